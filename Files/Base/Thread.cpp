@@ -1,0 +1,48 @@
+#include "Files/Base/Thread.h"
+
+#include <system_error>
+
+namespace {
+thread_local bool t_isMainThread = false;
+}
+
+CThread::CThread() : terminationMutex(new CMutex("TermMutex")) {}
+
+CThread::~CThread()
+{
+    if (m_handle.joinable())
+        m_handle.join();
+    delete terminationMutex;
+}
+
+bool CThread::Start(Function threadFunction, void* threadData)
+{
+    data = threadData;
+    function = threadFunction;
+    running = true;
+    try {
+        m_handle = std::thread(&CThread::EntryPoint, this);
+    } catch (const std::system_error& error) {
+        lastError = error.code().value();
+        running = false;
+        return false;
+    }
+    lastError = 0;
+    return true;
+}
+
+void CThread::EntryPoint(CThread* thread)
+{
+    t_isMainThread = false;
+    thread->function(thread);
+    thread->running = false;
+}
+
+void CThread::Join()
+{
+    if (m_handle.joinable())
+        m_handle.join();
+}
+
+void Thread_MarkMainThread() { t_isMainThread = true; }
+bool Thread_IsMainThread() { return t_isMainThread; }

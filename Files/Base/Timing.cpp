@@ -1,0 +1,41 @@
+#include "Files/Base/Timing.h"
+
+#include "Files/Runner/FrameLoop.h"
+#include "Host/Clock/HostClock.h"
+
+namespace {
+const TimingSource kHostSource = {HostClock_Microseconds, HostClock_SleepMicroseconds};
+const TimingSource* g_source = &kHostSource;
+uint64_t g_startCount = 0;
+}
+
+int32_t g_SleepMargin = 10;
+
+void Timing_SetSource(const TimingSource* source) { g_source = source ? source : &kHostSource; }
+
+void Timing_Init() { g_startCount = g_source->now(); }
+
+uint64_t Timing_GetMicroseconds() { return g_source->now() - g_startCount; }
+
+void Timing_Sleep(int64_t microseconds)
+{
+    if (microseconds <= 0)
+        return;
+    if (microseconds >= 3000000)
+        microseconds = 3000000;
+    uint64_t start = Timing_GetMicroseconds();
+    uint64_t end = start + static_cast<uint64_t>(microseconds);
+    int64_t ms = (microseconds - static_cast<int64_t>(g_SleepMargin) * 1000) / 1000;
+    if (ms > 0)
+        g_source->sleep(ms * 1000);
+    for (;;) {
+        Platform_ProcessMessages();
+        uint64_t now = Timing_GetMicroseconds();
+        if (now < start || now >= end)
+            break;
+    }
+}
+
+void Timing_Wait(int64_t microseconds) { Timing_Sleep(microseconds); }
+
+void Thread_Sleep(uint32_t milliseconds) { g_source->sleep(static_cast<int64_t>(milliseconds) * 1000); }

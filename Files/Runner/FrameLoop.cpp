@@ -1,0 +1,339 @@
+#include "Files/Runner/FrameLoop.h"
+
+#include "Files/Base/Console.h"
+#include "Files/Base/Thread.h"
+#include "Files/Base/Timing.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/PendingSubsystems.h"
+#include "Host/Window/HostWindow.h"
+
+#include <cstdlib>
+
+RunState g_RunState;
+int32_t Run_PendingRoom = ROOM_CHANGE_NONE;
+std::vector<CInstance*> g_PendingObjectChanges;
+std::vector<CInstance*> g_PendingDepthChanges;
+std::vector<CInstance*> g_PendingActivationChanges;
+
+namespace {
+StepStageObserver g_stageObserver = nullptr;
+
+void Stage(const char* name)
+{
+    if (g_stageObserver)
+        g_stageObserver(name);
+}
+
+// The glue after a stage: apply the pending lists; true when a room change is
+// pending and the step must end.
+bool StageEnds()
+{
+    UpdateActiveLists();
+    return Run_PendingRoom != ROOM_CHANGE_NONE;
+}
+
+int32_t OldFormatSpeed(bool storeRaised)
+{
+    int speed = 0;
+    if (!Room_CurrentSpeed(&speed))
+        return 60;
+    if (speed <= 0) {
+        speed = 1;
+        if (storeRaised)
+            Room_SetCurrentSpeed(speed);
+    }
+    return speed;
+}
+} // namespace
+
+void Runner_SetStepStageObserver(StepStageObserver observer) { g_stageObserver = observer; }
+
+uint64_t Runner_ComputeWait(int32_t speed, int64_t elapsedMicroseconds)
+{
+    double wait = 1000000.0 / static_cast<double>(speed) - static_cast<double>(elapsedMicroseconds);
+    if (wait < 0.0)
+        wait = 0.0;
+    if (static_cast<float>(wait) > 1000000.0f)
+        wait = 1000000.0;
+    return static_cast<uint64_t>(wait);
+}
+
+int64_t Runner_Frame()
+{
+    RunState& rs = g_RunState;
+    rs.frameStartTime = Timing_GetMicroseconds();
+    if (rs.frameStartTime < rs.frameReferenceTime) {
+        rs.frameReferenceTime = rs.frameStartTime;
+        rs.secondStart = rs.frameStartTime;
+    }
+
+    const bool newFormat = GameData_IsNewFormat();
+    int32_t speed;
+    if (newFormat) {
+        FrameClock_Advance();
+        double fps = FrameClock_GetFPS();
+        speed = fps > 0.0 ? static_cast<int32_t>(fps) : 60;
+    } else {
+        speed = OldFormatSpeed(true);
+    }
+    rs.targetSpeed = speed;
+
+    int64_t elapsed = static_cast<int64_t>(rs.frameStartTime - rs.frameReferenceTime);
+    if (newFormat && FrameClock_GetFPS() <= 0.0)
+        rs.waitTime = 0;
+    else
+        rs.waitTime = Runner_ComputeWait(speed, elapsed);
+
+    if (rs.frameWait) {
+        if (g_Options.alternateSync)
+            rs.waitTime = 0;
+        Timing_Wait(static_cast<int64_t>(rs.waitTime));
+    }
+    if (rs.running == 0)
+        return 60;
+
+    rs.frameReferenceTime = Timing_GetMicroseconds();
+    if (rs.frameReferenceTime / 1000000 > rs.secondStart / 1000000) {
+        rs.fps = rs.frameCounter;
+        rs.frameCounter = 0;
+        rs.secondStart = rs.frameReferenceTime;
+    }
+    ++rs.frameCounter;
+
+    SoundTick();
+
+    if (!rs.debuggerWait) {
+        if (rs.deviceResetCountdown > 1) {
+            GR_D3D_ApplyPendingWindowChange();
+            --rs.deviceResetCountdown;
+        } else if (rs.deviceResetCountdown == 1) {
+            GR_D3D_ResetDevice();
+            rs.deviceResetCountdown = 0;
+        }
+        Start_Frame();
+        DoAStep();
+        IO_DrawVirtualKeys();
+        End_Frame(Run_PendingRoom == ROOM_CHANGE_NONE && rs.drawSwitch);
+        if (Run_ChangeOfGameRequested())
+            Run_PendingRoom = ROOM_CHANGE_ABORT;
+        switch (Run_PendingRoom) {
+        case ROOM_CHANGE_END_GAME:
+        case ROOM_CHANGE_ABORT:
+            rs.running = 0;
+            return 60;
+        case ROOM_CHANGE_RESTART:
+            Game_End();
+            Gamepad_ReportConnected();
+            Game_Start();
+            std::srand(2101988);
+            break;
+        case ROOM_CHANGE_LOAD_GAME:
+            Game_LoadQueued();
+            break;
+        case ROOM_CHANGE_NONE:
+            break;
+        default:
+            Room_Switch(Run_PendingRoom);
+            break;
+        }
+    }
+    Debug_Tick();
+
+    if (newFormat)
+        return static_cast<int64_t>(FrameClock_GetFPS());
+    return OldFormatSpeed(false);
+}
+
+void Game_LoadQueued()
+{
+    Run_PendingRoom = ROOM_CHANGE_NONE;
+    IO_Clear();
+    Game_Load();
+}
+
+void DoAStep()
+{
+    RunState& rs = g_RunState;
+    uint64_t now = Timing_GetMicroseconds();
+    rs.stepTime = now - rs.previousStepStart;
+    rs.previousStepStart = now;
+
+    Stage("GarbageCollector");
+    GC_Collect();
+    Stage("ReapplyRenderState");
+    GPUState_Reapply();
+    Stage("QueuedLoad");
+    Game_ProcessQueuedLoad();
+    Stage("Input");
+    IO_Update();
+    Services_Update();
+    if (rs.freezeWhenInactive && !HostWindow_IsActive())
+        return;
+
+    Stage("Resize");
+    if (rs.resizeEventPending) {
+        rs.resizeEventPending = 0;
+        Room_RemoveMarkedInstances();
+        Room_PerformEventAll(8 /* ev_draw */, 65 /* resize */);
+        Room_RemoveMarkedInstances();
+    }
+
+    Stage("AdvanceInstances");
+    bool anyTimelineRunning = false, anyOnPath = false;
+    Room_AdvanceInstances(&anyTimelineRunning, &anyOnPath);
+    Stage("Layers");
+    Room_UpdateLayers();
+
+    Stage("BeginStep");
+    HandleStep(1);
+    if (StageEnds())
+        return;
+    Stage("Network");
+    Network_Poll();
+    Steam_RunCallbacks();
+    if (StageEnds())
+        return;
+    Stage("Timelines");
+    if (anyTimelineRunning)
+        TimeLine_StepInstances();
+    if (StageEnds())
+        return;
+    Stage("Alarms");
+    HandleAlarm();
+    if (StageEnds())
+        return;
+    Stage("Keyboard");
+    HandleKeyboard();
+    if (StageEnds())
+        return;
+    Stage("Joystick");
+    Joystick_Events();
+    if (StageEnds())
+        return;
+    Stage("Mouse");
+    HandleMouse();
+    if (StageEnds())
+        return;
+    Stage("Step");
+    HandleStep(0);
+    if (StageEnds())
+        return;
+    Stage("Motion");
+    bool physicsStepped = HandleInstanceMovement(anyOnPath);
+    if (StageEnds())
+        return;
+    Stage("Other");
+    HandleOther();
+    if (StageEnds())
+        return;
+    Stage("Async");
+    Async_Process();
+    if (StageEnds())
+        return;
+    Stage("Collision");
+    if (!physicsStepped)
+        HandleCollision();
+    if (StageEnds())
+        return;
+    Stage("EndStep");
+    HandleStep(2);
+    if (StageEnds())
+        return;
+    Stage("Particles");
+    ParticleSystem_UpdateAll();
+
+    Stage("Draw");
+    Room_RemoveMarkedInstances();
+    if (rs.drawSwitch) {
+        DrawRoom();
+        UpdateActiveLists();
+    }
+    if (!rs.firstDrawPingSent && GameData_HasStatistics()) {
+        UsagePing_Send();
+        rs.firstDrawPingSent = 1;
+    }
+    Stage("Scroll");
+    Room_ScrollBackgrounds();
+    UpdateActiveLists();
+    ++rs.stepCounter;
+}
+
+void UpdateActiveLists()
+{
+    if (!g_PendingActivationChanges.empty()) {
+        Room_UpdateActiveLists();
+        g_PendingActivationChanges.clear();
+    }
+    if (!g_PendingObjectChanges.empty())
+        Run_ApplyObjectChanges();
+    if (!g_PendingDepthChanges.empty())
+        Run_ApplyDepthChanges();
+}
+
+void Run_ApplyObjectChanges()
+{
+    // Finishing a change may queue another; take the list as it stands.
+    for (size_t i = 0; i < g_PendingObjectChanges.size(); ++i)
+        Instance_FinishObjectChange(g_PendingObjectChanges[i]);
+    g_PendingObjectChanges.clear();
+}
+
+void Run_ApplyDepthChanges()
+{
+    for (CInstance* instance : g_PendingDepthChanges)
+        Instance_ReinsertByDepth(instance);
+    g_PendingDepthChanges.clear();
+}
+
+void Run_ResetLists()
+{
+    g_PendingObjectChanges.clear();
+    g_PendingObjectChanges.reserve(32);
+    g_PendingDepthChanges.clear();
+    g_PendingDepthChanges.reserve(32);
+    g_PendingActivationChanges.clear();
+    g_PendingActivationChanges.reserve(32);
+}
+
+bool HandleInstanceMovement(bool anyInstanceOnPath)
+{
+    if (Room_StepPhysicsWorld(anyInstanceOnPath))
+        return true;
+    uint64_t kept = Event_AdvanceDispatchSerial();
+    Room_MoveInstances(kept);
+    return false;
+}
+
+void Run_EnterMainLoop()
+{
+    RunState& rs = g_RunState;
+    rs.frameReferenceTime = Timing_GetMicroseconds();
+    rs.secondStart = rs.frameReferenceTime;
+    rs.frameCounter = 0;
+    rs.fps = 0;
+    Platform_ProcessMessages();
+    silent_csol->Output("**********************************.\n");
+    silent_csol->Output("Entering main loop.\n");
+    silent_csol->Output("**********************************.\n");
+}
+
+void Platform_ProcessMessages()
+{
+    if (!Thread_IsMainThread())
+        return;
+    Host::Event event;
+    while (HostWindow_PollEvent(&event)) {
+        switch (event.kind) {
+        case Host::EventKind::Quit:
+            g_RunState.running = 0;
+            g_RunState.quit = 1;
+            return;
+        case Host::EventKind::Resized:
+            g_RunState.resizeEventPending = 1;
+            break;
+        default:
+            // Keyboard, mouse and focus reach the input state once input exists.
+            break;
+        }
+    }
+}

@@ -1,0 +1,151 @@
+// Empty placeholders for subsystems not built yet (see PendingSubsystems.h).
+// Whoever builds one of these deletes its placeholder here.
+#include "Files/Runner/PendingSubsystems.h"
+
+void GR_BuiltinTexture_Register() {}
+void GR_Graphics_InitState() {}
+bool GR_D3D_Init(int, int, uint32_t) { return true; }
+void GR_Display_SetMode(int, int, int, int) {}
+void GR_D3D_ApplyPendingWindowChange() {}
+void GR_D3D_ResetDevice() {}
+void GPUState_Reapply() {}
+void Start_Frame() {}
+void End_Frame(bool) {}
+const char* Window_GetCaption() { return ""; }
+bool Graphics_GetTextureInterpolation() { return false; }
+void Graphics_SetTextureInterpolation(bool) {}
+void Platform_DrawSplash(int) {}
+
+void Background_InitTextures() {}
+void Sprite_InitTextures() {}
+void Font_InitTextures() {}
+void Camera_RegisterFunctions() {}
+void DrawRoom() {}
+
+void Draw_InitDefaults() {}
+
+void Physics_InstallAssertHook() {}
+void Particle_Init() {}
+void Particle_CreateTextures() {}
+void ParticleSystem_UpdateAll() {}
+
+void FileSystem_Init() {}
+void IO_Init() {}
+void IO_Update() {}
+void IO_DrawVirtualKeys() {}
+void IO_Clear() {}
+void HandleKeyboard() {}
+void HandleMouse() {}
+void Gamepad_ReportConnected() {}
+
+void SoundTick() {}
+bool Sound_Prepare() { return true; }
+
+void Services_Update() {}
+void Network_Poll() {}
+void Steam_RunCallbacks() {}
+void Debug_Tick() {}
+
+void Code_Constant_Init() {}
+void Variable_InitBuiltins() {}
+void Variable_InitGlobalVarFlags() {}
+bool Extension_Prepare() { return true; }
+bool Code_Constant_Prepare() { return true; }
+bool Script_Prepare() { return true; }
+bool TimeLine_Prepare() { return true; }
+bool Object_Prepare() { return true; }
+void Path_ResetTable() {}
+void HandleStep(int) {}
+void HandleAlarm() {}
+void Joystick_Events() {}
+void HandleOther() {}
+void Async_Process() {}
+void TimeLine_StepInstances() {}
+void GC_Collect() {}
+void VM_ResetBreakpoints() {}
+
+void GameData_ReadHeader(uint8_t*, uint32_t) {}
+bool GameData_ProcessChunks(uint8_t* container, uint32_t) { return container != nullptr; }
+bool GameData_IsNewFormat() { return false; }
+int GameData_WindowWidth() { return 640; }
+int GameData_WindowHeight() { return 480; }
+uint32_t GameData_InfoFlags() { return 0; }
+bool Room_Prepare() { return true; }
+void Score_Init() {}
+void Run_Init() {}
+void Game_Start() {}
+void Game_End() {}
+void Room_Switch(int) {}
+void Game_Load() {}
+void Game_ProcessQueuedLoad() {}
+void Runner_End() {}
+void Runner_Shutdown() {}
+void Runner_PrepareRelaunch() {}
+void Runner_FreeGlobals() {}
+bool Run_ChangeOfGameRequested() { return false; }
+void HandleCollision() {}
+bool Room_CurrentSpeed(int*) { return false; }
+void Room_SetCurrentSpeed(int) {}
+void Room_RemoveMarkedInstances() {}
+void Room_UpdateLayers() {}
+void Room_ScrollBackgrounds() {}
+void Room_PerformEventAll(int, int) {}
+void Room_UpdateActiveLists() {}
+void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath)
+{
+    *anyTimelineRunning = false;
+    *anyOnPath = false;
+}
+void Room_MoveInstances(uint64_t) {}
+bool Room_StepPhysicsWorld(bool) { return false; }
+uint64_t Event_AdvanceDispatchSerial() { return 0; }
+void Instance_FinishObjectChange(CInstance*) {}
+void Instance_ReinsertByDepth(CInstance*) {}
+void FrameClock_Advance() {}
+double FrameClock_GetFPS() { return 60.0; }
+
+bool GameData_HasStatistics() { return false; }
+void UsagePing_Send() {}
+
+bool CompiledGame_EmbeddedContainer(const uint8_t**, uint32_t*) { return false; }
+void CompiledGame_FillLink() {}
+void CompiledGame_FreeLink() {}
+void Options_ReadIniFile(const char*) {}
+void DebugInfo_Load(uint8_t*, uint32_t) {}
+void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
+void Variable_SetWorkingDirectory(const char*) {}
+const char* GameData_GameName() { return ""; }
+void EndGame() {}
+void Path_FreeAll() {}
+void TimeLine_FreeAll() {}
+
+void Score_Load() {}
+void InitGameFunctions() {}
+void InitMathFunctions() {}
+void Function_Graphics_Init() {}
+void InitActionFunctions() {}
+void InitFileFunctions() {}
+void InitResourceFunctions() {}
+void InitInteractionFunctions() {}
+void D3D_RegisterFunctions() {}
+void InitParticleFunctions() {}
+void InitMiscFunctions(bool) {}
+void InitDSFunctions() {}
+void InitSoundFunctions() {}
+void InitPhysicsFunctions() {}
+void InitGamepadFunctions() {}
+void InitBufferFunctions() {}
+void VertexBuffer_RegisterFunctions() {}
+void InitNetworkingFunctions() {}
+void InitShaderFunctions() {}
+void VertexFormat_RegisterFunctions() {}
+void InitSteamFunctions() {}
+void InitPushNotificationFunctions() {}
+void InitOmbraFunctions() {}
+void InitLiveTileFunctions() {}
+void InitLayerFunctions() {}
+bool Run_SteamSwitch() { return false; }
+void Draw_Clear(uint32_t) {}
+int Callstack_Count() { return 0; }
+const char* Callstack_Text(int) { return ""; }
+const char* Code_CurrentName() { return nullptr; }

@@ -1,0 +1,172 @@
+#pragma once
+// Calls the start-up, the frame and the step make into subsystems that are not
+// built yet. Each is an empty placeholder in PendingSubsystems.cpp with the name
+// its owner will give it; the change that builds the owner deletes the
+// placeholder there and declares the function in the owner's header.
+// docs/ARCHITECTURE.md lists them.
+#include <cstdint>
+
+class CInstance;
+
+// Graphics device layer and window.
+void GR_BuiltinTexture_Register();
+void GR_Graphics_InitState();
+bool GR_D3D_Init(int width, int height, uint32_t flags);
+void GR_Display_SetMode(int bitsPerPixel, int width, int height, int frequency);
+void GR_D3D_ApplyPendingWindowChange();
+void GR_D3D_ResetDevice();
+void GPUState_Reapply();
+void Start_Frame();
+void End_Frame(bool presentRequested);
+const char* Window_GetCaption();
+bool Graphics_GetTextureInterpolation();
+void Graphics_SetTextureInterpolation(bool on);
+// Draws the splash picture (step >= 0) or frees it (-1).
+void Platform_DrawSplash(int step);
+
+// Sprites, backgrounds, fonts, views and room drawing.
+void Background_InitTextures();
+void Sprite_InitTextures();
+void Font_InitTextures();
+void Camera_RegisterFunctions();
+void DrawRoom();
+
+// Drawing built-ins.
+void Draw_InitDefaults();
+
+// Physics, particles.
+void Physics_InstallAssertHook();
+void Particle_Init();
+void Particle_CreateTextures();
+void ParticleSystem_UpdateAll();
+
+// Input, files and OS services.
+void FileSystem_Init();
+void IO_Init();
+void IO_Update();
+void IO_DrawVirtualKeys();
+void IO_Clear();
+void HandleKeyboard();
+void HandleMouse();
+void Gamepad_ReportConnected();
+
+// Audio.
+void SoundTick();
+bool Sound_Prepare();
+
+// Online services, networking, debugger link.
+void Services_Update();
+void Network_Poll();
+void Steam_RunCallbacks();
+void Debug_Tick();
+
+// Objects, scripts, constants, events.
+void Code_Constant_Init();
+void Variable_InitBuiltins();
+void Variable_InitGlobalVarFlags();
+bool Extension_Prepare();
+bool Code_Constant_Prepare();
+bool Script_Prepare();
+bool TimeLine_Prepare();
+bool Object_Prepare();
+void Path_ResetTable();
+void HandleStep(int subtype);
+void HandleAlarm();
+void Joystick_Events();
+void HandleOther();
+void Async_Process();
+void TimeLine_StepInstances();
+void GC_Collect();
+void VM_ResetBreakpoints();
+
+// Data container, rooms, run control.
+void GameData_ReadHeader(uint8_t* container, uint32_t size);
+bool GameData_ProcessChunks(uint8_t* container, uint32_t size);
+bool GameData_IsNewFormat();
+int GameData_WindowWidth();
+int GameData_WindowHeight();
+uint32_t GameData_InfoFlags();
+bool Room_Prepare();
+void Score_Init();
+void Run_Init();
+void Game_Start();
+void Game_End();
+void Room_Switch(int room);
+void Game_Load();
+void Game_ProcessQueuedLoad();
+void Runner_End();
+void Runner_Shutdown();
+void Runner_PrepareRelaunch();
+void Runner_FreeGlobals();
+bool Run_ChangeOfGameRequested();
+void HandleCollision();
+// The current room's speed; false when there is no room.
+bool Room_CurrentSpeed(int* speed);
+void Room_SetCurrentSpeed(int speed);
+void Room_RemoveMarkedInstances();
+void Room_UpdateLayers();
+void Room_ScrollBackgrounds();
+void Room_PerformEventAll(int type, int subtype);
+void Room_UpdateActiveLists();
+// Stage 8 of the step and the motion stage, over the current room's instances.
+void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath);
+void Room_MoveInstances(uint64_t dispatchSerial);
+bool Room_StepPhysicsWorld(bool anyOnPath);
+uint64_t Event_AdvanceDispatchSerial();
+void Instance_FinishObjectChange(CInstance* instance);
+void Instance_ReinsertByDepth(CInstance* instance);
+// Frame clock of new-format games.
+void FrameClock_Advance();
+double FrameClock_GetFPS();
+
+// Usage ping.
+bool GameData_HasStatistics();
+void UsagePing_Send();
+
+// Game file companions and the compiled game's link record.
+// The container the compiled game links in, when it carries one.
+bool CompiledGame_EmbeddedContainer(const uint8_t** data, uint32_t* size);
+void CompiledGame_FillLink();
+void CompiledGame_FreeLink();
+// Opens "options.ini", reads the virtual buttons and the "Windows" and "DEFAULT" sections.
+void Options_ReadIniFile(const char* path);
+void DebugInfo_Load(uint8_t* data, uint32_t size);
+void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
+void Variable_SetWorkingDirectory(const char* gameFile);
+const char* GameData_GameName();
+void EndGame();
+void Path_FreeAll();
+void TimeLine_FreeAll();
+
+// Built-in function groups, registered while the header chunk is read.
+void Score_Load();
+void InitGameFunctions();
+void InitMathFunctions();
+void Function_Graphics_Init();
+void InitActionFunctions();
+void InitFileFunctions();
+void InitResourceFunctions();
+void InitInteractionFunctions();
+void D3D_RegisterFunctions();
+void InitParticleFunctions();
+void InitMiscFunctions(bool leaveOutExternalDLL);
+void InitDSFunctions();
+void InitSoundFunctions();
+void InitPhysicsFunctions();
+void InitGamepadFunctions();
+void InitBufferFunctions();
+void VertexBuffer_RegisterFunctions();
+void InitNetworkingFunctions();
+void InitShaderFunctions();
+void VertexFormat_RegisterFunctions();
+void InitSteamFunctions();
+void InitPushNotificationFunctions();
+void InitOmbraFunctions();
+void InitLiveTileFunctions();
+void InitLayerFunctions();
+bool Run_SteamSwitch();
+void Draw_Clear(uint32_t colour);
+// The script call stack as text entries (newest first) and the running code record's name.
+int Callstack_Count();
+const char* Callstack_Text(int index);
+const char* Code_CurrentName();

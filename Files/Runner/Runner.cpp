@@ -1,0 +1,336 @@
+#include "Files/Runner/Runner.h"
+
+#include "Files/Base/Console.h"
+#include "Files/Base/Thread.h"
+#include "Files/Base/Timing.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Files/Runner/GameFile.h"
+#include "Files/Runner/PendingSubsystems.h"
+#include "Files/Runner/RunnerWindow.h"
+#include "Host/Crash/HostCrash.h"
+#include "Host/FileSystem/HostFileSystem.h"
+#include "Host/MessageBox/HostMessageBox.h"
+#include "Host/Window/HostWindow.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+bool g_RelaunchSwitch = false;
+bool g_FirstPass = true;
+std::vector<std::string> g_CommandLine;
+
+namespace {
+
+void Headless_ExceptionFilter(uint32_t code, void* address)
+{
+    std::printf("\nException detected during headless!\nVLS stack frame is!\n");
+    for (int i = 0; i < Callstack_Count(); ++i)
+        std::printf("%s\n", Callstack_Text(i));
+    if (const char* name = Code_CurrentName()) {
+        std::printf("Failing function is\n");
+        std::printf("%s", name);
+    }
+    std::printf("Exception happened code=%08x address=%p\n", code, address);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+// A part of an '@' name that would leave the folder or name a device is refused.
+bool IsSafeComponent(const std::string& part)
+{
+    return !part.empty() && part != "." && part != ".." && part.find_first_of("/\\:") == std::string::npos;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+} // namespace
+
+[[noreturn]] void Runner_Exit(int code)
+{
+    std::fflush(stdout);
+    std::exit(code & 0xFF);
+}
+
+bool Platform_MoveAtFile(const std::string& folder, const std::string& name)
+{
+    if (name.find('@') == std::string::npos)
+        return false;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = name.find('@', start);
+        parts.push_back(name.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos)
+            break;
+        start = at + 1;
+    }
+    for (const std::string& part : parts)
+        if (!IsSafeComponent(part))
+            return false;
+    std::string target = folder;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        target += "/" + parts[i];
+        if (!HostFS_CreateDirectory(target))
+            return false;
+    }
+    target += "/" + parts.back();
+    return HostFS_RenameNoReplace(folder + "/" + name, target);
+}
+
+void Platform_ExpandAtFileNames(const std::string& folder)
+{
+    for (const Host::DirEntry& entry : HostFS_ListDirectory(folder)) {
+        if (!entry.isRegular || entry.isHidden || entry.isReadOnly)
+            continue;
+        Platform_MoveAtFile(folder, entry.name);
+    }
+}
+
+void Platform_Init() {}
+
+void Platform_PostQuit() { HostWindow_PostQuit(); }
+
+bool Runner_InitSubsystems()
+{
+    GR_BuiltinTexture_Register();
+    Timing_Init();
+    Platform_Init();
+    FileSystem_Init();
+    Draw_InitDefaults();
+    Code_Constant_Init();
+    GR_Graphics_InitState();
+    Particle_Init();
+    Run_Init();
+    Variable_InitBuiltins();
+    Path_ResetTable();
+    Score_Init();
+    Run_ResetLists();
+    Camera_RegisterFunctions();
+    Platform_ProcessMessages();
+    return true;
+}
+
+void InitVLSFunctions()
+{
+    struct Group {
+        const char* log;
+        void (*registerGroup)();
+    };
+    static const Group groups[] = {
+        {"HighScore..", Score_Load},
+        {"Game..", InitGameFunctions},
+        {"Math..", InitMathFunctions},
+        {"Graphic..", Function_Graphics_Init},
+        {"Action..", InitActionFunctions},
+        {"File..", InitFileFunctions},
+        {"Resource..", InitResourceFunctions},
+        {"Interaction..", InitInteractionFunctions},
+        {"3D..", D3D_RegisterFunctions},
+        {"Particle..", InitParticleFunctions},
+        {"Misc..", [] { InitMiscFunctions(g_Options.steam || Run_SteamSwitch()); }},
+        {"DS..", InitDSFunctions},
+        {"Sound..", InitSoundFunctions},
+        {"Physics..", InitPhysicsFunctions},
+        {"Gamepad..", InitGamepadFunctions},
+        {"Buffers..", [] {
+             InitBufferFunctions();
+             VertexBuffer_RegisterFunctions();
+         }},
+        {"Networking..", InitNetworkingFunctions},
+        {"Shaders..", [] {
+             InitShaderFunctions();
+             VertexFormat_RegisterFunctions();
+             InitSteamFunctions();
+             InitPushNotificationFunctions();
+         }},
+        {"Ombra..", [] {
+             InitOmbraFunctions();
+             InitLiveTileFunctions();
+             InitLayerFunctions();
+         }},
+    };
+    for (const Group& group : groups) {
+        silent_csol->Output("%s", group.log);
+        group.registerGroup();
+    }
+    silent_csol->Output("Fini\n");
+}
+
+bool InitGraphics()
+{
+    silent_csol->Output("GR_D3D_Init()\n");
+    if (!GR_D3D_Init(GameData_WindowWidth(), GameData_WindowHeight(), GameData_InfoFlags()))
+        return false;
+    silent_csol->Output("Background_InitTextures()\n");
+    Background_InitTextures();
+    silent_csol->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
+    silent_csol->Output("Font_InitTextures()\n");
+    Font_InitTextures();
+    return true;
+}
+
+bool Runner_PrepareAssets()
+{
+    struct Step {
+        const char* log;
+        bool (*run)();
+        const char* failure;
+    };
+    static const Step steps[] = {
+        {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
+        {"Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants."},
+        {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
+        {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
+        {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
+        {"Room_Prepare() \n", Room_Prepare, "Failed to compile the actions in the objects."},
+        {"Sound_Prepare() \n", Sound_Prepare, "Failed to prepare the sounds."},
+    };
+    for (const Step& step : steps) {
+        silent_csol->Output("%s", step.log);
+        if (!step.run()) {
+            Platform_MessageBox(step.failure);
+            return false;
+        }
+    }
+    silent_csol->Output("InitGraphics() \n");
+    silent_csol->Output("Finished PrepareGame() \n");
+    return true;
+}
+
+bool PrepareGame()
+{
+    std::srand(2101988);
+    if (!LoadGameData()) {
+        dbg_csol->Output("Failed to load the game\n");
+        return false;
+    }
+    Variable_InitGlobalVarFlags();
+    silent_csol->Output("PrepareGame()\n");
+    if (!Runner_PrepareAssets())
+        return false;
+    silent_csol->Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+void Run_Start()
+{
+    if (g_RunState.running == 0) {
+        g_RunState.running = 1;
+        Game_Start();
+    }
+    g_RunState.running = 1;
+    g_RunState.debuggerWait = 0;
+    Run_EnterMainLoop();
+}
+
+bool Platform_HasSplash()
+{
+    return (GameData_InfoFlags() & 0x10000) != 0 || HostFS_FileExists(Platform_GetProgramDirectory() + "splash.png");
+}
+
+void ShowSplash()
+{
+    if (g_Options.headless || !Platform_HasSplash())
+        return;
+    bool interpolation = Graphics_GetTextureInterpolation();
+    Graphics_SetTextureInterpolation(true);
+    for (int i = 0; i < 5; ++i) {
+        Start_Frame();
+        Draw_Clear(0xff000000);
+        Platform_DrawSplash(i);
+        End_Frame(true);
+        Platform_ProcessMessages();
+    }
+    Graphics_SetTextureInterpolation(interpolation);
+    Platform_DrawSplash(-1);
+}
+
+void Runner_StartUp()
+{
+    silent_csol->Output("Create Error Form\n");
+    silent_csol->Output("\n***************************************\n*     Ombra Runner v%d.%d(%d)[r%d]    *\n"
+                        "***************************************\t \n",
+                        1, 0, 999, 32908);
+    Thread_MarkMainThread();
+    RunnerLoadGame();
+    if (!g_GameImage.data)
+        return;
+    silent_csol->Output("Get Resolution\n");
+    GameData_ReadHeader(g_GameImage.data, g_GameImage.size);
+    silent_csol->Output("Create Window\n");
+    if (!GR_Window_Create(GameData_WindowWidth(), GameData_WindowHeight()))
+        return;
+    silent_csol->Output("Init Graphics\n");
+    if (!InitGraphics())
+        return;
+    silent_csol->Output("IO Init\n");
+    IO_Init();
+    silent_csol->Output("Process Messages\n");
+    Platform_ProcessMessages();
+    silent_csol->Output("Splash!\n");
+    ShowSplash();
+    silent_csol->Output("Start Frame\n");
+    Start_Frame();
+    silent_csol->Output("Part Create Textures\n");
+    Particle_CreateTextures();
+    silent_csol->Output("Debug Init Remote Interface\n");
+    silent_csol->Output("VM Init\n");
+    VM_ResetBreakpoints();
+    silent_csol->Output("Create Score Form\n");
+    silent_csol->Output("Create Load Form\n");
+    silent_csol->Output("Do The Work\n");
+    PrepareGame();
+}
+
+int Runner_Main(const std::vector<std::string>& arguments)
+{
+    Thread_MarkMainThread();
+    g_CommandLine = arguments;
+    HostWindow_InstallQuitSignals();
+    // '@' files are moved only inside the program's own folder, once per process.
+    Platform_ExpandAtFileNames(FolderOf(Platform_GetExePath()));
+
+    do {
+        g_RelaunchSwitch = false;
+        g_HasGameFile = false;
+        g_GameFile.clear();
+        std::string besideExe = FolderOf(Platform_GetExePath()) + "/data.win";
+        if (HostFS_FileExists(besideExe)) {
+            g_GameFile = besideExe;
+            g_HasGameFile = true;
+        }
+        ParseCommandLine(g_CommandLine);
+        HostMessageBox_SetBackend(g_Options.headless ? Host::MessageBoxBackend::Null : Host::MessageBoxBackend::SDL);
+        if (g_Options.headless)
+            HostCrash_InstallHandler(Headless_ExceptionFilter);
+        if (g_HasGameFile)
+            g_GameFile = HostFS_FullPath(g_GameFile);
+
+        if (!Runner_InitSubsystems())
+            return 0;
+        Runner_StartUp();
+        RunnerWindow_Focus();
+        while (g_RunState.running == 1) {
+            Runner_Frame();
+            Platform_ProcessMessages();
+        }
+        if (g_RunState.running == 0)
+            Game_End();
+        Runner_End();
+        Platform_PostQuit();
+        Runner_Shutdown();
+        Runner_PrepareRelaunch();
+        Runner_FreeGlobals();
+        Runner_FreeGameData();
+        RunnerWindow_Destroy();
+        g_FirstPass = false;
+    } while (g_RelaunchSwitch);
+    return 0;
+}

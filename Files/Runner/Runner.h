@@ -1,0 +1,33 @@
+#pragma once
+// The program entry, the one-time set-up, the start-up sequence and the
+// relaunch loop.
+#include <string>
+#include <vector>
+
+// The program entry: runs the relaunch loop over the given tokens (argv whole,
+// the first being the program path). Returns the process exit code.
+int Runner_Main(const std::vector<std::string>& arguments);
+// Ends the process with the code (-1 becomes 255).
+[[noreturn]] void Runner_Exit(int code);
+
+bool Runner_InitSubsystems();
+void Runner_StartUp();
+void InitVLSFunctions();
+bool InitGraphics();
+bool PrepareGame();
+bool Runner_PrepareAssets();
+void Run_Start();
+
+void Platform_Init();
+void Platform_PostQuit();
+// Moves the plain files of the folder whose names hold '@' into the folder
+// path the '@' characters mark.
+void Platform_ExpandAtFileNames(const std::string& folder);
+bool Platform_MoveAtFile(const std::string& folder, const std::string& name);
+bool Platform_HasSplash();
+void ShowSplash();
+
+// The arguments of the next pass of the relaunch loop (a game change sets them).
+extern bool g_RelaunchSwitch;
+extern bool g_FirstPass;
+extern std::vector<std::string> g_CommandLine;

@@ -1,0 +1,22 @@
+#include "Host/Clock/HostClock.h"
+
+#include <cerrno>
+#include <time.h>
+
+uint64_t HostClock_Microseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+void HostClock_SleepMicroseconds(int64_t microseconds)
+{
+    if (microseconds <= 0)
+        return;
+    timespec request;
+    request.tv_sec = static_cast<time_t>(microseconds / 1000000);
+    request.tv_nsec = static_cast<long>((microseconds % 1000000) * 1000);
+    while (nanosleep(&request, &request) != 0 && errno == EINTR) {
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// File-system services the engine needs beyond the C++ standard library.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Host {
+struct DirEntry {
+    std::string name;
+    bool isRegular = false;   // a regular file (not a symlink, not a directory)
+    bool isDirectory = false;
+    bool isSymlink = false;
+    bool isHidden = false;    // name begins with '.'
+    bool isReadOnly = false;  // no write permission for the owner
+};
+}
+
+// Absolute path of the running executable (UTF-8).
+std::string HostFS_ExecutablePath();
+// Absolute form of a path (the current directory prepended when relative), without resolving links.
+std::string HostFS_FullPath(const std::string& path);
+bool HostFS_FileExists(const std::string& path);     // a regular file (following links)
+bool HostFS_DirectoryExists(const std::string& path);
+bool HostFS_CreateDirectory(const std::string& path); // true when it exists afterwards
+// Moves a file; never overwrites: fails when the target exists.
+bool HostFS_RenameNoReplace(const std::string& from, const std::string& to);
+// Entries of a folder without "." and "..".
+std::vector<Host::DirEntry> HostFS_ListDirectory(const std::string& path);
+// Reads a whole file; false when it cannot be opened or read.
+bool HostFS_ReadFile(const std::string& path, std::vector<uint8_t>* bytes);

@@ -1,0 +1,47 @@
+#include "Host/MessageBox/HostMessageBox.h"
+#include "Host/MessageBox/MessageBoxBackend.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+std::mutex g_lock;
+Host::MessageBoxBackend g_backend = Host::MessageBoxBackend::Null;
+Host::MessageBoxProvider g_provider;
+}
+
+void HostMessageBox_SetBackend(Host::MessageBoxBackend backend)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_backend = backend;
+}
+
+void HostMessageBox_SetProvider(Host::MessageBoxProvider provider)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_provider = std::move(provider);
+}
+
+int HostMessageBox_Show(const char* caption, const char* text, const std::vector<std::string>& buttons,
+                        int defaultButton)
+{
+    Host::MessageBoxProvider provider;
+    Host::MessageBoxBackend backend;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        provider = g_provider;
+        backend = g_backend;
+    }
+    std::string captionText = caption ? caption : "";
+    std::string bodyText = text ? text : "";
+    if (provider)
+        return provider(captionText, bodyText, buttons);
+    if (backend == Host::MessageBoxBackend::SDL) {
+        int pressed = Host::MessageBox_ShowSDL(captionText, bodyText, buttons, defaultButton);
+        if (pressed >= 0)
+            return pressed;
+    }
+    // No box can be shown: the text goes to standard error and the default answers.
+    std::fprintf(stderr, "%s: %s\n", captionText.c_str(), bodyText.c_str());
+    return defaultButton;
+}

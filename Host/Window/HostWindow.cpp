@@ -1,0 +1,85 @@
+#include "Host/Window/HostWindow.h"
+#include "Host/Window/WindowBackend.h"
+
+#include <atomic>
+#include <csignal>
+#include <memory>
+
+namespace {
+std::unique_ptr<Host::IWindowBackend> g_backend;
+Host::WindowBackend g_kind = Host::WindowBackend::Null;
+// Set from any thread or a signal handler; turned into one Quit event by PollEvent.
+volatile std::sig_atomic_t g_quitPosted = 0;
+
+void OnQuitSignal(int) { g_quitPosted = 1; }
+
+Host::IWindowBackend& Backend()
+{
+    if (!g_backend) {
+        g_backend.reset(Host::WindowBackend_CreateNull());
+        g_backend->Init();
+    }
+    return *g_backend;
+}
+} // namespace
+
+bool HostWindow_Init(Host::WindowBackend backend)
+{
+    HostWindow_Shutdown();
+    std::unique_ptr<Host::IWindowBackend> created(
+        backend == Host::WindowBackend::SDL ? Host::WindowBackend_CreateSDL() : Host::WindowBackend_CreateNull());
+    if (!created->Init())
+        return false;
+    g_backend = std::move(created);
+    g_kind = backend;
+    return true;
+}
+
+Host::WindowBackend HostWindow_Backend() { return g_kind; }
+
+void HostWindow_Shutdown()
+{
+    if (g_backend) {
+        g_backend->Destroy();
+        g_backend->Shutdown();
+        g_backend.reset();
+    }
+    g_kind = Host::WindowBackend::Null;
+}
+
+bool HostWindow_Create(const Host::WindowDesc& desc) { return Backend().Create(desc); }
+void HostWindow_Destroy() { Backend().Destroy(); }
+bool HostWindow_Exists() { return Backend().Exists(); }
+
+bool HostWindow_PollEvent(Host::Event* event)
+{
+    if (g_quitPosted) {
+        g_quitPosted = 0;
+        *event = Host::Event{};
+        event->kind = Host::EventKind::Quit;
+        return true;
+    }
+    return Backend().PollEvent(event);
+}
+
+void HostWindow_PostQuit() { g_quitPosted = 1; }
+
+void HostWindow_InstallQuitSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool HostWindow_IsActive() { return Backend().IsActive(); }
+void HostWindow_SetCaption(const char* caption) { Backend().SetCaption(caption ? caption : ""); }
+void HostWindow_GetSize(int* width, int* height) { Backend().GetSize(width, height); }
+void HostWindow_SetSize(int width, int height) { Backend().SetSize(width, height); }
+void HostWindow_SetFullscreen(bool fullscreen) { Backend().SetFullscreen(fullscreen); }
+bool HostWindow_IsFullscreen() { return Backend().IsFullscreen(); }
+void HostWindow_Focus() { Backend().Focus(); }
+void HostWindow_SwapBuffers() { Backend().SwapBuffers(); }
+int HostWindow_DesktopColourDepth() { return Backend().DesktopColourDepth(); }
+void HostWindow_DesktopSize(int* width, int* height) { Backend().DesktopSize(width, height); }

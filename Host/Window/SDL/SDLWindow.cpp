@@ -1,0 +1,256 @@
+// The window backend over SDL2: one window with a current OpenGL 3.3 core context.
+#include "Host/Window/WindowBackend.h"
+
+#include <SDL.h>
+#include <cstdio>
+
+namespace Host {
+namespace {
+
+// SDL key symbols to the Windows virtual-key numbering the engine uses.
+int32_t VirtualKeyFromSDL(SDL_Keycode sym)
+{
+    if (sym >= SDLK_a && sym <= SDLK_z)
+        return 'A' + (sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9)
+        return '0' + (sym - SDLK_0);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return 0x70 + (sym - SDLK_F1);
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
+        return 0x61 + (sym - SDLK_KP_1);
+    switch (sym) {
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
+    case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
+    case SDLK_LALT: case SDLK_RALT: return 0x12;
+    case SDLK_PAUSE: return 0x13;
+    case SDLK_CAPSLOCK: return 0x14;
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_SPACE: return 0x20;
+    case SDLK_PAGEUP: return 0x21;
+    case SDLK_PAGEDOWN: return 0x22;
+    case SDLK_END: return 0x23;
+    case SDLK_HOME: return 0x24;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    case SDLK_PRINTSCREEN: return 0x2C;
+    case SDLK_INSERT: return 0x2D;
+    case SDLK_DELETE: return 0x2E;
+    case SDLK_KP_0: return 0x60;
+    case SDLK_KP_MULTIPLY: return 0x6A;
+    case SDLK_KP_PLUS: return 0x6B;
+    case SDLK_KP_MINUS: return 0x6D;
+    case SDLK_KP_PERIOD: return 0x6E;
+    case SDLK_KP_DIVIDE: return 0x6F;
+    case SDLK_NUMLOCKCLEAR: return 0x90;
+    case SDLK_SCROLLLOCK: return 0x91;
+    case SDLK_SEMICOLON: return 0xBA;
+    case SDLK_EQUALS: return 0xBB;
+    case SDLK_COMMA: return 0xBC;
+    case SDLK_MINUS: return 0xBD;
+    case SDLK_PERIOD: return 0xBE;
+    case SDLK_SLASH: return 0xBF;
+    case SDLK_BACKQUOTE: return 0xC0;
+    case SDLK_LEFTBRACKET: return 0xDB;
+    case SDLK_BACKSLASH: return 0xDC;
+    case SDLK_RIGHTBRACKET: return 0xDD;
+    case SDLK_QUOTE: return 0xDE;
+    default: return 0;
+    }
+}
+
+int32_t MouseButtonFromSDL(uint8_t button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 3;
+    default: return 0;
+    }
+}
+
+class SDLWindow final : public IWindowBackend {
+public:
+    bool Init() override
+    {
+        // The host layer installs its own SIGINT/SIGTERM handling.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
+
+    void Shutdown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+
+    bool Create(const WindowDesc& desc) override
+    {
+        Destroy();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        Uint32 flags = SDL_WINDOW_OPENGL;
+        flags |= desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+        if (desc.resizable)
+            flags |= SDL_WINDOW_RESIZABLE;
+        if (desc.fullscreen)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        m_window = SDL_CreateWindow(desc.caption ? desc.caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    desc.width > 0 ? desc.width : 1, desc.height > 0 ? desc.height : 1, flags);
+        if (!m_window)
+            return false;
+        m_context = SDL_GL_CreateContext(m_window);
+        if (!m_context) {
+            Destroy();
+            return false;
+        }
+        SDL_GL_MakeCurrent(m_window, m_context);
+        SDL_GL_SetSwapInterval(0); // the frame loop paces itself
+        m_active = desc.visible;
+        return true;
+    }
+
+    void Destroy() override
+    {
+        if (m_context)
+            SDL_GL_DeleteContext(m_context);
+        if (m_window)
+            SDL_DestroyWindow(m_window);
+        m_context = nullptr;
+        m_window = nullptr;
+    }
+
+    bool Exists() override { return m_window != nullptr; }
+
+    bool PollEvent(Event* event) override
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            *event = Event{};
+            switch (e.type) {
+            case SDL_QUIT:
+                event->kind = EventKind::Quit;
+                return true;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                event->kind = e.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+                event->key = VirtualKeyFromSDL(e.key.keysym.sym);
+                return true;
+            case SDL_TEXTINPUT:
+                event->kind = EventKind::TextInput;
+                std::snprintf(event->text, sizeof(event->text), "%s", e.text.text);
+                return true;
+            case SDL_MOUSEMOTION:
+                event->kind = EventKind::MouseMove;
+                event->x = e.motion.x;
+                event->y = e.motion.y;
+                return true;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                event->kind = e.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseButtonDown : EventKind::MouseButtonUp;
+                event->x = e.button.x;
+                event->y = e.button.y;
+                event->button = MouseButtonFromSDL(e.button.button);
+                return true;
+            case SDL_MOUSEWHEEL:
+                event->kind = EventKind::MouseWheel;
+                event->y = e.wheel.y;
+                return true;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    m_active = true;
+                    event->kind = EventKind::FocusGained;
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    m_active = false;
+                    event->kind = EventKind::FocusLost;
+                    return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    event->kind = EventKind::Resized;
+                    event->x = e.window.data1;
+                    event->y = e.window.data2;
+                    return true;
+                case SDL_WINDOWEVENT_CLOSE:
+                    event->kind = EventKind::Quit;
+                    return true;
+                default:
+                    break;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+    bool IsActive() override { return m_window && m_active; }
+    void SetCaption(const char* caption) override
+    {
+        if (m_window)
+            SDL_SetWindowTitle(m_window, caption);
+    }
+    void GetSize(int* width, int* height) override
+    {
+        *width = *height = 0;
+        if (m_window)
+            SDL_GetWindowSize(m_window, width, height);
+    }
+    void SetSize(int width, int height) override
+    {
+        if (m_window)
+            SDL_SetWindowSize(m_window, width, height);
+    }
+    void SetFullscreen(bool fullscreen) override
+    {
+        if (m_window)
+            SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    bool IsFullscreen() override
+    {
+        return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+    void Focus() override
+    {
+        if (m_window)
+            SDL_RaiseWindow(m_window);
+    }
+    void SwapBuffers() override
+    {
+        if (m_window)
+            SDL_GL_SwapWindow(m_window);
+    }
+    void DesktopSize(int* width, int* height) override
+    {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            *width = mode.w;
+            *height = mode.h;
+        } else {
+            *width = *height = 0;
+        }
+    }
+    int DesktopColourDepth() override
+    {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+            return 32;
+        int bits = SDL_BITSPERPIXEL(mode.format);
+        // A 24-bit X display is a 32-bit desktop to the engine (it accepts only 16 and 32).
+        return bits == 16 ? 16 : 32;
+    }
+
+private:
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    bool m_active = false;
+};
+} // namespace
+
+IWindowBackend* WindowBackend_CreateSDL() { return new SDLWindow(); }
+}

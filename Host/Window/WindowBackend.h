@@ -1,0 +1,29 @@
+#pragma once
+// Private to Host/Window: the interface each window backend implements.
+#include "Host/Window/HostWindow.h"
+
+namespace Host {
+class IWindowBackend {
+public:
+    virtual ~IWindowBackend() = default;
+    virtual bool Init() = 0;
+    virtual void Shutdown() = 0;
+    virtual bool Create(const WindowDesc& desc) = 0;
+    virtual void Destroy() = 0;
+    virtual bool Exists() = 0;
+    virtual bool PollEvent(Event* event) = 0;
+    virtual bool IsActive() = 0;
+    virtual void SetCaption(const char* caption) = 0;
+    virtual void GetSize(int* width, int* height) = 0;
+    virtual void SetSize(int width, int height) = 0;
+    virtual void SetFullscreen(bool fullscreen) = 0;
+    virtual bool IsFullscreen() = 0;
+    virtual void Focus() = 0;
+    virtual void SwapBuffers() = 0;
+    virtual void DesktopSize(int* width, int* height) = 0;
+    virtual int DesktopColourDepth() = 0;
+};
+
+IWindowBackend* WindowBackend_CreateNull();
+IWindowBackend* WindowBackend_CreateSDL();
+}

@@ -1,0 +1,11 @@
+vl_add_subsystem(foundation
+  Files/Base/Console.cpp
+  Files/Base/Timing.cpp
+  Files/Base/Thread.cpp
+  Files/Runner/CommandLine.cpp
+  Files/Runner/FrameLoop.cpp
+  Files/Runner/GameFile.cpp
+  Files/Runner/PendingSubsystems.cpp
+  Files/Runner/Runner.cpp
+  Files/Runner/RunnerWindow.cpp
+)

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Command 2: installs what is missing, builds and runs every test.
+#   scripts/test.sh              normal build (build/test)
+#   scripts/test.sh --sanitize   AddressSanitizer + UBSan build, pools off (build/asan)
+# Tests that need a display run under one Xvfb server started here.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+"$ROOT/scripts/setup.sh"
+DIR="$ROOT/build/test"; OPTS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVL_BUILD_BENCHMARKS=ON)
+if [[ "${1:-}" == "--sanitize" ]]; then
+  DIR="$ROOT/build/asan"; OPTS=(-DCMAKE_BUILD_TYPE=Debug -DVL_SANITIZE=ON -DVL_BUILD_BENCHMARKS=OFF)
+fi
+"$ROOT/scripts/build.sh" "$DIR" "${OPTS[@]}"
+cd "$DIR"
+exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)" --timeout 300
