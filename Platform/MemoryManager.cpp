@@ -1,0 +1,424 @@
+#include "Platform/MemoryManager.h"
+
+#include <algorithm>
+#include <bit>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#if VL_NO_MEMORY_POOLS
+#include <unordered_set>
+#endif
+
+#include "Files/Base/Console.h"
+#include "Files/Base/Thread.h"
+#include "Host/MessageBox/HostMessageBox.h"
+
+namespace {
+
+constexpr uint32_t kMagic1 = 0xDEADC0DE;
+constexpr uint32_t kMagic2 = 0xBAADB00B;
+constexpr size_t kHeaderBytes = 16;
+
+struct HeapHeader {
+    uint32_t size;
+    uint32_t magic1;
+    uint32_t magic2;
+    uint32_t zero;
+};
+static_assert(sizeof(HeapHeader) == kHeaderBytes);
+
+// "MemoryManagerMutex": created by whichever operation comes first, static
+// initialisers included.
+CMutex& Lock()
+{
+    static CMutex mutex("MemoryManagerMutex");
+    return mutex;
+}
+
+struct LockGuard {
+    LockGuard() { Lock().Lock(); }
+    ~LockGuard() { Lock().Unlock(); }
+    LockGuard(const LockGuard&) = delete;
+    LockGuard& operator=(const LockGuard&) = delete;
+};
+
+// All state below is guarded by the lock.
+bool g_poolsEnabled = false;
+bool g_poolsInitialised = false;
+int64_t g_heapBytes = 0;
+int64_t g_heapBlocks = 0;
+bool g_headless = false;
+
+CBucket<8, 131072, 1> g_pool8;
+CBucket<16, 262144, 1> g_pool16;
+CBucket<32, 262144, 1> g_pool32;
+CBucket<64, 524288, 1> g_pool64;
+CBucket<128, 524288, 1> g_pool128;
+CBucket<256, 1048576, 1> g_pool256;
+CBucket<16384, 262144, 1> g_pool16384;
+
+CBucketBase* const g_pools[] = {&g_pool8, &g_pool16, &g_pool32, &g_pool64, &g_pool128, &g_pool256, &g_pool16384};
+
+// Page table: ascending {first byte, last byte} pairs of every registered page.
+struct PagePair {
+    uintptr_t first;
+    uintptr_t last;
+};
+PagePair* g_pages = nullptr;
+int g_pageCount = 0;
+int g_pageCapacity = 0;
+
+#if VL_NO_MEMORY_POOLS
+// Without pools the heap blocks are recognised by this registry, not by reading
+// the bytes before an address (which a sanitizer reports for foreign blocks).
+std::unordered_set<const void*>& LiveHeapBlocks()
+{
+    static auto* blocks = new std::unordered_set<const void*>();
+    return *blocks;
+}
+#endif
+
+void* HeapAllocOrDie(size_t bytes, size_t requested)
+{
+    void* p = std::malloc(bytes);
+    if (p == nullptr)
+        OutOfMemory_Handler(requested);
+    return p;
+}
+
+void* HeapAllocOrDie(size_t bytes)
+{
+    return HeapAllocOrDie(bytes, bytes);
+}
+
+[[maybe_unused]] void InitialisePools()
+{
+    g_pageCapacity = 16;
+    g_pageCount = 0;
+    g_pages = static_cast<PagePair*>(HeapAllocOrDie(sizeof(PagePair) * g_pageCapacity));
+    std::memset(g_pages, 0, sizeof(PagePair) * g_pageCapacity);
+    for (CBucketBase* pool : g_pools)
+        pool->Init();
+    g_poolsInitialised = true;
+}
+
+// The pool owning address a, or null when a lies in no registered page.
+CBucketBase* FindPool(const void* a)
+{
+    if (g_pageCount == 0)
+        return nullptr;
+    // Lower bound over the words first, last, first, last, ...: an odd
+    // position means first < a <= last.
+    const uintptr_t* words = reinterpret_cast<const uintptr_t*>(g_pages);
+    const uintptr_t* pos = std::lower_bound(words, words + 2 * g_pageCount, reinterpret_cast<uintptr_t>(a));
+    size_t index = static_cast<size_t>(pos - words);
+    if ((index & 1) == 0)
+        return nullptr;
+    return reinterpret_cast<CBucketBase* const*>(g_pages[index / 2].first)[1];
+}
+
+const HeapHeader* HeaderOf(const void* p)
+{
+    return reinterpret_cast<const HeapHeader*>(static_cast<const unsigned char*>(p) - kHeaderBytes);
+}
+
+bool IsHeapBlock(const void* p)
+{
+#if VL_NO_MEMORY_POOLS
+    return LiveHeapBlocks().count(p) != 0;
+#else
+    const HeapHeader* h = HeaderOf(p);
+    return h->magic1 == kMagic1 && h->magic2 == kMagic2;
+#endif
+}
+
+void* HeapAlloc(size_t size, bool clear)
+{
+    auto* h = static_cast<HeapHeader*>(HeapAllocOrDie(size + kHeaderBytes, size));
+    h->size = static_cast<uint32_t>(size);
+    h->magic1 = kMagic1;
+    h->magic2 = kMagic2;
+    h->zero = 0;
+    void* p = h + 1;
+    if (clear)
+        std::memset(p, 0, size);
+    g_heapBytes += static_cast<int64_t>(size);
+    ++g_heapBlocks;
+#if VL_NO_MEMORY_POOLS
+    LiveHeapBlocks().insert(p);
+#endif
+    return p;
+}
+
+void HeapFree(void* p)
+{
+    auto* h = const_cast<HeapHeader*>(HeaderOf(p));
+    g_heapBytes -= h->size;
+    --g_heapBlocks;
+#if VL_NO_MEMORY_POOLS
+    LiveHeapBlocks().erase(p);
+#endif
+    h->magic1 = 0;
+    h->magic2 = 0;
+    std::free(h);
+}
+
+void NewHandler()
+{
+    OutOfMemory_Handler(0);
+}
+
+} // namespace
+
+namespace MemoryManager_Detail {
+
+void* AllocPage(size_t bytes)
+{
+    return HeapAllocOrDie(bytes);
+}
+
+void RegisterPage(uintptr_t first, uintptr_t last)
+{
+    if (g_pageCount + 1 >= g_pageCapacity) {
+        int capacity = g_pageCapacity * 3 / 2;
+        auto* grown = static_cast<PagePair*>(HeapAllocOrDie(sizeof(PagePair) * capacity));
+        std::memset(grown, 0, sizeof(PagePair) * capacity);
+        std::memcpy(grown, g_pages, sizeof(PagePair) * g_pageCount);
+        std::free(g_pages);
+        g_pages = grown;
+        g_pageCapacity = capacity;
+    }
+    int i = 0;
+    while (i < g_pageCount && g_pages[i].first <= first)
+        ++i;
+    std::memmove(g_pages + i + 1, g_pages + i, sizeof(PagePair) * (g_pageCount - i));
+    g_pages[i] = {first, last};
+    ++g_pageCount;
+}
+
+void Fatal(const char* message)
+{
+    std::fprintf(stderr, "Fatal Memory Error: %s\n", message);
+    std::fflush(nullptr);
+    std::_Exit(-1);
+}
+
+} // namespace MemoryManager_Detail
+
+namespace MemoryManager {
+
+void Enable()
+{
+    LockGuard guard;
+    g_poolsEnabled = true;
+    std::set_new_handler(NewHandler);
+}
+
+void Disable() {}
+
+void* Alloc(size_t size, const char* file, int line, bool clear)
+{
+    if (size == 0)
+        return nullptr;
+    return AllocBlock(size, file, line, clear);
+}
+
+void* AllocBlock(size_t size, const char* file, int line, bool clear)
+{
+    LockGuard guard;
+    if (void* p = AllocPooled(size, clear))
+        return p;
+    if (size >= 0xFFFFFFFFull - kHeaderBytes)
+        return nullptr;
+    return HeapAlloc(size, clear);
+}
+
+void* AllocPooled(size_t size, bool clear)
+{
+#if VL_NO_MEMORY_POOLS
+    (void)size;
+    (void)clear;
+    return nullptr;
+#else
+    LockGuard guard;
+    if (!g_poolsEnabled)
+        return nullptr;
+    if (!g_poolsInitialised)
+        InitialisePools();
+    if (size == 16384)
+        return g_pool16384.Alloc(clear);
+    if (size > 256)
+        return nullptr;
+    switch (size <= 8 ? 0 : std::bit_width(size - 1) - 3) {
+    case 0: return g_pool8.Alloc(clear);
+    case 1: return g_pool16.Alloc(clear);
+    case 2: return g_pool32.Alloc(clear);
+    case 3: return g_pool64.Alloc(clear);
+    case 4: return g_pool128.Alloc(clear);
+    default: return g_pool256.Alloc(clear);
+    }
+#endif
+}
+
+void Free(void* p)
+{
+    if (p == nullptr)
+        return;
+    LockGuard guard;
+    if (CBucketBase* pool = FindPool(p)) {
+        pool->FreeElement(p);
+        return;
+    }
+    if (IsHeapBlock(p)) {
+        HeapFree(p);
+        return;
+    }
+    std::free(p);
+}
+
+void* ReAlloc(void* p, size_t size, const char* file, int line)
+{
+    if (p == nullptr)
+        return size == 0 ? nullptr : AllocBlock(size, file, line, true);
+    LockGuard guard;
+    size_t capacity;
+    if (CBucketBase* pool = FindPool(p)) {
+        capacity = static_cast<size_t>(pool->GetElementSize());
+    } else if (IsHeapBlock(p)) {
+        capacity = HeaderOf(p)->size;
+    } else {
+        if (dbg_csol != nullptr)
+            dbg_csol->Output("Why are we reallocing a block that we didn't alloc?!\n");
+        MemoryManager_Detail::Fatal("reallocating a block that the memory manager did not allocate");
+    }
+    if (capacity >= size)
+        return p;
+    void* grown = AllocBlock(size, file, line, true);
+    if (grown == nullptr)
+        return nullptr;
+    std::memcpy(grown, p, capacity);
+    Free(p);
+    return grown;
+}
+
+void SetLength(void** pp, size_t size, const char* file, int line)
+{
+    *pp = ReAlloc(*pp, size, file, line);
+}
+
+bool IsAllocated(const void* p)
+{
+    if (p == nullptr)
+        return false;
+    LockGuard guard;
+    if (FindPool(p) != nullptr)
+        return false;
+    return IsHeapBlock(p);
+}
+
+int64_t HeapBytes()
+{
+    LockGuard guard;
+    return g_heapBytes;
+}
+
+int64_t HeapBlocks()
+{
+    LockGuard guard;
+    return g_heapBlocks;
+}
+
+int FormatTotals(char* out, size_t size)
+{
+    int64_t bytes = HeapBytes();
+    return std::snprintf(out, size, "Total memory used = %" PRId64 "(0x%08" PRIx64 ") bytes\n", bytes,
+                         static_cast<uint64_t>(bytes));
+}
+
+void DumpTotals()
+{
+    char line[96];
+    FormatTotals(line, sizeof(line));
+    if (dbg_csol != nullptr)
+        dbg_csol->Output("%s", line);
+}
+
+void ReportStatistics() {}
+
+bool GetPoolInfo(size_t requestSize, PoolInfo* info)
+{
+#if VL_NO_MEMORY_POOLS
+    (void)requestSize;
+    (void)info;
+    return false;
+#else
+    LockGuard guard;
+    if (!g_poolsEnabled || requestSize == 0 || (requestSize > 256 && requestSize != 16384))
+        return false;
+    if (!g_poolsInitialised)
+        InitialisePools();
+    auto fill = [info](const auto& pool) {
+        *info = {pool.GetElementSize(), pool.PageCount(), pool.InUseCount(), pool.FreeCount()};
+    };
+    if (requestSize == 16384)
+        fill(g_pool16384);
+    else if (requestSize <= 8)
+        fill(g_pool8);
+    else if (requestSize <= 16)
+        fill(g_pool16);
+    else if (requestSize <= 32)
+        fill(g_pool32);
+    else if (requestSize <= 64)
+        fill(g_pool64);
+    else if (requestSize <= 128)
+        fill(g_pool128);
+    else
+        fill(g_pool256);
+    return true;
+#endif
+}
+
+} // namespace MemoryManager
+
+void OutOfMemory_SetHeadless(bool headless)
+{
+    g_headless = headless;
+}
+
+void OutOfMemory_Handler(size_t requestedSize)
+{
+    if (!g_headless)
+        HostMessageBox_Show("Fatal Memory Error", "Out of Memory!", {"OK"}, 0);
+    std::printf("Out of Memory allocating %zu bytes\n", requestedSize);
+    std::fflush(nullptr);
+    std::_Exit(-1);
+}
+
+void* Mem_Alloc(size_t size)
+{
+    return MemoryManager::Alloc(size, "Files/Code/Code_Main", __LINE__, false);
+}
+
+void* Mem_ReAlloc(void* p, size_t size)
+{
+    return MemoryManager::ReAlloc(p, size, "Files/Code/Code_Main", __LINE__);
+}
+
+void Mem_Free(void* p)
+{
+    MemoryManager::Free(p);
+}
+
+void VM_Free(void* p)
+{
+    MemoryManager::Free(p);
+}
+
+// Enables the pools before the program entry runs; blocks handed out by static
+// constructors that ran earlier are heap blocks and are still freed correctly.
+namespace {
+const bool g_enabledAtStart = (MemoryManager::Enable(), true);
+}

@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Host/MessageBox/HostMessageBox.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+#if VL_NO_MEMORY_POOLS
+constexpr bool kPools = false;
+#else
+constexpr bool kPools = true;
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+void* Alloc(size_t size, bool clear = false)
+{
+    return MemoryManager::Alloc(size, "tests/memory", __LINE__, clear);
+}
+
+TEST(MemoryManager, ZeroBytesGiveNull)
+{
+    EXPECT_EQ(Alloc(0), nullptr);
+    EXPECT_EQ(MemoryManager::ReAlloc(nullptr, 0, "tests/memory", __LINE__), nullptr);
+    MemoryManager::Free(nullptr);
+    EXPECT_FALSE(MemoryManager::IsAllocated(nullptr));
+}
+
+// Which store serves a request: the pool of a class size, or the C heap.
+struct SizeCase {
+    size_t request;
+    int poolElement; // 0: C heap with header
+};
+
+class MemorySizeClass : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(MemorySizeClass, ServedByItsStore)
+{
+    const SizeCase c = GetParam();
+    const int64_t heapBlocks = MemoryManager::HeapBlocks();
+    const int64_t heapBytes = MemoryManager::HeapBytes();
+    MemoryManager::PoolInfo before{};
+    const bool pooled = kPools && c.poolElement != 0;
+    ASSERT_EQ(MemoryManager::GetPoolInfo(c.request, &before), pooled);
+
+    unsigned char* p = static_cast<unsigned char*>(Alloc(c.request, true));
+    ASSERT_NE(p, nullptr);
+    for (size_t i = 0; i < c.request; ++i)
+        ASSERT_EQ(p[i], 0) << "byte " << i;
+    std::memset(p, 0xA5, c.request);
+
+    if (pooled) {
+        MemoryManager::PoolInfo after{};
+        ASSERT_TRUE(MemoryManager::GetPoolInfo(c.request, &after));
+        EXPECT_EQ(after.elementSize, c.poolElement);
+        EXPECT_EQ(after.inUse, before.inUse + 1);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.poolElement, 0u);
+        EXPECT_FALSE(MemoryManager::IsAllocated(p));
+        EXPECT_EQ(MemoryManager::HeapBlocks(), heapBlocks);
+    } else {
+        EXPECT_TRUE(MemoryManager::IsAllocated(p));
+        EXPECT_EQ(MemoryManager::HeapBlocks(), heapBlocks + 1);
+        EXPECT_EQ(MemoryManager::HeapBytes(), heapBytes + static_cast<int64_t>(c.request));
+        // The header in front of the block: size, two magic words, zero.
+        if (kPools) {
+            const uint32_t* header = reinterpret_cast<const uint32_t*>(p) - 4;
+            EXPECT_EQ(header[0], c.request);
+            EXPECT_EQ(header[1], 0xDEADC0DEu);
+            EXPECT_EQ(header[2], 0xBAADB00Bu);
+            EXPECT_EQ(header[3], 0u);
+        }
+    }
+    MemoryManager::Free(p);
+    EXPECT_EQ(MemoryManager::HeapBlocks(), heapBlocks);
+    EXPECT_EQ(MemoryManager::HeapBytes(), heapBytes);
+    if (pooled) {
+        MemoryManager::PoolInfo freed{};
+        ASSERT_TRUE(MemoryManager::GetPoolInfo(c.request, &freed));
+        EXPECT_EQ(freed.inUse, before.inUse);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MemorySizeClass,
+                         testing::Values(SizeCase{1, 8}, SizeCase{8, 8}, SizeCase{9, 16}, SizeCase{16, 16},
+                                         SizeCase{17, 32}, SizeCase{64, 64}, SizeCase{65, 128},
+                                         SizeCase{128, 128}, SizeCase{129, 256}, SizeCase{256, 256},
+                                         SizeCase{257, 0}, SizeCase{1000, 0}, SizeCase{16383, 0},
+                                         SizeCase{16384, 16384}, SizeCase{16385, 0}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                             return "Size" + std::to_string(info.param.request);
+                         });
+
+TEST(MemoryManager, IsAllocatedOnlyForHeapBlocks)
+{
+    void* small = Alloc(100);
+    void* large = Alloc(1000);
+    void* foreign = std::malloc(64);
+    EXPECT_EQ(MemoryManager::IsAllocated(small), !kPools);
+    EXPECT_TRUE(MemoryManager::IsAllocated(large));
+    EXPECT_FALSE(MemoryManager::IsAllocated(foreign));
+    MemoryManager::Free(small);
+    MemoryManager::Free(large);
+    // A block of the C library handed to the allocator goes back to the C library.
+    MemoryManager::Free(foreign);
+}
+
+TEST(MemoryManager, SizesWhoseHeaderDoesNotFitGiveNull)
+{
+    EXPECT_EQ(Alloc(0xFFFFFFEFull), nullptr);
+    EXPECT_EQ(Alloc(0x100000000ull), nullptr);
+}
+
+TEST(MemoryManager, ReAllocKeepsABlockWhoseCapacitySuffices)
+{
+    struct Case {
+        size_t from;
+        size_t to;
+        bool sameWithPools;
+        bool sameWithoutPools;
+        size_t oldCapacityWithPools; // bytes copied into a new block
+    };
+    const Case cases[] = {
+        {24, 32, true, false, 32}, // 32-byte class: growing within the class is free
+        {24, 0, true, true, 32},   // never shrinks
+        {24, 8, true, true, 32},
+        {1000, 1000, true, true, 1000}, // heap block: its header size is the capacity
+        {1000, 10, true, true, 1000},
+        {24, 33, false, false, 32},
+        {200, 300, false, false, 256},
+        {1000, 1001, false, false, 1000},
+        {16384, 16385, false, false, 16384},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        auto* p = static_cast<unsigned char*>(Alloc(c.from));
+        for (size_t i = 0; i < c.from; ++i)
+            p[i] = static_cast<unsigned char>(i * 7 + 1);
+        auto* q = static_cast<unsigned char*>(MemoryManager::ReAlloc(p, c.to, "tests/memory", __LINE__));
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q == p, kPools ? c.sameWithPools : c.sameWithoutPools);
+        for (size_t i = 0; i < c.from; ++i)
+            ASSERT_EQ(q[i], static_cast<unsigned char>(i * 7 + 1)) << "byte " << i;
+        if (q != p) {
+            // Past the old block's whole capacity the new block is zero.
+            const size_t copied = kPools ? c.oldCapacityWithPools : c.from;
+            for (size_t i = copied; i < c.to; ++i)
+                ASSERT_EQ(q[i], 0) << "byte " << i;
+        }
+        MemoryManager::Free(q);
+    }
+}
+
+TEST(MemoryManager, ReAllocOfNullIsAZeroedBlockAndSetLengthStoresBack)
+{
+    auto* p = static_cast<unsigned char*>(MemoryManager::ReAlloc(nullptr, 300, "tests/memory", __LINE__));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(p[i], 0);
+    int* values = nullptr;
+    MemoryManager::SetLength(&values, 4 * sizeof(int), "tests/memory", __LINE__);
+    ASSERT_NE(values, nullptr);
+    values[3] = 42;
+    MemoryManager::SetLength(&values, 400 * sizeof(int), "tests/memory", __LINE__);
+    EXPECT_EQ(values[3], 42);
+    EXPECT_EQ(values[399], 0);
+    MemoryManager::Free(values);
+    MemoryManager::Free(p);
+}
+
+TEST(MemoryManager, TotalsLine)
+{
+    const int64_t base = MemoryManager::HeapBytes();
+    void* p = Alloc(70000);
+    char line[96];
+    MemoryManager::FormatTotals(line, sizeof(line));
+    const int64_t total = base + 70000;
+    char expected[96];
+    std::snprintf(expected, sizeof(expected), "Total memory used = %lld(0x%08llx) bytes\n",
+                  static_cast<long long>(total), static_cast<unsigned long long>(total));
+    EXPECT_STREQ(line, expected);
+    MemoryManager::Free(p);
+    EXPECT_EQ(MemoryManager::HeapBytes(), base);
+}
+
+TEST(MemoryManager, EightByteClassAddsAPageWhenItsFreeListIsEmpty)
+{
+    if (!kPools)
+        GTEST_SKIP() << "pools are off in this build";
+    MemoryManager::PoolInfo info{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(8, &info));
+    std::vector<void*> blocks;
+    // Empty the free list, then one more request takes a new page of 16383.
+    const int drain = info.freeCount;
+    for (int i = 0; i < drain; ++i)
+        blocks.push_back(Alloc(8));
+    MemoryManager::PoolInfo drained{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(8, &drained));
+    EXPECT_EQ(drained.freeCount, 0);
+    blocks.push_back(Alloc(5));
+    MemoryManager::PoolInfo grown{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(8, &grown));
+    EXPECT_EQ(grown.pages, drained.pages + 1);
+    EXPECT_EQ(grown.freeCount, 16382);
+    for (void* p : blocks)
+        MemoryManager::Free(p);
+}
+
+// A private pool: the same template, pages not in the page table.
+TEST(CBucket, PrivatePoolPagesAndOwnership)
+{
+    static CBucket<8, 131072, 0> pool;
+    pool.Init();
+    std::vector<void*> elements;
+    for (int i = 0; i < 16383; ++i)
+        elements.push_back(pool.Alloc(i == 0));
+    EXPECT_EQ(pool.InUseCount(), 16383);
+    if (kPools) {
+        EXPECT_EQ(pool.PageCount(), 1);
+        EXPECT_EQ(pool.FreeCount(), 0);
+        // The page's highest elements come first.
+        EXPECT_EQ(static_cast<char*>(elements[0]) - static_cast<char*>(elements[1]), 8);
+    }
+    elements.push_back(pool.Alloc(false));
+    if (kPools) {
+        EXPECT_EQ(pool.PageCount(), 2);
+        EXPECT_EQ(pool.FreeCount(), 16382);
+    }
+    EXPECT_EQ(*static_cast<uint64_t*>(elements[0]), 0u);
+
+    uint64_t foreign = 0;
+    EXPECT_FALSE(pool.FreeElement(&foreign));
+    EXPECT_EQ(pool.InUseCount(), 16384);
+    for (void* e : elements)
+        EXPECT_TRUE(pool.FreeElement(e));
+    EXPECT_EQ(pool.InUseCount(), 0);
+    pool.CheckFreeList();
+    EXPECT_EQ(pool.GetElementSize(), 8);
+}
+
+TEST(MemoryManagerDeathTest, CorruptedFreeListIsFatal)
+{
+    if (!kPools)
+        GTEST_SKIP() << "pools are off in this build";
+    static CBucket<16, 4096, 0> pool;
+    EXPECT_DEATH(
+        {
+            void* a = pool.Alloc(false);
+            pool.Alloc(false);
+            pool.FreeElement(a);
+            static uint64_t stray[2];
+            *static_cast<void**>(a) = stray; // a free element now links outside the pool
+            pool.CheckFreeList();
+        },
+        "Fatal Memory Error");
+}
+
+TEST(MemoryManagerDeathTest, ReAllocOfAForeignBlockIsFatal)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the header probe of a foreign block is what the sanitizer forbids";
+    EXPECT_DEATH(
+        {
+            void* foreign = std::malloc(48);
+            MemoryManager::ReAlloc(foreign, 4000, "tests/memory", __LINE__);
+        },
+        "Fatal Memory Error");
+}
+
+rlim_t MappedBytes()
+{
+    unsigned long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(MemoryManagerDeathTest, OutOfMemoryShowsTheBoxAndExits)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator does not return null";
+    // A fresh child process: the address-space limit must not meet the parent's arenas.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HostMessageBox_SetProvider([](const std::string& caption, const std::string& text,
+                                          const std::vector<std::string>&) {
+                std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+                return 0;
+            });
+            std::fflush(stdout);
+            dup2(2, 1); // the size line goes to standard output
+            // Leave 256 MiB of address space above what the process maps now.
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = MappedBytes() + (256u << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            Alloc(1u << 30);
+        },
+        testing::ExitedWithCode(255), "\\[Fatal Memory Error\\] Out of Memory!\nOut of Memory allocating 1073741824 bytes");
+}
+
+TEST(MemoryManagerDeathTest, HeadlessOutOfMemoryOnlyPrints)
+{
+    EXPECT_EXIT(
+        {
+            HostMessageBox_SetProvider([](const std::string&, const std::string&, const std::vector<std::string>&) {
+                std::fprintf(stderr, "box shown\n");
+                return 0;
+            });
+            std::fflush(stdout);
+            dup2(2, 1);
+            OutOfMemory_SetHeadless(true);
+            OutOfMemory_Handler(12345);
+        },
+        testing::ExitedWithCode(255), "^Out of Memory allocating 12345 bytes\n$");
+}
+
+TEST(MemoryManager, ThreadsAllocateAndFreeConcurrently)
+{
+    const int64_t heapBlocks = MemoryManager::HeapBlocks();
+    const int64_t heapBytes = MemoryManager::HeapBytes();
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 20000;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            std::mt19937 rng(t + 1);
+            const size_t sizes[] = {1, 8, 12, 24, 40, 100, 200, 256, 257, 1000, 16384, 5000};
+            std::vector<std::pair<unsigned char*, size_t>> live;
+            for (int i = 0; i < kRounds; ++i) {
+                if (live.size() < 64 && (rng() & 1)) {
+                    size_t size = sizes[rng() % std::size(sizes)];
+                    auto* p = static_cast<unsigned char*>(Alloc(size));
+                    std::memset(p, t + 1, size);
+                    live.emplace_back(p, size);
+                } else if (!live.empty()) {
+                    size_t k = rng() % live.size();
+                    auto [p, size] = live[k];
+                    if (p[0] != t + 1 || p[size - 1] != t + 1)
+                        failures.fetch_add(1);
+                    if (rng() % 4 == 0) {
+                        size_t grown = size * 2 + 1;
+                        p = static_cast<unsigned char*>(MemoryManager::ReAlloc(p, grown, "tests/memory", __LINE__));
+                        if (p[size - 1] != t + 1)
+                            failures.fetch_add(1);
+                        std::memset(p, t + 1, grown);
+                        live[k] = {p, grown};
+                        continue;
+                    }
+                    MemoryManager::Free(p);
+                    live[k] = live.back();
+                    live.pop_back();
+                }
+            }
+            for (auto [p, size] : live)
+                MemoryManager::Free(p);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(MemoryManager::HeapBlocks(), heapBlocks);
+    EXPECT_EQ(MemoryManager::HeapBytes(), heapBytes);
+}
+
+TEST(MemoryManager, RuntimeWrappers)
+{
+    void* p = Mem_Alloc(40);
+    ASSERT_NE(p, nullptr);
+    p = Mem_ReAlloc(p, 4000);
+    EXPECT_TRUE(MemoryManager::IsAllocated(p));
+    Mem_Free(p);
+    void* q = Mem_Alloc(20000);
+    const int64_t bytes = MemoryManager::HeapBytes();
+    VM_Free(q);
+    EXPECT_EQ(MemoryManager::HeapBytes(), bytes - 20000);
+}
+
+} // namespace
