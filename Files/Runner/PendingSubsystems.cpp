@@ -2,6 +2,11 @@
 // Whoever builds one of these deletes its placeholder here.
 #include "Files/Runner/PendingSubsystems.h"
 
+#include "Files/Base/Console.h"
+#include "Files/Runner/Runner.h"
+
+#include <cstring>
+
 void GR_BuiltinTexture_Register() {}
 void GR_Graphics_InitState() {}
 bool GR_D3D_Init(int, int, uint32_t) { return true; }
@@ -64,7 +69,17 @@ void TimeLine_StepInstances() {}
 void GC_Collect() {}
 void VM_ResetBreakpoints() {}
 
-void GameData_ReadHeader(uint8_t*, uint32_t) {}
+// Until the chunk reader exists the header pass only refuses what is not a container.
+void GameData_ReadHeader(uint8_t* container, uint32_t size)
+{
+    uint32_t length = size >= 8 ? static_cast<uint32_t>(container[4] | container[5] << 8 | container[6] << 16 |
+                                                        static_cast<uint32_t>(container[7]) << 24)
+                                : 0;
+    if (size < 8 || std::memcmp(container, "FORM", 4) != 0 || length != size - 8) {
+        Platform_MessageBox("Unable to load the game: bad game file");
+        Runner_Exit(1);
+    }
+}
 bool GameData_ProcessChunks(uint8_t* container, uint32_t) { return container != nullptr; }
 bool GameData_IsNewFormat() { return false; }
 int GameData_WindowWidth() { return 640; }

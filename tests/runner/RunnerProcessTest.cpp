@@ -1,0 +1,113 @@
+// The runner as a whole process: game-file choice, start-up log, pacing window, clean exit.
+#include "support/Process.h"
+#include "support/TestPaths.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<unsigned char> kEmptyContainer = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
+
+// A copy of the runner in its own folder, so "data.win" can lie beside it.
+std::string CopyRunnerTo(const fs::path& dir)
+{
+    fs::path exe = dir / "velmora";
+    fs::copy_file(TestPaths::RunnerExecutable(), exe, fs::copy_options::overwrite_existing);
+    return exe.string();
+}
+
+TEST(RunnerProcess, HeadlessWithoutAGameExitsOne)
+{
+    fs::path dir = TestPaths::MakeTempDir("nogame");
+    std::string exe = CopyRunnerTo(dir);
+    ProcessResult result = RunProcess(exe, {exe, "-headless"}, 20);
+    EXPECT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 1);
+}
+
+TEST(RunnerProcess, DataWinBesideTheExecutableIsChosenFromAnotherFolder)
+{
+    fs::path dir = TestPaths::MakeTempDir("besideexe");
+    std::string exe = CopyRunnerTo(dir);
+    WriteBinaryFile((dir / "data.win").string(), kEmptyContainer);
+    fs::path elsewhere = TestPaths::MakeTempDir("cwd");
+    std::string log = (elsewhere / "log.txt").string();
+
+    ChildProcess child(exe, {exe, "-headless", "-debugoutput", log}, elsewhere.string());
+    ASSERT_TRUE(WaitForFileText(log, "Entering main loop.", 20)) << ReadTextFile(log);
+    child.Signal(SIGTERM);
+    ProcessResult result = child.Wait(20);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0);
+    std::string text = ReadTextFile(log);
+    EXPECT_NE(text.find("RunnerLoadGame: " + (dir / "data.win").string() + "\n"), std::string::npos) << text;
+    // No "options.ini": only the check line.
+    EXPECT_NE(text.find("Checking if INIFile exists at " + dir.string() + "/options.ini\n"), std::string::npos);
+    EXPECT_EQ(text.find("Exists, loading"), std::string::npos);
+    EXPECT_NE(text.find("IFF wad found\n"), std::string::npos);
+    // Headless: nothing on standard output.
+    EXPECT_EQ(result.output, "");
+}
+
+TEST(RunnerProcess, GameOptionReplacesDataWinAndOptionsIniIsFound)
+{
+    fs::path dir = TestPaths::MakeTempDir("gameopt");
+    std::string exe = CopyRunnerTo(dir);
+    WriteBinaryFile((dir / "data.win").string(), kEmptyContainer);
+    fs::path other = TestPaths::MakeTempDir("other game");
+    WriteBinaryFile((other / "my game.win").string(), kEmptyContainer);
+    WriteBinaryFile((other / "options.ini").string(), {'[', 'W', 'i', 'n', 'd', 'o', 'w', 's', ']', '\n'});
+    std::string log = (dir / "log.txt").string();
+
+    ChildProcess child(exe, {exe, "-headless", "-game", (other / "my game.win").string(), "-debugoutput", log});
+    ASSERT_TRUE(WaitForFileText(log, "Entering main loop.", 20)) << ReadTextFile(log);
+    child.Signal(SIGINT);
+    ProcessResult result = child.Wait(20);
+    EXPECT_EQ(result.exitCode, 0);
+    std::string text = ReadTextFile(log);
+    EXPECT_NE(text.find("RunnerLoadGame: " + (other / "my game.win").string() + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("INIFile " + (other / "options.ini").string() + " Exists, loading....\n"), std::string::npos);
+}
+
+TEST(RunnerProcess, AContainerThatIsNotFormIsRefusedWithAMessage)
+{
+    fs::path dir = TestPaths::MakeTempDir("notform");
+    WriteBinaryFile((dir / "bad.win").string(), {'J', 'U', 'N', 'K', 1, 2, 3, 4, 5, 6});
+    WriteBinaryFile((dir / "short.win").string(), {'F', 'O'});
+    WriteBinaryFile((dir / "length.win").string(), {'F', 'O', 'R', 'M', 99, 0, 0, 0});
+    for (const char* name : {"bad.win", "short.win", "length.win"}) {
+        ProcessResult result =
+            RunProcess(TestPaths::RunnerExecutable(),
+                       {TestPaths::RunnerExecutable(), "-headless", "-game", (dir / name).string()}, 20);
+        EXPECT_TRUE(result.exited) << name << ": signal " << result.signal;
+        EXPECT_EQ(result.exitCode, 1) << name;
+        EXPECT_NE(result.output.find("bad game file"), std::string::npos) << name << ": " << result.output;
+    }
+}
+
+TEST(RunnerProcess, OpensAWindowUnderADisplayAndExitsCleanlyOnSigterm)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    fs::path dir = TestPaths::MakeTempDir("window");
+    WriteBinaryFile((dir / "data.win").string(), kEmptyContainer);
+    std::string log = (dir / "log.txt").string();
+    ChildProcess child(TestPaths::RunnerExecutable(),
+                       {TestPaths::RunnerExecutable(), "-game", (dir / "data.win").string(), "-debugoutput", log});
+    ASSERT_TRUE(child.WaitForOutput("Entering main loop.", 20)) << child.Output();
+    child.Signal(SIGTERM);
+    ProcessResult result = child.Wait(20);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0);
+    std::string text = ReadTextFile(log);
+    EXPECT_NE(text.find("Ombra Runner v1.0(999)[r32908]"), std::string::npos);
+    EXPECT_NE(text.find("Create Window\n"), std::string::npos);
+    EXPECT_EQ(text.find("No display"), std::string::npos) << text;
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "Files/Base/Thread.h"
+#include "Files/Base/Timing.h"
+#include "support/FakeClock.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TimingTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_SleepMargin = 10; }
+    void TearDown() override { g_SleepMargin = 10; }
+};
+
+TEST_F(TimingTest, ZeroOrNegativeReturnsAtOnce)
+{
+    FakeClock clock(50);
+    for (int64_t t : {0, -1, -1000000}) {
+        uint64_t before = clock.Now();
+        Timing_Sleep(t);
+        EXPECT_EQ(clock.Now(), before) << t; // not even a clock read
+    }
+    EXPECT_TRUE(clock.Sleeps().empty());
+}
+
+TEST_F(TimingTest, SleepsAllButTheMarginThenPolls)
+{
+    FakeClock clock(50);
+    uint64_t before = Timing_GetMicroseconds();
+    Timing_Sleep(25000);
+    ASSERT_EQ(clock.Sleeps().size(), 1u);
+    EXPECT_EQ(clock.Sleeps()[0], 15000);
+    uint64_t after = Timing_GetMicroseconds();
+    EXPECT_GE(after - before, 25000u);
+    EXPECT_LT(after - before, 25300u);
+}
+
+TEST_F(TimingTest, LongRequestsAreCutToThreeSeconds)
+{
+    FakeClock clock(1000);
+    uint64_t before = Timing_GetMicroseconds();
+    Timing_Sleep(5000000);
+    ASSERT_EQ(clock.Sleeps().size(), 1u);
+    EXPECT_EQ(clock.Sleeps()[0], 2990000);
+    uint64_t slept = Timing_GetMicroseconds() - before;
+    EXPECT_GE(slept, 3000000u);
+    EXPECT_LT(slept, 3005000u);
+}
+
+TEST_F(TimingTest, MarginLargerThanTheRequestPollsTheWholeTime)
+{
+    FakeClock clock(50);
+    g_SleepMargin = 20;
+    Timing_Sleep(15000);
+    EXPECT_TRUE(clock.Sleeps().empty());
+}
+
+TEST(RealClock, IsMonotonicMicroseconds)
+{
+    Timing_SetSource(nullptr);
+    Timing_Init();
+    uint64_t a = Timing_GetMicroseconds();
+    Thread_Sleep(2);
+    uint64_t b = Timing_GetMicroseconds();
+    EXPECT_GE(b - a, 2000u);
+}
+
+TEST(Threads, StartJoinAndMainThreadMarker)
+{
+    Thread_MarkMainThread();
+    CThread thread;
+    static std::atomic<int> sawMain{-1};
+    ASSERT_TRUE(thread.Start(
+        [](CThread* self) -> uint32_t {
+            sawMain = Thread_IsMainThread() ? 1 : 0;
+            while (true) {
+                self->terminationMutex->Lock();
+                bool stop = self->stopRequested;
+                self->terminationMutex->Unlock();
+                if (stop)
+                    return 7;
+            }
+        },
+        nullptr));
+    thread.terminationMutex->Lock();
+    thread.stopRequested = true;
+    thread.terminationMutex->Unlock();
+    thread.Join();
+    EXPECT_EQ(sawMain.load(), 0);
+    EXPECT_FALSE(thread.running);
+    EXPECT_EQ(thread.lastError, 0);
+    EXPECT_TRUE(Thread_IsMainThread());
+}
+
+TEST(Threads, MutexIsRecursive)
+{
+    CMutex mutex("test");
+    EXPECT_TRUE(mutex.Lock());
+    EXPECT_TRUE(mutex.Lock());
+    EXPECT_EQ(mutex.Unlock(), 0);
+    EXPECT_EQ(mutex.Unlock(), 0);
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#include "support/FakeClock.h"
+
+uint64_t FakeClock::s_now = 0;
+uint64_t FakeClock::s_step = 0;
+std::vector<int64_t> FakeClock::s_sleeps;
+
+FakeClock::FakeClock(uint64_t stepPerRead)
+{
+    s_now = 1000000000;
+    s_step = stepPerRead;
+    s_sleeps.clear();
+    m_source = {&FakeClock::ReadNow, &FakeClock::Sleep};
+    Timing_SetSource(&m_source);
+    Timing_Init();
+}
+
+FakeClock::~FakeClock() { Timing_SetSource(nullptr); }
+
+uint64_t FakeClock::ReadNow()
+{
+    uint64_t now = s_now;
+    s_now += s_step;
+    return now;
+}
+
+void FakeClock::Sleep(int64_t microseconds)
+{
+    s_sleeps.push_back(microseconds);
+    if (microseconds > 0)
+        s_now += static_cast<uint64_t>(microseconds);
+}

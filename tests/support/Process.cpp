@@ -1,0 +1,126 @@
+#include "support/Process.h"
+#include "support/TestPaths.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& workingDirectory)
+{
+    m_outputFile = TestPaths::MakeTempDir("proc") + "/output.txt";
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    m_pid = fork();
+    if (m_pid == 0) {
+        int fd = open(m_outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
+            _exit(127);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (!m_done && m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+std::string ChildProcess::Output() const { return ReadTextFile(m_outputFile); }
+
+bool ChildProcess::WaitForOutput(const std::string& text, double timeoutSeconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Output().find(text) != std::string::npos)
+            return true;
+        int status;
+        if (!m_done && waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_done = true;
+            m_result.exited = WIFEXITED(status);
+            m_result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            m_result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            return Output().find(text) != std::string::npos;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void ChildProcess::Signal(int signal)
+{
+    if (!m_done)
+        kill(m_pid, signal);
+}
+
+ProcessResult ChildProcess::Wait(double timeoutSeconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!m_done) {
+        int status;
+        pid_t got = waitpid(m_pid, &status, WNOHANG);
+        if (got == m_pid) {
+            m_done = true;
+            m_result.exited = WIFEXITED(status);
+            m_result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            m_result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+            m_done = true;
+            m_result.timedOut = true;
+            m_result.signal = SIGKILL;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_result.output = Output();
+    return m_result;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments, double timeoutSeconds,
+                         const std::string& workingDirectory)
+{
+    ChildProcess child(program, arguments, workingDirectory);
+    return child.Wait(timeoutSeconds);
+}
+
+std::string ReadTextFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteBinaryFile(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool WaitForFileText(const std::string& path, const std::string& text, double timeoutSeconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadTextFile(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
