@@ -1,4 +1,7 @@
 # Memory manager, containers, hashing, random numbers, codecs, streams and text routines.
 vl_add_subsystem(foundation
   Platform/MemoryManager.cpp
+  Platform/Hash.cpp
+  Files/Base/CRC32.cpp
 )
+target_link_libraries(vl_foundation PUBLIC ZLIB::ZLIB)
