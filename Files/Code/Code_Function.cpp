@@ -1,0 +1,89 @@
+#include "Files/Code/Code_Function.h"
+
+#include <cstring>
+
+#include "Files/Extension/Extension_Main.h"
+#include "Files/Run/GameLink.h"
+#include "Files/Script/Script_Main.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+BuiltinFunction* s_table = nullptr;
+int s_count = 0;
+int s_capacity = 0;
+constexpr int kGrowth = 500;
+} // namespace
+
+int Function_Add(const char* name, BuiltinHandler handler, int argumentCount, uint8_t flag)
+{
+    if (s_count == s_capacity) {
+        s_capacity += kGrowth;
+        MemoryManager::SetLength(&s_table, sizeof(BuiltinFunction) * size_t(s_capacity), __FILE__, __LINE__);
+    }
+    BuiltinFunction& entry = s_table[s_count];
+    std::memset(entry.name, 0, sizeof entry.name);
+    if (name != nullptr) std::strncpy(entry.name, name, sizeof entry.name - 1);
+    entry.handler = handler;
+    entry.argumentCount = argumentCount;
+    entry.flag = flag;
+    return ++s_count;
+}
+
+void Function_Replace(const char* name, BuiltinHandler handler)
+{
+    if (name == nullptr) return;
+    for (int i = 0; i < s_count; ++i)
+        if (std::strcmp(s_table[i].name, name) == 0) {
+            s_table[i].handler = handler;
+            return;
+        }
+}
+
+void Function_GetEntry(int index, const char** name, BuiltinHandler* handler, int* argumentCount, uint8_t* flag)
+{
+    if (index < 0 || index >= s_count) return;
+    *name = s_table[index].name;
+    *handler = s_table[index].handler;
+    *argumentCount = s_table[index].argumentCount;
+    *flag = s_table[index].flag;
+}
+
+BuiltinFunction* Function_Get(int index) { return index >= 0 && index < s_count ? &s_table[index] : nullptr; }
+
+int Function_Count() { return s_count; }
+
+int Function_Capacity() { return s_capacity; }
+
+bool Function_Find(const char* name, int* id)
+{
+    *id = -1;
+    if (name == nullptr || *name == 0) return false;
+    int script = Script_Find(name);
+    if (script >= 0) {
+        *id = FUNCTION_ID_SCRIPT + script;
+        return true;
+    }
+    int extension = Extension_FindFunction(name);
+    if (extension >= 0) {
+        *id = FUNCTION_ID_EXTENSION + extension;
+        return true;
+    }
+    if (!GameLink_IsCompiled() && std::strcmp(name, "script_execute") == 0) {
+        *id = FUNCTION_ID_SCRIPT_EXECUTE;
+        return true;
+    }
+    for (int i = 0; i < s_count; ++i)
+        if (std::strcmp(s_table[i].name, name) == 0) {
+            *id = i;
+            return true;
+        }
+    return false;
+}
+
+void Function_FreeTable()
+{
+    MemoryManager::Free(s_table);
+    s_table = nullptr;
+    s_count = 0;
+    s_capacity = 0;
+}

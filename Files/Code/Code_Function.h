@@ -1,0 +1,41 @@
+#pragma once
+// The built-in function table and the function id space shared with scripts
+// and extension functions.
+//
+//   0 .. count-1     built-in at that table index
+//   100000 + n       script n
+//   499999           "script_execute" in a bytecode game
+//   500000 + n       extension function n
+#include <cstdint>
+
+struct RValue;
+class CInstance;
+
+using BuiltinHandler = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+struct BuiltinFunction {
+    char name[64]; // NUL-terminated, at most 63 characters
+    BuiltinHandler handler;
+    int32_t argumentCount; // -1: any number
+    uint8_t flag;
+};
+
+constexpr int32_t FUNCTION_ID_SCRIPT = 100000;
+constexpr int32_t FUNCTION_ID_SCRIPT_EXECUTE = 499999;
+constexpr int32_t FUNCTION_ID_EXTENSION = 500000;
+
+// Appends a record and returns the new count (the record's index + 1). A name
+// longer than 63 characters is cut to 63.
+int Function_Add(const char* name, BuiltinHandler handler, int argumentCount, uint8_t flag);
+// Gives the first record of that name the new handler; nothing when none.
+void Function_Replace(const char* name, BuiltinHandler handler);
+// Fills the outputs from the record at index; unchanged outside the table.
+void Function_GetEntry(int index, const char** name, BuiltinHandler* handler, int* argumentCount, uint8_t* flag);
+// The record at index, or null.
+BuiltinFunction* Function_Get(int index);
+int Function_Count();
+int Function_Capacity();
+// Script, extension function, "script_execute" (bytecode games), built-in; id
+// -1 and false when nothing has the name.
+bool Function_Find(const char* name, int* id);
+void Function_FreeTable();

@@ -1,0 +1,299 @@
+#include "Files/Code/Code_Variable.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Run/GameData.h"
+#include "Files/Script/Script_Main.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+struct LocalsEntry {
+    const char* codeName;
+    std::vector<const char*> names;
+};
+
+SlotArray s_globals;
+SlotArray s_instances;
+std::unordered_map<std::string, int> s_instanceMap;
+std::vector<std::pair<std::string, int>> s_instanceMapOrder; // entry order for reverse searches
+std::vector<LocalsEntry> s_locals;
+std::vector<std::string> s_flat;
+BuiltinVariableFind s_builtinFind = nullptr;
+BuiltinVariableName s_builtinName = nullptr;
+OBObjectBase* s_global = nullptr;
+
+const char kUnknown[] = "<unknown variable>";
+
+void FreeNames(SlotArray* array)
+{
+    for (int i = 0; i < array->used; ++i) MemoryManager::Free(array->items[i]);
+    SlotArray_SetCapacity(array, 0);
+}
+
+void MapInstance(const char* name, int index)
+{
+    s_instanceMap[name] = index;
+    s_instanceMapOrder.emplace_back(name, index);
+}
+
+const char* Name(const SlotArray& array, int index) { return static_cast<const char*>(SlotArray_Get(&array, index)); }
+
+} // namespace
+
+void SlotArray_Set(SlotArray* array, int index, void* item)
+{
+    if (index < 0 || index >= array->capacity) return;
+    array->items[index] = item;
+    if (array->used < index + 1) array->used = index + 1;
+}
+
+void* SlotArray_Get(const SlotArray* array, int index)
+{
+    if (index < 0 || index >= array->capacity) return nullptr;
+    return array->items[index];
+}
+
+void SlotArray_SetCapacity(SlotArray* array, int capacity)
+{
+    if (capacity <= 0) {
+        MemoryManager::Free(array->items);
+        array->items = nullptr;
+        array->capacity = 0;
+        array->used = 0;
+        return;
+    }
+    void** items = static_cast<void**>(MemoryManager::Alloc(sizeof(void*) * size_t(capacity), __FILE__, __LINE__, true));
+    int keep = array->used < capacity ? array->used : capacity;
+    if (array->items != nullptr && keep > 0) std::memcpy(items, array->items, sizeof(void*) * size_t(keep));
+    MemoryManager::Free(array->items);
+    array->items = items;
+    array->capacity = capacity;
+    array->used = keep;
+}
+
+int SlotArray_Add(SlotArray* array, void* item)
+{
+    for (int i = 0; i < array->used; ++i)
+        if (array->items[i] == nullptr) {
+            array->items[i] = item;
+            return i;
+        }
+    if (array->used >= array->capacity) SlotArray_SetCapacity(array, array->capacity + (array->growStep > 0 ? array->growStep : 1));
+    array->items[array->used] = item;
+    return array->used++;
+}
+
+void Variable_SetBuiltinLookup(BuiltinVariableFind find, BuiltinVariableName name)
+{
+    s_builtinFind = find;
+    s_builtinName = name;
+}
+
+int Variable_FindBuiltin(const char* name) { return s_builtinFind && name ? s_builtinFind(name) : -1; }
+
+void Variable_SetGlobalObject(OBObjectBase* global) { s_global = global; }
+OBObjectBase* Variable_GlobalObject() { return s_global; }
+
+void Variable_InitTables(int globalCount, int instanceCount)
+{
+    FreeNames(&s_globals);
+    FreeNames(&s_instances);
+    SlotArray_SetCapacity(&s_globals, globalCount);
+    SlotArray_SetCapacity(&s_instances, instanceCount);
+    s_instanceMap.clear();
+    s_instanceMap.reserve(128);
+    s_instanceMapOrder.clear();
+    s_locals.clear();
+    s_flat.clear();
+}
+
+int Variable_AddGlobalName(const char* name) { return SlotArray_Add(&s_globals, String_Duplicate(name)); }
+
+int Variable_Define(const char* name, int scope, int index)
+{
+    switch (scope) {
+    case -5:
+        if (index >= s_globals.capacity) SlotArray_SetCapacity(&s_globals, index + 1);
+        if (index < 0) return index + VARIABLE_ID_USER;
+        MemoryManager::Free(s_globals.items[index]);
+        SlotArray_Set(&s_globals, index, String_Duplicate(name));
+        return index + VARIABLE_ID_USER;
+    case -1:
+        if (index >= 0 && index < s_instances.capacity) {
+            MemoryManager::Free(s_instances.items[index]);
+            SlotArray_Set(&s_instances, index, String_Duplicate(name));
+        }
+        MapInstance(name, index);
+        return index + VARIABLE_ID_USER;
+    case -6: {
+        int global = Variable_FindGlobal(name);
+        if (global >= 0) return global + VARIABLE_ID_USER;
+        int instance = Variable_FindInstance(name);
+        if (instance >= 0) return instance + VARIABLE_ID_USER;
+        return Variable_FindBuiltin(name);
+    }
+    default: return index + VARIABLE_ID_USER;
+    }
+}
+
+void Variable_LoadLocals(const GameChunk& chunk, uint64_t rel)
+{
+    s_locals.clear();
+    uint32_t count = chunk.Word(rel, "locals count");
+    rel += 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t locals = chunk.Word(rel, "locals header");
+        LocalsEntry entry;
+        entry.codeName = chunk.String(chunk.Word(rel + 4, "locals code name"), "locals code name");
+        rel += 8;
+        chunk.Field(rel, uint64_t(locals) * 8, "local names");
+        for (uint32_t j = 0; j < locals; ++j) {
+            entry.names.push_back(chunk.String(chunk.Word(rel + 4), "local name"));
+            rel += 8;
+        }
+        s_locals.push_back(std::move(entry));
+    }
+}
+
+int Variable_Lookup(const char* name)
+{
+    int builtin = Variable_FindBuiltin(name);
+    if (builtin >= 0) return builtin;
+    for (size_t i = 0; i < s_flat.size(); ++i)
+        if (s_flat[i] == name) return int(i) + VARIABLE_ID_USER;
+    s_flat.emplace_back(name);
+    return int(s_flat.size()) - 1 + VARIABLE_ID_USER;
+}
+
+int Variable_FindGlobal(const char* name)
+{
+    if (name == nullptr) return -1;
+    for (int i = 0; i < s_globals.used; ++i) {
+        const char* global = Name(s_globals, i);
+        if (global != nullptr && std::strcmp(global, name) == 0) return i;
+    }
+    return -1;
+}
+
+int Variable_FindInstance(const char* name)
+{
+    if (name == nullptr) return -1;
+    auto it = s_instanceMap.find(name);
+    return it == s_instanceMap.end() ? -1 : it->second;
+}
+
+int Variable_FindSlot(OBObjectBase* object, const char* name)
+{
+    if (object == s_global && !g_GameHeader.objectMode) return Variable_FindGlobal(name);
+    return Variable_FindInstance(name);
+}
+
+int Variable_FindOrAddSlot(OBObjectBase* object, const char* name)
+{
+    int slot = Variable_FindSlot(object, name);
+    if (slot >= 0) return slot;
+    if (object == s_global && !g_GameHeader.objectMode) {
+        int index = s_globals.used;
+        if (index >= s_globals.capacity) SlotArray_SetCapacity(&s_globals, s_globals.capacity + s_globals.growStep);
+        SlotArray_Set(&s_globals, index, String_Duplicate(name));
+        return index;
+    }
+    int index = s_instances.used;
+    if (index >= s_instances.capacity) SlotArray_SetCapacity(&s_instances, s_instances.capacity + s_instances.growStep);
+    SlotArray_Set(&s_instances, index, String_Duplicate(name));
+    MapInstance(name, index);
+    return index;
+}
+
+int Variable_FindByKind(const char* name, int kind)
+{
+    int builtin = Variable_FindBuiltin(name);
+    if (builtin >= 0) return builtin;
+    if (kind == 3 || kind == 1) {
+        int index = Variable_FindInstance(name);
+        if (index >= 0) return index + VARIABLE_ID_USER;
+    }
+    if (kind == 3 || kind == 0) {
+        int index = Variable_FindGlobal(name);
+        if (index >= 0) return index + VARIABLE_ID_USER;
+    }
+    const CCode* running = Code_Current();
+    if ((kind == 3 || kind == 2) && running != nullptr && running->name != nullptr) {
+        for (const LocalsEntry& entry : s_locals) {
+            if (entry.codeName == nullptr || std::strcmp(entry.codeName, running->name) != 0) continue;
+            for (size_t p = 0; p < entry.names.size(); ++p)
+                if (entry.names[p] != nullptr && std::strcmp(entry.names[p], name) == 0) return int(p) + VARIABLE_ID_USER;
+        }
+    }
+    return -1;
+}
+
+namespace {
+const char* LocalName(const char* codeName, int n)
+{
+    if (codeName == nullptr) return nullptr;
+    for (const LocalsEntry& entry : s_locals)
+        if (entry.codeName != nullptr && std::strcmp(entry.codeName, codeName) == 0)
+            return n < int(entry.names.size()) ? entry.names[n] : kUnknown;
+    return nullptr;
+}
+} // namespace
+
+const char* Variable_GetName(const char* codeName, int scope, int id)
+{
+    if (id < VARIABLE_ID_USER) {
+        const char* name = s_builtinName ? s_builtinName(id) : nullptr;
+        return name ? name : "<unknown built-in variable>";
+    }
+    int n = id - VARIABLE_ID_USER;
+    if (!g_GameHeader.newBytecode)
+        return n < int(s_flat.size()) ? s_flat[n].c_str() : kUnknown;
+    if (scope == -5) return n < s_globals.used ? Name(s_globals, n) : kUnknown;
+    if (scope == -7 || scope == -12) {
+        if (const char* name = LocalName(codeName, n)) return name;
+        if (g_GameHeader.objectMode) {
+            int script = Script_FindTopLevel(codeName);
+            if (script >= 0) {
+                std::string scriptCode = std::string("vls_Script_") + Script_GetName(script);
+                if (const char* name = LocalName(scriptCode.c_str(), n)) return name;
+            }
+        }
+        return kUnknown;
+    }
+    if (scope == -9 || scope == -1 || scope == -11 || scope > VARIABLE_ID_USER) {
+        if (n < s_instances.used && Name(s_instances, n) != nullptr) return Name(s_instances, n);
+        for (auto it = s_instanceMapOrder.rbegin(); it != s_instanceMapOrder.rend(); ++it)
+            if (it->second == n) return it->first.c_str();
+    }
+    return kUnknown;
+}
+
+int Script_FindTopLevel(const char* name)
+{
+    int found = Script_Find(name);
+    if (found < 0) return -1;
+    const CCode* target = Script_Get(found) ? Script_Get(found)->code : nullptr;
+    const uint8_t* block = target && target->bytecode ? target->bytecode->code : nullptr;
+    if (block == nullptr) return -1;
+    for (int i = Script_Count() - 1; i >= 0; --i) {
+        CScript* script = Script_Get(i);
+        if (script == nullptr || script->code == nullptr || script->code->startOffset != 0) continue;
+        const CCode* code = script->code;
+        if (code->bytecode != nullptr && code->bytecode->code == block) return i;
+    }
+    return -1;
+}
+
+void Variable_FreeTables() {}
+
+int Variable_GlobalCount() { return s_globals.used; }
+const char* Variable_GlobalName(int index) { return Name(s_globals, index); }
+int Variable_InstanceCount() { return s_instances.used; }
+const char* Variable_InstanceName(int index) { return Name(s_instances, index); }
+int Variable_FlatCount() { return int(s_flat.size()); }

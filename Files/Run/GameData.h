@@ -1,0 +1,135 @@
+#pragma once
+// The game data container: the chunk walk, its two passes, the header chunk,
+// the texture chunks and the debug-information file.
+//
+// Start-up hands the container over as one writable block (readers rewrite
+// records in place; an embedded container is copied first with
+// GameData_MakeWritableCopy). Records and strings are then used where they lie
+// until the block is released.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Files/Run/GameChunk.h"
+
+// Values of the header chunk (GEN8) that the rest of the runner reads.
+struct GameHeader {
+    const uint8_t* header = nullptr; // the GEN8 data in the container
+    bool read = false;               // the second pass has read the header
+    bool debuggerDisabled = false;
+    int formatVersion = 0;
+    int runnerVersion = 800;   // 800 for GEN8, 700 for GEN7 and GENL
+    uint32_t majorVersion = 0; // 2 or more: new-format game
+    bool newFormat = false;
+    bool newBytecode = false; // format version 15 and above
+    std::string configName;
+    std::string gameName;
+    std::string displayName;
+    std::string fileName;
+    uint32_t gameId = 0;
+    uint32_t identifier[4] = {};
+    uint32_t lastInstanceId = 0;
+    uint32_t lastTileId = 0;
+    uint32_t defaultWidth = 0;
+    uint32_t defaultHeight = 0;
+    uint32_t windowWidth = 0;
+    uint32_t windowHeight = 0;
+    uint32_t infoFlags = 0;
+    bool objectMode = false;     // info flag bit 15
+    bool noExternalDlls = false; // info flag bit 12, or relaunched with an exit game
+    uint64_t value104 = 0;
+    uint64_t featureBits = ~uint64_t(0);
+    uint32_t steamAppId = 0;
+    uint32_t word124 = 0;
+    uint32_t checksum = 0;
+    uint64_t digest[2] = {};
+    uint32_t buildTime = 0;
+    uint32_t word96 = 0;
+    double frameRate = 0.0; // new-format games of format version 14 and above
+};
+extern GameHeader g_GameHeader;
+
+// What the first pass remembers of CODE, STRG, VARI and the second of GLOB.
+struct GameDataTables {
+    bool codeChunkPresent = false; // CODE has entries (a bytecode game)
+    uint32_t codeCount = 0;        // CODE entries, or the link record's function count
+    GameChunk codeChunk;           // the CODE chunk (entries checked by the first pass)
+    GameDataList codeList;
+    uint32_t stringCount = 0;
+    const uint8_t* stringList = nullptr;
+    const uint8_t* variData = nullptr;
+    uint32_t variWords = 0;
+    uint32_t globalInitCount = 0;
+    const uint8_t* globalInitList = nullptr; // GLOB code ids (unaligned words)
+    uint8_t* texturePages = nullptr;         // the TPAG chunk data (its list)
+};
+extern GameDataTables g_GameData;
+
+// Settings from the command line and start-up that the passes read.
+struct GameDataSettings {
+    bool inAWindow = false;         // "-inawindow": the start-in-full-screen flag is cleared
+    bool launchedByExitGame = false; // relaunched by a game change that names an exit game
+};
+extern GameDataSettings g_GameDataSettings;
+
+// Steps of other subsystems that the passes run at fixed points; a null hook
+// is passed over.
+struct GameDataHooks {
+    void (*registerBuiltins)() = nullptr;    // InitVLSFunctions, last act of the header chunk
+    void (*registerObjectLayer)() = nullptr; // object mode: standard objects, after GEN8
+    void (*resetCameras)() = nullptr;        // new-format games: free cameras, make the default one
+    void (*createGlobalObject)() = nullptr;  // number the collector generations, make the global object
+    void (*setupObjectMode)() = nullptr;     // object mode: the object layer's run-time state after the walk
+    void (*requestEndGame)() = nullptr;      // a relaunch with an exit game ends instead of exiting on a bad name
+};
+extern GameDataHooks g_GameDataHooks;
+
+// First pass, before the window exists: header, CODE, STRG, VARI. False (with
+// GameData_GetError) when the container is refused.
+bool GameData_ReadHeader(uint8_t* container, uint32_t size);
+// Second pass: empties the asset tables, hands every chunk to its reader and
+// binds the link record's names. False when the container is missing or
+// refused, a chunk has an unknown tag, or a name cannot be bound.
+bool GameData_ProcessChunks(uint8_t* container, uint32_t size);
+// The message of the last refusal ("bad game file: ..." or a binding error);
+// empty when none.
+const std::string& GameData_GetError();
+
+// True when the address lies in the container block being read.
+bool GameData_Contains(const void* address);
+// Forgets the container block (before it is freed).
+void GameData_Forget();
+// Refuses the container for a name that cannot be bound ("Error on load\n...").
+// A game relaunched with an exit game requests its end instead and goes on.
+void GameData_BindFailure(const char* format, const char* name);
+
+// Second-pass header reader and the room order it fills.
+void GEN8_Load(const GameChunk& chunk);
+void RoomOrder_Load(const GameChunk& chunk);
+// Textures from the TXTR chunk; the TPAG entries get their texture ids.
+void TXTR_Load(const GameChunk& chunk);
+
+// The debug-information file: the same walk; DBGI, SCPT and INST are kept.
+struct DebugInfo {
+    const uint8_t* dbgi = nullptr;
+    const uint8_t* scripts = nullptr;
+    const uint8_t* instances = nullptr;
+    uint32_t instanceCount = 0;
+};
+extern DebugInfo g_DebugInfo;
+bool DebugInfo_Load(uint8_t* data, uint32_t size);
+
+// Section "DEFAULT" of "options.ini". lookup(section, key) gives a value or null.
+struct IniDefaults {
+    int orientation[4] = {1, 1, 1, 1}; // Landscape, LandscapeFlipped, Portrait, PortraitFlipped
+    bool debugMode = false;
+    bool trace = false;
+    int overlaySwitch = 0; // 2 with "Debug": timing bars shown
+};
+extern IniDefaults g_IniDefaults;
+using IniLookup = std::function<const char*(const char* section, const char* key)>;
+void Options_ReadDefaultSection(const IniLookup& lookup);
+
+// Walks the chunks of a container and calls visit for each; throws
+// GameDataError for a container whose lengths do not fit.
+void GameData_Walk(uint8_t* container, uint32_t size, const std::function<void(const GameChunk&)>& visit);

@@ -1,0 +1,25 @@
+#pragma once
+// Scripts: the SCPT table, lookups, running a script by index and the
+// start-up step that compiles scripts and runs the global initialisation code.
+#include <cstdint>
+
+#include "Files/Run/GameChunk.h"
+#include "Files/Script/Script_Class.h"
+
+struct RValue;
+class CInstance;
+
+void Script_Load(const GameChunk& chunk);
+int Script_Count();
+bool Script_Exists(int index);
+// The name, or "<undefined>".
+const char* Script_GetName(int index);
+CScript* Script_Get(int index);
+// Searched from the last index down; exact, case-sensitive; -1 when none.
+int Script_Find(const char* name);
+// arguments: argc values, or null.
+bool Script_Perform(int index, CInstance* self, CInstance* other, int argc, RValue* result, RValue* arguments);
+// The arguments of the script being run (what the argument built-ins read).
+RValue* Script_CurrentArguments(int* argc);
+bool Script_Prepare();
+void Script_FreeAll();
