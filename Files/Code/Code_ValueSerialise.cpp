@@ -1,0 +1,271 @@
+#include <cstring>
+
+#include "Files/Code/Code_ValueConvert.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr const char* kSource = "Files/Code/Code_Main";
+
+// Little-endian byte order of the saved data, whatever the host's.
+void StoreLE(uint8_t* out, uint64_t v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint64_t LoadLE(const uint8_t* in, int n)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v |= static_cast<uint64_t>(in[i]) << (8 * i);
+    return v;
+}
+
+bool ReadValue(RValue* v, IValueStream* stream, int depth);
+
+// An array of rows: the row count, then per row its length and elements. Every
+// row needs at least its 4-byte length and every element its 4-byte kind, so
+// larger counts cannot be genuine.
+bool ReadArray(RValue* v, IValueStream* stream, int depth)
+{
+    RefArray* array = RefArray_Create(v);
+    v->pRefArray = array;
+    int32_t rows;
+    if (!stream->ReadS32(&rows) || rows < 0 || rows > stream->BytesLeft() / 4)
+        return false;
+    if (rows == 0)
+        return true;
+    array->rows = static_cast<RefArrayRow*>(MemoryManager::Alloc(sizeof(RefArrayRow) * static_cast<size_t>(rows), kSource, __LINE__, true));
+    array->rowCount = rows;
+    for (int32_t r = 0; r < rows; ++r) {
+        int32_t length;
+        if (!stream->ReadS32(&length) || length < 0 || length > stream->BytesLeft() / 4)
+            return false;
+        if (length == 0)
+            continue;
+        RefArrayRow& row = array->rows[r];
+        row.values = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(length), kSource, __LINE__, true));
+        row.length = length;
+        for (int32_t c = 0; c < length; ++c)
+            if (!ReadValue(&row.values[c], stream, depth + 1))
+                return false;
+    }
+    return true;
+}
+
+// Reads one value into v. On failure v still holds a value that frees cleanly.
+bool ReadValue(RValue* v, IValueStream* stream, int depth)
+{
+    v->v64 = 0;
+    int32_t kind;
+    if (depth > VALUE_MAX_SAVED_DEPTH || !stream->ReadS32(&kind)) {
+        v->kind = KIND_UNDEFINED;
+        return false;
+    }
+    v->kind = static_cast<uint32_t>(kind);
+    switch (RValue_Kind(v)) {
+    case KIND_NUMBER:
+    case KIND_BOOL:
+        return stream->ReadF64(&v->val);
+    case KIND_STRING: {
+        char* text;
+        if (!stream->ReadString(&text))
+            return false;
+        const uint32_t flags = v->flags;
+        RValue_SetStringOwned(v, text);
+        v->flags = flags;
+        v->kind = static_cast<uint32_t>(kind);
+        return true;
+    }
+    case KIND_ARRAY:
+        return ReadArray(v, stream, depth);
+    case KIND_PTR: {
+        uint64_t address;
+        // A saved address means nothing in this process: it restores as null.
+        return stream->ReadU64(&address);
+    }
+    case KIND_INT32:
+        return stream->ReadS32(&v->v32);
+    case KIND_INT64: {
+        uint64_t bits;
+        if (!stream->ReadU64(&bits))
+            return false;
+        v->v64 = static_cast<int64_t>(bits);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void RValue_Serialise(const RValue* v, IValueStream* stream)
+{
+    stream->WriteS32(static_cast<int32_t>(v->kind));
+    switch (RValue_Kind(v)) {
+    case KIND_NUMBER:
+    case KIND_BOOL:
+        stream->WriteF64(v->val);
+        break;
+    case KIND_STRING: {
+        const char* text = RValue_GetStringText(v);
+        stream->WriteString(text ? text : "\x04");
+        break;
+    }
+    case KIND_ARRAY: {
+        RefArray* array = v->pRefArray;
+        // A missing array, or one already being written (an array that holds
+        // itself), is written as an empty array so that the data reads back.
+        if (!array || array->busy) {
+            stream->WriteS32(0);
+            break;
+        }
+        array->busy = 1;
+        stream->WriteS32(array->rowCount);
+        for (int32_t r = 0; r < array->rowCount; ++r) {
+            const RefArrayRow& row = array->rows[r];
+            stream->WriteS32(row.length);
+            for (int32_t c = 0; c < row.length; ++c)
+                RValue_Serialise(&row.values[c], stream);
+        }
+        array->busy = 0;
+        break;
+    }
+    case KIND_PTR:
+        stream->WriteU64(static_cast<uint64_t>(reinterpret_cast<intptr_t>(v->ptr)));
+        break;
+    case KIND_INT32:
+        stream->WriteS32(v->v32);
+        break;
+    case KIND_INT64:
+        stream->WriteU64(static_cast<uint64_t>(v->v64));
+        break;
+    default:
+        break;
+    }
+}
+
+bool RValue_Deserialise(RValue* v, IValueStream* stream)
+{
+    if (ReadValue(v, stream, 0))
+        return true;
+    RValue_Free(v);
+    RValue_SetUndefined(v);
+    return false;
+}
+
+// --- CValueByteStream -------------------------------------------------------------
+
+CValueByteStream::CValueByteStream(const void* data, size_t size)
+    : m_data(static_cast<uint8_t*>(const_cast<void*>(data))), m_size(size), m_capacity(size), m_borrowed(true)
+{
+}
+
+CValueByteStream::~CValueByteStream()
+{
+    if (!m_borrowed)
+        MemoryManager::Free(m_data);
+}
+
+void CValueByteStream::WriteBytes(const void* bytes, size_t n)
+{
+    if (m_position + n > m_capacity) {
+        size_t grown = m_capacity * 2 > m_position + n ? m_capacity * 2 : m_position + n;
+        if (m_borrowed) {
+            auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(grown, kSource, __LINE__, true));
+            std::memcpy(copy, m_data, m_size);
+            m_data = copy;
+            m_borrowed = false;
+        } else {
+            m_data = static_cast<uint8_t*>(MemoryManager::ReAlloc(m_data, grown, kSource, __LINE__));
+        }
+        m_capacity = grown;
+    }
+    std::memcpy(m_data + m_position, bytes, n);
+    m_position += n;
+    if (m_position > m_size)
+        m_size = m_position;
+}
+
+bool CValueByteStream::ReadBytes(void* bytes, size_t n)
+{
+    if (m_size - m_position < n)
+        return false;
+    std::memcpy(bytes, m_data + m_position, n);
+    m_position += n;
+    return true;
+}
+
+void CValueByteStream::WriteS32(int32_t value)
+{
+    uint8_t b[4];
+    StoreLE(b, static_cast<uint32_t>(value), 4);
+    WriteBytes(b, 4);
+}
+
+void CValueByteStream::WriteF64(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    uint8_t b[8];
+    StoreLE(b, bits, 8);
+    WriteBytes(b, 8);
+}
+
+void CValueByteStream::WriteU64(uint64_t value)
+{
+    uint8_t b[8];
+    StoreLE(b, value, 8);
+    WriteBytes(b, 8);
+}
+
+void CValueByteStream::WriteString(const char* text)
+{
+    WriteBytes(text, std::strlen(text) + 1);
+}
+
+bool CValueByteStream::ReadS32(int32_t* value)
+{
+    uint8_t b[4];
+    if (!ReadBytes(b, 4))
+        return false;
+    *value = static_cast<int32_t>(static_cast<uint32_t>(LoadLE(b, 4)));
+    return true;
+}
+
+bool CValueByteStream::ReadF64(double* value)
+{
+    uint8_t b[8];
+    if (!ReadBytes(b, 8))
+        return false;
+    uint64_t bits = LoadLE(b, 8);
+    std::memcpy(value, &bits, 8);
+    return true;
+}
+
+bool CValueByteStream::ReadU64(uint64_t* value)
+{
+    uint8_t b[8];
+    if (!ReadBytes(b, 8))
+        return false;
+    *value = LoadLE(b, 8);
+    return true;
+}
+
+bool CValueByteStream::ReadString(char** text)
+{
+    const void* end = m_position < m_size ? std::memchr(m_data + m_position, 0, m_size - m_position) : nullptr;
+    if (!end)
+        return false;
+    size_t n = static_cast<size_t>(static_cast<const uint8_t*>(end) - (m_data + m_position)) + 1;
+    *text = static_cast<char*>(MemoryManager::Alloc(n, kSource, __LINE__, false));
+    std::memcpy(*text, m_data + m_position, n);
+    m_position += n;
+    return true;
+}
+
+int64_t CValueByteStream::BytesLeft() const
+{
+    return static_cast<int64_t>(m_size - m_position);
+}

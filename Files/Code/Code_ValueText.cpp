@@ -1,0 +1,163 @@
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_ValueConvert.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// Process-wide visit counters: every call adds 1 to the counter; the outermost
+// call sets the threshold, which is raised again before every later element of
+// an array row. Arrays and objects stamped at or above the threshold are not
+// expanded again.
+uint32_t g_callCounter = 0;
+uint32_t g_depth = 0;
+uint32_t g_threshold = 0;
+
+struct DepthScope {
+    DepthScope()
+    {
+        ++g_callCounter;
+        if (g_depth == 0)
+            g_threshold = g_callCounter;
+        ++g_depth;
+    }
+    ~DepthScope() { --g_depth; }
+};
+
+void AppendNumber(char** cursor, char** start, int* capacity, double d)
+{
+    char text[400];
+    if (d != d) {
+        Text_AppendGrowing(cursor, start, capacity, "NaN");
+        return;
+    }
+    const int64_t whole = Real_ToInt64Trunc(d);
+    if (static_cast<double>(whole) == d)
+        std::snprintf(text, sizeof text, "%" PRId64, whole);
+    else
+        std::snprintf(text, sizeof text, "%.2f", d);
+    Text_AppendGrowing(cursor, start, capacity, text);
+}
+
+void AppendObject(char** cursor, char** start, int* capacity, OBObjectBase* object)
+{
+    if (!object) {
+        Text_AppendGrowing(cursor, start, capacity, "null");
+        return;
+    }
+    const RValueObjectHooks& hooks = RValue_ObjectHooks();
+    if (!hooks.visitStamp || !hooks.callToString)
+        return; // a plain object without members has no toString
+    uint32_t* stamp = hooks.visitStamp(object);
+    if (*stamp >= g_threshold)
+        return; // being printed already
+    *stamp = g_callCounter;
+    RValue text;
+    text.v64 = 0;
+    text.flags = 0;
+    text.kind = KIND_UNSET;
+    hooks.callToString(object, &text);
+    if (const char* t = RValue_GetStringText(&text))
+        Text_AppendGrowing(cursor, start, capacity, t);
+    RValue_Free(&text);
+}
+
+void AppendArray(char** cursor, char** start, int* capacity, RefArray* array)
+{
+    Text_AppendGrowing(cursor, start, capacity, "{ ");
+    if (array && array->visitStamp < g_threshold && !array->busy) {
+        array->visitStamp = g_callCounter;
+        array->busy = 1;
+        for (int32_t r = 0; r < array->rowCount; ++r) {
+            const RefArrayRow& row = array->rows[r];
+            Text_AppendGrowing(cursor, start, capacity, "{ ");
+            for (int32_t c = 0; c < row.length; ++c) {
+                if (c > 0) {
+                    Text_AppendGrowing(cursor, start, capacity, ",");
+                    g_threshold = g_callCounter;
+                }
+                RValue_AppendAsText(cursor, start, capacity, &array->rows[r].values[c]);
+            }
+            Text_AppendGrowing(cursor, start, capacity, " }, ");
+        }
+        array->busy = 0;
+    }
+    Text_AppendGrowing(cursor, start, capacity, " }");
+}
+
+} // namespace
+
+void Text_AppendGrowing(char** cursor, char** start, int* capacity, const char* text)
+{
+    const size_t used = static_cast<size_t>(*cursor - *start);
+    const size_t length = std::strlen(text);
+    if (static_cast<size_t>(*capacity) < used + length + 1) {
+        size_t grown = static_cast<size_t>(*capacity) * 2;
+        if (grown < used + length + 2)
+            grown = used + length + 2;
+        *start = static_cast<char*>(MemoryManager::ReAlloc(*start, grown, "Files/Code/Code_Main", __LINE__));
+        *cursor = *start + used;
+        *capacity = static_cast<int>(grown);
+    }
+    std::memcpy(*cursor, text, length + 1);
+    *cursor += length;
+}
+
+void RValue_AppendAsText(char** cursor, char** start, int* capacity, const RValue* v)
+{
+    DepthScope scope;
+    char text[64];
+    switch (RValue_Kind(v)) {
+    case KIND_NUMBER:
+        AppendNumber(cursor, start, capacity, v->val);
+        break;
+    case KIND_BOOL:
+        Text_AppendGrowing(cursor, start, capacity, v->val == 0.0 ? "0" : "1");
+        break;
+    case KIND_INT32:
+        std::snprintf(text, sizeof text, "%d", v->v32);
+        Text_AppendGrowing(cursor, start, capacity, text);
+        break;
+    case KIND_INT64:
+        std::snprintf(text, sizeof text, "%" PRId64, v->v64);
+        Text_AppendGrowing(cursor, start, capacity, text);
+        break;
+    case KIND_PTR:
+        // The Windows C runtime's "%p": upper-case hexadecimal padded to the
+        // pointer's width, null included (glibc would print "0x..." or "(nil)").
+        std::snprintf(text, sizeof text, "%0*" PRIXPTR, static_cast<int>(2 * sizeof(void*)),
+                      reinterpret_cast<uintptr_t>(v->ptr));
+        Text_AppendGrowing(cursor, start, capacity, text);
+        break;
+    case KIND_STRING:
+        if (const char* t = RValue_GetStringText(v))
+            Text_AppendGrowing(cursor, start, capacity, t);
+        break;
+    case KIND_UNDEFINED:
+        Text_AppendGrowing(cursor, start, capacity, "undefined");
+        break;
+    case KIND_OBJECT:
+        AppendObject(cursor, start, capacity, v->pObj);
+        break;
+    case KIND_ARRAY:
+        AppendArray(cursor, start, capacity, v->pRefArray);
+        break;
+    case KIND_UNSET:
+        RuntimeError("STRING argument is unset");
+        break;
+    default:
+        break;
+    }
+}
+
+char* RValue_TextForm(const RValue* v)
+{
+    int capacity = 16;
+    char* start = static_cast<char*>(MemoryManager::Alloc(16, "Files/Code/Code_Main", __LINE__, true));
+    char* cursor = start;
+    RValue_AppendAsText(&cursor, &start, &capacity, v);
+    return start;
+}
