@@ -3,5 +3,6 @@ vl_add_subsystem(foundation
   Platform/MemoryManager.cpp
   Platform/Hash.cpp
   Files/Base/CRC32.cpp
+  Files/Base/Random.cpp
 )
 target_link_libraries(vl_foundation PUBLIC ZLIB::ZLIB)
