@@ -1,0 +1,283 @@
+#include "Dump.h"
+
+#include <cstring>
+#include <string>
+
+#include "Files/Run/GameChunk.h"
+
+namespace vldump {
+
+namespace {
+
+const char* const kEventKinds[15] = {"Create", "Destroy", "Alarm", "Step", "Collision", "Keyboard", "Mouse", "Other",
+                                     "Draw", "KeyPress", "KeyRelease", "Trigger", "CleanUp", "Gesture", "PreCreate"};
+
+struct Context {
+    int formatVersion = 0;
+    uint32_t majorVersion = 0;
+};
+
+std::string Quote(const char* text) { return text ? "\"" + std::string(text) + "\"" : "(none)"; }
+
+uint32_t RoomOrderPosition(int version)
+{
+    if (version < 8) return 36;
+    if (version <= 9) return 100;
+    if (version == 10) return 104;
+    if (version == 11) return 112;
+    if (version == 12) return 120;
+    if (version == 13) return 124;
+    return 128;
+}
+
+void DumpHeader(const GameChunk& c, Context& ctx, std::ostream& out)
+{
+    ctx.formatVersion = *c.Field(1, 1);
+    ctx.majorVersion = c.Word(44);
+    out << "  format version " << ctx.formatVersion << ", major version " << ctx.majorVersion
+        << ", debugger disabled " << int(*c.Field(0, 1)) << "\n";
+    out << "  file name " << Quote(c.String(c.Word(4))) << ", configuration " << Quote(c.String(c.Word(8)))
+        << ", game name " << Quote(c.String(c.Word(40))) << "\n";
+    out << "  last instance id " << c.Word(12) << ", last tile id " << c.Word(16) << ", game id " << c.Word(20) << "\n";
+    if (ctx.formatVersion >= 8)
+        out << "  window " << c.Word(60) << "x" << c.Word(64) << ", info flags 0x" << std::hex << c.Word(68) << std::dec
+            << "\n";
+    if (ctx.formatVersion >= 10) out << "  display name " << Quote(c.String(c.Word(100))) << "\n";
+    uint32_t at = RoomOrderPosition(ctx.formatVersion);
+    uint32_t count = c.Word(at);
+    out << "  room order (" << count << "):";
+    for (uint32_t i = 0; i < count; ++i) out << " " << int32_t(c.Word(at + 4 + uint64_t(i) * 4));
+    out << "\n";
+}
+
+void DumpOptions(const GameChunk& c, std::ostream& out)
+{
+    bool current = int32_t(c.Word(0)) < 0;
+    uint32_t countAt = current ? 0x3c : 0x8c;
+    if (current) {
+        uint64_t flags = uint64_t(c.Word(8)) | uint64_t(c.Word(12)) << 32;
+        out << "  current layout, version " << c.Word(4) << ", flags 0x" << std::hex << flags << std::dec << ", scale "
+            << int32_t(c.Word(0x10)) << ", window colour 0x" << std::hex << c.Word(0x14) << std::dec << "\n";
+    } else {
+        out << "  old layout, full screen " << c.Word(0) << ", new audio " << c.Word(8) << ", scale "
+            << int32_t(c.Word(0x14)) << "\n";
+    }
+    uint32_t count = c.Word(countAt);
+    out << "  constants (" << count << "):\n";
+    for (uint32_t i = 0; i < count; ++i)
+        out << "    " << Quote(c.String(c.Word(countAt + 4 + uint64_t(i) * 8))) << " = "
+            << Quote(c.String(c.Word(countAt + 8 + uint64_t(i) * 8))) << "\n";
+}
+
+void DumpExtensions(const GameChunk& c, std::ostream& out)
+{
+    GameDataList packages = c.ChunkList();
+    out << "  packages (" << packages.count << ")\n";
+    for (uint32_t i = 0; i < packages.count; ++i) {
+        uint32_t at = c.Record(packages, i, 16);
+        if (at == 0) continue;
+        out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << "\n";
+        GameDataList files = c.List(uint64_t(at) + 12);
+        for (uint32_t j = 0; j < files.count; ++j) {
+            uint32_t f = c.Record(files, j, 20);
+            if (f == 0) continue;
+            out << "    file " << Quote(c.String(c.U32(f))) << " init " << Quote(c.String(c.U32(f + 8))) << " final "
+                << Quote(c.String(c.U32(f + 4))) << "\n";
+            GameDataList fns = c.List(uint64_t(f) + 16);
+            for (uint32_t k = 0; k < fns.count; ++k) {
+                uint32_t fn = c.Record(fns, k, 24);
+                if (fn == 0) continue;
+                out << "      function " << Quote(c.String(c.U32(fn))) << " id " << c.S32(fn + 4) << " external "
+                    << Quote(c.String(c.U32(fn + 16))) << " arguments " << c.S32(fn + 20) << "\n";
+            }
+        }
+    }
+}
+
+void DumpScripts(const GameChunk& c, std::ostream& out)
+{
+    GameDataList list = c.ChunkList();
+    for (uint32_t i = 0; i < list.count; ++i) {
+        uint32_t at = c.Record(list, i, 8);
+        if (at == 0)
+            out << "  [" << i << "] (empty)\n";
+        else
+            out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " code " << c.S32(at + 4) << "\n";
+    }
+}
+
+void DumpObjects(const GameChunk& c, const Context& ctx, std::ostream& out)
+{
+    GameDataList list = c.ChunkList();
+    for (uint32_t i = 0; i < list.count; ++i) {
+        uint32_t at = c.Record(list, i, 32);
+        if (at == 0) {
+            out << "  [" << i << "] (empty)\n";
+            continue;
+        }
+        out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " sprite " << c.S32(at + 4) << " visible "
+            << c.U32(at + 8) << " solid " << c.U32(at + 12) << " depth " << c.S32(at + 16) << " persistent "
+            << c.U32(at + 20) << " parent " << c.S32(at + 24) << " mask " << c.S32(at + 28) << "\n";
+        uint64_t events = uint64_t(at) + 32;
+        if (ctx.formatVersion > 5) {
+            uint32_t points = c.U32(uint64_t(at) + 64);
+            out << "    physics " << c.U32(at + 32) << " sensor " << c.U32(at + 36) << " shape " << c.S32(at + 40)
+                << " density " << c.F32(at + 44) << " points " << points << "\n";
+            events = uint64_t(at) + (ctx.formatVersion >= 9 ? 80 : 68) + uint64_t(points) * 8;
+        }
+        GameDataList kinds = c.List(events);
+        for (uint32_t k = 0; k < kinds.count; ++k) {
+            GameDataList eventList = c.List(GameChunk::Entry(kinds, k));
+            for (uint32_t e = 0; e < eventList.count; ++e) {
+                uint32_t ev = c.Record(eventList, e, 8);
+                if (ev == 0) continue;
+                GameDataList actions = c.List(uint64_t(ev) + 4);
+                out << "    event " << (k < 15 ? kEventKinds[k] : "?") << " " << c.S32(ev);
+                if (actions.count > 0) out << " code " << c.S32(uint64_t(c.Record(actions, 0, 36)) + 32);
+                out << "\n";
+            }
+        }
+    }
+}
+
+void DumpRooms(const GameChunk& c, std::ostream& out)
+{
+    GameDataList list = c.ChunkList();
+    for (uint32_t i = 0; i < list.count; ++i) {
+        uint32_t at = c.Record(list, i, 88);
+        if (at == 0) {
+            out << "  [" << i << "] (empty)\n";
+            continue;
+        }
+        out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " caption " << Quote(c.String(c.U32(at + 4)))
+            << " " << c.S32(at + 8) << "x" << c.S32(at + 12) << " speed " << c.S32(at + 16) << " persistent "
+            << c.U32(at + 20) << " colour 0x" << std::hex << c.U32(at + 24) << std::dec << " creation code "
+            << c.S32(at + 32) << " physics " << c.U32(at + 56) << "\n";
+        if (uint32_t b = c.U32(at + 40)) {
+            GameDataList bl = c.List(b);
+            for (uint32_t j = 0; j < bl.count; ++j) {
+                uint32_t r = c.Record(bl, j, 40);
+                if (r != 0 && c.U32(r) != 0)
+                    out << "    background " << j << ": index " << c.S32(r + 8) << " at " << c.S32(r + 12) << ","
+                        << c.S32(r + 16) << "\n";
+            }
+        }
+        if (uint32_t v = c.U32(at + 44)) {
+            GameDataList vl = c.List(v);
+            for (uint32_t j = 0; j < vl.count; ++j) {
+                uint32_t r = c.Record(vl, j, 56);
+                if (r != 0 && c.U32(r) != 0)
+                    out << "    view " << j << ": " << c.S32(r + 4) << "," << c.S32(r + 8) << " " << c.S32(r + 12) << "x"
+                        << c.S32(r + 16) << " follow " << c.S32(r + 52) << "\n";
+            }
+        }
+        if (uint32_t n = c.U32(at + 48)) {
+            GameDataList nl = c.List(n);
+            for (uint32_t j = 0; j < nl.count; ++j) {
+                uint32_t r = c.Record(nl, j, 40);
+                if (r == 0) continue;
+                out << "    instance " << c.S32(r + 12) << ": object " << c.S32(r + 8) << " at " << c.S32(r) << ","
+                    << c.S32(r + 4) << " creation code " << c.S32(r + 16) << " scale " << c.F32(r + 20) << ","
+                    << c.F32(r + 24) << " rotation " << c.F32(r + 32) << "\n";
+            }
+        }
+        if (uint32_t t = c.U32(at + 52)) {
+            GameDataList tl = c.List(t);
+            for (uint32_t j = 0; j < tl.count; ++j) {
+                uint32_t r = c.Record(tl, j, 48);
+                if (r == 0) continue;
+                out << "    tile " << c.S32(r + 32) << ": background " << c.S32(r + 8) << " at " << c.S32(r) << ","
+                    << c.S32(r + 4) << " depth " << c.S32(r + 28) << "\n";
+            }
+        }
+    }
+}
+
+void DumpTexturePages(const GameChunk& c, std::ostream& out)
+{
+    GameDataList list = c.ChunkList();
+    for (uint32_t i = 0; i < list.count; ++i) {
+        uint32_t at = c.Record(list, i, 22);
+        if (at == 0) continue;
+        out << "  [" << i << "] " << c.U16(at) << "," << c.U16(at + 2) << " " << c.U16(at + 4) << "x" << c.U16(at + 6)
+            << " full " << c.U16(at + 16) << "x" << c.U16(at + 18) << " texture " << int16_t(c.U16(at + 20)) << "\n";
+    }
+}
+
+void DumpTextures(const GameChunk& c, const Context& ctx, std::ostream& out)
+{
+    GameDataList list = c.ChunkList();
+    uint32_t imageField = ctx.majorVersion >= 2 ? 8 : 4;
+    for (uint32_t i = 0; i < list.count; ++i) {
+        uint32_t at = c.Record(list, i, imageField + 4);
+        if (at == 0) continue;
+        uint32_t image = c.U32(at + imageField);
+        uint32_t end = c.End();
+        if (i + 1 < list.count) end = c.U32(uint64_t(c.Record(list, i + 1, imageField + 4)) + imageField);
+        if (image > end || end > c.End()) GameData_Fail(c.Name(), "texture image %u lies outside its bounds", i);
+        out << "  [" << i << "] flags " << c.U32(at) << " image at " << image << ", " << (end - image) << " bytes\n";
+    }
+}
+
+void DumpStrings(const GameChunk& c, std::ostream& out)
+{
+    GameDataList list = c.ChunkList();
+    for (uint32_t i = 0; i < list.count; ++i) {
+        uint32_t at = GameChunk::Entry(list, i);
+        out << "  [" << i << "] " << Quote(at ? c.String(at + 4) : nullptr) << "\n";
+    }
+}
+
+} // namespace
+
+bool Dump(std::vector<uint8_t> container, std::ostream& out)
+{
+    Context ctx;
+    try {
+        if (container.size() < 8) GameData_Fail("FORM", "file of %zu bytes is too short", container.size());
+        uint32_t length;
+        std::memcpy(&length, container.data() + 4, 4);
+        out << "FORM " << length << " bytes of chunks\n";
+        if (length != container.size() - 8)
+            GameData_Fail("FORM", "length %u does not match the file size %zu", length, container.size());
+        uint64_t pos = 8;
+        while (pos < container.size()) {
+            if (container.size() - pos < 8) GameData_Fail("FORM", "chunk header at offset %llu is cut off", (unsigned long long)pos);
+            GameChunk c;
+            c.base = container.data();
+            c.size = uint32_t(container.size());
+            std::memcpy(&c.tag, c.base + pos, 4);
+            std::memcpy(&c.length, c.base + pos + 4, 4);
+            c.start = uint32_t(pos + 8);
+            if (c.length > c.size - c.start) GameData_Fail(c.Name(), "length %u runs past the end of the file", c.length);
+            out << c.Name() << " (" << c.length << " bytes at " << c.start << ")\n";
+            pos = uint64_t(c.start) + c.length;
+            if (c.length == 0) continue;
+            switch (c.tag) {
+            case GameChunk_Tag("GEN8"): DumpHeader(c, ctx, out); break;
+            case GameChunk_Tag("OPTN"): DumpOptions(c, out); break;
+            case GameChunk_Tag("EXTN"): DumpExtensions(c, out); break;
+            case GameChunk_Tag("SCPT"): DumpScripts(c, out); break;
+            case GameChunk_Tag("GLOB"): {
+                GameDataList list = c.ChunkList();
+                out << "  codes:";
+                for (uint32_t i = 0; i < list.count; ++i) out << " " << int32_t(GameChunk::Entry(list, i));
+                out << "\n";
+                break;
+            }
+            case GameChunk_Tag("OBJT"): DumpObjects(c, ctx, out); break;
+            case GameChunk_Tag("ROOM"): DumpRooms(c, out); break;
+            case GameChunk_Tag("TPAG"): DumpTexturePages(c, out); break;
+            case GameChunk_Tag("TXTR"): DumpTextures(c, ctx, out); break;
+            case GameChunk_Tag("STRG"): DumpStrings(c, out); break;
+            default: break;
+            }
+        }
+    } catch (const GameDataError& e) {
+        out << e.what() << "\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace vldump

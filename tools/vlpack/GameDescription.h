@@ -1,0 +1,200 @@
+#pragma once
+// One description of a game, from which the packer makes both the data
+// container and the table of compiled functions, so that script code indices,
+// object event records and function table entries always agree.
+//
+// Function table order: scripts in SCPT order ("vls_Script_" + name), then the
+// object events in OBJT order and event-list order ("vls_Object_" + object +
+// "_" + event name + "_" + subtype), then room creation code, instance
+// creation code and global initialisation code by the names given here.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vlpack {
+
+struct Header {
+    int formatVersion = 16;
+    uint32_t majorVersion = 1;
+    bool debuggerDisabled = false;
+    std::string fileName = "game";
+    std::string configName = "Default";
+    std::string gameName = "game";
+    std::string displayName = "Game";
+    uint32_t lastInstanceId = 100000;
+    uint32_t lastTileId = 10000000;
+    uint32_t gameId = 0;
+    uint32_t identifier[4] = {0, 0, 0, 0};
+    uint32_t windowWidth = 640;
+    uint32_t windowHeight = 480;
+    uint32_t infoFlags = 0;
+    uint64_t featureBits = 0;
+    uint32_t steamAppId = 0;
+    float frameRate = 60.0f;
+    // Room order; empty: every room in index order.
+    std::vector<int32_t> roomOrder;
+    bool roomOrderGiven = false;
+};
+
+struct Options {
+    bool currentLayout = true; // flags word layout (else one word per option)
+    int32_t version = 2;       // current layout only
+    uint64_t flags = 0x7e10ull | (1ull << 2) | (1ull << 16) | (1ull << 18); // show cursor, Alt+Enter, 10-14, 16, new audio, 18
+    int32_t scale = 100;
+    uint32_t windowColour = 0xffffff;
+    int32_t colourDepth = 0, resolution = 0, frequency = 0, number24 = 0, number28 = 0;
+    std::string loadingText;
+    bool hasLoadingText = false;
+    uint32_t value38 = 255;
+    std::vector<std::pair<std::string, std::string>> constants; // name, value text
+};
+
+struct ExtensionFunction {
+    std::string name;
+    int32_t id = 0;
+    int32_t kind = 2;
+    int32_t returnType = 2;
+    std::string externalName;
+    std::vector<int32_t> argumentTypes;
+};
+struct ExtensionFile {
+    std::string fileName;
+    std::string finalName;
+    std::string initName;
+    int32_t kind = 1;
+    std::vector<ExtensionFunction> functions;
+};
+struct Extension {
+    std::string name;
+    std::string text2;
+    std::string text3;
+    std::vector<ExtensionFile> files;
+};
+
+struct Script {
+    std::string name;
+};
+
+struct ObjectEvent {
+    int kind = 0;
+    int subtype = 0;
+};
+
+struct Object {
+    std::string name;
+    int32_t sprite = -1;
+    bool visible = true;
+    bool solid = false;
+    int32_t depth = 0;
+    bool persistent = false;
+    int32_t parent = -1;
+    int32_t mask = -1;
+    bool usesPhysics = false;
+    bool sensor = false;
+    int32_t shape = 1;
+    float density = 0.5f;
+    float restitution = 0.1f;
+    int32_t collisionGroup = 0;
+    float linearDamping = 0.1f;
+    float angularDamping = 0.1f;
+    float friction = 0.2f;
+    bool awake = true;
+    bool kinematic = false;
+    std::vector<std::pair<float, float>> points;
+    std::vector<ObjectEvent> events; // in event-list order within each kind
+};
+
+struct RoomBackground {
+    bool visible = false, foreground = false;
+    int32_t index = -1, x = 0, y = 0;
+    bool tileX = true, tileY = true;
+    int32_t speedX = 0, speedY = 0;
+    bool stretch = false;
+};
+struct RoomView {
+    bool visible = false;
+    int32_t viewX = 0, viewY = 0, viewWidth = 640, viewHeight = 480;
+    int32_t portX = 0, portY = 0, portWidth = 640, portHeight = 480;
+    int32_t borderX = 32, borderY = 32, speedX = -1, speedY = -1, follow = -1;
+};
+struct RoomInstance {
+    int32_t x = 0, y = 0, object = 0, id = 100001;
+    std::string creationCode; // function name; empty: none
+    float scaleX = 1, scaleY = 1;
+    uint32_t colour = 0xffffffff;
+    float rotation = 0;
+    std::string preCreateCode;
+};
+struct RoomTile {
+    int32_t x = 0, y = 0, background = 0, sourceX = 0, sourceY = 0, width = 16, height = 16, depth = 1000000, id = 10000001;
+    float scaleX = 1, scaleY = 1;
+    uint32_t colour = 0xffffffff;
+};
+struct Room {
+    std::string name;
+    std::string caption;
+    int32_t width = 640, height = 480, speed = 60;
+    bool persistent = false;
+    uint32_t colour = 0;
+    bool drawColour = true;
+    std::string creationCode;
+    uint16_t flags = 0;
+    bool physicsWorld = false;
+    int32_t unused[4] = {0, 0, 1024, 768};
+    float gravityX = 0, gravityY = 10, pixelsToMetres = 0.1f;
+    std::vector<RoomBackground> backgrounds = std::vector<RoomBackground>(8);
+    std::vector<RoomView> views = std::vector<RoomView>(8);
+    std::vector<RoomInstance> instances;
+    std::vector<RoomTile> tiles;
+};
+
+struct TexturePage {
+    uint16_t x = 0, y = 0, width = 0, height = 0, offsetX = 0, offsetY = 0, cropWidth = 0, cropHeight = 0,
+             fullWidth = 0, fullHeight = 0;
+    int16_t texture = 0;
+};
+struct Texture {
+    uint32_t flags = 0;
+    uint32_t mipLevels = 0; // new-format games
+    std::vector<uint8_t> image; // a PNG file image
+};
+
+struct Chunk {
+    std::string tag;
+    std::vector<uint8_t> data;
+};
+
+struct GameDescription {
+    Header header;
+    Options options;
+    std::vector<Extension> extensions;
+    std::vector<Script> scripts;
+    std::vector<std::string> globalInitCode; // function names
+    std::vector<Object> objects;
+    std::vector<Room> rooms;
+    std::vector<TexturePage> texturePages;
+    std::vector<Texture> textures;
+    std::vector<std::string> strings; // extra STRG entries
+    // Chunks written just before STRG (e.g. SPRT until the packer makes it);
+    // a chunk named CODE, VARI or FUNC replaces the empty one.
+    std::vector<Chunk> extraChunks;
+};
+
+struct PackResult {
+    std::vector<uint8_t> container;
+    std::vector<std::string> functions; // the compiled function table, by code index
+};
+
+// The event names of the function table, by event kind.
+const char* EventKindName(int kind);
+// "vls_Script_" + name.
+std::string ScriptFunctionName(const std::string& script);
+// "vls_Object_" + object + "_" + event name + "_" + subtype.
+std::string EventFunctionName(const std::string& object, int kind, int subtype);
+
+// Throws std::invalid_argument for a description that cannot be written
+// (an unknown function name, an event kind outside 0..14).
+PackResult Pack(const GameDescription& game);
+
+} // namespace vlpack

@@ -1,0 +1,402 @@
+#include <map>
+#include <stdexcept>
+
+#include "ContainerWriter.h"
+#include "GameDescription.h"
+
+namespace vlpack {
+
+namespace {
+
+const char* const kEventKindNames[15] = {"Create",  "Destroy", "Alarm",   "Step",       "Collision",
+                                         "Keyboard", "Mouse",  "Other",   "Draw",       "KeyPress",
+                                         "KeyRelease", "Trigger", "CleanUp", "Gesture", "PreCreate"};
+
+uint32_t RoomOrderPosition(int version)
+{
+    if (version < 8) return 36;
+    if (version <= 9) return 100;
+    if (version == 10) return 104;
+    if (version == 11) return 112;
+    if (version == 12) return 120;
+    if (version == 13) return 124;
+    return 128;
+}
+
+// The function table and the lookup of a name's code index.
+class FunctionTable {
+public:
+    int Add(const std::string& name)
+    {
+        auto it = index_.find(name);
+        if (it != index_.end()) return it->second;
+        index_[name] = int(names_.size());
+        names_.push_back(name);
+        return int(names_.size()) - 1;
+    }
+    // -1 for an empty name.
+    int Code(const std::string& name) { return name.empty() ? -1 : Add(name); }
+    std::vector<std::string> names_;
+
+private:
+    std::map<std::string, int> index_;
+};
+
+void WriteHeader(ContainerWriter& w, const GameDescription& game)
+{
+    const Header& h = game.header;
+    w.BeginChunk("GEN8");
+    uint32_t start = w.Position();
+    w.U8(h.debuggerDisabled ? 1 : 0);
+    w.U8(uint8_t(h.formatVersion));
+    w.U16(0);
+    w.String(h.fileName);
+    w.String(h.configName);
+    w.U32(h.lastInstanceId);
+    w.U32(h.lastTileId);
+    w.U32(h.gameId);
+    for (uint32_t v : h.identifier) w.U32(v);
+    w.String(h.gameName);
+    w.U32(h.majorVersion);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    // From here the fields depend on the format version; the room order
+    // stands at its version's position.
+    std::vector<int32_t> order = h.roomOrder;
+    if (!h.roomOrderGiven)
+        for (size_t i = 0; i < game.rooms.size(); ++i) order.push_back(int32_t(i));
+    uint32_t orderAt = RoomOrderPosition(h.formatVersion);
+    auto pad = [&](uint32_t rel) {
+        while (w.Position() - start < rel) w.U8(0);
+    };
+    if (h.formatVersion < 8) throw std::invalid_argument("format versions below 8 are not written");
+    {
+        w.U32(h.windowWidth);
+        w.U32(h.windowHeight);
+        w.U32(h.infoFlags);
+        w.U32(0);              // checksum
+        for (int i = 0; i < 16; ++i) w.U8(uint8_t(i)); // digest
+        w.U32(0);              // build time
+        w.U32(0);
+        if (h.formatVersion >= 10) w.String(h.displayName);
+        if (h.formatVersion >= 11) w.U64(0);
+        if (h.formatVersion >= 12) w.U64(h.featureBits);
+        if (h.formatVersion >= 13) w.U32(h.steamAppId);
+        if (h.formatVersion >= 14) w.U32(0);
+    }
+    pad(orderAt);
+    w.U32(uint32_t(order.size()));
+    for (int32_t room : order) w.S32(room);
+    if (h.formatVersion >= 14 && h.majorVersion >= 2) {
+        for (int i = 0; i < 10; ++i) w.U32(0);
+        w.F32(h.frameRate);
+    }
+    w.EndChunk();
+}
+
+void WriteOptions(ContainerWriter& w, const Options& o)
+{
+    w.BeginChunk("OPTN");
+    auto constants = [&]() {
+        w.U32(uint32_t(o.constants.size()));
+        for (const auto& [name, value] : o.constants) {
+            w.String(name);
+            w.String(value);
+        }
+    };
+    if (o.currentLayout) {
+        w.S32(-1);
+        w.S32(o.version);
+        w.U64(o.flags);
+        w.S32(o.scale);
+        w.U32(o.windowColour);
+        w.S32(o.colourDepth);
+        w.S32(o.resolution);
+        w.S32(o.frequency);
+        w.S32(o.number24);
+        w.S32(o.number28);
+        w.U32(0); // 0x2c
+        w.U32(0); // 0x30
+        w.String(o.loadingText, o.hasLoadingText);
+        w.U32(o.value38);
+        constants();
+    } else {
+        auto bit = [&](int n) { w.U32(uint32_t((o.flags >> n) & 1)); };
+        bit(0), bit(1), bit(2), bit(3), bit(4);
+        w.S32(o.scale);
+        bit(5), bit(6);
+        w.U32(o.windowColour);
+        bit(7);
+        w.S32(o.colourDepth), w.S32(o.resolution), w.S32(o.frequency);
+        bit(8);
+        w.S32(o.number24);
+        for (int n = 9; n <= 14; ++n) bit(n);
+        w.S32(o.number28);
+        bit(15), bit(16);
+        w.U32(0), w.U32(0); // 0x60, 0x64
+        w.String(o.loadingText, o.hasLoadingText);
+        bit(17);
+        w.U32(o.value38);
+        bit(18);
+        w.U32(0); // 0x78
+        bit(20), bit(21), bit(22), bit(23);
+        constants();
+    }
+    w.EndChunk();
+}
+
+void WriteExtensions(ContainerWriter& w, const std::vector<Extension>& extensions)
+{
+    w.BeginChunk("EXTN");
+    uint32_t list = w.ListHeader(uint32_t(extensions.size()));
+    for (size_t i = 0; i < extensions.size(); ++i) {
+        const Extension& e = extensions[i];
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(e.name);
+        w.String(e.text2);
+        w.String(e.text3);
+        uint32_t files = w.ListHeader(uint32_t(e.files.size()));
+        for (size_t j = 0; j < e.files.size(); ++j) {
+            const ExtensionFile& f = e.files[j];
+            w.Patch(files + uint32_t(j) * 4, w.Position());
+            w.String(f.fileName);
+            w.String(f.finalName);
+            w.String(f.initName);
+            w.S32(f.kind);
+            uint32_t functions = w.ListHeader(uint32_t(f.functions.size()));
+            for (size_t k = 0; k < f.functions.size(); ++k) {
+                const ExtensionFunction& fn = f.functions[k];
+                w.Patch(functions + uint32_t(k) * 4, w.Position());
+                w.String(fn.name);
+                w.S32(fn.id);
+                w.S32(fn.kind);
+                w.S32(fn.returnType);
+                w.String(fn.externalName);
+                w.U32(uint32_t(fn.argumentTypes.size()));
+                for (int32_t type : fn.argumentTypes) w.S32(type);
+            }
+        }
+    }
+    w.EndChunk();
+}
+
+void WriteScripts(ContainerWriter& w, const std::vector<Script>& scripts, FunctionTable& table)
+{
+    w.BeginChunk("SCPT");
+    uint32_t list = w.ListHeader(uint32_t(scripts.size()));
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(scripts[i].name);
+        w.S32(table.Add(ScriptFunctionName(scripts[i].name)));
+    }
+    w.EndChunk();
+}
+
+void WriteObjects(ContainerWriter& w, const GameDescription& game, FunctionTable& table)
+{
+    int version = game.header.formatVersion;
+    w.BeginChunk("OBJT");
+    uint32_t list = w.ListHeader(uint32_t(game.objects.size()));
+    for (size_t i = 0; i < game.objects.size(); ++i) {
+        const Object& o = game.objects[i];
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(o.name);
+        w.S32(o.sprite);
+        w.U32(o.visible), w.U32(o.solid);
+        w.S32(o.depth);
+        w.U32(o.persistent);
+        w.S32(o.parent), w.S32(o.mask);
+        if (version > 5) {
+            w.U32(o.usesPhysics), w.U32(o.sensor);
+            w.S32(o.shape);
+            w.F32(o.density), w.F32(o.restitution);
+            w.S32(o.collisionGroup);
+            w.F32(o.linearDamping), w.F32(o.angularDamping);
+            w.U32(uint32_t(o.points.size()));
+            if (version >= 9) {
+                w.F32(o.friction);
+                w.U32(o.awake), w.U32(o.kinematic);
+            }
+            for (const auto& [x, y] : o.points) w.F32(x), w.F32(y);
+        }
+        uint32_t kinds = w.ListHeader(15);
+        for (int kind = 0; kind < 15; ++kind) {
+            std::vector<const ObjectEvent*> events;
+            for (const ObjectEvent& e : o.events) {
+                if (e.kind < 0 || e.kind > 14) throw std::invalid_argument("event kind outside 0..14 in object " + o.name);
+                if (e.kind == kind) events.push_back(&e);
+            }
+            w.Patch(kinds + uint32_t(kind) * 4, w.Position());
+            uint32_t eventList = w.ListHeader(uint32_t(events.size()));
+            for (size_t e = 0; e < events.size(); ++e) {
+                w.Patch(eventList + uint32_t(e) * 4, w.Position());
+                w.S32(events[e]->subtype);
+                uint32_t actions = w.ListHeader(1);
+                w.Patch(actions, w.Position());
+                // Action record: the event's code index at byte 32.
+                for (int word = 0; word < 8; ++word) w.U32(0);
+                w.S32(table.Add(EventFunctionName(o.name, kind, events[e]->subtype)));
+            }
+        }
+    }
+    w.EndChunk();
+}
+
+void WriteRooms(ContainerWriter& w, const GameDescription& game, FunctionTable& table)
+{
+    w.BeginChunk("ROOM");
+    uint32_t list = w.ListHeader(uint32_t(game.rooms.size()));
+    for (size_t i = 0; i < game.rooms.size(); ++i) {
+        const Room& r = game.rooms[i];
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(r.name);
+        w.String(r.caption);
+        w.S32(r.width), w.S32(r.height), w.S32(r.speed);
+        w.U32(r.persistent);
+        w.U32(r.colour);
+        w.U32(r.drawColour);
+        w.S32(table.Code(r.creationCode));
+        w.U16(r.flags);
+        w.U16(0); // layer format
+        uint32_t backgroundsAt = w.Reserve(), viewsAt = w.Reserve(), instancesAt = w.Reserve(), tilesAt = w.Reserve();
+        w.U32(r.physicsWorld);
+        for (int32_t v : r.unused) w.S32(v);
+        w.F32(r.gravityX), w.F32(r.gravityY), w.F32(r.pixelsToMetres);
+
+        w.Patch(backgroundsAt, w.Position());
+        uint32_t backgrounds = w.ListHeader(uint32_t(r.backgrounds.size()));
+        for (size_t b = 0; b < r.backgrounds.size(); ++b) {
+            const RoomBackground& g = r.backgrounds[b];
+            w.Patch(backgrounds + uint32_t(b) * 4, w.Position());
+            w.U32(g.visible), w.U32(g.foreground);
+            w.S32(g.index), w.S32(g.x), w.S32(g.y);
+            w.U32(g.tileX), w.U32(g.tileY);
+            w.S32(g.speedX), w.S32(g.speedY);
+            w.U32(g.stretch);
+        }
+        w.Patch(viewsAt, w.Position());
+        uint32_t views = w.ListHeader(uint32_t(r.views.size()));
+        for (size_t v = 0; v < r.views.size(); ++v) {
+            const RoomView& g = r.views[v];
+            w.Patch(views + uint32_t(v) * 4, w.Position());
+            w.U32(g.visible);
+            w.S32(g.viewX), w.S32(g.viewY), w.S32(g.viewWidth), w.S32(g.viewHeight);
+            w.S32(g.portX), w.S32(g.portY), w.S32(g.portWidth), w.S32(g.portHeight);
+            w.S32(g.borderX), w.S32(g.borderY), w.S32(g.speedX), w.S32(g.speedY), w.S32(g.follow);
+        }
+        w.Patch(instancesAt, w.Position());
+        uint32_t instances = w.ListHeader(uint32_t(r.instances.size()));
+        for (size_t n = 0; n < r.instances.size(); ++n) {
+            const RoomInstance& g = r.instances[n];
+            w.Patch(instances + uint32_t(n) * 4, w.Position());
+            w.S32(g.x), w.S32(g.y), w.S32(g.object), w.S32(g.id);
+            w.S32(table.Code(g.creationCode));
+            w.F32(g.scaleX), w.F32(g.scaleY);
+            w.U32(g.colour);
+            w.F32(g.rotation);
+            w.S32(table.Code(g.preCreateCode));
+        }
+        w.Patch(tilesAt, w.Position());
+        uint32_t tiles = w.ListHeader(uint32_t(r.tiles.size()));
+        for (size_t t = 0; t < r.tiles.size(); ++t) {
+            const RoomTile& g = r.tiles[t];
+            w.Patch(tiles + uint32_t(t) * 4, w.Position());
+            w.S32(g.x), w.S32(g.y), w.S32(g.background), w.S32(g.sourceX), w.S32(g.sourceY);
+            w.S32(g.width), w.S32(g.height), w.S32(g.depth), w.S32(g.id);
+            w.F32(g.scaleX), w.F32(g.scaleY);
+            w.U32(g.colour);
+        }
+    }
+    w.EndChunk();
+}
+
+void WriteTexturePages(ContainerWriter& w, const std::vector<TexturePage>& pages)
+{
+    w.BeginChunk("TPAG");
+    uint32_t list = w.ListHeader(uint32_t(pages.size()));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const TexturePage& p = pages[i];
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        for (uint16_t v : {p.x, p.y, p.width, p.height, p.offsetX, p.offsetY, p.cropWidth, p.cropHeight, p.fullWidth,
+                           p.fullHeight})
+            w.U16(v);
+        w.U16(uint16_t(p.texture));
+    }
+    w.Align(4);
+    w.EndChunk();
+}
+
+void WriteTextures(ContainerWriter& w, const GameDescription& game)
+{
+    bool newFormat = game.header.majorVersion >= 2;
+    w.BeginChunk("TXTR");
+    uint32_t list = w.ListHeader(uint32_t(game.textures.size()));
+    std::vector<uint32_t> imageFields;
+    for (size_t i = 0; i < game.textures.size(); ++i) {
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.U32(game.textures[i].flags);
+        if (newFormat) w.U32(game.textures[i].mipLevels);
+        imageFields.push_back(w.Reserve());
+    }
+    for (size_t i = 0; i < game.textures.size(); ++i) {
+        w.Patch(imageFields[i], w.Position());
+        w.Bytes(game.textures[i].image.data(), game.textures[i].image.size());
+    }
+    w.EndChunk();
+}
+
+const Chunk* FindExtra(const GameDescription& game, const char* tag)
+{
+    for (const Chunk& chunk : game.extraChunks)
+        if (chunk.tag == tag) return &chunk;
+    return nullptr;
+}
+
+bool IsCodeChunk(const std::string& tag) { return tag == "CODE" || tag == "VARI" || tag == "FUNC"; }
+
+} // namespace
+
+const char* EventKindName(int kind) { return kind >= 0 && kind < 15 ? kEventKindNames[kind] : "Unknown"; }
+
+std::string ScriptFunctionName(const std::string& script) { return "vls_Script_" + script; }
+
+std::string EventFunctionName(const std::string& object, int kind, int subtype)
+{
+    return "vls_Object_" + object + "_" + EventKindName(kind) + "_" + std::to_string(subtype);
+}
+
+PackResult Pack(const GameDescription& game)
+{
+    ContainerWriter w;
+    FunctionTable table;
+    WriteHeader(w, game);
+    WriteOptions(w, game.options);
+    w.RawChunk("LANG", std::vector<uint8_t>(12, 0));
+    WriteExtensions(w, game.extensions);
+    WriteScripts(w, game.scripts, table);
+    w.BeginChunk("GLOB");
+    w.U32(uint32_t(game.globalInitCode.size()));
+    std::vector<uint32_t> globFields;
+    for (size_t i = 0; i < game.globalInitCode.size(); ++i) globFields.push_back(w.Reserve());
+    w.EndChunk();
+    WriteObjects(w, game, table);
+    WriteRooms(w, game, table);
+    for (size_t i = 0; i < game.globalInitCode.size(); ++i) w.Patch(globFields[i], uint32_t(table.Add(game.globalInitCode[i])));
+    w.RawChunk("DAFL", {});
+    WriteTexturePages(w, game.texturePages);
+    for (const Chunk& chunk : game.extraChunks)
+        if (!IsCodeChunk(chunk.tag)) w.RawChunk(chunk.tag.c_str(), chunk.data);
+    for (const char* tag : {"CODE", "VARI", "FUNC"}) {
+        const Chunk* given = FindExtra(game, tag);
+        w.RawChunk(tag, given ? given->data : std::vector<uint8_t>());
+    }
+    w.StringChunk(game.strings);
+    WriteTextures(w, game);
+    PackResult result;
+    result.container = w.Finish();
+    result.functions = table.names_;
+    return result;
+}
+
+} // namespace vlpack
