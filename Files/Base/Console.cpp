@@ -2,6 +2,7 @@
 
 #include "Files/Runner/PendingSubsystems.h"
 #include "Host/MessageBox/HostMessageBox.h"
+#include "Platform/MemoryManager.h"
 #include "Host/Window/HostWindow.h"
 
 #include <atomic>
@@ -85,4 +86,29 @@ void Platform_MessageBox(const char* text)
     if (HostWindow_IsFullscreen())
         HostWindow_SetFullscreen(false);
     HostMessageBox_Show(Window_GetCaption(), text ? text : "", {"OK"}, 0);
+}
+
+TErrStreamConsole::TErrStreamConsole() : m_capacity(102400)
+{
+    m_text = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(m_capacity), "Files/Code/VM_Exec", __LINE__, true));
+}
+
+TErrStreamConsole::~TErrStreamConsole() { MemoryManager::Free(m_text); }
+
+void TErrStreamConsole::Output(const char* format, ...)
+{
+    char scratch[16384];
+    va_list args;
+    va_start(args, format);
+    int written = std::vsnprintf(scratch, sizeof(scratch), format, args);
+    va_end(args);
+    if (written < 0)
+        return;
+    size_t added = std::strlen(scratch);
+    size_t length = std::strlen(m_text);
+    if (length + added + 2 >= static_cast<size_t>(m_capacity)) {
+        m_capacity = static_cast<int32_t>(added) + m_capacity + 1024;
+        MemoryManager::SetLength(&m_text, static_cast<size_t>(m_capacity), "Files/Code/VM_Exec", __LINE__);
+    }
+    std::memcpy(m_text + length, scratch, added + 1);
 }

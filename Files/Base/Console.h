@@ -3,6 +3,7 @@
 // whole run: the debug console (warnings, log flag 1), the release console
 // (messages that must be seen, log flag 0) and the silent console (start-up
 // progress; prints nothing unless "-debugoutput" turned it into a TConsole).
+#include <cstdint>
 #include <string>
 
 class tagIConsole {
@@ -24,6 +25,22 @@ private:
 class DummyConsole final : public tagIConsole {
 public:
     void Output(const char*, ...) override __attribute__((format(printf, 2, 3))) {}
+};
+
+// Collects text in memory (error reports); grows instead of cutting.
+class TErrStreamConsole final : public tagIConsole {
+public:
+    TErrStreamConsole();
+    ~TErrStreamConsole() override;
+    TErrStreamConsole(const TErrStreamConsole&) = delete;
+    TErrStreamConsole& operator=(const TErrStreamConsole&) = delete;
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    const char* Text() const { return m_text; }
+    int32_t Capacity() const { return m_capacity; }
+
+private:
+    char* m_text;
+    int32_t m_capacity;
 };
 
 extern tagIConsole* dbg_csol;    // debug console

@@ -3,9 +3,14 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/Thread.h"
 #include "Files/Base/Timing.h"
+#include "Files/Debug/Debug_Overlay.h"
+#include "Files/Debug/Debug_Profiler.h"
+#include "Files/Run/Run_FrameClock.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Run/GameData.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Host/Window/HostWindow.h"
+#include "Platform/MemoryManager.h"
 
 #include <cstdlib>
 
@@ -61,17 +66,19 @@ uint64_t Runner_ComputeWait(int32_t speed, int64_t elapsedMicroseconds)
 int64_t Runner_Frame()
 {
     RunState& rs = g_RunState;
+    g_Profiler.FrameBegin();
+    MemoryTrace_NextFrame();
     rs.frameStartTime = Timing_GetMicroseconds();
     if (rs.frameStartTime < rs.frameReferenceTime) {
         rs.frameReferenceTime = rs.frameStartTime;
         rs.secondStart = rs.frameStartTime;
     }
 
-    const bool newFormat = GameData_IsNewFormat();
+    const bool newFormat = g_GameHeader.newFormat;
     int32_t speed;
     if (newFormat) {
-        FrameClock_Advance();
-        double fps = FrameClock_GetFPS();
+        g_FrameClock.Tick();
+        double fps = g_FrameClock.GetFPS();
         speed = fps > 0.0 ? static_cast<int32_t>(fps) : 60;
     } else {
         speed = OldFormatSpeed(true);
@@ -79,7 +86,10 @@ int64_t Runner_Frame()
     rs.targetSpeed = speed;
 
     int64_t elapsed = static_cast<int64_t>(rs.frameStartTime - rs.frameReferenceTime);
-    if (newFormat && FrameClock_GetFPS() <= 0.0)
+    // The profiler's own time in the last frame does not count against the slot.
+    if (g_ProfilerActive)
+        elapsed -= g_Profiler.LastFrameOverhead();
+    if (newFormat && g_FrameClock.GetFPS() <= 0.0)
         rs.waitTime = 0;
     else
         rs.waitTime = Runner_ComputeWait(speed, elapsed);
@@ -87,10 +97,18 @@ int64_t Runner_Frame()
     if (rs.frameWait) {
         if (g_Options.alternateSync)
             rs.waitTime = 0;
+        DebugOverlay_BeginTiming(0xff804040, "TimingWait");
+        if (g_ProfilerActive)
+            g_Profiler.BeginMark(PROFILE_KIND_ENGINE, PROFILE_MARK_ROOM_SPEED_SYNC);
         Timing_Wait(static_cast<int64_t>(rs.waitTime));
+        if (g_ProfilerActive)
+            g_Profiler.EndMark();
+        DebugOverlay_EndTiming();
     }
-    if (rs.running == 0)
+    if (rs.running == 0) {
+        g_Profiler.FrameEnd();
         return 60;
+    }
 
     rs.frameReferenceTime = Timing_GetMicroseconds();
     if (rs.frameReferenceTime / 1000000 > rs.secondStart / 1000000) {
@@ -111,7 +129,11 @@ int64_t Runner_Frame()
             rs.deviceResetCountdown = 0;
         }
         Start_Frame();
+        if (g_ProfilerActive)
+            g_Profiler.StepBegin();
         DoAStep();
+        if (g_ProfilerActive)
+            g_Profiler.StepEnd();
         IO_DrawVirtualKeys();
         End_Frame(Run_PendingRoom == ROOM_CHANGE_NONE && rs.drawSwitch);
         if (Run_ChangeOfGameRequested())
@@ -137,10 +159,11 @@ int64_t Runner_Frame()
             break;
         }
     }
+    g_Profiler.FrameEnd();
     Debug_Tick();
 
     if (newFormat)
-        return static_cast<int64_t>(FrameClock_GetFPS());
+        return static_cast<int64_t>(g_FrameClock.GetFPS());
     return OldFormatSpeed(false);
 }
 
@@ -159,18 +182,23 @@ void DoAStep()
     rs.previousStepStart = now;
 
     Stage("GarbageCollector");
+    DebugOverlay_BeginTiming(0xff808080, "Garbage Collector");
     GC_Collect();
+    DebugOverlay_EndTiming();
     Stage("ReapplyRenderState");
     GPUState_Reapply();
     Stage("QueuedLoad");
     Game_ProcessQueuedLoad();
     Stage("Input");
+    DebugOverlay_BeginTiming(0xff00ff00, "IO&Ombra");
     IO_Update();
     Services_Update();
+    DebugOverlay_EndTiming();
     if (rs.freezeWhenInactive && !HostWindow_IsActive())
         return;
 
     Stage("Resize");
+    DebugOverlay_BeginTiming(0xff0000ff, "Update");
     if (rs.resizeEventPending) {
         rs.resizeEventPending = 0;
         Room_RemoveMarkedInstances();
@@ -241,25 +269,32 @@ void DoAStep()
         return;
     Stage("Particles");
     ParticleSystem_UpdateAll();
+    DebugOverlay_EndTiming();
 
     Stage("Draw");
+    DebugOverlay_BeginTiming(0xff00ffff, "Draw");
     Room_RemoveMarkedInstances();
     if (rs.drawSwitch) {
         DrawRoom();
         UpdateActiveLists();
     }
+    DebugOverlay_EndTiming();
     if (!rs.firstDrawPingSent && GameData_HasStatistics()) {
         UsagePing_Send();
         rs.firstDrawPingSent = 1;
     }
     Stage("Scroll");
+    DebugOverlay_BeginTiming(0xff008080, "Scroll");
     Room_ScrollBackgrounds();
     UpdateActiveLists();
     ++rs.stepCounter;
+    DebugOverlay_EndTiming();
 }
 
 void UpdateActiveLists()
 {
+    if (g_ProfilerActive)
+        g_Profiler.BeginMark(PROFILE_KIND_ENGINE, PROFILE_MARK_UPDATE_ACTIVE_LISTS);
     if (!g_PendingActivationChanges.empty()) {
         Room_UpdateActiveLists();
         g_PendingActivationChanges.clear();
@@ -268,6 +303,8 @@ void UpdateActiveLists()
         Run_ApplyObjectChanges();
     if (!g_PendingDepthChanges.empty())
         Run_ApplyDepthChanges();
+    if (g_ProfilerActive)
+        g_Profiler.EndMark();
 }
 
 void Run_ApplyObjectChanges()
@@ -297,11 +334,16 @@ void Run_ResetLists()
 
 bool HandleInstanceMovement(bool anyInstanceOnPath)
 {
-    if (Room_StepPhysicsWorld(anyInstanceOnPath))
-        return true;
-    uint64_t kept = Event_AdvanceDispatchSerial();
-    Room_MoveInstances(kept);
-    return false;
+    if (g_ProfilerActive)
+        g_Profiler.BeginMark(PROFILE_KIND_ENGINE, PROFILE_MARK_HANDLE_INSTANCE_MOVEMENT);
+    bool physicsStepped = Room_StepPhysicsWorld(anyInstanceOnPath);
+    if (!physicsStepped) {
+        uint64_t kept = Event_AdvanceDispatchSerial();
+        Room_MoveInstances(kept);
+    }
+    if (g_ProfilerActive)
+        g_Profiler.EndMark();
+    return physicsStepped;
 }
 
 void Run_EnterMainLoop()

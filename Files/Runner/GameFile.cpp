@@ -2,6 +2,8 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Path/Path_Main.h"
+#include "Files/Run/GameData.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
 #include "Host/FileSystem/HostFileSystem.h"
@@ -130,6 +132,7 @@ bool LoadGameData()
 void Runner_FreeGameData()
 {
     CompiledGame_FreeLink();
+    GameData_Forget();
     delete[] g_GameImage.data;
     delete[] g_GameImage.debugInfo;
     g_GameImage = GameImage{};
@@ -157,8 +160,8 @@ const std::string& Platform_GetSavePrePend()
 {
     if (!g_savePrefix.empty())
         return g_savePrefix;
-    const char* name = GameData_GameName();
-    if (!name || !*name)
+    const std::string& name = g_GameHeader.gameName;
+    if (name.empty())
         return g_savePrefix;
     std::string base = HostSystem_UserDataFolder();
     if (base.empty())

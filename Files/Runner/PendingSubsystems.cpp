@@ -2,10 +2,6 @@
 // Whoever builds one of these deletes its placeholder here.
 #include "Files/Runner/PendingSubsystems.h"
 
-#include "Files/Base/Console.h"
-#include "Files/Runner/Runner.h"
-
-#include <cstring>
 
 void GR_BuiltinTexture_Register() {}
 void GR_Graphics_InitState() {}
@@ -56,7 +52,6 @@ void Variable_InitBuiltins() {}
 void Variable_InitGlobalVarFlags() {}
 bool Extension_Prepare() { return true; }
 bool Code_Constant_Prepare() { return true; }
-bool Script_Prepare() { return true; }
 bool TimeLine_Prepare() { return true; }
 bool Object_Prepare() { return true; }
 void Path_ResetTable() {}
@@ -69,22 +64,6 @@ void TimeLine_StepInstances() {}
 void GC_Collect() {}
 void VM_ResetBreakpoints() {}
 
-// Until the chunk reader exists the header pass only refuses what is not a container.
-void GameData_ReadHeader(uint8_t* container, uint32_t size)
-{
-    uint32_t length = size >= 8 ? static_cast<uint32_t>(container[4] | container[5] << 8 | container[6] << 16 |
-                                                        static_cast<uint32_t>(container[7]) << 24)
-                                : 0;
-    if (size < 8 || std::memcmp(container, "FORM", 4) != 0 || length != size - 8) {
-        Platform_MessageBox("Unable to load the game: bad game file");
-        Runner_Exit(1);
-    }
-}
-bool GameData_ProcessChunks(uint8_t* container, uint32_t) { return container != nullptr; }
-bool GameData_IsNewFormat() { return false; }
-int GameData_WindowWidth() { return 640; }
-int GameData_WindowHeight() { return 480; }
-uint32_t GameData_InfoFlags() { return 0; }
 bool Room_Prepare() { return true; }
 void Score_Init() {}
 void Run_Init() {}
@@ -126,12 +105,9 @@ bool CompiledGame_EmbeddedContainer(const uint8_t**, uint32_t*) { return false; 
 void CompiledGame_FillLink() {}
 void CompiledGame_FreeLink() {}
 void Options_ReadIniFile(const char*) {}
-void DebugInfo_Load(uint8_t*, uint32_t) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 void Variable_SetWorkingDirectory(const char*) {}
-const char* GameData_GameName() { return ""; }
 void EndGame() {}
-void Path_FreeAll() {}
 void TimeLine_FreeAll() {}
 
 void Score_Load() {}

@@ -66,7 +66,6 @@ void Variable_InitBuiltins();
 void Variable_InitGlobalVarFlags();
 bool Extension_Prepare();
 bool Code_Constant_Prepare();
-bool Script_Prepare();
 bool TimeLine_Prepare();
 bool Object_Prepare();
 void Path_ResetTable();
@@ -80,12 +79,6 @@ void GC_Collect();
 void VM_ResetBreakpoints();
 
 // Data container, rooms, run control.
-void GameData_ReadHeader(uint8_t* container, uint32_t size);
-bool GameData_ProcessChunks(uint8_t* container, uint32_t size);
-bool GameData_IsNewFormat();
-int GameData_WindowWidth();
-int GameData_WindowHeight();
-uint32_t GameData_InfoFlags();
 bool Room_Prepare();
 void Score_Init();
 void Run_Init();
@@ -130,12 +123,9 @@ void CompiledGame_FillLink();
 void CompiledGame_FreeLink();
 // Opens "options.ini", reads the virtual buttons and the "Windows" and "DEFAULT" sections.
 void Options_ReadIniFile(const char* path);
-void DebugInfo_Load(uint8_t* data, uint32_t size);
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 void Variable_SetWorkingDirectory(const char* gameFile);
-const char* GameData_GameName();
 void EndGame();
-void Path_FreeAll();
 void TimeLine_FreeAll();
 
 // Built-in function groups, registered while the header chunk is read.

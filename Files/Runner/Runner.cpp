@@ -6,6 +6,8 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/GameFile.h"
+#include "Files/Run/GameData.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/RunnerWindow.h"
 #include "Host/Crash/HostCrash.h"
@@ -164,7 +166,8 @@ void InitVLSFunctions()
 bool InitGraphics()
 {
     silent_csol->Output("GR_D3D_Init()\n");
-    if (!GR_D3D_Init(GameData_WindowWidth(), GameData_WindowHeight(), GameData_InfoFlags()))
+    if (!GR_D3D_Init(static_cast<int>(g_GameHeader.windowWidth), static_cast<int>(g_GameHeader.windowHeight),
+                     g_GameHeader.infoFlags))
         return false;
     silent_csol->Output("Background_InitTextures()\n");
     Background_InitTextures();
@@ -232,7 +235,7 @@ void Run_Start()
 
 bool Platform_HasSplash()
 {
-    return (GameData_InfoFlags() & 0x10000) != 0 || HostFS_FileExists(Platform_GetProgramDirectory() + "splash.png");
+    return (g_GameHeader.infoFlags & 0x10000) != 0 || HostFS_FileExists(Platform_GetProgramDirectory() + "splash.png");
 }
 
 void ShowSplash()
@@ -263,9 +266,20 @@ void Runner_StartUp()
     if (!g_GameImage.data)
         return;
     silent_csol->Output("Get Resolution\n");
-    GameData_ReadHeader(g_GameImage.data, g_GameImage.size);
+    g_GameDataSettings.inAWindow = g_Options.inAWindow;
+    g_GameDataSettings.launchedByExitGame = g_LaunchedByChange;
+    g_GameDataHooks.registerBuiltins = InitVLSFunctions;
+    g_GameDataHooks.requestEndGame = EndGame;
+    if (!GameData_ReadHeader(g_GameImage.data, g_GameImage.size)) {
+        // A container that fails its checks is refused whole: nothing of it is used.
+        Platform_MessageBox(("Unable to load the game: " + GameData_GetError()).c_str());
+        if (!g_LaunchedByChange)
+            Runner_Exit(1);
+        EndGame();
+        return;
+    }
     silent_csol->Output("Create Window\n");
-    if (!GR_Window_Create(GameData_WindowWidth(), GameData_WindowHeight()))
+    if (!GR_Window_Create(static_cast<int>(g_GameHeader.windowWidth), static_cast<int>(g_GameHeader.windowHeight)))
         return;
     silent_csol->Output("Init Graphics\n");
     if (!InitGraphics())

@@ -2,6 +2,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Run/GameData.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Host/Window/HostWindow.h"
 
@@ -19,7 +20,7 @@ bool GR_Window_Create(int width, int height)
     desc.width = width;
     desc.height = height;
     desc.caption = Window_GetCaption();
-    desc.fullscreen = (GameData_InfoFlags() & 1) != 0 && !g_Options.inAWindow;
+    desc.fullscreen = (g_GameHeader.infoFlags & 1) != 0;
     if (HostWindow_Create(desc))
         return true;
     dbg_csol->Output("Unable to create the main window\n");

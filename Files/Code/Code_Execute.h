@@ -1,0 +1,60 @@
+#pragma once
+// The services compiled script code calls: built-ins and scripts by index, the
+// call-stack list that error reports print, and the garbage-collection context
+// stack. Compiled functions follow one contract: (self, other, result, argc,
+// argument pointers) -> result; they push a CallstackFrame on entry and pop it
+// on exit.
+#include <cstdint>
+
+struct RValue;
+class CInstance;
+class OBObjectBase;
+
+// One record per active compiled function, in that function's stack frame.
+struct CallstackFrame {
+    CallstackFrame* previous;
+    const char* name;
+    int32_t line; // current source line; -1 for frames standing for built-in calls
+};
+
+// The call-stack head lives in the compiled game; the engine reads it through
+// its address (the link record's). Without a compiled game the engine keeps its own.
+void Callstack_SetHeadAddress(CallstackFrame** head);
+CallstackFrame* Callstack_Head();
+void Callstack_SetHead(CallstackFrame* frame);
+// The call-stack text of error objects and trace records: always "".
+const char* Callstack_GetText();
+
+// Pushes a frame on construction and makes the head its previous again on
+// destruction (also when the scope is left by unwinding).
+class CallstackFrameGuard {
+public:
+    CallstackFrameGuard(const char* name, int32_t line);
+    ~CallstackFrameGuard();
+    CallstackFrameGuard(const CallstackFrameGuard&) = delete;
+    CallstackFrameGuard& operator=(const CallstackFrameGuard&) = delete;
+    CallstackFrame frame;
+};
+
+// Calls the built-in of that table index on bit copies of the arguments; the
+// result is freed and made undefined first.
+RValue* CallBuiltin(CInstance* self, CInstance* other, RValue* result, int argc, int builtinIndex, RValue* args);
+// Calls the script of that index (the real 0 for an index naming no script).
+RValue* CallScript(CInstance* self, CInstance* other, RValue* result, int argc, int scriptIndex, RValue** args);
+
+// The objects being written into (object mode only).
+void GCContextStack_Push(OBObjectBase* object);
+void GCContextStack_Pop();
+OBObjectBase* GCContextStack_Top();
+int GCContextStack_Count();
+// Turns the collector's object mode on or off (a game built for the object layer).
+void GC_SetObjectMode(bool on);
+bool GC_ObjectMode();
+
+class GCContextStack_PopScope {
+public:
+    explicit GCContextStack_PopScope(OBObjectBase* object) { GCContextStack_Push(object); }
+    ~GCContextStack_PopScope() { GCContextStack_Pop(); }
+    GCContextStack_PopScope(const GCContextStack_PopScope&) = delete;
+    GCContextStack_PopScope& operator=(const GCContextStack_PopScope&) = delete;
+};
