@@ -1,0 +1,248 @@
+#pragma once
+// What both graphics backends share: reference counting, resources that keep
+// their pixels and vertices in memory, and the device state with Direct3D 9's
+// defaults. Backends derive from these and add their own work.
+#include "Host/Graphics/HostGraphicsDevice.h"
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+namespace Host::Gfx {
+
+// Vertex size of a flexible vertex format.
+uint32_t FVFStride(uint32_t fvf);
+// Vertices drawn for a primitive count; any unknown type counts as points.
+uint32_t VertexCountOf(uint32_t type, uint32_t primitiveCount);
+// Bytes per pixel of an uncompressed format; 0 for the block-compressed ones.
+uint32_t BytesPerPixel(uint32_t format);
+bool IsBlockCompressed(uint32_t format);
+bool IsDepthFormat(uint32_t format);
+// Bytes of one row of a level (block rows for compressed formats) and number of rows.
+uint32_t RowPitch(uint32_t format, uint32_t width);
+uint32_t RowCount(uint32_t format, uint32_t height);
+uint32_t DeclTypeSize(uint8_t type);
+Matrix IdentityMatrix();
+Matrix MultiplyMatrix(const Matrix& a, const Matrix& b);
+
+// Reference counting shared by every device object. Each object also gets a
+// serial number that is never reused, for caches that must not mistake a new
+// object at a freed address for an old one.
+template <class Interface>
+class RefCounted : public Interface {
+public:
+    uint32_t AddRef() override { return ++refs_; }
+    uint32_t Release() override
+    {
+        uint32_t left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    uint64_t Serial() const { return serial_; }
+
+protected:
+    RefCounted() : serial_(NextSerial()) {}
+
+private:
+    static uint64_t NextSerial()
+    {
+        static std::atomic<uint64_t> counter{0};
+        return ++counter;
+    }
+    uint32_t refs_ = 1;
+    uint64_t serial_;
+};
+
+template <class T>
+void SwapReference(T*& slot, T* object)
+{
+    if (object)
+        object->AddRef();
+    if (slot)
+        slot->Release();
+    slot = object;
+}
+
+class TextureBase;
+
+// A surface: a texture's level, a render target or a depth-stencil surface.
+// Level surfaces share their texture's reference count.
+class SurfaceBase : public RefCounted<GraphicsSurface> {
+public:
+    enum class Kind : uint8_t { TextureLevel, RenderTarget, DepthStencil };
+    SurfaceBase(Kind kind, uint32_t width, uint32_t height, uint32_t format, uint32_t usage, uint32_t pool, bool lockable);
+    SurfaceBase(TextureBase* texture, uint32_t level);
+
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+    Result GetDesc(SurfaceDesc* desc) override;
+    Result LockRect(LockedRect* locked, const Rect* rect, uint32_t flags) override;
+    Result UnlockRect() override;
+
+    Kind kind;
+    uint32_t width, height, format, usage, pool;
+    bool lockable;
+    TextureBase* texture = nullptr;  // texture levels only
+    uint32_t level = 0;
+    std::vector<uint8_t> pixels;     // lockable render targets: filled at lock time
+    bool locked = false;
+
+protected:
+    // Render-target locks: bring the pixels into memory, and back after a writing lock.
+    virtual void ReadBack() {}
+    virtual void WriteBack(const Rect&) {}
+
+private:
+    Rect lockRect_;
+    uint32_t lockFlags_ = 0;
+};
+
+// A texture whose levels are kept in memory (except render targets and depth
+// textures, whose pixels live only in the backend).
+class TextureBase : public RefCounted<GraphicsTexture> {
+public:
+    TextureBase(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool);
+    ~TextureBase() override;
+
+    uint32_t GetLevelCount() override;
+    Result GetLevelDesc(uint32_t level, SurfaceDesc* desc) override;
+    Result GetSurfaceLevel(uint32_t level, GraphicsSurface** surface) override;
+    Result LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags) override;
+    Result UnlockRect(uint32_t level) override;
+    Result AddDirtyRect(const Rect* rect) override;
+
+    uint32_t LevelWidth(uint32_t level) const;
+    uint32_t LevelHeight(uint32_t level) const;
+    bool IsRenderTarget() const { return (usage & USAGE_RENDERTARGET) != 0; }
+    bool HasMemoryCopy() const { return !levelPixels.empty(); }
+
+    uint32_t width, height, levels, usage, format, pool;
+    std::vector<std::vector<uint8_t>> levelPixels;
+    std::vector<SurfaceBase*> surfaces;
+
+protected:
+    // Called after a writing unlock of a level with the rectangle that was locked.
+    virtual void LevelChanged(uint32_t level, const Rect& rect) {}
+
+private:
+    struct LockState {
+        bool locked = false;
+        uint32_t flags = 0;
+        Rect rect;
+    };
+    std::vector<LockState> locks_;
+};
+
+class VertexBufferBase : public RefCounted<GraphicsVertexBuffer> {
+public:
+    VertexBufferBase(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool);
+    Result GetDesc(VertexBufferDesc* desc) override;
+    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
+    Result Unlock() override;
+
+    uint32_t length, usage, fvf, pool;
+    std::vector<uint8_t> bytes;
+    bool locked = false;
+
+protected:
+    // Called by Unlock with the range that was locked and the lock's flags.
+    virtual void RangeChanged(uint32_t offset, uint32_t size, uint32_t flags) {}
+
+private:
+    uint32_t lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
+};
+
+class VertexDeclarationBase : public RefCounted<GraphicsVertexDeclaration> {
+public:
+    explicit VertexDeclarationBase(const VertexElement* elements);
+    Result GetDeclaration(VertexElement* elements, uint32_t* count) override;
+
+    std::vector<VertexElement> elements;  // without the end marker
+};
+
+// Everything a device holds between calls, with Direct3D 9's defaults.
+struct DeviceState {
+    uint32_t renderStates[RenderStateCount] = {};
+    uint32_t samplerStates[SamplerCount][SamplerStateCount] = {};
+    uint32_t stageStates[TextureStageCount][TextureStageStateCount] = {};
+    TextureBase* textures[SamplerCount] = {};
+    Matrix world, view, projection;
+    Viewport viewport;
+    Material material;
+    Light lights[MaxLights];
+    bool lightEnabled[MaxLights] = {};
+    uint32_t fvf = 0;
+    VertexDeclarationBase* declaration = nullptr;
+    VertexBufferBase* streamBuffer = nullptr;
+    uint32_t streamOffset = 0;
+    uint32_t streamStride = 0;
+    SurfaceBase* renderTargets[4] = {};
+    SurfaceBase* depthStencil = nullptr;
+};
+
+// The device's state keeping and the calls that only read or store state.
+// Setters store (holding references to bound objects); backends override the
+// ones they must act on and call these.
+class GraphicsDeviceBase : public RefCounted<GraphicsDevice> {
+public:
+    ~GraphicsDeviceBase() override;
+
+    Result TestCooperativeLevel() override;
+    void SignalDeviceLoss() override;
+    Result GetDeviceCaps(Caps* caps) override;
+    Result GetRasterStatus(RasterStatus* status) override;
+
+    Result GetBackBuffer(GraphicsSurface** surface) override;
+    Result GetRenderTarget(uint32_t index, GraphicsSurface** surface) override;
+    Result SetRenderTarget(uint32_t index, GraphicsSurface* surface) override;
+    Result GetDepthStencilSurface(GraphicsSurface** surface) override;
+    Result SetDepthStencilSurface(GraphicsSurface* surface) override;
+
+    Result SetRenderState(uint32_t state, uint32_t value) override;
+    Result GetRenderState(uint32_t state, uint32_t* value) override;
+    Result SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override;
+    Result GetSamplerState(uint32_t sampler, uint32_t type, uint32_t* value) override;
+    Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
+    Result GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) override;
+    Result SetTexture(uint32_t stage, GraphicsTexture* texture) override;
+    Result GetTexture(uint32_t stage, GraphicsTexture** texture) override;
+    Result SetTransform(uint32_t type, const Matrix* matrix) override;
+    Result GetTransform(uint32_t type, Matrix* matrix) override;
+    Result SetViewport(const Viewport* viewport) override;
+    Result GetViewport(Viewport* viewport) override;
+    Result SetMaterial(const Material* material) override;
+    Result GetMaterial(Material* material) override;
+    Result SetLight(uint32_t index, const Light* light) override;
+    Result GetLight(uint32_t index, Light* light) override;
+    Result LightEnable(uint32_t index, bool enable) override;
+    Result GetLightEnable(uint32_t index, bool* enable) override;
+    Result SetFVF(uint32_t fvf) override;
+    Result GetFVF(uint32_t* fvf) override;
+    Result SetVertexDeclaration(GraphicsVertexDeclaration* declaration) override;
+    Result SetStreamSource(uint32_t stream, GraphicsVertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
+
+    const DeviceState& State() const { return state_; }
+    const PresentParameters& Parameters() const { return params_; }
+    bool InScene() const { return inScene_; }
+
+protected:
+    explicit GraphicsDeviceBase(const PresentParameters& params);
+    // Puts every state back to Direct3D 9's defaults, binds the back buffer and
+    // the automatic depth surface and sets the viewport to the back buffer.
+    void ResetState(SurfaceBase* backBuffer, SurfaceBase* autoDepth);
+    // Drops every reference the state holds.
+    void ReleaseState();
+    Result BeginSceneState();
+    Result EndSceneState();
+
+    DeviceState state_;
+    PresentParameters params_;
+    Caps caps_;
+    SurfaceBase* backBuffer_ = nullptr;
+    SurfaceBase* autoDepth_ = nullptr;
+    bool lost_ = false;
+    bool inScene_ = false;
+};
+
+} // namespace Host::Gfx

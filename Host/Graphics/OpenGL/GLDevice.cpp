@@ -1,0 +1,1232 @@
+// The OpenGL backend of the graphics device.
+//
+// How Direct3D 9's conventions are kept:
+// - Every image (back buffer, render targets, textures) is stored with its top
+//   row first, as Direct3D addresses it, and clip control (upper-left origin,
+//   depth 0..1) maps clip space the way Direct3D's viewport does. The back
+//   buffer is an off-screen colour texture plus a depth-stencil renderbuffer;
+//   Present copies it upside down into the window and swaps.
+// - The fixed-function program shifts every position by half a pixel right
+//   and down, so pixel centres sit at integer coordinates as in Direct3D.
+// - The scissor always equals the viewport: nothing is drawn or cleared
+//   outside it.
+#include "Host/Graphics/GraphicsBackend.h"
+#include "Host/Graphics/GraphicsDeviceBase.h"
+#include "Host/Graphics/OpenGL/GLFixedFunction.h"
+#include "Host/Window/HostWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Host::Gfx {
+
+namespace {
+
+struct GLFormat {
+    GLenum internal = 0, format = 0, type = 0;
+    bool compressed = false;
+    bool singleChannel = false;  // R16F, R32F: green, blue and alpha read as 1
+};
+
+bool FormatToGL(uint32_t format, GLFormat* out)
+{
+    switch (format) {
+    case FMT_A8R8G8B8: *out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE}; return true;
+    case FMT_X8R8G8B8: *out = {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE}; return true;
+    case FMT_A4R4G4B4: *out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV}; return true;
+    case FMT_R16F: *out = {GL_R16F, GL_RED, GL_HALF_FLOAT, false, true}; return true;
+    case FMT_R32F: *out = {GL_R32F, GL_RED, GL_FLOAT, false, true}; return true;
+    case FMT_DXT1: *out = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, true}; return true;
+    case FMT_DXT2:
+    case FMT_DXT3: *out = {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, true}; return true;
+    case FMT_DXT4:
+    case FMT_DXT5: *out = {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true}; return true;
+    case FMT_D16: *out = {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT}; return true;
+    case FMT_D32: *out = {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT}; return true;
+    case FMT_D24S8: *out = {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8}; return true;
+    default: return false;
+    }
+}
+
+// Texture work outside drawing uses its own unit so the draw bindings stay valid.
+constexpr GLenum ScratchUnit = GL_TEXTURE0 + 15;
+
+void BindScratch(GLuint texture)
+{
+    glActiveTexture(ScratchUnit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+GLuint CreateGLTexture(uint32_t format, uint32_t width, uint32_t height, uint32_t levels)
+{
+    GLFormat f;
+    FormatToGL(format, &f);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    BindScratch(name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+    if (f.singleChannel) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    }
+    for (uint32_t l = 0; l < levels; ++l) {
+        GLsizei w = GLsizei(std::max(1u, width >> l)), h = GLsizei(std::max(1u, height >> l));
+        if (f.compressed) {
+            std::vector<uint8_t> zero(size_t(RowPitch(format, w)) * RowCount(format, h), 0);
+            glCompressedTexImage2D(GL_TEXTURE_2D, GLint(l), f.internal, w, h, 0, GLsizei(zero.size()), zero.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, GLint(l), GLint(f.internal), w, h, 0, f.format, f.type, nullptr);
+        }
+    }
+    return name;
+}
+
+// Uploads rows of a level from memory laid out with the level's own pitch.
+void UploadRect(GLuint name, uint32_t format, uint32_t level, uint32_t levelWidth, uint32_t levelHeight,
+                const uint8_t* levelPixels, const Rect& rect)
+{
+    GLFormat f;
+    FormatToGL(format, &f);
+    BindScratch(name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (f.compressed) {
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(levelWidth), GLsizei(levelHeight), f.internal,
+                                  GLsizei(RowPitch(format, levelWidth) * RowCount(format, levelHeight)), levelPixels);
+        return;
+    }
+    uint32_t bpp = BytesPerPixel(format);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(levelWidth));
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, f.format, f.type,
+                    levelPixels + (size_t(rect.top) * levelWidth + rect.left) * bpp);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void ReadLevel(GLuint name, uint32_t format, uint32_t level, uint8_t* out)
+{
+    GLFormat f;
+    FormatToGL(format, &f);
+    BindScratch(name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (f.compressed)
+        glGetCompressedTexImage(GL_TEXTURE_2D, GLint(level), out);
+    else
+        glGetTexImage(GL_TEXTURE_2D, GLint(level), f.format, f.type, out);
+}
+
+class GLTexture final : public TextureBase {
+public:
+    GLTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool)
+        : TextureBase(width, height, levels, usage, format, pool)
+    {
+        if (pool != POOL_SYSTEMMEM && pool != POOL_SCRATCH)
+            name = CreateGLTexture(format, width, height, this->levels);
+    }
+    ~GLTexture() override
+    {
+        if (name)
+            glDeleteTextures(1, &name);
+    }
+    void UploadLevel(uint32_t level, const uint8_t* pixels)
+    {
+        if (name)
+            UploadRect(name, format, level, LevelWidth(level), LevelHeight(level), pixels,
+                       Rect{0, 0, int32_t(LevelWidth(level)), int32_t(LevelHeight(level))});
+    }
+    // Brings the memory copy of a level up to date after the GPU drew or copied into it.
+    void RefreshMemoryCopy(uint32_t level)
+    {
+        if (name && HasMemoryCopy())
+            ReadLevel(name, format, level, levelPixels[level].data());
+    }
+
+    GLuint name = 0;
+
+protected:
+    void LevelChanged(uint32_t level, const Rect& rect) override
+    {
+        if (name)
+            UploadRect(name, format, level, LevelWidth(level), LevelHeight(level), levelPixels[level].data(), rect);
+    }
+};
+
+class GLSurface final : public SurfaceBase {
+public:
+    GLSurface(Kind kind, uint32_t width, uint32_t height, uint32_t format, bool lockable)
+        : SurfaceBase(kind, width, height, format, kind == Kind::DepthStencil ? USAGE_DEPTHSTENCIL : USAGE_RENDERTARGET,
+                      POOL_DEFAULT, lockable)
+    {
+        GLFormat f;
+        FormatToGL(format, &f);
+        if (kind == Kind::DepthStencil) {
+            glGenRenderbuffers(1, &renderbuffer);
+            glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+            glRenderbufferStorage(GL_RENDERBUFFER, f.internal, GLsizei(width), GLsizei(height));
+        } else {
+            texture = CreateGLTexture(format, width, height, 1);
+        }
+    }
+    ~GLSurface() override
+    {
+        if (renderbuffer)
+            glDeleteRenderbuffers(1, &renderbuffer);
+        if (texture)
+            glDeleteTextures(1, &texture);
+    }
+
+    GLuint texture = 0;
+    GLuint renderbuffer = 0;
+
+protected:
+    void ReadBack() override { ReadLevel(texture, format, 0, pixels.data()); }
+    void WriteBack(const Rect& rect) override { UploadRect(texture, format, 0, width, height, pixels.data(), rect); }
+};
+
+class GLVertexBuffer final : public VertexBufferBase {
+public:
+    GLVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool) : VertexBufferBase(length, usage, fvf, pool)
+    {
+        glGenBuffers(1, &name);
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        glBufferData(GL_ARRAY_BUFFER, length, bytes.data(), (usage & USAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    }
+    ~GLVertexBuffer() override { glDeleteBuffers(1, &name); }
+
+    GLuint name = 0;
+
+protected:
+    void RangeChanged(uint32_t offset, uint32_t size, uint32_t flags) override
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        if ((flags & LOCK_DISCARD) && offset == 0 && size == length)
+            glBufferData(GL_ARRAY_BUFFER, length, bytes.data(), GL_STREAM_DRAW);
+        else
+            glBufferSubData(GL_ARRAY_BUFFER, offset, size, bytes.data() + offset);
+    }
+};
+
+// The GL object a surface is drawn into or read from.
+struct Attachment {
+    GLuint texture = 0;
+    GLint level = 0;
+    GLuint renderbuffer = 0;
+    uint64_t serial = 0;
+};
+
+Attachment AttachmentOf(SurfaceBase* s)
+{
+    if (!s)
+        return {};
+    if (s->kind == SurfaceBase::Kind::TextureLevel)
+        return {static_cast<GLTexture*>(s->texture)->name, GLint(s->level), 0, s->texture->Serial() * 32 + s->level};
+    auto* g = static_cast<GLSurface*>(s);
+    return {g->texture, 0, g->renderbuffer, g->Serial() * 32};
+}
+
+void AttachColour(GLenum target, GLenum point, const Attachment& a)
+{
+    if (a.renderbuffer)
+        glFramebufferRenderbuffer(target, point, GL_RENDERBUFFER, a.renderbuffer);
+    else
+        glFramebufferTexture2D(target, point, GL_TEXTURE_2D, a.texture, a.level);
+}
+
+void AttachDepth(GLenum target, SurfaceBase* s)
+{
+    glFramebufferRenderbuffer(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glFramebufferTexture2D(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    if (!s)
+        return;
+    GLenum point = s->format == FMT_D24S8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    Attachment a = AttachmentOf(s);
+    if (a.renderbuffer)
+        glFramebufferRenderbuffer(target, point, GL_RENDERBUFFER, a.renderbuffer);
+    else
+        glFramebufferTexture2D(target, point, GL_TEXTURE_2D, a.texture, a.level);
+}
+
+GLenum BlendToGL(uint32_t blend)
+{
+    switch (blend) {
+    case BLEND_ZERO: return GL_ZERO;
+    case BLEND_ONE: return GL_ONE;
+    case BLEND_SRCCOLOR:
+    case BLEND_SRCCOLOR2: return GL_SRC_COLOR;
+    case BLEND_INVSRCCOLOR:
+    case BLEND_INVSRCCOLOR2: return GL_ONE_MINUS_SRC_COLOR;
+    case BLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case BLEND_DESTALPHA: return GL_DST_ALPHA;
+    case BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case BLEND_DESTCOLOR: return GL_DST_COLOR;
+    case BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case BLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case BLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
+    case BLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    default: return GL_ONE;
+    }
+}
+
+GLenum CompareToGL(uint32_t func)
+{
+    return (func >= CMP_NEVER && func <= CMP_ALWAYS) ? GL_NEVER + (func - CMP_NEVER) : GL_ALWAYS;
+}
+
+GLenum StencilOpToGL(uint32_t op)
+{
+    switch (op) {
+    case STENCILOP_ZERO: return GL_ZERO;
+    case STENCILOP_REPLACE: return GL_REPLACE;
+    case STENCILOP_INCRSAT: return GL_INCR;
+    case STENCILOP_DECRSAT: return GL_DECR;
+    case STENCILOP_INVERT: return GL_INVERT;
+    case STENCILOP_INCR: return GL_INCR_WRAP;
+    case STENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+    }
+}
+
+GLint AddressToGL(uint32_t address)
+{
+    switch (address) {
+    case TADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case TADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case TADDRESS_WRAP: return GL_REPEAT;
+    default: return GL_CLAMP_TO_BORDER;
+    }
+}
+
+void ColourToFloats(uint32_t argb, float out[4])
+{
+    out[0] = float((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = float((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = float(argb & 0xFF) / 255.0f;
+    out[3] = float(argb >> 24) / 255.0f;
+}
+
+float FloatBits(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+// Where the four inputs of the fixed-function program come from in a vertex.
+struct VertexLayout {
+    struct Input {
+        bool present = false;
+        GLint size = 0;
+        GLenum type = GL_FLOAT;
+        GLboolean normalized = GL_FALSE;
+        uint32_t offset = 0;
+    };
+    Input inputs[4];
+    bool pretransformed = false;
+};
+
+void SetInput(VertexLayout::Input* in, uint8_t type, uint32_t offset)
+{
+    in->present = true;
+    in->offset = offset;
+    switch (type) {
+    case DECLTYPE_D3DCOLOR: in->size = GL_BGRA; in->type = GL_UNSIGNED_BYTE; in->normalized = GL_TRUE; break;
+    case DECLTYPE_UBYTE4: in->size = 4; in->type = GL_UNSIGNED_BYTE; in->normalized = GL_FALSE; break;
+    default: in->size = GLint(type - DECLTYPE_FLOAT1 + 1); in->type = GL_FLOAT; in->normalized = GL_FALSE; break;
+    }
+}
+
+VertexLayout LayoutFromFVF(uint32_t fvf)
+{
+    VertexLayout layout;
+    uint32_t offset = 0;
+    if (fvf & FVF_XYZ) {
+        SetInput(&layout.inputs[AttribPosition], DECLTYPE_FLOAT3, offset);
+        offset += 12;
+    } else if (fvf & FVF_XYZRHW) {
+        SetInput(&layout.inputs[AttribPosition], DECLTYPE_FLOAT4, offset);
+        layout.pretransformed = true;
+        offset += 16;
+    }
+    if (fvf & FVF_NORMAL) {
+        SetInput(&layout.inputs[AttribNormal], DECLTYPE_FLOAT3, offset);
+        offset += 12;
+    }
+    if (fvf & FVF_DIFFUSE) {
+        SetInput(&layout.inputs[AttribColour], DECLTYPE_D3DCOLOR, offset);
+        offset += 4;
+    }
+    if (fvf & FVF_TEX1)
+        SetInput(&layout.inputs[AttribTexCoord], DECLTYPE_FLOAT2, offset);
+    return layout;
+}
+
+VertexLayout LayoutFromDeclaration(const VertexDeclarationBase& declaration)
+{
+    VertexLayout layout;
+    for (const VertexElement& e : declaration.elements) {
+        if (e.Stream != 0 || e.UsageIndex != 0 || e.Type > DECLTYPE_UBYTE4)
+            continue;
+        switch (e.Usage) {
+        case DECLUSAGE_POSITION: SetInput(&layout.inputs[AttribPosition], e.Type, e.Offset); break;
+        case DECLUSAGE_POSITIONT:
+            SetInput(&layout.inputs[AttribPosition], e.Type, e.Offset);
+            layout.pretransformed = true;
+            break;
+        case DECLUSAGE_NORMAL: SetInput(&layout.inputs[AttribNormal], e.Type, e.Offset); break;
+        case DECLUSAGE_COLOR: SetInput(&layout.inputs[AttribColour], e.Type, e.Offset); break;
+        case DECLUSAGE_TEXCOORD: SetInput(&layout.inputs[AttribTexCoord], e.Type, e.Offset); break;
+        default: break;
+        }
+    }
+    return layout;
+}
+
+// The inverse transpose of the upper 3 x 3 of a row-vector matrix, as a row-major
+// 3 x 3 ready for upload; the plain 3 x 3 when it is singular.
+void NormalMatrix(const Matrix& m, float out[9])
+{
+    const float a = m.m[0][0], b = m.m[0][1], c = m.m[0][2];
+    const float d = m.m[1][0], e = m.m[1][1], f = m.m[1][2];
+    const float g = m.m[2][0], h = m.m[2][1], i = m.m[2][2];
+    const float co[9] = {e * i - f * h, f * g - d * i, d * h - e * g,
+                         c * h - b * i, a * i - c * g, b * g - a * h,
+                         b * f - c * e, c * d - a * f, a * e - b * d};
+    const float det = a * co[0] + b * co[1] + c * co[2];
+    if (det == 0.0f) {
+        const float plain[9] = {a, b, c, d, e, f, g, h, i};
+        std::memcpy(out, plain, sizeof plain);
+        return;
+    }
+    // (M^-1)^T = cofactor matrix / det.
+    for (int k = 0; k < 9; ++k)
+        out[k] = co[k] / det;
+}
+
+enum Dirty : uint32_t {
+    DirtyTargets = 1u << 0,
+    DirtyViewport = 1u << 1,
+    DirtyDepth = 1u << 2,
+    DirtyStencil = 1u << 3,
+    DirtyBlend = 1u << 4,
+    DirtyRaster = 1u << 5,
+    DirtyColourMask = 1u << 6,
+    DirtyTransform = 1u << 7,
+    DirtyLights = 1u << 8,
+    DirtyMaterial = 1u << 9,
+    DirtyFog = 1u << 10,
+    DirtyCombiner = 1u << 11,
+    DirtyAlphaTest = 1u << 12,
+    DirtyTexture = 1u << 13,
+    DirtySampler = 1u << 14,
+    DirtyLayout = 1u << 15,
+    DirtyAll = 0xFFFFFFFFu,
+};
+
+uint32_t DirtyOfRenderState(uint32_t state)
+{
+    switch (state) {
+    case RS_ZENABLE:
+    case RS_ZWRITEENABLE:
+    case RS_ZFUNC: return DirtyDepth;
+    case RS_STENCILENABLE:
+    case RS_STENCILFAIL:
+    case RS_STENCILZFAIL:
+    case RS_STENCILPASS:
+    case RS_STENCILFUNC:
+    case RS_STENCILREF:
+    case RS_STENCILMASK:
+    case RS_STENCILWRITEMASK: return DirtyStencil;
+    case RS_SRCBLEND:
+    case RS_DESTBLEND:
+    case RS_ALPHABLENDENABLE:
+    case RS_BLENDOP:
+    case RS_BLENDFACTOR: return DirtyBlend;
+    case RS_FILLMODE:
+    case RS_CULLMODE: return DirtyRaster;
+    case RS_COLORWRITEENABLE: return DirtyColourMask;
+    case RS_SHADEMODE:
+    case RS_TEXTUREFACTOR: return DirtyCombiner;
+    case RS_ALPHATESTENABLE:
+    case RS_ALPHAREF:
+    case RS_ALPHAFUNC: return DirtyAlphaTest;
+    case RS_FOGENABLE:
+    case RS_FOGCOLOR:
+    case RS_FOGTABLEMODE:
+    case RS_FOGSTART:
+    case RS_FOGEND:
+    case RS_FOGDENSITY:
+    case RS_RANGEFOGENABLE:
+    case RS_FOGVERTEXMODE: return DirtyFog;
+    case RS_LIGHTING:
+    case RS_AMBIENT:
+    case RS_COLORVERTEX:
+    case RS_NORMALIZENORMALS:
+    case RS_DIFFUSEMATERIALSOURCE:
+    case RS_AMBIENTMATERIALSOURCE:
+    case RS_EMISSIVEMATERIALSOURCE: return DirtyMaterial;
+    default: return 0;
+    }
+}
+
+constexpr uint32_t StreamRingSize = 4u << 20;
+
+class GLDevice final : public GraphicsDeviceBase {
+public:
+    GLDevice(const PresentParameters& params, const Caps& caps, const FixedFunctionProgram& program)
+        : GraphicsDeviceBase(params), program_(program)
+    {
+        caps_ = caps;
+        glGenFramebuffers(1, &drawFbo_);
+        glGenFramebuffers(1, &blitReadFbo_);
+        glGenFramebuffers(1, &blitDrawFbo_);
+        glGenVertexArrays(1, &vao_);
+        glBindVertexArray(vao_);
+        glGenSamplers(1, &sampler0_);
+        glGenBuffers(1, &ring_);
+        glBindBuffer(GL_ARRAY_BUFFER, ring_);
+        glBufferData(GL_ARRAY_BUFFER, ringSize_, nullptr, GL_STREAM_DRAW);
+        glVertexAttrib4f(AttribPosition, 0, 0, 0, 1);
+        glVertexAttrib4f(AttribNormal, 0, 0, 0, 0);
+        glVertexAttrib4f(AttribColour, 1, 1, 1, 1);
+        glVertexAttrib4f(AttribTexCoord, 0, 0, 0, 1);
+        glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+        glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+        glEnable(GL_SCISSOR_TEST);
+        glFrontFace(GL_CCW);
+        glUseProgram(program_.program);
+        CreateBackBuffer();
+        ResetState(backBuffer_, autoDepth_);
+        dirty_ = DirtyAll;
+    }
+
+    ~GLDevice() override
+    {
+        ReleaseState();
+        FixedFunction_Destroy(&program_);
+        glDeleteFramebuffers(1, &drawFbo_);
+        glDeleteFramebuffers(1, &blitReadFbo_);
+        glDeleteFramebuffers(1, &blitDrawFbo_);
+        glDeleteVertexArrays(1, &vao_);
+        glDeleteSamplers(1, &sampler0_);
+        glDeleteBuffers(1, &ring_);
+    }
+
+    // ---- Frame ------------------------------------------------------------
+
+    Result Reset(PresentParameters* params) override
+    {
+        if (!params || params->BackBufferWidth == 0 || params->BackBufferHeight == 0)
+            return ERR_INVALIDCALL;
+        if (inScene_)
+            return ERR_INVALIDCALL;
+        params_ = *params;
+        CreateBackBuffer();
+        ResetState(backBuffer_, autoDepth_);
+        dirty_ = DirtyAll;
+        appliedTargets_ = {};
+        lost_ = false;
+        return OK;
+    }
+
+    Result BeginScene() override { return BeginSceneState(); }
+    Result EndScene() override { return EndSceneState(); }
+
+    Result Present() override
+    {
+        if (lost_)
+            return ERR_DEVICELOST;
+        int windowWidth = int(backBuffer_->width), windowHeight = int(backBuffer_->height);
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow())
+            SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, blitReadFbo_);
+        AttachColour(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, AttachmentOf(backBuffer_));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // The back buffer's top row is its first; the window's first row is its bottom.
+        glBlitFramebuffer(0, 0, GLint(backBuffer_->width), GLint(backBuffer_->height), 0, windowHeight, windowWidth, 0,
+                          GL_COLOR_BUFFER_BIT,
+                          (windowWidth == int(backBuffer_->width) && windowHeight == int(backBuffer_->height)) ? GL_NEAREST : GL_LINEAR);
+        glEnable(GL_SCISSOR_TEST);
+        dirty_ |= DirtyTargets | DirtyViewport | DirtyColourMask;
+        fboBound_ = false;
+        HostWindow_SwapBuffers();
+        return OK;
+    }
+
+    Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z, uint32_t stencil) override
+    {
+        SurfaceBase* depth = state_.depthStencil;
+        if ((flags & (CLEAR_ZBUFFER | CLEAR_STENCIL)) && !depth)
+            return ERR_INVALIDCALL;
+        if ((flags & CLEAR_STENCIL) && depth->format != FMT_D24S8)
+            return ERR_INVALIDCALL;
+        BindTargets();
+        GLbitfield bits = 0;
+        if (flags & CLEAR_TARGET) {
+            float c[4];
+            ColourToFloats(colour, c);
+            glClearColor(c[0], c[1], c[2], c[3]);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        if (flags & CLEAR_ZBUFFER) {
+            glClearDepth(std::clamp(z, 0.0f, 1.0f));
+            glDepthMask(GL_TRUE);
+            bits |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (flags & CLEAR_STENCIL) {
+            glClearStencil(GLint(stencil & 0xFF));
+            glStencilMask(0xFF);
+            bits |= GL_STENCIL_BUFFER_BIT;
+        }
+        const Viewport& vp = state_.viewport;
+        Rect area{int32_t(vp.X), int32_t(vp.Y), int32_t(vp.X + vp.Width), int32_t(vp.Y + vp.Height)};
+        if (count == 0 || !rects) {
+            glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
+            glClear(bits);
+        } else {
+            for (uint32_t i = 0; i < count; ++i) {
+                Rect r{std::max(area.left, rects[i].left), std::max(area.top, rects[i].top), std::min(area.right, rects[i].right),
+                       std::min(area.bottom, rects[i].bottom)};
+                if (r.left >= r.right || r.top >= r.bottom)
+                    continue;
+                glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+                glClear(bits);
+            }
+        }
+        dirty_ |= DirtyViewport | DirtyColourMask | DirtyDepth | DirtyStencil;
+        return OK;
+    }
+
+    Result GetDisplayMode(DisplayMode* mode) override
+    {
+        if (!mode)
+            return ERR_INVALIDCALL;
+        return DesktopMode(mode, backBuffer_->width, backBuffer_->height);
+    }
+
+    static Result DesktopMode(DisplayMode* mode, uint32_t fallbackWidth, uint32_t fallbackHeight)
+    {
+        SDL_DisplayMode desktop;
+        if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+            *mode = DisplayMode{uint32_t(desktop.w), uint32_t(desktop.h), uint32_t(desktop.refresh_rate), FMT_X8R8G8B8};
+        else
+            *mode = DisplayMode{fallbackWidth, fallbackHeight, 60, FMT_X8R8G8B8};
+        return OK;
+    }
+
+    // ---- Resources ----------------------------------------------------------
+
+    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
+                         GraphicsTexture** texture) override
+    {
+        GLFormat f;
+        if (!texture || width == 0 || height == 0 || !FormatToGL(format, &f))
+            return ERR_INVALIDCALL;
+        if (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight)
+            return ERR_INVALIDCALL;
+        if ((usage & USAGE_RENDERTARGET) && (pool != POOL_DEFAULT || f.compressed || IsDepthFormat(format)))
+            return ERR_INVALIDCALL;
+        *texture = new GLTexture(width, height, (usage & USAGE_RENDERTARGET) ? 1 : levels, usage, format, pool);
+        return OK;
+    }
+
+    Result CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample, uint32_t quality, bool lockable,
+                              GraphicsSurface** surface) override
+    {
+        GLFormat f;
+        if (!surface || width == 0 || height == 0 || !FormatToGL(format, &f) || f.compressed || IsDepthFormat(format) ||
+            multiSample != MULTISAMPLE_NONE)
+            return ERR_INVALIDCALL;
+        *surface = new GLSurface(SurfaceBase::Kind::RenderTarget, width, height, format, lockable);
+        return OK;
+    }
+
+    Result CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample, uint32_t quality,
+                                     bool discard, GraphicsSurface** surface) override
+    {
+        if (!surface || width == 0 || height == 0 || !IsDepthFormat(format) || multiSample != MULTISAMPLE_NONE)
+            return ERR_INVALIDCALL;
+        *surface = new GLSurface(SurfaceBase::Kind::DepthStencil, width, height, format, false);
+        return OK;
+    }
+
+    Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, GraphicsVertexBuffer** buffer) override
+    {
+        if (!buffer || length == 0)
+            return ERR_INVALIDCALL;
+        *buffer = new GLVertexBuffer(length, usage, fvf, pool);
+        return OK;
+    }
+
+    Result CreateVertexDeclaration(const VertexElement* elements, GraphicsVertexDeclaration** declaration) override
+    {
+        if (!elements || !declaration)
+            return ERR_INVALIDCALL;
+        *declaration = new VertexDeclarationBase(elements);
+        return OK;
+    }
+
+    Result StretchRect(GraphicsSurface* source, const Rect* sourceRect, GraphicsSurface* dest, const Rect* destRect,
+                       uint32_t filter) override
+    {
+        auto* src = static_cast<SurfaceBase*>(source);
+        auto* dst = static_cast<SurfaceBase*>(dest);
+        if (!src || !dst || src == dst)
+            return ERR_INVALIDCALL;
+        Attachment a = AttachmentOf(src), b = AttachmentOf(dst);
+        if ((!a.texture && !a.renderbuffer) || (!b.texture && !b.renderbuffer))
+            return ERR_INVALIDCALL;
+        const bool depth = src->kind == SurfaceBase::Kind::DepthStencil;
+        if (depth != (dst->kind == SurfaceBase::Kind::DepthStencil) || (depth && (src->format != dst->format || sourceRect || destRect)))
+            return ERR_INVALIDCALL;
+        Rect s = sourceRect ? *sourceRect : Rect{0, 0, int32_t(src->width), int32_t(src->height)};
+        Rect d = destRect ? *destRect : Rect{0, 0, int32_t(dst->width), int32_t(dst->height)};
+        if (!InsideSurface(s, src) || !InsideSurface(d, dst))
+            return ERR_INVALIDCALL;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, blitReadFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitDrawFbo_);
+        GLbitfield bits;
+        if (depth) {
+            AttachColour(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, Attachment{});
+            AttachColour(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, Attachment{});
+            AttachDepth(GL_READ_FRAMEBUFFER, src);
+            AttachDepth(GL_DRAW_FRAMEBUFFER, dst);
+            bits = GL_DEPTH_BUFFER_BIT | (src->format == FMT_D24S8 ? GL_STENCIL_BUFFER_BIT : 0);
+        } else {
+            AttachDepth(GL_READ_FRAMEBUFFER, nullptr);
+            AttachDepth(GL_DRAW_FRAMEBUFFER, nullptr);
+            AttachColour(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, a);
+            AttachColour(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, b);
+            bits = GL_COLOR_BUFFER_BIT;
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, bits,
+                          (filter == TEXF_LINEAR && !depth) ? GL_LINEAR : GL_NEAREST);
+        glEnable(GL_SCISSOR_TEST);
+        dirty_ |= DirtyTargets | DirtyViewport | DirtyColourMask;
+        fboBound_ = false;
+        if (dst->kind == SurfaceBase::Kind::TextureLevel)
+            static_cast<GLTexture*>(dst->texture)->RefreshMemoryCopy(dst->level);
+        return OK;
+    }
+
+    Result UpdateTexture(GraphicsTexture* source, GraphicsTexture* dest) override
+    {
+        auto* src = static_cast<GLTexture*>(source);
+        auto* dst = static_cast<GLTexture*>(dest);
+        if (!src || !dst || src->pool != POOL_SYSTEMMEM || dst->pool != POOL_DEFAULT || src->format != dst->format ||
+            src->width != dst->width || src->height != dst->height)
+            return ERR_INVALIDCALL;
+        uint32_t levels = std::min(src->levels, dst->levels);
+        for (uint32_t l = 0; l < levels; ++l) {
+            if (dst->HasMemoryCopy())
+                dst->levelPixels[l] = src->levelPixels[l];
+            dst->UploadLevel(l, src->levelPixels[l].data());
+        }
+        return OK;
+    }
+
+    // ---- States ---------------------------------------------------------------
+
+    Result SetRenderTarget(uint32_t index, GraphicsSurface* surface) override
+    {
+        Result r = GraphicsDeviceBase::SetRenderTarget(index, surface);
+        dirty_ |= DirtyTargets | DirtyViewport | DirtyTransform;
+        return r;
+    }
+
+    Result SetDepthStencilSurface(GraphicsSurface* surface) override
+    {
+        Result r = GraphicsDeviceBase::SetDepthStencilSurface(surface);
+        dirty_ |= DirtyTargets | DirtyDepth | DirtyStencil;
+        return r;
+    }
+
+    Result SetRenderState(uint32_t state, uint32_t value) override
+    {
+        Result r = GraphicsDeviceBase::SetRenderState(state, value);
+        if (r == OK)
+            dirty_ |= DirtyOfRenderState(state);
+        return r;
+    }
+
+    Result SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override
+    {
+        Result r = GraphicsDeviceBase::SetSamplerState(sampler, type, value);
+        if (sampler == 0)
+            dirty_ |= DirtySampler;
+        return r;
+    }
+
+    Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override
+    {
+        Result r = GraphicsDeviceBase::SetTextureStageState(stage, type, value);
+        if (stage == 0)
+            dirty_ |= DirtyCombiner;
+        return r;
+    }
+
+    Result SetTexture(uint32_t stage, GraphicsTexture* texture) override
+    {
+        Result r = GraphicsDeviceBase::SetTexture(stage, texture);
+        if (stage == 0)
+            dirty_ |= DirtyTexture;
+        return r;
+    }
+
+    Result SetTransform(uint32_t type, const Matrix* matrix) override
+    {
+        Result r = GraphicsDeviceBase::SetTransform(type, matrix);
+        dirty_ |= DirtyTransform | DirtyLights | DirtyFog;
+        return r;
+    }
+
+    Result SetViewport(const Viewport* viewport) override
+    {
+        Result r = GraphicsDeviceBase::SetViewport(viewport);
+        dirty_ |= DirtyViewport | DirtyTransform;
+        return r;
+    }
+
+    Result SetMaterial(const Material* material) override
+    {
+        dirty_ |= DirtyMaterial;
+        return GraphicsDeviceBase::SetMaterial(material);
+    }
+
+    Result SetLight(uint32_t index, const Light* light) override
+    {
+        dirty_ |= DirtyLights;
+        return GraphicsDeviceBase::SetLight(index, light);
+    }
+
+    Result LightEnable(uint32_t index, bool enable) override
+    {
+        dirty_ |= DirtyLights;
+        return GraphicsDeviceBase::LightEnable(index, enable);
+    }
+
+    Result SetFVF(uint32_t fvf) override
+    {
+        if (fvf != state_.fvf || state_.declaration)
+            dirty_ |= DirtyLayout | DirtyMaterial;
+        return GraphicsDeviceBase::SetFVF(fvf);
+    }
+
+    Result SetVertexDeclaration(GraphicsVertexDeclaration* declaration) override
+    {
+        dirty_ |= DirtyLayout | DirtyMaterial;
+        return GraphicsDeviceBase::SetVertexDeclaration(declaration);
+    }
+
+    // ---- Drawing ----------------------------------------------------------------
+
+    Result DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override
+    {
+        VertexBufferBase* buffer = state_.streamBuffer;
+        if (!inScene_ || !buffer || state_.streamStride == 0)
+            return ERR_INVALIDCALL;
+        uint32_t vertices = VertexCountOf(type, primitiveCount);
+        if (primitiveCount == 0)
+            return OK;
+        if (uint64_t(state_.streamOffset) + uint64_t(startVertex + vertices) * state_.streamStride > buffer->length)
+            return ERR_INVALIDCALL;
+        Prepare();
+        BindVertices(static_cast<GLVertexBuffer*>(buffer)->name, buffer->Serial(), state_.streamOffset, state_.streamStride);
+        glDrawArrays(PrimitiveToGL(type), GLint(startVertex), GLsizei(vertices));
+        return OK;
+    }
+
+    Result DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* data, uint32_t stride) override
+    {
+        if (!inScene_ || !data || stride == 0)
+            return ERR_INVALIDCALL;
+        // Direct3D leaves stream 0 unset after a user-pointer draw.
+        SwapReference(state_.streamBuffer, static_cast<VertexBufferBase*>(nullptr));
+        state_.streamOffset = state_.streamStride = 0;
+        if (primitiveCount == 0)
+            return OK;
+        uint32_t vertices = VertexCountOf(type, primitiveCount);
+        uint32_t bytes = vertices * stride;
+        uint32_t offset = (ringUsed_ + stride - 1) / stride * stride;
+        glBindBuffer(GL_ARRAY_BUFFER, ring_);
+        if (uint64_t(offset) + bytes > ringSize_) {
+            // Start a fresh buffer store; the GPU keeps the old one until its draws finish.
+            while (bytes > ringSize_)
+                ringSize_ *= 2;
+            glBufferData(GL_ARRAY_BUFFER, ringSize_, nullptr, GL_STREAM_DRAW);
+            offset = 0;
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
+        ringUsed_ = offset + bytes;
+        Prepare();
+        BindVertices(ring_, 0, 0, stride);
+        glDrawArrays(PrimitiveToGL(type), GLint(offset / stride), GLsizei(vertices));
+        return OK;
+    }
+
+private:
+    static bool InsideSurface(const Rect& r, const SurfaceBase* s)
+    {
+        return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= int32_t(s->width) &&
+               r.bottom <= int32_t(s->height);
+    }
+
+    static GLenum PrimitiveToGL(uint32_t type)
+    {
+        switch (type) {
+        case PT_LINELIST: return GL_LINES;
+        case PT_LINESTRIP: return GL_LINE_STRIP;
+        case PT_TRIANGLELIST: return GL_TRIANGLES;
+        case PT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+        case PT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+        default: return GL_POINTS;
+        }
+    }
+
+    void CreateBackBuffer()
+    {
+        SwapReference(backBuffer_, static_cast<SurfaceBase*>(nullptr));
+        SwapReference(autoDepth_, static_cast<SurfaceBase*>(nullptr));
+        uint32_t format = params_.BackBufferFormat == FMT_X8R8G8B8 ? FMT_X8R8G8B8 : FMT_A8R8G8B8;
+        backBuffer_ = new GLSurface(SurfaceBase::Kind::RenderTarget, params_.BackBufferWidth, params_.BackBufferHeight, format, true);
+        if (params_.EnableAutoDepthStencil)
+            autoDepth_ = new GLSurface(SurfaceBase::Kind::DepthStencil, params_.BackBufferWidth, params_.BackBufferHeight,
+                                       IsDepthFormat(params_.AutoDepthStencilFormat) ? params_.AutoDepthStencilFormat : FMT_D24S8, false);
+    }
+
+    void BindTargets()
+    {
+        if (!fboBound_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+            fboBound_ = true;
+        }
+        if (!(dirty_ & DirtyTargets))
+            return;
+        dirty_ &= ~DirtyTargets;
+        GLenum buffers[4];
+        GLsizei count = 0;
+        for (uint32_t i = 0; i < 4; ++i) {
+            Attachment a = AttachmentOf(i < caps_.NumSimultaneousRTs ? state_.renderTargets[i] : nullptr);
+            if (a.serial != appliedTargets_.colour[i]) {
+                AttachColour(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, a);
+                appliedTargets_.colour[i] = a.serial;
+            }
+            buffers[i] = a.serial ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+            if (a.serial)
+                count = GLsizei(i + 1);
+        }
+        uint64_t depthSerial = state_.depthStencil ? AttachmentOf(state_.depthStencil).serial : 0;
+        if (depthSerial != appliedTargets_.depth) {
+            AttachDepth(GL_FRAMEBUFFER, state_.depthStencil);
+            appliedTargets_.depth = depthSerial;
+        }
+        glDrawBuffers(count, buffers);
+    }
+
+    void Prepare()
+    {
+        BindTargets();
+        const uint32_t dirty = dirty_;
+        if (!dirty)
+            return;
+        dirty_ = 0;
+        const uint32_t* rs = state_.renderStates;
+        const Viewport& vp = state_.viewport;
+        const FixedFunctionProgram& p = program_;
+        if (dirty & DirtyLayout)
+            layout_ = state_.declaration ? LayoutFromDeclaration(*state_.declaration) : LayoutFromFVF(state_.fvf);
+        if (dirty & DirtyViewport) {
+            glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+            glScissor(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+            glDepthRange(vp.MinZ, vp.MaxZ);
+        }
+        if (dirty & DirtyDepth) {
+            if (rs[RS_ZENABLE] && state_.depthStencil)
+                glEnable(GL_DEPTH_TEST);
+            else
+                glDisable(GL_DEPTH_TEST);
+            glDepthFunc(CompareToGL(rs[RS_ZFUNC]));
+            glDepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+        }
+        if (dirty & DirtyStencil) {
+            if (rs[RS_STENCILENABLE] && state_.depthStencil && state_.depthStencil->format == FMT_D24S8)
+                glEnable(GL_STENCIL_TEST);
+            else
+                glDisable(GL_STENCIL_TEST);
+            glStencilFunc(CompareToGL(rs[RS_STENCILFUNC]), GLint(rs[RS_STENCILREF] & 0xFF), rs[RS_STENCILMASK] & 0xFF);
+            glStencilOp(StencilOpToGL(rs[RS_STENCILFAIL]), StencilOpToGL(rs[RS_STENCILZFAIL]), StencilOpToGL(rs[RS_STENCILPASS]));
+            glStencilMask(rs[RS_STENCILWRITEMASK] & 0xFF);
+        }
+        if (dirty & DirtyBlend) {
+            if (rs[RS_ALPHABLENDENABLE])
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            GLenum src = BlendToGL(rs[RS_SRCBLEND]), dst = BlendToGL(rs[RS_DESTBLEND]);
+            if (rs[RS_SRCBLEND] == BLEND_BOTHSRCALPHA) {
+                src = GL_SRC_ALPHA;
+                dst = GL_ONE_MINUS_SRC_ALPHA;
+            } else if (rs[RS_SRCBLEND] == BLEND_BOTHINVSRCALPHA) {
+                src = GL_ONE_MINUS_SRC_ALPHA;
+                dst = GL_SRC_ALPHA;
+            }
+            glBlendFunc(src, dst);
+            glBlendEquation(GL_FUNC_ADD);
+            float c[4];
+            ColourToFloats(rs[RS_BLENDFACTOR], c);
+            glBlendColor(c[0], c[1], c[2], c[3]);
+        }
+        if (dirty & DirtyRaster) {
+            // Clip control with an upper-left origin makes a triangle that is
+            // clockwise on the screen counter-clockwise to OpenGL.
+            switch (rs[RS_CULLMODE]) {
+            case CULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
+            case CULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+            default: glDisable(GL_CULL_FACE); break;
+            }
+            GLenum fill = rs[RS_FILLMODE] == FILL_POINT ? GL_POINT : rs[RS_FILLMODE] == FILL_WIREFRAME ? GL_LINE : GL_FILL;
+            glPolygonMode(GL_FRONT_AND_BACK, fill);
+        }
+        if (dirty & DirtyColourMask) {
+            uint32_t m = rs[RS_COLORWRITEENABLE];
+            glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+        }
+        if (dirty & DirtyTransform) {
+            Matrix worldView = MultiplyMatrix(state_.world, state_.view);
+            Matrix wvp = MultiplyMatrix(worldView, state_.projection);
+            float normal[9];
+            NormalMatrix(worldView, normal);
+            glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+            glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
+            glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normal);
+            glUniform2f(p.pixelOffset, 1.0f / float(vp.Width), -1.0f / float(vp.Height));
+            glUniform4f(p.viewportPx, float(vp.X), float(vp.Y), float(vp.Width), float(vp.Height));
+        }
+        if (dirty & DirtyLayout)
+            glUniform1i(p.pretransformed, layout_.pretransformed);
+        if (dirty & (DirtyMaterial | DirtyLayout)) {
+            const bool hasColour = layout_.inputs[AttribColour].present;
+            const bool vertexColour = rs[RS_COLORVERTEX] && hasColour;
+            glUniform1i(p.lighting, rs[RS_LIGHTING] && !layout_.pretransformed);
+            glUniform1i(p.diffuseFromVertex, vertexColour && rs[RS_DIFFUSEMATERIALSOURCE] == MCS_COLOR1);
+            glUniform1i(p.ambientFromVertex, vertexColour && rs[RS_AMBIENTMATERIALSOURCE] == MCS_COLOR1);
+            glUniform1i(p.emissiveFromVertex, vertexColour && rs[RS_EMISSIVEMATERIALSOURCE] == MCS_COLOR1);
+            const Material& m = state_.material;
+            glUniform4f(p.matDiffuse, m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a);
+            glUniform4f(p.matAmbient, m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a);
+            glUniform4f(p.matEmissive, m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a);
+            float ambient[4];
+            ColourToFloats(rs[RS_AMBIENT], ambient);
+            glUniform4fv(p.globalAmbient, 1, ambient);
+        }
+        if (dirty & DirtyLights)
+            UploadLights();
+        if (dirty & DirtyFog) {
+            float colour[4];
+            ColourToFloats(rs[RS_FOGCOLOR], colour);
+            glUniform1i(p.fogEnable, rs[RS_FOGENABLE] != 0);
+            glUniform4fv(p.fogColour, 1, colour);
+            glUniform1i(p.fogTableMode, GLint(rs[RS_FOGTABLEMODE] <= FOG_LINEAR ? rs[RS_FOGTABLEMODE] : FOG_NONE));
+            glUniform1i(p.fogVertexMode, GLint(rs[RS_FOGVERTEXMODE] <= FOG_LINEAR ? rs[RS_FOGVERTEXMODE] : FOG_NONE));
+            glUniform1i(p.rangeFog, rs[RS_RANGEFOGENABLE] != 0);
+            glUniform1f(p.fogStart, FloatBits(rs[RS_FOGSTART]));
+            glUniform1f(p.fogEnd, FloatBits(rs[RS_FOGEND]));
+            glUniform1f(p.fogDensity, FloatBits(rs[RS_FOGDENSITY]));
+            // Table fog uses the eye distance w when the projection is a
+            // perspective one, else the depth-buffer z.
+            glUniform1i(p.fogUseW, state_.projection.m[2][3] != 0.0f);
+        }
+        if (dirty & DirtyCombiner) {
+            const uint32_t* ts = state_.stageStates[0];
+            glUniform3i(p.colourOp, GLint(ts[TSS_COLOROP]), GLint(ts[TSS_COLORARG1] & 0xF), GLint(ts[TSS_COLORARG2] & 0xF));
+            glUniform3i(p.alphaOp, GLint(ts[TSS_ALPHAOP]), GLint(ts[TSS_ALPHAARG1] & 0xF), GLint(ts[TSS_ALPHAARG2] & 0xF));
+            float factor[4];
+            ColourToFloats(rs[RS_TEXTUREFACTOR], factor);
+            glUniform4fv(p.tfactor, 1, factor);
+            glUniform1i(p.flatShading, rs[RS_SHADEMODE] == SHADE_FLAT);
+        }
+        if (dirty & DirtyAlphaTest) {
+            glUniform1i(p.alphaFunc, rs[RS_ALPHATESTENABLE] ? GLint(rs[RS_ALPHAFUNC]) : GLint(CMP_ALWAYS));
+            glUniform1f(p.alphaRef, float(rs[RS_ALPHAREF] & 0xFF));
+        }
+        if (dirty & DirtyTexture) {
+            auto* t = static_cast<GLTexture*>(state_.textures[0]);
+            GLuint name = t ? t->name : 0;
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, name);
+            glBindSampler(0, sampler0_);
+            glUniform1i(p.hasTexture, name != 0);
+        }
+        if (dirty & DirtySampler) {
+            const uint32_t* ss = state_.samplerStates[0];
+            glSamplerParameteri(sampler0_, GL_TEXTURE_WRAP_S, AddressToGL(ss[SAMP_ADDRESSU]));
+            glSamplerParameteri(sampler0_, GL_TEXTURE_WRAP_T, AddressToGL(ss[SAMP_ADDRESSV]));
+            glSamplerParameteri(sampler0_, GL_TEXTURE_MAG_FILTER, ss[SAMP_MAGFILTER] >= TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+            const bool linear = ss[SAMP_MINFILTER] >= TEXF_LINEAR;
+            GLint min = linear ? GL_LINEAR : GL_NEAREST;
+            if (ss[SAMP_MIPFILTER] == TEXF_POINT)
+                min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+            else if (ss[SAMP_MIPFILTER] >= TEXF_LINEAR)
+                min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            glSamplerParameteri(sampler0_, GL_TEXTURE_MIN_FILTER, min);
+        }
+        if (dirty & DirtyLayout)
+            appliedVertices_ = {};
+    }
+
+    void UploadLights()
+    {
+        GLint types[MaxLights];
+        float positions[MaxLights][4], directions[MaxLights][3], diffuse[MaxLights][4], ambient[MaxLights][4], attenuation[MaxLights][3];
+        const Matrix& v = state_.view;
+        for (uint32_t i = 0; i < MaxLights; ++i) {
+            const Light& l = state_.lights[i];
+            types[i] = state_.lightEnabled[i] ? GLint(l.Type == LIGHT_DIRECTIONAL ? LIGHT_DIRECTIONAL : LIGHT_POINT) : 0;
+            const Vector3& p = l.Position;
+            for (int c = 0; c < 3; ++c)
+                positions[i][c] = p.x * v.m[0][c] + p.y * v.m[1][c] + p.z * v.m[2][c] + v.m[3][c];
+            positions[i][3] = l.Range;
+            const Vector3& d = l.Direction;
+            float eye[3];
+            for (int c = 0; c < 3; ++c)
+                eye[c] = d.x * v.m[0][c] + d.y * v.m[1][c] + d.z * v.m[2][c];
+            float length = std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]);
+            for (int c = 0; c < 3; ++c)
+                directions[i][c] = length > 0.0f ? -eye[c] / length : 0.0f;
+            const ColorValue* colours[2] = {&l.Diffuse, &l.Ambient};
+            float(*targets[2])[4] = {diffuse, ambient};
+            for (int k = 0; k < 2; ++k) {
+                targets[k][i][0] = colours[k]->r;
+                targets[k][i][1] = colours[k]->g;
+                targets[k][i][2] = colours[k]->b;
+                targets[k][i][3] = colours[k]->a;
+            }
+            attenuation[i][0] = l.Attenuation0;
+            attenuation[i][1] = l.Attenuation1;
+            attenuation[i][2] = l.Attenuation2;
+        }
+        const FixedFunctionProgram& p = program_;
+        glUniform1iv(p.lightType, MaxLights, types);
+        glUniform4fv(p.lightPosition, MaxLights, &positions[0][0]);
+        glUniform3fv(p.lightDirection, MaxLights, &directions[0][0]);
+        glUniform4fv(p.lightDiffuse, MaxLights, &diffuse[0][0]);
+        glUniform4fv(p.lightAmbient, MaxLights, &ambient[0][0]);
+        glUniform3fv(p.lightAttenuation, MaxLights, &attenuation[0][0]);
+    }
+
+    void BindVertices(GLuint buffer, uint64_t serial, uint32_t base, uint32_t stride)
+    {
+        if (appliedVertices_.serial == serial + 1 && appliedVertices_.buffer == buffer && appliedVertices_.base == base &&
+            appliedVertices_.stride == stride)
+            return;
+        appliedVertices_ = {serial + 1, buffer, base, stride};
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        for (GLuint i = 0; i < 4; ++i) {
+            const VertexLayout::Input& in = layout_.inputs[i];
+            if (in.present) {
+                glEnableVertexAttribArray(i);
+                glVertexAttribPointer(i, in.size, in.type, in.normalized, GLsizei(stride),
+                                      reinterpret_cast<const void*>(uintptr_t(base + in.offset)));
+            } else {
+                glDisableVertexAttribArray(i);
+            }
+        }
+    }
+
+    FixedFunctionProgram program_;
+    GLuint drawFbo_ = 0, blitReadFbo_ = 0, blitDrawFbo_ = 0, vao_ = 0, sampler0_ = 0, ring_ = 0;
+    uint32_t ringSize_ = StreamRingSize, ringUsed_ = 0;
+    uint32_t dirty_ = DirtyAll;
+    bool fboBound_ = false;
+    struct {
+        uint64_t colour[4] = {};
+        uint64_t depth = 0;
+    } appliedTargets_;
+    struct {
+        uint64_t serial = 0;
+        GLuint buffer = 0;
+        uint32_t base = 0, stride = 0;
+    } appliedVertices_;
+    VertexLayout layout_;
+};
+
+class GLBackend final : public IGraphicsBackend {
+public:
+    bool Init() override
+    {
+        if (!SDL_GL_GetCurrentContext())
+            return false;
+        GLint major = 0, minor = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        if (major * 10 + minor < 33 || !(major * 10 + minor >= 45 || SDL_GL_ExtensionSupported("GL_ARB_clip_control")))
+            return false;
+        GLint maxSize = 0, maxDrawBuffers = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers);
+        caps_.RasterCaps = PRASTERCAPS_FOGTABLE | PRASTERCAPS_FOGVERTEX;
+        caps_.MaxTextureWidth = caps_.MaxTextureHeight = uint32_t(maxSize);
+        caps_.MaxActiveLights = MaxLights;
+        caps_.NumSimultaneousRTs = uint32_t(std::clamp(maxDrawBuffers, 1, 4));
+        caps_.VertexShaderVersion = 0xFFFE0300u;
+        caps_.PixelShaderVersion = 0xFFFF0300u;
+        return true;
+    }
+
+    uint32_t AdapterCount() override { return 1; }
+
+    Result AdapterIdentifier(uint32_t, Gfx::AdapterIdentifier* id) override
+    {
+        *id = Gfx::AdapterIdentifier{};
+        auto copy = [](char* out, size_t size, const GLubyte* text) {
+            std::snprintf(out, size, "%s", text ? reinterpret_cast<const char*>(text) : "");
+        };
+        copy(id->Driver, sizeof id->Driver, glGetString(GL_VERSION));
+        copy(id->Description, sizeof id->Description, glGetString(GL_RENDERER));
+        const char* display = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetDisplayName(0) : nullptr;
+        std::snprintf(id->DeviceName, sizeof id->DeviceName, "%s", display ? display : "display 0");
+        return OK;
+    }
+
+    Result DeviceCaps(uint32_t, Caps* caps) override
+    {
+        *caps = caps_;
+        return OK;
+    }
+
+    Result AdapterDisplayMode(uint32_t, DisplayMode* mode) override { return GLDevice::DesktopMode(mode, 640, 480); }
+
+    Result CheckMultiSample(uint32_t, uint32_t, bool, uint32_t multiSample) override
+    {
+        return multiSample == MULTISAMPLE_NONE ? OK : ERR_NOTAVAILABLE;
+    }
+
+    Result CreateDevice(uint32_t, uint32_t, PresentParameters* params, GraphicsDevice** device) override
+    {
+        FixedFunctionProgram program;
+        if (!SDL_GL_GetCurrentContext() || !FixedFunction_Create(&program))
+            return ERR_NOTAVAILABLE;
+        *device = new GLDevice(*params, caps_, program);
+        return OK;
+    }
+
+private:
+    Caps caps_;
+};
+
+} // namespace
+
+} // namespace Host::Gfx
+
+Host::IGraphicsBackend* Host::GraphicsBackend_CreateOpenGL()
+{
+    return new Gfx::GLBackend();
+}

@@ -1,0 +1,272 @@
+#include "Host/Graphics/OpenGL/GLFixedFunction.h"
+
+#include <cstdio>
+
+namespace Host::Gfx {
+
+namespace {
+
+// Matrices arrive as Direct3D's row-major row-vector matrices uploaded without
+// transposition, so in GLSL "M * v" computes Direct3D's "v x M".
+const char* const VertexSource = R"(#version 330 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec2 aTexCoord;
+
+uniform mat4 uWorldView;
+uniform mat4 uWorldViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec2 uPixelOffset;      // half a pixel right and down, in clip units per w
+uniform bool uPretransformed;   // positions are screen pixels with 1/w
+uniform vec4 uViewportPx;       // x, y, width, height
+
+uniform bool uLighting;
+uniform bool uDiffuseFromVertex, uAmbientFromVertex, uEmissiveFromVertex;
+uniform vec4 uMatDiffuse, uMatAmbient, uMatEmissive, uGlobalAmbient;
+uniform int uLightType[8];      // 0 off, 1 point, 3 directional
+uniform vec4 uLightPosition[8]; // eye space, w = range
+uniform vec3 uLightDirection[8];// eye space, towards the light
+uniform vec4 uLightDiffuse[8];
+uniform vec4 uLightAmbient[8];
+uniform vec3 uLightAttenuation[8];
+
+uniform int uFogVertexMode;     // 0 none: the factor is the vertex's (absent: 0)
+uniform bool uRangeFog;
+uniform float uFogStart, uFogEnd, uFogDensity;
+
+out vec4 vColour;
+flat out vec4 vColourFlat;
+out vec2 vTexCoord;
+out float vFog;
+
+float FogFactor(int mode, float d)
+{
+    if (mode == 1) return exp(-d * uFogDensity);
+    if (mode == 2) return exp(-(d * uFogDensity) * (d * uFogDensity));
+    if (mode == 3) return uFogEnd == uFogStart ? (d < uFogStart ? 1.0 : 0.0) : (uFogEnd - d) / (uFogEnd - uFogStart);
+    return 0.0;
+}
+
+void main()
+{
+    vec4 colour = aColour;
+    vec3 eye = (uWorldView * vec4(aPosition.xyz, 1.0)).xyz;
+    if (uPretransformed) {
+        float w = 1.0 / aPosition.w;
+        vec2 ndc = vec2((aPosition.x + 0.5 - uViewportPx.x) * 2.0 / uViewportPx.z - 1.0,
+                        1.0 - (aPosition.y + 0.5 - uViewportPx.y) * 2.0 / uViewportPx.w);
+        gl_Position = vec4(ndc * w, aPosition.z * w, w);
+        eye = vec3(0.0, 0.0, aPosition.z);
+    } else {
+        gl_Position = uWorldViewProj * vec4(aPosition.xyz, 1.0);
+        gl_Position.xy += uPixelOffset * gl_Position.w;
+        if (uLighting) {
+            vec4 diffuse = uDiffuseFromVertex ? aColour : uMatDiffuse;
+            vec4 ambient = uAmbientFromVertex ? aColour : uMatAmbient;
+            vec4 emissive = uEmissiveFromVertex ? aColour : uMatEmissive;
+            vec3 n = normalize(uNormalMatrix * aNormal);
+            if (any(isnan(n))) n = vec3(0.0);
+            vec3 lit = emissive.rgb + ambient.rgb * uGlobalAmbient.rgb;
+            for (int i = 0; i < 8; ++i) {
+                if (uLightType[i] == 0) continue;
+                vec3 l;
+                float attenuation = 1.0;
+                if (uLightType[i] == 3) {
+                    l = uLightDirection[i];
+                } else {
+                    vec3 toLight = uLightPosition[i].xyz - eye;
+                    float d = length(toLight);
+                    if (d > uLightPosition[i].w) continue;
+                    l = d > 0.0 ? toLight / d : vec3(0.0);
+                    vec3 k = uLightAttenuation[i];
+                    float denominator = k.x + k.y * d + k.z * d * d;
+                    attenuation = denominator > 0.0 ? 1.0 / denominator : 1.0;
+                }
+                lit += attenuation * (ambient.rgb * uLightAmbient[i].rgb +
+                                      diffuse.rgb * uLightDiffuse[i].rgb * max(dot(n, l), 0.0));
+            }
+            colour = vec4(clamp(lit, 0.0, 1.0), clamp(diffuse.a, 0.0, 1.0));
+        }
+    }
+    vColour = colour;
+    vColourFlat = colour;
+    vTexCoord = aTexCoord;
+    vFog = clamp(FogFactor(uFogVertexMode, uRangeFog ? length(eye) : abs(eye.z)), 0.0, 1.0);
+}
+)";
+
+const char* const FragmentSource = R"(#version 330 core
+in vec4 vColour;
+flat in vec4 vColourFlat;
+in vec2 vTexCoord;
+in float vFog;
+
+uniform sampler2D uTexture0;
+uniform bool uHasTexture;
+uniform ivec3 uColourOp;        // operation, argument 1, argument 2
+uniform ivec3 uAlphaOp;
+uniform vec4 uTFactor;
+uniform int uAlphaFunc;         // 1 never .. 8 always
+uniform float uAlphaRef;        // 0..255
+uniform bool uFogEnable;
+uniform int uFogTableMode;      // 0 none: the vertex factor is used
+uniform bool uFogUseW;
+uniform vec4 uFogColour;
+uniform float uFogStart, uFogEnd, uFogDensity;
+uniform bool uFlatShading;
+
+out vec4 fragColour;
+
+vec4 Argument(int arg, vec4 diffuse, vec4 texel)
+{
+    if (arg == 2) return texel;
+    if (arg == 3) return uTFactor;
+    return diffuse;
+}
+
+vec4 Combine(ivec3 op, vec4 diffuse, vec4 texel)
+{
+    vec4 a = Argument(op.y, diffuse, texel);
+    vec4 b = Argument(op.z, diffuse, texel);
+    if (op.x == 2) return a;
+    if (op.x == 3) return b;
+    if (op.x == 4) return a * b;
+    if (op.x == 5) return clamp(a * b * 2.0, 0.0, 1.0);
+    if (op.x == 6) return clamp(a * b * 4.0, 0.0, 1.0);
+    if (op.x == 7) return clamp(a + b, 0.0, 1.0);
+    return diffuse;
+}
+
+bool Compare(int func, float a, float b)
+{
+    if (func == 1) return false;
+    if (func == 2) return a < b;
+    if (func == 3) return a == b;
+    if (func == 4) return a <= b;
+    if (func == 5) return a > b;
+    if (func == 6) return a != b;
+    if (func == 7) return a >= b;
+    return true;
+}
+
+void main()
+{
+    vec4 diffuse = uFlatShading ? vColourFlat : vColour;
+    vec4 texel = uHasTexture ? texture(uTexture0, vTexCoord) : vec4(1.0);
+    vec4 colour = vec4(Combine(uColourOp, diffuse, texel).rgb, Combine(uAlphaOp, diffuse, texel).a);
+    if (uAlphaFunc != 8 && !Compare(uAlphaFunc, floor(colour.a * 255.0 + 0.5), uAlphaRef))
+        discard;
+    if (uFogEnable) {
+        float f = vFog;
+        if (uFogTableMode != 0) {
+            float d = uFogUseW ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;
+            if (uFogTableMode == 1) f = exp(-d * uFogDensity);
+            else if (uFogTableMode == 2) f = exp(-(d * uFogDensity) * (d * uFogDensity));
+            else f = uFogEnd == uFogStart ? (d < uFogStart ? 1.0 : 0.0) : (uFogEnd - d) / (uFogEnd - uFogStart);
+            f = clamp(f, 0.0, 1.0);
+        }
+        colour.rgb = mix(uFogColour.rgb, colour.rgb, f);
+    }
+    fragColour = colour;
+}
+)";
+
+GLuint Compile(GLenum stage, const char* source)
+{
+    GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[4096];
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "Fixed-function shader does not compile:\n%s\n", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+bool FixedFunction_Create(FixedFunctionProgram* p)
+{
+    GLuint vs = Compile(GL_VERTEX_SHADER, VertexSource);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentSource);
+    if (!vs || !fs) {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return false;
+    }
+    p->program = glCreateProgram();
+    glAttachShader(p->program, vs);
+    glAttachShader(p->program, fs);
+    glBindAttribLocation(p->program, AttribPosition, "aPosition");
+    glBindAttribLocation(p->program, AttribNormal, "aNormal");
+    glBindAttribLocation(p->program, AttribColour, "aColour");
+    glBindAttribLocation(p->program, AttribTexCoord, "aTexCoord");
+    glLinkProgram(p->program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(p->program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[4096];
+        glGetProgramInfoLog(p->program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "Fixed-function program does not link:\n%s\n", log);
+        FixedFunction_Destroy(p);
+        return false;
+    }
+    auto at = [p](const char* name) { return glGetUniformLocation(p->program, name); };
+    p->worldView = at("uWorldView");
+    p->worldViewProj = at("uWorldViewProj");
+    p->normalMatrix = at("uNormalMatrix");
+    p->pixelOffset = at("uPixelOffset");
+    p->pretransformed = at("uPretransformed");
+    p->viewportPx = at("uViewportPx");
+    p->lighting = at("uLighting");
+    p->diffuseFromVertex = at("uDiffuseFromVertex");
+    p->ambientFromVertex = at("uAmbientFromVertex");
+    p->emissiveFromVertex = at("uEmissiveFromVertex");
+    p->matDiffuse = at("uMatDiffuse");
+    p->matAmbient = at("uMatAmbient");
+    p->matEmissive = at("uMatEmissive");
+    p->globalAmbient = at("uGlobalAmbient");
+    p->lightType = at("uLightType");
+    p->lightPosition = at("uLightPosition");
+    p->lightDirection = at("uLightDirection");
+    p->lightDiffuse = at("uLightDiffuse");
+    p->lightAmbient = at("uLightAmbient");
+    p->lightAttenuation = at("uLightAttenuation");
+    p->fogVertexMode = at("uFogVertexMode");
+    p->rangeFog = at("uRangeFog");
+    p->fogStart = at("uFogStart");
+    p->fogEnd = at("uFogEnd");
+    p->fogDensity = at("uFogDensity");
+    p->texture0 = at("uTexture0");
+    p->hasTexture = at("uHasTexture");
+    p->colourOp = at("uColourOp");
+    p->alphaOp = at("uAlphaOp");
+    p->tfactor = at("uTFactor");
+    p->alphaFunc = at("uAlphaFunc");
+    p->alphaRef = at("uAlphaRef");
+    p->fogEnable = at("uFogEnable");
+    p->fogTableMode = at("uFogTableMode");
+    p->fogUseW = at("uFogUseW");
+    p->fogColour = at("uFogColour");
+    p->flatShading = at("uFlatShading");
+    glUseProgram(p->program);
+    glUniform1i(p->texture0, 0);
+    return true;
+}
+
+void FixedFunction_Destroy(FixedFunctionProgram* p)
+{
+    if (p->program)
+        glDeleteProgram(p->program);
+    p->program = 0;
+}
+
+} // namespace Host::Gfx

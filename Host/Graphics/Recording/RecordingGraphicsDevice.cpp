@@ -1,0 +1,341 @@
+#include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
+
+#include "Host/Graphics/GraphicsBackend.h"
+#include "Host/Graphics/GraphicsDeviceBase.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Host::Gfx {
+
+namespace {
+
+using Kind = RecordedCall::Kind;
+
+class RecordingDevice final : public GraphicsDeviceBase {
+public:
+    RecordingDevice(const PresentParameters& params, const Caps& caps) : GraphicsDeviceBase(params)
+    {
+        caps_ = caps;
+        CreateBackBuffer();
+        ResetState(backBuffer_, autoDepth_);
+    }
+
+    std::vector<RecordedCall> calls;
+
+    Result Reset(PresentParameters* params) override
+    {
+        Result r = ERR_INVALIDCALL;
+        if (params && params->BackBufferWidth && params->BackBufferHeight && !inScene_) {
+            params_ = *params;
+            CreateBackBuffer();
+            ResetState(backBuffer_, autoDepth_);
+            lost_ = false;
+            r = OK;
+        }
+        return Record(Kind::Reset, {params ? params->BackBufferWidth : 0, params ? params->BackBufferHeight : 0}, r);
+    }
+
+    Result BeginScene() override { return Record(Kind::BeginScene, {}, BeginSceneState()); }
+    Result EndScene() override { return Record(Kind::EndScene, {}, EndSceneState()); }
+    Result Present() override { return Record(Kind::Present, {}, lost_ ? ERR_DEVICELOST : OK); }
+
+    Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z, uint32_t stencil) override
+    {
+        Result r = OK;
+        if ((flags & (CLEAR_ZBUFFER | CLEAR_STENCIL)) && !state_.depthStencil)
+            r = ERR_INVALIDCALL;
+        RecordedCall& call = Add(Kind::Clear, {count, flags, colour, stencil}, r);
+        call.z = z;
+        return r;
+    }
+
+    Result GetDisplayMode(DisplayMode* mode) override
+    {
+        if (!mode)
+            return ERR_INVALIDCALL;
+        *mode = DisplayMode{params_.BackBufferWidth, params_.BackBufferHeight, 60, FMT_X8R8G8B8};
+        return OK;
+    }
+
+    Result SetRenderTarget(uint32_t index, GraphicsSurface* surface) override
+    {
+        return Record(Kind::SetRenderTarget, {index}, GraphicsDeviceBase::SetRenderTarget(index, surface), surface);
+    }
+
+    Result SetDepthStencilSurface(GraphicsSurface* surface) override
+    {
+        return Record(Kind::SetDepthStencilSurface, {}, GraphicsDeviceBase::SetDepthStencilSurface(surface), surface);
+    }
+
+    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
+                         GraphicsTexture** texture) override
+    {
+        Result r = ERR_INVALIDCALL;
+        if (texture && width && height && width <= caps_.MaxTextureWidth && height <= caps_.MaxTextureHeight) {
+            *texture = new TextureBase(width, height, (usage & USAGE_RENDERTARGET) ? 1 : levels, usage, format, pool);
+            r = OK;
+        }
+        return Record(Kind::CreateTexture, {width, height, format, pool}, r, r == OK ? *texture : nullptr);
+    }
+
+    Result CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample, uint32_t, bool lockable,
+                              GraphicsSurface** surface) override
+    {
+        Result r = ERR_INVALIDCALL;
+        if (surface && width && height && multiSample == MULTISAMPLE_NONE) {
+            *surface = new SurfaceBase(SurfaceBase::Kind::RenderTarget, width, height, format, USAGE_RENDERTARGET, POOL_DEFAULT, lockable);
+            r = OK;
+        }
+        return Record(Kind::CreateRenderTarget, {width, height, format, lockable}, r, r == OK ? *surface : nullptr);
+    }
+
+    Result CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample, uint32_t, bool,
+                                     GraphicsSurface** surface) override
+    {
+        Result r = ERR_INVALIDCALL;
+        if (surface && width && height && IsDepthFormat(format) && multiSample == MULTISAMPLE_NONE) {
+            *surface = new SurfaceBase(SurfaceBase::Kind::DepthStencil, width, height, format, USAGE_DEPTHSTENCIL, POOL_DEFAULT, false);
+            r = OK;
+        }
+        return Record(Kind::CreateDepthStencilSurface, {width, height, format}, r, r == OK ? *surface : nullptr);
+    }
+
+    Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, GraphicsVertexBuffer** buffer) override
+    {
+        Result r = ERR_INVALIDCALL;
+        if (buffer && length) {
+            *buffer = new VertexBufferBase(length, usage, fvf, pool);
+            r = OK;
+        }
+        return Record(Kind::CreateVertexBuffer, {length, usage, fvf, pool}, r, r == OK ? *buffer : nullptr);
+    }
+
+    Result CreateVertexDeclaration(const VertexElement* elements, GraphicsVertexDeclaration** declaration) override
+    {
+        Result r = ERR_INVALIDCALL;
+        if (elements && declaration) {
+            *declaration = new VertexDeclarationBase(elements);
+            r = OK;
+        }
+        return Record(Kind::CreateVertexDeclaration, {}, r, r == OK ? *declaration : nullptr);
+    }
+
+    Result StretchRect(GraphicsSurface* source, const Rect*, GraphicsSurface* dest, const Rect*, uint32_t filter) override
+    {
+        RecordedCall& call = Add(Kind::StretchRect, {filter}, source && dest ? OK : ERR_INVALIDCALL);
+        call.object = source;
+        call.second = dest;
+        return call.result;
+    }
+
+    Result UpdateTexture(GraphicsTexture* source, GraphicsTexture* dest) override
+    {
+        auto* src = static_cast<TextureBase*>(source);
+        auto* dst = static_cast<TextureBase*>(dest);
+        Result r = ERR_INVALIDCALL;
+        if (src && dst && src->width == dst->width && src->height == dst->height && src->format == dst->format) {
+            if (dst->HasMemoryCopy())
+                for (uint32_t l = 0; l < std::min(src->levels, dst->levels); ++l)
+                    dst->levelPixels[l] = src->levelPixels[l];
+            r = OK;
+        }
+        RecordedCall& call = Add(Kind::UpdateTexture, {}, r);
+        call.object = source;
+        call.second = dest;
+        return r;
+    }
+
+    Result SetRenderState(uint32_t state, uint32_t value) override
+    {
+        return Record(Kind::SetRenderState, {state, value}, GraphicsDeviceBase::SetRenderState(state, value));
+    }
+
+    Result SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override
+    {
+        return Record(Kind::SetSamplerState, {sampler, type, value}, GraphicsDeviceBase::SetSamplerState(sampler, type, value));
+    }
+
+    Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override
+    {
+        return Record(Kind::SetTextureStageState, {stage, type, value}, GraphicsDeviceBase::SetTextureStageState(stage, type, value));
+    }
+
+    Result SetTexture(uint32_t stage, GraphicsTexture* texture) override
+    {
+        return Record(Kind::SetTexture, {stage}, GraphicsDeviceBase::SetTexture(stage, texture), texture);
+    }
+
+    Result SetTransform(uint32_t type, const Matrix* matrix) override
+    {
+        RecordedCall& call = Add(Kind::SetTransform, {type}, GraphicsDeviceBase::SetTransform(type, matrix));
+        if (matrix)
+            call.matrix = *matrix;
+        return call.result;
+    }
+
+    Result SetViewport(const Viewport* v) override
+    {
+        Result r = GraphicsDeviceBase::SetViewport(v);
+        return Record(Kind::SetViewport, {v ? v->X : 0, v ? v->Y : 0, v ? v->Width : 0, v ? v->Height : 0}, r);
+    }
+
+    Result SetMaterial(const Material* material) override
+    {
+        return Record(Kind::SetMaterial, {}, GraphicsDeviceBase::SetMaterial(material));
+    }
+
+    Result SetLight(uint32_t index, const Light* light) override
+    {
+        return Record(Kind::SetLight, {index, light ? light->Type : 0}, GraphicsDeviceBase::SetLight(index, light));
+    }
+
+    Result LightEnable(uint32_t index, bool enable) override
+    {
+        return Record(Kind::LightEnable, {index, enable}, GraphicsDeviceBase::LightEnable(index, enable));
+    }
+
+    Result SetFVF(uint32_t fvf) override { return Record(Kind::SetFVF, {fvf}, GraphicsDeviceBase::SetFVF(fvf)); }
+
+    Result SetVertexDeclaration(GraphicsVertexDeclaration* declaration) override
+    {
+        return Record(Kind::SetVertexDeclaration, {}, GraphicsDeviceBase::SetVertexDeclaration(declaration), declaration);
+    }
+
+    Result SetStreamSource(uint32_t stream, GraphicsVertexBuffer* buffer, uint32_t offset, uint32_t stride) override
+    {
+        return Record(Kind::SetStreamSource, {stream, offset, stride}, GraphicsDeviceBase::SetStreamSource(stream, buffer, offset, stride),
+                      buffer);
+    }
+
+    Result DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override
+    {
+        Result r = inScene_ && state_.streamBuffer ? OK : ERR_INVALIDCALL;
+        return Record(Kind::DrawPrimitive, {type, startVertex, primitiveCount}, r, state_.streamBuffer);
+    }
+
+    Result DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* data, uint32_t stride) override
+    {
+        Result r = inScene_ && data && stride ? OK : ERR_INVALIDCALL;
+        RecordedCall& call = Add(Kind::DrawPrimitiveUP, {type, primitiveCount, stride}, r);
+        if (r == OK) {
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            call.vertices.assign(bytes, bytes + size_t(VertexCountOf(type, primitiveCount)) * stride);
+            SwapReference(state_.streamBuffer, static_cast<VertexBufferBase*>(nullptr));
+        }
+        return r;
+    }
+
+private:
+    void CreateBackBuffer()
+    {
+        SwapReference(backBuffer_, static_cast<SurfaceBase*>(nullptr));
+        SwapReference(autoDepth_, static_cast<SurfaceBase*>(nullptr));
+        backBuffer_ = new SurfaceBase(SurfaceBase::Kind::RenderTarget, params_.BackBufferWidth, params_.BackBufferHeight,
+                                      params_.BackBufferFormat, USAGE_RENDERTARGET, POOL_DEFAULT, true);
+        if (params_.EnableAutoDepthStencil)
+            autoDepth_ = new SurfaceBase(SurfaceBase::Kind::DepthStencil, params_.BackBufferWidth, params_.BackBufferHeight,
+                                         params_.AutoDepthStencilFormat, USAGE_DEPTHSTENCIL, POOL_DEFAULT, false);
+    }
+
+    struct Args {
+        uint32_t v[4] = {};
+        Args() = default;
+        Args(std::initializer_list<uint32_t> list) { std::copy(list.begin(), list.end(), v); }
+    };
+
+    RecordedCall& Add(Kind kind, Args args, Result result, const void* object = nullptr)
+    {
+        RecordedCall& call = calls.emplace_back();
+        call.kind = kind;
+        std::copy(args.v, args.v + 4, call.args);
+        call.result = result;
+        call.object = object;
+        return call;
+    }
+
+    Result Record(Kind kind, Args args, Result result, const void* object = nullptr)
+    {
+        return Add(kind, args, result, object).result;
+    }
+};
+
+class RecordingBackend final : public IGraphicsBackend {
+public:
+    bool Init() override
+    {
+        caps_.RasterCaps = PRASTERCAPS_FOGTABLE | PRASTERCAPS_FOGVERTEX;
+        caps_.MaxTextureWidth = caps_.MaxTextureHeight = 8192;
+        caps_.MaxActiveLights = MaxLights;
+        caps_.NumSimultaneousRTs = 4;
+        caps_.VertexShaderVersion = 0xFFFE0300u;
+        caps_.PixelShaderVersion = 0xFFFF0300u;
+        return true;
+    }
+    uint32_t AdapterCount() override { return 1; }
+    Result AdapterIdentifier(uint32_t, Gfx::AdapterIdentifier* id) override
+    {
+        *id = Gfx::AdapterIdentifier{};
+        std::snprintf(id->Driver, sizeof id->Driver, "recording");
+        std::snprintf(id->Description, sizeof id->Description, "Recording graphics device");
+        std::snprintf(id->DeviceName, sizeof id->DeviceName, "recording");
+        return OK;
+    }
+    Result DeviceCaps(uint32_t, Caps* caps) override
+    {
+        *caps = caps_;
+        return OK;
+    }
+    Result AdapterDisplayMode(uint32_t, DisplayMode* mode) override
+    {
+        *mode = DisplayMode{1280, 1024, 60, FMT_X8R8G8B8};
+        return OK;
+    }
+    Result CheckMultiSample(uint32_t, uint32_t, bool, uint32_t multiSample) override
+    {
+        return multiSample == MULTISAMPLE_NONE ? OK : ERR_NOTAVAILABLE;
+    }
+    Result CreateDevice(uint32_t, uint32_t, PresentParameters* params, GraphicsDevice** device) override
+    {
+        *device = new RecordingDevice(*params, caps_);
+        return OK;
+    }
+
+private:
+    Caps caps_;
+};
+
+RecordingDevice* AsRecording(GraphicsDevice* device)
+{
+    return dynamic_cast<RecordingDevice*>(device);
+}
+
+} // namespace
+
+} // namespace Host::Gfx
+
+Host::IGraphicsBackend* Host::GraphicsBackend_CreateRecording()
+{
+    return new Gfx::RecordingBackend();
+}
+
+const std::vector<Host::RecordedCall>* HostGraphics_RecordedCalls(Host::GraphicsDevice* device)
+{
+    auto* recording = Host::Gfx::AsRecording(device);
+    return recording ? &recording->calls : nullptr;
+}
+
+void HostGraphics_ClearRecordedCalls(Host::GraphicsDevice* device)
+{
+    if (auto* recording = Host::Gfx::AsRecording(device))
+        recording->calls.clear();
+}
+
+size_t HostGraphics_CountRecordedCalls(Host::GraphicsDevice* device, Host::RecordedCall::Kind kind)
+{
+    auto* recording = Host::Gfx::AsRecording(device);
+    if (!recording)
+        return 0;
+    return size_t(std::count_if(recording->calls.begin(), recording->calls.end(),
+                                [kind](const Host::RecordedCall& c) { return c.kind == kind; }));
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What the Recording backend offers unit tests: the list of calls a device
+// received, in order. States can be read back through the device's own
+// getters; textures and vertex buffers keep their bytes in memory.
+#include "Host/Graphics/HostGraphicsDevice.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace Host {
+
+struct RecordedCall {
+    enum class Kind : uint8_t {
+        Reset, BeginScene, EndScene, Present, Clear,
+        SetRenderTarget, SetDepthStencilSurface,
+        CreateTexture, CreateRenderTarget, CreateDepthStencilSurface, CreateVertexBuffer, CreateVertexDeclaration,
+        StretchRect, UpdateTexture,
+        SetRenderState, SetSamplerState, SetTextureStageState, SetTexture, SetTransform, SetViewport,
+        SetMaterial, SetLight, LightEnable,
+        SetFVF, SetVertexDeclaration, SetStreamSource, DrawPrimitive, DrawPrimitiveUP,
+    };
+    Kind kind = Kind::Present;
+    // The call's numeric arguments in their order (Clear: count, flags, colour, stencil;
+    // DrawPrimitiveUP: type, primitive count, stride; SetRenderState: state, value; ...).
+    uint32_t args[4] = {};
+    float z = 0.0f;                 // Clear's depth
+    const void* object = nullptr;   // the surface, texture, buffer or declaration passed or created
+    const void* second = nullptr;   // StretchRect and UpdateTexture: the destination
+    Gfx::Matrix matrix;             // SetTransform
+    std::vector<uint8_t> vertices;  // DrawPrimitiveUP: a copy of the vertices
+    Gfx::Result result = Gfx::OK;
+};
+
+} // namespace Host
+
+// The calls a Recording device has received; null for a device of another backend.
+const std::vector<Host::RecordedCall>* HostGraphics_RecordedCalls(Host::GraphicsDevice* device);
+void HostGraphics_ClearRecordedCalls(Host::GraphicsDevice* device);
+size_t HostGraphics_CountRecordedCalls(Host::GraphicsDevice* device, Host::RecordedCall::Kind kind);
