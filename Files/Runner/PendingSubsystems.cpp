@@ -65,7 +65,6 @@ void GC_Collect() {}
 void VM_ResetBreakpoints() {}
 
 bool Room_Prepare() { return true; }
-void Score_Init() {}
 void Run_Init() {}
 void Game_Start() {}
 void Game_End() {}
@@ -95,8 +94,6 @@ bool Room_StepPhysicsWorld(bool) { return false; }
 uint64_t Event_AdvanceDispatchSerial() { return 0; }
 void Instance_FinishObjectChange(CInstance*) {}
 void Instance_ReinsertByDepth(CInstance*) {}
-void FrameClock_Advance() {}
-double FrameClock_GetFPS() { return 60.0; }
 
 bool GameData_HasStatistics() { return false; }
 void UsagePing_Send() {}
@@ -110,7 +107,6 @@ void Variable_SetWorkingDirectory(const char*) {}
 void EndGame() {}
 void TimeLine_FreeAll() {}
 
-void Score_Load() {}
 void InitGameFunctions() {}
 void InitMathFunctions() {}
 void Function_Graphics_Init() {}

@@ -80,7 +80,6 @@ void VM_ResetBreakpoints();
 
 // Data container, rooms, run control.
 bool Room_Prepare();
-void Score_Init();
 void Run_Init();
 void Game_Start();
 void Game_End();
@@ -108,9 +107,6 @@ bool Room_StepPhysicsWorld(bool anyOnPath);
 uint64_t Event_AdvanceDispatchSerial();
 void Instance_FinishObjectChange(CInstance* instance);
 void Instance_ReinsertByDepth(CInstance* instance);
-// Frame clock of new-format games.
-void FrameClock_Advance();
-double FrameClock_GetFPS();
 
 // Usage ping.
 bool GameData_HasStatistics();
@@ -129,7 +125,6 @@ void EndGame();
 void TimeLine_FreeAll();
 
 // Built-in function groups, registered while the header chunk is read.
-void Score_Load();
 void InitGameFunctions();
 void InitMathFunctions();
 void Function_Graphics_Init();

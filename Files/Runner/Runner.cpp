@@ -3,10 +3,12 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/Thread.h"
 #include "Files/Base/Timing.h"
+#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Score.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/RunnerWindow.h"
@@ -231,6 +233,9 @@ void Run_Start()
     g_RunState.running = 1;
     g_RunState.debuggerWait = 0;
     Run_EnterMainLoop();
+    if (!g_GameHeader.debuggerDisabled)
+        g_Profiler.Init(g_Options.profileDumpFile.empty() ? nullptr : g_Options.profileDumpFile.c_str(),
+                        g_Options.profileDumpInterval);
 }
 
 bool Platform_HasSplash()
