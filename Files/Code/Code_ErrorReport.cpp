@@ -33,6 +33,7 @@ const char* g_shaderName = "";
 bool g_shaderFragment = false;
 const char* (*g_objectName)(int) = nullptr;
 const char* (*g_timelineName)(int) = nullptr;
+std::string g_runErrorText;
 
 const char* NameOr(const char* (*lookup)(int), int index)
 {
@@ -250,3 +251,23 @@ int ErrorDialog_Show()
 }
 
 void RuntimeError_InstallReport() { RuntimeError_SetHandler(HandleRuntimeError); }
+
+void RuntimeError_SetRunErrorText(const char* text) { g_runErrorText = text ? text : ""; }
+
+bool Code_RunShowingErrors(CInstance* self, CInstance* other, CCode* code, RValue* result, RValue*)
+{
+    bool ok = Code_Run(self, other, code, result);
+    if (!ok) {
+        RuntimeError_Report(g_runErrorText.c_str(), false);
+        g_RuntimeErrors.scriptErrorFlag = false;
+    }
+    return ok;
+}
+
+bool Code_RunOrErrorText(CInstance* self, CInstance* other, CCode* code, RValue* result, RValue*)
+{
+    bool ok = Code_Run(self, other, code, result);
+    if (!ok)
+        RValue_SetString(result, "ERROR");
+    return ok;
+}

@@ -5,6 +5,9 @@
 #include <string>
 
 struct RefString;
+struct RValue;
+class CCode;
+class CInstance;
 
 struct RuntimeErrorState {
     bool endingByError = false; // a fatal error asked the game to end: later reports are not shown
@@ -42,6 +45,15 @@ int ErrorDialog_Show();
 void RuntimeError_SetShaderContext(const char* shaderName, bool fragmentStage);
 // Names of objects and timelines in report headers.
 void RuntimeError_SetNameLookups(const char* (*objectName)(int), const char* (*timelineName)(int));
+
+// Runs a code record for self and other into result. On failure the error
+// text collected for the run is reported (not fatal) and the script-error flag
+// cleared. What Code_Run returned.
+bool Code_RunShowingErrors(CInstance* self, CInstance* other, CCode* code, RValue* result, RValue* arguments);
+// Runs a code record; on failure the result becomes the string "ERROR".
+bool Code_RunOrErrorText(CInstance* self, CInstance* other, CCode* code, RValue* result, RValue* arguments);
+// The error text of the failing run (the interpreter fills it).
+void RuntimeError_SetRunErrorText(const char* text);
 
 // Installs the report as the handler of RuntimeError: the report is shown as
 // fatal, then the process ends with code 1 (or, in a pass launched by a game
