@@ -49,6 +49,13 @@ struct GameHeader {
 };
 extern GameHeader g_GameHeader;
 
+// Header values start-up and the frame loop read.
+bool GameData_IsNewFormat();
+int GameData_WindowWidth();
+int GameData_WindowHeight();
+uint32_t GameData_InfoFlags();
+const char* GameData_GameName();
+
 // What the first pass remembers of CODE, STRG, VARI and the second of GLOB.
 struct GameDataTables {
     bool codeChunkPresent = false; // CODE has entries (a bytecode game)

@@ -1,0 +1,224 @@
+// The chunk walk, both passes, the header and texture chunks, and the refusal
+// of containers that fail a bounds check.
+#include <cstring>
+
+#include "ContainerFixture.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Script/Script_Main.h"
+#include "ContainerWriter.h"
+#include <functional>
+
+namespace {
+
+TEST_F(ContainerTest, SmallGameRoundTripsThroughBothPasses)
+{
+    vlpack::GameDescription game = SmallGame();
+    game.header.roomOrderGiven = true;
+    game.header.roomOrder = {0};
+    game.globalInitCode = {"vls_Global_0"};
+    Pack(game);
+    ASSERT_TRUE(BothPasses()) << GameData_GetError();
+    EXPECT_EQ(g_GameHeader.gameName, "Garden");
+    EXPECT_EQ(g_GameHeader.formatVersion, 16);
+    EXPECT_EQ(GameData_WindowWidth(), 800);
+    EXPECT_EQ(GameData_WindowHeight(), 600);
+    EXPECT_FALSE(GameData_IsNewFormat());
+    EXPECT_EQ(g_GameHeader.lastInstanceId, 100000u);
+    EXPECT_EQ(Room_Order(), std::vector<int32_t>({0}));
+    ASSERT_EQ(Script_Count(), 2);
+    EXPECT_STREQ(Script_GetName(1), "init");
+    EXPECT_EQ(Object_Count(), 2);
+    EXPECT_EQ(Room_Records().count, 1u);
+    ASSERT_EQ(g_GameData.globalInitCount, 1u);
+    int32_t glob;
+    std::memcpy(&glob, g_GameData.globalInitList, 4);
+    EXPECT_EQ(glob, 2 + 3 + 0); // after two scripts and three events
+    EXPECT_NE(silent.text.find("Process Chunk: OBJT   "), std::string::npos);
+    EXPECT_TRUE(GameData_Contains(image.data() + 10));
+    EXPECT_FALSE(GameData_Contains(image.data() + image.size() + 1));
+}
+
+TEST_F(ContainerTest, BuiltinsAreRegisteredAsTheLastActOfTheHeader)
+{
+    static std::string* log;
+    log = &silent.text;
+    g_GameDataHooks.registerBuiltins = [] { *log += "[registered]"; };
+    Pack(SmallGame());
+    ASSERT_TRUE(FirstPass());
+    size_t header = silent.text.find("InitVLSFunctions\n[registered]");
+    EXPECT_NE(header, std::string::npos);
+}
+
+TEST_F(ContainerTest, FormLengthMismatchIsRefused)
+{
+    Pack(SmallGame());
+    PutWord(4, Word(4) + 4);
+    EXPECT_FALSE(FirstPass());
+    EXPECT_NE(GameData_GetError().find("bad game file"), std::string::npos);
+    EXPECT_FALSE(SecondPass());
+    EXPECT_NE(GameData_GetError().find("does not match"), std::string::npos);
+}
+
+TEST_F(ContainerTest, RoomOrderPositionFollowsTheFormatVersion)
+{
+    struct Case {
+        int version;
+        uint32_t major;
+        uint32_t countAt;
+    };
+    for (Case c : {Case{8, 1, 100}, Case{9, 1, 100}, Case{10, 1, 104}, Case{11, 1, 112}, Case{12, 1, 120},
+                   Case{13, 1, 124}, Case{14, 1, 128}, Case{16, 1, 128}, Case{16, 2, 128}}) {
+        vlpack::GameDescription game = SmallGame();
+        game.header.formatVersion = c.version;
+        game.header.majorVersion = c.major;
+        game.header.frameRate = 30.0f;
+        game.rooms.push_back(game.rooms[0]);
+        game.header.roomOrderGiven = true;
+        game.header.roomOrder = {1, 0};
+        Pack(game);
+        ASSERT_TRUE(BothPasses()) << "version " << c.version << ": " << GameData_GetError();
+        EXPECT_EQ(Word(ChunkData("GEN8") + c.countAt), 2u) << c.version;
+        EXPECT_EQ(Room_Order(), std::vector<int32_t>({1, 0})) << c.version;
+        // The frame rate exists only from version 14 in new-format games.
+        EXPECT_EQ(g_GameHeader.frameRate, c.major >= 2 ? 30.0 : 0.0) << c.version;
+        g_GameHeader = GameHeader();
+    }
+}
+
+TEST_F(ContainerTest, ZeroLengthUnknownChunkIsSkippedSilently)
+{
+    vlpack::GameDescription game = SmallGame();
+    game.extraChunks.push_back({"ZZZZ", {}});
+    Pack(game);
+    EXPECT_TRUE(BothPasses());
+    EXPECT_EQ(debug.text.find("unknown Chunk"), std::string::npos);
+}
+
+TEST_F(ContainerTest, NonEmptyUnknownChunkFailsTheLoadButTheWalkGoesOn)
+{
+    vlpack::GameDescription game = SmallGame();
+    game.extraChunks.push_back({"ZZZZ", {1, 2, 3, 4}});
+    Pack(game);
+    ASSERT_TRUE(FirstPass());
+    EXPECT_FALSE(SecondPass());
+    EXPECT_NE(debug.text.find("unknown Chunk ZZZZ:" + std::to_string(GameChunk_Tag("ZZZZ")) + "\n"), std::string::npos);
+    EXPECT_NE(silent.text.find("Process Chunk: TXTR"), std::string::npos);
+}
+
+TEST_F(ContainerTest, TexturePagesGetTextureIdsAndBadIndicesSayWhat)
+{
+    vlpack::GameDescription game = SmallGame();
+    game.textures = {{1, 0, {0x89, 'P', 'N', 'G', 1, 2}}, {0, 0, {0x89, 'P', 'N', 'G', 3}}};
+    vlpack::TexturePage page;
+    page.texture = 1;
+    vlpack::TexturePage outside;
+    outside.texture = 2; // equal to the TXTR count
+    vlpack::TexturePage negative;
+    negative.texture = -1;
+    game.texturePages = {page, outside, negative};
+    Pack(game);
+    ASSERT_TRUE(BothPasses()) << GameData_GetError();
+    ASSERT_EQ(GR_Texture_Count(), 2);
+    EXPECT_TRUE(GR_Texture_Get(0)->flag);
+    EXPECT_EQ(GR_Texture_Get(0)->size, 6u); // bounded by the next image
+    EXPECT_EQ(GR_Texture_Get(1)->size, 5u); // bounded by the chunk end
+    uint32_t tpag = ChunkData("TPAG");
+    auto textureField = [&](int i) {
+        int16_t v;
+        std::memcpy(&v, &image[Word(tpag + 4 + 4 * i) + 20], 2);
+        return v;
+    };
+    EXPECT_EQ(textureField(0), 1);
+    EXPECT_EQ(textureField(1), 2);
+    EXPECT_EQ(textureField(2), -1);
+    size_t first = debug.text.find("what!!!!\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(debug.text.find("what!!!!\n", first + 1), std::string::npos);
+}
+
+// Corruptions of the small game: each is refused with a message naming its chunk.
+TEST_F(ContainerTest, OutOfBoundsFieldsAreRefusedNamingTheChunk)
+{
+    struct Corruption {
+        const char* chunk;
+        const char* name;
+        std::function<void(ContainerTest&, uint32_t data)> apply;
+    };
+    const uint32_t far = 0x7ffffff0;
+    std::vector<Corruption> cases = {
+        {"SCPT", "script list count", [&](ContainerTest& t, uint32_t d) { t.PutWord(d, 1000); }},
+        {"SCPT", "script record offset", [&](ContainerTest& t, uint32_t d) { t.PutWord(d + 4, far); }},
+        {"SCPT", "script name string", [&](ContainerTest& t, uint32_t d) { t.PutWord(t.Word(d + 4), far); }},
+        {"OBJT", "object record offset", [&](ContainerTest& t, uint32_t d) { t.PutWord(d + 4, far); }},
+        {"OBJT", "event list offset", [&](ContainerTest& t, uint32_t d) { t.PutWord(t.Word(d + 4) + 80 + 4, far); }},
+        {"ROOM", "room instance list", [&](ContainerTest& t, uint32_t d) { t.PutWord(t.Word(d + 4) + 48, far); }},
+        {"OPTN", "constant count", [&](ContainerTest& t, uint32_t d) { t.PutWord(d + 0x3c, 50); }},
+        {"GEN8", "room order count", [&](ContainerTest& t, uint32_t d) { t.PutWord(d + 128, 9999); }},
+        {"GEN8", "game name", [&](ContainerTest& t, uint32_t d) { t.PutWord(d + 40, 3); }},
+        {"TPAG", "page entry", [&](ContainerTest& t, uint32_t d) { t.PutWord(d + 4, uint32_t(t.image.size() - 10)); }},
+    };
+    for (const Corruption& c : cases) {
+        vlpack::GameDescription game = SmallGame();
+        game.texturePages.resize(1);
+        Pack(game);
+        c.apply(*this, ChunkData(c.chunk));
+        bool ok = BothPasses();
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_NE(GameData_GetError().find(std::string(c.chunk) + " chunk"), std::string::npos)
+            << c.name << ": " << GameData_GetError();
+    }
+}
+
+TEST_F(ContainerTest, ChunkLengthPastTheEndIsRefused)
+{
+    Pack(SmallGame());
+    uint32_t scpt = ChunkData("SCPT");
+    PutWord(scpt - 4, uint32_t(image.size()));
+    EXPECT_FALSE(FirstPass());
+    EXPECT_NE(GameData_GetError().find("SCPT chunk: length"), std::string::npos) << GameData_GetError();
+}
+
+TEST_F(ContainerTest, DebugInformationFileKeepsItsChunks)
+{
+    vlpack::ContainerWriter w;
+    w.RawChunk("DBGI", {1, 0, 0, 0, 7, 7});
+    w.RawChunk("INST", {3, 0, 0, 0, 9});
+    w.RawChunk("SCPT", {2, 0, 0, 0});
+    std::vector<uint8_t> file = w.Finish();
+    ASSERT_TRUE(DebugInfo_Load(file.data(), uint32_t(file.size())));
+    EXPECT_EQ(g_DebugInfo.instanceCount, 3u);
+    ASSERT_NE(g_DebugInfo.instances, nullptr);
+    EXPECT_EQ(*g_DebugInfo.instances, 9);
+    EXPECT_EQ(*g_DebugInfo.dbgi, 7);
+    file[4] ^= 1;
+    EXPECT_FALSE(DebugInfo_Load(file.data(), uint32_t(file.size())));
+}
+
+TEST_F(ContainerTest, OptionsIniDefaultSection)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    std::vector<Case> ini = {{"OrientLandscape", "True"}, {"OrientPortrait", "true"}, {"OrientPortraitFlipped", "5"},
+                             {"Debug", "0"}, {"Trace", "1"}};
+    g_IniDefaults = IniDefaults();
+    Options_ReadDefaultSection([&](const char* section, const char* key) -> const char* {
+        if (std::strcmp(section, "DEFAULT") != 0) return nullptr;
+        for (const Case& c : ini)
+            if (std::strcmp(c.key, key) == 0) return c.value;
+        return nullptr;
+    });
+    EXPECT_EQ(g_IniDefaults.orientation[0], 1);
+    EXPECT_EQ(g_IniDefaults.orientation[1], 1); // missing: kept
+    EXPECT_EQ(g_IniDefaults.orientation[2], 0); // "true" reads as the integer 0
+    EXPECT_EQ(g_IniDefaults.orientation[3], 1);
+    EXPECT_FALSE(g_IniDefaults.debugMode);
+    EXPECT_EQ(g_IniDefaults.overlaySwitch, 0);
+    EXPECT_TRUE(g_IniDefaults.trace);
+}
+
+} // namespace
