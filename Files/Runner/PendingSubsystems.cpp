@@ -2,6 +2,8 @@
 // Whoever builds one of these deletes its placeholder here.
 #include "Files/Runner/PendingSubsystems.h"
 
+#include "Files/Debug/Debug_Profiler.h"
+#include "Files/Run/Run_Score.h"
 
 void GR_BuiltinTexture_Register() {}
 void GR_Graphics_InitState() {}
@@ -71,8 +73,14 @@ void Game_End() {}
 void Room_Switch(int) {}
 void Game_Load() {}
 void Game_ProcessQueuedLoad() {}
-void Runner_End() {}
-void Runner_Shutdown() {}
+// The end of the run's profiler and high-score steps; the rest of the two is still to come.
+void Runner_End() { g_Profiler.Finish(); }
+void Runner_Shutdown()
+{
+    Score_Save();
+    Score_Free();
+    g_Profiler.Free();
+}
 void Runner_PrepareRelaunch() {}
 void Runner_FreeGlobals() {}
 bool Run_ChangeOfGameRequested() { return false; }
