@@ -4,5 +4,7 @@ vl_add_subsystem(foundation
   Platform/Hash.cpp
   Files/Base/CRC32.cpp
   Files/Base/Random.cpp
+  Files/Support/Support_Stream.cpp
+  Files/Support/TextBuilder.cpp
 )
 target_link_libraries(vl_foundation PUBLIC ZLIB::ZLIB)
