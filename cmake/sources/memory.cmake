@@ -4,6 +4,7 @@ vl_add_subsystem(foundation
   Platform/Hash.cpp
   Files/Base/CRC32.cpp
   Files/Base/Random.cpp
+  Files/Base/Base64.cpp
   Files/Support/Support_Stream.cpp
   Files/Support/TextBuilder.cpp
 )
