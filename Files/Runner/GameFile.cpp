@@ -4,6 +4,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Run/GameData.h"
+#include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
 #include "Host/FileSystem/HostFileSystem.h"

@@ -54,7 +54,6 @@ void Variable_InitBuiltins() {}
 void Variable_InitGlobalVarFlags() {}
 bool Extension_Prepare() { return true; }
 bool Code_Constant_Prepare() { return true; }
-bool TimeLine_Prepare() { return true; }
 bool Object_Prepare() { return true; }
 void Path_ResetTable() {}
 void HandleStep(int) {}
@@ -113,14 +112,12 @@ void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 void Variable_SetWorkingDirectory(const char*) {}
 void EndGame() {}
-void TimeLine_FreeAll() {}
 
 void InitGameFunctions() {}
 void InitMathFunctions() {}
 void Function_Graphics_Init() {}
 void InitActionFunctions() {}
 void InitFileFunctions() {}
-void InitResourceFunctions() {}
 void InitInteractionFunctions() {}
 void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}

@@ -66,7 +66,6 @@ void Variable_InitBuiltins();
 void Variable_InitGlobalVarFlags();
 bool Extension_Prepare();
 bool Code_Constant_Prepare();
-bool TimeLine_Prepare();
 bool Object_Prepare();
 void Path_ResetTable();
 void HandleStep(int subtype);
@@ -122,7 +121,6 @@ void Options_ReadIniFile(const char* path);
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 void Variable_SetWorkingDirectory(const char* gameFile);
 void EndGame();
-void TimeLine_FreeAll();
 
 // Built-in function groups, registered while the header chunk is read.
 void InitGameFunctions();
@@ -130,7 +128,6 @@ void InitMathFunctions();
 void Function_Graphics_Init();
 void InitActionFunctions();
 void InitFileFunctions();
-void InitResourceFunctions();
 void InitInteractionFunctions();
 void D3D_RegisterFunctions();
 void InitParticleFunctions();

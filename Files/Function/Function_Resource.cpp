@@ -1,0 +1,5 @@
+#include "Files/Function/Function_Resource.h"
+
+#include "Files/Timeline/TimeLine_Main.h"
+
+void InitResourceFunctions() { TimeLine_RegisterFunctions(); }

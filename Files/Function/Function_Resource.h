@@ -1,0 +1,3 @@
+#pragma once
+// The "Resource.." group of built-in functions.
+void InitResourceFunctions();
