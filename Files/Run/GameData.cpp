@@ -37,8 +37,6 @@ const uint8_t* s_containerStart = nullptr;
 const uint8_t* s_containerEnd = nullptr;
 std::string s_error;
 
-constexpr uint32_t kForm = GameChunk_Tag("FORM");
-
 std::string CopyText(const char* text) { return text ? std::string(text) : std::string(); }
 
 // Checks the FORM frame: at least the 8 header bytes, and a length word equal

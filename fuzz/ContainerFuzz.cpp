@@ -1,0 +1,45 @@
+// libFuzzer target of the data container reader: every input runs both
+// passes (as a bytecode game, then as a compiled game with a small function
+// table) and the debug-information walk. Bad input must be refused with a
+// message, never read out of bounds.
+#include <cstdint>
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Run/GameData.h"
+#include "Files/Run/GameLink.h"
+
+namespace {
+
+RValue* Stub(CInstance*, CInstance*, RValue* result, int, RValue**) { return result; }
+
+CompiledFunctionEntry g_functions[4] = {{"f0", Stub}, {"f1", Stub}, {"f2", Stub}, {"f3", Stub}};
+
+void RunPasses(const uint8_t* data, size_t size, CompiledGameLink* link)
+{
+    std::vector<uint8_t> copy(data, data + size);
+    GameLink_Set(link);
+    g_GameHeader = GameHeader();
+    if (GameData_ReadHeader(copy.data(), uint32_t(size))) GameData_ProcessChunks(copy.data(), uint32_t(size));
+    Code_ClearList();
+    GameData_Forget();
+    GameLink_Set(nullptr);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static DummyConsole quiet;
+    dbg_csol = silent_csol = rel_csol = &quiet;
+    if (size > 0xffffffffu) return 0;
+    RunPasses(data, size, nullptr);
+    CompiledGameLink link;
+    link.functionCount = 4;
+    link.functions = g_functions;
+    RunPasses(data, size, &link);
+    std::vector<uint8_t> debug(data, data + size);
+    DebugInfo_Load(debug.data(), uint32_t(size));
+    return 0;
+}
