@@ -879,8 +879,13 @@ private:
                r.bottom <= int32_t(s->height);
     }
 
-    static GLenum PrimitiveToGL(uint32_t type)
+    GLenum PrimitiveToGL(uint32_t type)
     {
+        const bool triangles = type >= PT_TRIANGLELIST && type <= PT_TRIANGLEFAN;
+        if (triangles != trianglesUniform_) {
+            glUniform1i(program_.triangles, triangles);
+            trianglesUniform_ = triangles;
+        }
         switch (type) {
         case PT_LINELIST: return GL_LINES;
         case PT_LINESTRIP: return GL_LINE_STRIP;
@@ -985,11 +990,12 @@ private:
             glBlendColor(c[0], c[1], c[2], c[3]);
         }
         if (dirty & DirtyRaster) {
-            // Clip control with an upper-left origin makes a triangle that is
-            // clockwise on the screen counter-clockwise to OpenGL.
+            // With clip control's upper-left origin OpenGL judges the winding
+            // as seen on the screen, y down, like Direct3D: counter-clockwise
+            // faces are front faces, clockwise ones back faces.
             switch (rs[RS_CULLMODE]) {
-            case CULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-            case CULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+            case CULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+            case CULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
             default: glDisable(GL_CULL_FACE); break;
             }
             GLenum fill = rs[RS_FILLMODE] == FILL_POINT ? GL_POINT : rs[RS_FILLMODE] == FILL_WIREFRAME ? GL_LINE : GL_FILL;
@@ -1007,7 +1013,10 @@ private:
             glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &worldView.m[0][0]);
             glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
             glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normal);
-            glUniform2f(p.pixelOffset, 1.0f / float(vp.Width), -1.0f / float(vp.Height));
+            // Half a pixel right and down; down by one 1/256 sub-pixel step less,
+            // which turns the rasteriser's bottom-left rule for edges through
+            // pixel centres into Direct3D's top-left rule.
+            glUniform2f(p.pixelOffset, 1.0f / float(vp.Width), -(1.0f - 1.0f / 128.0f) / float(vp.Height));
             glUniform4f(p.viewportPx, float(vp.X), float(vp.Y), float(vp.Width), float(vp.Height));
         }
         if (dirty & DirtyLayout)
@@ -1146,6 +1155,7 @@ private:
     uint32_t ringSize_ = StreamRingSize, ringUsed_ = 0;
     uint32_t dirty_ = DirtyAll;
     bool fboBound_ = false;
+    bool trianglesUniform_ = false;
     struct {
         uint64_t colour[4] = {};
         uint64_t depth = 0;

@@ -96,7 +96,17 @@ void main()
 }
 )";
 
+// The device moves geometry up by one 1/256 sub-pixel step so that edges
+// through pixel centres follow Direct3D's top-left rule; with sample offsets
+// available the fragment stage reads its inputs back at the true centre.
 const char* const FragmentSource = R"(#version 330 core
+#extension GL_ARB_gpu_shader5 : enable
+#ifdef GL_ARB_gpu_shader5
+#define AT_CENTRE(v) (uTriangles ? interpolateAtOffset(v, vec2(0.0, EDGE_SHIFT)) : (v))
+#else
+#define AT_CENTRE(v) (v)
+#endif
+const float EDGE_SHIFT = -1.0 / 256.0;
 in vec4 vColour;
 flat in vec4 vColourFlat;
 in vec2 vTexCoord;
@@ -115,6 +125,7 @@ uniform bool uFogUseW;
 uniform vec4 uFogColour;
 uniform float uFogStart, uFogEnd, uFogDensity;
 uniform bool uFlatShading;
+uniform bool uTriangles;        // points and lines have no area to offset into
 
 out vec4 fragColour;
 
@@ -152,13 +163,13 @@ bool Compare(int func, float a, float b)
 
 void main()
 {
-    vec4 diffuse = uFlatShading ? vColourFlat : vColour;
-    vec4 texel = uHasTexture ? texture(uTexture0, vTexCoord) : vec4(1.0);
+    vec4 diffuse = uFlatShading ? vColourFlat : AT_CENTRE(vColour);
+    vec4 texel = uHasTexture ? texture(uTexture0, AT_CENTRE(vTexCoord)) : vec4(1.0);
     vec4 colour = vec4(Combine(uColourOp, diffuse, texel).rgb, Combine(uAlphaOp, diffuse, texel).a);
     if (uAlphaFunc != 8 && !Compare(uAlphaFunc, floor(colour.a * 255.0 + 0.5), uAlphaRef))
         discard;
     if (uFogEnable) {
-        float f = vFog;
+        float f = AT_CENTRE(vFog);
         if (uFogTableMode != 0) {
             float d = uFogUseW ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;
             if (uFogTableMode == 1) f = exp(-d * uFogDensity);
@@ -257,6 +268,7 @@ bool FixedFunction_Create(FixedFunctionProgram* p)
     p->fogUseW = at("uFogUseW");
     p->fogColour = at("uFogColour");
     p->flatShading = at("uFlatShading");
+    p->triangles = at("uTriangles");
     glUseProgram(p->program);
     glUniform1i(p->texture0, 0);
     return true;

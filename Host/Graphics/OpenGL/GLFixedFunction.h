@@ -23,7 +23,7 @@ struct FixedFunctionProgram {
     GLint fogStart, fogEnd, fogDensity;
     // Fragment stage.
     GLint texture0, hasTexture, colourOp, alphaOp, tfactor, alphaFunc, alphaRef;
-    GLint fogEnable, fogTableMode, fogUseW, fogColour, flatShading;
+    GLint fogEnable, fogTableMode, fogUseW, fogColour, flatShading, triangles;
 };
 
 // Compiles and links the program; false (with the log on stderr) on failure.

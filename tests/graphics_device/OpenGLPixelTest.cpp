@@ -1,0 +1,460 @@
+// Pixel tests of the OpenGL device: what is drawn must match Direct3D 9's rules.
+#include "GraphicsDeviceFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace Host;
+using namespace Host::Gfx;
+
+namespace {
+
+uint8_t Channel(uint32_t argb, int shift)
+{
+    return uint8_t((argb >> shift) & 0xFF);
+}
+
+// The 8-bit result of src * sf + dst * df with factors given as 8-bit values.
+uint8_t Blend8(uint8_t src, uint8_t srcFactor, uint8_t dst, uint8_t dstFactor)
+{
+    double v = src / 255.0 * (srcFactor / 255.0) + dst / 255.0 * (dstFactor / 255.0);
+    return uint8_t(std::lround(std::min(1.0, v) * 255.0));
+}
+
+} // namespace
+
+TEST_F(GraphicsDeviceTest, ClearToRedReadsBackOpaqueRed)
+{
+    ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET, 0xFFFF0000u, 1.0f, 0), OK);
+    std::vector<uint32_t> all = ReadTarget();
+    for (uint32_t p : all)
+        ASSERT_EQ(p, 0xFFFF0000u);
+}
+
+TEST_F(GraphicsDeviceTest, ClearIsLimitedToTheViewportAndIgnoresWriteMasks)
+{
+    Viewport vp{10, 20, 10, 10, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&vp), OK);
+    device->SetRenderState(RS_COLORWRITEENABLE, 0);
+    ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), OK);
+    std::vector<uint32_t> all = ReadTarget();
+    for (int y = 0; y < int(Size); ++y)
+        for (int x = 0; x < int(Size); ++x) {
+            bool inside = x >= 10 && x < 20 && y >= 20 && y < 30;
+            ASSERT_EQ(all[y * Size + x], inside ? 0xFF00FF00u : 0xFF000000u) << x << "," << y;
+        }
+}
+
+TEST_F(GraphicsDeviceTest, ClearRectanglesAreCutToTheViewport)
+{
+    Viewport vp{0, 0, 16, 16, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&vp), OK);
+    Rect rects[2] = {{8, 8, 40, 40}, {0, 0, 2, 2}};
+    ASSERT_EQ(device->Clear(2, rects, CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0), OK);
+    EXPECT_EQ(Pixel(8, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(pixels_[15 * Size + 15], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels_[16 * Size + 16], 0xFF000000u);
+    EXPECT_EQ(pixels_[1 * Size + 1], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels_[1 * Size + 2], 0xFF000000u);
+}
+
+TEST_F(GraphicsDeviceTest, UntexturedQuadShowsItsD3DColourExactly)
+{
+    DrawQuad(4, 4, 12, 10, 0xFF102030u);
+    std::vector<uint32_t> all = ReadTarget();
+    for (int y = 0; y < int(Size); ++y)
+        for (int x = 0; x < int(Size); ++x) {
+            bool inside = x >= 4 && x < 12 && y >= 4 && y < 10;
+            ASSERT_EQ(all[y * Size + x], inside ? 0xFF102030u : 0xFF000000u) << x << "," << y;
+        }
+}
+
+TEST_F(GraphicsDeviceTest, PointSampledTexturedQuadReproducesItsTexels)
+{
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; ++i)
+        texels[i] = 0xFF000000u | (i * 16) << 16 | (255 - i * 16) << 8 | (i * 7);
+    GraphicsTexture* texture = MakeTexture(4, 4, texels);
+    for (uint32_t filter : {TEXF_POINT, TEXF_LINEAR}) {
+        device->SetSamplerState(0, SAMP_MAGFILTER, filter);
+        device->SetSamplerState(0, SAMP_MINFILTER, filter);
+        device->SetTexture(0, texture);
+        DrawQuad(8, 8, 12, 12, 0xFFFFFFFFu);
+        std::vector<uint32_t> all = ReadTarget();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                ASSERT_EQ(all[(8 + y) * Size + 8 + x], texels[y * 4 + x]) << "filter " << filter << " texel " << x << "," << y;
+        EXPECT_EQ(all[7 * Size + 8], 0xFF000000u);
+        EXPECT_EQ(all[12 * Size + 12], 0xFF000000u);
+    }
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GraphicsDeviceTest, HalfAlphaBlendGivesTheExpectedMix)
+{
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    device->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    device->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    DrawQuad(0, 0, 8, 8, 0x80FF0000u);
+    uint32_t p = Pixel(3, 3);
+    const uint8_t a = 0x80, inv = 0xFF - a;
+    EXPECT_EQ(Channel(p, 16), Blend8(0xFF, a, 0x00, inv));
+    EXPECT_EQ(Channel(p, 8), 0);
+    EXPECT_EQ(Channel(p, 0), Blend8(0x00, a, 0xFF, inv));
+    EXPECT_EQ(Channel(p, 24), Blend8(a, a, 0xFF, inv));
+}
+
+TEST_F(GraphicsDeviceTest, RenderToTextureThenSampleIt)
+{
+    GraphicsTexture* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), OK);
+    GraphicsSurface* level = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &level), OK);
+    GraphicsSurface* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), OK);
+
+    ASSERT_EQ(device->SetRenderTarget(0, level), OK);
+    Viewport vp;
+    device->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, 16u);
+    EXPECT_EQ(vp.Height, 16u);
+    Matrix small = PixelProjection(16, 16);
+    device->SetTransform(TS_PROJECTION, &small);
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    DrawQuad(0, 0, 4, 2, 0xFFFF0000u);
+
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), OK);
+    Matrix full = PixelProjection(float(Size), float(Size));
+    device->SetTransform(TS_PROJECTION, &full);
+    device->SetTexture(0, target);
+    DrawQuad(32, 32, 48, 48, 0xFFFFFFFFu);
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(Pixel(32, 32), 0xFFFF0000u);
+    EXPECT_EQ(pixels_[33 * Size + 35], 0xFFFF0000u);
+    EXPECT_EQ(pixels_[34 * Size + 32], 0xFF00FF00u);
+    EXPECT_EQ(pixels_[32 * Size + 36], 0xFF00FF00u);
+    EXPECT_EQ(pixels_[47 * Size + 47], 0xFF00FF00u);
+    EXPECT_EQ(pixels_[48 * Size + 48], 0xFF000000u);
+    level->Release();
+    backBuffer->Release();
+    target->Release();
+}
+
+TEST_F(GraphicsDeviceTest, CullModesRemoveTheWindingTheyName)
+{
+    // On the screen (y down) the first triangle turns clockwise, the second counter-clockwise.
+    const std::vector<TestVertex> clockwise = {{10, 10, 0, 0xFFFFFFFFu, 0, 0}, {30, 10, 0, 0xFFFFFFFFu, 0, 0}, {10, 30, 0, 0xFFFFFFFFu, 0, 0}};
+    const std::vector<TestVertex> counter = {{40, 10, 0, 0xFFFFFFFFu, 0, 0}, {40, 30, 0, 0xFFFFFFFFu, 0, 0}, {60, 10, 0, 0xFFFFFFFFu, 0, 0}};
+    struct Case {
+        uint32_t cull;
+        bool clockwiseDrawn, counterDrawn;
+    };
+    for (Case c : {Case{CULL_NONE, true, true}, Case{CULL_CW, false, true}, Case{CULL_CCW, true, false}}) {
+        device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device->SetRenderState(RS_CULLMODE, c.cull);
+        DrawTriangles(clockwise);
+        DrawTriangles(counter);
+        EXPECT_EQ(Pixel(12, 12) == 0xFFFFFFFFu, c.clockwiseDrawn) << "cull " << c.cull;
+        EXPECT_EQ(pixels_[12 * Size + 42] == 0xFFFFFFFFu, c.counterDrawn) << "cull " << c.cull;
+    }
+}
+
+TEST_F(GraphicsDeviceTest, StencilClipsToWhatWasMarked)
+{
+    device->SetRenderState(RS_STENCILENABLE, 1);
+    device->SetRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+    device->SetRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
+    device->SetRenderState(RS_STENCILREF, 1);
+    device->SetRenderState(RS_COLORWRITEENABLE, 0);
+    DrawQuad(16, 16, 32, 32, 0xFFFFFFFFu);
+    device->SetRenderState(RS_COLORWRITEENABLE, 0xF);
+    device->SetRenderState(RS_STENCILFUNC, CMP_EQUAL);
+    device->SetRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+    DrawQuad(0, 0, 64, 64, 0xFF00FFFFu);
+    EXPECT_EQ(Pixel(16, 16), 0xFF00FFFFu);
+    EXPECT_EQ(pixels_[31 * Size + 31], 0xFF00FFFFu);
+    EXPECT_EQ(pixels_[15 * Size + 16], 0xFF000000u);
+    EXPECT_EQ(pixels_[32 * Size + 31], 0xFF000000u);
+}
+
+TEST_F(GraphicsDeviceTest, ColourWriteMaskKeepsMaskedChannels)
+{
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF336699u, 1.0f, 0);
+    device->SetRenderState(RS_COLORWRITEENABLE, 1 | 4);  // red and blue
+    DrawQuad(0, 0, 8, 8, 0x00FFFFFFu);
+    EXPECT_EQ(Pixel(1, 1), 0xFFFF66FFu);
+}
+
+TEST_F(GraphicsDeviceTest, FlatShadingTakesTheFirstVertexColour)
+{
+    device->SetRenderState(RS_SHADEMODE, SHADE_FLAT);
+    DrawTriangles({{0, 0, 0, 0xFFFF0000u, 0, 0}, {40, 0, 0, 0xFF00FF00u, 0, 0}, {0, 40, 0, 0xFF0000FFu, 0, 0}});
+    EXPECT_EQ(Pixel(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(pixels_[1 * Size + 36], 0xFFFF0000u);
+    EXPECT_EQ(pixels_[36 * Size + 1], 0xFFFF0000u);
+    device->SetRenderState(RS_SHADEMODE, SHADE_GOURAUD);
+    DrawTriangles({{0, 0, 0, 0xFFFF0000u, 0, 0}, {40, 0, 0, 0xFF00FF00u, 0, 0}, {0, 40, 0, 0xFF0000FFu, 0, 0}});
+    EXPECT_NE(Pixel(36, 1), 0xFFFF0000u);
+}
+
+TEST_F(GraphicsDeviceTest, AlphaTestDiscardsByTheReference)
+{
+    device->SetRenderState(RS_ALPHATESTENABLE, 1);
+    device->SetRenderState(RS_ALPHAFUNC, CMP_GREATEREQUAL);
+    device->SetRenderState(RS_ALPHAREF, 0x80);
+    DrawQuad(0, 0, 8, 8, 0x7FFFFFFFu);
+    DrawQuad(8, 0, 16, 8, 0x80FFFFFFu);
+    EXPECT_EQ(Pixel(2, 2), 0xFF000000u);
+    EXPECT_EQ(pixels_[2 * Size + 10], 0x80FFFFFFu);
+}
+
+TEST_F(GraphicsDeviceTest, DepthTestKeepsTheNearerQuad)
+{
+    device->SetRenderState(RS_ZENABLE, 1);
+    device->SetRenderState(RS_ZFUNC, CMP_LESSEQUAL);
+    DrawQuad(0, 0, 16, 16, 0xFFFF0000u, 0.25f);
+    DrawQuad(8, 8, 24, 24, 0xFF0000FFu, 0.5f);
+    EXPECT_EQ(Pixel(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(pixels_[20 * Size + 20], 0xFF0000FFu);
+    device->SetRenderState(RS_ZWRITEENABLE, 0);
+    DrawQuad(0, 0, 4, 4, 0xFF00FF00u, 0.1f);
+    DrawQuad(0, 0, 4, 4, 0xFFFFFFFFu, 0.2f);
+    EXPECT_EQ(Pixel(1, 1), 0xFFFFFFFFu);
+}
+
+TEST_F(GraphicsDeviceTest, WireframeFillLeavesTheInsideEmpty)
+{
+    device->SetRenderState(RS_FILLMODE, FILL_WIREFRAME);
+    DrawQuad(10, 10, 30, 30, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(20, 15), 0xFF000000u);
+    device->SetRenderState(RS_FILLMODE, FILL_SOLID);
+    DrawQuad(10, 10, 30, 30, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(20, 15), 0xFFFFFFFFu);
+}
+
+TEST_F(GraphicsDeviceTest, LinearTableFogWithOrthographicProjectionUsesDepth)
+{
+    const float start = 0.25f, end = 0.75f, z = 0.5f;
+    device->SetRenderState(RS_FOGENABLE, 1);
+    device->SetRenderState(RS_FOGCOLOR, 0xFF0000FFu);
+    device->SetRenderState(RS_FOGTABLEMODE, FOG_LINEAR);
+    uint32_t bits;
+    std::memcpy(&bits, &start, 4);
+    device->SetRenderState(RS_FOGSTART, bits);
+    std::memcpy(&bits, &end, 4);
+    device->SetRenderState(RS_FOGEND, bits);
+    DrawQuad(0, 0, 8, 8, 0xFFFF0000u, z);
+    const double f = (end - z) / (end - start);
+    uint32_t p = Pixel(4, 4);
+    EXPECT_NEAR(Channel(p, 16), 255.0 * f, 1.0);
+    EXPECT_NEAR(Channel(p, 0), 255.0 * (1.0 - f), 1.0);
+}
+
+TEST_F(GraphicsDeviceTest, ExpTableFogUsesDensityOne)
+{
+    device->SetRenderState(RS_FOGENABLE, 1);
+    device->SetRenderState(RS_FOGCOLOR, 0xFFFFFFFFu);
+    device->SetRenderState(RS_FOGTABLEMODE, FOG_EXP);
+    DrawQuad(0, 0, 8, 8, 0xFF000000u, 0.5f);
+    EXPECT_NEAR(Channel(Pixel(4, 4), 16), 255.0 * (1.0 - std::exp(-0.5)), 1.0);
+}
+
+TEST_F(GraphicsDeviceTest, PointLightLightsWithinItsRangeOnly)
+{
+    device->SetRenderState(RS_LIGHTING, 1);
+    device->SetRenderState(RS_AMBIENT, 0);
+    Material material;
+    material.Diffuse = material.Ambient = ColorValue{1, 1, 1, 1};
+    device->SetMaterial(&material);
+    // A quad facing the viewer (normal -z) and a light 10 units in front of its centre.
+    Light light;
+    light.Type = LIGHT_POINT;
+    light.Diffuse = ColorValue{1, 1, 1, 0};
+    light.Position = Vector3{16, 16, -10};
+    light.Range = 100;
+    light.Attenuation0 = 1;
+    device->SetLight(3, &light);
+    device->LightEnable(3, true);
+    struct LitVertex {
+        float x, y, z, nx, ny, nz;
+        uint32_t colour;
+    };
+    device->SetFVF(FVF_XYZ | FVF_NORMAL | FVF_DIFFUSE);
+    auto quad = [&](float x0, float y0, float x1, float y1) {
+        LitVertex v[4] = {{x0, y0, 0, 0, 0, -1, 0xFFFFFFFFu}, {x1, y0, 0, 0, 0, -1, 0xFFFFFFFFu},
+                          {x0, y1, 0, 0, 0, -1, 0xFFFFFFFFu}, {x1, y1, 0, 0, 0, -1, 0xFFFFFFFFu}};
+        ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), OK);
+    };
+    quad(6, 6, 26, 26);  // corners at distance sqrt(10^2 + 10^2 + 10^2) from the light
+    const double d = std::sqrt(300.0), expected = 255.0 * (10.0 / d);
+    uint32_t p = Pixel(16, 16);
+    EXPECT_NEAR(Channel(p, 16), expected, 1.0);
+    EXPECT_NEAR(Channel(p, 8), expected, 1.0);
+    // Out of range the light adds nothing.
+    light.Range = 10;
+    device->SetLight(3, &light);
+    quad(40, 40, 60, 60);
+    EXPECT_EQ(Pixel(50, 50), 0xFF000000u);
+    // The ambient light still reaches it.
+    device->SetRenderState(RS_AMBIENT, 0xFF404040u);
+    quad(40, 40, 60, 60);
+    EXPECT_EQ(Pixel(50, 50), 0xFF404040u);
+}
+
+TEST_F(GraphicsDeviceTest, DirectionalLightFollowsTheNormal)
+{
+    device->SetRenderState(RS_LIGHTING, 1);
+    Light light;
+    light.Type = LIGHT_DIRECTIONAL;
+    light.Diffuse = ColorValue{1, 0, 0, 0};
+    light.Direction = Vector3{0, 0, 2};  // towards +z: lights faces whose normal is -z
+    device->SetLight(0, &light);
+    device->LightEnable(0, true);
+    struct LitVertex {
+        float x, y, z, nx, ny, nz;
+        uint32_t colour;
+    };
+    const float n = float(std::sqrt(0.5));
+    LitVertex v[4] = {{0, 0, 0, 0, n, -n, 0xFFFFFFFFu}, {8, 0, 0, 0, n, -n, 0xFFFFFFFFu},
+                      {0, 8, 0, 0, n, -n, 0xFFFFFFFFu}, {8, 8, 0, 0, n, -n, 0xFFFFFFFFu}};
+    device->SetFVF(FVF_XYZ | FVF_NORMAL | FVF_DIFFUSE);
+    ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), OK);
+    uint32_t p = Pixel(4, 4);
+    EXPECT_NEAR(Channel(p, 16), 255.0 * n, 1.0);
+    EXPECT_EQ(Channel(p, 8), 0);
+}
+
+TEST_F(GraphicsDeviceTest, VertexBufferDrawUsesStreamOffsetAndStartVertex)
+{
+    GraphicsVertexBuffer* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(1024, USAGE_DYNAMIC | USAGE_WRITEONLY, 0, POOL_SYSTEMMEM, &buffer), OK);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, LOCK_DISCARD), OK);
+    auto* v = static_cast<TestVertex*>(data);
+    // Three vertices of padding, then a red and a green strip quad.
+    for (int q = 0; q < 2; ++q) {
+        float x0 = q * 20.0f, x1 = x0 + 10.0f;
+        uint32_t c = q ? 0xFF00FF00u : 0xFFFF0000u;
+        TestVertex* s = v + 3 + q * 4;
+        s[0] = {x0, 0, 0, c, 0, 0};
+        s[1] = {x1, 0, 0, c, 0, 0};
+        s[2] = {x0, 10, 0, c, 0, 0};
+        s[3] = {x1, 10, 0, c, 0, 0};
+    }
+    ASSERT_EQ(buffer->Unlock(), OK);
+    ASSERT_EQ(device->SetStreamSource(0, buffer, 3 * sizeof(TestVertex), sizeof(TestVertex)), OK);
+    ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLESTRIP, 4, 2), OK);
+    EXPECT_EQ(Pixel(5, 5), 0xFF000000u);
+    EXPECT_EQ(pixels_[5 * Size + 25], 0xFF00FF00u);
+    buffer->Release();
+}
+
+TEST_F(GraphicsDeviceTest, VertexDeclarationWithFloat2PositionDraws)
+{
+    const VertexElement elements[] = {{0, 0, DECLTYPE_FLOAT2, 0, DECLUSAGE_POSITION, 0},
+                                      {0, 8, DECLTYPE_D3DCOLOR, 0, DECLUSAGE_COLOR, 0},
+                                      DeclEnd};
+    GraphicsVertexDeclaration* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), OK);
+    device->SetVertexDeclaration(declaration);
+    struct V {
+        float x, y;
+        uint32_t colour;
+    } v[3] = {{0, 0, 0xFF123456u}, {20, 0, 0xFF123456u}, {0, 20, 0xFF123456u}};
+    ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLELIST, 1, v, sizeof(V)), OK);
+    EXPECT_EQ(Pixel(2, 2), 0xFF123456u);
+    declaration->Release();
+}
+
+TEST_F(GraphicsDeviceTest, DrawingOutsideTheSceneIsRefused)
+{
+    device->EndScene();
+    TestVertex v[3] = {};
+    EXPECT_EQ(device->DrawPrimitiveUP(PT_TRIANGLELIST, 1, v, sizeof(TestVertex)), ERR_INVALIDCALL);
+    device->BeginScene();
+}
+
+TEST_F(GraphicsDeviceTest, LostDeviceReportsNotResetUntilReset)
+{
+    EXPECT_EQ(device->TestCooperativeLevel(), OK);
+    device->SignalDeviceLoss();
+    EXPECT_EQ(device->TestCooperativeLevel(), ERR_DEVICENOTRESET);
+    device->EndScene();
+    EXPECT_EQ(device->Present(), ERR_DEVICELOST);
+    PresentParameters params;
+    params.BackBufferWidth = 32;
+    params.BackBufferHeight = 16;
+    ASSERT_EQ(device->Reset(&params), OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), OK);
+    uint32_t lighting = 0, cull = 0;
+    device->GetRenderState(RS_LIGHTING, &lighting);
+    device->GetRenderState(RS_CULLMODE, &cull);
+    EXPECT_EQ(lighting, 1u);  // back to Direct3D's defaults
+    EXPECT_EQ(cull, uint32_t(CULL_CCW));
+    Viewport vp;
+    device->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, 32u);
+    EXPECT_EQ(vp.Height, 16u);
+    EXPECT_EQ(device->Present(), OK);
+    device->BeginScene();
+}
+
+TEST_F(GraphicsDeviceTest, EdgesThroughPixelCentresFollowTheTopLeftRule)
+{
+    // Without the engine's half-pixel move, a vertex at (2, 2) lies on the
+    // centre of pixel (2, 2): left and top edges take their pixels, right and
+    // bottom edges do not.
+    Matrix exact = PixelProjection(float(Size), float(Size));
+    exact.m[3][0] = -1.0f;
+    exact.m[3][1] = 1.0f;
+    device->SetTransform(TS_PROJECTION, &exact);
+    DrawQuad(2, 2, 6, 6, 0xFFFFFFFFu);
+    std::vector<uint32_t> all = ReadTarget();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            bool inside = x >= 2 && x < 6 && y >= 2 && y < 6;
+            EXPECT_EQ(all[y * Size + x], inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+        }
+}
+
+TEST_F(GraphicsDeviceTest, PointsCoverThePixelWhoseSquareTheyCentre)
+{
+    // On exact pixel centres a point lands on its own pixel.
+    Matrix exact = PixelProjection(float(Size), float(Size));
+    exact.m[3][0] = -1.0f;
+    exact.m[3][1] = 1.0f;
+    device->SetTransform(TS_PROJECTION, &exact);
+    TestVertex points[3] = {{0, 0, 0, 0xFFFF0000u, 0, 0}, {5, 7, 0, 0xFF00FF00u, 0, 0}, {63, 63, 0, 0xFF0000FFu, 0, 0}};
+    ASSERT_EQ(device->DrawPrimitiveUP(PT_POINTLIST, 3, points, sizeof(TestVertex)), OK);
+    EXPECT_EQ(Pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(pixels_[7 * Size + 5], 0xFF00FF00u);
+    EXPECT_EQ(pixels_[63 * Size + 63], 0xFF0000FFu);
+    EXPECT_EQ(pixels_[7 * Size + 6], 0xFF000000u);
+    // Under the engine's half-pixel move the square's corner sits on a pixel
+    // centre and the top-left rule takes the pixel up and left.
+    Matrix engine = PixelProjection(float(Size), float(Size));
+    device->SetTransform(TS_PROJECTION, &engine);
+    TestVertex moved = {20, 30, 0, 0xFFFFFFFFu, 0, 0};
+    ASSERT_EQ(device->DrawPrimitiveUP(PT_POINTLIST, 1, &moved, sizeof(TestVertex)), OK);
+    EXPECT_EQ(Pixel(19, 29), 0xFFFFFFFFu);
+    EXPECT_EQ(pixels_[30 * Size + 20], 0xFF000000u);
+}
+
+TEST_F(GraphicsDeviceTest, PretransformedVerticesAreScreenPixels)
+{
+    struct V {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE);
+    // Corners at pixel edges (-0.5 from the centres) cover pixels 10..13.
+    V v[4] = {{9.5f, 9.5f, 0, 1, 0xFFFFFF00u}, {13.5f, 9.5f, 0, 1, 0xFFFFFF00u}, {9.5f, 13.5f, 0, 1, 0xFFFFFF00u}, {13.5f, 13.5f, 0, 1, 0xFFFFFF00u}};
+    ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, v, sizeof(V)), OK);
+    EXPECT_EQ(Pixel(10, 10), 0xFFFFFF00u);
+    EXPECT_EQ(pixels_[13 * Size + 13], 0xFFFFFF00u);
+    EXPECT_EQ(pixels_[14 * Size + 13], 0xFF000000u);
+    EXPECT_EQ(pixels_[9 * Size + 10], 0xFF000000u);
+}
