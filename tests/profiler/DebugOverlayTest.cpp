@@ -1,0 +1,97 @@
+// The debug overlay's timing bars and its frame-rate figures.
+#include "Files/Debug/Debug_Overlay.h"
+#include "support/FakeClock.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+class DebugOverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_DebugOverlay = DebugOverlayState{};
+        DebugOverlay_Init();
+    }
+    FakeClock clock{0};
+};
+
+TEST_F(DebugOverlayTest, BarsNestAndTheFrameMeasuresItsRate)
+{
+    DebugOverlay_BeginFrame();
+    uint64_t start = g_DebugOverlay.frameStart;
+    clock.Advance(1000);
+    DebugOverlay_BeginTiming(0xff0000ff, "Update");
+    clock.Advance(3000);
+    DebugOverlay_BeginTiming(0xff808080, "Inner");
+    clock.Advance(1000);
+    DebugOverlay_EndTiming();
+    DebugOverlay_EndTiming();
+    clock.Advance(5000);
+    g_DebugOverlay.presentTime = 2500;
+    DebugOverlay_EndFrame();
+
+    const DebugOverlayState& o = g_DebugOverlay;
+    ASSERT_EQ(o.barCount, 3);
+    EXPECT_EQ(std::string(o.bars[0].label), "Total");
+    EXPECT_EQ(o.bars[0].colour, 0xFF000080u);
+    EXPECT_EQ(o.bars[0].end - o.bars[0].start, 10000u);
+    EXPECT_EQ(o.bars[1].start - start, 1000u);
+    EXPECT_EQ(o.bars[1].end - o.bars[1].start, 4000u);
+    EXPECT_EQ(o.bars[2].end - o.bars[2].start, 1000u);
+    EXPECT_EQ(o.depth, 0);
+    EXPECT_FLOAT_EQ(o.fpsReal, 100.0f);     // 1000000 / 10000
+    EXPECT_EQ(o.displayedRate, 80);         // 1000000 / (10000 + 2500)
+    EXPECT_EQ(o.frameCounter, 1u);
+    EXPECT_FALSE(o.inFrame);
+}
+
+TEST_F(DebugOverlayTest, ABarOutsideAFrameBeginsOne)
+{
+    DebugOverlay_BeginTiming(0xff804040, "TimingWait");
+    EXPECT_TRUE(g_DebugOverlay.inFrame);
+    ASSERT_EQ(g_DebugOverlay.barCount, 2);
+    EXPECT_EQ(std::string(g_DebugOverlay.bars[0].label), "Total");
+    EXPECT_EQ(std::string(g_DebugOverlay.bars[1].label), "TimingWait");
+}
+
+TEST_F(DebugOverlayTest, The1025thBarIsIgnoredAndAnEndWithoutAnOpenBarDoesNothing)
+{
+    DebugOverlay_BeginFrame(); // bar 1: "Total"
+    for (int i = 1; i < kDebugOverlayMaxBars; ++i) {
+        DebugOverlay_BeginTiming(0xff00ff00, "Bar");
+        DebugOverlay_EndTiming();
+    }
+    ASSERT_EQ(g_DebugOverlay.barCount, kDebugOverlayMaxBars);
+    DebugOverlay_BeginTiming(0xffff0000, "One too many");
+    EXPECT_EQ(g_DebugOverlay.barCount, kDebugOverlayMaxBars);
+    EXPECT_EQ(g_DebugOverlay.depth, 1);
+    DebugOverlay_EndTiming(); // closes "Total"
+    EXPECT_EQ(g_DebugOverlay.depth, 0);
+    uint64_t end = g_DebugOverlay.bars[0].end;
+    clock.Advance(50);
+    DebugOverlay_EndTiming();
+    EXPECT_EQ(g_DebugOverlay.bars[0].end, end);
+    EXPECT_EQ(g_DebugOverlay.depth, 0);
+}
+
+TEST_F(DebugOverlayTest, AFrameOfNoTimeLeavesTheRatesDefined)
+{
+    DebugOverlay_BeginFrame();
+    DebugOverlay_EndFrame();
+    EXPECT_EQ(g_DebugOverlay.displayedRate, 0);
+    EXPECT_EQ(g_DebugOverlay.fpsReal, 0.0f);
+    EXPECT_EQ(g_DebugOverlay.frameCounter, 1u);
+}
+
+TEST_F(DebugOverlayTest, ANewFrameForgetsBarsLeftOpen)
+{
+    DebugOverlay_BeginFrame();
+    DebugOverlay_BeginTiming(0xff0000ff, "Update"); // a step that ended early
+    DebugOverlay_BeginFrame();
+    EXPECT_EQ(g_DebugOverlay.barCount, 1);
+    EXPECT_EQ(g_DebugOverlay.depth, 1);
+}
+
+} // namespace
