@@ -20,7 +20,6 @@ void EnsureContext()
     desc.height = 64;
     desc.visible = false;
     ASSERT_TRUE(HostWindow_Create(desc));
-    ASSERT_TRUE(HostGraphics_Init(GraphicsBackend::OpenGL));
     ready = true;
 }
 } // namespace
@@ -40,6 +39,7 @@ Matrix PixelProjection(float width, float height)
 void GraphicsDeviceTest::SetUp()
 {
     EnsureContext();
+    ASSERT_TRUE(HostGraphics_Init(GraphicsBackend::OpenGL));
     PresentParameters params;
     params.BackBufferWidth = Size;
     params.BackBufferHeight = Size;
