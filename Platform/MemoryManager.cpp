@@ -1,6 +1,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
@@ -8,12 +9,13 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #if VL_NO_MEMORY_POOLS
 #include <unordered_set>
 #endif
 
 #include "Files/Base/Console.h"
-#include "Files/Base/Thread.h"
+#include "Host/Concurrency/HostConcurrency.h"
 #include "Host/MessageBox/HostMessageBox.h"
 
 namespace {
@@ -30,17 +32,69 @@ struct HeapHeader {
 };
 static_assert(sizeof(HeapHeader) == kHeaderBytes);
 
-// "MemoryManagerMutex": created by whichever operation comes first, static
-// initialisers included.
-CMutex& Lock()
-{
-    static CMutex mutex("MemoryManagerMutex");
-    return mutex;
-}
+// "MemoryManagerMutex": a re-entrant lock that is constant-initialised, so it
+// serves static initialisers too. Uncontended it costs one atomic exchange to
+// enter and a plain store to leave (a pthread mutex costs two atomic
+// operations, which would double the price of a small allocation), and while
+// the process has only one thread it takes no atomic operation at all; a
+// waiting thread spins briefly and then yields.
+class MemoryManagerMutex {
+public:
+    void Lock()
+    {
+        const uintptr_t me = ThreadToken();
+        if (m_owner.load(std::memory_order_relaxed) == me) {
+            ++m_depth;
+            return;
+        }
+        if (m_singleThreaded != nullptr && *m_singleThreaded != 0) {
+            m_locked.store(true, std::memory_order_relaxed);
+        } else {
+            AcquireContended();
+        }
+        m_owner.store(me, std::memory_order_relaxed);
+        m_depth = 1;
+    }
+    void Unlock()
+    {
+        if (--m_depth == 0) {
+            m_owner.store(0, std::memory_order_relaxed);
+            m_locked.store(false, std::memory_order_release);
+        }
+    }
+    // Set once the C library can be asked (from Enable).
+    void UseSingleThreadedFlag(const char* flag) { m_singleThreaded = flag; }
+
+private:
+    void AcquireContended()
+    {
+        for (int spins = 0; m_locked.exchange(true, std::memory_order_acquire); ++spins) {
+            while (m_locked.load(std::memory_order_relaxed)) {
+                if (++spins > 64)
+                    std::this_thread::yield();
+            }
+        }
+    }
+
+    // A per-thread address: only the thread itself ever stores its token as
+    // the owner, so comparing without ordering is safe.
+    static uintptr_t ThreadToken()
+    {
+        static thread_local char token;
+        return reinterpret_cast<uintptr_t>(&token);
+    }
+
+    std::atomic<bool> m_locked{false};
+    std::atomic<uintptr_t> m_owner{0};
+    int m_depth = 0;
+    const char* m_singleThreaded = nullptr;
+};
+
+constinit MemoryManagerMutex g_lock;
 
 struct LockGuard {
-    LockGuard() { Lock().Lock(); }
-    ~LockGuard() { Lock().Unlock(); }
+    LockGuard() { g_lock.Lock(); }
+    ~LockGuard() { g_lock.Unlock(); }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
 };
@@ -166,6 +220,32 @@ void HeapFree(void* p)
     std::free(h);
 }
 
+void* AllocPooledLocked(size_t size, bool clear)
+{
+#if VL_NO_MEMORY_POOLS
+    (void)size;
+    (void)clear;
+    return nullptr;
+#else
+    if (!g_poolsEnabled)
+        return nullptr;
+    if (!g_poolsInitialised)
+        InitialisePools();
+    if (size == 16384)
+        return g_pool16384.Alloc(clear);
+    if (size > 256)
+        return nullptr;
+    switch (size <= 8 ? 0 : std::bit_width(size - 1) - 3) {
+    case 0: return g_pool8.Alloc(clear);
+    case 1: return g_pool16.Alloc(clear);
+    case 2: return g_pool32.Alloc(clear);
+    case 3: return g_pool64.Alloc(clear);
+    case 4: return g_pool128.Alloc(clear);
+    default: return g_pool256.Alloc(clear);
+    }
+#endif
+}
+
 void NewHandler()
 {
     OutOfMemory_Handler(0);
@@ -213,6 +293,7 @@ namespace MemoryManager {
 void Enable()
 {
     LockGuard guard;
+    g_lock.UseSingleThreadedFlag(HostConcurrency_SingleThreadedFlag());
     g_poolsEnabled = true;
     std::set_new_handler(NewHandler);
 }
@@ -229,7 +310,7 @@ void* Alloc(size_t size, const char* file, int line, bool clear)
 void* AllocBlock(size_t size, const char* file, int line, bool clear)
 {
     LockGuard guard;
-    if (void* p = AllocPooled(size, clear))
+    if (void* p = AllocPooledLocked(size, clear))
         return p;
     if (size >= 0xFFFFFFFFull - kHeaderBytes)
         return nullptr;
@@ -238,29 +319,8 @@ void* AllocBlock(size_t size, const char* file, int line, bool clear)
 
 void* AllocPooled(size_t size, bool clear)
 {
-#if VL_NO_MEMORY_POOLS
-    (void)size;
-    (void)clear;
-    return nullptr;
-#else
     LockGuard guard;
-    if (!g_poolsEnabled)
-        return nullptr;
-    if (!g_poolsInitialised)
-        InitialisePools();
-    if (size == 16384)
-        return g_pool16384.Alloc(clear);
-    if (size > 256)
-        return nullptr;
-    switch (size <= 8 ? 0 : std::bit_width(size - 1) - 3) {
-    case 0: return g_pool8.Alloc(clear);
-    case 1: return g_pool16.Alloc(clear);
-    case 2: return g_pool32.Alloc(clear);
-    case 3: return g_pool64.Alloc(clear);
-    case 4: return g_pool128.Alloc(clear);
-    default: return g_pool256.Alloc(clear);
-    }
-#endif
+    return AllocPooledLocked(size, clear);
 }
 
 void Free(void* p)
