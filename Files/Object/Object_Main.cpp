@@ -1,52 +1,250 @@
 #include "Files/Object/Object_Main.h"
 
-#include "Files/Run/GameData.h"
+#include <string>
+
+#include "Files/Base/Console.h"
+#include "Files/Event/Event_Perform.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Platform/Hash.h"
 
 namespace {
-GameDataList s_records;
 
-// Checks one object record and returns nothing; throws on a bad record.
-void CheckObjectRecord(const GameChunk& chunk, uint32_t at)
+CHash<CObjectDef>* s_table = nullptr;
+int s_count = 0;
+
+CHash<CObjectDef>& Table()
 {
-    int version = g_GameHeader.formatVersion;
-    chunk.NamedString(chunk.U32(at, "object record"), "object name");
-    uint64_t events = uint64_t(at) + 32;
-    if (version > 5) {
-        uint32_t points = chunk.U32(uint64_t(at) + 64, "object physics");
-        uint64_t pointsAt = uint64_t(at) + (version >= 9 ? 80 : 68);
-        chunk.Bytes(pointsAt, uint64_t(points) * 8, "object physics points");
-        events = pointsAt + uint64_t(points) * 8;
-    }
-    GameDataList kinds = chunk.List(events, "object event kinds");
-    if (kinds.count > 15) GameData_Fail(chunk.Name(), "object at offset %u has %u event kinds", at, kinds.count);
-    for (uint32_t k = 0; k < kinds.count; ++k) {
-        uint32_t listAt = GameChunk::Entry(kinds, k);
-        if (listAt == 0) GameData_Fail(chunk.Name(), "event list %u of the object at offset %u is missing", k, at);
-        GameDataList list = chunk.List(listAt, "event list");
-        for (uint32_t e = 0; e < list.count; ++e) {
-            uint32_t eventAt = chunk.Record(list, e, 8, "event record");
-            if (eventAt == 0) GameData_Fail(chunk.Name(), "event record %u of kind %u is missing", e, k);
-            if (chunk.S32(eventAt) < 0) GameData_Fail(chunk.Name(), "event at offset %u has a negative subtype", eventAt);
-            GameDataList actions = chunk.List(uint64_t(eventAt) + 4, "action list");
-            if (actions.count == 0) continue;
-            chunk.Record(actions, 0, 36, "action record");
+    if (s_table == nullptr)
+        s_table = new CHash<CObjectDef>(512);
+    return *s_table;
+}
+
+// Throws when following the parents of any definition comes back to it.
+void CheckParentsAcyclic(const GameChunk& chunk)
+{
+    CHashIterator<CObjectDef> it;
+    for (CObjectDef* def = it.Begin(&Table()); def != nullptr; def = it.Next()) {
+        int steps = 0;
+        for (const CObjectDef* p = def->parentIndex < 0 ? nullptr : Object_Get(def->parentIndex); p != nullptr;
+             p = p->parentIndex < 0 ? nullptr : Object_Get(p->parentIndex)) {
+            if (p == def || ++steps > s_count)
+                GameData_Fail(chunk.Name(), "the parents of object %d form a loop", def->index);
         }
     }
 }
+
 } // namespace
 
-void Object_InitTable() { s_records = GameDataList(); }
+void Object_InitTable()
+{
+    Object_FreeAll();
+    Table();
+}
 
 void Object_Load(const GameChunk& chunk)
 {
     GameDataList list = chunk.ChunkList("object list");
+    s_count = int(list.count);
     for (uint32_t i = 0; i < list.count; ++i) {
-        uint32_t at = chunk.Record(list, i, 32, "object record");
-        if (at != 0) CheckObjectRecord(chunk, at);
+        const uint32_t at = GameChunk::Entry(list, i);
+        if (at == 0)
+            continue;
+        auto* def = new CObjectDef(int32_t(i));
+        Table().Insert(int32_t(i), def);
+        def->LoadFromChunk(chunk, at);
+        def->SetName(chunk.NamedString(chunk.U32(at, "object record"), "object name"));
     }
-    s_records = list;
+    Object_LinkParents();
+    CheckParentsAcyclic(chunk);
 }
 
-const GameDataList& Object_Records() { return s_records; }
+void Object_LinkParents()
+{
+    CHashIterator<CObjectDef> it;
+    for (CObjectDef* def = it.Begin(&Table()); def != nullptr; def = it.Next()) {
+        if (def->parentIndex < 0 || def->parentIndex > 99999)
+            continue;
+        if (CObjectDef* parent = Object_Get(def->parentIndex))
+            def->parent = parent;
+    }
+}
 
-int Object_Count() { return int(s_records.count); }
+bool Object_Prepare()
+{
+    dbg_csol->Output("Preparing %d objects:\n", s_count);
+    CHashIterator<CObjectDef> it;
+    for (CObjectDef* def = it.Begin(&Table()); def != nullptr; def = it.Next()) {
+        dbg_csol->Output("\tObjects %d: %s\n", def->index, def->name != nullptr ? def->name : "");
+        g_CurrentEventObject = def->index;
+        if (!def->Compile())
+            return false;
+    }
+    Object_LinkParents();
+    return true;
+}
+
+int Object_Add()
+{
+    const int index = s_count;
+    auto* def = new CObjectDef(index);
+    def->SetName(("__newobject" + std::to_string(index)).c_str());
+    Table().Insert(index, def);
+    ++s_count;
+    return index;
+}
+
+void Object_Delete(int32_t index) { Table().Delete(index, 1); }
+
+bool Object_Exists(int32_t index) { return Object_Get(index) != nullptr; }
+
+CObjectDef* Object_Get(int32_t index) { return s_table != nullptr ? s_table->Find(index) : nullptr; }
+
+const char* Object_GetName(int32_t index)
+{
+    const CObjectDef* def = Object_Get(index);
+    return def != nullptr && def->name != nullptr ? def->name : "<undefined>";
+}
+
+int Object_Find(const char* name)
+{
+    if (name == nullptr || s_table == nullptr)
+        return -1;
+    CHashIterator<CObjectDef> it;
+    for (CObjectDef* def = it.Begin(s_table); def != nullptr; def = it.Next())
+        if (def->name != nullptr && std::string_view(def->name) == name)
+            return def->index;
+    return -1;
+}
+
+int Object_Count() { return s_count; }
+
+void Object_ClearAllInstanceLists()
+{
+    if (s_table == nullptr)
+        return;
+    CHashIterator<CObjectDef> it;
+    for (CObjectDef* def = it.Begin(s_table); def != nullptr; def = it.Next()) {
+        def->instances.Clear();
+        def->descendantInstances.Clear();
+    }
+}
+
+void Object_FreeAll()
+{
+    if (s_table != nullptr) {
+        s_table->Clear(1);
+        delete s_table;
+        s_table = nullptr;
+    }
+    s_count = 0;
+}
+
+void Object_ShutdownHook() {}
+
+// --- Instance iterator ------------------------------------------------------------------
+
+namespace {
+enum : int { kPhaseDescendants = 0, kPhasePendingChanges = 1, kPhaseActivations = 2, kPhaseDeactivated = 3, kPhaseEnd = 4 };
+}
+
+void CInstanceIterator::Init(int32_t target, CInstance* self, CInstance* other, bool includeDeactivated)
+{
+    m_target = target;
+    m_includeDeactivated = includeDeactivated;
+    m_single = false;
+    m_current = nullptr;
+    m_node = nullptr;
+    m_position = 0;
+    m_deactivated = nullptr;
+    if (target == -1 || target == -2 || target > 99999) {
+        m_single = true;
+        m_current = target == -1 ? self : (target == -2 ? other : Instance_FindById(target));
+        return;
+    }
+    if (target == -3) {
+        m_single = false;
+        m_phase = kPhaseEnd;
+        RoomInstances* room = Instance_RoomLists();
+        m_current = room != nullptr ? room->active.head : nullptr;
+        return;
+    }
+    m_phase = kPhaseDescendants;
+    const CObjectDef* def = Object_Get(target);
+    const ObjectInstanceNode* first = def != nullptr ? def->descendantInstances.oldest : nullptr;
+    if (first != nullptr && first->instance != nullptr) {
+        m_node = first;
+        m_current = first->instance;
+        return;
+    }
+    m_phase = kPhasePendingChanges;
+    Settle();
+}
+
+CInstance* CInstanceIterator::Next()
+{
+    if (m_current == nullptr)
+        return nullptr;
+    if (m_single) {
+        m_current = nullptr;
+        return nullptr;
+    }
+    if (m_target == -3) {
+        m_current = m_current->next;
+        return m_current;
+    }
+    switch (m_phase) {
+    case kPhaseDescendants: {
+        const auto* node = static_cast<const ObjectInstanceNode*>(m_node)->newer;
+        if (node != nullptr) {
+            m_node = node;
+            m_current = node->instance;
+            return m_current;
+        }
+        m_phase = kPhasePendingChanges;
+        m_position = 0;
+        break;
+    }
+    case kPhaseDeactivated: m_deactivated = m_current->next; break;
+    default: break;
+    }
+    Settle();
+    return m_current;
+}
+
+// From the current phase and position on, the next instance that qualifies.
+void CInstanceIterator::Settle()
+{
+    m_current = nullptr;
+    while (m_phase == kPhasePendingChanges || m_phase == kPhaseActivations) {
+        const std::vector<CInstance*>& list =
+            m_phase == kPhasePendingChanges ? g_PendingObjectChanges : g_PendingActivationChanges;
+        while (m_position < list.size()) {
+            CInstance* candidate = list[m_position++];
+            if (candidate->objectIndex == m_target) {
+                m_current = candidate;
+                return;
+            }
+        }
+        m_position = 0;
+        if (m_phase == kPhaseActivations) {
+            RoomInstances* room = Instance_RoomLists();
+            m_phase = m_includeDeactivated && room != nullptr ? kPhaseDeactivated : kPhaseEnd;
+            m_deactivated = m_phase == kPhaseDeactivated ? room->deactivated.head : nullptr;
+        } else {
+            m_phase = kPhaseActivations;
+        }
+    }
+    if (m_phase != kPhaseDeactivated)
+        return;
+    for (CInstance* candidate = m_deactivated; candidate != nullptr; candidate = candidate->next) {
+        if (candidate->objectIndex == m_target ||
+            (candidate->objectDef != nullptr && candidate->objectDef->HasAncestor(m_target))) {
+            m_deactivated = candidate;
+            m_current = candidate;
+            return;
+        }
+    }
+    m_phase = kPhaseEnd;
+}

@@ -4,7 +4,6 @@
 vl_add_subsystem(container
   Files/Run/GameData.cpp
   Files/Run/GameLink.cpp
-  Files/Object/Object_Main.cpp
   Files/Room/Room_Main.cpp)
 vl_add_subsystem(foundation
   Files/Option/Option_Main.cpp)

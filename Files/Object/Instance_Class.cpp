@@ -1,0 +1,460 @@
+#include "Files/Object/Instance_Class.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Files/Code/Code_Variable.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Run/GameData.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Platform/Hash.h"
+
+InstanceServices g_InstanceServices;
+
+namespace {
+
+CHash<CInstance>& IdTable()
+{
+    static CHash<CInstance>* table = new CHash<CInstance>(512);
+    return *table;
+}
+
+RoomInstances* s_roomLists = nullptr;
+
+constexpr double kPi = 3.141592653589793;
+
+// Within 0.0001 of an integer: that integer.
+float SnapToInteger(float value)
+{
+    const float nearest = std::round(value);
+    return std::fabs(value - nearest) < 0.0001f ? nearest : value;
+}
+
+void EraseFrom(std::vector<CInstance*>& list, CInstance* instance)
+{
+    list.erase(std::remove(list.begin(), list.end(), instance), list.end());
+}
+
+} // namespace
+
+// --- Construction --------------------------------------------------------------------
+
+CInstance::CInstance(float startX, float startY, int32_t instanceId, int32_t index, bool addToObjectLists)
+    : OBObjectBase(Variable_InstanceCount(), KIND_UNSET)
+{
+    for (InstanceLink& link : collisionLinks)
+        link.Reset();
+    withLink.Reset();
+    if (g_InstanceServices.dispatchSerial)
+        createSerial = g_InstanceServices.dispatchSerial();
+    for (int32_t& counter : alarm)
+        counter = -1;
+    SetObjectIndex(index, addToObjectLists);
+    x = startX;
+    y = startY;
+    xstart = xprevious = startX;
+    ystart = yprevious = startY;
+    id = instanceId;
+    tableIndex = ObjectTable_Add(this);
+    if (g_GameHeader.objectMode && g_InstanceServices.addBuiltinAccessors)
+        g_InstanceServices.addBuiltinAccessors(this);
+    kind = ObjectKind_Instance;
+    creationTrace = nullptr;
+    creationCallStack = nullptr;
+}
+
+CInstance::~CInstance()
+{
+    if (physicsObject != nullptr && g_InstanceServices.destroyPhysicsBody)
+        g_InstanceServices.destroyPhysicsBody(this);
+    physicsObject = nullptr;
+    if (objectDef != nullptr)
+        objectDef->RemoveInstance(this);
+    // An instance deleted while its object change is pending still sits in
+    // the old object's lists and on the pending lists.
+    if (pendingOldObject != nullptr)
+        pendingOldObject->RemoveInstance(this);
+    EraseFrom(g_PendingObjectChanges, this);
+    EraseFrom(g_PendingDepthChanges, this);
+    EraseFrom(g_PendingActivationChanges, this);
+    if (skeleton != nullptr && g_InstanceServices.freeSkeleton)
+        g_InstanceServices.freeSkeleton(skeleton);
+    skeleton = nullptr;
+    ObjectTable_Remove(this);
+    if (g_InstanceServices.collisionRemove)
+        g_InstanceServices.collisionRemove(this);
+}
+
+void CInstance::MarkBoxDirty()
+{
+    bboxDirty = 1;
+    if (g_InstanceServices.collisionMarkDirty)
+        g_InstanceServices.collisionMarkDirty(this);
+}
+
+void CInstance::SetObjectIndex(int32_t index, bool addToObjectLists)
+{
+    objectIndex = index == -1 ? 0 : index;
+    if (objectDef != nullptr)
+        objectDef->RemoveInstance(this);
+    objectDef = Object_Get(index);
+    if (objectDef == nullptr)
+        return;
+    if (addToObjectLists)
+        objectDef->AddInstance(this);
+    maskIndex = objectDef->maskIndex;
+    depth = float(objectDef->depth);
+    solid = (objectDef->flags & OBJECT_FLAG_SOLID) != 0;
+    visible = (objectDef->flags & OBJECT_FLAG_VISIBLE) != 0;
+    persistent = (objectDef->flags & OBJECT_FLAG_PERSISTENT) != 0;
+    SetSpriteIndex(objectDef->spriteIndex);
+    MarkBoxDirty();
+}
+
+void CInstance::SetSpriteIndex(int32_t sprite)
+{
+    spriteIndex = sprite;
+    SpriteFacts facts;
+    const bool exists = g_InstanceServices.spriteFacts && g_InstanceServices.spriteFacts(sprite, &facts);
+    if (exists) {
+        if (skeleton != nullptr && g_InstanceServices.freeSkeleton)
+            g_InstanceServices.freeSkeleton(skeleton);
+        skeleton = nullptr;
+        GetSkeletonInstance();
+    }
+    const int frames = exists ? facts.frames : 0;
+    if (Real_ToInt32Trunc(imageIndex) >= frames)
+        imageIndex = 0;
+    MarkBoxDirty();
+}
+
+int CInstance::GetImageNumber() const
+{
+    SpriteFacts facts;
+    if (!g_InstanceServices.spriteFacts || !g_InstanceServices.spriteFacts(spriteIndex, &facts))
+        return 0;
+    return facts.kind == 2 ? facts.skeletonFrames : facts.frames;
+}
+
+// Skeleton states are made by the skeleton animation layer; until it exists
+// an instance has none.
+void* CInstance::GetSkeletonInstance() { return skeleton; }
+
+int32_t CInstance::GetAlarm(int index) const { return index >= 0 && index < 12 ? alarm[index] : -1; }
+
+void CInstance::SetAlarm(int index, int32_t value)
+{
+    if (index >= 0 && index < 12)
+        alarm[index] = value;
+}
+
+void CInstance::SetDeactivated(bool flag)
+{
+    deactivated = flag;
+    if (g_GameHeader.newFormat && g_InstanceServices.layerRepositionElement)
+        g_InstanceServices.layerRepositionElement(this);
+}
+
+// --- Object change and copy ----------------------------------------------------------
+
+void CInstance::ChangeObject(int32_t newIndex)
+{
+    g_PendingObjectChanges.push_back(this);
+    if (pendingOldObject == nullptr)
+        pendingOldObject = objectDef;
+    objectIndex = newIndex;
+    objectDef = Object_Get(newIndex);
+    if (objectDef == nullptr)
+        return;
+    maskIndex = objectDef->maskIndex;
+    solid = (objectDef->flags & OBJECT_FLAG_SOLID) != 0;
+    visible = (objectDef->flags & OBJECT_FLAG_VISIBLE) != 0;
+    persistent = (objectDef->flags & OBJECT_FLAG_PERSISTENT) != 0;
+    if (!g_GameHeader.newFormat)
+        depth = float(objectDef->depth);
+    SetSpriteIndex(objectDef->spriteIndex);
+    if (!g_GameHeader.newFormat)
+        Instance_QueueDepthChange(this);
+    if (physicsObject != nullptr && g_InstanceServices.destroyPhysicsBody)
+        g_InstanceServices.destroyPhysicsBody(this);
+    physicsObject = nullptr;
+    MarkBoxDirty();
+}
+
+void CInstance::FinishObjectChange()
+{
+    if (pendingOldObject != nullptr) {
+        pendingOldObject->RemoveInstance(this);
+        pendingOldObject = nullptr;
+    }
+    if (objectDef != nullptr)
+        objectDef->AddInstance(this);
+    if (!deactivated)
+        Instance_ReinsertByDepth(this);
+}
+
+void CInstance::CopyFrom(const CInstance* source, bool addToObjectLists)
+{
+    if (objectDef != nullptr)
+        objectDef->RemoveInstance(this);
+    carriedOver = 0;
+    id = source->id;
+    spriteIndex = source->spriteIndex;
+    imageIndex = source->imageIndex;
+    imageSpeed = source->imageSpeed;
+    imageXScale = source->imageXScale;
+    imageYScale = source->imageYScale;
+    imageAngle = source->imageAngle;
+    imageAlpha = source->imageAlpha;
+    imageBlend = source->imageBlend;
+    maskIndex = source->maskIndex;
+    depth = source->depth;
+    preciseCollision = source->preciseCollision;
+    x = source->x;
+    y = source->y;
+    xstart = source->xstart;
+    ystart = source->ystart;
+    xprevious = source->xprevious;
+    yprevious = source->yprevious;
+    direction = source->direction;
+    speed = source->speed;
+    friction = source->friction;
+    gravityDirection = source->gravityDirection;
+    gravity = source->gravity;
+    hspeed = source->hspeed;
+    vspeed = source->vspeed;
+    bboxDirty = source->bboxDirty;
+    if (bboxDirty)
+        MarkBoxDirty();
+    std::copy(std::begin(source->bbox), std::end(source->bbox), bbox);
+    visible = source->visible;
+    solid = source->solid;
+    persistent = source->persistent;
+    objectIndex = source->objectIndex;
+    objectDef = source->objectDef;
+    if (objectDef != nullptr && addToObjectLists)
+        objectDef->AddInstance(this);
+    std::copy(std::begin(source->alarm), std::end(source->alarm), alarm);
+    if (variables != nullptr) {
+        OBObjectBase::FreeVariables();
+        slotCount = source->slotCount;
+    }
+    CopyVariablesFrom(source);
+    markedForDeletion = source->markedForDeletion;
+    deactivated = source->deactivated;
+    pathIndex = source->pathIndex;
+    pathPosition = source->pathPosition;
+    pathPositionPrevious = source->pathPositionPrevious;
+    pathSpeed = source->pathSpeed;
+    pathScale = source->pathScale;
+    pathOrientation = source->pathOrientation;
+    pathEndAction = source->pathEndAction;
+    timelineIndex = source->timelineIndex;
+    timelinePrevious = source->timelinePrevious;
+    timelinePosition = source->timelinePosition;
+    timelineSpeed = source->timelineSpeed;
+    timelineRunning = source->timelineRunning;
+    timelineLoop = source->timelineLoop;
+    creationCode = source->creationCode;
+    preCreateCode = source->preCreateCode;
+    wasOutside = source->wasOutside;
+    layerId = source->layerId;
+}
+
+// --- Motion setters -------------------------------------------------------------------
+
+void CInstance::SetPosition(float newX, float newY)
+{
+    if (newX == x && newY == y)
+        return;
+    x = newX;
+    y = newY;
+    MarkBoxDirty();
+}
+
+void CInstance::SetHSpeed(float value)
+{
+    if (value == hspeed)
+        return;
+    hspeed = value;
+    ComputeDirectionSpeed();
+}
+
+void CInstance::SetVSpeed(float value)
+{
+    if (value == vspeed)
+        return;
+    vspeed = value;
+    ComputeDirectionSpeed();
+}
+
+void CInstance::SetSpeed(float value)
+{
+    if (value == speed)
+        return;
+    speed = value;
+    ComputeHVSpeed();
+}
+
+void CInstance::SetDirection(float degrees)
+{
+    while (degrees < 0)
+        degrees += 360;
+    while (degrees > 360)
+        degrees -= 360;
+    direction = std::fmod(degrees, 360.0f);
+    ComputeHVSpeed();
+}
+
+void CInstance::SetImageXScale(float value)
+{
+    if (value == imageXScale)
+        return;
+    imageXScale = value;
+    MarkBoxDirty();
+}
+
+void CInstance::SetImageYScale(float value)
+{
+    if (value == imageYScale)
+        return;
+    imageYScale = value;
+    MarkBoxDirty();
+}
+
+void CInstance::SetImageAngle(float value)
+{
+    if (value == imageAngle)
+        return;
+    imageAngle = value;
+    MarkBoxDirty();
+}
+
+void CInstance::SetMaskIndex(int32_t index)
+{
+    if (index == maskIndex)
+        return;
+    maskIndex = index;
+    MarkBoxDirty();
+}
+
+void CInstance::SetPathPosition(float value) { pathPosition = std::clamp(value, 0.0f, 1.0f); }
+void CInstance::SetPathPositionPrevious(float value) { pathPositionPrevious = std::clamp(value, 0.0f, 1.0f); }
+void CInstance::SetPathSpeed(float value) { pathSpeed = value; }
+
+void CInstance::ComputeDirectionSpeed()
+{
+    float d;
+    if (hspeed != 0) {
+        const double b = std::atan2(double(vspeed), double(hspeed)) * 180.0 / kPi;
+        d = float(b <= 0 ? -b : 360.0 - b);
+    } else {
+        d = vspeed > 0 ? 270.0f : (vspeed < 0 ? 90.0f : 0.0f);
+    }
+    direction = std::fmod(SnapToInteger(d), 360.0f);
+    speed = SnapToInteger(std::sqrt(vspeed * vspeed + hspeed * hspeed));
+    MarkBoxDirty();
+}
+
+void CInstance::ComputeHVSpeed()
+{
+    const double theta = double(direction) * kPi / 180.0;
+    hspeed = SnapToInteger(float(double(speed) * std::cos(theta)));
+    vspeed = SnapToInteger(float(-double(speed) * std::sin(theta)));
+    MarkBoxDirty();
+}
+
+// --- Room list ------------------------------------------------------------------------
+
+void InstanceList::InsertByDepth(CInstance* instance)
+{
+    ++count;
+    instance->sortDepth = instance->depth;
+    if (head == nullptr) {
+        head = tail = instance;
+        instance->next = instance->previous = nullptr;
+        return;
+    }
+    CInstance* after = tail;
+    while (after != nullptr && after->sortDepth > instance->depth)
+        after = after->previous;
+    if (after == nullptr) {
+        instance->previous = nullptr;
+        instance->next = head;
+        head->previous = instance;
+        head = instance;
+        return;
+    }
+    instance->previous = after;
+    instance->next = after->next;
+    if (after->next != nullptr)
+        after->next->previous = instance;
+    else
+        tail = instance;
+    after->next = instance;
+}
+
+void InstanceList::Unlink(CInstance* instance)
+{
+    if (instance->previous == nullptr && head != instance)
+        return; // not in this list
+    if (instance->previous != nullptr)
+        instance->previous->next = instance->next;
+    else
+        head = instance->next;
+    if (instance->next != nullptr)
+        instance->next->previous = instance->previous;
+    else
+        tail = instance->previous;
+    instance->next = instance->previous = nullptr;
+    --count;
+}
+
+void InstanceList::Delete(CInstance* instance, int mode)
+{
+    Unlink(instance);
+    if (mode == 1)
+        delete instance;
+    else if (mode == 2)
+        MemoryManager::Free(instance);
+}
+
+RoomInstances* Instance_RoomLists() { return s_roomLists; }
+void Instance_SetRoomLists(RoomInstances* lists) { s_roomLists = lists; }
+
+// --- Id table -------------------------------------------------------------------------
+
+void Instance_AddToIdTable(CInstance* instance) { IdTable().Insert(instance->id, instance); }
+void Instance_RemoveFromIdTable(int32_t id) { IdTable().Remove(id); }
+
+CInstance* Instance_FindById(int32_t id)
+{
+    if (id < 0)
+        return nullptr;
+    return IdTable().Find(id);
+}
+
+void Instance_DeleteAll() { IdTable().Clear(1); }
+
+// --- Pending work ---------------------------------------------------------------------
+
+void Instance_FinishObjectChange(CInstance* instance) { instance->FinishObjectChange(); }
+
+void Instance_ReinsertByDepth(CInstance* instance)
+{
+    if (s_roomLists == nullptr || instance->deactivated)
+        return;
+    InstanceList& list = s_roomLists->active;
+    if (instance->previous == nullptr && list.head != instance)
+        return; // not in the room's active list
+    list.Unlink(instance);
+    list.InsertByDepth(instance);
+}
+
+void Instance_QueueDepthChange(CInstance* instance)
+{
+    if (std::find(g_PendingDepthChanges.begin(), g_PendingDepthChanges.end(), instance) == g_PendingDepthChanges.end())
+        g_PendingDepthChanges.push_back(instance);
+}

@@ -1,0 +1,173 @@
+#pragma once
+// The base of every object a script value can hold (plain objects, accessor
+// pairs, function and method values, game instances): member storage as a
+// slot array or a map of pooled variable cells, the prototype and scope
+// links, the collector's per-object fields, the process-wide object table
+// whose index is an object's collector bit, and the free list of recycled
+// objects.
+#include <cstddef>
+#include <cstdint>
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Value.h"
+#include "Platform/HashMap.h"
+
+class CCode;
+
+enum ObjectKind : int32_t {
+    ObjectKind_Plain = 0,
+    ObjectKind_Instance = 1,
+    ObjectKind_Accessor = 2,
+    ObjectKind_ScriptRef = 3,
+};
+
+// Flags bit 0: members may be added. Bit 1 is cleared by every mark.
+constexpr uint32_t OBJECT_FLAG_EXTENSIBLE = 1;
+constexpr uint32_t OBJECT_FLAG_UNMARKED = 2;
+
+// The collector's state that marking and construction read and write
+// (the collector itself keeps and drives it).
+struct GCMarkState {
+    uint32_t collectionCounter = 0; // stamps objects when made and marked
+    int32_t generationLimit = 3;    // objects of a higher generation are not traversed
+    bool forceMark = false;         // one-shot: the next Mark traverses whatever the generation
+    int32_t markedCount = 0;        // objects marked in this collection
+    bool disposeSwitch = true;      // Free calls a plain object's "dispose" member
+    bool traceCreation = false;     // "-vmtrace": objects record their creation texts
+};
+extern GCMarkState g_GCMarkState;
+
+// What the object layer supplies to the base; a null entry is passed over.
+struct ObjectLayerHooks {
+    // Releases a regular-expression object's compiled pattern and study data.
+    void (*releaseRegex)(void* code, void* extra) = nullptr;
+    // Calls the object's callable "dispose" member, when it has one.
+    void (*callDispose)(class OBObjectBase* object) = nullptr;
+};
+extern ObjectLayerHooks g_ObjectLayerHooks;
+
+using PropertyHook = bool (*)(class OBObjectBase* object, RValue* result, const char* name);
+
+class CInstanceBase {
+public:
+    virtual ~CInstanceBase() = default;
+    virtual RValue* GetSlot(int index) = 0;
+
+    // Objects live in memory-manager blocks.
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+};
+
+class OBObjectBase : public CInstanceBase {
+public:
+    RValue* slots = nullptr;
+    OBObjectBase* nextFree = nullptr;
+    OBObjectBase* outerScope = nullptr;
+    char* creationTrace = nullptr;
+    const char* creationCallStack = nullptr;
+    OBObjectBase* prototype = nullptr;
+    void* regexCode = nullptr;
+    void* regexExtra = nullptr;
+    int32_t slotCount = 0;
+    uint32_t flags = OBJECT_FLAG_EXTENSIBLE;
+    int32_t slotCapacity = 0;
+    uint32_t markStamp = 0;
+    int32_t generation = 0;
+    uint32_t creationStamp = 0;
+    const char* className = nullptr;
+    int32_t tableIndex = -1;
+    int32_t kind = ObjectKind_Plain;
+    PropertyHook getOwnProperty = nullptr;
+    PropertyHook hook2 = nullptr;
+    PropertyHook hook3 = nullptr;
+    uint32_t defaultKind = KIND_UNSET;
+    CHashMap<int32_t, RValue*>* variables = nullptr;
+
+    OBObjectBase(int slotCount, uint32_t defaultKind);
+    ~OBObjectBase() override;
+    OBObjectBase(const OBObjectBase&) = delete;
+    OBObjectBase& operator=(const OBObjectBase&) = delete;
+
+    // A registered plain object, recycled from the free list when possible.
+    static OBObjectBase* Alloc(int slotCount, uint32_t defaultKind, bool makeSlots);
+    // Unregisters an unreachable or discarded object: script references are
+    // deleted, others go to the free list.
+    static void Free(OBObjectBase* object);
+    // Deletes every object on the free list.
+    static void ClearFreeList();
+    static int FreeListCount();
+
+    // The member cell of a variable index: the slot array's element (no bound
+    // check) or the map's cell, created on first use with the default kind.
+    RValue* GetSlot(int index) override;
+    RValue* SlotRef(int index);
+    // The map's cell of an index, or null; creates nothing.
+    RValue* FindCell(int index) const;
+
+    bool HasVariable(const char* name);
+    RValue* FindVariable(const char* name);
+    RValue* GetOrAddVariable(const char* name);
+
+    // Member setters by name; nothing (null) unless the object is extensible.
+    RValue* AddObject(const char* name, OBObjectBase* object, uint32_t propertyFlags);
+    RValue* AddBool(const char* name, bool value, uint32_t propertyFlags);
+    RValue* AddInt(const char* name, int value, uint32_t propertyFlags);
+    RValue* AddReal(const char* name, double value, uint32_t propertyFlags);
+    RValue* AddString(const char* name, const char* text, uint32_t propertyFlags);
+    RValue* AddPointer(const char* name, void* pointer, uint32_t propertyFlags);
+    RValue* AddValue(const char* name, const RValue* value, uint32_t propertyFlags);
+
+    void CopyVariablesFrom(const OBObjectBase* other);
+    void FreeVariables();
+    bool IsExtensible() const { return (flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
+
+    // The object's part of the mark phase (bit tableIndex of the bitmap).
+    void Mark(uint32_t* bitmap, int bitCount);
+
+protected:
+    // Frees the cells and the map, the slots and the regex data.
+    void ReleaseMembers();
+
+private:
+    RValue* NewMember(const char* name, uint32_t propertyFlags);
+};
+
+// Marks the object held by a value of kind object or accessor.
+void RValue_GCMark(const RValue* value, uint32_t* bitmap, int bitCount);
+
+// A function or method value.
+class CScriptRef : public OBObjectBase {
+public:
+    void* function = nullptr; // bytecode function definition
+    BuiltinHandler nativeFunction = nullptr;
+    RValue scope;
+    RValue boundSelf;
+    CCode* code = nullptr;
+    bool (*hasInstance)(CScriptRef* function, OBObjectBase* object) = nullptr;
+    OBObjectBase* (*construct)(CScriptRef* function) = nullptr;
+
+    CScriptRef(int slotCount, uint32_t defaultKind);
+    ~CScriptRef() override;
+};
+
+// --- Object table -------------------------------------------------------------
+
+// Empties the table (capacity 128, hint 0). Registered objects are forgotten.
+void ObjectTable_Init();
+// Enters the object at the first free entry from the hint on (wrapping),
+// growing the table by half when full; the entry's index.
+int ObjectTable_Add(OBObjectBase* object);
+// Clears the object's entry, lowers the hint to it and sets tableIndex -1.
+void ObjectTable_Remove(OBObjectBase* object);
+OBObjectBase* ObjectTable_Get(int index);
+int ObjectTable_Capacity();
+int ObjectTable_Count();
+int ObjectTable_Hint();
+
+// Cells of the variable pool in use and free.
+int ObjectCells_InUse();
+int ObjectCells_Free();
+
+// Reference-count and write-barrier hooks: empty in this system.
+inline void RefCount_Lock() {}
+inline void RefCount_Unlock() {}

@@ -1,0 +1,296 @@
+#include "Files/Object/Object_Class.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Event/Event_Class.h"
+#include "Files/Event/Event_Perform.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Run/GameData.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr const char* kSource = "Files/Object/Object_Class";
+
+void ReportInvalidEvent() { RuntimeError_Report("Invalid event argument", true); }
+
+} // namespace
+
+// --- Instance lists --------------------------------------------------------------------
+
+void ObjectInstanceList::Add(CInstance* instance)
+{
+    auto* node = static_cast<ObjectInstanceNode*>(MemoryManager::Alloc(sizeof(ObjectInstanceNode), "Platform/SLinkedList", __LINE__, false));
+    node->instance = instance;
+    node->newer = nullptr;
+    node->older = newest;
+    if (newest != nullptr)
+        newest->newer = node;
+    else
+        oldest = node;
+    newest = node;
+    ++count;
+}
+
+bool ObjectInstanceList::Remove(CInstance* instance)
+{
+    for (ObjectInstanceNode* node = oldest; node != nullptr; node = node->newer) {
+        if (node->instance != instance)
+            continue;
+        if (node->older != nullptr)
+            node->older->newer = node->newer;
+        else
+            oldest = node->newer;
+        if (node->newer != nullptr)
+            node->newer->older = node->older;
+        else
+            newest = node->older;
+        MemoryManager::Free(node);
+        --count;
+        return true;
+    }
+    return false;
+}
+
+void ObjectInstanceList::Clear()
+{
+    while (oldest != nullptr) {
+        ObjectInstanceNode* next = oldest->newer;
+        MemoryManager::Free(oldest);
+        oldest = next;
+    }
+    newest = nullptr;
+    count = 0;
+}
+
+// --- Definition --------------------------------------------------------------------------
+
+void* CObjectDef::operator new(size_t size) { return MemoryManager::Alloc(size, kSource, __LINE__, true); }
+void CObjectDef::operator delete(void* p) { MemoryManager::Free(p); }
+
+CObjectDef::CObjectDef(int32_t objectIndex)
+{
+    Reset();
+    index = objectIndex;
+    parent = nullptr;
+}
+
+CObjectDef::~CObjectDef()
+{
+    Reset();
+    for (ObjectEventList& list : events)
+        MemoryManager::Free(list.events);
+    std::free(points);
+}
+
+void CObjectDef::ClearEvents()
+{
+    for (ObjectEventList& list : events) {
+        for (int i = 0; i < list.count; ++i)
+            delete list.events[i];
+        MemoryManager::Free(list.events);
+        list.events = nullptr;
+        list.count = 0;
+    }
+}
+
+void CObjectDef::Reset()
+{
+    spriteIndex = -1;
+    parentIndex = -1;
+    maskIndex = -1;
+    depth = 0;
+    flags = OBJECT_FLAG_VISIBLE | OBJECT_FLAG_COLLISIONS;
+    parent = nullptr;
+    MemoryManager::Free(name);
+    name = nullptr;
+    ClearEvents();
+    instances.Clear();
+    descendantInstances.Clear();
+}
+
+void CObjectDef::SetName(const char* text)
+{
+    SetNameOwned(text != nullptr && text[0] != '\0' ? String_Duplicate(text) : nullptr);
+}
+
+void CObjectDef::SetNameOwned(char* text)
+{
+    MemoryManager::Free(name);
+    name = text;
+}
+
+void CObjectDef::LoadFromChunk(const GameChunk& chunk, uint32_t at)
+{
+    Reset();
+    uint32_t sprite = chunk.U32(uint64_t(at) + 4, "object sprite");
+    if ((sprite & 0x70000000u) == 0)
+        sprite &= 0x7FFFFFFFu;
+    spriteIndex = int32_t(sprite);
+    flags &= ~(OBJECT_FLAG_SOLID | OBJECT_FLAG_VISIBLE | OBJECT_FLAG_PERSISTENT);
+    if (chunk.U32(uint64_t(at) + 8, "object visible") != 0)
+        flags |= OBJECT_FLAG_VISIBLE;
+    if (chunk.U32(uint64_t(at) + 12, "object solid") != 0)
+        flags |= OBJECT_FLAG_SOLID;
+    depth = chunk.S32(uint64_t(at) + 16, "object depth");
+    if (chunk.U32(uint64_t(at) + 20, "object persistent") != 0)
+        flags |= OBJECT_FLAG_PERSISTENT;
+    parentIndex = chunk.S32(uint64_t(at) + 24, "object parent");
+    maskIndex = chunk.S32(uint64_t(at) + 28, "object mask");
+
+    std::free(points);
+    points = nullptr;
+    pointCount = 0;
+    usesPhysics = 0;
+    uint64_t eventsAt = uint64_t(at) + 32;
+    const int version = g_GameHeader.formatVersion;
+    if (version > 5) {
+        usesPhysics = chunk.U32(uint64_t(at) + 32, "object physics") != 0;
+        sensor = chunk.U32(uint64_t(at) + 36, "object sensor") != 0;
+        shape = chunk.S32(uint64_t(at) + 40, "object shape");
+        density = chunk.F32(uint64_t(at) + 44, "object density");
+        restitution = chunk.F32(uint64_t(at) + 48, "object restitution");
+        collisionGroup = chunk.S32(uint64_t(at) + 52, "object collision group");
+        linearDamping = chunk.F32(uint64_t(at) + 56, "object linear damping");
+        angularDamping = chunk.F32(uint64_t(at) + 60, "object angular damping");
+        const uint32_t count = chunk.U32(uint64_t(at) + 64, "object point count");
+        uint64_t pointsAt = uint64_t(at) + 68;
+        if (version >= 9) {
+            friction = chunk.F32(uint64_t(at) + 68, "object friction");
+            awake = chunk.U32(uint64_t(at) + 72, "object awake") != 0;
+            kinematic = chunk.U32(uint64_t(at) + 76, "object kinematic") != 0;
+            pointsAt = uint64_t(at) + 80;
+        } else {
+            friction = 0.2f;
+            awake = 1;
+            kinematic = 0;
+        }
+        const uint8_t* bytes = chunk.Bytes(pointsAt, uint64_t(count) * 8, "object physics points");
+        if (count > 0) {
+            points = static_cast<PhysicsPoint*>(std::malloc(sizeof(PhysicsPoint) * count));
+            std::memcpy(points, bytes, sizeof(PhysicsPoint) * count);
+        }
+        pointCount = int32_t(count);
+        eventsAt = pointsAt + uint64_t(count) * 8;
+    }
+
+    const uint32_t kinds = chunk.U32(eventsAt, "object event kinds");
+    if (kinds > uint32_t(OBJECT_EVENT_KINDS))
+        GameData_Fail(chunk.Name(), "object at offset %u has %u event kinds", at, kinds);
+    chunk.Bytes(eventsAt + 4, uint64_t(kinds) * 4, "object event lists");
+    for (uint32_t k = 0; k < kinds; ++k) {
+        const uint32_t listAt = chunk.U32(eventsAt + 4 + uint64_t(k) * 4, "event list");
+        const uint32_t count = chunk.U32(listAt, "event list");
+        chunk.Bytes(uint64_t(listAt) + 4, uint64_t(count) * 4, "event list");
+        ObjectEventList& list = events[k];
+        for (uint32_t e = 0; e < count; ++e) {
+            const uint32_t eventAt = chunk.U32(uint64_t(listAt) + 4 + uint64_t(e) * 4, "event record");
+            const int32_t subtype = chunk.S32(eventAt, "event subtype");
+            if (subtype < 0)
+                GameData_Fail(chunk.Name(), "event at offset %u has a negative subtype", eventAt);
+            if (subtype >= list.count) {
+                MemoryManager::SetLength(&list.events, sizeof(CEvent*) * size_t(subtype + 1), kSource, __LINE__);
+                for (int i = list.count; i <= subtype; ++i)
+                    list.events[i] = nullptr;
+                list.count = subtype + 1;
+            }
+            if (list.events[subtype] == nullptr)
+                list.events[subtype] = new CEvent();
+            list.events[subtype]->LoadFromChunk(chunk, eventAt + 4);
+        }
+    }
+}
+
+bool CObjectDef::Compile()
+{
+    for (int kind = 0; kind < OBJECT_EVENT_KINDS; ++kind) {
+        const ObjectEventList& list = events[kind];
+        for (int subtype = 0; subtype < list.count; ++subtype) {
+            CEvent* event = list.events[subtype];
+            if (event == nullptr)
+                continue;
+            g_CurrentEventType = kind;
+            g_CurrentEventNumber = subtype;
+            if (!event->Compile())
+                return false;
+        }
+    }
+    return true;
+}
+
+CEvent* CObjectDef::OwnEvent(int kind, int subtype) const
+{
+    const ObjectEventList& list = events[kind];
+    if (subtype >= list.count)
+        return nullptr;
+    CEvent* event = list.events[subtype];
+    return event != nullptr && event->HasCode() ? event : nullptr;
+}
+
+CEvent* CObjectDef::GetEvent(int kind, int subtype) const
+{
+    if (kind < 0 || kind >= OBJECT_EVENT_KINDS || subtype < 0) {
+        ReportInvalidEvent();
+        return nullptr;
+    }
+    return OwnEvent(kind, subtype);
+}
+
+CEvent* CObjectDef::GetEventRecursive(int kind, int subtype) const
+{
+    if (kind < 0 || kind >= OBJECT_EVENT_KINDS || subtype < 0) {
+        ReportInvalidEvent();
+        return nullptr;
+    }
+    for (const CObjectDef* def = this; def != nullptr; def = def->parentIndex < 0 ? nullptr : Object_Get(def->parentIndex))
+        if (CEvent* event = def->OwnEvent(kind, subtype))
+            return event;
+    if (kind != ev_collision)
+        return nullptr;
+    const CObjectDef* other = Object_Get(subtype);
+    if (other == nullptr)
+        return nullptr;
+    for (const CObjectDef* ancestor = other->parentIndex < 0 ? nullptr : Object_Get(other->parentIndex); ancestor != nullptr;
+         ancestor = ancestor->parentIndex < 0 ? nullptr : Object_Get(ancestor->parentIndex)) {
+        for (const CObjectDef* def = this; def != nullptr;
+             def = def->parentIndex < 0 ? nullptr : Object_Get(def->parentIndex))
+            if (CEvent* event = def->OwnEvent(ev_collision, ancestor->index))
+                return event;
+    }
+    return nullptr;
+}
+
+bool CObjectDef::HasEvent(int kind, int subtype) const
+{
+    if (kind < 0 || kind >= OBJECT_EVENT_KINDS || subtype < 0)
+        return false;
+    for (const CObjectDef* def = this; def != nullptr; def = def->parentIndex < 0 ? nullptr : Object_Get(def->parentIndex))
+        if (def->OwnEvent(kind, subtype) != nullptr)
+            return true;
+    return false;
+}
+
+bool CObjectDef::HasAncestor(int32_t objectIndex) const
+{
+    for (const CObjectDef* def = this; def != nullptr && def->parentIndex >= 0; def = Object_Get(def->parentIndex))
+        if (def->parentIndex == objectIndex)
+            return true;
+    return false;
+}
+
+void CObjectDef::AddInstance(CInstance* instance)
+{
+    instances.Add(instance);
+    for (CObjectDef* def = this; def != nullptr; def = def->parent)
+        def->descendantInstances.Add(instance);
+}
+
+void CObjectDef::RemoveInstance(CInstance* instance)
+{
+    instances.Remove(instance);
+    for (CObjectDef* def = this; def != nullptr; def = def->parent)
+        def->descendantInstances.Remove(instance);
+}

@@ -1,0 +1,105 @@
+#pragma once
+// One object definition: flags, sprite, mask, depth, parent, physics settings,
+// the event code by kind and subtype with lookup through the parents, and the
+// lists of its own live instances and of those of its descendants.
+#include <cstdint>
+
+#include "Files/Run/GameChunk.h"
+
+class CEvent;
+class CInstance;
+
+constexpr int OBJECT_EVENT_KINDS = 15;
+constexpr uint32_t OBJECT_FLAG_SOLID = 1;
+constexpr uint32_t OBJECT_FLAG_VISIBLE = 2;
+constexpr uint32_t OBJECT_FLAG_PERSISTENT = 4;
+constexpr uint32_t OBJECT_FLAG_COLLISIONS = 16;
+
+// The events of one kind, indexed by subtype (null where none was loaded).
+struct ObjectEventList {
+    int32_t count = 0;
+    CEvent** events = nullptr;
+};
+
+// Live instances, oldest to newest.
+struct ObjectInstanceNode {
+    ObjectInstanceNode* newer;
+    ObjectInstanceNode* older;
+    CInstance* instance;
+};
+struct ObjectInstanceList {
+    ObjectInstanceNode* oldest = nullptr;
+    ObjectInstanceNode* newest = nullptr;
+    int32_t count = 0;
+
+    void Add(CInstance* instance);
+    // False when the instance is not in the list.
+    bool Remove(CInstance* instance);
+    void Clear();
+};
+
+struct PhysicsPoint {
+    float x;
+    float y;
+};
+
+class CObjectDef {
+public:
+    uint32_t flags = 0;
+    int32_t spriteIndex = -1;
+    int32_t depth = 0;
+    int32_t parentIndex = -1;
+    int32_t maskIndex = -1;
+    char* name = nullptr;
+    int32_t index = 0;
+    uint8_t usesPhysics = 0;
+    uint8_t sensor = 0;
+    int32_t shape = 0;
+    int32_t collisionGroup = 0;
+    float density = 0;
+    float restitution = 0;
+    float linearDamping = 0;
+    float angularDamping = 0;
+    float friction = 0;
+    uint8_t awake = 0;
+    uint8_t kinematic = 0;
+    int32_t pointCount = 0;
+    PhysicsPoint* points = nullptr;
+    CObjectDef* parent = nullptr;
+    ObjectEventList events[OBJECT_EVENT_KINDS];
+    ObjectInstanceList instances;
+    ObjectInstanceList descendantInstances;
+
+    explicit CObjectDef(int32_t index);
+    ~CObjectDef();
+    CObjectDef(const CObjectDef&) = delete;
+    CObjectDef& operator=(const CObjectDef&) = delete;
+
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    void Reset();
+    // Fills the definition from the OBJT record at container offset at.
+    void LoadFromChunk(const GameChunk& chunk, uint32_t at);
+    // A copy of the text (empty or null leaves no name).
+    void SetName(const char* text);
+    // Takes over a memory-manager text.
+    void SetNameOwned(char* text);
+    bool Compile();
+
+    // This definition's own event with code, or null.
+    CEvent* GetEvent(int kind, int subtype) const;
+    // The event through the parents, with the collision fallback through the
+    // other object's parents.
+    CEvent* GetEventRecursive(int kind, int subtype) const;
+    bool HasEvent(int kind, int subtype) const;
+    bool HasAncestor(int32_t objectIndex) const;
+
+    void AddInstance(CInstance* instance);
+    void RemoveInstance(CInstance* instance);
+
+private:
+    // The entry with code at (kind, subtype), no argument check.
+    CEvent* OwnEvent(int kind, int subtype) const;
+    void ClearEvents();
+};
