@@ -112,6 +112,10 @@ bool VARI_Load(const GameChunk& chunk)
         int instances = int(chunk.Word(4, "variable counts"));
         int locals = int(chunk.Word(8, "variable counts"));
         if (instances == 0) instances = 2;
+        // More names than any game declares: a damaged header, not a table to allocate.
+        constexpr int kMostVariables = 1 << 20;
+        if (globals < 0 || instances < 0 || globals > kMostVariables || instances > kMostVariables)
+            GameData_Fail(chunk.Name(), "variable counts %d and %d are out of range", globals, instances);
         Variable_InitTables(globals, instances);
         silent_csol->Output("got %d global variables\n", globals);
         silent_csol->Output("got %d instance variables\n", instances);

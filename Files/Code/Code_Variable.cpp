@@ -69,6 +69,7 @@ void SlotArray_SetCapacity(SlotArray* array, int capacity)
         return;
     }
     void** items = static_cast<void**>(MemoryManager::Alloc(sizeof(void*) * size_t(capacity), __FILE__, __LINE__, true));
+    if (items == nullptr) return; // a size the allocator refuses leaves the table as it was
     int keep = array->used < capacity ? array->used : capacity;
     if (array->items != nullptr && keep > 0) std::memcpy(items, array->items, sizeof(void*) * size_t(keep));
     MemoryManager::Free(array->items);
@@ -119,10 +120,11 @@ int Variable_Define(const char* name, int scope, int index)
 {
     switch (scope) {
     case -5:
-        if (index >= s_globals.capacity) SlotArray_SetCapacity(&s_globals, index + 1);
-        if (index < 0) return index + VARIABLE_ID_USER;
-        MemoryManager::Free(s_globals.items[index]);
-        SlotArray_Set(&s_globals, index, String_Duplicate(name));
+        // Only inside the table that Variable_InitTables sized.
+        if (index >= 0 && index < s_globals.capacity) {
+            MemoryManager::Free(s_globals.items[index]);
+            SlotArray_Set(&s_globals, index, String_Duplicate(name));
+        }
         return index + VARIABLE_ID_USER;
     case -1:
         if (index >= 0 && index < s_instances.capacity) {
