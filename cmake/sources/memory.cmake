@@ -5,6 +5,7 @@ vl_add_subsystem(foundation
   Files/Base/CRC32.cpp
   Files/Base/Random.cpp
   Files/Base/Base64.cpp
+  Files/Base/Csv.cpp
   Files/Support/Support_Stream.cpp
   Files/Support/TextBuilder.cpp
 )
