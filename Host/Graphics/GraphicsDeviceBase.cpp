@@ -1,9 +1,16 @@
 #include "Host/Graphics/GraphicsDeviceBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace Host::Gfx {
+
+uint64_t NextResourceSerial()
+{
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
 
 uint32_t FVFStride(uint32_t fvf)
 {

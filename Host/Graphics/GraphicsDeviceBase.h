@@ -4,7 +4,6 @@
 // defaults. Backends derive from these and add their own work.
 #include "Host/Graphics/HostGraphicsDevice.h"
 
-#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -25,6 +24,9 @@ uint32_t DeclTypeSize(uint8_t type);
 Matrix IdentityMatrix();
 Matrix MultiplyMatrix(const Matrix& a, const Matrix& b);
 
+// One counter for all kinds of device objects.
+uint64_t NextResourceSerial();
+
 // Reference counting shared by every device object. Each object also gets a
 // serial number that is never reused, for caches that must not mistake a new
 // object at a freed address for an old one.
@@ -42,14 +44,9 @@ public:
     uint64_t Serial() const { return serial_; }
 
 protected:
-    RefCounted() : serial_(NextSerial()) {}
+    RefCounted() : serial_(NextResourceSerial()) {}
 
 private:
-    static uint64_t NextSerial()
-    {
-        static std::atomic<uint64_t> counter{0};
-        return ++counter;
-    }
     uint32_t refs_ = 1;
     uint64_t serial_;
 };
