@@ -6,7 +6,11 @@ vl_add_subsystem(foundation
   Files/Base/Random.cpp
   Files/Base/Base64.cpp
   Files/Base/Csv.cpp
+  Files/Base/UsagePing.cpp
   Files/Support/Support_Stream.cpp
   Files/Support/TextBuilder.cpp
 )
 target_link_libraries(vl_foundation PUBLIC ZLIB::ZLIB)
+# The HTTP host service's libcurl backend.
+find_package(CURL REQUIRED)
+target_link_libraries(vl_host PRIVATE CURL::libcurl)

@@ -67,8 +67,9 @@ TEST(Base64, DecodeStopsAtPaddingOrAStrangeCharacter)
         std::memset(out, '#', sizeof out);
         const size_t n = Base64_Decode(c.text, out, c.capacity, c.terminate);
         EXPECT_EQ(std::string(out, n), c.expected) << c.text;
-        if (n < sizeof out)
+        if (n < sizeof out) {
             EXPECT_EQ(out[n] == '\0', c.zeroAfter) << c.text;
+        }
     }
 }
 
