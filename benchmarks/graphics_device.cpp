@@ -1,0 +1,74 @@
+// CPU cost of the OpenGL device's user-pointer draw: one DrawPrimitiveUP of a
+// two-triangle quad (24-byte position, colour, uv vertices), the call the
+// sprite batcher makes per batch. Needs a display (run under xvfb-run).
+// Instructions per call: run valgrind --tool=callgrind
+//   --toggle-collect='*GLDevice::DrawPrimitiveUP*' bench_graphics_device
+//   --benchmark_filter=DrawPrimitiveUPQuad/iterations:N for N = 20000 and
+//   40000 and divide the difference of the totals by 20000.
+#include "Host/Graphics/HostGraphicsDevice.h"
+#include "Host/Window/HostWindow.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace Host;
+using namespace Host::Gfx;
+
+namespace {
+
+struct Vertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+GraphicsDevice* Device()
+{
+    static GraphicsDevice* device = [] {
+        GraphicsDevice* created = nullptr;
+        WindowDesc desc;
+        desc.width = 256;
+        desc.height = 256;
+        desc.visible = false;
+        if (!HostWindow_Init(WindowBackend::SDL) || !HostWindow_Create(desc) || !HostGraphics_Init(GraphicsBackend::OpenGL))
+            return created;
+        PresentParameters params;
+        params.BackBufferWidth = 256;
+        params.BackBufferHeight = 256;
+        if (HostGraphics_CreateDevice(0, CREATE_HARDWARE_VERTEXPROCESSING, &params, &created) != OK)
+            return created;
+        Matrix projection;
+        projection.m[0][0] = 2.0f / 256;
+        projection.m[1][1] = -2.0f / 256;
+        projection.m[2][2] = projection.m[3][3] = 1.0f;
+        projection.m[3][0] = -1.0f;
+        projection.m[3][1] = 1.0f;
+        created->SetTransform(TS_PROJECTION, &projection);
+        created->SetRenderState(RS_LIGHTING, 0);
+        created->SetRenderState(RS_ALPHABLENDENABLE, 1);
+        created->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+        created->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+        created->SetFVF(FVF_XYZ | FVF_DIFFUSE | FVF_TEX1);
+        created->BeginScene();
+        return created;
+    }();
+    return device;
+}
+
+void DrawPrimitiveUPQuad(benchmark::State& state)
+{
+    GraphicsDevice* device = Device();
+    if (!device) {
+        state.SkipWithError("no OpenGL window (run under xvfb-run)");
+        return;
+    }
+    Vertex quad[6] = {{8, 8, 0, 0xFFFFFFFFu, 0, 0},  {24, 8, 0, 0xFFFFFFFFu, 1, 0}, {8, 24, 0, 0xFFFFFFFFu, 0, 1},
+                      {24, 8, 0, 0xFFFFFFFFu, 1, 0}, {24, 24, 0, 0xFFFFFFFFu, 1, 1}, {8, 24, 0, 0xFFFFFFFFu, 0, 1}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(device->DrawPrimitiveUP(PT_TRIANGLELIST, 2, quad, sizeof(Vertex)));
+}
+// Two fixed counts: the difference of their callgrind totals divided by 20000
+// removes the one-time cost of the first draw (shader compilation).
+BENCHMARK(DrawPrimitiveUPQuad)->Iterations(20000);
+BENCHMARK(DrawPrimitiveUPQuad)->Iterations(40000);
+
+} // namespace
