@@ -53,7 +53,6 @@ void Code_Constant_Init() {}
 void Variable_InitBuiltins() {}
 void Variable_InitGlobalVarFlags() {}
 bool Extension_Prepare() { return true; }
-bool Code_Constant_Prepare() { return true; }
 bool Object_Prepare() { return true; }
 void Path_ResetTable() {}
 void HandleStep(int) {}

@@ -6,6 +6,8 @@
 // docs/ARCHITECTURE.md lists them.
 #include <cstdint>
 
+#include "Files/Code/Code_Constant.h"
+
 class CInstance;
 
 // Graphics device layer and window.
@@ -65,7 +67,6 @@ void Code_Constant_Init();
 void Variable_InitBuiltins();
 void Variable_InitGlobalVarFlags();
 bool Extension_Prepare();
-bool Code_Constant_Prepare();
 bool Object_Prepare();
 void Path_ResetTable();
 void HandleStep(int subtype);
