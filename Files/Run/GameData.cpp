@@ -132,7 +132,7 @@ bool DispatchChunk(const GameChunk& chunk)
         g_GameHeader.runnerVersion = 700;
         return true;
     case GameChunk_Tag("GEN8"): GEN8_Load(chunk); return true;
-    case GameChunk_Tag("OPTN"): Option_Load(chunk); return true;
+    case GameChunk_Tag("OPTN"): return Option_Load(chunk);
     case GameChunk_Tag("LANG"): Language_Load(chunk); return true;
     case GameChunk_Tag("EXTN"): Extension_Load(chunk); return true;
     case GameChunk_Tag("SOND"):
