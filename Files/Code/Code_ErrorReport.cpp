@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Event/Event_Names.h"
 #include "Files/Event/Event_Perform.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/GameFile.h"
@@ -151,12 +152,13 @@ void RuntimeError_Show(const char* text, bool fatal)
     RuntimeErrorState& state = g_RuntimeErrors;
     if (state.endingByError)
         return;
-    if (state.allErrorsFatal)
+    if (state.allErrorsFatal || g_GameOptions.allErrorsFatal)
         fatal = true;
     if (!g_Options.headless) {
         if (HostWindow_IsFullscreen())
             HostWindow_SetFullscreen(false);
-        if (g_Options.errorDialog) {
+        // "-noerrors" outlasts the game options' defaults.
+        if (g_Options.errorDialog && g_GameOptions.errorDialog) {
             if (fatal)
                 RuntimeError_ShowDialog(text, false);
             else

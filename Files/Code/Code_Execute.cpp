@@ -1,13 +1,22 @@
 #include "Files/Code/Code_Execute.h"
 
+#include "Files/Base/Thread.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Base.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Run/GameLink.h"
+#include "Files/Runner/FrameLoop.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 CallstackFrame* g_ownHead = nullptr;
@@ -90,3 +99,276 @@ void GCContextStack_Pop()
 OBObjectBase* GCContextStack_Top() { return g_contextCount < 1 ? nullptr : g_contextItems[g_contextCount - 1]; }
 
 int GCContextStack_Count() { return g_contextCount; }
+
+// --- with statements ----------------------------------------------------------
+
+namespace {
+
+// The temporary list a with statement over an object collects its instances on.
+InstanceLink g_withList = {&g_withList, &g_withList, nullptr};
+
+void WithList_Unlink(CInstance* instance)
+{
+    InstanceLink& link = instance->withLink;
+    link.previous->next = link.next;
+    link.next->previous = link.previous;
+    link.Reset();
+}
+
+bool WithList_Holds(CInstance* instance)
+{
+    return instance->withLink.next != &instance->withLink && instance->withLink.owner == instance;
+}
+
+void WithList_Append(CInstance* instance)
+{
+    if (WithList_Holds(instance))
+        WithList_Unlink(instance);
+    InstanceLink& link = instance->withLink;
+    link.owner = instance;
+    link.previous = g_withList.previous;
+    link.next = &g_withList;
+    g_withList.previous->next = &link;
+    g_withList.previous = &link;
+}
+
+void WithList_Empty()
+{
+    while (g_withList.next != &g_withList)
+        WithList_Unlink(g_withList.next->owner);
+}
+
+CInstance** NewInstanceArray(int32_t count)
+{
+    return static_cast<CInstance**>(
+        MemoryManager::Alloc(sizeof(CInstance*) * static_cast<size_t>(count), "Files/Code/Code_Execute", __LINE__, true));
+}
+
+bool Selectable(const CInstance* instance) { return !instance->markedForDeletion && !instance->deactivated; }
+
+} // namespace
+
+int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other, int32_t target)
+{
+    it->savedSelf = *self;
+    it->savedOther = *other;
+    it->instances = nullptr;
+    it->cursor = nullptr;
+    switch (target) {
+    case -1:
+    case -6:
+        it->instances = NewInstanceArray(1);
+        it->cursor = it->instances + 1;
+        *other = it->savedSelf;
+        return 1;
+    case -2:
+        it->instances = NewInstanceArray(1);
+        it->cursor = it->instances + 1;
+        *self = it->savedOther;
+        *other = it->savedSelf;
+        return 1;
+    case -3: {
+        RoomInstances* room = Instance_RoomLists();
+        int32_t count = 0;
+        for (CInstance* i = room ? room->active.head : nullptr; i; i = i->next)
+            if (Selectable(i))
+                ++count;
+        if (count == 0)
+            return 0;
+        it->instances = NewInstanceArray(count);
+        CInstance** write = it->instances;
+        CInstance* previous = nullptr;
+        for (CInstance* i = room->active.head; i; i = i->next) {
+            if (!Selectable(i))
+                continue;
+            *write++ = previous;
+            previous = i;
+        }
+        *self = previous;
+        *other = it->savedSelf;
+        it->cursor = write;
+        return count;
+    }
+    case -4:
+    case -5:
+    case -7:
+        return -1;
+    default:
+        break;
+    }
+    if (target < 0)
+        return 0;
+    if (target < 100000)
+        return WithIterator_BeginObject(it, self, other, target);
+    CInstance* instance = Instance_FindById(target);
+    if (!instance || !Selectable(instance))
+        return 0;
+    it->instances = NewInstanceArray(1);
+    it->cursor = it->instances + 1;
+    *other = it->savedSelf;
+    *self = instance;
+    return 1;
+}
+
+int32_t WithIterator_BeginObject(WithIterator* it, CInstance** self, CInstance** other, int32_t objectIndex)
+{
+    CObjectDef* object = Object_Get(objectIndex);
+    if (!object)
+        return 0;
+    WithList_Empty();
+    for (ObjectInstanceNode* node = object->descendantInstances.oldest; node; node = node->newer) {
+        if (!node->instance)
+            break;
+        if (Selectable(node->instance))
+            WithList_Append(node->instance);
+    }
+    for (const std::vector<CInstance*>* pending : {&g_PendingObjectChanges, &g_PendingActivationChanges})
+        for (CInstance* instance : *pending)
+            if (instance && Selectable(instance) && instance->objectIndex == object->index)
+                WithList_Append(instance);
+
+    int32_t count = 0;
+    for (InstanceLink* link = g_withList.next; link != &g_withList; link = link->next)
+        ++count;
+    if (count == 0)
+        return 0;
+    it->instances = NewInstanceArray(count);
+    CInstance** write = it->instances;
+    CInstance* previous = nullptr;
+    while (g_withList.next != &g_withList) {
+        CInstance* instance = g_withList.next->owner;
+        *write++ = previous;
+        WithList_Unlink(instance);
+        previous = instance;
+    }
+    *self = previous;
+    *other = it->savedSelf;
+    it->cursor = write;
+    return count;
+}
+
+bool WithIterator_Next(WithIterator* it, CInstance** self)
+{
+    if (!it->instances)
+        return false;
+    --it->cursor;
+    CInstance* next = *it->cursor;
+    if (!next)
+        return false;
+    *self = next;
+    return true;
+}
+
+void WithIterator_End(WithIterator* it, CInstance** self, CInstance** other)
+{
+    if (it->instances) {
+        MemoryManager::Free(it->instances);
+        it->instances = nullptr;
+    }
+    *self = it->savedSelf;
+    *other = it->savedOther;
+}
+
+// --- garbage collector ------------------------------------------------------------
+
+GCRootHooks g_GCRoots;
+
+namespace {
+uint32_t g_collectionCounter = 0;
+int32_t g_sweepPosition = 0;
+int32_t g_sweepEnd = 0;
+int32_t g_sweepWindow = 256;
+
+void MarkInstances(const InstanceList& list, uint32_t* bitmap, int bits)
+{
+    for (CInstance* i = list.head; i; i = i->next)
+        i->Mark(bitmap, bits);
+}
+} // namespace
+
+CMutex& DsMutex()
+{
+    static CMutex mutex("DsMutex");
+    return mutex;
+}
+
+void GC_Collect()
+{
+    if (!g_objectMode)
+        return;
+    ++g_collectionCounter;
+    g_GCMarkState.collectionCounter = g_collectionCounter;
+    int capacity = ObjectTable_Capacity();
+    int words = (capacity + 31) / 32;
+    uint32_t* bitmap = static_cast<uint32_t*>(
+        MemoryManager::Alloc(sizeof(uint32_t) * static_cast<size_t>(words > 0 ? words : 1), "Files/Code/VM_Exec", __LINE__, true));
+
+    if (g_GCRoots.globalObject)
+        if (OBObjectBase* global = g_GCRoots.globalObject())
+            global->Mark(bitmap, capacity);
+    if (RoomInstances* room = Instance_RoomLists()) {
+        MarkInstances(room->active, bitmap, capacity);
+        MarkInstances(room->deactivated, bitmap, capacity);
+        if (g_GCRoots.layerScriptInstance)
+            if (CInstance* instance = g_GCRoots.layerScriptInstance())
+                instance->Mark(bitmap, capacity);
+        if (g_GCRoots.otherScriptInstance)
+            if (CInstance* instance = g_GCRoots.otherScriptInstance())
+                instance->Mark(bitmap, capacity);
+        if (g_GCRoots.markDataStructures) {
+            DsMutex().Lock();
+            struct Unlock {
+                ~Unlock() { DsMutex().Unlock(); }
+            } unlock;
+            g_GCRoots.markDataStructures(bitmap, capacity);
+        }
+    }
+
+    if (g_sweepPosition == 0) {
+        g_sweepEnd = capacity;
+        g_sweepWindow = capacity;
+    }
+    int32_t rangeEnd = std::min(g_sweepPosition + g_sweepWindow, g_sweepEnd);
+    if (capacity % 32 != 0 && words > 0)
+        bitmap[words - 1] |= ~0u << (capacity % 32);
+    for (int32_t word = g_sweepPosition / 32; word <= (rangeEnd - 1) / 32 && word < words; ++word) {
+        if (bitmap[word] == ~0u)
+            continue;
+        int first = word == g_sweepPosition / 32 ? g_sweepPosition % 32 : 0;
+        for (int bit = first; bit < 32; ++bit) {
+            int index = word * 32 + bit;
+            if (index >= rangeEnd)
+                break;
+            if (bitmap[word] & (1u << bit))
+                continue;
+            if (OBObjectBase* object = ObjectTable_Get(index))
+                OBObjectBase::Free(object);
+        }
+    }
+    g_sweepPosition = rangeEnd == g_sweepEnd ? 0 : rangeEnd;
+    MemoryManager::Free(bitmap);
+}
+
+void GC_FreeAllObjects()
+{
+    if (!g_objectMode)
+        return;
+    g_GCMarkState.disposeSwitch = false;
+    while (ObjectTable_Count() > 0) {
+        for (int i = 0; i < ObjectTable_Capacity(); ++i)
+            if (OBObjectBase* object = ObjectTable_Get(i))
+                OBObjectBase::Free(object);
+    }
+    if (g_GCRoots.forgetObjectLayer)
+        g_GCRoots.forgetObjectLayer();
+    g_GCMarkState.disposeSwitch = true;
+}
+
+void GC_ResetGenerations()
+{
+    if (!g_objectMode)
+        return;
+    g_collectionCounter = 0;
+    g_GCMarkState.markedCount = 0;
+    // The generation records keep their tuning values; the collector does not use them.
+}

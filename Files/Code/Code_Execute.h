@@ -42,6 +42,41 @@ RValue* CallBuiltin(CInstance* self, CInstance* other, RValue* result, int argc,
 // Calls the script of that index (the real 0 for an index naming no script).
 RValue* CallScript(CInstance* self, CInstance* other, RValue* result, int argc, int scriptIndex, RValue** args);
 
+// The state of one with statement, in the compiled function's stack frame.
+struct WithIterator {
+    CInstance* savedSelf;
+    CInstance* savedOther;
+    CInstance** instances; // engine-allocated; element 0 is the null end marker
+    CInstance** cursor;    // one past the next element to hand out
+};
+// Selects the target's instances (-1 self, -2 other, -3 all, -4 noone,
+// -5 global, -6 self, -7 local, 0..99999 an object, 100000+ an instance id)
+// and makes the first of them self. The count; -1 for noone, global and local.
+int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other, int32_t target);
+int32_t WithIterator_BeginObject(WithIterator* it, CInstance** self, CInstance** other, int32_t objectIndex);
+bool WithIterator_Next(WithIterator* it, CInstance** self);
+void WithIterator_End(WithIterator* it, CInstance** self, CInstance** other);
+
+// One collection: marks what the roots reach and frees the rest (object mode only).
+void GC_Collect();
+// Frees every registered object (shutdown, object mode).
+void GC_FreeAllObjects();
+void GC_ResetGenerations();
+// Roots and data held elsewhere that the collector marks; a null entry is passed over.
+struct GCRootHooks {
+    OBObjectBase* (*globalObject)() = nullptr;
+    CInstance* (*layerScriptInstance)() = nullptr;
+    CInstance* (*otherScriptInstance)() = nullptr;
+    // Marks every data structure's values (called with the data-structure lock held).
+    void (*markDataStructures)(uint32_t* bitmap, int bitCount) = nullptr;
+    // Forgets the object layer's global object, prototypes, scope and cached slots.
+    void (*forgetObjectLayer)() = nullptr;
+};
+extern GCRootHooks g_GCRoots;
+// The data-structure lock (held by the collector while it marks data structures).
+class CMutex;
+CMutex& DsMutex();
+
 // The objects being written into (object mode only).
 void GCContextStack_Push(OBObjectBase* object);
 void GCContextStack_Pop();

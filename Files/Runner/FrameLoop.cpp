@@ -7,7 +7,15 @@
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Event/Event_Class.h"
+#include "Files/Event/Event_Dispatch.h"
+#include "Files/Event/Event_Perform.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"
+#include "Files/Motion/Motion_Instance.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Run/Run_Collision.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
@@ -194,7 +202,7 @@ void DoAStep()
     IO_Update();
     Services_Update();
     DebugOverlay_EndTiming();
-    if (rs.freezeWhenInactive && !HostWindow_IsActive())
+    if ((rs.freezeWhenInactive || g_GameOptions.freezeWhenInactive) && !HostWindow_IsActive())
         return;
 
     Stage("Resize");
@@ -202,7 +210,7 @@ void DoAStep()
     if (rs.resizeEventPending) {
         rs.resizeEventPending = 0;
         Room_RemoveMarkedInstances();
-        Room_PerformEventAll(8 /* ev_draw */, 65 /* resize */);
+        PerformEventAll(ev_draw, 65);
         Room_RemoveMarkedInstances();
     }
 

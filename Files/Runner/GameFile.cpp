@@ -3,7 +3,9 @@
 #include "Files/Base/Console.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Code/Code_Execute.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/GameLink.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
@@ -21,6 +23,8 @@ std::string g_exePath;
 std::string g_programDirectory;
 std::string g_savePrefix;
 std::string g_homeGame;
+void (*g_fillLink)(CompiledGameLink*) = nullptr;
+CompiledGameLink g_link;
 
 // The folder part of a path: up to its last '/', else its last '\'; empty when none.
 std::string FolderOf(const std::string& path)
@@ -55,11 +59,15 @@ void FailNoGame()
 bool RunnerLoadGame()
 {
     silent_csol->Output("RunnerLoadGame: %s\n", g_HasGameFile ? g_GameFile.c_str() : "(null)");
-    CompiledGame_FillLink();
-
-    const uint8_t* embedded = nullptr;
-    uint32_t embeddedSize = 0;
-    const bool hasEmbedded = CompiledGame_EmbeddedContainer(&embedded, &embeddedSize);
+    g_link = CompiledGameLink();
+    if (g_fillLink) {
+        g_fillLink(&g_link);
+        GameLink_Set(&g_link);
+        Callstack_SetHeadAddress(g_link.callstackHead);
+    }
+    const uint8_t* embedded = g_link.container;
+    uint32_t embeddedSize = g_link.containerSize;
+    const bool hasEmbedded = embedded != nullptr && embeddedSize > 0;
     if (hasEmbedded) {
         g_GameFile = Platform_GetExePath();
         g_HasGameFile = true;
@@ -130,9 +138,12 @@ bool LoadGameData()
     return GameData_ProcessChunks(g_GameImage.data, g_GameImage.size);
 }
 
+void RunnerLoadGame_SetCompiledGame(void (*fillLink)(CompiledGameLink* link)) { g_fillLink = fillLink; }
+
 void Runner_FreeGameData()
 {
-    CompiledGame_FreeLink();
+    GameLink_Set(nullptr);
+    Callstack_SetHeadAddress(nullptr);
     GameData_Forget();
     delete[] g_GameImage.data;
     delete[] g_GameImage.debugInfo;

@@ -15,6 +15,10 @@ extern GameImage g_GameImage;
 // named an exit game; fatal load failures then request the game's end instead of exiting.
 extern bool g_LaunchedByChange;
 
+struct CompiledGameLink;
+// The compiled game whose link record RunnerLoadGame fills (null: none).
+void RunnerLoadGame_SetCompiledGame(void (*fillLink)(CompiledGameLink* link));
+
 // Chooses and reads the container, "options.ini" and the debug-information file.
 bool RunnerLoadGame();
 // The container's second pass.

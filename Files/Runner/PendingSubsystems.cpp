@@ -49,19 +49,9 @@ void Network_Poll() {}
 void Steam_RunCallbacks() {}
 void Debug_Tick() {}
 
-void Code_Constant_Init() {}
 void Variable_InitBuiltins() {}
 void Variable_InitGlobalVarFlags() {}
 bool Extension_Prepare() { return true; }
-bool Object_Prepare() { return true; }
-void Path_ResetTable() {}
-void HandleStep(int) {}
-void HandleAlarm() {}
-void Joystick_Events() {}
-void HandleOther() {}
-void Async_Process() {}
-void TimeLine_StepInstances() {}
-void GC_Collect() {}
 void VM_ResetBreakpoints() {}
 
 bool Room_Prepare() { return true; }
@@ -82,31 +72,23 @@ void Runner_Shutdown()
 void Runner_PrepareRelaunch() {}
 void Runner_FreeGlobals() {}
 bool Run_ChangeOfGameRequested() { return false; }
-void HandleCollision() {}
 bool Room_CurrentSpeed(int*) { return false; }
 void Room_SetCurrentSpeed(int) {}
 void Room_RemoveMarkedInstances() {}
 void Room_UpdateLayers() {}
 void Room_ScrollBackgrounds() {}
-void Room_PerformEventAll(int, int) {}
+bool Room_CurrentIsPersistent() { return false; }
 void Room_UpdateActiveLists() {}
 void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath)
 {
     *anyTimelineRunning = false;
     *anyOnPath = false;
 }
-void Room_MoveInstances(uint64_t) {}
 bool Room_StepPhysicsWorld(bool) { return false; }
-uint64_t Event_AdvanceDispatchSerial() { return 0; }
-void Instance_FinishObjectChange(CInstance*) {}
-void Instance_ReinsertByDepth(CInstance*) {}
 
 bool GameData_HasStatistics() { return false; }
 void UsagePing_Send() {}
 
-bool CompiledGame_EmbeddedContainer(const uint8_t**, uint32_t*) { return false; }
-void CompiledGame_FillLink() {}
-void CompiledGame_FreeLink() {}
 void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 void Variable_SetWorkingDirectory(const char*) {}

@@ -63,19 +63,9 @@ void Steam_RunCallbacks();
 void Debug_Tick();
 
 // Objects, scripts, constants, events.
-void Code_Constant_Init();
 void Variable_InitBuiltins();
 void Variable_InitGlobalVarFlags();
 bool Extension_Prepare();
-bool Object_Prepare();
-void Path_ResetTable();
-void HandleStep(int subtype);
-void HandleAlarm();
-void Joystick_Events();
-void HandleOther();
-void Async_Process();
-void TimeLine_StepInstances();
-void GC_Collect();
 void VM_ResetBreakpoints();
 
 // Data container, rooms, run control.
@@ -91,32 +81,24 @@ void Runner_Shutdown();
 void Runner_PrepareRelaunch();
 void Runner_FreeGlobals();
 bool Run_ChangeOfGameRequested();
-void HandleCollision();
 // The current room's speed; false when there is no room.
 bool Room_CurrentSpeed(int* speed);
 void Room_SetCurrentSpeed(int speed);
 void Room_RemoveMarkedInstances();
 void Room_UpdateLayers();
 void Room_ScrollBackgrounds();
-void Room_PerformEventAll(int type, int subtype);
+// The current room is persistent (false without a room).
+bool Room_CurrentIsPersistent();
 void Room_UpdateActiveLists();
 // Stage 8 of the step and the motion stage, over the current room's instances.
 void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath);
-void Room_MoveInstances(uint64_t dispatchSerial);
 bool Room_StepPhysicsWorld(bool anyOnPath);
-uint64_t Event_AdvanceDispatchSerial();
-void Instance_FinishObjectChange(CInstance* instance);
-void Instance_ReinsertByDepth(CInstance* instance);
 
 // Usage ping.
 bool GameData_HasStatistics();
 void UsagePing_Send();
 
 // Game file companions and the compiled game's link record.
-// The container the compiled game links in, when it carries one.
-bool CompiledGame_EmbeddedContainer(const uint8_t** data, uint32_t* size);
-void CompiledGame_FillLink();
-void CompiledGame_FreeLink();
 // Opens "options.ini", reads the virtual buttons and the "Windows" and "DEFAULT" sections.
 void Options_ReadIniFile(const char* path);
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);

@@ -12,6 +12,13 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Timeline/TimeLine_Main.h"
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Event/Event_Dispatch.h"
+#include "Files/Event/Event_Names.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/RunnerWindow.h"
 #include "Host/Crash/HostCrash.h"
@@ -108,7 +115,7 @@ bool Runner_InitSubsystems()
     Platform_Init();
     FileSystem_Init();
     Draw_InitDefaults();
-    Code_Constant_Init();
+    Constant_RegisterBuiltins(g_GameHeader.newFormat, g_Options.steam);
     GR_Graphics_InitState();
     Particle_Init();
     Run_Init();
@@ -117,6 +124,10 @@ bool Runner_InitSubsystems()
     Score_Init();
     Run_ResetLists();
     Camera_RegisterFunctions();
+    RuntimeError_InstallReport();
+    RuntimeError_SetNameLookups(Object_GetName, TimeLine_GetName);
+    Event_SetObjectNameLookup(Object_GetName);
+    g_InstanceServices.dispatchSerial = Event_DispatchSerial;
     Platform_ProcessMessages();
     return true;
 }
@@ -310,8 +321,9 @@ void Runner_StartUp()
     PrepareGame();
 }
 
-int Runner_Main(const std::vector<std::string>& arguments)
+int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fillLink)
 {
+    RunnerLoadGame_SetCompiledGame(fillLink);
     Thread_MarkMainThread();
     g_CommandLine = arguments;
     HostWindow_InstallQuitSignals();

@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
+struct CompiledGameLink;
+// The compiled game's entry that fills the link record (null: no compiled game).
+using CompiledGameFill = void (*)(CompiledGameLink* link);
+
 // The program entry: runs the relaunch loop over the given tokens (argv whole,
-// the first being the program path). Returns the process exit code.
-int Runner_Main(const std::vector<std::string>& arguments);
+// the first being the program path) for the compiled game. Returns the process
+// exit code.
+int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fillLink);
 // Ends the process with the code (-1 becomes 255).
 [[noreturn]] void Runner_Exit(int code);
 

@@ -1,0 +1,113 @@
+#include "support/GameHarness.h"
+
+#include "Files/Event/Event_Dispatch.h"
+#include "Files/Event/Event_ObjectLists.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Run/GameData.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Timeline/TimeLine_Main.h"
+
+#include <utility>
+
+GameHarness* GameHarness::s_current = nullptr;
+
+template <int N>
+RValue* GameHarness::Trampoline(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+{
+    return s_current->Call(N, self, other, result, argc, args);
+}
+
+GameHarness::GameHarness()
+{
+    s_current = this;
+    Instance_SetRoomLists(&m_room);
+    g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+}
+
+GameHarness::~GameHarness()
+{
+    Instance_SetRoomLists(nullptr);
+    for (CInstance* i = m_room.active.head; i;) {
+        CInstance* next = i->next;
+        Instance_RemoveFromIdTable(i->id);
+        m_room.active.Delete(i, 1);
+        i = next;
+    }
+    ObjectLists_Free();
+    Object_FreeAll();
+    TimeLine_FreeAll();
+    Callstack_SetHeadAddress(nullptr);
+    GameLink_Set(nullptr);
+    GameData_Forget();
+    s_current = nullptr;
+}
+
+void GameHarness::On(const std::string& functionName, NativeFunction body) { m_bodies[functionName] = std::move(body); }
+
+RValue* GameHarness::Call(int index, CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+{
+    const std::string& name = m_names[static_cast<size_t>(index)];
+    CallstackFrameGuard frame(name.c_str(), 0);
+    RValue_Free(result);
+    RValue_SetReal(result, 0.0);
+    calls.push_back(recordIds && self ? name + ":" + std::to_string(self->id) : name);
+    auto body = m_bodies.find(name);
+    if (body != m_bodies.end())
+        body->second(self, other, result, argc, args);
+    return result;
+}
+
+template <class Seq>
+struct TrampolineList;
+template <int... N>
+struct TrampolineList<std::integer_sequence<int, N...>> {
+    template <class H>
+    static std::vector<CompiledFunction> Get()
+    {
+        return {&H::template Trampoline<N>...};
+    }
+};
+
+bool GameHarness::Load(const vlpack::GameDescription& game)
+{
+    vlpack::PackResult packed = vlpack::Pack(game);
+    if (packed.functions.size() > static_cast<size_t>(kMaxFunctions)) {
+        m_error = "too many compiled functions for the harness";
+        return false;
+    }
+    m_image = packed.container;
+    m_names = packed.functions;
+    static const std::vector<CompiledFunction> trampolines =
+        TrampolineList<std::make_integer_sequence<int, kMaxFunctions>>::Get<GameHarness>();
+    m_entries.clear();
+    for (size_t i = 0; i < m_names.size(); ++i)
+        m_entries.push_back({m_names[i].c_str(), trampolines[i]});
+    m_link = CompiledGameLink();
+    m_link.functionCount = static_cast<int32_t>(m_entries.size());
+    m_link.functions = m_entries.data();
+    m_link.variables = m_variables.data();
+    m_link.builtins = m_builtins.data();
+    m_link.callstackHead = &m_callstackHead;
+    GameLink_Set(&m_link);
+    Callstack_SetHeadAddress(&m_callstackHead);
+
+    if (!GameData_ReadHeader(m_image.data(), static_cast<uint32_t>(m_image.size())) ||
+        !GameData_ProcessChunks(m_image.data(), static_cast<uint32_t>(m_image.size()))) {
+        m_error = GameData_GetError();
+        return false;
+    }
+    if (!Script_Prepare() || !TimeLine_Prepare() || !Object_Prepare()) {
+        m_error = "preparing the code failed";
+        return false;
+    }
+    Object_RebuildEventLists();
+    return true;
+}
+
+CInstance* GameHarness::CreateInstance(int objectIndex, float x, float y)
+{
+    CInstance* instance = new CInstance(x, y, ++m_nextId, objectIndex, true);
+    m_room.active.InsertByDepth(instance);
+    Instance_AddToIdTable(instance);
+    return instance;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Drives a game in-process without a person: packs a game description with the
+// container writer, binds its compiled functions to native test functions by
+// name, runs both container passes and the start-up preparation, and gives
+// access to instances and steps.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Run/GameLink.h"
+#include "GameDescription.h"
+
+using NativeFunction = std::function<void(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)>;
+
+class GameHarness {
+public:
+    GameHarness();
+    ~GameHarness();
+    GameHarness(const GameHarness&) = delete;
+    GameHarness& operator=(const GameHarness&) = delete;
+
+    // The native body of a compiled function ("vls_Object_obj_a_Step_0", ...).
+    // Every compiled function pushes its call-stack frame and records its call.
+    void On(const std::string& functionName, NativeFunction body);
+    // Packs the game, binds the functions and reads the container; false with
+    // the reader's message in Error() when it is refused.
+    bool Load(const vlpack::GameDescription& game);
+    const std::string& Error() const { return m_error; }
+
+    // Instances in a room list that the harness keeps current (until rooms run).
+    CInstance* CreateInstance(int objectIndex, float x = 0, float y = 0);
+    // The calls of compiled functions, in order, as "function" or "function:id".
+    std::vector<std::string> calls;
+    // Records "function:id" (true) or "function" (false) for every call.
+    bool recordIds = true;
+
+    // One distinct native entry per function-table position.
+    template <int N>
+    static RValue* Trampoline(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args);
+
+private:
+    static constexpr int kMaxFunctions = 128;
+    RValue* Call(int index, CInstance* self, CInstance* other, RValue* result, int argc, RValue** args);
+
+    std::map<std::string, NativeFunction> m_bodies;
+    std::vector<std::string> m_names;
+    std::vector<CompiledFunctionEntry> m_entries;
+    std::vector<CompiledVariable*> m_variables{nullptr};
+    std::vector<CompiledBuiltin*> m_builtins{nullptr};
+    CompiledGameLink m_link;
+    CallstackFrame* m_callstackHead = nullptr;
+    std::vector<uint8_t> m_image;
+    RoomInstances m_room;
+    int32_t m_nextId = 100000;
+    std::string m_error;
+    static GameHarness* s_current;
+};
