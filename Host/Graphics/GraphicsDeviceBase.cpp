@@ -129,16 +129,47 @@ uint8_t* PixelAt(std::vector<uint8_t>& pixels, uint32_t format, uint32_t width, 
 
 } // namespace
 
+// ---- Default pool --------------------------------------------------------------
+
+namespace {
+std::atomic<uint32_t> g_liveDefaultPool{0};
+}
+
+DefaultPoolCount::DefaultPoolCount(bool counted) : counted_(counted)
+{
+    if (counted_)
+        ++g_liveDefaultPool;
+}
+
+DefaultPoolCount::~DefaultPoolCount()
+{
+    Forget();
+}
+
+void DefaultPoolCount::Forget()
+{
+    if (counted_)
+        --g_liveDefaultPool;
+    counted_ = false;
+}
+
+uint32_t DefaultPoolCount::Live()
+{
+    return g_liveDefaultPool;
+}
+
 // ---- Surfaces ---------------------------------------------------------------
 
 SurfaceBase::SurfaceBase(Kind kind, uint32_t width, uint32_t height, uint32_t format, uint32_t usage, uint32_t pool, bool lockable)
-    : kind(kind), width(width), height(height), format(format), usage(usage), pool(pool), lockable(lockable)
+    : kind(kind), width(width), height(height), format(format), usage(usage), pool(pool), lockable(lockable),
+      poolCount(pool == POOL_DEFAULT)
 {
 }
 
 SurfaceBase::SurfaceBase(TextureBase* texture, uint32_t level)
     : kind(Kind::TextureLevel), width(texture->LevelWidth(level)), height(texture->LevelHeight(level)),
-      format(texture->format), usage(texture->usage), pool(texture->pool), lockable(false), texture(texture), level(level)
+      format(texture->format), usage(texture->usage), pool(texture->pool), lockable(false), texture(texture), level(level),
+      poolCount(false)
 {
 }
 
@@ -195,7 +226,7 @@ Result SurfaceBase::UnlockRect()
 // ---- Textures ---------------------------------------------------------------
 
 TextureBase::TextureBase(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool)
-    : width(width), height(height), usage(usage), format(format), pool(pool)
+    : width(width), height(height), usage(usage), format(format), pool(pool), poolCount(pool == POOL_DEFAULT)
 {
     uint32_t full = 1;
     for (uint32_t w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2))
@@ -281,7 +312,7 @@ Result TextureBase::AddDirtyRect(const Rect*)
 // ---- Vertex buffers and declarations ------------------------------------------
 
 VertexBufferBase::VertexBufferBase(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool)
-    : length(length), usage(usage), fvf(fvf), pool(pool), bytes(length, 0)
+    : length(length), usage(usage), fvf(fvf), pool(pool), bytes(length, 0), poolCount(pool == POOL_DEFAULT)
 {
 }
 
@@ -433,6 +464,18 @@ Result GraphicsDeviceBase::EndSceneState()
     if (!inScene_)
         return ERR_INVALIDCALL;
     inScene_ = false;
+    return OK;
+}
+
+Result GraphicsDeviceBase::ReleaseForReset(const PresentParameters* params)
+{
+    if (!params || params->BackBufferWidth == 0 || params->BackBufferHeight == 0 || inScene_)
+        return ERR_INVALIDCALL;
+    ReleaseState();
+    if (DefaultPoolCount::Live() != 0) {
+        lost_ = true;
+        return ERR_INVALIDCALL;
+    }
     return OK;
 }
 

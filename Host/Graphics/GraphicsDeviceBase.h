@@ -61,6 +61,22 @@ void SwapReference(T*& slot, T* object)
     slot = object;
 }
 
+// Counts the live default-pool objects the application made: Reset refuses
+// while any is alive, as Direct3D 9 does, so callers must free them first.
+class DefaultPoolCount {
+public:
+    explicit DefaultPoolCount(bool counted);
+    ~DefaultPoolCount();
+    DefaultPoolCount(const DefaultPoolCount&) = delete;
+    DefaultPoolCount& operator=(const DefaultPoolCount&) = delete;
+    // The device's own back buffer and depth surface do not count.
+    void Forget();
+    static uint32_t Live();
+
+private:
+    bool counted_;
+};
+
 class TextureBase;
 
 // A surface: a texture's level, a render target or a depth-stencil surface.
@@ -84,6 +100,7 @@ public:
     uint32_t level = 0;
     std::vector<uint8_t> pixels;     // lockable render targets: filled at lock time
     bool locked = false;
+    DefaultPoolCount poolCount;
 
 protected:
     // Render-target locks: bring the pixels into memory, and back after a writing lock.
@@ -117,6 +134,7 @@ public:
     uint32_t width, height, levels, usage, format, pool;
     std::vector<std::vector<uint8_t>> levelPixels;
     std::vector<SurfaceBase*> surfaces;
+    DefaultPoolCount poolCount;
 
 protected:
     // Called after a writing unlock of a level with the rectangle that was locked.
@@ -141,6 +159,7 @@ public:
     uint32_t length, usage, fvf, pool;
     std::vector<uint8_t> bytes;
     bool locked = false;
+    DefaultPoolCount poolCount;
 
 protected:
     // Called by Unlock with the range that was locked and the lock's flags.
@@ -232,6 +251,9 @@ protected:
     void ReleaseState();
     Result BeginSceneState();
     Result EndSceneState();
+    // The first half of Reset: drops the state's references and fails, leaving
+    // the device lost, while default-pool objects are still alive.
+    Result ReleaseForReset(const PresentParameters* params);
 
     DeviceState state_;
     PresentParameters params_;

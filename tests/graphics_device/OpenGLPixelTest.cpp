@@ -458,3 +458,168 @@ TEST_F(GraphicsDeviceTest, PretransformedVerticesAreScreenPixels)
     EXPECT_EQ(pixels_[14 * Size + 13], 0xFF000000u);
     EXPECT_EQ(pixels_[9 * Size + 10], 0xFF000000u);
 }
+
+TEST_F(GraphicsDeviceTest, ResetIsRefusedWhileDefaultPoolObjectsLive)
+{
+    device->EndScene();
+    GraphicsTexture* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), OK);
+    GraphicsTexture* managed = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &managed), OK);
+    PresentParameters params;
+    params.BackBufferWidth = Size;
+    params.BackBufferHeight = Size;
+    EXPECT_EQ(device->Reset(&params), ERR_INVALIDCALL);
+    EXPECT_EQ(device->TestCooperativeLevel(), ERR_DEVICENOTRESET);
+    target->Release();
+    EXPECT_EQ(device->Reset(&params), OK);  // managed textures survive a reset
+    EXPECT_EQ(device->TestCooperativeLevel(), OK);
+    managed->Release();
+    device->BeginScene();
+}
+
+TEST_F(GraphicsDeviceTest, VertexFogUsesEyeDepthOrRange)
+{
+    const float start = 0.0f, end = 1.0f;
+    uint32_t bits;
+    device->SetRenderState(RS_FOGENABLE, 1);
+    device->SetRenderState(RS_FOGCOLOR, 0xFF0000FFu);
+    device->SetRenderState(RS_FOGTABLEMODE, FOG_NONE);
+    device->SetRenderState(RS_FOGVERTEXMODE, FOG_LINEAR);
+    std::memcpy(&bits, &start, 4);
+    device->SetRenderState(RS_FOGSTART, bits);
+    std::memcpy(&bits, &end, 4);
+    device->SetRenderState(RS_FOGEND, bits);
+    DrawQuad(0, 0, 8, 8, 0xFFFF0000u, 0.25f);  // eye z 0.25: factor 0.75
+    uint32_t p = Pixel(4, 4);
+    EXPECT_NEAR(Channel(p, 16), 255.0 * 0.75, 1.0);
+    EXPECT_NEAR(Channel(p, 0), 255.0 * 0.25, 1.0);
+    // At eye z 0 there is no fog by depth, but range fog measures the whole
+    // distance from the eye, which x and y (16 and more) put past the end.
+    DrawQuad(16, 16, 24, 24, 0xFFFF0000u, 0.0f);
+    EXPECT_EQ(Pixel(20, 20), 0xFFFF0000u);
+    device->SetRenderState(RS_RANGEFOGENABLE, 1);
+    DrawQuad(16, 16, 24, 24, 0xFFFF0000u, 0.0f);
+    EXPECT_EQ(Pixel(20, 20), 0xFF0000FFu);
+}
+
+TEST_F(GraphicsDeviceTest, TextureAddressModesWrapOrClamp)
+{
+    GraphicsTexture* texture = MakeTexture(2, 1, {0xFFFF0000u, 0xFF00FF00u});
+    device->SetTexture(0, texture);
+    struct Case {
+        uint32_t address;
+        uint32_t expected[4];
+    };
+    for (Case c : {Case{TADDRESS_WRAP, {0xFFFF0000u, 0xFF00FF00u, 0xFFFF0000u, 0xFF00FF00u}},
+                   Case{TADDRESS_CLAMP, {0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u}}}) {
+        device->SetSamplerState(0, SAMP_ADDRESSU, c.address);
+        DrawTriangles({{0, 0, 0, 0xFFFFFFFFu, 0, 0}, {4, 0, 0, 0xFFFFFFFFu, 2, 0}, {0, 1, 0, 0xFFFFFFFFu, 0, 1},
+                       {4, 0, 0, 0xFFFFFFFFu, 2, 0}, {4, 1, 0, 0xFFFFFFFFu, 2, 1}, {0, 1, 0, 0xFFFFFFFFu, 0, 1}});
+        std::vector<uint32_t> all = ReadTarget();
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(all[x], c.expected[x]) << "address " << c.address << " x " << x;
+    }
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GraphicsDeviceTest, StageCombinerSelectsTheTextureAlone)
+{
+    GraphicsTexture* texture = MakeTexture(1, 1, {0xFFFFFFFFu});
+    device->SetTexture(0, texture);
+    DrawQuad(0, 0, 4, 4, 0xFF000000u);  // modulate: black
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    device->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    DrawQuad(4, 0, 8, 4, 0xFF000000u);  // the texture alone: white
+    EXPECT_EQ(Pixel(1, 1), 0xFF000000u);
+    EXPECT_EQ(pixels_[1 * Size + 5], 0xFFFFFFFFu);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GraphicsDeviceTest, SixteenBitTexturesExpandTheirFields)
+{
+    GraphicsTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, FMT_A4R4G4B4, POOL_MANAGED, &texture), OK);
+    LockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), OK);
+    *static_cast<uint16_t*>(locked.pBits) = 0xF5A3;  // a F, r 5, g A, b 3
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    DrawQuad(0, 0, 2, 2, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(0, 0), 0xFF55AA33u);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GraphicsDeviceTest, UpdateTextureCopiesASystemMemoryTexture)
+{
+    GraphicsTexture* staging = nullptr;
+    GraphicsTexture* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, FMT_A8R8G8B8, POOL_SYSTEMMEM, &staging), OK);
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, FMT_A8R8G8B8, POOL_DEFAULT, &target), OK);
+    LockedRect locked;
+    ASSERT_EQ(staging->LockRect(0, &locked, nullptr, 0), OK);
+    const uint32_t texels[4] = {0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu};
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + y * 2, 8);
+    staging->UnlockRect(0);
+    ASSERT_EQ(device->UpdateTexture(staging, target), OK);
+    device->SetTexture(0, target);
+    DrawQuad(0, 0, 2, 2, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(0, 0), texels[0]);
+    EXPECT_EQ(pixels_[1 * Size + 1], texels[3]);
+    device->SetTexture(0, nullptr);
+    target->Release();
+    staging->Release();
+}
+
+TEST_F(GraphicsDeviceTest, PixelsWrittenIntoALockableTargetCopyToTheScreen)
+{
+    GraphicsSurface* scratch = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(8, 8, FMT_A8R8G8B8, MULTISAMPLE_NONE, 0, true, &scratch), OK);
+    LockedRect locked;
+    ASSERT_EQ(scratch->LockRect(&locked, nullptr, 0), OK);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 30);
+    scratch->UnlockRect();
+    GraphicsSurface* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    Rect source{2, 3, 6, 7}, dest{20, 30, 24, 34};
+    ASSERT_EQ(device->StretchRect(scratch, &source, back, &dest, TEXF_LINEAR), OK);
+    EXPECT_EQ(Pixel(20, 30), 0xFF000000u | 60u << 16 | 90u);
+    EXPECT_EQ(pixels_[33 * Size + 23], 0xFF000000u | 150u << 16 | 180u);
+    EXPECT_EQ(pixels_[34 * Size + 24], 0xFF000000u);
+    back->Release();
+    scratch->Release();
+}
+
+TEST_F(GraphicsDeviceTest, NormalsAreRescaledOnlyWhenAsked)
+{
+    device->SetRenderState(RS_LIGHTING, 1);
+    Light light;
+    light.Type = LIGHT_DIRECTIONAL;
+    light.Diffuse = ColorValue{0.25f, 0.25f, 0.25f, 0};
+    light.Direction = Vector3{0, 0, 1};
+    device->SetLight(0, &light);
+    device->LightEnable(0, true);
+    // World scale 0.5 makes the transformed normal twice as long.
+    Matrix world;
+    world.m[0][0] = world.m[1][1] = world.m[2][2] = 0.5f;
+    world.m[3][3] = 1.0f;
+    device->SetTransform(TS_WORLD, &world);
+    struct LitVertex {
+        float x, y, z, nx, ny, nz;
+        uint32_t colour;
+    };
+    LitVertex v[4] = {{0, 0, 0, 0, 0, -1, 0xFFFFFFFFu}, {16, 0, 0, 0, 0, -1, 0xFFFFFFFFu},
+                      {0, 16, 0, 0, 0, -1, 0xFFFFFFFFu}, {16, 16, 0, 0, 0, -1, 0xFFFFFFFFu}};
+    device->SetFVF(FVF_XYZ | FVF_NORMAL | FVF_DIFFUSE);
+    for (uint32_t normalize : {0u, 1u}) {
+        device->SetRenderState(RS_NORMALIZENORMALS, normalize);
+        ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), OK);
+        EXPECT_NEAR(Channel(Pixel(2, 2), 8), normalize ? 255 * 0.25 : 255 * 0.5, 1.0) << normalize;
+    }
+}

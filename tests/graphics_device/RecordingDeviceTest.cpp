@@ -218,3 +218,26 @@ TEST_F(RecordingDeviceTest, AdapterAndCapsAnswer)
     EXPECT_EQ(HostGraphics_GetDeviceCaps(1, &caps), ERR_INVALIDCALL);
     EXPECT_EQ(HostGraphics_CheckDeviceMultiSampleType(0, FMT_A8R8G8B8, true, 4), ERR_NOTAVAILABLE);
 }
+
+TEST_F(RecordingDeviceTest, ResetWaitsUntilDefaultPoolObjectsAreFreed)
+{
+    GraphicsSurface* target = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(16, 16, FMT_A8R8G8B8, MULTISAMPLE_NONE, 0, false, &target), OK);
+    device->SetRenderTarget(0, target);
+    target->Release();  // the device's own reference does not block a reset
+    GraphicsVertexBuffer* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, POOL_DEFAULT, &buffer), OK);
+    PresentParameters params;
+    params.BackBufferWidth = 320;
+    params.BackBufferHeight = 200;
+    EXPECT_EQ(device->Reset(&params), ERR_INVALIDCALL);
+    EXPECT_EQ(device->TestCooperativeLevel(), ERR_DEVICENOTRESET);
+    buffer->Release();
+    EXPECT_EQ(device->Reset(&params), OK);
+    GraphicsSurface* current = nullptr;
+    device->GetRenderTarget(0, &current);
+    SurfaceDesc desc;
+    current->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 320u);  // the back buffer again
+    current->Release();
+}

@@ -519,10 +519,9 @@ public:
 
     Result Reset(PresentParameters* params) override
     {
-        if (!params || params->BackBufferWidth == 0 || params->BackBufferHeight == 0)
-            return ERR_INVALIDCALL;
-        if (inScene_)
-            return ERR_INVALIDCALL;
+        Result r = ReleaseForReset(params);
+        if (r != OK)
+            return r;
         params_ = *params;
         CreateBackBuffer();
         ResetState(backBuffer_, autoDepth_);
@@ -530,6 +529,16 @@ public:
         appliedTargets_ = {};
         lost_ = false;
         return OK;
+    }
+
+    // Direct3D 9 loses the device when the desktop's display mode changes.
+    Result TestCooperativeLevel() override
+    {
+        DisplayMode now;
+        DesktopMode(&now, 0, 0);
+        if (std::memcmp(&now, &desktopMode_, sizeof now) != 0)
+            lost_ = true;
+        return GraphicsDeviceBase::TestCooperativeLevel();
     }
 
     Result BeginScene() override { return BeginSceneState(); }
@@ -834,7 +843,7 @@ public:
         if (!inScene_ || !buffer || state_.streamStride == 0)
             return ERR_INVALIDCALL;
         uint32_t vertices = VertexCountOf(type, primitiveCount);
-        if (primitiveCount == 0)
+        if (primitiveCount == 0 || lost_)
             return OK;
         if (uint64_t(state_.streamOffset) + uint64_t(startVertex + vertices) * state_.streamStride > buffer->length)
             return ERR_INVALIDCALL;
@@ -851,7 +860,7 @@ public:
         // Direct3D leaves stream 0 unset after a user-pointer draw.
         SwapReference(state_.streamBuffer, static_cast<VertexBufferBase*>(nullptr));
         state_.streamOffset = state_.streamStride = 0;
-        if (primitiveCount == 0)
+        if (primitiveCount == 0 || lost_)
             return OK;
         uint32_t vertices = VertexCountOf(type, primitiveCount);
         uint32_t bytes = vertices * stride;
@@ -902,9 +911,15 @@ private:
         SwapReference(autoDepth_, static_cast<SurfaceBase*>(nullptr));
         uint32_t format = params_.BackBufferFormat == FMT_X8R8G8B8 ? FMT_X8R8G8B8 : FMT_A8R8G8B8;
         backBuffer_ = new GLSurface(SurfaceBase::Kind::RenderTarget, params_.BackBufferWidth, params_.BackBufferHeight, format, true);
-        if (params_.EnableAutoDepthStencil)
+        backBuffer_->poolCount.Forget();
+        if (params_.EnableAutoDepthStencil) {
             autoDepth_ = new GLSurface(SurfaceBase::Kind::DepthStencil, params_.BackBufferWidth, params_.BackBufferHeight,
                                        IsDepthFormat(params_.AutoDepthStencilFormat) ? params_.AutoDepthStencilFormat : FMT_D24S8, false);
+            autoDepth_->poolCount.Forget();
+        }
+        // Present waits for the vertical blank unless the interval says immediately.
+        SDL_GL_SetSwapInterval(params_.PresentationInterval == PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+        DesktopMode(&desktopMode_, 0, 0);
     }
 
     void BindTargets()
@@ -1025,6 +1040,7 @@ private:
             const bool hasColour = layout_.inputs[AttribColour].present;
             const bool vertexColour = rs[RS_COLORVERTEX] && hasColour;
             glUniform1i(p.lighting, rs[RS_LIGHTING] && !layout_.pretransformed);
+            glUniform1i(p.normalize, rs[RS_NORMALIZENORMALS] != 0);
             glUniform1i(p.diffuseFromVertex, vertexColour && rs[RS_DIFFUSEMATERIALSOURCE] == MCS_COLOR1);
             glUniform1i(p.ambientFromVertex, vertexColour && rs[RS_AMBIENTMATERIALSOURCE] == MCS_COLOR1);
             glUniform1i(p.emissiveFromVertex, vertexColour && rs[RS_EMISSIVEMATERIALSOURCE] == MCS_COLOR1);
@@ -1166,6 +1182,7 @@ private:
         uint32_t base = 0, stride = 0;
     } appliedVertices_;
     VertexLayout layout_;
+    DisplayMode desktopMode_;
 };
 
 class GLBackend final : public IGraphicsBackend {

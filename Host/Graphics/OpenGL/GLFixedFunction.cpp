@@ -22,6 +22,7 @@ uniform bool uPretransformed;   // positions are screen pixels with 1/w
 uniform vec4 uViewportPx;       // x, y, width, height
 
 uniform bool uLighting;
+uniform bool uNormalize;
 uniform bool uDiffuseFromVertex, uAmbientFromVertex, uEmissiveFromVertex;
 uniform vec4 uMatDiffuse, uMatAmbient, uMatEmissive, uGlobalAmbient;
 uniform int uLightType[8];      // 0 off, 1 point, 3 directional
@@ -65,8 +66,8 @@ void main()
             vec4 diffuse = uDiffuseFromVertex ? aColour : uMatDiffuse;
             vec4 ambient = uAmbientFromVertex ? aColour : uMatAmbient;
             vec4 emissive = uEmissiveFromVertex ? aColour : uMatEmissive;
-            vec3 n = normalize(uNormalMatrix * aNormal);
-            if (any(isnan(n))) n = vec3(0.0);
+            vec3 n = uNormalMatrix * aNormal;
+            if (uNormalize && dot(n, n) > 0.0) n = normalize(n);
             vec3 lit = emissive.rgb + ambient.rgb * uGlobalAmbient.rgb;
             for (int i = 0; i < 8; ++i) {
                 if (uLightType[i] == 0) continue;
@@ -238,6 +239,7 @@ bool FixedFunction_Create(FixedFunctionProgram* p)
     p->pretransformed = at("uPretransformed");
     p->viewportPx = at("uViewportPx");
     p->lighting = at("uLighting");
+    p->normalize = at("uNormalize");
     p->diffuseFromVertex = at("uDiffuseFromVertex");
     p->ambientFromVertex = at("uAmbientFromVertex");
     p->emissiveFromVertex = at("uEmissiveFromVertex");

@@ -15,7 +15,7 @@ struct FixedFunctionProgram {
     GLuint program = 0;
     // Vertex stage.
     GLint worldView, worldViewProj, normalMatrix, pixelOffset, pretransformed, viewportPx;
-    GLint lighting, diffuseFromVertex, ambientFromVertex, emissiveFromVertex;
+    GLint lighting, normalize, diffuseFromVertex, ambientFromVertex, emissiveFromVertex;
     GLint matDiffuse, matAmbient, matEmissive, globalAmbient;
     GLint lightType, lightPosition, lightDirection, lightDiffuse, lightAmbient, lightAttenuation;
     GLint fogVertexMode, rangeFog;

@@ -25,13 +25,12 @@ public:
 
     Result Reset(PresentParameters* params) override
     {
-        Result r = ERR_INVALIDCALL;
-        if (params && params->BackBufferWidth && params->BackBufferHeight && !inScene_) {
+        Result r = ReleaseForReset(params);
+        if (r == OK) {
             params_ = *params;
             CreateBackBuffer();
             ResetState(backBuffer_, autoDepth_);
             lost_ = false;
-            r = OK;
         }
         return Record(Kind::Reset, {params ? params->BackBufferWidth : 0, params ? params->BackBufferHeight : 0}, r);
     }
@@ -233,9 +232,12 @@ private:
         SwapReference(autoDepth_, static_cast<SurfaceBase*>(nullptr));
         backBuffer_ = new SurfaceBase(SurfaceBase::Kind::RenderTarget, params_.BackBufferWidth, params_.BackBufferHeight,
                                       params_.BackBufferFormat, USAGE_RENDERTARGET, POOL_DEFAULT, true);
-        if (params_.EnableAutoDepthStencil)
+        backBuffer_->poolCount.Forget();
+        if (params_.EnableAutoDepthStencil) {
             autoDepth_ = new SurfaceBase(SurfaceBase::Kind::DepthStencil, params_.BackBufferWidth, params_.BackBufferHeight,
                                          params_.AutoDepthStencilFormat, USAGE_DEPTHSTENCIL, POOL_DEFAULT, false);
+            autoDepth_->poolCount.Forget();
+        }
     }
 
     struct Args {
