@@ -76,6 +76,19 @@ struct Script {
     std::string name;
 };
 
+struct PathPoint {
+    float x = 0, y = 0, speed = 100;
+};
+struct Path {
+    bool present = true; // false: an empty slot (record offset 0)
+    std::string name;
+    bool hasName = true; // false: name offset 0
+    uint32_t kind = 0;   // 1 smooth, else straight
+    uint32_t closed = 1;
+    int32_t precision = 4;
+    std::vector<PathPoint> points;
+};
+
 struct ObjectEvent {
     int kind = 0;
     int subtype = 0;
@@ -170,6 +183,7 @@ struct GameDescription {
     Options options;
     std::vector<Extension> extensions;
     std::vector<Script> scripts;
+    std::vector<Path> paths; // PATH chunk, written when not empty
     std::vector<std::string> globalInitCode; // function names
     std::vector<Object> objects;
     std::vector<Room> rooms;

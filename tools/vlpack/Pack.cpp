@@ -193,6 +193,27 @@ void WriteScripts(ContainerWriter& w, const std::vector<Script>& scripts, Functi
     w.EndChunk();
 }
 
+void WritePaths(ContainerWriter& w, const std::vector<Path>& paths)
+{
+    if (paths.empty()) return;
+    w.BeginChunk("PATH");
+    uint32_t list = w.ListHeader(uint32_t(paths.size()));
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const Path& p = paths[i];
+        if (!p.present) {
+            w.Patch(list + uint32_t(i) * 4, 0);
+            continue;
+        }
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(p.name, p.hasName);
+        w.U32(p.kind), w.U32(p.closed);
+        w.S32(p.precision);
+        w.U32(uint32_t(p.points.size()));
+        for (const PathPoint& point : p.points) w.F32(point.x), w.F32(point.y), w.F32(point.speed);
+    }
+    w.EndChunk();
+}
+
 void WriteObjects(ContainerWriter& w, const GameDescription& game, FunctionTable& table)
 {
     int version = game.header.formatVersion;
@@ -374,6 +395,7 @@ PackResult Pack(const GameDescription& game)
     WriteOptions(w, game.options);
     w.RawChunk("LANG", std::vector<uint8_t>(12, 0));
     WriteExtensions(w, game.extensions);
+    WritePaths(w, game.paths);
     WriteScripts(w, game.scripts, table);
     w.BeginChunk("GLOB");
     w.U32(uint32_t(game.globalInitCode.size()));
