@@ -3,7 +3,9 @@
 #include "Files/Base/Thread.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Run/GameData.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Files/Runner/Runner.h"
 #include "support/FakeClock.h"
 #include "support/TestPaths.h"
 
@@ -30,17 +32,21 @@ protected:
         g_Profiler.Free();
         g_RunState = RunState{};
     }
-    // Name of each node's mark -> {calls, name of the parent's mark}.
-    static std::map<std::string, std::pair<int64_t, std::string>> Tree()
+    static std::string Name(int32_t node)
     {
-        std::map<std::string, std::pair<int64_t, std::string>> out;
-        for (int32_t parent = 0; parent < g_Profiler.NodeCount(); ++parent) {
-            const char* parentName =
-                parent == 0 ? "root" : Profiler_EngineMarkName(g_Profiler.Node(parent).key & 0x0FFFFFFF);
+        if (node == 0)
+            return "root";
+        uint32_t key = g_Profiler.Node(node).key;
+        const char* name = key >> 28 == PROFILE_KIND_ENGINE ? Profiler_EngineMarkName(key & 0x0FFFFFFF) : nullptr;
+        return name ? name : "<other>";
+    }
+    // "parent/mark" of each node -> its calls.
+    static std::map<std::string, int64_t> Tree()
+    {
+        std::map<std::string, int64_t> out;
+        for (int32_t parent = 0; parent < g_Profiler.NodeCount(); ++parent)
             for (int32_t c = g_Profiler.Node(parent).firstChild; c != -1; c = g_Profiler.Node(c).nextSibling)
-                out[Profiler_EngineMarkName(g_Profiler.Node(c).key & 0x0FFFFFFF)] = {g_Profiler.Node(c).calls,
-                                                                                      parentName};
-        }
+                out[Name(parent) + "/" + Name(c)] = g_Profiler.Node(c).calls;
         return out;
     }
 };
@@ -52,13 +58,12 @@ TEST_F(ProfiledFrameTest, AFrameRecordsTheWaitTheStepAndItsStages)
     Runner_Frame();
     Runner_Frame();
     EXPECT_EQ(g_Profiler.FrameCount(), 2);
-    auto tree = Tree();
-    ASSERT_EQ(tree.size(), 4u);
-    EXPECT_EQ(tree["RoomSpeedSync"], (std::pair<int64_t, std::string>{2, "root"}));
-    EXPECT_EQ(tree["DoAStep"], (std::pair<int64_t, std::string>{2, "root"}));
+    auto tree = Tree(); // the stages' own marks may add more nodes
+    EXPECT_EQ(tree["root/RoomSpeedSync"], 2);
+    EXPECT_EQ(tree["root/DoAStep"], 2);
     // The glue after each of the 13 event stages, after the draw and after the scroll.
-    EXPECT_EQ(tree["UpdateActiveLists"], (std::pair<int64_t, std::string>{2 * 15, "DoAStep"}));
-    EXPECT_EQ(tree["HandleInstanceMovement"], (std::pair<int64_t, std::string>{2, "DoAStep"}));
+    EXPECT_EQ(tree["DoAStep/UpdateActiveLists"], 2 * 15);
+    EXPECT_EQ(tree["DoAStep/HandleInstanceMovement"], 2);
     EXPECT_GT(g_Profiler.TotalStepTime(), 0);
 }
 
@@ -85,6 +90,34 @@ TEST_F(ProfiledFrameTest, AnEndingGameClosesTheFrameWhenTheWaitEndsIt)
     EXPECT_EQ(Runner_Frame(), 60);
     EXPECT_EQ(g_Profiler.FrameCount(), 1);
     EXPECT_FALSE(g_Profiler.InFrame());
+}
+
+TEST(ProfilerStart, RunStartInitialisesTheProfilerUnlessTheHeaderDisablesTheDebugger)
+{
+    Thread_MarkMainThread();
+    FakeClock clock(0);
+    g_Options = CommandLineOptions{};
+    g_Options.profileDumpFile = "/tmp/folder/profile.txt";
+    g_Options.profileDumpInterval = 10;
+    for (bool disabled : {true, false}) {
+        g_Profiler.Free();
+        g_GameHeader.debuggerDisabled = disabled;
+        g_RunState = RunState{};
+        g_RunState.running = 1; // the game has started: Run_Start only enters the main loop
+        Run_Start();
+        EXPECT_EQ(g_Profiler.Initialised(), !disabled);
+        EXPECT_EQ(g_Profiler.Enabled(), !disabled);
+    }
+    EXPECT_EQ(g_Profiler.DumpFileName(), "/tmp/folder/profile.txt");
+
+    g_Options.profileDumpFile.clear(); // no "-profiledump": initialised but off
+    Run_Start();
+    EXPECT_TRUE(g_Profiler.Initialised());
+    EXPECT_FALSE(g_Profiler.Enabled());
+    g_Profiler.Free();
+    g_GameHeader = GameHeader{};
+    g_Options = CommandLineOptions{};
+    g_RunState = RunState{};
 }
 
 } // namespace
