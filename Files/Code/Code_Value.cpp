@@ -141,8 +141,12 @@ void RValue_CreateString(RValue* v, const char* text)
 
 bool RValue_SetString(RValue* v, const char* text)
 {
+    // The copy is made first: the text may be the value's own.
+    RefString* holder = new (std::nothrow) RefString(text);
     RValue_Free(v);
-    RValue_CreateString(v, text);
+    v->pRefString = holder;
+    v->flags = 0;
+    v->kind = KIND_STRING;
     return true;
 }
 

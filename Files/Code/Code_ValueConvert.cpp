@@ -56,10 +56,21 @@ int64_t Crt_StrToI64(const char* text, int base)
 
 namespace {
 
-// The conversion of an array is that of its element 0, made writable.
-RValue* ArrayElement0(RValue* v)
+// The conversion of an array is that of its element 0, made writable. An array
+// that holds itself at element 0 would nest (and copy) without end: past
+// kMaxArrayNesting levels the conversion gives 0.
+constexpr int kMaxArrayNesting = 256;
+int g_arrayNesting = 0;
+
+template <class T>
+T ConvertElement0(RValue* v, T (*convert)(RValue*))
 {
-    return Array_ElementForWrite(v, 0);
+    if (g_arrayNesting >= kMaxArrayNesting)
+        return T{};
+    ++g_arrayNesting;
+    T result = convert(Array_ElementForWrite(v, 0));
+    --g_arrayNesting;
+    return result;
 }
 
 void KindError(const char* prefix, const RValue* v)
@@ -81,7 +92,7 @@ double RValue_ToReal(RValue* v)
     case KIND_STRING:
         return Crt_Atof(RValue_GetStringText(v));
     case KIND_ARRAY:
-        return RValue_ToReal(ArrayElement0(v));
+        return ConvertElement0(v, RValue_ToReal);
     case KIND_INT32:
         return v->v32;
     case KIND_INT64:
@@ -105,7 +116,7 @@ int32_t RValue_ToInt32(RValue* v)
         return text ? Crt_StrToL32(text) : 0;
     }
     case KIND_ARRAY:
-        return RValue_ToInt32(ArrayElement0(v));
+        return ConvertElement0(v, RValue_ToInt32);
     case KIND_PTR:
     case KIND_INT32:
     case KIND_INT64:
@@ -129,7 +140,7 @@ int64_t RValue_ToInt64(RValue* v)
         return text ? Crt_StrToI64(text, 10) : 0;
     }
     case KIND_ARRAY:
-        return RValue_ToInt64(ArrayElement0(v));
+        return ConvertElement0(v, RValue_ToInt64);
     case KIND_PTR:
     case KIND_INT64:
         return v->v64;
@@ -154,7 +165,7 @@ intptr_t RValue_ToPointer(RValue* v)
         return text ? static_cast<intptr_t>(Crt_StrToI64(text, 16)) : 0;
     }
     case KIND_ARRAY:
-        return RValue_ToPointer(ArrayElement0(v));
+        return ConvertElement0(v, RValue_ToPointer);
     case KIND_PTR:
     case KIND_OBJECT:
         return reinterpret_cast<intptr_t>(v->ptr);
@@ -181,7 +192,7 @@ bool RValue_ToBool(RValue* v)
         return text && Crt_Atof(text) > 0.5;
     }
     case KIND_ARRAY:
-        return RValue_ToBool(ArrayElement0(v));
+        return ConvertElement0(v, RValue_ToBool);
     case KIND_PTR:
         return reinterpret_cast<intptr_t>(v->ptr) >= 1;
     case KIND_INT32:

@@ -232,14 +232,42 @@ void RValue_DivAssign(RValue* left, RValue* right)
     }
 }
 
-RValue* RValue_Add_VV(RValue* r, const RValue* a, const RValue* b) { return Apply(r, a, b, RValue_AddAssign); }
+namespace {
+
+// Two numbers, the common case of compiled code, skip the copies: the result
+// takes the left operand's kind and flags with the new double.
+bool BothNumbers(const RValue* a, const RValue* b)
+{
+    return RValue_Kind(a) == KIND_NUMBER && RValue_Kind(b) == KIND_NUMBER;
+}
+RValue* NumberResult(RValue* r, const RValue* a, double d)
+{
+    r->val = d;
+    r->flags = a->flags;
+    r->kind = a->kind;
+    return r;
+}
+
+} // namespace
+
+RValue* RValue_Add_VV(RValue* r, const RValue* a, const RValue* b)
+{
+    if (BothNumbers(a, b))
+        return NumberResult(r, a, a->val + b->val);
+    return Apply(r, a, b, RValue_AddAssign);
+}
 RValue* RValue_Add_IV(RValue* r, int32_t a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_AddAssign); }
 RValue* RValue_Add_DV(RValue* r, double a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_AddAssign); }
 RValue* RValue_Add_VI(RValue* r, const RValue* a, int32_t b) { return AddConstant(r, a, b); }
 RValue* RValue_Add_VF(RValue* r, const RValue* a, float b) { return AddConstant(r, a, b); }
 RValue* RValue_Add_VD(RValue* r, const RValue* a, double b) { return AddConstant(r, a, b); }
 
-RValue* RValue_Sub_VV(RValue* r, const RValue* a, const RValue* b) { return Apply(r, a, b, RValue_SubAssign); }
+RValue* RValue_Sub_VV(RValue* r, const RValue* a, const RValue* b)
+{
+    if (BothNumbers(a, b))
+        return NumberResult(r, a, a->val - b->val);
+    return Apply(r, a, b, RValue_SubAssign);
+}
 RValue* RValue_Sub_VI(RValue* r, const RValue* a, int32_t b) { return ApplyConstantRight(r, a, b, RValue_SubAssign); }
 RValue* RValue_Sub_VF(RValue* r, const RValue* a, float b) { return ApplyConstantRight(r, a, b, RValue_SubAssign); }
 RValue* RValue_Sub_VD(RValue* r, const RValue* a, double b) { return ApplyConstantRight(r, a, b, RValue_SubAssign); }
@@ -247,7 +275,12 @@ RValue* RValue_Sub_IV(RValue* r, int32_t a, const RValue* b) { return ApplyConst
 RValue* RValue_Sub_FV(RValue* r, float a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_SubAssign); }
 RValue* RValue_Sub_DV(RValue* r, double a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_SubAssign); }
 
-RValue* RValue_Mul_VV(RValue* r, const RValue* a, const RValue* b) { return Apply(r, a, b, RValue_MulAssign); }
+RValue* RValue_Mul_VV(RValue* r, const RValue* a, const RValue* b)
+{
+    if (BothNumbers(a, b))
+        return NumberResult(r, a, a->val * b->val);
+    return Apply(r, a, b, RValue_MulAssign);
+}
 RValue* RValue_Mul_VI(RValue* r, const RValue* a, int32_t b) { return ApplyConstantRight(r, a, b, RValue_MulAssign); }
 RValue* RValue_Mul_VF(RValue* r, const RValue* a, float b) { return ApplyConstantRight(r, a, b, RValue_MulAssign); }
 RValue* RValue_Mul_VD(RValue* r, const RValue* a, double b) { return ApplyConstantRight(r, a, b, RValue_MulAssign); }
@@ -255,7 +288,13 @@ RValue* RValue_Mul_IV(RValue* r, int32_t a, const RValue* b) { return ApplyConst
 RValue* RValue_Mul_FV(RValue* r, float a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_MulAssign); }
 RValue* RValue_Mul_DV(RValue* r, double a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_MulAssign); }
 
-RValue* RValue_Div_VV(RValue* r, const RValue* a, const RValue* b) { return Apply(r, a, b, RValue_DivAssign); }
+RValue* RValue_Div_VV(RValue* r, const RValue* a, const RValue* b)
+{
+    if (BothNumbers(a, b))
+        return NumberResult(r, a, a->val / b->val);
+    return Apply(r, a, b, RValue_DivAssign);
+}
+
 RValue* RValue_Div_VD(RValue* r, const RValue* a, double b) { return ApplyConstantRight(r, a, b, RValue_DivAssign); }
 RValue* RValue_Div_DV(RValue* r, double a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_DivAssign); }
 

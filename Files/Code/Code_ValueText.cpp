@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -27,18 +28,22 @@ struct DepthScope {
     ~DepthScope() { --g_depth; }
 };
 
+// Integral values as "%lld", others as "%.2f" (to_chars with a precision
+// writes exactly what printf does in the C locale, "inf" included).
 void AppendNumber(char** cursor, char** start, int* capacity, double d)
 {
-    char text[400];
     if (d != d) {
         Text_AppendGrowing(cursor, start, capacity, "NaN");
         return;
     }
+    char text[400];
+    std::to_chars_result r;
     const int64_t whole = Real_ToInt64Trunc(d);
     if (static_cast<double>(whole) == d)
-        std::snprintf(text, sizeof text, "%" PRId64, whole);
+        r = std::to_chars(text, text + sizeof text - 1, whole);
     else
-        std::snprintf(text, sizeof text, "%.2f", d);
+        r = std::to_chars(text, text + sizeof text - 1, d, std::chars_format::fixed, 2);
+    *r.ptr = 0;
     Text_AppendGrowing(cursor, start, capacity, text);
 }
 
@@ -118,11 +123,11 @@ void RValue_AppendAsText(char** cursor, char** start, int* capacity, const RValu
         Text_AppendGrowing(cursor, start, capacity, v->val == 0.0 ? "0" : "1");
         break;
     case KIND_INT32:
-        std::snprintf(text, sizeof text, "%d", v->v32);
+        *std::to_chars(text, text + sizeof text - 1, v->v32).ptr = 0;
         Text_AppendGrowing(cursor, start, capacity, text);
         break;
     case KIND_INT64:
-        std::snprintf(text, sizeof text, "%" PRId64, v->v64);
+        *std::to_chars(text, text + sizeof text - 1, v->v64).ptr = 0;
         Text_AppendGrowing(cursor, start, capacity, text);
         break;
     case KIND_PTR:

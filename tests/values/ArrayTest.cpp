@@ -290,3 +290,29 @@ TEST_F(Arrays, ConversionsReadElementZeroAndMayCreateIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Arrays, ArrayHoldingItselfAtElementZeroConvertsWithoutEnd)
+{
+    RValue a = MakeKind(KIND_UNDEFINED);
+    RValue one = Num(1);
+    RValue_SetIndexed(&a, &one, 1);
+    RValue_SetIndexed(&a, &a, 0);
+    EXPECT_EQ(RValue_ToReal(&a), 0);
+    EXPECT_EQ(RValue_ToInt32(&a), 0);
+    EXPECT_TRUE(Errors().empty());
+    RValue_SetIndexed(&a, &one, 0); // break the cycle
+    EXPECT_EQ(RValue_ToReal(&a), 1);
+    RValue_Free(&a);
+}
+
+TEST_F(Arrays, SetStringFromTheValuesOwnText)
+{
+    RValue s = Str("own text");
+    RValue_SetString(&s, RValue_GetStringText(&s));
+    EXPECT_STREQ(RValue_GetStringText(&s), "own text");
+    RValue_Free(&s);
+}
+
+} // namespace
