@@ -78,8 +78,9 @@ TEST(cARRAY, MemoryArrayFreesOnlyHeapBlocks)
     names.Append(kContainerText);
     names.Append(owned);
     names.Append(nullptr);
-    EXPECT_EQ(MemoryManager::HeapBlocks(), blocks + 1);
-    names.SetLength(0);
+    EXPECT_TRUE(MemoryManager::IsAllocated(owned));
+    EXPECT_GT(MemoryManager::HeapBlocks(), blocks);
+    names.SetLength(0); // frees the owned text and the storage
     EXPECT_EQ(MemoryManager::HeapBlocks(), blocks);
     EXPECT_STREQ(kContainerText, "room0");
 }

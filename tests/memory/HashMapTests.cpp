@@ -262,9 +262,14 @@ TEST(CHash, DisposalModesFreeMemoryManagerBlocks)
         auto* v = static_cast<Plain*>(MemoryManager::Alloc(1000, "tests/memory", __LINE__, true));
         table.Insert(i, v);
     }
-    EXPECT_EQ(MemoryManager::HeapBlocks(), blocks + 3);
+#if VL_NO_MEMORY_POOLS
+    const int64_t perEntry = 2; // the node is a heap block too
+#else
+    const int64_t perEntry = 1;
+#endif
+    EXPECT_EQ(MemoryManager::HeapBlocks(), blocks + 3 * perEntry);
     EXPECT_TRUE(table.Delete(0, 2));
-    EXPECT_EQ(MemoryManager::HeapBlocks(), blocks + 2);
+    EXPECT_EQ(MemoryManager::HeapBlocks(), blocks + 2 * perEntry);
     Hash_DeleteAll(&table, 3);
     EXPECT_EQ(MemoryManager::HeapBlocks(), blocks);
     EXPECT_EQ(table.Count(), 0);
