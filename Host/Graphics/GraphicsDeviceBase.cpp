@@ -285,6 +285,8 @@ Result TextureBase::LockRect(uint32_t level, LockedRect* out, const Rect* rect, 
 {
     if (level >= levels || !out || !HasMemoryCopy() || locks_[level].locked)
         return ERR_INVALIDCALL;
+    if (pool == POOL_DEFAULT && !(usage & USAGE_DYNAMIC))
+        return ERR_INVALIDCALL;
     Rect area;
     if (!LockArea(rect, LevelWidth(level), LevelHeight(level), &area))
         return ERR_INVALIDCALL;

@@ -341,12 +341,14 @@ protected:
 class GraphicsSurface : public GraphicsResource {
 public:
     virtual Gfx::Result GetDesc(Gfx::SurfaceDesc* desc) = 0;
-    // Only lockable render targets, textures' levels outside the default pool
-    // and depth surfaces never; rect null = whole surface.
+    // Lockable render targets and the levels of lockable textures can be
+    // locked; depth surfaces never. rect null = the whole surface.
     virtual Gfx::Result LockRect(Gfx::LockedRect* locked, const Gfx::Rect* rect, uint32_t flags) = 0;
     virtual Gfx::Result UnlockRect() = 0;
 };
 
+// Textures in the managed and system-memory pools, and dynamic ones, can be
+// locked; other default-pool textures are filled with UpdateTexture.
 class GraphicsTexture : public GraphicsResource {
 public:
     virtual uint32_t GetLevelCount() = 0;

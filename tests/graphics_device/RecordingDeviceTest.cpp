@@ -241,3 +241,19 @@ TEST_F(RecordingDeviceTest, ResetWaitsUntilDefaultPoolObjectsAreFreed)
     EXPECT_EQ(desc.Width, 320u);  // the back buffer again
     current->Release();
 }
+
+TEST_F(RecordingDeviceTest, DefaultPoolTexturesAreFilledThroughUpdateTexture)
+{
+    GraphicsTexture* target = nullptr;
+    GraphicsTexture* staging = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_DEFAULT, &target), OK);
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_SYSTEMMEM, &staging), OK);
+    LockedRect locked;
+    EXPECT_EQ(target->LockRect(0, &locked, nullptr, 0), ERR_INVALIDCALL);
+    ASSERT_EQ(staging->LockRect(0, &locked, nullptr, 0), OK);
+    staging->UnlockRect(0);
+    EXPECT_EQ(device->UpdateTexture(staging, target), OK);
+    EXPECT_EQ(device->UpdateTexture(target, staging), ERR_INVALIDCALL);
+    staging->Release();
+    target->Release();
+}

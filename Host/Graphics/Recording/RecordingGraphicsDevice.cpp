@@ -133,7 +133,8 @@ public:
         auto* src = static_cast<TextureBase*>(source);
         auto* dst = static_cast<TextureBase*>(dest);
         Result r = ERR_INVALIDCALL;
-        if (src && dst && src->width == dst->width && src->height == dst->height && src->format == dst->format) {
+        if (src && dst && src->pool == POOL_SYSTEMMEM && dst->pool == POOL_DEFAULT && src->width == dst->width &&
+            src->height == dst->height && src->format == dst->format) {
             if (dst->HasMemoryCopy())
                 for (uint32_t l = 0; l < std::min(src->levels, dst->levels); ++l)
                     dst->levelPixels[l] = src->levelPixels[l];
