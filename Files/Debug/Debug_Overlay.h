@@ -52,3 +52,8 @@ void DebugOverlay_BeginTiming(uint32_t colour, const char* label);
 void DebugOverlay_EndTiming();
 // Closes the frame: the innermost open bar, the displayed rate, "fps_real" and the frame counter.
 void DebugOverlay_EndFrame();
+// The overlay's answer to a click (a release of mouse button 1) at (x, y), with
+// the width and height the game window was asked to have: the panel's "CLOSE",
+// the switch menu's two switches, or the next click of the sequences that open
+// the panel (corners of a 10 x 10 grid) and, while it is shown, the switch menu.
+void DebugOverlay_HandleClick(int x, int y, int windowWidth, int windowHeight);

@@ -95,3 +95,64 @@ TEST_F(DebugOverlayTest, ANewFrameForgetsBarsLeftOpen)
 }
 
 } // namespace
+
+namespace {
+
+class DebugOverlayClickTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_DebugOverlay = DebugOverlayState{}; }
+    static void Click(int x, int y) { DebugOverlay_HandleClick(x, y, kWidth, kHeight); }
+    static constexpr int kWidth = 640, kHeight = 480;
+    // Centres of cells of the 10 x 10 grid.
+    static void ClickCell(int column, int row) { Click(column * 64 + 32, row * 48 + 24); }
+};
+
+TEST_F(DebugOverlayClickTest, TheCornerSequenceOpensThePanelAndThenTheSwitchMenu)
+{
+    const int panel[7][2] = {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0}, {9, 0}, {5, 5}};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(g_DebugOverlay.switches & DEBUG_OVERLAY_PANEL, 0) << i;
+        ClickCell(panel[i][0], panel[i][1]);
+    }
+    EXPECT_EQ(g_DebugOverlay.switches, DEBUG_OVERLAY_PANEL);
+
+    const int menu[8][2] = {{5, 5}, {0, 0}, {5, 5}, {9, 0}, {5, 5}, {9, 9}, {5, 5}, {0, 9}};
+    for (const auto& cell : menu)
+        ClickCell(cell[0], cell[1]);
+    EXPECT_EQ(g_DebugOverlay.switches, DEBUG_OVERLAY_PANEL | DEBUG_OVERLAY_SWITCH_MENU);
+}
+
+TEST_F(DebugOverlayClickTest, AMissRestartsTheSequenceAndToleranceIsOneCell)
+{
+    ClickCell(1, 1); // within one cell of the top left
+    ClickCell(8, 1);
+    ClickCell(5, 2); // a miss
+    EXPECT_EQ(g_DebugOverlay.clickSequence, 0u);
+    const int panel[7][2] = {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0}, {9, 0}, {5, 5}};
+    for (const auto& cell : panel)
+        ClickCell(cell[0], cell[1]);
+    EXPECT_EQ(g_DebugOverlay.switches, DEBUG_OVERLAY_PANEL);
+}
+
+TEST_F(DebugOverlayClickTest, SwitchMenuTogglesAndClose)
+{
+    g_DebugOverlay.switches = DEBUG_OVERLAY_PANEL | DEBUG_OVERLAY_SWITCH_MENU;
+    Click(11, 25); // "FPS"
+    EXPECT_TRUE(g_DebugOverlay.switches & DEBUG_OVERLAY_TIMING);
+    Click(73, 11);
+    EXPECT_FALSE(g_DebugOverlay.switches & DEBUG_OVERLAY_TIMING);
+    Click(11, 31); // "AUDIO": strictly inside (10, 30) .. (74, 46)
+    EXPECT_TRUE(g_DebugOverlay.switches & DEBUG_OVERLAY_AUDIO);
+    Click(10, 35); // on the edge: nothing
+    Click(300, 300); // elsewhere: nothing, and no sequence while the menu is shown
+    EXPECT_TRUE(g_DebugOverlay.switches & DEBUG_OVERLAY_AUDIO);
+    EXPECT_EQ(g_DebugOverlay.clickSequence, 0u);
+
+    Click(kWidth - 80, 88); // "CLOSE" spans x strictly between width - 80 and width - 16
+    EXPECT_TRUE(g_DebugOverlay.switches & DEBUG_OVERLAY_PANEL);
+    Click(kWidth - 17, 95);
+    EXPECT_EQ(g_DebugOverlay.switches & (DEBUG_OVERLAY_PANEL | DEBUG_OVERLAY_SWITCH_MENU), 0);
+    EXPECT_TRUE(g_DebugOverlay.switches & DEBUG_OVERLAY_AUDIO);
+}
+
+} // namespace
