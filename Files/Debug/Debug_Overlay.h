@@ -1,8 +1,9 @@
 #pragma once
 // The debug overlay's timing data: the step and the frame open and close
 // named, coloured timing bars; the frame's end closes them and measures the
-// frame rate and "fps_real". Drawing the bars, the frame rate, the panel and
-// the overlay's mouse input belong to the graphics layer's end of frame.
+// frame rate and "fps_real"; clicks turn the overlay's switches. Drawing the
+// bars, the frame rate and the panel, and reading the mouse for the clicks,
+// belong to the graphics layer's end of frame.
 // Main thread only.
 #include <cstdint>
 
