@@ -6,7 +6,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Runner/FrameLoop.h"
-#include "Files/Runner/PendingSubsystems.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
 

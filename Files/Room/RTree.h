@@ -107,8 +107,12 @@ public:
         return hits;
     }
 
-    // Visits every node and leaf entry whose box the segment crosses; the
-    // per-entry callback decides whether to go on. Returns the entries met.
+    // Visits every node and leaf entry whose box, widened by one unit on
+    // every side, the segment crosses; the per-entry callback decides whether
+    // to go on. Returns the entries met. The margin covers segments whose end
+    // points were truncated to whole numbers and boxes that stand for the
+    // pixels left..right (up to right + 1), so no entry that the exact line
+    // test accepts is passed over.
     int SearchSegment(ELEM x1, ELEM y1, ELEM x2, ELEM y2, Callback callback, void* user) const
     {
         Segment s;
@@ -395,9 +399,11 @@ private:
         return true;
     }
 
-    // The segment (x1 <= x2) clipped to the box's x range meets its y range.
-    static bool Crosses(const Segment& s, const Rect& r)
+    // The segment (x1 <= x2) clipped to the widened box's x range meets its
+    // widened y range.
+    static bool Crosses(const Segment& s, const Rect& box)
     {
+        const Rect r{box.minX - 1, box.minY - 1, box.maxX + 1, box.maxY + 1};
         ELEM lo = s.x1 > r.minX ? s.x1 : r.minX;
         ELEM hi = s.x2 < r.maxX ? s.x2 : r.maxX;
         if (lo > hi)

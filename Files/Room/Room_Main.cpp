@@ -1,56 +1,178 @@
 #include "Files/Room/Room_Main.h"
 
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_ValueConvert.h"
+#include "Files/Platform/cARRAY.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Runner/FrameLoop.h"
+
+#include <cstdio>
 #include <cstring>
 
 namespace {
-GameDataList s_records;
-std::vector<int32_t> s_order;
+cARRAY_CLASS<CRoom> g_rooms;
+cARRAY_MEMORY<char> g_names;
+std::vector<int32_t> g_order;
 
-constexpr uint32_t kRoomRecordSize = 88;
-
-// A sub-list of a room record: offset 0 is an empty list; entries must hold
-// recordSize bytes.
-void CheckSubList(const GameChunk& chunk, uint32_t listAt, uint32_t recordSize, const char* what)
+void AppendName(int number)
 {
-    if (listAt == 0) return;
-    GameDataList list = chunk.List(listAt, what);
-    for (uint32_t i = 0; i < list.count; ++i) chunk.Record(list, i, recordSize, what);
-}
-
-void CheckRoomRecord(const GameChunk& chunk, uint32_t at)
-{
-    chunk.NamedString(chunk.U32(at), "room name");
-    chunk.String(chunk.U32(at + 4), "room caption");
-    CheckSubList(chunk, chunk.U32(at + 40), 40, "room background");
-    CheckSubList(chunk, chunk.U32(at + 44), 56, "room view");
-    CheckSubList(chunk, chunk.U32(at + 48), 40, "room instance");
-    CheckSubList(chunk, chunk.U32(at + 52), 48, "room tile");
-    if (int16_t(chunk.U16(at + 38)) >= 2) CheckSubList(chunk, chunk.U32(uint64_t(at) + 88, "room layer list"), 4, "room layer");
+    char name[128];
+    std::snprintf(name, sizeof name, "__newroom%d", number);
+    g_names.Append(String_Duplicate(name));
 }
 } // namespace
 
 void Room_TableReset()
 {
-    s_records = GameDataList();
-    s_order.clear();
+    Room_SetCurrent(nullptr, -1);
+    g_rooms.SetLength(0);
+    g_names.SetLength(0);
+    g_order.clear();
 }
 
 void Room_Load(const GameChunk& chunk)
 {
     GameDataList list = chunk.ChunkList("room list");
+    g_rooms.SetLength(static_cast<int>(list.count));
+    g_names.SetLength(static_cast<int>(list.count));
     for (uint32_t i = 0; i < list.count; ++i) {
-        uint32_t at = chunk.Record(list, i, kRoomRecordSize, "room record");
-        if (at != 0) CheckRoomRecord(chunk, at);
+        uint32_t at = chunk.Record(list, i, ROOM_RECORD_SIZE, "room record");
+        CRoom* room = nullptr;
+        char* name = nullptr;
+        if (at != 0) {
+            room = new CRoom();
+            room->LoadFromChunk(chunk, at);
+            name = String_Duplicate(room->name);
+        }
+        int slot = static_cast<int>(i);
+        delete g_rooms[slot];
+        if (MemoryManager::IsAllocated(g_names[slot]))
+            MemoryManager::Free(g_names[slot]);
+        g_rooms[slot] = room;
+        g_names[slot] = name;
     }
-    s_records = list;
 }
 
-const GameDataList& Room_Records() { return s_records; }
+bool Room_Prepare() { return true; }
+
+void Room_TableFree()
+{
+    Room_SetCurrent(nullptr, -1);
+    g_rooms.SetLength(0);
+    g_order.clear();
+    g_names.SetLength(0);
+    g_RunState.stepCounter = 0;
+}
+
+int Room_GetCount() { return g_rooms.Length(); }
+CRoom* Room_Get(int index) { return index < 0 || index >= g_rooms.Length() ? nullptr : g_rooms[index]; }
+bool Room_Exists(int index) { return Room_Get(index) != nullptr; }
+
+const char* Room_GetName(int index)
+{
+    if (!Room_Exists(index))
+        return "<undefined>";
+    return g_names[index] ? g_names[index] : "";
+}
+
+int Room_Find(const char* name)
+{
+    for (int i = 0; i < g_rooms.Length(); ++i)
+        if (g_rooms[i] && g_names[i] && name && std::strcmp(g_names[i], name) == 0)
+            return i;
+    return -1;
+}
 
 void Room_SetOrder(const uint8_t* list, uint32_t count)
 {
-    s_order.resize(count);
-    if (count != 0) std::memcpy(s_order.data(), list, size_t(count) * 4);
+    g_order.resize(count);
+    if (count != 0)
+        std::memcpy(g_order.data(), list, size_t(count) * 4);
 }
 
-const std::vector<int32_t>& Room_Order() { return s_order; }
+const std::vector<int32_t>& Room_Order() { return g_order; }
+int Room_GetFirst() { return g_order.empty() ? -1 : g_order.front(); }
+int Room_GetLast() { return g_order.empty() ? -1 : g_order.back(); }
+
+int Room_Previous(int room)
+{
+    if (g_order.size() < 2)
+        return -1;
+    for (size_t i = 1; i < g_order.size(); ++i)
+        if (g_order[i] == room)
+            return g_order[i - 1];
+    return -1;
+}
+
+int Room_Next(int room)
+{
+    if (g_order.size() < 2)
+        return -1;
+    for (size_t i = g_order.size() - 1; i-- > 0;)
+        if (g_order[i] == room)
+            return g_order[i + 1];
+    return -1;
+}
+
+int Room_Add()
+{
+    AppendName(g_names.Length());
+    CRoom* room = new CRoom();
+    room->ownDefinition.present = true;
+    room->ownDefinition.speed = 30;
+    room->name = String_Duplicate(g_names[g_names.Length() - 1]);
+    g_rooms.Append(room);
+    return g_rooms.Length() - 1;
+}
+
+int Room_Duplicate(int index)
+{
+    CRoom* source = Room_Get(index);
+    if (!source)
+        return -1;
+    AppendName(g_rooms.Length());
+    CRoom* room = new CRoom();
+    room->madeAtRunTime = true;
+    room->name = String_Duplicate(g_names[g_names.Length() - 1]);
+    g_rooms.Append(room);
+    room->Assign(source, false);
+    return g_rooms.Length() - 1;
+}
+
+bool Room_Assign(int index, int source)
+{
+    CRoom* from = Room_Get(source);
+    if (!Room_Exists(index) || !from)
+        return false;
+    CRoom* room = new CRoom();
+    // The room start makes the instances from the copied records.
+    room->Assign(from, false);
+    room->name = String_Duplicate(g_names[index]);
+    delete g_rooms[index];
+    g_rooms[index] = room;
+    return true;
+}
+
+namespace {
+void F_RoomAdd(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&result, Room_Add()); }
+
+void F_RoomDuplicate(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    RValue_SetReal(&result, Room_Duplicate(OBGI32(args, 0)));
+}
+
+void F_RoomAssign(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (!Room_Assign(OBGI32(args, 0), OBGI32(args, 1)))
+        RuntimeError_Report("Error assigning a room.", false);
+}
+} // namespace
+
+void Room_RegisterFunctions()
+{
+    Function_Add("room_add", F_RoomAdd, 0, 1);
+    Function_Add("room_duplicate", F_RoomDuplicate, 1, 1);
+    Function_Add("room_assign", F_RoomAssign, 2, 1);
+}

@@ -1,18 +1,38 @@
 #pragma once
-// Room table (ROOM) and room order: the chunk reader and the order from the
-// header. Until room definitions are built from the records, the reader checks
-// every record (name, caption, background, view, instance and tile lists)
-// against the container's bounds and keeps the chunk's list.
+// The room table (one definition per room of the ROOM chunk plus rooms made at
+// run time) and the room order from the game header.
 #include <cstdint>
 #include <vector>
 
 #include "Files/Run/GameChunk.h"
 
-// Empties the room table and the room order before a container is read.
+class CRoom;
+
+// Empties the table and the room order before a container is read.
 void Room_TableReset();
 void Room_Load(const GameChunk& chunk);
-const GameDataList& Room_Records();
+bool Room_Prepare();
+// Frees every definition, name and the order (shut-down).
+void Room_TableFree();
+
+int Room_GetCount();
+CRoom* Room_Get(int index);
+bool Room_Exists(int index);
+// The name, or "<undefined>".
+const char* Room_GetName(int index);
+int Room_Find(const char* name);
 
 // The room order: count room indices (unaligned little-endian words).
 void Room_SetOrder(const uint8_t* list, uint32_t count);
 const std::vector<int32_t>& Room_Order();
+int Room_GetFirst();
+int Room_GetLast();
+int Room_Previous(int room);
+int Room_Next(int room);
+
+// room_add, room_duplicate, room_assign.
+int Room_Add();
+int Room_Duplicate(int index);
+bool Room_Assign(int index, int source);
+// Registers room_add, room_duplicate and room_assign.
+void Room_RegisterFunctions();

@@ -16,6 +16,7 @@
 #include "Files/Motion/Motion_Instance.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Collision.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"

@@ -4,11 +4,13 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Code/Code_Execute.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Host/System/HostSystem.h"
 
@@ -135,7 +137,11 @@ bool RunnerLoadGame()
 bool LoadGameData()
 {
     silent_csol->Output("LoadGameData()\n");
-    return GameData_ProcessChunks(g_GameImage.data, g_GameImage.size);
+    if (!GameData_ProcessChunks(g_GameImage.data, g_GameImage.size))
+        return false;
+    g_InstanceIdCounter = static_cast<int32_t>(g_GameHeader.lastInstanceId);
+    g_TileIdCounter = static_cast<int32_t>(g_GameHeader.lastTileId);
+    return true;
 }
 
 void RunnerLoadGame_SetCompiledGame(void (*fillLink)(CompiledGameLink* link)) { g_fillLink = fillLink; }

@@ -49,41 +49,12 @@ void Network_Poll() {}
 void Steam_RunCallbacks() {}
 void Debug_Tick() {}
 
-void Variable_InitBuiltins() {}
-void Variable_InitGlobalVarFlags() {}
 bool Extension_Prepare() { return true; }
 void VM_ResetBreakpoints() {}
 
-bool Room_Prepare() { return true; }
-void Run_Init() {}
-void Game_Start() {}
-void Game_End() {}
-void Room_Switch(int) {}
 void Game_Load() {}
 void Game_ProcessQueuedLoad() {}
-// The end of the run's profiler and high-score steps; the rest of the two is still to come.
-void Runner_End() { g_Profiler.Finish(); }
-void Runner_Shutdown()
-{
-    Score_Save();
-    Score_Free();
-    g_Profiler.Free();
-}
-void Runner_PrepareRelaunch() {}
-void Runner_FreeGlobals() {}
-bool Run_ChangeOfGameRequested() { return false; }
-bool Room_CurrentSpeed(int*) { return false; }
-void Room_SetCurrentSpeed(int) {}
-void Room_RemoveMarkedInstances() {}
 void Room_UpdateLayers() {}
-void Room_ScrollBackgrounds() {}
-bool Room_CurrentIsPersistent() { return false; }
-void Room_UpdateActiveLists() {}
-void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath)
-{
-    *anyTimelineRunning = false;
-    *anyOnPath = false;
-}
 bool Room_StepPhysicsWorld(bool) { return false; }
 
 bool GameData_HasStatistics() { return false; }
@@ -91,7 +62,6 @@ void UsagePing_Send() {}
 
 void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
-void Variable_SetWorkingDirectory(const char*) {}
 void EndGame() {}
 
 void InitGameFunctions() {}

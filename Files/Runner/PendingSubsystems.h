@@ -63,35 +63,12 @@ void Steam_RunCallbacks();
 void Debug_Tick();
 
 // Objects, scripts, constants, events.
-void Variable_InitBuiltins();
-void Variable_InitGlobalVarFlags();
 bool Extension_Prepare();
 void VM_ResetBreakpoints();
 
-// Data container, rooms, run control.
-bool Room_Prepare();
-void Run_Init();
-void Game_Start();
-void Game_End();
-void Room_Switch(int room);
 void Game_Load();
 void Game_ProcessQueuedLoad();
-void Runner_End();
-void Runner_Shutdown();
-void Runner_PrepareRelaunch();
-void Runner_FreeGlobals();
-bool Run_ChangeOfGameRequested();
-// The current room's speed; false when there is no room.
-bool Room_CurrentSpeed(int* speed);
-void Room_SetCurrentSpeed(int speed);
-void Room_RemoveMarkedInstances();
 void Room_UpdateLayers();
-void Room_ScrollBackgrounds();
-// The current room is persistent (false without a room).
-bool Room_CurrentIsPersistent();
-void Room_UpdateActiveLists();
-// Stage 8 of the step and the motion stage, over the current room's instances.
-void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath);
 bool Room_StepPhysicsWorld(bool anyOnPath);
 
 // Usage ping.
@@ -102,7 +79,6 @@ void UsagePing_Send();
 // Opens "options.ini", reads the virtual buttons and the "Windows" and "DEFAULT" sections.
 void Options_ReadIniFile(const char* path);
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
-void Variable_SetWorkingDirectory(const char* gameFile);
 void EndGame();
 
 // Built-in function groups, registered while the header chunk is read.

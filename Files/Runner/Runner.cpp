@@ -19,8 +19,12 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/RunnerWindow.h"
+#include "Files/Variable/Variable_Access.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Crash/HostCrash.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Host/MessageBox/HostMessageBox.h"
@@ -361,7 +365,6 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         Runner_Shutdown();
         Runner_PrepareRelaunch();
         Runner_FreeGlobals();
-        Runner_FreeGameData();
         RunnerWindow_Destroy();
         g_FirstPass = false;
     } while (g_RelaunchSwitch);

@@ -31,7 +31,7 @@ TEST_F(ContainerTest, SmallGameRoundTripsThroughBothPasses)
     ASSERT_EQ(Script_Count(), 2);
     EXPECT_STREQ(Script_GetName(1), "init");
     EXPECT_EQ(Object_Count(), 2);
-    EXPECT_EQ(Room_Records().count, 1u);
+    EXPECT_EQ(Room_GetCount(), 1);
     ASSERT_EQ(g_GameData.globalInitCount, 1u);
     int32_t glob;
     std::memcpy(&glob, g_GameData.globalInitList, 4);

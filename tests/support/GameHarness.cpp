@@ -1,6 +1,13 @@
 #include "support/GameHarness.h"
 
+#include "Files/Code/Code_Variable.h"
 #include "Files/Event/Event_Dispatch.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Files/Variable/Variable_Access.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Event/Event_ObjectLists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/GameData.h"
@@ -22,10 +29,15 @@ GameHarness::GameHarness()
     s_current = this;
     Instance_SetRoomLists(&m_room);
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+    Variable_InitBuiltins();
+    Run_Init();
+    Run_PendingRoom = ROOM_CHANGE_NONE;
 }
 
 GameHarness::~GameHarness()
 {
+    End();
+    Room_TableReset();
     Instance_SetRoomLists(nullptr);
     for (CInstance* i = m_room.active.head; i;) {
         CInstance* next = i->next;
@@ -85,6 +97,14 @@ bool GameHarness::Load(const vlpack::GameDescription& game)
     m_link = CompiledGameLink();
     m_link.functionCount = static_cast<int32_t>(m_entries.size());
     m_link.functions = m_entries.data();
+    m_variables.clear();
+    m_variableRecords.clear();
+    for (size_t i = 0; i < m_variableNames.size(); ++i)
+        m_variableRecords.push_back({m_variableNames[i].c_str(), static_cast<int32_t>(i)});
+    for (CompiledVariable& record : m_variableRecords)
+        m_variables.push_back(&record);
+    m_variables.push_back(nullptr);
+    m_link.globalCount = m_link.instanceCount = static_cast<int32_t>(m_variableNames.size());
     m_link.variables = m_variables.data();
     m_link.builtins = m_builtins.data();
     m_link.callstackHead = &m_callstackHead;
@@ -101,7 +121,72 @@ bool GameHarness::Load(const vlpack::GameDescription& game)
         return false;
     }
     Object_RebuildEventLists();
+    // Until a room starts, instances made by the test live in the harness's lists.
+    Instance_SetRoomLists(&m_room);
+    g_InstanceIdCounter = static_cast<int32_t>(g_GameHeader.lastInstanceId);
+    g_TileIdCounter = static_cast<int32_t>(g_GameHeader.lastTileId);
     return true;
+}
+
+void GameHarness::DeclareInstanceVariables(const std::vector<std::string>& names) { m_variableNames = names; }
+
+void GameHarness::Start()
+{
+    g_RunState.running = 1;
+    g_RunState.frameWait = 0;
+    Game_Start();
+    m_started = true;
+}
+
+void GameHarness::RunFrames(int count)
+{
+    g_RunState.frameWait = 0;
+    for (int i = 0; i < count && g_RunState.running == 1; ++i)
+        Runner_Frame();
+}
+
+void GameHarness::End()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    Game_End();
+    g_RunState.running = 0;
+    Instance_SetRoomLists(&m_room);
+}
+
+CInstance* GameHarness::FirstInstanceOf(int objectIndex) const
+{
+    RoomInstances* lists = Instance_RoomLists();
+    for (CInstance* i = lists ? lists->active.head : nullptr; i; i = i->next)
+        if (i->objectIndex == objectIndex)
+            return i;
+    return nullptr;
+}
+
+bool GameHarness::Get(CInstance* instance, const std::string& name, RValue* out) const
+{
+    int id = Variable_Lookup(name.c_str());
+    return instance && id >= 0 && Variable_Get(instance, id, VARIABLE_NO_INDEX, out);
+}
+
+double GameHarness::GetReal(CInstance* instance, const std::string& name) const
+{
+    RValue value;
+    RValue_SetUndefined(&value);
+    if (!Get(instance, name, &value))
+        return -987654321.0;
+    double result = RValue_Kind(&value) == KIND_NUMBER || RValue_Kind(&value) == KIND_BOOL ? value.val : -987654321.0;
+    RValue_Free(&value);
+    return result;
+}
+
+bool GameHarness::Set(CInstance* instance, const std::string& name, double number) const
+{
+    int id = Variable_Lookup(name.c_str());
+    RValue value;
+    RValue_SetReal(&value, number);
+    return instance && id >= 0 && Variable_Set(instance, id, VARIABLE_NO_INDEX, &value);
 }
 
 CInstance* GameHarness::CreateInstance(int objectIndex, float x, float y)

@@ -31,8 +31,24 @@ public:
     bool Load(const vlpack::GameDescription& game);
     const std::string& Error() const { return m_error; }
 
-    // Instances in a room list that the harness keeps current (until rooms run).
+    // Instance variables the compiled game names (before Load).
+    void DeclareInstanceVariables(const std::vector<std::string>& names);
+
+    // Starts the game at its first room (Game_Start) and runs frames without
+    // waiting: each frame is one step and its room change.
+    void Start();
+    void RunFrames(int count);
+    // Ends the game (Game_End) when it still runs.
+    void End();
+
+    // Instances in a room list that the harness keeps current (before any room runs).
     CInstance* CreateInstance(int objectIndex, float x = 0, float y = 0);
+    // The first instance of the object in the current room's list, or null.
+    CInstance* FirstInstanceOf(int objectIndex) const;
+    // A variable of the instance by name (built-in or declared); false when unknown.
+    bool Get(CInstance* instance, const std::string& name, RValue* out) const;
+    double GetReal(CInstance* instance, const std::string& name) const;
+    bool Set(CInstance* instance, const std::string& name, double value) const;
     // The calls of compiled functions, in order, as "function" or "function:id".
     std::vector<std::string> calls;
     // Records "function:id" (true) or "function" (false) for every call.
@@ -49,7 +65,10 @@ private:
     std::map<std::string, NativeFunction> m_bodies;
     std::vector<std::string> m_names;
     std::vector<CompiledFunctionEntry> m_entries;
+    std::vector<CompiledVariable> m_variableRecords;
+    std::vector<std::string> m_variableNames;
     std::vector<CompiledVariable*> m_variables{nullptr};
+    bool m_started = false;
     std::vector<CompiledBuiltin*> m_builtins{nullptr};
     CompiledGameLink m_link;
     CallstackFrame* m_callstackHead = nullptr;

@@ -1,0 +1,184 @@
+#include "Files/Run/Run_Command.h"
+
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Event/Event_Class.h"
+#include "Files/Event/Event_Perform.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// The message followed by the number in base 10.
+std::string Command_Message(const char* message, int32_t number) { return message + std::to_string(number); }
+
+CInstance* FinishCreation(CInstance* instance)
+{
+    PerformInstanceEvent(instance, instance, ev_pre_create, 0);
+    PerformInstanceEvent(instance, instance, ev_create, 0);
+    instance->created = 1;
+    return instance;
+}
+
+bool CheckObject(int32_t object)
+{
+    if (Object_Exists(object))
+        return true;
+    RuntimeError_Report(Command_Message("Creating instance for non-existing object: ", object).c_str(), false);
+    return false;
+}
+
+void FatalRoomChange(const std::string& message)
+{
+    RuntimeError_Report(message.c_str(), true);
+    Run_PendingRoom = ROOM_CHANGE_ABORT;
+}
+
+} // namespace
+
+CInstance* Command_CreateInstance(int32_t object, float x, float y)
+{
+    CRoom* room = Room_Current();
+    if (!CheckObject(object) || !room)
+        return nullptr;
+    return FinishCreation(room->CreateInstance(x, y, object));
+}
+
+CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, float depth)
+{
+    CRoom* room = Room_Current();
+    if (!CheckObject(object) || !room)
+        return nullptr;
+    return FinishCreation(room->CreateInstanceAtDepth(x, y, object, depth));
+}
+
+void Command_DestroyInstance(CInstance* instance)
+{
+    if (!instance || instance->destroyed)
+        return;
+    instance->destroyed = 1;
+    PerformInstanceEvent(instance, instance, ev_destroy, 0);
+    PerformInstanceEvent(instance, instance, ev_cleanup, 0);
+    instance->markedForDeletion = 1;
+    ++g_InstanceChangeCount;
+}
+
+void Command_ChangeInstance(CInstance* instance, int32_t object, bool performEvents)
+{
+    if (!Object_Exists(object)) {
+        RuntimeError_Report(Command_Message("Asking to change into non-existing object: ", object).c_str(), false);
+        return;
+    }
+    if (!instance || instance->objectIndex == object)
+        return;
+    if (performEvents && !instance->destroyed) {
+        PerformInstanceEvent(instance, instance, ev_destroy, 0);
+        PerformInstanceEvent(instance, instance, ev_cleanup, 0);
+    }
+    instance->ChangeObject(object);
+    if (performEvents) {
+        PerformInstanceEvent(instance, instance, ev_pre_create, 0);
+        PerformInstanceEvent(instance, instance, ev_create, 0);
+    }
+}
+
+void Command_SetSprite(CInstance* instance, int32_t sprite)
+{
+    SpriteFacts facts;
+    if (g_InstanceServices.spriteFacts && g_InstanceServices.spriteFacts(sprite, &facts)) {
+        instance->SetSpriteIndex(sprite);
+        return;
+    }
+    RuntimeError_Report(Command_Message("Setting instance to non-existing sprite: ", sprite).c_str(), false);
+}
+
+void Command_MoveSnap(CInstance* instance, float h, float v)
+{
+    float x = instance->x, y = instance->y;
+    if (h > 0)
+        x = static_cast<float>(std::nearbyint(x / h)) * h;
+    if (v > 0)
+        y = static_cast<float>(std::nearbyint(y / v)) * v;
+    instance->SetPosition(x, y);
+}
+
+void Command_MoveWrap(CInstance* instance, bool horizontal, bool vertical)
+{
+    CRoom* room = Room_Current();
+    if (!room)
+        return;
+    float marginX = 0, marginY = 0;
+    SpriteFacts facts;
+    if (g_InstanceServices.spriteFacts && g_InstanceServices.spriteFacts(instance->spriteIndex, &facts)) {
+        marginX = static_cast<float>(facts.width) * instance->imageXScale;
+        marginY = static_cast<float>(facts.height) * instance->imageYScale;
+    }
+    float x = instance->x, y = instance->y;
+    if (horizontal) {
+        if (instance->hspeed < 0 && x < 0)
+            x = static_cast<float>(room->width) + x + marginX;
+        else if (instance->hspeed > 0 && x >= static_cast<float>(room->width))
+            x = x - static_cast<float>(room->width) - marginX;
+    }
+    if (vertical) {
+        if (instance->vspeed < 0 && y < 0)
+            y = static_cast<float>(room->height) + y + marginY;
+        else if (instance->vspeed > 0 && y >= static_cast<float>(room->height))
+            y = y - static_cast<float>(room->height) - marginY;
+    }
+    instance->SetPosition(x, y);
+}
+
+void Command_MoveTowardsPoint(CInstance* instance, float x, float y, float speed)
+{
+    instance->SetHSpeed(x - instance->x);
+    instance->SetVSpeed(y - instance->y);
+    instance->SetSpeed(speed);
+}
+
+bool Command_RoomGoto(int32_t room)
+{
+    Run_PendingRoom = room;
+    g_BuiltinGlobals.transitionKind = 0;
+    if (Room_Exists(room))
+        return true;
+    FatalRoomChange(Command_Message("Unexisting room number: ", room));
+    return false;
+}
+
+void Command_RoomGotoPrevious()
+{
+    if (Room_CurrentIndex() == Room_GetFirst()) {
+        FatalRoomChange("Moving to previous room before the first room.");
+        return;
+    }
+    Command_RoomGoto(Room_Previous(Room_CurrentIndex()));
+}
+
+void Command_RoomGotoNext()
+{
+    if (Room_CurrentIndex() == Room_GetLast()) {
+        FatalRoomChange("Moving to next room after the last room.");
+        return;
+    }
+    Command_RoomGoto(Room_Next(Room_CurrentIndex()));
+}
+
+void Command_RoomRestart()
+{
+    int32_t room = Room_CurrentIndex();
+    Run_PendingRoom = room;
+    g_BuiltinGlobals.transitionKind = 0;
+    if (!Room_Exists(room))
+        FatalRoomChange(Command_Message("Unexisting room number: ", room));
+}
+
+void Command_GameEnd() { Run_PendingRoom = ROOM_CHANGE_END_GAME; }
+
+void Command_GameRestart() { Run_PendingRoom = ROOM_CHANGE_RESTART; }

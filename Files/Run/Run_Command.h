@@ -1,0 +1,23 @@
+#pragma once
+// The cores of the built-ins that create, change and destroy instances, move
+// them to a grid, around the room or towards a point, and request room
+// changes and the end or restart of the game.
+#include <cstdint>
+
+class CInstance;
+
+CInstance* Command_CreateInstance(int32_t object, float x, float y);
+CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, float depth);
+void Command_DestroyInstance(CInstance* instance);
+void Command_ChangeInstance(CInstance* instance, int32_t object, bool performEvents);
+void Command_SetSprite(CInstance* instance, int32_t sprite);
+void Command_MoveSnap(CInstance* instance, float h, float v);
+void Command_MoveWrap(CInstance* instance, bool horizontal, bool vertical);
+void Command_MoveTowardsPoint(CInstance* instance, float x, float y, float speed);
+
+bool Command_RoomGoto(int32_t room);
+void Command_RoomGotoPrevious();
+void Command_RoomGotoNext();
+void Command_RoomRestart();
+void Command_GameEnd();
+void Command_GameRestart();

@@ -1,0 +1,409 @@
+#include "Files/Run/Run_Room.h"
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Debug/Debug_Profiler.h"
+#include "Files/Event/Event_Class.h"
+#include "Files/Event/Event_ObjectLists.h"
+#include "Files/Event/Event_Perform.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/GameData.h"
+#include "Files/Run/Run_Collision.h"
+#include "Files/Run/Run_Score.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Files/Runner/GameFile.h"
+#include "Files/Runner/PendingSubsystems.h"
+#include "Files/Runner/Runner.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Timeline/TimeLine_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Platform/MemoryManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+std::vector<CRoom*> g_roomStates;
+std::vector<CInstance*> g_carried;
+bool g_roomStarted = false;
+
+struct GameChangeRequest {
+    std::string gameFile;
+    std::string exitGame;
+    std::string saveFolder;
+};
+GameChangeRequest g_change;
+
+void RemoveMarked()
+{
+    if (CRoom* room = Room_Current())
+        room->RemoveMarkedInstances();
+}
+
+// A copy of the instance's whole state that no list knows.
+CInstance* CarryCopy(CInstance* instance)
+{
+    CInstance* copy = new CInstance(instance->x, instance->y, instance->id, instance->objectIndex, false);
+    copy->CopyFrom(instance, false);
+    return copy;
+}
+
+void RunCreationCode(CRoom* room)
+{
+    if (!room->creationCode)
+        return;
+    RValue result;
+    RValue_SetUndefined(&result);
+    // Outside object mode the code runs with a temporary instance as self and other.
+    CInstance* temporary = new CInstance(0, 0, 0, -1, false);
+    Code_RunShowingErrors(temporary, temporary, room->creationCode, &result, nullptr);
+    delete temporary;
+    RValue_Free(&result);
+}
+} // namespace
+
+CRoom* Room_State(int32_t room)
+{
+    return room >= 0 && room < static_cast<int32_t>(g_roomStates.size()) ? g_roomStates[static_cast<size_t>(room)] : nullptr;
+}
+
+bool Room_Started() { return g_roomStarted; }
+int32_t Run_CarriedCount() { return static_cast<int32_t>(g_carried.size()); }
+
+void Game_Start()
+{
+    Object_RebuildEventLists();
+    Variable_ResetGameGlobals();
+    g_RunState.stepCounter = 0;
+    for (CRoom* state : g_roomStates)
+        delete state;
+    g_roomStates.assign(static_cast<size_t>(Room_GetCount()), nullptr);
+    g_carried.clear();
+    Run_PendingRoom = Room_GetFirst();
+    Room_Start(Room_GetFirst(), true);
+    if (Run_PendingRoom >= 0)
+        Room_Switch(Run_PendingRoom);
+    MemoryManager::DumpTotals();
+}
+
+void Room_Start(int32_t n, bool first)
+{
+    Run_PendingRoom = ROOM_CHANGE_NONE;
+    if (first)
+        IO_Clear();
+    if (n < 0)
+        return;
+    if (n >= static_cast<int32_t>(g_roomStates.size()))
+        g_roomStates.resize(static_cast<size_t>(n) + 1, nullptr);
+    CRoom* room = g_roomStates[static_cast<size_t>(n)];
+    const bool isNew = room == nullptr;
+    if (!isNew) {
+        Room_SetCurrent(room, n);
+        for (CInstance* instance = room->lists.active.head; instance; instance = instance->next) {
+            if (instance->objectDef)
+                instance->objectDef->AddInstance(instance);
+            Instance_AddToIdTable(instance);
+        }
+    } else {
+        room = new CRoom();
+        g_roomStates[static_cast<size_t>(n)] = room;
+        room->Assign(Room_Get(n), true);
+        Room_SetCurrent(room, n);
+    }
+
+    for (CInstance* carried : g_carried) {
+        CInstance* held = Instance_FindById(carried->id);
+        if (held) {
+            held->CopyFrom(carried, false);
+        } else {
+            held = new CInstance(carried->x, carried->y, carried->id, carried->objectIndex, true);
+            held->CopyFrom(carried, false);
+            room->lists.active.InsertByDepth(held);
+            Instance_AddToIdTable(held);
+            Collision_AddInstance(held);
+        }
+        held->carriedOver = 1;
+        held->onLayer = 0;
+        delete carried;
+    }
+    g_carried.clear();
+
+    if (isNew) {
+        std::vector<int32_t> creation;
+        creation.swap(room->creationList);
+        for (int32_t id : creation) {
+            CInstance* instance = Instance_FindById(id);
+            if (!instance)
+                continue;
+            if (instance->carriedOver) {
+                instance->carriedOver = 0;
+                continue;
+            }
+            if (instance->markedForDeletion)
+                continue;
+            RValue result;
+            RValue_SetUndefined(&result);
+            PerformEventGuarded(instance, instance, instance->objectIndex, ev_pre_create, 0);
+            if (instance->preCreateCode)
+                Code_RunShowingErrors(instance, instance, instance->preCreateCode, &result, nullptr);
+            PerformEventGuarded(instance, instance, instance->objectIndex, ev_create, 0);
+            if (instance->creationCode)
+                Code_RunShowingErrors(instance, instance, instance->creationCode, &result, nullptr);
+            RValue_Free(&result);
+            instance->created = 1;
+        }
+    }
+    RemoveMarked();
+    g_carried.clear();
+    if (first) {
+        PerformEventAll(ev_other, 2);
+        RemoveMarked();
+    }
+    if (isNew && room->creationCode) {
+        RunCreationCode(room);
+        if (g_Options.headless)
+            Runner_Exit(0);
+    }
+    PerformEventAll(ev_other, 4);
+    RemoveMarked();
+    g_roomStarted = true;
+}
+
+void Room_End(bool gameEnds)
+{
+    CRoom* room = Room_Current();
+    if (!room)
+        return;
+    RemoveMarked();
+    int32_t pending = Run_PendingRoom;
+    Run_PendingRoom = ROOM_CHANGE_NONE;
+    PerformEventAll(ev_other, 5);
+    RemoveMarked();
+    if (gameEnds) {
+        room->CleanUpPersistent();
+        PerformEventAll(ev_other, 3);
+        RemoveMarked();
+    }
+    Run_PendingRoom = pending;
+
+    g_carried.clear();
+    g_carried.reserve(10);
+    for (CInstance* instance = room->lists.active.head; instance; instance = instance->next) {
+        if (instance->markedForDeletion || instance->deactivated || !instance->persistent)
+            continue;
+        g_carried.push_back(CarryCopy(instance));
+        instance->markedForDeletion = 1;
+        ++g_InstanceChangeCount;
+    }
+    RemoveMarked();
+
+    int32_t index = Room_CurrentIndex();
+    if (room->persistent) {
+        for (CInstance* instance = room->lists.active.head; instance; instance = instance->next) {
+            if (instance->markedForDeletion || instance->deactivated || instance->persistent)
+                continue;
+            if (instance->objectDef)
+                instance->objectDef->RemoveInstance(instance);
+            Instance_RemoveFromIdTable(instance->id);
+        }
+    } else {
+        room->Clear();
+        delete room;
+        if (index >= 0 && index < static_cast<int32_t>(g_roomStates.size()))
+            g_roomStates[static_cast<size_t>(index)] = nullptr;
+        Room_SetCurrent(nullptr, index);
+    }
+    g_PendingActivationChanges.clear();
+}
+
+void Room_Switch(int32_t n)
+{
+    Room_End(false);
+    Room_Start(n, false);
+}
+
+void Game_End()
+{
+    Room_End(true);
+    for (CRoom* state : g_roomStates) {
+        if (!state)
+            continue;
+        state->Clear();
+        delete state;
+    }
+    g_roomStates.clear();
+    Room_SetCurrent(nullptr, -1);
+    Collision_FreeTree();
+    GC_Collect();
+}
+
+void Run_Init()
+{
+    g_RunState.running = 0;
+    g_RunState.debuggerWait = 0;
+    g_RunState.quit = 0;
+    g_RunState.stepCounter = 0;
+    g_RunState.drawSwitch = 1;
+    Variable_ResetGameGlobals();
+    g_BuiltinGlobals.health = 100;
+    g_BuiltinGlobals.captionHealth = RefString_Drop(g_BuiltinGlobals.captionHealth);
+    g_BuiltinGlobals.captionHealth = new RefString("Health: ");
+    g_BuiltinGlobals.captionScore = RefString_Drop(g_BuiltinGlobals.captionScore);
+    g_BuiltinGlobals.captionScore = new RefString("");
+    g_BuiltinGlobals.captionLives = RefString_Drop(g_BuiltinGlobals.captionLives);
+    g_BuiltinGlobals.captionLives = new RefString("");
+}
+
+void Run_FreeLists()
+{
+    for (CInstance* carried : g_carried)
+        delete carried;
+    g_carried.clear();
+    g_carried.shrink_to_fit();
+}
+
+void Runner_End() { g_Profiler.Finish(); }
+
+void Runner_Shutdown()
+{
+    GC_FreeAllObjects();
+    GC_ResetGenerations();
+    Score_Save();
+    Score_Free();
+    Constant_FreeAll();
+    Function_FreeTable();
+    Room_TableFree();
+    for (CRoom* state : g_roomStates)
+        delete state;
+    g_roomStates.clear();
+    Instance_DeleteAll();
+    Run_FreeLists();
+    ObjectLists_Free();
+    Object_FreeAll();
+    Script_FreeAll();
+    Variable_FreeTables();
+    TimeLine_FreeAll();
+    Runner_FreeGameData();
+    g_Profiler.Free();
+}
+
+void Run_RequestGameChange(const std::string& gameFile, const std::string& exitGame, const std::string& saveFolder)
+{
+    g_change = {gameFile, exitGame, saveFolder};
+}
+
+bool Run_ChangeOfGameRequested() { return !g_change.gameFile.empty(); }
+
+void Runner_PrepareRelaunch()
+{
+    const std::string exe = g_CommandLine.empty() ? Platform_GetExePath() : g_CommandLine.front();
+    if (!g_change.gameFile.empty()) {
+        // The next pass's arguments stay a token list: nothing is parsed again from text.
+        g_CommandLine = {exe, "-game", g_change.gameFile};
+        std::string shown = "-game \"" + g_change.gameFile + "\"";
+        if (!g_change.exitGame.empty()) {
+            g_CommandLine.push_back("-exit");
+            g_CommandLine.push_back(g_change.exitGame);
+            shown += " -exit \"" + g_change.exitGame + "\"";
+            std::printf("%s\n", shown.c_str());
+            g_LaunchedByChange = true;
+        }
+        g_RelaunchSwitch = true;
+        Platform_SetSavePrePend(g_change.saveFolder);
+        g_change = GameChangeRequest();
+    } else if (!g_ExitGame.empty()) {
+        g_RuntimeErrors = RuntimeErrorState();
+        g_CommandLine = {exe, "-game", g_ExitGame};
+        g_LaunchedByChange = false;
+        g_RelaunchSwitch = true;
+        g_ExitGame.clear();
+        Platform_SetSavePrePend("");
+        g_GameHeader.gameName.clear();
+    }
+}
+
+void Runner_FreeGlobals()
+{
+    g_BuiltinGlobals.captionScore = RefString_Drop(g_BuiltinGlobals.captionScore);
+    g_BuiltinGlobals.captionLives = RefString_Drop(g_BuiltinGlobals.captionLives);
+    g_BuiltinGlobals.captionHealth = RefString_Drop(g_BuiltinGlobals.captionHealth);
+    g_GameFile.clear();
+    g_HasGameFile = false;
+}
+
+bool Room_CurrentSpeed(int* speed)
+{
+    CRoom* room = Room_Current();
+    if (!room)
+        return false;
+    *speed = room->speed;
+    return true;
+}
+
+void Room_SetCurrentSpeed(int speed)
+{
+    if (CRoom* room = Room_Current())
+        room->speed = speed;
+}
+
+void Room_RemoveMarkedInstances() { RemoveMarked(); }
+
+void Room_ScrollBackgrounds()
+{
+    if (CRoom* room = Room_Current())
+        room->ScrollBackgrounds();
+}
+
+bool Room_CurrentIsPersistent() { return Room_Current() && Room_Current()->persistent; }
+
+void Room_UpdateActiveLists()
+{
+    if (CRoom* room = Room_Current())
+        room->UpdateActiveLists();
+}
+
+void Instance_AdvanceImage(CInstance* instance)
+{
+    // Old-format games advance by the image speed per step.
+    instance->imageIndex += instance->imageSpeed;
+    int frames = instance->GetImageNumber();
+    if (static_cast<int>(std::trunc(instance->imageIndex)) >= frames) {
+        instance->imageIndex -= static_cast<float>(frames);
+    } else if (instance->imageIndex < 0) {
+        instance->imageIndex += static_cast<float>(frames);
+    } else {
+        return;
+    }
+    PerformInstanceEvent(instance, instance, ev_other, 7);
+}
+
+void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath)
+{
+    *anyTimelineRunning = false;
+    *anyOnPath = false;
+    CRoom* room = Room_Current();
+    if (!room)
+        return;
+    for (CInstance* instance = room->lists.active.head; instance;) {
+        CInstance* next = instance->next;
+        instance->xprevious = instance->x;
+        instance->yprevious = instance->y;
+        instance->pathPositionPrevious = instance->pathPosition;
+        Instance_AdvanceImage(instance);
+        if (instance->timelineRunning)
+            *anyTimelineRunning = true;
+        if (instance->pathIndex >= 0)
+            *anyOnPath = true;
+        instance = next;
+    }
+}

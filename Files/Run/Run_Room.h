@@ -1,0 +1,42 @@
+#pragma once
+// Starting and ending games and rooms, persistent instances and rooms, and the
+// end of the run with the relaunch of another game.
+#include <cstdint>
+#include <string>
+
+class CRoom;
+
+void Game_Start();
+void Room_Start(int32_t room, bool first);
+void Room_End(bool gameEnds);
+void Room_Switch(int32_t room);
+void Game_End();
+void Run_Init();
+void Run_FreeLists();
+void Runner_End();
+void Runner_Shutdown();
+void Runner_PrepareRelaunch();
+void Runner_FreeGlobals();
+
+// The live state of room n (persistent rooms keep it between visits).
+CRoom* Room_State(int32_t room);
+bool Room_Started();
+// Instances carried from the room that just ended to the next.
+int32_t Run_CarriedCount();
+
+// A change of game asked by a script: the next frame ends this game and the
+// relaunch starts the named one, with the exit game to come back to.
+void Run_RequestGameChange(const std::string& gameFile, const std::string& exitGame, const std::string& saveFolder);
+bool Run_ChangeOfGameRequested();
+
+// Step glue over the current room (frame loop).
+bool Room_CurrentSpeed(int* speed);
+void Room_SetCurrentSpeed(int speed);
+void Room_RemoveMarkedInstances();
+void Room_ScrollBackgrounds();
+bool Room_CurrentIsPersistent();
+void Room_UpdateActiveLists();
+// Per instance of the room: previous position and the image advance.
+void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath);
+class CInstance;
+void Instance_AdvanceImage(CInstance* instance);
