@@ -7,3 +7,8 @@ vl_add_subsystem(objects
   Files/Object/Object_Main.cpp
   Files/Object/Instance_Class.cpp
 )
+vl_add_subsystem(objects
+  Files/Variable/Variable_Access.cpp
+  Files/Variable/Variable_BuiltIn.cpp
+  Files/Variable/Variable_BuiltInGlobal.cpp
+)

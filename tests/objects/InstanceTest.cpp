@@ -1,0 +1,270 @@
+#include "objects/ObjectTestSupport.h"
+
+namespace {
+
+using InstanceTest = ObjectTest;
+
+TEST_F(InstanceTest, NewInstanceTakesTheObjectsFieldsAndTheDefaults)
+{
+    const int parent = AddObject();
+    const int object = AddObject(parent, 3, 25);
+    CObjectDef* def = Object_Get(object);
+    def->maskIndex = 2;
+    def->flags = OBJECT_FLAG_SOLID | OBJECT_FLAG_PERSISTENT | OBJECT_FLAG_COLLISIONS;
+
+    CInstance instance(12.5f, -4, 100123, object, true);
+    EXPECT_EQ(instance.kind, ObjectKind_Instance);
+    EXPECT_GE(instance.tableIndex, 0);
+    EXPECT_EQ(instance.id, 100123);
+    EXPECT_EQ(instance.objectDef, def);
+    EXPECT_EQ(instance.spriteIndex, 3);
+    EXPECT_EQ(instance.maskIndex, 2);
+    EXPECT_EQ(instance.depth, 25);
+    EXPECT_TRUE(instance.solid);
+    EXPECT_FALSE(instance.visible);
+    EXPECT_TRUE(instance.persistent);
+    EXPECT_EQ(instance.imageIndex, 0);
+    EXPECT_EQ(instance.imageSpeed, 1);
+    EXPECT_EQ(instance.imageXScale, 1);
+    EXPECT_EQ(instance.imageAlpha, 1);
+    EXPECT_EQ(instance.imageBlend, 0xFFFFFFu);
+    EXPECT_EQ(instance.gravityDirection, 270);
+    for (int a = 0; a < 12; ++a)
+        EXPECT_EQ(instance.alarm[a], -1) << a;
+    EXPECT_EQ(instance.pathIndex, -1);
+    EXPECT_EQ(instance.pathScale, 1);
+    EXPECT_EQ(instance.timelineIndex, -1);
+    EXPECT_EQ(instance.timelineSpeed, 1);
+    EXPECT_EQ(instance.layerId, -1);
+    EXPECT_EQ(instance.x, 12.5f);
+    EXPECT_EQ(instance.xstart, 12.5f);
+    EXPECT_EQ(instance.yprevious, -4);
+    EXPECT_TRUE(instance.bboxDirty);
+    EXPECT_EQ(instance.collisionCell, -1);
+    EXPECT_EQ(instance.withLink.next, &instance.withLink);
+    // Entered in its object's lists and in its parent's descendant list.
+    EXPECT_EQ(def->instances.count, 1);
+    EXPECT_EQ(Object_Get(parent)->descendantInstances.count, 1);
+    EXPECT_EQ(Object_Get(parent)->instances.count, 0);
+}
+
+TEST_F(InstanceTest, DestructionLeavesTheListsAndTheTable)
+{
+    const int object = AddObject();
+    auto* instance = new CInstance(0, 0, 100001, object, true);
+    const int index = instance->tableIndex;
+    EXPECT_EQ(ObjectTable_Get(index), instance);
+    delete instance;
+    EXPECT_EQ(ObjectTable_Get(index), nullptr);
+    EXPECT_EQ(Object_Get(object)->instances.count, 0);
+    EXPECT_EQ(Object_Get(object)->descendantInstances.count, 0);
+}
+
+TEST_F(InstanceTest, InstanceWithoutObjectHasNoDefinition)
+{
+    CInstance instance(0, 0, 0, -1, true);
+    EXPECT_EQ(instance.objectIndex, 0);
+    EXPECT_EQ(instance.objectDef, nullptr);
+    EXPECT_EQ(instance.spriteIndex, -1);
+}
+
+TEST_F(InstanceTest, DepthListOrdersByDepthThenInsertion)
+{
+    const int object = AddObject();
+    CInstance* a = Make(object, 10);
+    CInstance* b = Make(object, 5);
+    CInstance* c = Make(object, 10);
+    CInstance* d = Make(object, 7);
+    std::vector<CInstance*> order;
+    for (CInstance* i = room.active.head; i != nullptr; i = i->next)
+        order.push_back(i);
+    EXPECT_EQ(order, (std::vector<CInstance*>{b, d, a, c}));
+    EXPECT_EQ(room.active.tail, c);
+    EXPECT_EQ(room.active.count, 4);
+
+    room.active.Unlink(b);
+    EXPECT_EQ(room.active.head, d);
+    EXPECT_EQ(d->previous, nullptr);
+    EXPECT_EQ(room.active.count, 3);
+    room.active.Unlink(b); // not in the list: nothing
+    EXPECT_EQ(room.active.count, 3);
+    room.active.InsertByDepth(b);
+
+    // A depth change is applied by the re-sort after the stage.
+    a->depth = 1;
+    Instance_QueueDepthChange(a);
+    Instance_QueueDepthChange(a);
+    ASSERT_EQ(g_PendingDepthChanges.size(), 1u);
+    Instance_ReinsertByDepth(a);
+    EXPECT_EQ(room.active.head, a);
+    EXPECT_EQ(a->sortDepth, 1);
+}
+
+TEST_F(InstanceTest, SpriteChangeWrapsTheImageIndex)
+{
+    const int object = AddObject(-1, 1);
+    CInstance* instance = Make(object);
+    struct Case {
+        float imageIndex;
+        int sprite;
+        float expected;
+    } cases[] = {{7.5f, 7, 0}, {3.5f, 7, 3.5f}, {0.5f, 7, 0.5f}, {2, 42, 0}};
+    for (const Case& c : cases) {
+        instance->imageIndex = c.imageIndex;
+        instance->bboxDirty = 0;
+        instance->SetSpriteIndex(c.sprite);
+        EXPECT_EQ(instance->spriteIndex, c.sprite);
+        EXPECT_EQ(instance->imageIndex, c.expected) << c.imageIndex << " on sprite " << c.sprite;
+        EXPECT_TRUE(instance->bboxDirty);
+    }
+    instance->SetSpriteIndex(7);
+    EXPECT_EQ(instance->GetImageNumber(), 4);
+}
+
+TEST_F(InstanceTest, IdTableAndAlarms)
+{
+    const int object = AddObject();
+    CInstance* instance = Make(object, 0, 100777);
+    EXPECT_EQ(Instance_FindById(100777), instance);
+    EXPECT_EQ(Instance_FindById(-5), nullptr);
+    EXPECT_EQ(Instance_FindById(100778), nullptr);
+    Instance_RemoveFromIdTable(100777);
+    EXPECT_EQ(Instance_FindById(100777), nullptr);
+    Instance_AddToIdTable(instance);
+
+    EXPECT_EQ(instance->GetAlarm(12), -1);
+    instance->SetAlarm(12, 5);
+    instance->SetAlarm(-1, 5);
+    for (int a = 0; a < 12; ++a)
+        EXPECT_EQ(instance->alarm[a], -1);
+    instance->SetAlarm(11, 5);
+    EXPECT_EQ(instance->GetAlarm(11), 5);
+}
+
+TEST_F(InstanceTest, ObjectChangeTakesFieldsNowAndListsAfterTheStage)
+{
+    const int base = AddObject();
+    const int from = AddObject(base, 1, 10);
+    const int to = AddObject(-1, 2, -5);
+    Object_Get(to)->flags = OBJECT_FLAG_SOLID;
+    CInstance* other = Make(from, 0);
+    CInstance* instance = Make(from, 10);
+    ASSERT_EQ(room.active.tail, instance);
+
+    instance->ChangeObject(to);
+    // Phase one: new fields, old lists, pending on the change list.
+    EXPECT_EQ(instance->objectIndex, to);
+    EXPECT_EQ(instance->spriteIndex, 2);
+    EXPECT_EQ(instance->depth, -5);
+    EXPECT_TRUE(instance->solid);
+    EXPECT_FALSE(instance->visible);
+    EXPECT_EQ(instance->pendingOldObject, Object_Get(from));
+    EXPECT_EQ(Object_Get(from)->instances.count, 2);
+    EXPECT_EQ(Object_Get(to)->instances.count, 0);
+    ASSERT_EQ(g_PendingObjectChanges.size(), 1u);
+    EXPECT_EQ(g_PendingDepthChanges.size(), 1u);
+
+    // Phase two, after the stage.
+    for (CInstance* pending : g_PendingObjectChanges)
+        Instance_FinishObjectChange(pending);
+    EXPECT_EQ(instance->pendingOldObject, nullptr);
+    EXPECT_EQ(Object_Get(from)->instances.count, 1);
+    EXPECT_EQ(Object_Get(base)->descendantInstances.count, 1);
+    EXPECT_EQ(Object_Get(to)->instances.count, 1);
+    EXPECT_EQ(room.active.head, instance);
+    EXPECT_EQ(room.active.tail, other);
+}
+
+TEST_F(InstanceTest, DeletingAnInstanceWithAPendingChangeLeavesNoTrace)
+{
+    const int from = AddObject();
+    const int to = AddObject();
+    auto* instance = new CInstance(0, 0, 100500, from, true);
+    instance->ChangeObject(to);
+    delete instance;
+    EXPECT_TRUE(g_PendingObjectChanges.empty());
+    EXPECT_TRUE(g_PendingDepthChanges.empty());
+    EXPECT_EQ(Object_Get(from)->instances.count, 0);
+    EXPECT_EQ(Object_Get(to)->instances.count, 0);
+}
+
+TEST_F(InstanceTest, CopyTakesTheVariablesAndFields)
+{
+    const int object = AddObject(-1, 4, 3);
+    CInstance* source = Make(object);
+    source->x = 9;
+    source->alarm[3] = 8;
+    RValue_SetString(source->SlotRef(1), "shared");
+    CInstance copy(0, 0, 0, -1, false);
+    copy.CopyFrom(source, true);
+    EXPECT_EQ(copy.id, source->id);
+    EXPECT_EQ(copy.x, 9);
+    EXPECT_EQ(copy.alarm[3], 8);
+    EXPECT_EQ(copy.objectDef, Object_Get(object));
+    EXPECT_EQ(Object_Get(object)->instances.count, 2);
+    ASSERT_NE(copy.FindCell(1), nullptr);
+    EXPECT_STREQ(RValue_GetStringText(copy.FindCell(1)), "shared");
+    EXPECT_NE(copy.FindCell(1), source->FindCell(1));
+}
+
+TEST_F(InstanceTest, MotionSettersKeepSpeedAndDirectionInStep)
+{
+    CInstance* instance = Make(AddObject());
+    instance->SetHSpeed(3);
+    instance->SetVSpeed(-4);
+    EXPECT_EQ(instance->speed, 5);
+    EXPECT_NEAR(instance->direction, 53.1301f, 1e-3);
+    instance->SetDirection(450);
+    EXPECT_EQ(instance->direction, 90);
+    EXPECT_EQ(instance->hspeed, 0);
+    EXPECT_EQ(instance->vspeed, -5);
+    instance->SetDirection(-90);
+    EXPECT_EQ(instance->direction, 270);
+    instance->SetDirection(360);
+    EXPECT_EQ(instance->direction, 0);
+    instance->SetSpeed(2);
+    EXPECT_EQ(instance->hspeed, 2);
+    EXPECT_EQ(instance->vspeed, 0);
+    instance->SetHSpeed(0);
+    instance->SetVSpeed(0);
+    EXPECT_EQ(instance->direction, 0);
+    EXPECT_EQ(instance->speed, 0);
+}
+
+TEST_F(InstanceTest, IteratorVisitsDescendantsThenPendingLists)
+{
+    const int parent = AddObject();
+    const int child = AddObject(parent);
+    const int other = AddObject();
+    CInstance* p = Make(parent, 5);
+    CInstance* c = Make(child, 1);
+    CInstance* o = Make(other, 3);
+    CInstance* changing = Make(other, 4);
+    changing->ChangeObject(parent);          // pending: still in other's lists
+    g_PendingActivationChanges.push_back(o); // an activation of an instance of other
+    auto* sleeping = new CInstance(0, 0, 100900, child, false);
+    sleeping->deactivated = 1;
+    room.deactivated.InsertByDepth(sleeping);
+    made.push_back(sleeping);
+
+    auto collect = [&](int32_t target, bool deactivated) {
+        std::vector<CInstance*> seen;
+        CInstanceIterator it;
+        it.Init(target, p, o, deactivated);
+        for (CInstance* i = it.Current(); i != nullptr; i = it.Next())
+            seen.push_back(i);
+        return seen;
+    };
+    EXPECT_EQ(collect(parent, false), (std::vector<CInstance*>{p, c, changing}));
+    EXPECT_EQ(collect(parent, true), (std::vector<CInstance*>{p, c, changing, sleeping}));
+    EXPECT_EQ(collect(child, true), (std::vector<CInstance*>{c, sleeping}));
+    EXPECT_EQ(collect(other, false), (std::vector<CInstance*>{o, changing, o}));
+    EXPECT_EQ(collect(-3, false), (std::vector<CInstance*>{c, o, changing, p}));
+    EXPECT_EQ(collect(-1, false), (std::vector<CInstance*>{p}));
+    EXPECT_EQ(collect(-2, false), (std::vector<CInstance*>{o}));
+    EXPECT_EQ(collect(c->id, false), (std::vector<CInstance*>{c}));
+    EXPECT_EQ(collect(123456, false), std::vector<CInstance*>{});
+    EXPECT_EQ(collect(77, false), std::vector<CInstance*>{});
+}
+
+} // namespace
