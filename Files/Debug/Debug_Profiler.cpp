@@ -27,12 +27,8 @@ const char* const kEngineMarkNames[PROFILE_ENGINE_MARK_COUNT] = {
     "RoundTrip", "ProfileCode", "TickDebugger", "Start_Frame", "End_Frame",
 };
 
-// OS-type names by OS type number; this runner reports type 0.
-const char* const kOSTypeNames[] = {
-    "Win32", "MacOSX", "PSP", "iOS", "Android", "Symbian", "Linux", "WindowsPhone", "Tizen", "Windows8Native",
-    "WiiU", "3DS", "PSVita", "BB10", "PS4", "XboxOne", "PS3", "Xbox360", "Windows UWP",
-};
-constexpr int kOSType = 0;
+// Name of the OS type this runner reports to scripts (type 0).
+constexpr const char* kOSTypeName = "Win32";
 
 constexpr int32_t kInitialNodes = 128;
 constexpr int32_t kInitialStack = 10;
@@ -334,8 +330,7 @@ void CProfiler::DumpToFile()
 
     // No frame or no call yet: the averages read 0 instead of dividing by zero.
     const double frames = static_cast<double>(std::max<int64_t>(m_frameCount, 1));
-    const char* osName = kOSType >= 0 && kOSType < static_cast<int>(std::size(kOSTypeNames)) ? kOSTypeNames[kOSType] : "?";
-    DumpLine(file, "%s (%s)\n", g_GameFile.c_str(), osName);
+    DumpLine(file, "%s (%s)\n", g_GameFile.c_str(), kOSTypeName);
     DumpLine(file, "%-30s %d", "Frame Count:", static_cast<int>(m_frameCount));
     DumpLine(file, "%-30s %d", "Frame total ms:", static_cast<int>(m_totalFrameTime / 1000));
     DumpLine(file, "%-30s %.2f", "Average frame time(ms):", (static_cast<double>(m_totalFrameTime) / 1000.0) / frames);
