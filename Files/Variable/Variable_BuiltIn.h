@@ -49,47 +49,9 @@ extern BuiltinGlobalState g_BuiltinGlobals;
 // Game start: score 0, lives -1, cursor sprite -1, transition kind 0.
 void Variable_ResetGameGlobals();
 
-// The current room as the global block reads it, until the room table keeps
-// its live rooms: size, speed, caption, colour, background and view slots.
-struct RoomBackgroundSlot {
-    bool visible = false;
-    bool foreground = false;
-    int32_t index = -1;
-    float x = 0, y = 0;
-    bool htiled = false, vtiled = false;
-    float hspeed = 0, vspeed = 0;
-    float xscale = 1, yscale = 1;
-    int32_t blend = 0xFFFFFF;
-    float alpha = 1;
-};
-struct RoomViewSlot {
-    bool visible = false;
-    float xview = 0, yview = 0, wview = 640, hview = 480;
-    int32_t xport = 0, yport = 0, wport = 640, hport = 480;
-    float angle = 0;
-    int32_t hborder = 32, vborder = 32, hspeed = -1, vspeed = -1, object = -4;
-    int32_t surfaceId = -1, cameraId = -1;
-};
-struct BuiltinRoomState {
-    int32_t index = -1;
-    char* caption = nullptr; // memory-manager text
-    int32_t speed = 30;
-    int32_t width = 640, height = 480;
-    bool persistent = false;
-    int32_t colour = 0xC0C0C0;
-    bool showColour = true;
-    bool viewsEnabled = false;
-    RoomBackgroundSlot backgrounds[8];
-    RoomViewSlot views[8];
-};
-// Null while no room runs.
-BuiltinRoomState* Variable_CurrentRoom();
-void Variable_SetCurrentRoom(BuiltinRoomState* room);
-
 // Services of other subsystems; a null entry reads 0 (or none) and ignores writes.
 struct BuiltinVariableServices {
-    // Rooms and drawing.
-    void (*roomGoto)(int32_t room) = nullptr;
+    // Backgrounds and drawing.
     bool (*backgroundSize)(int32_t background, int32_t* width, int32_t* height) = nullptr;
     int32_t (*viewCurrent)() = nullptr;
     int32_t (*applicationSurface)() = nullptr;

@@ -12,7 +12,9 @@
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_Perform.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Runner/FrameLoop.h"
@@ -28,7 +30,6 @@ BuiltinGlobalState g_BuiltinGlobals;
 
 namespace {
 
-BuiltinRoomState* s_room = nullptr;
 std::string s_workingDirectory;
 bool s_workingDirectorySet = false;
 
@@ -127,26 +128,16 @@ bool GetUndefined(CInstance*, int32_t, RValue* out)
 
 // --- Room -------------------------------------------------------------------------------------
 
-bool GetRoom(CInstance*, int32_t, RValue* out) { return Real(out, s_room != nullptr ? s_room->index : -1); }
+bool GetRoom(CInstance*, int32_t, RValue* out) { return Real(out, Room_CurrentIndex()); }
 bool SetRoom(CInstance*, int32_t, RValue* v)
 {
-    const int32_t room = Rounded(v);
-    if (Services().roomGoto)
-        Services().roomGoto(room);
+    Command_RoomGoto(Rounded(v));
     g_BuiltinGlobals.transitionKind = 0;
     return true;
 }
 
-bool GetRoomFirst(CInstance*, int32_t, RValue* out)
-{
-    const auto& order = Room_Order();
-    return Real(out, order.empty() ? -1 : order.front());
-}
-bool GetRoomLast(CInstance*, int32_t, RValue* out)
-{
-    const auto& order = Room_Order();
-    return Real(out, order.empty() ? -1 : order.back());
-}
+bool GetRoomFirst(CInstance*, int32_t, RValue* out) { return Real(out, Room_GetFirst()); }
+bool GetRoomLast(CInstance*, int32_t, RValue* out) { return Real(out, Room_GetLast()); }
 
 bool GetTransitionKind(CInstance*, int32_t, RValue* out) { return Real(out, g_BuiltinGlobals.transitionKind); }
 bool SV_TransitionKind(CInstance*, int32_t, RValue*)
@@ -159,40 +150,40 @@ bool GetTransitionSteps(CInstance*, int32_t, RValue* out) { return Real(out, 0);
 bool SetTransitionSteps(CInstance*, int32_t, RValue*) { return true; }
 
 // An int32 field of the current room: read, and stored rounded.
-template <int32_t BuiltinRoomState::*Field>
+template <int32_t CRoom::*Field>
 bool GetRoomInt(CInstance*, int32_t, RValue* out)
 {
-    return s_room != nullptr && Real(out, s_room->*Field);
+    return Room_Current() != nullptr && Real(out, Room_Current()->*Field);
 }
-template <int32_t BuiltinRoomState::*Field>
+template <int32_t CRoom::*Field>
 bool SetRoomIntRounded(CInstance*, int32_t, RValue* v)
 {
-    if (s_room == nullptr)
+    if (Room_Current() == nullptr)
         return false;
-    s_room->*Field = Rounded(v);
+    Room_Current()->*Field = Rounded(v);
     return true;
 }
-template <bool BuiltinRoomState::*Field>
+template <bool CRoom::*Field>
 bool GetRoomFlag(CInstance*, int32_t, RValue* out)
 {
-    return s_room != nullptr && Real(out, s_room->*Field ? 1 : 0);
+    return Room_Current() != nullptr && Real(out, Room_Current()->*Field ? 1 : 0);
 }
-template <bool BuiltinRoomState::*Field>
+template <bool CRoom::*Field>
 bool SetRoomFlag(CInstance*, int32_t, RValue* v)
 {
-    if (s_room == nullptr)
+    if (Room_Current() == nullptr)
         return false;
-    s_room->*Field = OnRounded(v);
+    Room_Current()->*Field = OnRounded(v);
     return true;
 }
 
-bool GetRoomCaption(CInstance*, int32_t, RValue* out) { return s_room != nullptr && String(out, s_room->caption); }
+bool GetRoomCaption(CInstance*, int32_t, RValue* out) { return Room_Current() != nullptr && String(out, Room_Current()->caption); }
 bool SetRoomCaption(CInstance*, int32_t, RValue* v)
 {
-    if (s_room == nullptr)
+    if (Room_Current() == nullptr)
         return false;
-    MemoryManager::Free(s_room->caption);
-    s_room->caption = RValue_Kind(v) == KIND_STRING ? String_Duplicate(RValue_GetStringText(v)) : nullptr;
+    MemoryManager::Free(Room_Current()->caption);
+    Room_Current()->caption = RValue_Kind(v) == KIND_STRING ? String_Duplicate(RValue_GetStringText(v)) : nullptr;
     return true;
 }
 
@@ -200,7 +191,7 @@ bool GetRoomSpeed(CInstance*, int32_t, RValue* out)
 {
     if (g_GameHeader.newFormat)
         return Real(out, g_FrameClock.GetFPS());
-    return s_room != nullptr && Real(out, s_room->speed);
+    return Room_Current() != nullptr && Real(out, Room_Current()->speed);
 }
 bool SetRoomSpeed(CInstance*, int32_t, RValue* v)
 {
@@ -213,15 +204,15 @@ bool SetRoomSpeed(CInstance*, int32_t, RValue* v)
         g_FrameClock.SetFPS(number);
         return true;
     }
-    if (s_room == nullptr)
+    if (Room_Current() == nullptr)
         return false;
-    s_room->speed = Real_ToInt32Trunc(number);
+    Room_Current()->speed = Real_ToInt32Trunc(number);
     return true;
 }
 
 bool GetBackgroundColour(CInstance*, int32_t, RValue* out)
 {
-    return s_room != nullptr && Real(out, uint32_t(s_room->colour));
+    return Room_Current() != nullptr && Real(out, uint32_t(Room_Current()->colour));
 }
 
 bool GetInstanceCount(CInstance*, int32_t, RValue* out)
@@ -243,8 +234,8 @@ bool GetInstanceId(CInstance*, int32_t index, RValue* out)
 
 // --- Background and view slots -----------------------------------------------------------------
 
-RoomBackgroundSlot* Background(int32_t index) { return s_room != nullptr ? &s_room->backgrounds[Clamp(index, 7)] : nullptr; }
-RoomViewSlot* View(int32_t index) { return s_room != nullptr ? &s_room->views[Clamp(index, 7)] : nullptr; }
+RoomBackground* Background(int32_t index) { return Room_Current() != nullptr ? Room_Current()->backgrounds[Clamp(index, 7)] : nullptr; }
+RoomView* View(int32_t index) { return Room_Current() != nullptr ? Room_Current()->views[Clamp(index, 7)] : nullptr; }
 
 template <class Slot, Slot* (*Find)(int32_t), class T, T Slot::*Field>
 bool GetSlotField(CInstance*, int32_t index, RValue* out)
@@ -274,15 +265,15 @@ bool SetSlotField(CInstance*, int32_t index, RValue* v)
 }
 
 #define BG(name, type, field)                                                                                                   \
-    {name, GetSlotField<RoomBackgroundSlot, Background, type, &RoomBackgroundSlot::field>,                                     \
-     SetSlotField<RoomBackgroundSlot, Background, type, &RoomBackgroundSlot::field>}
+    {name, GetSlotField<RoomBackground, Background, type, &RoomBackground::field>,                                     \
+     SetSlotField<RoomBackground, Background, type, &RoomBackground::field>}
 #define VIEW(name, type, field)                                                                                                  \
-    {name, GetSlotField<RoomViewSlot, View, type, &RoomViewSlot::field>, SetSlotField<RoomViewSlot, View, type, &RoomViewSlot::field>}
+    {name, GetSlotField<RoomView, View, type, &RoomView::field>, SetSlotField<RoomView, View, type, &RoomView::field>}
 
 template <bool Height>
 bool GetBackgroundSize(CInstance*, int32_t index, RValue* out)
 {
-    RoomBackgroundSlot* slot = Background(index);
+    RoomBackground* slot = Background(index);
     int32_t width = 0, height = 0;
     if (slot != nullptr && Services().backgroundSize != nullptr && Services().backgroundSize(slot->index, &width, &height))
         return Real(out, Height ? height : width);
@@ -553,15 +544,15 @@ const BuiltinEntry kGlobalBlock[] = {
     {"program_directory", GetProgramDirectory, nullptr},
     {"instance_count", GetInstanceCount, nullptr},
     {"instance_id", GetInstanceId, nullptr},
-    {"room_width", GetRoomInt<&BuiltinRoomState::width>, SetRoomIntRounded<&BuiltinRoomState::width>},
-    {"room_height", GetRoomInt<&BuiltinRoomState::height>, SetRoomIntRounded<&BuiltinRoomState::height>},
+    {"room_width", GetRoomInt<&CRoom::width>, SetRoomIntRounded<&CRoom::width>},
+    {"room_height", GetRoomInt<&CRoom::height>, SetRoomIntRounded<&CRoom::height>},
     {"room_caption", GetRoomCaption, SetRoomCaption},
     {"room_speed", GetRoomSpeed, SetRoomSpeed},
-    {"room_persistent", GetRoomFlag<&BuiltinRoomState::persistent>, SetRoomFlag<&BuiltinRoomState::persistent>},
-    {"background_color", GetBackgroundColour, SetRoomIntRounded<&BuiltinRoomState::colour>},
-    {"background_showcolor", GetRoomFlag<&BuiltinRoomState::showColour>, SetRoomFlag<&BuiltinRoomState::showColour>},
-    {"background_colour", GetBackgroundColour, SetRoomIntRounded<&BuiltinRoomState::colour>},
-    {"background_showcolour", GetRoomFlag<&BuiltinRoomState::showColour>, SetRoomFlag<&BuiltinRoomState::showColour>},
+    {"room_persistent", GetRoomFlag<&CRoom::persistent>, SetRoomFlag<&CRoom::persistent>},
+    {"background_color", GetBackgroundColour, SetRoomIntRounded<&CRoom::colour>},
+    {"background_showcolor", GetRoomFlag<&CRoom::drawColour>, SetRoomFlag<&CRoom::drawColour>},
+    {"background_colour", GetBackgroundColour, SetRoomIntRounded<&CRoom::colour>},
+    {"background_showcolour", GetRoomFlag<&CRoom::drawColour>, SetRoomFlag<&CRoom::drawColour>},
     BG("background_visible", bool, visible),
     BG("background_foreground", bool, foreground),
     BG("background_index", int32_t, index),
@@ -569,32 +560,32 @@ const BuiltinEntry kGlobalBlock[] = {
     BG("background_y", float, y),
     {"background_width", GetBackgroundSize<false>, nullptr},
     {"background_height", GetBackgroundSize<true>, nullptr},
-    BG("background_htiled", bool, htiled),
-    BG("background_vtiled", bool, vtiled),
+    BG("background_htiled", bool, tileX),
+    BG("background_vtiled", bool, tileY),
     BG("background_xscale", float, xscale),
     BG("background_yscale", float, yscale),
     BG("background_hspeed", float, hspeed),
     BG("background_vspeed", float, vspeed),
     BG("background_blend", int32_t, blend),
     BG("background_alpha", float, alpha),
-    {"view_enabled", GetRoomFlag<&BuiltinRoomState::viewsEnabled>, SetRoomFlag<&BuiltinRoomState::viewsEnabled>},
+    {"view_enabled", GetRoomFlag<&CRoom::viewsEnabled>, SetRoomFlag<&CRoom::viewsEnabled>},
     {"view_current", GetViewCurrent, nullptr},
     VIEW("view_visible", bool, visible),
-    VIEW("view_xview", float, xview),
-    VIEW("view_yview", float, yview),
-    VIEW("view_wview", float, wview),
-    VIEW("view_hview", float, hview),
-    VIEW("view_xport", int32_t, xport),
-    VIEW("view_yport", int32_t, yport),
-    VIEW("view_wport", int32_t, wport),
-    VIEW("view_hport", int32_t, hport),
+    VIEW("view_xview", float, x),
+    VIEW("view_yview", float, y),
+    VIEW("view_wview", float, width),
+    VIEW("view_hview", float, height),
+    VIEW("view_xport", int32_t, portX),
+    VIEW("view_yport", int32_t, portY),
+    VIEW("view_wport", int32_t, portWidth),
+    VIEW("view_hport", int32_t, portHeight),
     VIEW("view_angle", float, angle),
     VIEW("view_hborder", int32_t, hborder),
     VIEW("view_vborder", int32_t, vborder),
     VIEW("view_hspeed", int32_t, hspeed),
     VIEW("view_vspeed", int32_t, vspeed),
-    VIEW("view_object", int32_t, object),
-    VIEW("view_surface_id", int32_t, surfaceId),
+    VIEW("view_object", int32_t, follow),
+    VIEW("view_surface_id", int32_t, unused),
     VIEW("view_camera", int32_t, cameraId),
     {"mouse_x", GetMouseX, nullptr},
     {"mouse_y", GetMouseY, nullptr},
@@ -699,5 +690,3 @@ void Variable_ResetGameGlobals()
     g_BuiltinGlobals.transitionKind = 0;
 }
 
-BuiltinRoomState* Variable_CurrentRoom() { return s_room; }
-void Variable_SetCurrentRoom(BuiltinRoomState* room) { s_room = room; }

@@ -184,14 +184,14 @@ TEST_F(BuiltinVariableTest, LayerWithoutSuchLayer)
 TEST_F(BuiltinVariableTest, RoomSlotsClampTheirIndex)
 {
     Write("background_x", 12.25, 9);
-    EXPECT_EQ(roomState.backgrounds[0].x, 12.25f);
+    EXPECT_EQ(liveRoom.backgrounds[0]->x, 12.25f);
     EXPECT_EQ(Read("background_x", -1), 12.25);
     Write("background_visible", 1, 3);
-    EXPECT_TRUE(roomState.backgrounds[3].visible);
+    EXPECT_TRUE(liveRoom.backgrounds[3]->visible);
     Write("view_visible", 1);
-    EXPECT_TRUE(roomState.views[0].visible);
+    EXPECT_TRUE(liveRoom.views[0]->visible);
     Write("view_xport", 10.5, 7);
-    EXPECT_EQ(roomState.views[7].xport, 10);
+    EXPECT_EQ(liveRoom.views[7]->portX, 10);
     Write("background_colour", 255);
     EXPECT_EQ(Read("background_color"), 255);
     Write("room_width", 800.5);
@@ -209,10 +209,10 @@ TEST_F(BuiltinVariableTest, RoomSpeedRoundsBeforeItsTest)
         double stored;
     } cases[] = {{0.4, false, 30}, {0.5, false, 30}, {0.7, true, 0}, {30.9, true, 30}, {-3, false, 30}};
     for (const auto& c : cases) {
-        roomState.speed = 30;
+        liveRoom.speed = 30;
         g_RuntimeErrors.lastErrorText = RefString_Drop(g_RuntimeErrors.lastErrorText);
         EXPECT_EQ(Write("room_speed", c.input), c.accepted) << c.input;
-        EXPECT_EQ(roomState.speed, c.stored) << c.input;
+        EXPECT_EQ(liveRoom.speed, c.stored) << c.input;
         if (!c.accepted) {
             ASSERT_NE(g_RuntimeErrors.lastErrorText, nullptr) << c.input;
             EXPECT_NE(std::string(g_RuntimeErrors.lastErrorText->text).find("Trying to set the room speed to a value <= 0."),

@@ -17,6 +17,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
@@ -70,8 +71,7 @@ protected:
         g_InstanceServices.spriteFacts = TestSpriteFacts;
         g_BuiltinVariableServices = BuiltinVariableServices();
         Object_InitTable();
-        Instance_SetRoomLists(&room);
-        Variable_SetCurrentRoom(&roomState);
+        Room_SetCurrent(&liveRoom, 0);
         Variable_InitBuiltins();
         Variable_InitGlobalVarFlags();
         // Four user variables, global and instance alike.
@@ -101,9 +101,7 @@ protected:
         g_PendingObjectChanges.clear();
         g_PendingDepthChanges.clear();
         g_PendingActivationChanges.clear();
-        Instance_SetRoomLists(nullptr);
-        Variable_SetCurrentRoom(nullptr);
-        MemoryManager::Free(roomState.caption);
+        Room_SetCurrent(nullptr, -1);
         Object_FreeAll();
         Variable_SetGlobalObject(nullptr);
         OBObjectBase::Free(global);
@@ -148,9 +146,9 @@ protected:
         return errors;
     }
 
-    RoomInstances room;
+    CRoom liveRoom;
+    RoomInstances& room = liveRoom.lists;
     OBObjectBase* global = nullptr;
-    BuiltinRoomState roomState;
     std::vector<CInstance*> made;
     int32_t nextId = 100000;
     LineConsole debug, release, silent;
