@@ -227,10 +227,10 @@ TEST_F(RoomTest, RoomGotoNextFromTheLastRoomEndsTheGame)
     harness.Start();
     g_RuntimeErrors.endingByError = true; // reports are built, not shown
     Command_RoomGotoNext();
-    g_RuntimeErrors.endingByError = false;
     EXPECT_EQ(Run_PendingRoom, ROOM_CHANGE_ABORT);
     EXPECT_FALSE(Command_RoomGoto(5));
     EXPECT_EQ(Run_PendingRoom, ROOM_CHANGE_ABORT);
+    g_RuntimeErrors.endingByError = false;
     Run_PendingRoom = ROOM_CHANGE_NONE;
 }
 

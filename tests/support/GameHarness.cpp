@@ -16,17 +16,8 @@
 
 #include <utility>
 
-GameHarness* GameHarness::s_current = nullptr;
-
-template <int N>
-RValue* GameHarness::Trampoline(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
+GameHarness::GameHarness() : calls(m_functions.calls), recordIds(m_functions.recordIds)
 {
-    return s_current->Call(N, self, other, result, argc, args);
-}
-
-GameHarness::GameHarness()
-{
-    s_current = this;
     Instance_SetRoomLists(&m_room);
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
     Variable_InitBuiltins();
@@ -51,52 +42,21 @@ GameHarness::~GameHarness()
     Callstack_SetHeadAddress(nullptr);
     GameLink_Set(nullptr);
     GameData_Forget();
-    s_current = nullptr;
 }
 
-void GameHarness::On(const std::string& functionName, NativeFunction body) { m_bodies[functionName] = std::move(body); }
-
-RValue* GameHarness::Call(int index, CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
-{
-    const std::string& name = m_names[static_cast<size_t>(index)];
-    CallstackFrameGuard frame(name.c_str(), 0);
-    RValue_Free(result);
-    RValue_SetReal(result, 0.0);
-    calls.push_back(recordIds && self ? name + ":" + std::to_string(self->id) : name);
-    auto body = m_bodies.find(name);
-    if (body != m_bodies.end())
-        body->second(self, other, result, argc, args);
-    return result;
-}
-
-template <class Seq>
-struct TrampolineList;
-template <int... N>
-struct TrampolineList<std::integer_sequence<int, N...>> {
-    template <class H>
-    static std::vector<CompiledFunction> Get()
-    {
-        return {&H::template Trampoline<N>...};
-    }
-};
+void GameHarness::On(const std::string& functionName, NativeFunction body) { m_functions.On(functionName, std::move(body)); }
 
 bool GameHarness::Load(const vlpack::GameDescription& game)
 {
     vlpack::PackResult packed = vlpack::Pack(game);
-    if (packed.functions.size() > static_cast<size_t>(kMaxFunctions)) {
+    if (!m_functions.Bind(packed.functions)) {
         m_error = "too many compiled functions for the harness";
         return false;
     }
     m_image = packed.container;
-    m_names = packed.functions;
-    static const std::vector<CompiledFunction> trampolines =
-        TrampolineList<std::make_integer_sequence<int, kMaxFunctions>>::Get<GameHarness>();
-    m_entries.clear();
-    for (size_t i = 0; i < m_names.size(); ++i)
-        m_entries.push_back({m_names[i].c_str(), trampolines[i]});
     m_link = CompiledGameLink();
-    m_link.functionCount = static_cast<int32_t>(m_entries.size());
-    m_link.functions = m_entries.data();
+    m_link.functionCount = m_functions.Count();
+    m_link.functions = m_functions.Entries();
     m_variables.clear();
     m_variableRecords.clear();
     for (size_t i = 0; i < m_variableNames.size(); ++i)

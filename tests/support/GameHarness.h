@@ -13,8 +13,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/GameLink.h"
 #include "GameDescription.h"
-
-using NativeFunction = std::function<void(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)>;
+#include "support/NativeFunctions.h"
 
 class GameHarness {
 public:
@@ -50,21 +49,12 @@ public:
     double GetReal(CInstance* instance, const std::string& name) const;
     bool Set(CInstance* instance, const std::string& name, double value) const;
     // The calls of compiled functions, in order, as "function" or "function:id".
-    std::vector<std::string> calls;
+    std::vector<std::string>& calls;
     // Records "function:id" (true) or "function" (false) for every call.
-    bool recordIds = true;
-
-    // One distinct native entry per function-table position.
-    template <int N>
-    static RValue* Trampoline(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args);
+    bool& recordIds;
 
 private:
-    static constexpr int kMaxFunctions = 128;
-    RValue* Call(int index, CInstance* self, CInstance* other, RValue* result, int argc, RValue** args);
-
-    std::map<std::string, NativeFunction> m_bodies;
-    std::vector<std::string> m_names;
-    std::vector<CompiledFunctionEntry> m_entries;
+    NativeFunctionTable m_functions;
     std::vector<CompiledVariable> m_variableRecords;
     std::vector<std::string> m_variableNames;
     std::vector<CompiledVariable*> m_variables{nullptr};
@@ -76,5 +66,4 @@ private:
     RoomInstances m_room;
     int32_t m_nextId = 100000;
     std::string m_error;
-    static GameHarness* s_current;
 };
