@@ -198,8 +198,11 @@ CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float
         Collision_RefreshBoxes();
         TreeQuery q = MakeQuery(self, filter, precise, notMe, x1, y1, x2, y2);
         q.shape = RectangleShape;
-        const CollisionTree::Rect rect{int32_t(std::min(x1, x2)), int32_t(std::min(y1, y2)), int32_t(std::max(x1, x2)),
-                                       int32_t(std::max(y1, y2))};
+        // The low corner is floored (not truncated toward zero) so that a
+        // rectangle reaching into negative coordinates still meets the boxes
+        // the exact test accepts.
+        const CollisionTree::Rect rect{int32_t(std::floor(std::min(x1, x2))), int32_t(std::floor(std::min(y1, y2))),
+                                       int32_t(std::max(x1, x2)), int32_t(std::max(y1, y2))};
         Collision_Tree()->Search(rect, FilteredEntry, &q);
         return q.result;
     }

@@ -48,7 +48,9 @@ private:
     static inline TestSprites* s_current = nullptr;
 };
 
-// The collision-tree and bounding-box-mode options for one test.
+// The collision-tree and bounding-box-mode options for one test. A game
+// loaded during the test takes them from its OPTN flags (bits 26 and 27):
+// give the description OptionFlags().
 class CollisionModeScope {
 public:
     CollisionModeScope(bool tree, bool boxMode)
@@ -62,6 +64,16 @@ public:
         Collision_FreeTree();
         g_GameOptions.collisionTree = m_tree;
         g_GameOptions.boundingBoxMode = m_boxMode;
+    }
+    // The OPTN flag bits that choose the same mode.
+    uint64_t OptionFlags(uint64_t flags) const
+    {
+        flags &= ~((1ull << 26) | (1ull << 27));
+        if (g_GameOptions.collisionTree)
+            flags |= 1ull << 26;
+        if (g_GameOptions.boundingBoxMode)
+            flags |= 1ull << 27;
+        return flags;
     }
     CollisionModeScope(const CollisionModeScope&) = delete;
     CollisionModeScope& operator=(const CollisionModeScope&) = delete;
