@@ -1,6 +1,7 @@
 #include "Files/Code/Code_ValueOperators.h"
 
 #include <cmath>
+#include <functional>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ValueConvert.h"
@@ -53,7 +54,7 @@ using Core = void (*)(RValue*, RValue*);
 
 // Copies the operands, applies the core to the left copy, and builds the result
 // from it; the operands stay as they were.
-RValue* Apply(RValue* result, const RValue* a, const RValue* b, Core core)
+RValue* ApplyCore(RValue* result, const RValue* a, const RValue* b, Core core)
 {
     RValue left, right;
     RValue_Copy(&left, a);
@@ -65,19 +66,41 @@ RValue* Apply(RValue* result, const RValue* a, const RValue* b, Core core)
     return result;
 }
 
-RValue* ApplyConstantLeft(RValue* result, double a, const RValue* b, Core core)
+// Two numbers, the common case of compiled code, skip the copies: the result
+// takes the left operand's kind and flags with op of the doubles, exactly what
+// the core would give.
+template <class Op>
+inline RValue* Apply(RValue* result, const RValue* a, const RValue* b, Core core, Op op)
+{
+    if (RValue_Kind(a) == KIND_NUMBER && RValue_Kind(b) == KIND_NUMBER) {
+        result->val = op(a->val, b->val);
+        result->flags = a->flags;
+        result->kind = a->kind;
+        return result;
+    }
+    return ApplyCore(result, a, b, core);
+}
+
+template <class Op>
+RValue* ApplyConstantLeft(RValue* result, double a, const RValue* b, Core core, Op op)
 {
     RValue left;
     RValue_SetReal(&left, a);
-    return Apply(result, &left, b, core);
+    return Apply(result, &left, b, core, op);
 }
 
-RValue* ApplyConstantRight(RValue* result, const RValue* a, double b, Core core)
+template <class Op>
+RValue* ApplyConstantRight(RValue* result, const RValue* a, double b, Core core, Op op)
 {
     RValue right;
     RValue_SetReal(&right, b);
-    return Apply(result, a, &right, core);
+    return Apply(result, a, &right, core, op);
 }
+
+const std::plus<double> kAdd;
+const std::minus<double> kSub;
+const std::multiplies<double> kMul;
+const std::divides<double> kDiv;
 
 // Value + constant: numbers add as doubles, int32 and int64 add the constant
 // truncated toward 0 and keep their kind, a string raises its error, any other
@@ -232,71 +255,33 @@ void RValue_DivAssign(RValue* left, RValue* right)
     }
 }
 
-namespace {
 
-// Two numbers, the common case of compiled code, skip the copies: the result
-// takes the left operand's kind and flags with the new double.
-bool BothNumbers(const RValue* a, const RValue* b)
-{
-    return RValue_Kind(a) == KIND_NUMBER && RValue_Kind(b) == KIND_NUMBER;
-}
-RValue* NumberResult(RValue* r, const RValue* a, double d)
-{
-    r->val = d;
-    r->flags = a->flags;
-    r->kind = a->kind;
-    return r;
-}
-
-} // namespace
-
-RValue* RValue_Add_VV(RValue* r, const RValue* a, const RValue* b)
-{
-    if (BothNumbers(a, b))
-        return NumberResult(r, a, a->val + b->val);
-    return Apply(r, a, b, RValue_AddAssign);
-}
-RValue* RValue_Add_IV(RValue* r, int32_t a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_AddAssign); }
-RValue* RValue_Add_DV(RValue* r, double a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_AddAssign); }
+RValue* RValue_Add_VV(RValue* r, const RValue* a, const RValue* b) { return Apply(r, a, b, RValue_AddAssign, kAdd); }
+RValue* RValue_Add_IV(RValue* r, int32_t a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_AddAssign, kAdd); }
+RValue* RValue_Add_DV(RValue* r, double a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_AddAssign, kAdd); }
 RValue* RValue_Add_VI(RValue* r, const RValue* a, int32_t b) { return AddConstant(r, a, b); }
 RValue* RValue_Add_VF(RValue* r, const RValue* a, float b) { return AddConstant(r, a, b); }
 RValue* RValue_Add_VD(RValue* r, const RValue* a, double b) { return AddConstant(r, a, b); }
 
-RValue* RValue_Sub_VV(RValue* r, const RValue* a, const RValue* b)
-{
-    if (BothNumbers(a, b))
-        return NumberResult(r, a, a->val - b->val);
-    return Apply(r, a, b, RValue_SubAssign);
-}
-RValue* RValue_Sub_VI(RValue* r, const RValue* a, int32_t b) { return ApplyConstantRight(r, a, b, RValue_SubAssign); }
-RValue* RValue_Sub_VF(RValue* r, const RValue* a, float b) { return ApplyConstantRight(r, a, b, RValue_SubAssign); }
-RValue* RValue_Sub_VD(RValue* r, const RValue* a, double b) { return ApplyConstantRight(r, a, b, RValue_SubAssign); }
-RValue* RValue_Sub_IV(RValue* r, int32_t a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_SubAssign); }
-RValue* RValue_Sub_FV(RValue* r, float a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_SubAssign); }
-RValue* RValue_Sub_DV(RValue* r, double a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_SubAssign); }
+RValue* RValue_Sub_VV(RValue* r, const RValue* a, const RValue* b) { return Apply(r, a, b, RValue_SubAssign, kSub); }
+RValue* RValue_Sub_VI(RValue* r, const RValue* a, int32_t b) { return ApplyConstantRight(r, a, b, RValue_SubAssign, kSub); }
+RValue* RValue_Sub_VF(RValue* r, const RValue* a, float b) { return ApplyConstantRight(r, a, b, RValue_SubAssign, kSub); }
+RValue* RValue_Sub_VD(RValue* r, const RValue* a, double b) { return ApplyConstantRight(r, a, b, RValue_SubAssign, kSub); }
+RValue* RValue_Sub_IV(RValue* r, int32_t a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_SubAssign, kSub); }
+RValue* RValue_Sub_FV(RValue* r, float a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_SubAssign, kSub); }
+RValue* RValue_Sub_DV(RValue* r, double a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_SubAssign, kSub); }
 
-RValue* RValue_Mul_VV(RValue* r, const RValue* a, const RValue* b)
-{
-    if (BothNumbers(a, b))
-        return NumberResult(r, a, a->val * b->val);
-    return Apply(r, a, b, RValue_MulAssign);
-}
-RValue* RValue_Mul_VI(RValue* r, const RValue* a, int32_t b) { return ApplyConstantRight(r, a, b, RValue_MulAssign); }
-RValue* RValue_Mul_VF(RValue* r, const RValue* a, float b) { return ApplyConstantRight(r, a, b, RValue_MulAssign); }
-RValue* RValue_Mul_VD(RValue* r, const RValue* a, double b) { return ApplyConstantRight(r, a, b, RValue_MulAssign); }
-RValue* RValue_Mul_IV(RValue* r, int32_t a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_MulAssign); }
-RValue* RValue_Mul_FV(RValue* r, float a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_MulAssign); }
-RValue* RValue_Mul_DV(RValue* r, double a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_MulAssign); }
+RValue* RValue_Mul_VV(RValue* r, const RValue* a, const RValue* b) { return Apply(r, a, b, RValue_MulAssign, kMul); }
+RValue* RValue_Mul_VI(RValue* r, const RValue* a, int32_t b) { return ApplyConstantRight(r, a, b, RValue_MulAssign, kMul); }
+RValue* RValue_Mul_VF(RValue* r, const RValue* a, float b) { return ApplyConstantRight(r, a, b, RValue_MulAssign, kMul); }
+RValue* RValue_Mul_VD(RValue* r, const RValue* a, double b) { return ApplyConstantRight(r, a, b, RValue_MulAssign, kMul); }
+RValue* RValue_Mul_IV(RValue* r, int32_t a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_MulAssign, kMul); }
+RValue* RValue_Mul_FV(RValue* r, float a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_MulAssign, kMul); }
+RValue* RValue_Mul_DV(RValue* r, double a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_MulAssign, kMul); }
 
-RValue* RValue_Div_VV(RValue* r, const RValue* a, const RValue* b)
-{
-    if (BothNumbers(a, b))
-        return NumberResult(r, a, a->val / b->val);
-    return Apply(r, a, b, RValue_DivAssign);
-}
-
-RValue* RValue_Div_VD(RValue* r, const RValue* a, double b) { return ApplyConstantRight(r, a, b, RValue_DivAssign); }
-RValue* RValue_Div_DV(RValue* r, double a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_DivAssign); }
+RValue* RValue_Div_VV(RValue* r, const RValue* a, const RValue* b) { return Apply(r, a, b, RValue_DivAssign, kDiv); }
+RValue* RValue_Div_VD(RValue* r, const RValue* a, double b) { return ApplyConstantRight(r, a, b, RValue_DivAssign, kDiv); }
+RValue* RValue_Div_DV(RValue* r, double a, const RValue* b) { return ApplyConstantLeft(r, a, b, RValue_DivAssign, kDiv); }
 
 float Math_FModF(float a, float b)
 {
