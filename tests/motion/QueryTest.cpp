@@ -6,6 +6,8 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_CollisionQuery.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
 #include "motion/MotionTestSupport.h"
 #include "support/GameHarness.h"
@@ -237,6 +239,34 @@ TEST_F(QueryTest, PlaceFreeIgnoresNonSolidInstancesPlaceEmptyDoesNot)
         wall->solid = 0;
         g_GameOptions.collisionTree = true;
     }
+}
+
+TEST_F(QueryTest, PositionDestroyAndChangeActOnEveryInstanceAtThePoint)
+{
+    game.objects[0].events = {{1, 0}}; // obj_a has a Destroy event
+    Load();
+    CInstance* a1 = Create(0, 0, 0);
+    CInstance* a2 = Create(0, 4, 4);
+    CInstance* far = Create(0, 300, 0);
+    harness.calls.clear();
+    Command_PositionDestroy(2, 2);
+    EXPECT_EQ(harness.calls.size(), 2u);
+    EXPECT_TRUE(a1->markedForDeletion && a2->markedForDeletion);
+    EXPECT_FALSE(far->markedForDeletion);
+    Command_PositionDestroy(2, 2); // already being destroyed: no second Destroy
+    EXPECT_EQ(harness.calls.size(), 2u);
+
+    g_Options = CommandLineOptions{};
+    g_Options.headless = true;
+    g_RuntimeErrors.quietError = true;
+    Command_PositionChange(300, 0, 77, false);
+    ASSERT_NE(g_RuntimeErrors.lastErrorText, nullptr);
+    EXPECT_NE(std::string(g_RuntimeErrors.lastErrorText->text).find("Asking to change into non-existing object: 77"),
+              std::string::npos);
+    EXPECT_EQ(far->objectIndex, 0);
+    Command_PositionChange(300, 0, 1, false);
+    EXPECT_EQ(far->objectIndex, 1);
+    g_PendingObjectChanges.clear();
 }
 
 } // namespace
