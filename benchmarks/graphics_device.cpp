@@ -1,10 +1,11 @@
 // CPU cost of the OpenGL device's user-pointer draw: one DrawPrimitiveUP of a
 // two-triangle quad (24-byte position, colour, uv vertices), the call the
 // sprite batcher makes per batch. Needs a display (run under xvfb-run).
-// Instructions per call: run valgrind --tool=callgrind
-//   --toggle-collect='*GLDevice::DrawPrimitiveUP*' bench_graphics_device
-//   --benchmark_filter=DrawPrimitiveUPQuad/iterations:N for N = 20000 and
-//   40000 and divide the difference of the totals by 20000.
+// Instructions per call:
+//   valgrind --tool=callgrind --toggle-collect='*DrawPrimitiveUPQuad*'
+//     bench_graphics_device --benchmark_filter='FirstDraw|DrawPrimitiveUPQuad'
+// then divide the collected total by the 20000 iterations. FirstDraw runs the
+// first draw, which compiles the shader, outside the collected function.
 #include "Host/Graphics/HostGraphicsDevice.h"
 #include "Host/Window/HostWindow.h"
 
@@ -54,6 +55,21 @@ GraphicsDevice* Device()
     return device;
 }
 
+const Vertex Quad[6] = {{8, 8, 0, 0xFFFFFFFFu, 0, 0},  {24, 8, 0, 0xFFFFFFFFu, 1, 0}, {8, 24, 0, 0xFFFFFFFFu, 0, 1},
+                        {24, 8, 0, 0xFFFFFFFFu, 1, 0}, {24, 24, 0, 0xFFFFFFFFu, 1, 1}, {8, 24, 0, 0xFFFFFFFFu, 0, 1}};
+
+void FirstDraw(benchmark::State& state)
+{
+    GraphicsDevice* device = Device();
+    if (!device) {
+        state.SkipWithError("no OpenGL window (run under xvfb-run)");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(device->DrawPrimitiveUP(PT_TRIANGLELIST, 2, Quad, sizeof(Vertex)));
+}
+BENCHMARK(FirstDraw)->Iterations(1);
+
 void DrawPrimitiveUPQuad(benchmark::State& state)
 {
     GraphicsDevice* device = Device();
@@ -61,14 +77,9 @@ void DrawPrimitiveUPQuad(benchmark::State& state)
         state.SkipWithError("no OpenGL window (run under xvfb-run)");
         return;
     }
-    Vertex quad[6] = {{8, 8, 0, 0xFFFFFFFFu, 0, 0},  {24, 8, 0, 0xFFFFFFFFu, 1, 0}, {8, 24, 0, 0xFFFFFFFFu, 0, 1},
-                      {24, 8, 0, 0xFFFFFFFFu, 1, 0}, {24, 24, 0, 0xFFFFFFFFu, 1, 1}, {8, 24, 0, 0xFFFFFFFFu, 0, 1}};
     for (auto _ : state)
-        benchmark::DoNotOptimize(device->DrawPrimitiveUP(PT_TRIANGLELIST, 2, quad, sizeof(Vertex)));
+        benchmark::DoNotOptimize(device->DrawPrimitiveUP(PT_TRIANGLELIST, 2, Quad, sizeof(Vertex)));
 }
-// Two fixed counts: the difference of their callgrind totals divided by 20000
-// removes the one-time cost of the first draw (shader compilation).
 BENCHMARK(DrawPrimitiveUPQuad)->Iterations(20000);
-BENCHMARK(DrawPrimitiveUPQuad)->Iterations(40000);
 
 } // namespace
