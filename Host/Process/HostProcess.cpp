@@ -1,0 +1,27 @@
+#include "Host/Process/HostProcess.h"
+#include "Host/Process/ProcessBackend.h"
+
+#include <mutex>
+
+namespace {
+std::mutex g_lock;
+Host::ProcessSpawner g_spawner;
+}
+
+void HostProcess_SetSpawner(Host::ProcessSpawner spawner)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_spawner = std::move(spawner);
+}
+
+bool HostProcess_Spawn(const std::string& program, const std::vector<std::string>& arguments)
+{
+    Host::ProcessSpawner spawner;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        spawner = g_spawner;
+    }
+    if (spawner)
+        return spawner(program, arguments);
+    return Host::Process_SpawnPosix(program, arguments);
+}

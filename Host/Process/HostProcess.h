@@ -1,0 +1,19 @@
+#pragma once
+// Starting other programs. A program is run directly with its argument list
+// (looked up on PATH when the name has no '/'), never through a shell, so no
+// argument is interpreted by anything but the program itself. The Posix
+// backend starts real processes; tests install a spawner that only records.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Host {
+using ProcessSpawner = std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;
+}
+
+// Starts the program without waiting for it (the finished child is reaped in
+// the background). False when it could not be started: not found, not
+// executable, or no resources.
+bool HostProcess_Spawn(const std::string& program, const std::vector<std::string>& arguments);
+// Replaces the real backend while set; an empty function restores it.
+void HostProcess_SetSpawner(Host::ProcessSpawner spawner);
