@@ -13,6 +13,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Platform/cARRAY.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/HashMap.h"
 
 uint8_t g_VariableNotFound = 0;
@@ -183,11 +184,12 @@ void Variable_FreeBuiltins()
 bool Variable_Get(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* out)
 {
     if (id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT) {
-        if (id >= s_builtinCount)
+        // The instance block needs an instance; the global block ignores it.
+        if (id >= s_builtinCount || (instance == nullptr && id < BuiltinGlobalStart))
             return false;
         return s_builtins[id].getter(instance, arrayIndex, out);
     }
-    if (id < VARIABLE_ID_USER || instance->slotCount == 0)
+    if (id < VARIABLE_ID_USER || instance == nullptr || instance->slotCount == 0)
         return false;
     RValue* slot = UserSlot(instance, id - VARIABLE_ID_USER);
     return slot != nullptr && RValue_GetIndexed(out, slot, arrayIndex);
@@ -196,13 +198,13 @@ bool Variable_Get(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* o
 bool Variable_Set(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* value)
 {
     if (id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT) {
-        if (id >= s_builtinCount || !s_builtins[id].canSet)
+        if (id >= s_builtinCount || !s_builtins[id].canSet || (instance == nullptr && id < BuiltinGlobalStart))
             return false;
         return s_builtins[id].setter(instance, arrayIndex, value);
     }
     if (id < VARIABLE_ID_USER)
         return false;
-    if (instance->slotCount != 0)
+    if (instance != nullptr && instance->slotCount != 0)
         if (RValue* slot = UserSlot(instance, id - VARIABLE_ID_USER))
             RValue_SetIndexed(slot, value, arrayIndex);
     return true;

@@ -93,6 +93,12 @@ TEST_F(VariableAccessTest, InstanceVariablesByIdAndOutOfRangeIds)
         EXPECT_FALSE(Variable_Set(instance, id, VARIABLE_NO_INDEX, &value)) << id;
     }
 
+    // The instance block needs an instance; the global block does not.
+    EXPECT_FALSE(Variable_Get(nullptr, 0, VARIABLE_NO_INDEX, &out));
+    EXPECT_FALSE(Variable_Set(nullptr, 0, VARIABLE_NO_INDEX, &value));
+    EXPECT_FALSE(Variable_Get(nullptr, kHp, VARIABLE_NO_INDEX, &out));
+    EXPECT_TRUE(Variable_Get(nullptr, Variable_FindBuiltin("score"), VARIABLE_NO_INDEX, &out));
+
     // A read-only variable is not written and its getter is not called.
     Variable_AddBuiltin("read_only_probe", CountingGetter, nullptr);
     s_getterCalls = 0;
