@@ -623,3 +623,57 @@ TEST_F(GraphicsDeviceTest, NormalsAreRescaledOnlyWhenAsked)
         EXPECT_NEAR(Channel(Pixel(2, 2), 8), normalize ? 255 * 0.25 : 255 * 0.5, 1.0) << normalize;
     }
 }
+
+TEST_F(GraphicsDeviceTest, TableFogUsesEyeDistanceUnderAPerspectiveProjection)
+{
+    // Row-vector perspective: w = eye z, depth (z - 1) * 100 / 99 / z.
+    Matrix perspective;
+    perspective.m[0][0] = 1.0f;
+    perspective.m[1][1] = -1.0f;
+    perspective.m[2][2] = 100.0f / 99.0f;
+    perspective.m[2][3] = 1.0f;
+    perspective.m[3][2] = -100.0f / 99.0f;
+    device->SetTransform(TS_PROJECTION, &perspective);
+    const float start = 4.0f, end = 12.0f;
+    uint32_t bits;
+    device->SetRenderState(RS_FOGENABLE, 1);
+    device->SetRenderState(RS_FOGCOLOR, 0xFF0000FFu);
+    device->SetRenderState(RS_FOGTABLEMODE, FOG_LINEAR);
+    std::memcpy(&bits, &start, 4);
+    device->SetRenderState(RS_FOGSTART, bits);
+    std::memcpy(&bits, &end, 4);
+    device->SetRenderState(RS_FOGEND, bits);
+    // At eye z 8 the quad from (-8, -8) to (0, 0) covers the top-left quarter.
+    DrawQuad(-8, -8, 0, 0, 0xFFFF0000u, 8.0f);
+    uint32_t p = Pixel(16, 16);
+    EXPECT_NEAR(Channel(p, 16), 255.0 * 0.5, 1.0);  // (12 - 8) / (12 - 4)
+    EXPECT_NEAR(Channel(p, 0), 255.0 * 0.5, 1.0);
+    EXPECT_EQ(pixels_[48 * Size + 48], 0xFF000000u);
+}
+
+TEST_F(GraphicsDeviceTest, BlockCompressedTexturesDecode)
+{
+    GraphicsTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, FMT_DXT1, POOL_MANAGED, &texture), OK);
+    LockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), OK);
+    EXPECT_EQ(locked.Pitch, 8);
+    // Colour 0 pure red, colour 1 pure blue; the first row takes colour 1.
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x55, 0x00, 0x00, 0x00};
+    std::memcpy(locked.pBits, block, sizeof block);
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    DrawQuad(0, 0, 4, 4, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(2, 0), 0xFF0000FFu);
+    EXPECT_EQ(pixels_[3 * Size + 2], 0xFFFF0000u);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GraphicsDeviceTest, LostDeviceDrawsNothing)
+{
+    device->SignalDeviceLoss();
+    EXPECT_EQ(device->TestCooperativeLevel(), ERR_DEVICENOTRESET);
+    DrawQuad(0, 0, 8, 8, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(4, 4), 0xFF000000u);
+}
