@@ -376,19 +376,27 @@ public:
 class GraphicsDevice : public GraphicsResource {
 public:
     // Frame and presentation.
+    // OK, or ERR_DEVICENOTRESET once the device is lost (the OpenGL device
+    // also loses itself when the desktop's display mode changes).
     virtual Gfx::Result TestCooperativeLevel() = 0;
+    // Remakes the back buffer and puts every state back to Direct3D's
+    // defaults. Refused (ERR_INVALIDCALL, the device stays lost) while any
+    // default-pool texture, surface or vertex buffer the caller made is alive.
     virtual Gfx::Result Reset(Gfx::PresentParameters* params) = 0;
     virtual Gfx::Result BeginScene() = 0;
     virtual Gfx::Result EndScene() = 0;
+    // Shows the back buffer, waiting for the vertical blank unless the
+    // presentation interval is PRESENT_INTERVAL_IMMEDIATE; the back buffer
+    // keeps its contents.
     virtual Gfx::Result Present() = 0;
     // rects null or count 0: the whole viewport. Ignores the write masks.
     virtual Gfx::Result Clear(uint32_t count, const Gfx::Rect* rects, uint32_t flags, uint32_t colour, float z, uint32_t stencil) = 0;
     virtual Gfx::Result GetDeviceCaps(Gfx::Caps* caps) = 0;
     virtual Gfx::Result GetDisplayMode(Gfx::DisplayMode* mode) = 0;
     virtual Gfx::Result GetRasterStatus(Gfx::RasterStatus* status) = 0;
-    // Marks the device lost, as Direct3D 9 does when the display mode changes
-    // or a full-screen window loses the focus: TestCooperativeLevel answers
-    // ERR_DEVICENOTRESET and Present ERR_DEVICELOST until Reset.
+    // Marks the device lost, as Direct3D 9 does when a full-screen window
+    // loses the focus: TestCooperativeLevel answers ERR_DEVICENOTRESET, Present
+    // ERR_DEVICELOST and draws do nothing until Reset.
     virtual void SignalDeviceLoss() = 0;
 
     // Render targets. SetRenderTarget(0, ...) also sets the viewport to the whole target.
