@@ -4,7 +4,6 @@
 #include <bit>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <optional>
 
