@@ -343,7 +343,7 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
 
     for (CInstance* instance = source->lists.active.head; instance; instance = instance->next) {
         CInstance* copy = new CInstance(instance->x, instance->y, instance->id, instance->objectIndex, true);
-        copy->CopyFrom(instance, false);
+        copy->CopyFrom(instance, true);
         lists.active.InsertByDepth(copy);
         Instance_AddToIdTable(copy);
     }

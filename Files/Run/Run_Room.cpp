@@ -124,10 +124,10 @@ void Room_Start(int32_t n, bool first)
     for (CInstance* carried : g_carried) {
         CInstance* held = Instance_FindById(carried->id);
         if (held) {
-            held->CopyFrom(carried, false);
+            held->CopyFrom(carried, true);
         } else {
             held = new CInstance(carried->x, carried->y, carried->id, carried->objectIndex, true);
-            held->CopyFrom(carried, false);
+            held->CopyFrom(carried, true);
             room->lists.active.InsertByDepth(held);
             Instance_AddToIdTable(held);
             Collision_AddInstance(held);

@@ -90,7 +90,7 @@ TEST_F(RoomTest, PreCreateCreateAndCreationCodeComeInThisOrder)
 
 TEST_F(RoomTest, APersistentInstanceTravelsThroughThreeRoomsKeepingItsIdAndState)
 {
-    game.objects = {MakeObject("obj_hero", {{0, 0}}, true), MakeObject("obj_local", {{0, 0}})};
+    game.objects = {MakeObject("obj_hero", {{0, 0}, {3, 0}}, true), MakeObject("obj_local", {{0, 0}})};
     game.rooms = {MakeRoom("r0", {Placed(0, 100001, 10, 20), Placed(1, 100002)}), MakeRoom("r1", {Placed(1, 100003)}),
                   MakeRoom("r2", {Placed(1, 100004)})};
     harness.DeclareInstanceVariables({"coins"});
@@ -112,6 +112,10 @@ TEST_F(RoomTest, APersistentInstanceTravelsThroughThreeRoomsKeepingItsIdAndState
         EXPECT_EQ(hero->y, 66.0f);
         EXPECT_EQ(harness.GetReal(hero, "coins"), 7.0);
         EXPECT_EQ(Instance_FindById(100001), hero);
+        // It still gets its events in the new room.
+        size_t steps = Calls("obj_hero_Step").size();
+        harness.RunFrames(1);
+        EXPECT_EQ(Calls("obj_hero_Step").size(), steps + 1) << room;
     }
     EXPECT_EQ(Calls("obj_hero_Create").size(), 1u);
     EXPECT_EQ(harness.FirstInstanceOf(1)->id, 100004);

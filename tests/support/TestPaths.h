@@ -5,6 +5,8 @@
 // write fixture files.
 namespace TestPaths {
 const char* RunnerExecutable();
+// The runner with the fixture games (chosen by the environment variable VELMORA_FIXTURE).
+const char* FixtureRunnerExecutable();
 const char* BuildDir();
 const char* SourceDir();
 // A fresh empty folder under the build tree, unique per call.

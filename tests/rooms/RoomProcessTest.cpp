@@ -1,0 +1,54 @@
+// Whole-process runs of fixture games: rooms, persistence, game end and relaunch.
+#include "support/Process.h"
+#include "support/TestPaths.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+ProcessResult RunFixture(const char* fixture, std::vector<std::string> arguments)
+{
+    setenv("VELMORA_FIXTURE", fixture, 1);
+    arguments.insert(arguments.begin(), TestPaths::FixtureRunnerExecutable());
+    ProcessResult result = RunProcess(TestPaths::FixtureRunnerExecutable(), arguments, 30);
+    unsetenv("VELMORA_FIXTURE");
+    return result;
+}
+
+TEST(RoomProcess, RoomsPersistenceAndGameEndInOrder)
+{
+    ProcessResult result = RunFixture("rooms", {"-headless"});
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string expected =
+        "create obj_local 100012 in room 0\n"
+        "create obj_hero 100010 in room 0\n"
+        "create obj_local 100011 in room 0\n"
+        "goto 1\n"
+        "room end obj_local 100012\nroom end obj_hero 100010\nroom end obj_local 100011\n"
+        "create obj_local 100020 in room 1\n"
+        "goto 0\n"
+        "room end obj_local 100020\nroom end obj_hero 100010\n"
+        "create obj_local 100012 in room 0\ncreate obj_local 100011 in room 0\n"
+        "goto 1\n"
+        "room end obj_local 100012\nroom end obj_hero 100010\nroom end obj_local 100011\n"
+        "goto 2\n"
+        "room end obj_local 100020\nroom end obj_hero 100010\n"
+        "create obj_local 100030 in room 2\n"
+        "game_end\n"
+        "room end obj_local 100030\nroom end obj_hero 100010\n"
+        "clean up obj_hero 100010\n"
+        "game end obj_local 100030\ngame end obj_hero 100010\n";
+    EXPECT_EQ(result.output, expected);
+}
+
+TEST(RoomProcess, AnExitGameRunsASecondGameInTheSameProcess)
+{
+    ProcessResult result = RunFixture("relaunch", {"-headless", "-exit", "home.win"});
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "pass 1\npass 2\n");
+}
+
+} // namespace
