@@ -17,6 +17,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Base/Random.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
@@ -156,7 +157,7 @@ int64_t Runner_Frame()
             Game_End();
             Gamepad_ReportConnected();
             Game_Start();
-            std::srand(2101988);
+            CRand_Seed(2101988);
             break;
         case ROOM_CHANGE_LOAD_GAME:
             Game_LoadQueued();

@@ -21,6 +21,13 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Base/CRC32.h"
+#include "Files/Base/Random.h"
+#include "Files/Debug/Debug_Overlay.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Runner/Platform_Services.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/RunnerWindow.h"
 #include "Files/Variable/Variable_Access.h"
@@ -116,6 +123,7 @@ bool Runner_InitSubsystems()
 {
     GR_BuiltinTexture_Register();
     Timing_Init();
+    CRC32_InitTable();
     Platform_Init();
     FileSystem_Init();
     Draw_InitDefaults();
@@ -132,6 +140,7 @@ bool Runner_InitSubsystems()
     RuntimeError_SetNameLookups(Object_GetName, TimeLine_GetName);
     Event_SetObjectNameLookup(Object_GetName);
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+    DebugOverlay_Init();
     Platform_ProcessMessages();
     return true;
 }
@@ -171,6 +180,7 @@ void InitVLSFunctions()
          }},
         {"Ombra..", [] {
              InitOmbraFunctions();
+             Platform_RegisterFunctions();
              InitLiveTileFunctions();
              InitLayerFunctions();
          }},
@@ -227,7 +237,7 @@ bool Runner_PrepareAssets()
 
 bool PrepareGame()
 {
-    std::srand(2101988);
+    CRand_Seed(2101988);
     if (!LoadGameData()) {
         dbg_csol->Output("Failed to load the game\n");
         return false;
@@ -345,6 +355,7 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         }
         ParseCommandLine(g_CommandLine);
         HostMessageBox_SetBackend(g_Options.headless ? Host::MessageBoxBackend::Null : Host::MessageBoxBackend::SDL);
+        OutOfMemory_SetHeadless(g_Options.headless);
         if (g_Options.headless)
             HostCrash_InstallHandler(Headless_ExceptionFilter);
         if (g_HasGameFile)
