@@ -25,6 +25,8 @@
 #include "Files/Runner/Runner.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
+#include "Files/Object/Object_Base.h"
+#include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 
@@ -292,6 +294,8 @@ void Runner_Shutdown()
     Object_FreeAll();
     Script_FreeAll();
     Variable_FreeTables();
+    Variable_FreeBuiltins();
+    OBObjectBase::ClearFreeList();
     TimeLine_FreeAll();
     Runner_FreeGameData();
     g_Profiler.Free();

@@ -28,6 +28,9 @@
 #include "Files/Runner/Platform_Services.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Object/Object_Base.h"
+#include "Files/Run/Run_Collision.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/RunnerWindow.h"
 #include "Files/Variable/Variable_Access.h"
@@ -37,6 +40,7 @@
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Host/Window/HostWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -141,6 +145,7 @@ bool Runner_InitSubsystems()
     Event_SetObjectNameLookup(Object_GetName);
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
     DebugOverlay_Init();
+    Collision_Init();
     Platform_ProcessMessages();
     return true;
 }
@@ -302,6 +307,10 @@ void Runner_StartUp()
     g_GameDataSettings.launchedByExitGame = g_LaunchedByChange;
     g_GameDataHooks.registerBuiltins = InitVLSFunctions;
     g_GameDataHooks.requestEndGame = EndGame;
+    g_GameDataHooks.createGlobalObject = [] {
+        int slots = std::max(Variable_GlobalCount(), Variable_InstanceCount());
+        Variable_SetGlobalObject(OBObjectBase::Alloc(slots, KIND_UNSET, false));
+    };
     if (!GameData_ReadHeader(g_GameImage.data, g_GameImage.size)) {
         // A container that fails its checks is refused whole: nothing of it is used.
         Platform_MessageBox(("Unable to load the game: " + GameData_GetError()).c_str());
