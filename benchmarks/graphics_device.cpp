@@ -6,10 +6,13 @@
 //     bench_graphics_device --benchmark_filter='FirstDraw|DrawPrimitiveUPQuad'
 // then divide the collected total by the 20000 iterations. FirstDraw runs the
 // first draw, which compiles the shader, outside the collected function.
+// VertexBufferQuad is measured the same way.
 #include "Host/Graphics/HostGraphicsDevice.h"
 #include "Host/Window/HostWindow.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstring>
 
 using namespace Host;
 using namespace Host::Gfx;
@@ -81,5 +84,35 @@ void DrawPrimitiveUPQuad(benchmark::State& state)
         benchmark::DoNotOptimize(device->DrawPrimitiveUP(PT_TRIANGLELIST, 2, Quad, sizeof(Vertex)));
 }
 BENCHMARK(DrawPrimitiveUPQuad)->Iterations(20000);
+
+// The same quad through the engine's default path: a dynamic ring buffer
+// locked from its used part (discarding when it wraps), written, unlocked and
+// drawn with DrawPrimitive.
+void VertexBufferQuad(benchmark::State& state)
+{
+    GraphicsDevice* device = Device();
+    if (!device) {
+        state.SkipWithError("no OpenGL window (run under xvfb-run)");
+        return;
+    }
+    const uint32_t capacity = 294912;
+    GraphicsVertexBuffer* ring = nullptr;
+    device->CreateVertexBuffer(capacity, USAGE_DYNAMIC | USAGE_WRITEONLY, 0, POOL_SYSTEMMEM, &ring);
+    uint32_t used = 0;
+    for (auto _ : state) {
+        if (used + sizeof Quad > capacity)
+            used = 0;
+        void* data = nullptr;
+        ring->Lock(used, capacity - used, &data, used == 0 ? LOCK_DISCARD : LOCK_NOOVERWRITE);
+        std::memcpy(data, Quad, sizeof Quad);
+        ring->Unlock();
+        device->SetStreamSource(0, ring, used, sizeof(Vertex));
+        benchmark::DoNotOptimize(device->DrawPrimitive(PT_TRIANGLELIST, 0, 2));
+        used += sizeof Quad;
+    }
+    device->SetStreamSource(0, nullptr, 0, 0);
+    ring->Release();
+}
+BENCHMARK(VertexBufferQuad)->Iterations(20000);
 
 } // namespace

@@ -677,3 +677,50 @@ TEST_F(GraphicsDeviceTest, LostDeviceDrawsNothing)
     DrawQuad(0, 0, 8, 8, 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(4, 4), 0xFF000000u);
 }
+
+TEST_F(GraphicsDeviceTest, RingBufferLocksReachEachDraw)
+{
+    // The engine's single-buffer mode: lock from the used part to the end,
+    // write one quad, unlock, draw; wrap to the start with a discarding lock.
+    GraphicsVertexBuffer* buffer = nullptr;
+    const uint32_t quadBytes = 4 * sizeof(TestVertex);
+    ASSERT_EQ(device->CreateVertexBuffer(2 * quadBytes, USAGE_DYNAMIC | USAGE_WRITEONLY, 0, POOL_SYSTEMMEM, &buffer), OK);
+    auto writeQuad = [&](uint32_t offset, uint32_t flags, float x, uint32_t colour) {
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(offset, 2 * quadBytes - offset, &data, flags), OK);
+        auto* v = static_cast<TestVertex*>(data);
+        v[0] = {x, 0, 0, colour, 0, 0};
+        v[1] = {x + 8, 0, 0, colour, 0, 0};
+        v[2] = {x, 8, 0, colour, 0, 0};
+        v[3] = {x + 8, 8, 0, colour, 0, 0};
+        ASSERT_EQ(buffer->Unlock(), OK);
+        ASSERT_EQ(device->SetStreamSource(0, buffer, offset, sizeof(TestVertex)), OK);
+        ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2), OK);
+    };
+    writeQuad(0, LOCK_DISCARD, 0, 0xFFFF0000u);
+    writeQuad(quadBytes, LOCK_NOOVERWRITE, 10, 0xFF00FF00u);
+    writeQuad(0, LOCK_DISCARD, 20, 0xFF0000FFu);
+    ASSERT_EQ(device->SetStreamSource(0, buffer, 0, sizeof(TestVertex)), OK);
+    ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLESTRIP, 4, 2), OK);  // the second quad, still there
+    EXPECT_EQ(Pixel(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(pixels_[4 * Size + 14], 0xFF00FF00u);
+    EXPECT_EQ(pixels_[4 * Size + 24], 0xFF0000FFu);
+    buffer->Release();
+}
+
+TEST_F(GraphicsDeviceTest, StreamOffsetNeedNotBeAMultipleOfTheStride)
+{
+    GraphicsVertexBuffer* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(1024, USAGE_DYNAMIC | USAGE_WRITEONLY, 0, POOL_SYSTEMMEM, &buffer), OK);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, LOCK_DISCARD), OK);
+    // Vertices of another format before (16 bytes each), then this quad at byte 40.
+    TestVertex quad[4] = {{30, 30, 0, 0xFFABCDEFu, 0, 0}, {40, 30, 0, 0xFFABCDEFu, 0, 0},
+                          {30, 40, 0, 0xFFABCDEFu, 0, 0}, {40, 40, 0, 0xFFABCDEFu, 0, 0}};
+    std::memcpy(static_cast<uint8_t*>(data) + 40, quad, sizeof quad);
+    ASSERT_EQ(buffer->Unlock(), OK);
+    ASSERT_EQ(device->SetStreamSource(0, buffer, 40, sizeof(TestVertex)), OK);
+    ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2), OK);
+    EXPECT_EQ(Pixel(35, 35), 0xFFABCDEFu);
+    buffer->Release();
+}

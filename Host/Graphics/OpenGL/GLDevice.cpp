@@ -186,27 +186,60 @@ protected:
     void WriteBack(const Rect& rect) override { UploadRect(texture, format, 0, width, height, pixels.data(), rect); }
 };
 
+// Writes reach the GL buffer lazily: a lock usually spans the whole rest of the
+// buffer while only a few vertices are written, so each draw uploads just the
+// written bytes it reads. A discarding lock gives the buffer a fresh store, so
+// writes behind the used part never wait for draws still reading the old one.
 class GLVertexBuffer final : public VertexBufferBase {
 public:
     GLVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool) : VertexBufferBase(length, usage, fvf, pool)
     {
         glGenBuffers(1, &name);
         glBindBuffer(GL_ARRAY_BUFFER, name);
-        glBufferData(GL_ARRAY_BUFFER, length, bytes.data(), (usage & USAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, length, nullptr, Usage());
+        dirtyEnd_ = length;
     }
     ~GLVertexBuffer() override { glDeleteBuffers(1, &name); }
+
+    // Uploads the changed bytes within [begin, end).
+    void Sync(uint32_t begin, uint32_t end)
+    {
+        uint32_t lo = std::max(dirtyBegin_, begin), hi = std::min(dirtyEnd_, end);
+        if (lo >= hi)
+            return;
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        glBufferSubData(GL_ARRAY_BUFFER, lo, hi - lo, bytes.data() + lo);
+        if (lo == dirtyBegin_)
+            dirtyBegin_ = hi;
+        else if (hi == dirtyEnd_)
+            dirtyEnd_ = lo;
+        if (dirtyBegin_ >= dirtyEnd_)
+            dirtyBegin_ = dirtyEnd_ = 0;
+    }
 
     GLuint name = 0;
 
 protected:
     void RangeChanged(uint32_t offset, uint32_t size, uint32_t flags) override
     {
-        glBindBuffer(GL_ARRAY_BUFFER, name);
-        if ((flags & LOCK_DISCARD) && offset == 0 && size == length)
-            glBufferData(GL_ARRAY_BUFFER, length, bytes.data(), GL_STREAM_DRAW);
-        else
-            glBufferSubData(GL_ARRAY_BUFFER, offset, size, bytes.data() + offset);
+        if (flags & LOCK_DISCARD) {
+            glBindBuffer(GL_ARRAY_BUFFER, name);
+            glBufferData(GL_ARRAY_BUFFER, length, nullptr, Usage());
+            dirtyBegin_ = 0;
+            dirtyEnd_ = length;
+        } else if (dirtyBegin_ == dirtyEnd_) {
+            dirtyBegin_ = offset;
+            dirtyEnd_ = offset + size;
+        } else {
+            dirtyBegin_ = std::min(dirtyBegin_, offset);
+            dirtyEnd_ = std::max(dirtyEnd_, offset + size);
+        }
     }
+
+private:
+    GLenum Usage() const { return (usage & USAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW; }
+
+    uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0;
 };
 
 // The GL object a surface is drawn into or read from.
@@ -847,9 +880,15 @@ public:
             return OK;
         if (uint64_t(state_.streamOffset) + uint64_t(startVertex + vertices) * state_.streamStride > buffer->length)
             return ERR_INVALIDCALL;
+        auto* glBuffer = static_cast<GLVertexBuffer*>(buffer);
+        const uint32_t first = state_.streamOffset + startVertex * state_.streamStride;
+        glBuffer->Sync(first, first + vertices * state_.streamStride);
         Prepare();
-        BindVertices(static_cast<GLVertexBuffer*>(buffer)->name, buffer->Serial(), state_.streamOffset, state_.streamStride);
-        glDrawArrays(PrimitiveToGL(type), GLint(startVertex), GLsizei(vertices));
+        // The offset goes into the first vertex where it can: attribute
+        // pointers that change with every draw are costly for the driver.
+        const uint32_t stride = state_.streamStride;
+        BindVertices(glBuffer->name, buffer->Serial(), state_.streamOffset % stride, stride);
+        glDrawArrays(PrimitiveToGL(type), GLint(state_.streamOffset / stride + startVertex), GLsizei(vertices));
         return OK;
     }
 
