@@ -513,7 +513,7 @@ Result HandOut(SurfaceBase* surface, Interface** out)
         return ERR_INVALIDCALL;
     *out = surface;
     if (!surface)
-        return ERR_NOTAVAILABLE;
+        return ERR_NOTFOUND;
     surface->AddRef();
     return OK;
 }

@@ -22,10 +22,7 @@ namespace Gfx {
 using Result = uint32_t;
 enum : Result {
     OK = 0,
-    ERR_FAIL = 0x80004005u,
-    ERR_OUTOFMEMORY = 0x8007000Eu,
-    ERR_OUTOFVIDEOMEMORY = 0x8876017Cu,
-    ERR_WASSTILLDRAWING = 0x8876021Cu,
+    ERR_NOTFOUND = 0x88760866u,
     ERR_DEVICELOST = 0x88760868u,
     ERR_DEVICENOTRESET = 0x88760869u,
     ERR_NOTAVAILABLE = 0x8876086Au,
@@ -194,12 +191,12 @@ enum DeclUsage : uint8_t {
     DECLUSAGE_COLOR = 10, DECLUSAGE_FOG = 11, DECLUSAGE_DEPTH = 12, DECLUSAGE_SAMPLE = 13,
 };
 
-enum LightType : uint32_t { LIGHT_POINT = 1, LIGHT_SPOT = 2, LIGHT_DIRECTIONAL = 3 };
+enum LightType : uint32_t { LIGHT_POINT = 1, LIGHT_DIRECTIONAL = 3 };
 constexpr uint32_t MaxLights = 8;
 
 enum MultiSampleType : uint32_t { MULTISAMPLE_NONE = 0 };
 enum SwapEffect : uint32_t { SWAPEFFECT_DISCARD = 1, SWAPEFFECT_FLIP = 2, SWAPEFFECT_COPY = 3, SWAPEFFECT_FLIPEX = 5 };
-enum PresentInterval : uint32_t { PRESENT_INTERVAL_DEFAULT = 0, PRESENT_INTERVAL_ONE = 1, PRESENT_INTERVAL_IMMEDIATE = 0x80000000u };
+enum PresentInterval : uint32_t { PRESENT_INTERVAL_DEFAULT = 0, PRESENT_INTERVAL_IMMEDIATE = 0x80000000u };
 enum DeviceType : uint32_t { DEVTYPE_HAL = 1 };
 enum CreateFlags : uint32_t {
     CREATE_FPU_PRESERVE = 0x2,

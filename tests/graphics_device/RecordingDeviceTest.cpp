@@ -125,6 +125,9 @@ TEST_F(RecordingDeviceTest, RenderTargetChangeSetsTheViewportToTheTarget)
     current->GetDesc(&desc);
     EXPECT_EQ(desc.Width, 100u);
     current->Release();
+    GraphicsSurface* empty = level;
+    EXPECT_EQ(device->GetRenderTarget(1, &empty), ERR_NOTFOUND);  // nothing bound in slot 1
+    EXPECT_EQ(empty, nullptr);
 }
 
 TEST_F(RecordingDeviceTest, ManagedTextureKeepsItsLevelsInMemory)
