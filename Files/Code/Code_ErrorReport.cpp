@@ -12,6 +12,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/GameFile.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
 #include "Host/Clipboard/HostClipboard.h"

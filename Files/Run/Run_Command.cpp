@@ -182,3 +182,5 @@ void Command_RoomRestart()
 void Command_GameEnd() { Run_PendingRoom = ROOM_CHANGE_END_GAME; }
 
 void Command_GameRestart() { Run_PendingRoom = ROOM_CHANGE_RESTART; }
+
+void EndGame() { Command_GameEnd(); }

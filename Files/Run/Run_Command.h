@@ -21,3 +21,5 @@ void Command_RoomGotoNext();
 void Command_RoomRestart();
 void Command_GameEnd();
 void Command_GameRestart();
+// Requests the end of the game (a failed load in a pass started by a game change).
+void EndGame();

@@ -8,6 +8,7 @@
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Timeline/TimeLine_Main.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Variable/Variable_BuiltIn.h"

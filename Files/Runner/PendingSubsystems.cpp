@@ -62,7 +62,6 @@ void UsagePing_Send() {}
 
 void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
-void EndGame() {}
 
 void InitGameFunctions() {}
 void InitMathFunctions() {}
@@ -87,8 +86,4 @@ void InitPushNotificationFunctions() {}
 void InitOmbraFunctions() {}
 void InitLiveTileFunctions() {}
 void InitLayerFunctions() {}
-bool Run_SteamSwitch() { return false; }
 void Draw_Clear(uint32_t) {}
-int Callstack_Count() { return 0; }
-const char* Callstack_Text(int) { return ""; }
-const char* Code_CurrentName() { return nullptr; }

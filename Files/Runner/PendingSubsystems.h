@@ -79,7 +79,6 @@ void UsagePing_Send();
 // Opens "options.ini", reads the virtual buttons and the "Windows" and "DEFAULT" sections.
 void Options_ReadIniFile(const char* path);
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
-void EndGame();
 
 // Built-in function groups, registered while the header chunk is read.
 void InitGameFunctions();
@@ -105,9 +104,4 @@ void InitPushNotificationFunctions();
 void InitOmbraFunctions();
 void InitLiveTileFunctions();
 void InitLayerFunctions();
-bool Run_SteamSwitch();
 void Draw_Clear(uint32_t colour);
-// The script call stack as text entries (newest first) and the running code record's name.
-int Callstack_Count();
-const char* Callstack_Text(int index);
-const char* Code_CurrentName();

@@ -28,6 +28,8 @@
 #include "Files/Runner/Platform_Services.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
@@ -53,9 +55,10 @@ namespace {
 void Headless_ExceptionFilter(uint32_t code, void* address)
 {
     std::printf("\nException detected during headless!\nVLS stack frame is!\n");
-    for (int i = 0; i < Callstack_Count(); ++i)
-        std::printf("%s\n", Callstack_Text(i));
-    if (const char* name = Code_CurrentName()) {
+    for (const CallstackFrame* frame = Callstack_Head(); frame; frame = frame->previous)
+        std::printf("%s\n", frame->name ? frame->name : "");
+    const CCode* running = Code_Current();
+    if (const char* name = running ? running->name : nullptr) {
         std::printf("Failing function is\n");
         std::printf("%s", name);
     }
@@ -167,7 +170,7 @@ void InitVLSFunctions()
         {"Interaction..", InitInteractionFunctions},
         {"3D..", D3D_RegisterFunctions},
         {"Particle..", InitParticleFunctions},
-        {"Misc..", [] { InitMiscFunctions(g_Options.steam || Run_SteamSwitch()); }},
+        {"Misc..", [] { InitMiscFunctions(g_Options.steam || g_GameHeader.noExternalDlls); }},
         {"DS..", InitDSFunctions},
         {"Sound..", InitSoundFunctions},
         {"Physics..", InitPhysicsFunctions},
