@@ -18,6 +18,7 @@
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Base/Random.h"
+#include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"

@@ -7,13 +7,10 @@
 
 void GR_BuiltinTexture_Register() {}
 void GR_Graphics_InitState() {}
-bool GR_D3D_Init(int, int, uint32_t) { return true; }
 void GR_Display_SetMode(int, int, int, int) {}
 void GR_D3D_ApplyPendingWindowChange() {}
 void GR_D3D_ResetDevice() {}
 void GPUState_Reapply() {}
-void Start_Frame() {}
-void End_Frame(bool) {}
 const char* Window_GetCaption() { return ""; }
 bool Graphics_GetTextureInterpolation() { return false; }
 void Graphics_SetTextureInterpolation(bool) {}

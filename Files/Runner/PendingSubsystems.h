@@ -13,13 +13,10 @@ class CInstance;
 // Graphics device layer and window.
 void GR_BuiltinTexture_Register();
 void GR_Graphics_InitState();
-bool GR_D3D_Init(int width, int height, uint32_t flags);
 void GR_Display_SetMode(int bitsPerPixel, int width, int height, int frequency);
 void GR_D3D_ApplyPendingWindowChange();
 void GR_D3D_ResetDevice();
 void GPUState_Reapply();
-void Start_Frame();
-void End_Frame(bool presentRequested);
 const char* Window_GetCaption();
 bool Graphics_GetTextureInterpolation();
 void Graphics_SetTextureInterpolation(bool on);

@@ -33,6 +33,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
+#include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/RunnerWindow.h"
 #include "Files/Variable/Variable_Access.h"

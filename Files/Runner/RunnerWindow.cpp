@@ -1,6 +1,7 @@
 #include "Files/Runner/RunnerWindow.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/PendingSubsystems.h"
@@ -31,6 +32,7 @@ void RunnerWindow_Focus() { HostWindow_Focus(); }
 
 void RunnerWindow_Destroy()
 {
+    GR_D3D_Shutdown();
     HostWindow_Destroy();
     Host::Event event;
     while (HostWindow_PollEvent(&event)) {

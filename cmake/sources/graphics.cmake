@@ -1,0 +1,3 @@
+vl_add_subsystem(graphics
+  Files/Graphics_API/Graphics_Device.cpp
+)
