@@ -299,20 +299,7 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
 
     const RoomDefinitionRecords* records = source->definition;
     if (madeAtRunTime) {
-        ownDefinition = RoomDefinitionRecords();
-        ownDefinition.present = true;
-        ownDefinition.speed = records ? records->speed : source->speed;
-        if (records) {
-            for (const RoomInstanceRecord* r : records->instances) {
-                ownDefinition.ownInstances.push_back(*r);
-                ownDefinition.instances.push_back(&ownDefinition.ownInstances.back());
-            }
-            for (const RoomTileRecord* r : records->tiles) {
-                ownDefinition.ownTiles.push_back(*r);
-                ownDefinition.tiles.push_back(&ownDefinition.ownTiles.back());
-            }
-        }
-        definition = &ownDefinition;
+        TakeOwnCopy(records, source->speed);
     } else {
         definition = const_cast<RoomDefinitionRecords*>(records);
     }
@@ -362,6 +349,25 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
     }
 }
 
+void CRoom::TakeOwnCopy(const RoomDefinitionRecords* records, int32_t fallbackSpeed)
+{
+    RoomDefinitionRecords copy;
+    copy.present = true;
+    copy.speed = records ? records->speed : fallbackSpeed;
+    if (records) {
+        for (const RoomInstanceRecord* r : records->instances) {
+            copy.ownInstances.push_back(*r);
+            copy.instances.push_back(&copy.ownInstances.back());
+        }
+        for (const RoomTileRecord* r : records->tiles) {
+            copy.ownTiles.push_back(*r);
+            copy.tiles.push_back(&copy.ownTiles.back());
+        }
+    }
+    ownDefinition = std::move(copy);
+    definition = &ownDefinition;
+}
+
 CInstance* CRoom::CreateInstance(float x, float y, int32_t object)
 {
     CInstance* instance = new CInstance(x, y, ++g_InstanceIdCounter, object, true);
@@ -384,24 +390,9 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t object, float 
 
 int32_t CRoom::AddInstanceRecord(float x, float y, int32_t object)
 {
-    if (!madeAtRunTime && definition != &ownDefinition) {
-        // A room sharing a container definition takes its own copy before it changes.
-        RoomDefinitionRecords copy;
-        copy.present = true;
-        copy.speed = definition ? definition->speed : speed;
-        if (definition) {
-            for (const RoomInstanceRecord* r : definition->instances) {
-                copy.ownInstances.push_back(*r);
-                copy.instances.push_back(&copy.ownInstances.back());
-            }
-            for (const RoomTileRecord* r : definition->tiles) {
-                copy.ownTiles.push_back(*r);
-                copy.tiles.push_back(&copy.ownTiles.back());
-            }
-        }
-        ownDefinition = std::move(copy);
-        definition = &ownDefinition;
-    }
+    // A room sharing another room's definition takes its own copy before it changes.
+    if (definition != &ownDefinition)
+        TakeOwnCopy(definition, speed);
     definition->present = true;
     RoomInstanceRecord record = {};
     record.x = static_cast<int32_t>(x);

@@ -150,6 +150,8 @@ public:
 
 private:
     void DeleteInstances(InstanceList& list, bool pending);
+    // The room's own copies of the records (made at run time, or about to change).
+    void TakeOwnCopy(const RoomDefinitionRecords* records, int32_t fallbackSpeed);
     std::vector<RoomTile> m_tiles;
 };
 

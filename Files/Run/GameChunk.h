@@ -22,6 +22,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Where the header chunk keeps the room order, by format version.
+constexpr uint32_t GameHeader_RoomOrderPosition(int version)
+{
+    return version < 8 ? 36 : version <= 9 ? 100 : version == 10 ? 104 : version == 11 ? 112 : version == 12 ? 120
+         : version == 13 ? 124 : 128;
+}
+
 // The 32-bit word that four tag characters form in file order.
 constexpr uint32_t GameChunk_Tag(const char (&text)[5])
 {

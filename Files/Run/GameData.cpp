@@ -49,16 +49,6 @@ void CheckForm(const uint8_t* container, uint32_t size)
     if (length != size - 8) GameData_Fail("FORM", "length %u does not match the file size %u", length, size);
 }
 
-uint32_t RoomOrderPosition(int version)
-{
-    if (version < 8) return 36;
-    if (version <= 9) return 100;
-    if (version == 10) return 104;
-    if (version == 11) return 112;
-    if (version == 12) return 120;
-    if (version == 13) return 124;
-    return 128;
-}
 
 // First-pass header: identity, names, window size, flags; then the built-in
 // functions are registered.
@@ -338,7 +328,7 @@ void GEN8_Load(const GameChunk& chunk)
     h.read = true;
     if (h.objectMode && g_GameDataHooks.registerObjectLayer) g_GameDataHooks.registerObjectLayer();
     if (h.formatVersion >= 14 && h.newFormat) {
-        uint32_t at = RoomOrderPosition(h.formatVersion);
+        uint32_t at = GameHeader_RoomOrderPosition(h.formatVersion);
         uint32_t count = chunk.Word(at, "room order");
         uint64_t rateAt = uint64_t(at) + 4 + uint64_t(count) * 4 + 40;
         float rate;
@@ -349,7 +339,7 @@ void GEN8_Load(const GameChunk& chunk)
 
 void RoomOrder_Load(const GameChunk& chunk)
 {
-    uint32_t at = RoomOrderPosition(g_GameHeader.formatVersion);
+    uint32_t at = GameHeader_RoomOrderPosition(g_GameHeader.formatVersion);
     uint32_t count = chunk.Word(at, "room order count");
     const uint8_t* list = chunk.Field(uint64_t(at) + 4, uint64_t(count) * 4, "room order");
     Room_SetOrder(list, count);

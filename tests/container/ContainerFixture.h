@@ -11,20 +11,8 @@
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
 #include "GameDescription.h"
+#include "support/RecordingConsole.h"
 
-class RecordingConsole final : public tagIConsole {
-public:
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)))
-    {
-        char line[2048];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
 
 class ContainerTest : public ::testing::Test {
 public:

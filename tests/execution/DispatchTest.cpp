@@ -9,6 +9,7 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
+#include "support/GameBuilders.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,6 @@ namespace {
 
 using vlpack::EventFunctionName;
 
-vlpack::Object MakeObject(const std::string& name, std::vector<vlpack::ObjectEvent> events, int parent = -1)
-{
-    vlpack::Object object;
-    object.name = name;
-    object.events = std::move(events);
-    object.parent = parent;
-    return object;
-}
 
 class DispatchTest : public ::testing::Test {
 protected:
@@ -102,7 +95,7 @@ TEST_F(DispatchTest, WithLoopsVisitNewestFirstAndRestoreSelfAndOther)
 
 TEST_F(DispatchTest, InheritedEventsRunWithTheAncestorAsCurrentObject)
 {
-    game.objects = {MakeObject("obj_base", {{3, 0}}), MakeObject("obj_mid", {}, 0), MakeObject("obj_leaf", {}, 1)};
+    game.objects = {MakeObject("obj_base", {{3, 0}}), MakeObject("obj_mid", {}, false, 0), MakeObject("obj_leaf", {}, false, 1)};
     int32_t seenObject = -1;
     harness.On(EventFunctionName("obj_base", 3, 0), [&](CInstance*, CInstance*, RValue*, int, RValue**) {
         seenObject = g_CurrentEventObject;

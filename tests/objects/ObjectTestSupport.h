@@ -23,20 +23,8 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "support/RecordingConsole.h"
 
-class LineConsole final : public tagIConsole {
-public:
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)))
-    {
-        char line[2048];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
 
 // Sprites 0 to 9 exist with (index + 1) frames, 16 x 24 with origin 4, 6;
 // sprite 7 has 4 frames.
@@ -151,7 +139,7 @@ protected:
     OBObjectBase* global = nullptr;
     std::vector<CInstance*> made;
     int32_t nextId = 100000;
-    LineConsole debug, release, silent;
+    RecordingConsole debug, release, silent;
 
 private:
     tagIConsole* savedDebug_ = nullptr;

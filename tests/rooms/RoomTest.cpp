@@ -7,6 +7,7 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/FrameLoop.h"
+#include "support/GameBuilders.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
@@ -15,34 +16,8 @@ namespace {
 
 using vlpack::EventFunctionName;
 
-vlpack::Object MakeObject(const std::string& name, std::vector<vlpack::ObjectEvent> events, bool persistent = false)
-{
-    vlpack::Object object;
-    object.name = name;
-    object.events = std::move(events);
-    object.persistent = persistent;
-    return object;
-}
 
-vlpack::RoomInstance Placed(int object, int id, int x = 0, int y = 0, std::string creationCode = {})
-{
-    vlpack::RoomInstance instance;
-    instance.object = object;
-    instance.id = id;
-    instance.x = x;
-    instance.y = y;
-    instance.creationCode = std::move(creationCode);
-    return instance;
-}
 
-vlpack::Room MakeRoom(const std::string& name, std::vector<vlpack::RoomInstance> instances, bool persistent = false)
-{
-    vlpack::Room room;
-    room.name = name;
-    room.instances = std::move(instances);
-    room.persistent = persistent;
-    return room;
-}
 
 class RoomTest : public ::testing::Test {
 protected:

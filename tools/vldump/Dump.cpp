@@ -19,16 +19,6 @@ struct Context {
 
 std::string Quote(const char* text) { return text ? "\"" + std::string(text) + "\"" : "(none)"; }
 
-uint32_t RoomOrderPosition(int version)
-{
-    if (version < 8) return 36;
-    if (version <= 9) return 100;
-    if (version == 10) return 104;
-    if (version == 11) return 112;
-    if (version == 12) return 120;
-    if (version == 13) return 124;
-    return 128;
-}
 
 void DumpHeader(const GameChunk& c, Context& ctx, std::ostream& out)
 {
@@ -43,7 +33,7 @@ void DumpHeader(const GameChunk& c, Context& ctx, std::ostream& out)
         out << "  window " << c.Word(60) << "x" << c.Word(64) << ", info flags 0x" << std::hex << c.Word(68) << std::dec
             << "\n";
     if (ctx.formatVersion >= 10) out << "  display name " << Quote(c.String(c.Word(100))) << "\n";
-    uint32_t at = RoomOrderPosition(ctx.formatVersion);
+    uint32_t at = GameHeader_RoomOrderPosition(ctx.formatVersion);
     uint32_t count = c.Word(at);
     out << "  room order (" << count << "):";
     for (uint32_t i = 0; i < count; ++i) out << " " << int32_t(c.Word(at + 4 + uint64_t(i) * 4));

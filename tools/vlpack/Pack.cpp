@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "ContainerWriter.h"
+#include "Files/Run/GameChunk.h"
 #include "GameDescription.h"
 
 namespace vlpack {
@@ -12,16 +13,6 @@ const char* const kEventKindNames[15] = {"Create",  "Destroy", "Alarm",   "Step"
                                          "Keyboard", "Mouse",  "Other",   "Draw",       "KeyPress",
                                          "KeyRelease", "Trigger", "CleanUp", "Gesture", "PreCreate"};
 
-uint32_t RoomOrderPosition(int version)
-{
-    if (version < 8) return 36;
-    if (version <= 9) return 100;
-    if (version == 10) return 104;
-    if (version == 11) return 112;
-    if (version == 12) return 120;
-    if (version == 13) return 124;
-    return 128;
-}
 
 // The function table and the lookup of a name's code index.
 class FunctionTable {
@@ -66,7 +57,7 @@ void WriteHeader(ContainerWriter& w, const GameDescription& game)
     std::vector<int32_t> order = h.roomOrder;
     if (!h.roomOrderGiven)
         for (size_t i = 0; i < game.rooms.size(); ++i) order.push_back(int32_t(i));
-    uint32_t orderAt = RoomOrderPosition(h.formatVersion);
+    uint32_t orderAt = GameHeader_RoomOrderPosition(h.formatVersion);
     auto pad = [&](uint32_t rel) {
         while (w.Position() - start < rel) w.U8(0);
     };
