@@ -18,6 +18,7 @@
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Score.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/GameFile.h"
@@ -77,6 +78,16 @@ void RunCreationCode(CRoom* room)
 CRoom* Room_State(int32_t room)
 {
     return room >= 0 && room < static_cast<int32_t>(g_roomStates.size()) ? g_roomStates[static_cast<size_t>(room)] : nullptr;
+}
+
+int32_t Room_StateCount() { return static_cast<int32_t>(g_roomStates.size()); }
+
+void Room_SetStateCount(int32_t count) { g_roomStates.assign(static_cast<size_t>(count), nullptr); }
+
+void Room_SetState(int32_t room, CRoom* state)
+{
+    if (room >= 0 && room < Room_StateCount())
+        g_roomStates[static_cast<size_t>(room)] = state;
 }
 
 bool Room_Started() { return g_roomStarted; }
@@ -284,21 +295,28 @@ void Runner_Shutdown()
     Score_Free();
     Constant_FreeAll();
     Function_FreeTable();
-    Room_TableFree();
     for (CRoom* state : g_roomStates)
         delete state;
     g_roomStates.clear();
     Instance_DeleteAll();
     Run_FreeLists();
-    ObjectLists_Free();
-    Object_FreeAll();
-    Script_FreeAll();
+    Game_FreeTables();
     Variable_FreeTables();
     Variable_FreeBuiltins();
     OBObjectBase::ClearFreeList();
-    TimeLine_FreeAll();
     Runner_FreeGameData();
     g_Profiler.Free();
+}
+
+void Game_FreeTables()
+{
+    Room_TableFree();
+    ObjectLists_Free();
+    Object_FreeAll();
+    Script_FreeAll();
+    TimeLine_FreeAll();
+    Path_FreeAll();
+    Code_ClearList();
 }
 
 void Run_RequestGameChange(const std::string& gameFile, const std::string& exitGame, const std::string& saveFolder)

@@ -17,9 +17,17 @@ void Runner_End();
 void Runner_Shutdown();
 void Runner_PrepareRelaunch();
 void Runner_FreeGlobals();
+// Frees what reading a container filled: rooms, scripts, timelines, paths,
+// objects with their event lists and the code records.
+void Game_FreeTables();
 
 // The live state of room n (persistent rooms keep it between visits).
 CRoom* Room_State(int32_t room);
+// The room-state array as a saved game restores it: its slot count, and a
+// slot's room (the caller owns what the slot held before).
+int32_t Room_StateCount();
+void Room_SetStateCount(int32_t count);
+void Room_SetState(int32_t room, CRoom* state);
 bool Room_Started();
 // Instances carried from the room that just ended to the next.
 int32_t Run_CarriedCount();

@@ -10,6 +10,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
+#include "Files/Run/Run_Room.h"
 #include "GameDescription.h"
 #include "support/RecordingConsole.h"
 
@@ -31,6 +32,7 @@ public:
     }
     void TearDown() override
     {
+        Game_FreeTables();
         GameLink_Set(nullptr);
         GameData_Forget();
         dbg_csol = savedDebug_;

@@ -253,10 +253,8 @@ TEST_F(PathTableTest, PackedChunkFillsTheTableWithEmptySlots)
     game.paths = {a, missing, b};
     game.rooms = {vlpack::Room{}};
     game.rooms[0].name = "room0";
-    {
-        GameHarness harness;
-        ASSERT_TRUE(harness.Load(game)) << harness.Error();
-    }
+    GameHarness harness;
+    ASSERT_TRUE(harness.Load(game)) << harness.Error();
     ASSERT_EQ(Path_GetCount(), 3);
     CPath* loaded = Path_Get(0);
     ASSERT_NE(loaded, nullptr);

@@ -36,9 +36,7 @@ GameHarness::~GameHarness()
         m_room.active.Delete(i, 1);
         i = next;
     }
-    ObjectLists_Free();
-    Object_FreeAll();
-    TimeLine_FreeAll();
+    Game_FreeTables();
     Callstack_SetHeadAddress(nullptr);
     GameLink_Set(nullptr);
     GameData_Forget();
