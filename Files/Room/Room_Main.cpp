@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 cARRAY_CLASS<CRoom> g_rooms;
@@ -39,10 +40,11 @@ void Room_Load(const GameChunk& chunk)
     g_names.SetLength(static_cast<int>(list.count));
     for (uint32_t i = 0; i < list.count; ++i) {
         uint32_t at = chunk.Record(list, i, ROOM_RECORD_SIZE, "room record");
-        CRoom* room = nullptr;
+        // A record that fails its checks throws: the room made for it must not leak.
+        std::unique_ptr<CRoom> room;
         char* name = nullptr;
         if (at != 0) {
-            room = new CRoom();
+            room = std::make_unique<CRoom>();
             room->LoadFromChunk(chunk, at);
             name = String_Duplicate(room->name);
         }
@@ -50,7 +52,7 @@ void Room_Load(const GameChunk& chunk)
         delete g_rooms[slot];
         if (MemoryManager::IsAllocated(g_names[slot]))
             MemoryManager::Free(g_names[slot]);
-        g_rooms[slot] = room;
+        g_rooms[slot] = room.release();
         g_names[slot] = name;
     }
 }
