@@ -12,4 +12,6 @@ if [[ "${1:-}" == "--sanitize" ]]; then
 fi
 "$ROOT/scripts/build.sh" "$DIR" "${OPTS[@]}"
 cd "$DIR"
+# Leaks inside system libraries (D-Bus, X11, Mesa, SDL) are not ours.
+export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)" --timeout 300
