@@ -2,6 +2,7 @@
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,24 @@ TEST(RoomProcess, AnExitGameRunsASecondGameInTheSameProcess)
     ASSERT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "pass 1\npass 2\n");
+}
+
+TEST(RoomProcess, HeadlessEndsWithZeroRightAfterTheFirstRoomsCreationCode)
+{
+    ProcessResult result = RunFixture("creation_code", {"-headless"});
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "create\nroom creation code\n");
+
+    // With a window the game goes on to the Room Start event (stopped by the test).
+    if (!std::getenv("DISPLAY"))
+        return;
+    setenv("VELMORA_FIXTURE", "creation_code", 1);
+    ChildProcess child(TestPaths::FixtureRunnerExecutable(), {TestPaths::FixtureRunnerExecutable()});
+    unsetenv("VELMORA_FIXTURE");
+    EXPECT_TRUE(child.WaitForOutput("room start", 20)) << child.Output();
+    child.Signal(SIGTERM);
+    EXPECT_EQ(child.Wait(20).exitCode, 0);
 }
 
 } // namespace
