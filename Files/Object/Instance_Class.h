@@ -9,6 +9,7 @@
 
 class CObjectDef;
 class CCode;
+class CGameStateStream;
 
 // Link in one of the engine's intrusive lists; unlinked points to itself.
 struct InstanceLink {
@@ -137,6 +138,11 @@ public:
     void ChangeObject(int32_t newIndex);
     void FinishObjectChange();
     void CopyFrom(const CInstance* source, bool addToObjectLists);
+    // The saved-state record of a saved game (Files/Object/Instance_State.h):
+    // SaveState recomputes a stale box first; LoadState reads one record into
+    // this instance (false when the stream ends early or is damaged).
+    void SaveState(CGameStateStream* stream);
+    bool LoadState(CGameStateStream* stream, bool add);
 
     // Motion setters: each keeps the dependent fields consistent.
     void SetPosition(float newX, float newY);

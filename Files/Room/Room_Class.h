@@ -123,6 +123,10 @@ public:
     void RemoveMarkedInstances();
     void RemoveInstance(CInstance* instance);
     void CleanUpPersistent();
+    // The room's state in a saved game (Files/Room/Room_State.h); ReadState
+    // fills a fresh room, entering its instances in the tables with enter set.
+    void WriteState(class CGameStateStream* stream);
+    bool ReadState(class CGameStateStream* stream, bool enter);
 
     int32_t lastFoundTile = -1;
     CRoom* self;

@@ -17,6 +17,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_SaveLoad.h"
 #include "Files/Base/Random.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Runner/PendingSubsystems.h"
@@ -182,7 +183,7 @@ void Game_LoadQueued()
 {
     Run_PendingRoom = ROOM_CHANGE_NONE;
     IO_Clear();
-    Game_Load();
+    Game_Load(Game_QueuedFileName());
 }
 
 void DoAStep()

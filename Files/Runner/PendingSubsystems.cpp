@@ -49,8 +49,6 @@ void Debug_Tick() {}
 bool Extension_Prepare() { return true; }
 void VM_ResetBreakpoints() {}
 
-void Game_Load() {}
-void Game_ProcessQueuedLoad() {}
 void Room_UpdateLayers() {}
 bool Room_StepPhysicsWorld(bool) { return false; }
 
