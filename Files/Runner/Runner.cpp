@@ -123,6 +123,8 @@ void Platform_ExpandAtFileNames(const std::string& folder)
     }
 }
 
+// Common controls and GDI+ have no counterpart here, and the pointer table
+// belongs to the input state, which starts empty.
 void Platform_Init() {}
 
 void Platform_PostQuit() { HostWindow_PostQuit(); }
