@@ -54,15 +54,21 @@ void AppendDeactivated(InstanceList& list, CInstance* instance)
     ++list.count;
 }
 
-bool ReadInstances(CGameStateStream* s, std::vector<InstanceSavedState>* out, std::unordered_set<int32_t>* ids)
+bool ReadInstances(CGameStateStream* s, std::vector<InstanceSavedState>* out, std::unordered_set<int32_t>* ids,
+                   const char** reason)
 {
     int32_t count;
     if (!s->ReadCount(&count, INSTANCE_SAVED_FIXED_BYTES))
         return false;
     out->resize(static_cast<size_t>(count));
-    for (InstanceSavedState& state : *out)
-        if (!Instance_ReadSavedState(s, &state) || !ids->insert(state.id).second)
+    for (InstanceSavedState& state : *out) {
+        if (!Instance_ReadSavedState(s, &state))
             return false;
+        if (!ids->insert(state.id).second) {
+            *reason = "an instance id appears twice";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -205,10 +211,10 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
         return false;
     *reason = "instances";
     std::unordered_set<int32_t> ids;
-    if (!ReadInstances(s, &st->active, &ids))
+    if (!ReadInstances(s, &st->active, &ids, reason))
         return false;
     *reason = "deactivated instances";
-    return ReadInstances(s, &st->deactivated, &ids);
+    return ReadInstances(s, &st->deactivated, &ids, reason);
 }
 
 void Room_ApplySavedState(CRoom* room, RoomSavedState* st, bool enter)
