@@ -314,6 +314,7 @@ void ApplyRooms(GameSavedState* state)
     // Every live room goes, with its instances (which leave the instance-by-id
     // table, their objects' lists and the collision tracking).
     CRoom* current = Room_Current();
+    Room_SetCurrent(nullptr, -1);
     bool currentKept = false;
     for (int32_t i = 0; i < Room_StateCount(); ++i) {
         CRoom* room = Room_State(i);
@@ -325,7 +326,6 @@ void ApplyRooms(GameSavedState* state)
     }
     if (current && !currentKept)
         current->Reset();
-    Room_SetCurrent(nullptr, -1);
 
     g_InstanceIdCounter = state->instanceIdCounter;
     g_TileIdCounter = state->tileIdCounter;
