@@ -1,7 +1,9 @@
 #include "Files/Room/Room_State.h"
 
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
+#include <utility>
 
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
@@ -70,6 +72,23 @@ bool ReadInstances(CGameStateStream* s, std::vector<InstanceSavedState>* out, st
         }
     }
     return true;
+}
+
+// A game saved during a step can hold instances whose activation changed in
+// that step and were not yet moved: each goes to the list its flag names, as
+// the pending change would have moved it (reactivated ones join the active
+// list, newly deactivated ones follow the deactivated list in order).
+void SortByActivation(RoomSavedState* st)
+{
+    std::vector<InstanceSavedState> active, deactivated;
+    for (InstanceSavedState& state : st->active)
+        (state.deactivated ? deactivated : active).push_back(std::move(state));
+    std::vector<InstanceSavedState> moved;
+    for (InstanceSavedState& state : st->deactivated)
+        (state.deactivated ? moved : active).push_back(std::move(state));
+    moved.insert(moved.end(), std::make_move_iterator(deactivated.begin()), std::make_move_iterator(deactivated.end()));
+    st->active = std::move(active);
+    st->deactivated = std::move(moved);
 }
 
 } // namespace
@@ -214,7 +233,10 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
     if (!ReadInstances(s, &st->active, &ids, reason))
         return false;
     *reason = "deactivated instances";
-    return ReadInstances(s, &st->deactivated, &ids, reason);
+    if (!ReadInstances(s, &st->deactivated, &ids, reason))
+        return false;
+    SortByActivation(st);
+    return true;
 }
 
 void Room_ApplySavedState(CRoom* room, RoomSavedState* st, bool enter)

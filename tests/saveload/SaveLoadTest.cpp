@@ -39,9 +39,11 @@ std::vector<std::string>& Errors()
     return errors;
 }
 
+// The state as a saved game (a small first size keeps the many saves of the
+// cut test cheap; the stream grows as needed).
 std::vector<uint8_t> SaveNow()
 {
-    CGameStateStream stream(GAME_SAVE_INITIAL_SIZE);
+    CGameStateStream stream(4096);
     Game_SaveState(&stream);
     return std::vector<uint8_t>(stream.Data(), stream.Data() + stream.Length());
 }
@@ -363,6 +365,39 @@ TEST_F(SaveLoadTest, TwoInstancesWithOneIdOrARoomWithLayersAreDamage)
     EXPECT_FALSE(Game_ProcessQueuedLoad());
     EXPECT_NE(debug.text.find("room 1, layers"), std::string::npos) << debug.text;
     EXPECT_EQ(SaveNow(), before);
+}
+
+// A game saved during a step holds activation changes not yet applied: each
+// instance comes back in the list its flag names, and the room runs on.
+TEST_F(SaveLoadTest, ActivationChangesPendingAtSaveTimeAreAppliedByTheLoad)
+{
+    CRoom* garden = Room_Current();
+    Instance_FindById(100003)->SetDeactivated(true);
+    Room_UpdateActiveLists();
+    // Pending: 100002 deactivated and destroyed, 100003 reactivated.
+    CInstance* coin = Instance_FindById(100002);
+    coin->SetDeactivated(true);
+    coin->markedForDeletion = 1;
+    Instance_FindById(100003)->SetDeactivated(false);
+    ASSERT_NE(Find(garden->lists.active, 100002), nullptr);
+    const std::vector<uint8_t> saved = SaveNow();
+    ASSERT_TRUE(Game_LoadBytes(saved.data(), saved.size()));
+    ASSERT_TRUE(Game_ProcessQueuedLoad());
+    garden = Room_Current();
+    EXPECT_EQ(Find(garden->lists.active, 100002), nullptr);
+    ASSERT_NE(Find(garden->lists.deactivated, 100002), nullptr);
+    EXPECT_NE(Find(garden->lists.active, 100003), nullptr);
+    EXPECT_EQ(garden->lists.deactivated.count, 1);
+    EXPECT_EQ(garden->lists.active.count, 3);
+    // The kept room is left and entered again with its lists as loaded.
+    Command_RoomGoto(1);
+    harness.RunFrames(1);
+    Command_RoomGoto(0);
+    harness.RunFrames(1);
+    garden = Room_Current();
+    EXPECT_NE(Find(garden->lists.deactivated, 100002), nullptr);
+    EXPECT_NE(Find(garden->lists.active, 100003), nullptr);
+    EXPECT_EQ(Instance_FindById(100003), Find(garden->lists.active, 100003));
 }
 
 TEST_F(SaveLoadTest, QueuedBuffersReplaceEachOtherAndAFileLoadIsQueuedOnce)
