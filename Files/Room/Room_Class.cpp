@@ -576,7 +576,13 @@ void CRoom::RemoveInstance(CInstance* instance)
     Instance_RemoveFromIdTable(instance->id);
     EraseFrom(g_PendingObjectChanges, instance);
     EraseFrom(g_PendingActivationChanges, instance);
-    if (instance->deactivated) {
+    // The flag can run ahead of the lists (an activation change still pending),
+    // so the list the instance is on decides.
+    bool inDeactivated = false;
+    if (instance->deactivated)
+        for (CInstance* i = lists.deactivated.head; i && !inDeactivated; i = i->next)
+            inDeactivated = i == instance;
+    if (inDeactivated) {
         lists.deactivated.Unlink(instance);
         delete instance;
     } else {

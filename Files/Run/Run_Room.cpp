@@ -399,7 +399,7 @@ void Instance_AdvanceImage(CInstance* instance)
     // Old-format games advance by the image speed per step.
     instance->imageIndex += instance->imageSpeed;
     int frames = instance->GetImageNumber();
-    if (static_cast<int>(std::trunc(instance->imageIndex)) >= frames) {
+    if (Real_ToInt32Trunc(instance->imageIndex) >= frames) {
         instance->imageIndex -= static_cast<float>(frames);
     } else if (instance->imageIndex < 0) {
         instance->imageIndex += static_cast<float>(frames);

@@ -59,12 +59,15 @@ TEST(RoomProcess, HeadlessEndsWithZeroRightAfterTheFirstRoomsCreationCode)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "create\nroom creation code\n");
 
-    // With a window the game goes on to the Room Start event (stopped by the test).
-    if (!std::getenv("DISPLAY"))
-        return;
+    // Without "-headless" the game goes on to the Room Start event (stopped by the
+    // test). No display is given, so the runner uses its null window.
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
     setenv("VELMORA_FIXTURE", "creation_code", 1);
     ChildProcess child(TestPaths::FixtureRunnerExecutable(), {TestPaths::FixtureRunnerExecutable()});
     unsetenv("VELMORA_FIXTURE");
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
     EXPECT_TRUE(child.WaitForOutput("room start", 20)) << child.Output();
     child.Signal(SIGTERM);
     EXPECT_EQ(child.Wait(20).exitCode, 0);
