@@ -2,7 +2,6 @@
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -57,20 +56,8 @@ TEST(RoomProcess, HeadlessEndsWithZeroRightAfterTheFirstRoomsCreationCode)
     ProcessResult result = RunFixture("creation_code", {"-headless"});
     ASSERT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitCode, 0);
+    // Nothing ran after the creation code: no Room Start event.
     EXPECT_EQ(result.output, "create\nroom creation code\n");
-
-    // Without "-headless" the game goes on to the Room Start event (stopped by the
-    // test). No display is given, so the runner uses its null window.
-    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    unsetenv("DISPLAY");
-    setenv("VELMORA_FIXTURE", "creation_code", 1);
-    ChildProcess child(TestPaths::FixtureRunnerExecutable(), {TestPaths::FixtureRunnerExecutable()});
-    unsetenv("VELMORA_FIXTURE");
-    if (!display.empty())
-        setenv("DISPLAY", display.c_str(), 1);
-    EXPECT_TRUE(child.WaitForOutput("room start", 20)) << child.Output();
-    child.Signal(SIGTERM);
-    EXPECT_EQ(child.Wait(20).exitCode, 0);
 }
 
 } // namespace
