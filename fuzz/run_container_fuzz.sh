@@ -8,11 +8,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SECONDS_TO_RUN="${1:-60}"
 DIR="${2:-$ROOT/build/fuzz}"
-"$ROOT/scripts/setup.sh"
-CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$DIR" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DVL_SANITIZE=ON -DVL_FUZZ=ON -DVL_BUILD_TESTS=OFF -DVL_BUILD_BENCHMARKS=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-cmake --build "$DIR" --target fuzz_container fuzz_seeds --parallel "$(nproc)"
+source "$ROOT/fuzz/fuzz_build.sh" fuzz_container fuzz_seeds
 CORPUS="$DIR/container_corpus"
 mkdir -p "$CORPUS"
 "$DIR/tools/vlpack/fuzz_seeds" "$CORPUS"

@@ -9,11 +9,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SECONDS_TO_RUN="${1:-60}"
 DIR="${2:-$ROOT/build/fuzz}"
-"$ROOT/scripts/setup.sh"
-CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$DIR" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DVL_SANITIZE=ON -DVL_FUZZ=ON -DVL_BUILD_TESTS=OFF -DVL_BUILD_BENCHMARKS=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-cmake --build "$DIR" --target fuzz_saveload fuzz_save_seeds --parallel "$(nproc)"
+source "$ROOT/fuzz/fuzz_build.sh" fuzz_saveload fuzz_save_seeds
 CORPUS="$DIR/saveload_corpus"
 mkdir -p "$CORPUS"
 ASAN_OPTIONS=detect_leaks=0 "$DIR/fuzz_save_seeds" "$CORPUS"

@@ -370,7 +370,10 @@ int JS_ToInt32(RValue* result, const RValue* value)
     return JS_DONE;
 }
 
-int JS_ToUint32(RValue* result, const RValue* value)
+namespace {
+// The number taken modulo 2^bits of the unsigned type: non-finite and zero give 0.
+template <class Unsigned>
+int ToUnsigned(RValue* result, const RValue* value)
 {
     double x;
     int status = NumberFor(value, &x);
@@ -380,23 +383,14 @@ int JS_ToUint32(RValue* result, const RValue* value)
         SetNumber(result, 0.0);
         return JS_DONE;
     }
-    SetNumber(result, static_cast<uint32_t>(static_cast<uint64_t>(Real_ToInt64Trunc(x))));
+    SetNumber(result, static_cast<Unsigned>(static_cast<uint64_t>(Real_ToInt64Trunc(x))));
     return JS_DONE;
 }
+} // namespace
 
-int JS_ToUint16(RValue* result, const RValue* value)
-{
-    double x;
-    int status = NumberFor(value, &x);
-    if (status != JS_DONE)
-        return status;
-    if (!std::isfinite(x) || x == 0) {
-        SetNumber(result, 0.0);
-        return JS_DONE;
-    }
-    SetNumber(result, static_cast<uint16_t>(static_cast<uint64_t>(Real_ToInt64Trunc(x))));
-    return JS_DONE;
-}
+int JS_ToUint32(RValue* result, const RValue* value) { return ToUnsigned<uint32_t>(result, value); }
+
+int JS_ToUint16(RValue* result, const RValue* value) { return ToUnsigned<uint16_t>(result, value); }
 
 bool JS_IsScriptRef(const OBObjectBase* object)
 {
