@@ -2,6 +2,7 @@
 
 #include "Files/Base/Thread.h"
 #include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_ObjectLists.h"
 #include "Files/Event/Event_Perform.h"
@@ -86,10 +87,10 @@ bool ComputeView(int index, ViewBounds* bounds)
     if (!g_DispatchRoom.view || !g_DispatchRoom.view(index, &view) || !view.visible)
         return false;
     if (view.angle <= 0.0001f) {
-        bounds->left = static_cast<int>(std::lrint(view.x));
-        bounds->top = static_cast<int>(std::lrint(view.y));
-        bounds->right = static_cast<int>(std::lrint(view.x + view.width));
-        bounds->bottom = static_cast<int>(std::lrint(view.y + view.height));
+        bounds->left = Real_ToInt32Trunc(std::nearbyint(view.x));
+        bounds->top = Real_ToInt32Trunc(std::nearbyint(view.y));
+        bounds->right = Real_ToInt32Trunc(std::nearbyint(view.x + view.width));
+        bounds->bottom = Real_ToInt32Trunc(std::nearbyint(view.y + view.height));
         bounds->turned = false;
         return true;
     }
@@ -112,10 +113,10 @@ bool ComputeView(int index, ViewBounds* bounds)
         bounds->corners[i][0] = static_cast<float>(corners[i][0]);
         bounds->corners[i][1] = static_cast<float>(corners[i][1]);
     }
-    bounds->left = static_cast<int>(minX);
-    bounds->top = static_cast<int>(minY);
-    bounds->right = static_cast<int>(maxX);
-    bounds->bottom = static_cast<int>(maxY);
+    bounds->left = Real_ToInt32Trunc(minX);
+    bounds->top = Real_ToInt32Trunc(minY);
+    bounds->right = Real_ToInt32Trunc(maxX);
+    bounds->bottom = Real_ToInt32Trunc(maxY);
     bounds->turned = true;
     return true;
 }

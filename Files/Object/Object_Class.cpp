@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr int32_t kMaxEventSubtype = 65536;
 constexpr const char* kSource = "Files/Object/Object_Class";
 
 void ReportInvalidEvent() { RuntimeError_Report("Invalid event argument", true); }
@@ -191,6 +192,10 @@ void CObjectDef::LoadFromChunk(const GameChunk& chunk, uint32_t at)
             const int32_t subtype = chunk.S32(eventAt, "event subtype");
             if (subtype < 0)
                 GameData_Fail(chunk.Name(), "event at offset %u has a negative subtype", eventAt);
+            // Subtypes are key codes, event numbers or object indices; a larger one is damage.
+            if (subtype >= kMaxEventSubtype)
+                GameData_Fail(chunk.Name(), "event at offset %u has subtype %d beyond %d", eventAt, subtype,
+                              kMaxEventSubtype - 1);
             if (subtype >= list.count) {
                 MemoryManager::SetLength(&list.events, sizeof(CEvent*) * size_t(subtype + 1), kSource, __LINE__);
                 for (int i = list.count; i <= subtype; ++i)

@@ -186,8 +186,8 @@ void CRoom::LoadFromChunk(const GameChunk& chunk, uint32_t at)
     drawFlag2 = (flags & 4) == 0;
     if (g_GameHeader.formatVersion >= 6) {
         physicsWorld = chunk.U32(at + 56) != 0;
-        gravityX = static_cast<int32_t>(chunk.F32(at + 76));
-        gravityY = static_cast<int32_t>(chunk.F32(at + 80));
+        gravityX = Real_ToInt32Trunc(chunk.F32(at + 76));
+        gravityY = Real_ToInt32Trunc(chunk.F32(at + 80));
         pixelsToMetres = chunk.F32(at + 84);
     }
 
@@ -248,20 +248,29 @@ void CRoom::LoadFromChunk(const GameChunk& chunk, uint32_t at)
             uint32_t r = chunk.Record(list, i, ROOM_INSTANCE_RECORD_SIZE, "room instance");
             if (r == 0)
                 continue;
-            auto* record = reinterpret_cast<RoomInstanceRecord*>(chunk.base + r);
-            // The code fields become positions in the code list (-1: none).
-            int32_t creation = record->creationCode, preCreate = record->preCreateCode;
-            record->creationCode = GameHasCode() && creation != -1 ? Code_Add(creation, false) : -1;
-            record->preCreateCode = GameHasCode() && preCreate != -1 ? Code_Add(preCreate, false) : -1;
-            ownDefinition.instances.push_back(record);
+            // Records may lie at any offset: they are read into aligned copies.
+            RoomInstanceRecord record;
+            std::memcpy(&record, chunk.base + r, sizeof record);
+            // The code fields become positions in the code list (-1: none),
+            // in the copy and in the container alike.
+            int32_t creation = record.creationCode, preCreate = record.preCreateCode;
+            record.creationCode = GameHasCode() && creation != -1 ? Code_Add(creation, false) : -1;
+            record.preCreateCode = GameHasCode() && preCreate != -1 ? Code_Add(preCreate, false) : -1;
+            std::memcpy(chunk.base + r, &record, sizeof record);
+            ownDefinition.ownInstances.push_back(record);
+            ownDefinition.instances.push_back(&ownDefinition.ownInstances.back());
         }
     }
     if (uint32_t listAt = chunk.U32(at + 52)) {
         GameDataList list = chunk.List(listAt, "room tile list");
         for (uint32_t i = 0; i < list.count; ++i) {
             uint32_t r = chunk.Record(list, i, ROOM_TILE_RECORD_SIZE, "room tile");
-            if (r != 0)
-                ownDefinition.tiles.push_back(reinterpret_cast<RoomTileRecord*>(chunk.base + r));
+            if (r == 0)
+                continue;
+            RoomTileRecord record;
+            std::memcpy(&record, chunk.base + r, sizeof record);
+            ownDefinition.ownTiles.push_back(record);
+            ownDefinition.tiles.push_back(&ownDefinition.ownTiles.back());
         }
     }
 }
@@ -395,8 +404,8 @@ int32_t CRoom::AddInstanceRecord(float x, float y, int32_t object)
         TakeOwnCopy(definition, speed);
     definition->present = true;
     RoomInstanceRecord record = {};
-    record.x = static_cast<int32_t>(x);
-    record.y = static_cast<int32_t>(y);
+    record.x = Real_ToInt32Trunc(x);
+    record.y = Real_ToInt32Trunc(y);
     record.object = object;
     record.id = ++g_InstanceIdCounter;
     // A record made at run time names no code.
@@ -414,8 +423,8 @@ int32_t CRoom::AddTile(int32_t background, int32_t sourceX, int32_t sourceY, int
                        float x, float y, float depth, float xscale, float yscale, uint32_t tileColour)
 {
     definition->present = true;
-    RoomTileRecord record = {static_cast<int32_t>(x), static_cast<int32_t>(y), background, sourceX, sourceY,
-                             tileWidth, tileHeight, static_cast<int32_t>(depth), ++g_TileIdCounter, xscale, yscale,
+    RoomTileRecord record = {Real_ToInt32Trunc(x), Real_ToInt32Trunc(y), background, sourceX, sourceY,
+                             tileWidth, tileHeight, Real_ToInt32Trunc(depth), ++g_TileIdCounter, xscale, yscale,
                              tileColour};
     definition->ownTiles.push_back(record);
     definition->tiles.push_back(&definition->ownTiles.back());

@@ -69,8 +69,9 @@ struct RoomTileRecord {
 };
 static_assert(sizeof(RoomTileRecord) == ROOM_TILE_RECORD_SIZE, "tile record layout");
 
-// The definition's instance and tile records: pointers into the container, or
-// into the room's own copies for rooms made at run time.
+// The definition's instance and tile records: aligned copies of the container's
+// records (which may lie at any offset), or of another room's for rooms made at
+// run time.
 struct RoomDefinitionRecords {
     bool present = false;
     int32_t speed = 30;

@@ -8,6 +8,7 @@
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Event/Event_Perform.h"
@@ -91,7 +92,7 @@ int64_t Runner_Frame()
     if (newFormat) {
         g_FrameClock.Tick();
         double fps = g_FrameClock.GetFPS();
-        speed = fps > 0.0 ? static_cast<int32_t>(fps) : 60;
+        speed = fps > 0.0 ? Real_ToInt32Trunc(fps) : 60;
     } else {
         speed = OldFormatSpeed(true);
     }
@@ -175,7 +176,7 @@ int64_t Runner_Frame()
     Debug_Tick();
 
     if (newFormat)
-        return static_cast<int64_t>(g_FrameClock.GetFPS());
+        return Real_ToInt64Trunc(g_FrameClock.GetFPS());
     return OldFormatSpeed(false);
 }
 
