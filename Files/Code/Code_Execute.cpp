@@ -146,6 +146,31 @@ CInstance** NewInstanceArray(int32_t count)
 
 bool Selectable(const CInstance* instance) { return !instance->markedForDeletion && !instance->deactivated; }
 
+// Moves the collected instances into the iterator's array, in list order after
+// the null end marker, so the cursor hands them out from the last to the first;
+// the last becomes self. The count of instances.
+int32_t WithList_TakeInto(WithIterator* it, CInstance** self, CInstance** other)
+{
+    int32_t count = 0;
+    for (InstanceLink* link = g_withList.next; link != &g_withList; link = link->next)
+        ++count;
+    if (count == 0)
+        return 0;
+    it->instances = NewInstanceArray(count);
+    CInstance** write = it->instances;
+    CInstance* previous = nullptr;
+    while (g_withList.next != &g_withList) {
+        CInstance* instance = g_withList.next->owner;
+        *write++ = previous;
+        WithList_Unlink(instance);
+        previous = instance;
+    }
+    *self = previous;
+    *other = it->savedSelf;
+    it->cursor = write;
+    return count;
+}
+
 } // namespace
 
 int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other, int32_t target)
@@ -169,25 +194,11 @@ int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other
         return 1;
     case -3: {
         RoomInstances* room = Instance_RoomLists();
-        int32_t count = 0;
+        WithList_Empty();
         for (CInstance* i = room ? room->active.head : nullptr; i; i = i->next)
             if (Selectable(i))
-                ++count;
-        if (count == 0)
-            return 0;
-        it->instances = NewInstanceArray(count);
-        CInstance** write = it->instances;
-        CInstance* previous = nullptr;
-        for (CInstance* i = room->active.head; i; i = i->next) {
-            if (!Selectable(i))
-                continue;
-            *write++ = previous;
-            previous = i;
-        }
-        *self = previous;
-        *other = it->savedSelf;
-        it->cursor = write;
-        return count;
+                WithList_Append(i);
+        return WithList_TakeInto(it, self, other);
     }
     case -4:
     case -5:
@@ -227,24 +238,7 @@ int32_t WithIterator_BeginObject(WithIterator* it, CInstance** self, CInstance**
             if (instance && Selectable(instance) && instance->objectIndex == object->index)
                 WithList_Append(instance);
 
-    int32_t count = 0;
-    for (InstanceLink* link = g_withList.next; link != &g_withList; link = link->next)
-        ++count;
-    if (count == 0)
-        return 0;
-    it->instances = NewInstanceArray(count);
-    CInstance** write = it->instances;
-    CInstance* previous = nullptr;
-    while (g_withList.next != &g_withList) {
-        CInstance* instance = g_withList.next->owner;
-        *write++ = previous;
-        WithList_Unlink(instance);
-        previous = instance;
-    }
-    *self = previous;
-    *other = it->savedSelf;
-    it->cursor = write;
-    return count;
+    return WithList_TakeInto(it, self, other);
 }
 
 bool WithIterator_Next(WithIterator* it, CInstance** self)

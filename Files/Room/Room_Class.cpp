@@ -35,6 +35,30 @@ void FreeText(char*& text)
 
 bool GameHasCode() { return g_GameData.codeChunkPresent || GameLink_IsCompiled(); }
 
+// A code record for a CODE entry named by a room record: its position in the code list, -1 for none.
+int32_t CodePosition(int32_t codeIndex) { return GameHasCode() && codeIndex != -1 ? Code_Add(codeIndex, false) : -1; }
+
+// Reads the records of the list at listAt (0: none) into aligned copies (records
+// may lie at any offset); adjust sees each copy and its bytes in the container.
+template <class Record, class Adjust>
+void ReadRecords(const GameChunk& chunk, uint32_t listAt, const char* what, std::deque<Record>* copies,
+                 std::vector<Record*>* records, Adjust adjust)
+{
+    if (listAt == 0)
+        return;
+    GameDataList list = chunk.List(listAt, what);
+    for (uint32_t i = 0; i < list.count; ++i) {
+        uint32_t r = chunk.Record(list, i, sizeof(Record), what);
+        if (r == 0)
+            continue;
+        Record record;
+        std::memcpy(&record, chunk.base + r, sizeof record);
+        adjust(record, chunk.base + r);
+        copies->push_back(record);
+        records->push_back(&copies->back());
+    }
+}
+
 RoomTile TileFromRecord(const RoomTileRecord& record)
 {
     RoomTile tile;
@@ -177,8 +201,7 @@ void CRoom::LoadFromChunk(const GameChunk& chunk, uint32_t at)
     if (GameHasCode()) {
         FreeText(creationCodeName);
         creationCodeName = String_Duplicate("");
-        int32_t code = chunk.S32(at + 32);
-        creationCode = code == -1 ? nullptr : Code_GetByIndex(Code_Add(code, false));
+        creationCode = Code_GetByIndex(CodePosition(chunk.S32(at + 32)));
     }
     uint16_t flags = chunk.U16(at + 36);
     viewsEnabled = (flags & 1) != 0;
@@ -242,37 +265,16 @@ void CRoom::LoadFromChunk(const GameChunk& chunk, uint32_t at)
     ownDefinition.present = true;
     ownDefinition.speed = speed;
     definition = &ownDefinition;
-    if (uint32_t listAt = chunk.U32(at + 48)) {
-        GameDataList list = chunk.List(listAt, "room instance list");
-        for (uint32_t i = 0; i < list.count; ++i) {
-            uint32_t r = chunk.Record(list, i, ROOM_INSTANCE_RECORD_SIZE, "room instance");
-            if (r == 0)
-                continue;
-            // Records may lie at any offset: they are read into aligned copies.
-            RoomInstanceRecord record;
-            std::memcpy(&record, chunk.base + r, sizeof record);
-            // The code fields become positions in the code list (-1: none),
-            // in the copy and in the container alike.
-            int32_t creation = record.creationCode, preCreate = record.preCreateCode;
-            record.creationCode = GameHasCode() && creation != -1 ? Code_Add(creation, false) : -1;
-            record.preCreateCode = GameHasCode() && preCreate != -1 ? Code_Add(preCreate, false) : -1;
-            std::memcpy(chunk.base + r, &record, sizeof record);
-            ownDefinition.ownInstances.push_back(record);
-            ownDefinition.instances.push_back(&ownDefinition.ownInstances.back());
-        }
-    }
-    if (uint32_t listAt = chunk.U32(at + 52)) {
-        GameDataList list = chunk.List(listAt, "room tile list");
-        for (uint32_t i = 0; i < list.count; ++i) {
-            uint32_t r = chunk.Record(list, i, ROOM_TILE_RECORD_SIZE, "room tile");
-            if (r == 0)
-                continue;
-            RoomTileRecord record;
-            std::memcpy(&record, chunk.base + r, sizeof record);
-            ownDefinition.ownTiles.push_back(record);
-            ownDefinition.tiles.push_back(&ownDefinition.ownTiles.back());
-        }
-    }
+    ReadRecords<RoomInstanceRecord>(chunk, chunk.U32(at + 48), "room instance", &ownDefinition.ownInstances,
+                                    &ownDefinition.instances, [&](RoomInstanceRecord& record, uint8_t* inContainer) {
+                                        // The code fields become positions in the code list (-1:
+                                        // none), in the copy and in the container alike.
+                                        record.creationCode = CodePosition(record.creationCode);
+                                        record.preCreateCode = CodePosition(record.preCreateCode);
+                                        std::memcpy(inContainer, &record, sizeof record);
+                                    });
+    ReadRecords<RoomTileRecord>(chunk, chunk.U32(at + 52), "room tile", &ownDefinition.ownTiles,
+                                &ownDefinition.tiles, [](RoomTileRecord&, uint8_t*) {});
 }
 
 void CRoom::Assign(const CRoom* source, bool createInstances)

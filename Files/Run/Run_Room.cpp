@@ -177,7 +177,6 @@ void Room_Start(int32_t n, bool first)
         }
     }
     RemoveMarked();
-    g_carried.clear();
     if (first) {
         PerformEventAll(ev_other, 2);
         RemoveMarked();

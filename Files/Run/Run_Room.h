@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+class CInstance;
 class CRoom;
 
 void Game_Start();
@@ -46,5 +47,4 @@ bool Room_CurrentIsPersistent();
 void Room_UpdateActiveLists();
 // Per instance of the room: previous position and the image advance.
 void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath);
-class CInstance;
 void Instance_AdvanceImage(CInstance* instance);
