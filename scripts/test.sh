@@ -2,7 +2,9 @@
 # Command 2: installs what is missing, builds and runs every test.
 #   scripts/test.sh              normal build (build/test)
 #   scripts/test.sh --sanitize   AddressSanitizer + UBSan build, pools off (build/asan)
-# Tests that need a display run under one Xvfb server started here.
+# Tests that need a display run under one Xvfb server started here. -noreset keeps
+# the server from resetting whenever its last client leaves: a test connecting
+# during such a reset loses its connection, and Xlib then exits the process.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
@@ -14,4 +16,4 @@ fi
 cd "$DIR"
 # Leaks inside system libraries (D-Bus, X11, Mesa, SDL) are not ours.
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure --parallel "$(nproc)" --timeout 300

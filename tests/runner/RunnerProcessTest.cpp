@@ -102,9 +102,9 @@ TEST(RunnerProcess, OpensAWindowUnderADisplayAndExitsCleanlyOnSigterm)
     ASSERT_TRUE(child.WaitForOutput("Entering main loop.", 20)) << child.Output();
     child.Signal(SIGTERM);
     ProcessResult result = child.Wait(20);
-    EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.exitCode, 0);
     std::string text = ReadTextFile(log);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0) << child.Output() << "\n--- log ---\n" << text;
     EXPECT_NE(text.find("Ombra Runner v1.0(999)[r32908]"), std::string::npos);
     EXPECT_NE(text.find("Create Window\n"), std::string::npos);
     EXPECT_EQ(text.find("No display"), std::string::npos) << text;

@@ -11,6 +11,24 @@
 #include <thread>
 #include <unistd.h>
 
+namespace {
+// The child's environment: this process's own, except that a leak check in the
+// child unwinds stacks fully. Desktop libraries (SDL, D-Bus, Mesa) are built
+// without frame pointers, so the fast unwinder stops inside them and their
+// leaks would no longer match the library suppressions.
+std::vector<std::string> ChildEnvironment()
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text = *entry;
+        if (text.rfind("LSAN_OPTIONS=", 0) == 0)
+            text += ":fast_unwind_on_malloc=0";
+        environment.push_back(text);
+    }
+    return environment;
+}
+} // namespace
+
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& workingDirectory)
 {
@@ -19,6 +37,11 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<char*> envp;
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     m_pid = fork();
     if (m_pid == 0) {
         int fd = open(m_outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -26,7 +49,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         dup2(fd, 2);
         if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
             _exit(127);
-        execv(program.c_str(), argv.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
 }
