@@ -97,8 +97,14 @@ TEST(RunnerProcess, OpensAWindowUnderADisplayAndExitsCleanlyOnSigterm)
     fs::path dir = TestPaths::MakeTempDir("window");
     WriteBinaryFile((dir / "data.win").string(), kEmptyContainer);
     std::string log = (dir / "log.txt").string();
+    // A windowed runner loads the desktop stack (SDL, D-Bus, X11, Mesa), whose
+    // own leaks at exit the sanitizer build cannot tell from ours reliably: its
+    // leak check is off here. The engine's leaks are checked by the in-process
+    // tests and the headless runs.
+    const char* lsan = std::getenv("LSAN_OPTIONS");
     ChildProcess child(TestPaths::RunnerExecutable(),
-                       {TestPaths::RunnerExecutable(), "-game", (dir / "data.win").string(), "-debugoutput", log});
+                       {TestPaths::RunnerExecutable(), "-game", (dir / "data.win").string(), "-debugoutput", log}, "",
+                       {std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
     ASSERT_TRUE(child.WaitForOutput("Entering main loop.", 20)) << child.Output();
     child.Signal(SIGTERM);
     ProcessResult result = child.Wait(20);

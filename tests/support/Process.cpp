@@ -12,32 +12,31 @@
 #include <unistd.h>
 
 namespace {
-// The child's environment: this process's own, except that a leak check in the
-// child unwinds stacks fully. Desktop libraries (SDL, D-Bus, Mesa) are built
-// without frame pointers, so the fast unwinder stops inside them and their
-// leaks would no longer match the library suppressions.
-std::vector<std::string> ChildEnvironment()
+// This process's environment with the given "NAME=value" entries in place of
+// (or added to) the entries of the same names.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& changes)
 {
     std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string text = *entry;
-        if (text.rfind("LSAN_OPTIONS=", 0) == 0)
-            text += ":fast_unwind_on_malloc=0";
-        environment.push_back(text);
+    for (char** entry = environ; *entry; ++entry)
+        environment.push_back(*entry);
+    for (const std::string& change : changes) {
+        std::string prefix = change.substr(0, change.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& entry) { return entry.rfind(prefix, 0) == 0; });
+        environment.push_back(change);
     }
     return environment;
 }
 } // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& workingDirectory)
+                           const std::string& workingDirectory, const std::vector<std::string>& environmentChanges)
 {
     m_outputFile = TestPaths::MakeTempDir("proc") + "/output.txt";
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<std::string> environment = ChildEnvironment(environmentChanges);
     std::vector<char*> envp;
     for (const std::string& entry : environment)
         envp.push_back(const_cast<char*>(entry.c_str()));

@@ -14,9 +14,11 @@ struct ProcessResult {
 class ChildProcess {
 public:
     // Starts program with the arguments (argv[0] is the program) in the folder
-    // (empty: the current one); output goes to a file read by Output().
+    // (empty: the current one) and this process's environment changed by the
+    // "NAME=value" entries; output goes to a file read by Output().
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::string& workingDirectory = std::string());
+                 const std::string& workingDirectory = std::string(),
+                 const std::vector<std::string>& environmentChanges = {});
     ~ChildProcess();
     // Waits until the output contains the text or the process ends; false on timeout or end.
     bool WaitForOutput(const std::string& text, double timeoutSeconds);
