@@ -159,19 +159,39 @@ void* HeapAllocOrDie(size_t bytes)
     g_poolsInitialised = true;
 }
 
+// The page the last lookup found. Pages are never released, so what it holds
+// stays true; frees of neighbouring blocks then skip the search.
+struct FoundPage {
+    uintptr_t first = 0;
+    uintptr_t span = 0; // last - first
+    CBucketBase* pool = nullptr;
+};
+FoundPage g_lastFound;
+
 // The pool owning address a, or null when a lies in no registered page.
-CBucketBase* FindPool(const void* a)
+CBucketBase* SearchPageTable(uintptr_t a)
 {
     if (g_pageCount == 0)
         return nullptr;
     // Lower bound over the words first, last, first, last, ...: an odd
     // position means first < a <= last.
     const uintptr_t* words = reinterpret_cast<const uintptr_t*>(g_pages);
-    const uintptr_t* pos = std::lower_bound(words, words + 2 * g_pageCount, reinterpret_cast<uintptr_t>(a));
+    const uintptr_t* pos = std::lower_bound(words, words + 2 * g_pageCount, a);
     size_t index = static_cast<size_t>(pos - words);
     if ((index & 1) == 0)
         return nullptr;
-    return reinterpret_cast<CBucketBase* const*>(g_pages[index / 2].first)[1];
+    const PagePair& page = g_pages[index / 2];
+    g_lastFound = {page.first, page.last - page.first, reinterpret_cast<CBucketBase* const*>(page.first)[1]};
+    return g_lastFound.pool;
+}
+
+inline CBucketBase* FindPool(const void* p)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    // first < a <= last, as the search decides it.
+    if (a - g_lastFound.first - 1 < g_lastFound.span)
+        return g_lastFound.pool;
+    return SearchPageTable(a);
 }
 
 const HeapHeader* HeaderOf(const void* p)
@@ -220,7 +240,9 @@ void HeapFree(void* p)
     std::free(h);
 }
 
-void* AllocPooledLocked(size_t size, bool clear)
+// Inlined into the allocation entry points: a small allocation is the
+// allocator's hottest path.
+[[gnu::always_inline]] inline void* AllocPooledLocked(size_t size, bool clear)
 {
 #if VL_NO_MEMORY_POOLS
     (void)size;
@@ -307,7 +329,7 @@ void* Alloc(size_t size, const char* file, int line, bool clear)
     return AllocBlock(size, file, line, clear);
 }
 
-void* AllocBlock(size_t size, const char* file, int line, bool clear)
+void* AllocBlock(size_t size, const char*, int, bool clear)
 {
     LockGuard guard;
     if (void* p = AllocPooledLocked(size, clear))

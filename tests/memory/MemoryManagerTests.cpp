@@ -220,6 +220,38 @@ TEST(MemoryManager, EightByteClassAddsAPageWhenItsFreeListIsEmpty)
         MemoryManager::Free(p);
 }
 
+// Frees that jump between pools, pages, the heap and the C heap each reach
+// their owner, whatever the previous free found.
+TEST(MemoryManager, InterleavedFreesReachTheirOwners)
+{
+    if (!kPools)
+        GTEST_SKIP() << "pools are off in this build";
+    const size_t sizes[] = {8, 16, 32, 64, 128, 256, 16384};
+    std::vector<void*> pooled;
+    std::vector<int> inUseBefore;
+    for (size_t size : sizes) {
+        MemoryManager::PoolInfo info{};
+        ASSERT_TRUE(MemoryManager::GetPoolInfo(size, &info));
+        inUseBefore.push_back(info.inUse);
+        pooled.push_back(Alloc(size));
+    }
+    const int64_t heapBefore = MemoryManager::HeapBytes();
+    void* heap = Alloc(300);
+    void* foreign = std::malloc(24);
+    for (size_t i = 0; i < pooled.size(); ++i) {
+        MemoryManager::Free(pooled[i]);
+        MemoryManager::PoolInfo info{};
+        ASSERT_TRUE(MemoryManager::GetPoolInfo(sizes[i], &info));
+        EXPECT_EQ(info.inUse, inUseBefore[i]) << sizes[i];
+        if (i == 2) {
+            MemoryManager::Free(heap);
+            EXPECT_EQ(MemoryManager::HeapBytes(), heapBefore);
+        }
+        if (i == 4)
+            MemoryManager::Free(foreign);
+    }
+}
+
 // A private pool: the same template, pages not in the page table.
 TEST(CBucket, PrivatePoolPagesAndOwnership)
 {
