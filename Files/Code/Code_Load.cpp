@@ -51,17 +51,20 @@ CodeEntry ReadEntry(const GameChunk& chunk, uint32_t at)
 
 // Patches a chain of occurrences: the operand word of each instruction (at
 // occurrence + 4) is rewritten by patch, which returns the distance to the
-// next occurrence taken from the old word.
+// next occurrence taken from the old word. Occurrences are instructions of the
+// CODE chunk: one whose instruction or operand word lies outside that chunk's
+// data refuses the container before anything is written there, so a damaged
+// chain cannot rewrite other chunks.
 template <class Patch>
 void PatchOccurrences(const GameChunk& chunk, uint32_t count, uint32_t first, Patch patch)
 {
-    uint64_t at = first;
+    const GameChunk& code = g_GameData.codeChunk;
+    int64_t at = first;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t word = chunk.U32(at + 4, "occurrence");
-        int64_t distance = patch(at + 4, word);
-        int64_t next = int64_t(at) + distance;
-        if (i + 1 < count && (next < 0 || uint64_t(next) >= chunk.size)) chunk.Fail("occurrence", uint64_t(next < 0 ? 0 : next));
-        at = uint64_t(next);
+        if (!g_GameData.codeChunkPresent || at < int64_t(code.start) || at + 8 > int64_t(code.End()))
+            GameData_Fail(chunk.Name(), "occurrence %u at offset %lld lies outside the code", i, (long long)at);
+        uint64_t operandAt = uint64_t(at) + 4;
+        at += patch(operandAt, chunk.U32(operandAt, "occurrence"));
     }
 }
 

@@ -173,6 +173,45 @@ struct Texture {
     std::vector<uint8_t> image; // a PNG file image
 };
 
+// Bytecode games. An occurrence names an instruction by its CODE entry and the
+// byte offset of its word in that entry's bytecode; the writer chains the
+// occurrences of each variable and function through the operand words behind
+// those instructions (each holds the distance to the next, 0 in the last) and
+// points the VARI or FUNC record at the first. Format version 15 and above
+// selects the newer layout of all three chunks.
+struct CodeOccurrence {
+    int entry = 0;
+    uint32_t offset = 0;
+};
+struct BytecodeEntry {
+    std::string name;
+    std::vector<uint32_t> words; // instruction and operand words
+    uint16_t localsCount = 0;    // newer layout only, like the next two
+    uint16_t argumentWord = 0;
+    uint32_t startOffset = 0;
+};
+struct BytecodeVariable {
+    std::string name;
+    int32_t scope = -1; // newer layout only, like index
+    int32_t index = 0;
+    std::vector<CodeOccurrence> occurrences;
+};
+struct BytecodeFunction {
+    std::string name;
+    std::vector<CodeOccurrence> occurrences;
+};
+struct BytecodeLocals {
+    std::string codeName;
+    std::vector<std::string> names;
+};
+struct Bytecode {
+    std::vector<BytecodeEntry> entries; // none: CODE, VARI and FUNC are empty or extra chunks
+    int32_t globalCount = 0, instanceCount = 0, localCount = 0; // VARI header (newer layout)
+    std::vector<BytecodeVariable> variables;
+    std::vector<BytecodeFunction> functions;
+    std::vector<BytecodeLocals> locals; // FUNC locals table (newer layout)
+};
+
 struct Chunk {
     std::string tag;
     std::vector<uint8_t> data;
@@ -193,6 +232,8 @@ struct GameDescription {
     // Chunks written just before STRG (e.g. SPRT until the packer makes it);
     // a chunk named CODE, VARI or FUNC replaces the empty one.
     std::vector<Chunk> extraChunks;
+    // CODE, VARI and FUNC of a bytecode game (in place of extra chunks of those tags).
+    Bytecode bytecode;
 };
 
 struct PackResult {
@@ -208,7 +249,8 @@ std::string ScriptFunctionName(const std::string& script);
 std::string EventFunctionName(const std::string& object, int kind, int subtype);
 
 // Throws std::invalid_argument for a description that cannot be written
-// (an unknown function name, an event kind outside 0..14).
+// (an unknown function name, an event kind outside 0..14, an occurrence
+// whose operand word lies outside its code entry).
 PackResult Pack(const GameDescription& game);
 
 } // namespace vlpack

@@ -365,6 +365,85 @@ const Chunk* FindExtra(const GameDescription& game, const char* tag)
     return nullptr;
 }
 
+// CODE, VARI and FUNC of a bytecode game. In the newer layout the bytecode
+// blocks stand before the entry records, each record pointing at its block by
+// an offset relative to that field; in the older layout the block follows the
+// record's name and length.
+void WriteBytecode(ContainerWriter& w, const GameDescription& game)
+{
+    const Bytecode& b = game.bytecode;
+    bool newer = game.header.formatVersion >= 15;
+    std::vector<uint32_t> blocks(b.entries.size()); // container offset of each entry's first word
+    auto words = [&](size_t i) {
+        blocks[i] = w.Position();
+        for (uint32_t v : b.entries[i].words) w.U32(v);
+    };
+    w.BeginChunk("CODE");
+    uint32_t list = w.ListHeader(uint32_t(b.entries.size()));
+    if (newer)
+        for (size_t i = 0; i < b.entries.size(); ++i) words(i);
+    for (size_t i = 0; i < b.entries.size(); ++i) {
+        const BytecodeEntry& e = b.entries[i];
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(e.name);
+        w.U32(uint32_t(e.words.size() * 4));
+        if (newer) {
+            w.U16(e.localsCount);
+            w.U16(e.argumentWord);
+            w.S32(int32_t(int64_t(blocks[i]) - int64_t(w.Position())));
+            w.U32(e.startOffset);
+        } else {
+            words(i);
+        }
+    }
+    w.EndChunk();
+
+    // Chains the occurrences through their operand words, keeping the given
+    // word's keptBits; the container offset of the first occurrence (0: none).
+    auto chain = [&](const std::vector<CodeOccurrence>& occurrences, uint32_t keptBits) {
+        std::vector<uint32_t> at;
+        for (const CodeOccurrence& o : occurrences) {
+            if (o.entry < 0 || size_t(o.entry) >= b.entries.size() || o.offset % 4 != 0 ||
+                o.offset / 4 + 1 >= b.entries[size_t(o.entry)].words.size())
+                throw std::invalid_argument("occurrence outside its code entry");
+            at.push_back(blocks[size_t(o.entry)] + o.offset);
+        }
+        for (size_t i = 0; i < at.size(); ++i) {
+            const CodeOccurrence& o = occurrences[i];
+            uint32_t given = b.entries[size_t(o.entry)].words[o.offset / 4 + 1];
+            uint32_t distance = i + 1 < at.size() ? at[i + 1] - at[i] : 0;
+            w.Patch(at[i] + 4, (given & keptBits) | (distance & ~keptBits));
+        }
+        return at.empty() ? 0u : at[0];
+    };
+    w.BeginChunk("VARI");
+    if (newer) w.S32(b.globalCount), w.S32(b.instanceCount), w.S32(b.localCount);
+    for (const BytecodeVariable& v : b.variables) {
+        w.String(v.name);
+        if (newer) w.S32(v.scope), w.S32(v.index);
+        w.U32(uint32_t(v.occurrences.size()));
+        // The distance takes the low 28 bits of the operand in the newer layout, 29 in the older.
+        w.U32(chain(v.occurrences, newer ? 0xf0000000u : 0xe0000000u));
+    }
+    w.EndChunk();
+    w.BeginChunk("FUNC");
+    if (newer) w.U32(uint32_t(b.functions.size()));
+    for (const BytecodeFunction& f : b.functions) {
+        w.String(f.name);
+        w.U32(uint32_t(f.occurrences.size()));
+        w.U32(chain(f.occurrences, 0));
+    }
+    if (newer) {
+        w.U32(uint32_t(b.locals.size()));
+        for (const BytecodeLocals& l : b.locals) {
+            w.U32(uint32_t(l.names.size()));
+            w.String(l.codeName);
+            for (size_t i = 0; i < l.names.size(); ++i) w.U32(uint32_t(i)), w.String(l.names[i]);
+        }
+    }
+    w.EndChunk();
+}
+
 bool IsCodeChunk(const std::string& tag) { return tag == "CODE" || tag == "VARI" || tag == "FUNC"; }
 
 } // namespace
@@ -400,10 +479,13 @@ PackResult Pack(const GameDescription& game)
     WriteTexturePages(w, game.texturePages);
     for (const Chunk& chunk : game.extraChunks)
         if (!IsCodeChunk(chunk.tag)) w.RawChunk(chunk.tag.c_str(), chunk.data);
-    for (const char* tag : {"CODE", "VARI", "FUNC"}) {
-        const Chunk* given = FindExtra(game, tag);
-        w.RawChunk(tag, given ? given->data : std::vector<uint8_t>());
-    }
+    if (!game.bytecode.entries.empty())
+        WriteBytecode(w, game);
+    else
+        for (const char* tag : {"CODE", "VARI", "FUNC"}) {
+            const Chunk* given = FindExtra(game, tag);
+            w.RawChunk(tag, given ? given->data : std::vector<uint8_t>());
+        }
     w.StringChunk(game.strings);
     WriteTextures(w, game);
     PackResult result;
