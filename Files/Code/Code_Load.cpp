@@ -1,5 +1,6 @@
 #include "Files/Code/Code_Load.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Files/Base/Console.h"
@@ -142,6 +143,9 @@ bool VARI_Load(const GameChunk& chunk)
                 else
                     id = Variable_Define(name, -6, -6);
             } else {
+                // The id is index + 100000: an index past that range is a damaged entry.
+                if (index > INT32_MAX - VARIABLE_ID_USER)
+                    GameData_Fail(chunk.Name(), "variable %s has index %d out of range", name, index);
                 id = Variable_Define(name, scope, index);
             }
             if (id < 0) GameData_BindFailure("Error on load\nUnable to find variable %s\n", name);

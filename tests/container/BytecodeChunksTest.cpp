@@ -263,6 +263,23 @@ TEST_F(BytecodeTest, VariableCountsOutOfRangeAreRefused)
     }
 }
 
+// An index whose id (index + 100000) does not fit in 32 bits is a damaged entry.
+TEST_F(BytecodeTest, AnIndexWhoseIdOverflowsIsRefused)
+{
+    for (int32_t scope : {-5, -1, -7}) {
+        SCOPED_TRACE(scope);
+        vlpack::GameDescription game = BytecodeGame(kNewer);
+        game.bytecode.globalCount = 1;
+        game.bytecode.entries = {Pushes("main", 1)};
+        game.bytecode.variables = {{"big", scope, INT32_MAX - VARIABLE_ID_USER + 1, {{0, 0}}}};
+        PackBytecode(game);
+        std::vector<uint8_t> before = image;
+        EXPECT_FALSE(FirstPass());
+        EXPECT_EQ(GameData_GetError().rfind("bad game file: VARI chunk: ", 0), 0u) << GameData_GetError();
+        EXPECT_EQ(image, before);
+    }
+}
+
 // ---- occurrence chains leaving the code ----
 
 TEST_F(BytecodeTest, AChainLeavingTheCodeIsRefusedAndNothingOutsideIsWritten)
