@@ -86,6 +86,15 @@ void PatchVariable(const GameChunk& chunk, uint32_t count, uint32_t first, int i
     });
 }
 
+// Occurrences and opcodes are rewritten in place, and a damaged chain can
+// land on an entry's own record: every entry must still read once a reader has
+// written into the code, since code records read their entries after the
+// passes, where a refusal can no longer be reported.
+void CheckEntriesAfterRewrite()
+{
+    if (g_GameData.codeChunkPresent) Code_CheckEntries(g_GameData.codeChunk);
+}
+
 } // namespace
 
 bool Code_ReadEntry(int index, CodeEntry* entry)
@@ -156,6 +165,7 @@ bool VARI_Load(const GameChunk& chunk)
         }
         PatchVariable(chunk, count, first, id);
     }
+    CheckEntriesAfterRewrite();
     return true;
 }
 
@@ -181,6 +191,7 @@ bool FUNC_Load(const GameChunk& chunk)
         });
     }
     if (g_GameHeader.newBytecode) Variable_LoadLocals(chunk, end);
+    CheckEntriesAfterRewrite();
     return true;
 }
 
@@ -207,5 +218,6 @@ bool Code_ConvertOld(const GameChunk& chunk)
             pos += size;
         }
     }
+    CheckEntriesAfterRewrite();
     return true;
 }

@@ -329,6 +329,36 @@ TEST_F(BytecodeTest, AChainLeavingTheCodeIsRefusedAndNothingOutsideIsWritten)
     }
 }
 
+// A chain may run onto a CODE entry's own record (inside the chunk, outside
+// any bytecode) and rewrite its length; the entry must then be refused while
+// the container is read, not when a code record reads it later.
+TEST_F(BytecodeTest, AChainThatRewritesACodeRecordIsRefused)
+{
+    for (bool vari : {true, false}) {
+        SCOPED_TRACE(vari ? "VARI" : "FUNC");
+        Function_FreeTable();
+        Variable_InitTables(0, 0);
+        vlpack::GameDescription game = BytecodeGame(vari ? kNewer : kOlder);
+        game.scripts = {{"init"}};
+        game.bytecode.globalCount = 1;
+        game.bytecode.entries = {Pushes("main", 2)};
+        if (vari)
+            game.bytecode.variables = {{"v", -5, 0, {{0, 0}, {0, 8}}}};
+        else
+            game.bytecode.functions = {{"init", {{0, 0}, {0, 8}}}};
+        PackBytecode(game);
+        // The successor of the first occurrence becomes the entry's record,
+        // whose length word is then the operand that gets the id.
+        uint32_t from = Block(0);
+        uint32_t record = Word(ChunkData("CODE") + 4);
+        PutWord(from + 4, (Word(from + 4) & (vari ? 0xF0000000u : 0)) | ((record - from) & (vari ? 0x0FFFFFFFu : ~0u)));
+        bool loaded = vari ? FirstPass() : FirstPass() && SecondPass();
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(GameData_GetError().rfind("bad game file: ", 0), 0u) << GameData_GetError();
+        Game_FreeTables();
+    }
+}
+
 // ---- FUNC ----
 
 TEST_F(BytecodeTest, FunctionOccurrencesGetTheFunctionsId)
