@@ -99,12 +99,12 @@ TEST_F(BytecodeTest, NewerVariablesAreDefinedByScopeAndIndex)
         int id;
     };
     const Case cases[] = {
-        {"score", -5, 2, VARIABLE_ID_USER + 2},                         // global
-        {"hp", -1, 3, VARIABLE_ID_USER + 3},                            // instance
+        {"score", -5, 2, VARIABLE_ID_USER + 2},                             // global
+        {"hp", -1, 3, VARIABLE_ID_USER + 3},                                // instance
         {"arguments", -6, -6, VARIABLE_ID_USER + VARIABLE_INDEX_ARGUMENTS}, // the arguments instance variable
-        {"score", -6, -6, VARIABLE_ID_USER + 2},                        // looked up: the global
-        {"hp", -6, -6, VARIABLE_ID_USER + 3},                           // looked up: the instance variable
-        {"i", -7, 1, VARIABLE_ID_USER + 1},                             // local: recorded nowhere
+        {"score", -6, -6, VARIABLE_ID_USER + 2},                            // looked up: the global
+        {"hp", -6, -6, VARIABLE_ID_USER + 3},                               // looked up: the instance variable
+        {"i", -7, 1, VARIABLE_ID_USER + 1},                                 // local: recorded nowhere
     };
     vlpack::GameDescription game = BytecodeGame(kNewer);
     game.bytecode.globalCount = 4;
