@@ -123,7 +123,9 @@ TEST_F(LinkTest, TableGrowsBy500AndKeepsIndices)
     for (int i = 0; i < 501; ++i) {
         std::snprintf(name, sizeof name, "f%d", i);
         EXPECT_EQ(Function_Add(name, NoHandler, i, 0), i + 1);
-        if (i == 499) EXPECT_EQ(Function_Capacity(), 500);
+        if (i == 499) {
+            EXPECT_EQ(Function_Capacity(), 500);
+        }
     }
     EXPECT_EQ(Function_Capacity(), 1000);
     EXPECT_STREQ(Function_Get(0)->name, "f0");

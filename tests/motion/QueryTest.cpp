@@ -138,8 +138,9 @@ TEST_F(QueryTest, RandomRoomsAgreeWithBruteForceInTreeAndScanModes)
                              std::to_string(filter));
                 CInstance* r = Command_CollisionRectangle(nullptr, x1, y1, x2, y2, filter, true, false);
                 EXPECT_EQ(r != nullptr, rect);
-                if (r != nullptr)
+                if (r != nullptr) {
                     EXPECT_TRUE(Passes(r, filter) && Instance_CollisionRectangle(r, x1, y1, x2, y2, true));
+                }
                 CInstance* rn = Command_CollisionRectangle(self, x1, y1, x2, y2, filter, true, true);
                 EXPECT_EQ(rn != nullptr, rectNotMe);
                 EXPECT_NE(rn, self);
