@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Code/Code_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
+#include "Files/Run/Run_Room.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ void RunPasses(const uint8_t* data, size_t size, CompiledGameLink* link)
     GameLink_Set(link);
     g_GameHeader = GameHeader();
     if (GameData_ReadHeader(copy.data(), uint32_t(size))) GameData_ProcessChunks(copy.data(), uint32_t(size));
-    Code_ClearList();
+    // As the runner does: the tables go before the container they point into.
+    Game_FreeTables();
     GameData_Forget();
     GameLink_Set(nullptr);
 }

@@ -42,21 +42,32 @@ vlpack::GameDescription Small()
     return game;
 }
 
-// CODE, VARI and FUNC of an old-format bytecode game: one code entry, one
-// variable and one function occurrence inside it.
-vlpack::GameDescription Bytecode()
+// A bytecode game in the older (format 14) or newer (format 16) layout: two
+// code entries whose push and call instructions are chained to a variable used
+// in both entries and a script called from the first.
+vlpack::GameDescription Bytecode(int formatVersion)
 {
+    constexpr uint32_t kPushVariable = 0xC005FFFFu;
+    constexpr uint32_t kCall = 0xD9020001u;
+    constexpr uint32_t kExit = 0x9D0F0000u;
+    constexpr uint32_t kReference = 0xA0000000u;
     vlpack::GameDescription game = Small();
-    game.header.formatVersion = 14;
-    auto word = [](std::vector<uint8_t>& v, uint32_t w) {
-        for (int i = 0; i < 4; ++i) v.push_back(uint8_t(w >> (8 * i)));
-    };
-    std::vector<uint8_t> code;
-    word(code, 1);
-    word(code, 0); // entry offset, patched by position below
-    game.extraChunks.push_back({"CODE", code});
-    game.extraChunks.push_back({"VARI", {}});
-    game.extraChunks.push_back({"FUNC", {}});
+    game.header.formatVersion = formatVersion;
+    vlpack::BytecodeEntry first;
+    first.name = "gml_Script_init";
+    first.words = {kPushVariable, kReference, kCall, 0, kPushVariable, kReference, kExit};
+    first.localsCount = 1;
+    first.argumentWord = 2;
+    vlpack::BytecodeEntry second;
+    second.name = "gml_Object_obj_player_Create_0";
+    second.words = {kPushVariable, kReference, kExit};
+    game.bytecode.entries = {first, second};
+    game.bytecode.globalCount = 1;
+    game.bytecode.instanceCount = 2;
+    game.bytecode.localCount = 1;
+    game.bytecode.variables = {{"speed", -1, 0, {{0, 0}, {1, 0}}}, {"dir", -1, 1, {{0, 16}}}};
+    game.bytecode.functions = {{"init", {{0, 8}}}};
+    game.bytecode.locals = {{"gml_Script_init", {"arguments"}}};
     return game;
 }
 
@@ -85,6 +96,7 @@ int main(int argc, char** argv)
     e.files = {f};
     extensions.extensions = {e};
     Write(folder, "extensions.win", extensions);
-    Write(folder, "bytecode.win", Bytecode());
+    Write(folder, "bytecode-older.win", Bytecode(14));
+    Write(folder, "bytecode-newer.win", Bytecode(16));
     return 0;
 }
