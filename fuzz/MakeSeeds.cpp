@@ -54,12 +54,12 @@ vlpack::GameDescription Bytecode(int formatVersion)
     vlpack::GameDescription game = Small();
     game.header.formatVersion = formatVersion;
     vlpack::BytecodeEntry first;
-    first.name = "gml_Script_init";
+    first.name = "vls_Script_init";
     first.words = {kPushVariable, kReference, kCall, 0, kPushVariable, kReference, kExit};
     first.localsCount = 1;
     first.argumentWord = 2;
     vlpack::BytecodeEntry second;
-    second.name = "gml_Object_obj_player_Create_0";
+    second.name = "vls_Object_obj_player_Create_0";
     second.words = {kPushVariable, kReference, kExit};
     game.bytecode.entries = {first, second};
     game.bytecode.globalCount = 1;
@@ -67,7 +67,7 @@ vlpack::GameDescription Bytecode(int formatVersion)
     game.bytecode.localCount = 1;
     game.bytecode.variables = {{"speed", -1, 0, {{0, 0}, {1, 0}}}, {"dir", -1, 1, {{0, 16}}}};
     game.bytecode.functions = {{"init", {{0, 8}}}};
-    game.bytecode.locals = {{"gml_Script_init", {"arguments"}}};
+    game.bytecode.locals = {{"vls_Script_init", {"arguments"}}};
     return game;
 }
 

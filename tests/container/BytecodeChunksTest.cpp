@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <sstream>
 
 #include "ContainerFixture.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Load.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
+#include "Dump.h"
 
 namespace {
 
@@ -529,6 +531,41 @@ TEST_F(BytecodeTest, AnOlderEntryEndingInsideAnOperandIsRefused)
     ASSERT_TRUE(FirstPass()) << GameData_GetError();
     EXPECT_FALSE(SecondPass());
     EXPECT_EQ(GameData_GetError().rfind("bad game file: CODE chunk: ", 0), 0u) << GameData_GetError();
+}
+
+// ---- The dump tool ----
+
+TEST_F(BytecodeTest, DumpPrintsTheBytecodeRecordsInBothLayouts)
+{
+    for (int version : {kOlder, kNewer}) {
+        SCOPED_TRACE(version);
+        vlpack::GameDescription game = BytecodeGame(version);
+        game.scripts = {{"init"}};
+        game.bytecode.globalCount = 1;
+        game.bytecode.instanceCount = 2;
+        vlpack::BytecodeEntry entry = Pushes("vls_Script_init", 2);
+        entry.localsCount = 1;
+        entry.argumentWord = 0x2003;
+        game.bytecode.entries = {entry};
+        game.bytecode.variables = {{"speed", -1, 7, {{0, 0}, {0, 8}}}};
+        game.bytecode.functions = {{"init", {{0, 8}}}};
+        game.bytecode.locals = {{"vls_Script_init", {"arguments", "tmp"}}};
+        PackBytecode(game);
+        std::ostringstream out;
+        ASSERT_TRUE(vldump::Dump(image, out));
+        const std::string text = out.str();
+        const std::string uses = std::to_string(Block(0));
+        std::vector<std::string> expected = {"[0] \"vls_Script_init\" 20 bytes", "\"speed\"",
+                                             ", 2 uses from " + uses, "\"init\", 1 uses from " + std::to_string(Block(0) + 8)};
+        if (version == kNewer) {
+            expected.insert(expected.end(),
+                            {"20 bytes at " + std::to_string(Block(0)) + ", locals 1, argument word 0x2003, start 0",
+                             "globals 1, instance variables 2, locals 0", "\"speed\" scope -1 index 7",
+                             "\"vls_Script_init\": \"arguments\" \"tmp\""});
+        }
+        for (const std::string& line : expected)
+            EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
 }
 
 } // namespace

@@ -59,6 +59,70 @@ void DumpOptions(const GameChunk& c, std::ostream& out)
             << Quote(c.String(c.Word(countAt + 8 + uint64_t(i) * 8))) << "\n";
 }
 
+// Bytecode chunks: format 15 and above use the newer layouts.
+bool NewerBytecode(const Context& ctx) { return ctx.formatVersion >= 15; }
+
+void DumpCode(const GameChunk& c, const Context& ctx, std::ostream& out)
+{
+    GameDataList list = c.ChunkList();
+    out << "  entries (" << list.count << ")\n";
+    for (uint32_t i = 0; i < list.count; ++i) {
+        uint32_t at = c.Record(list, i, 8);
+        if (at == 0) continue;
+        out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " " << c.U32(uint64_t(at) + 4) << " bytes";
+        if (NewerBytecode(ctx))
+            out << " at " << int64_t(at) + 12 + c.S32(uint64_t(at) + 12) << ", locals " << c.U16(uint64_t(at) + 8)
+                << ", argument word 0x" << std::hex << c.U16(uint64_t(at) + 10) << std::dec << ", start "
+                << c.S32(uint64_t(at) + 16);
+        out << "\n";
+    }
+}
+
+void DumpVariables(const GameChunk& c, const Context& ctx, std::ostream& out)
+{
+    uint64_t rel = 0;
+    uint32_t entrySize = 12;
+    if (NewerBytecode(ctx)) {
+        out << "  globals " << int32_t(c.Word(0)) << ", instance variables " << int32_t(c.Word(4)) << ", locals "
+            << int32_t(c.Word(8)) << "\n";
+        rel = 12;
+        entrySize = 20;
+    }
+    for (; rel + entrySize <= c.length; rel += entrySize) {
+        out << "    " << Quote(c.String(c.Word(rel)));
+        uint64_t uses = rel + 4;
+        if (NewerBytecode(ctx)) {
+            out << " scope " << int32_t(c.Word(rel + 4)) << " index " << int32_t(c.Word(rel + 8));
+            uses = rel + 12;
+        }
+        out << ", " << c.Word(uses) << " uses from " << c.Word(uses + 4) << "\n";
+    }
+}
+
+void DumpFunctions(const GameChunk& c, const Context& ctx, std::ostream& out)
+{
+    uint64_t rel = 0;
+    uint64_t end = c.length;
+    if (NewerBytecode(ctx)) {
+        rel = 4;
+        end = 4 + uint64_t(c.Word(0)) * 12;
+    }
+    for (; rel + 12 <= end; rel += 12)
+        out << "    " << Quote(c.String(c.Word(rel))) << ", " << c.Word(rel + 4) << " uses from " << c.Word(rel + 8)
+            << "\n";
+    if (!NewerBytecode(ctx)) return;
+    uint32_t tables = c.Word(end);
+    rel = end + 4;
+    out << "  local names (" << tables << " codes)\n";
+    for (uint32_t i = 0; i < tables; ++i) {
+        uint32_t names = c.Word(rel);
+        out << "    " << Quote(c.String(c.Word(rel + 4))) << ":";
+        rel += 8;
+        for (uint32_t j = 0; j < names; ++j, rel += 8) out << " " << Quote(c.String(c.Word(rel + 4)));
+        out << "\n";
+    }
+}
+
 void DumpExtensions(const GameChunk& c, std::ostream& out)
 {
     GameDataList packages = c.ChunkList();
@@ -260,6 +324,9 @@ bool Dump(std::vector<uint8_t> container, std::ostream& out)
             case GameChunk_Tag("TPAG"): DumpTexturePages(c, out); break;
             case GameChunk_Tag("TXTR"): DumpTextures(c, ctx, out); break;
             case GameChunk_Tag("STRG"): DumpStrings(c, out); break;
+            case GameChunk_Tag("CODE"): DumpCode(c, ctx, out); break;
+            case GameChunk_Tag("VARI"): DumpVariables(c, ctx, out); break;
+            case GameChunk_Tag("FUNC"): DumpFunctions(c, ctx, out); break;
             default: break;
             }
         }
