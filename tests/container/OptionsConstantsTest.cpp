@@ -89,12 +89,22 @@ TEST_F(ContainerTest, ConstantsCarryTheirValues)
 
 TEST_F(ContainerTest, DumpReadsTheRecordsItWasGiven)
 {
-    Pack(SmallGame());
+    vlpack::GameDescription game = SmallGame();
+    vlpack::Path loop;
+    loop.name = "pth_loop";
+    loop.kind = 1;
+    loop.closed = 0;
+    loop.points = {{0, 0, 100}, {32, 16.5f, 50}};
+    vlpack::Path empty;
+    empty.present = false;
+    game.paths = {empty, loop};
+    Pack(game);
     std::ostringstream out;
     ASSERT_TRUE(vldump::Dump(image, out));
     std::string text = out.str();
     for (const char* expected :
-         {"game name \"Garden\"", "window 800x600", "[1] \"init\" code 1", "[0] \"obj_player\"", "depth -10",
+         {"paths (2)\n  [1] \"pth_loop\" kind 1 closed 0 precision 4, 2 points: (0,0 speed 100) (32,16.5 speed 50)\n",
+          "game name \"Garden\"", "window 800x600", "[1] \"init\" code 1", "[0] \"obj_player\"", "depth -10",
           "event Alarm 5 code 3", "[1] \"obj_wall\" sprite -1 visible 1 solid 1 depth 0 persistent 0 parent 0",
           "[0] \"room0\" caption \"The garden\"", "instance 100001: object 0 at 32,48"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;

@@ -123,6 +123,26 @@ void DumpFunctions(const GameChunk& c, const Context& ctx, std::ostream& out)
     }
 }
 
+void DumpPaths(const GameChunk& c, std::ostream& out)
+{
+    GameDataList list = c.ChunkList();
+    out << "  paths (" << list.count << ")\n";
+    for (uint32_t i = 0; i < list.count; ++i) {
+        uint32_t at = c.Record(list, i, 20);
+        if (at == 0) continue;
+        uint32_t count = c.U32(uint64_t(at) + 16);
+        out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " kind " << c.U32(uint64_t(at) + 4) << " closed "
+            << c.U32(uint64_t(at) + 8) << " precision " << c.S32(uint64_t(at) + 12) << ", " << count << " points:";
+        const uint8_t* points = c.Bytes(uint64_t(at) + 20, uint64_t(count) * 12);
+        for (uint32_t j = 0; j < count; ++j) {
+            float xys[3];
+            std::memcpy(xys, points + 12 * j, sizeof xys);
+            out << " (" << xys[0] << "," << xys[1] << " speed " << xys[2] << ")";
+        }
+        out << "\n";
+    }
+}
+
 void DumpExtensions(const GameChunk& c, std::ostream& out)
 {
     GameDataList packages = c.ChunkList();
@@ -324,6 +344,7 @@ bool Dump(std::vector<uint8_t> container, std::ostream& out)
             case GameChunk_Tag("TPAG"): DumpTexturePages(c, out); break;
             case GameChunk_Tag("TXTR"): DumpTextures(c, ctx, out); break;
             case GameChunk_Tag("STRG"): DumpStrings(c, out); break;
+            case GameChunk_Tag("PATH"): DumpPaths(c, out); break;
             case GameChunk_Tag("CODE"): DumpCode(c, ctx, out); break;
             case GameChunk_Tag("VARI"): DumpVariables(c, ctx, out); break;
             case GameChunk_Tag("FUNC"): DumpFunctions(c, ctx, out); break;
