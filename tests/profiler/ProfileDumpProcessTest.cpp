@@ -1,6 +1,7 @@
 // "-profiledump" in a real run of the runner: periodic dumps and the last dump
 // at the end of the run.
 #include "support/Process.h"
+#include "support/ProfileDump.h"
 #include "support/TestPaths.h"
 
 #include <chrono>
@@ -15,13 +16,6 @@ namespace {
 
 const std::vector<unsigned char> kEmptyContainer = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
 
-int FrameCount(const std::string& dump)
-{
-    const std::string label = "Frame Count:";
-    size_t at = dump.find(label);
-    return at == std::string::npos ? -1 : std::atoi(dump.c_str() + at + 30);
-}
-
 TEST(ProfileDumpProcess, DumpsEverySecondAndAtTheEnd)
 {
     fs::path dir = TestPaths::MakeTempDir("profiledump");
@@ -34,7 +28,7 @@ TEST(ProfileDumpProcess, DumpsEverySecondAndAtTheEnd)
     ASSERT_TRUE(WaitForFileText(log, "Entering main loop.", 20)) << ReadTextFile(log);
     // The first dump comes a second after the first frame.
     ASSERT_TRUE(WaitForFileText(dump, "[DoAStep]", 20)) << ReadTextFile(log);
-    int periodicFrames = FrameCount(ReadTextFile(dump));
+    int periodicFrames = ProfileDump_FrameCount(ReadTextFile(dump));
     EXPECT_GT(periodicFrames, 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     child.Signal(SIGTERM);
@@ -44,7 +38,7 @@ TEST(ProfileDumpProcess, DumpsEverySecondAndAtTheEnd)
 
     std::string text = ReadTextFile(dump);
     EXPECT_EQ(text.rfind(game + " (Win32)\n\n", 0), 0u) << text;
-    EXPECT_GT(FrameCount(text), periodicFrames) << text; // rewritten at the end of the run
+    EXPECT_GT(ProfileDump_FrameCount(text), periodicFrames) << text; // rewritten at the end of the run
     for (const char* mark : {"[RoomSpeedSync]", "[DoAStep]", "[UpdateActiveLists]", "[HandleInstanceMovement]"})
         EXPECT_NE(text.find(std::string("\n") + mark + " "), std::string::npos) << mark << "\n" << text;
     EXPECT_NE(text.find("CALL"), std::string::npos);
@@ -68,7 +62,7 @@ TEST(ProfileDumpProcess, IntervalZeroWritesOnlyAtTheEndAndANameWithoutAFolderIsP
     ProcessResult result = child.Wait(20);
     EXPECT_EQ(result.exitCode, 0);
     std::string text = ReadTextFile((dir / "prof.txt").string());
-    EXPECT_GT(FrameCount(text), 30) << text;
+    EXPECT_GT(ProfileDump_FrameCount(text), 30) << text;
     EXPECT_NE(text.find("[DoAStep]"), std::string::npos) << text;
 }
 

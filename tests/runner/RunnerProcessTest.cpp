@@ -1,5 +1,6 @@
 // The runner as a whole process: game-file choice, start-up log, pacing window, clean exit.
 #include "support/Process.h"
+#include "support/ProfileDump.h"
 #include "support/TestPaths.h"
 
 #include <csignal>
@@ -102,10 +103,18 @@ TEST(RunnerProcess, OpensAWindowUnderADisplayAndExitsCleanlyOnSigterm)
     // leak check is off here. The engine's leaks are checked by the in-process
     // tests and the headless runs.
     const char* lsan = std::getenv("LSAN_OPTIONS");
+    std::string dump = (dir / "profile.txt").string();
     ChildProcess child(TestPaths::RunnerExecutable(),
-                       {TestPaths::RunnerExecutable(), "-game", (dir / "data.win").string(), "-debugoutput", log}, "",
-                       {std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
+                       {TestPaths::RunnerExecutable(), "-game", (dir / "data.win").string(), "-debugoutput", log,
+                        "-profiledump", dump, "1"},
+                       "", {std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
     ASSERT_TRUE(child.WaitForOutput("Entering main loop.", 20)) << child.Output();
+    // The first dump is written a second after the first frame: the frames
+    // are paced at the game's 60 per second, never run as fast as they can.
+    ASSERT_TRUE(WaitForFileText(dump, "[DoAStep]", 20)) << child.Output();
+    const int frames = ProfileDump_FrameCount(ReadTextFile(dump));
+    EXPECT_GT(frames, 10);
+    EXPECT_LE(frames, 62);
     child.Signal(SIGTERM);
     ProcessResult result = child.Wait(20);
     std::string text = ReadTextFile(log);
