@@ -19,6 +19,21 @@ struct Context {
 
 std::string Quote(const char* text) { return text ? "\"" + std::string(text) + "\"" : "(none)"; }
 
+// Calls each(index, record offset) for every record of a list of records of
+// at least size bytes; a slot with offset 0 is shown as "(empty)" or skipped.
+enum class EmptySlots { Skip, Show };
+template <class Each>
+void EachRecord(const GameChunk& c, const GameDataList& list, uint32_t size, EmptySlots empty, std::ostream& out,
+                Each each)
+{
+    for (uint32_t i = 0; i < list.count; ++i) {
+        if (uint32_t at = c.Record(list, i, size))
+            each(i, at);
+        else if (empty == EmptySlots::Show)
+            out << "  [" << i << "] (empty)\n";
+    }
+}
+
 
 void DumpHeader(const GameChunk& c, Context& ctx, std::ostream& out)
 {
@@ -66,16 +81,14 @@ void DumpCode(const GameChunk& c, const Context& ctx, std::ostream& out)
 {
     GameDataList list = c.ChunkList();
     out << "  entries (" << list.count << ")\n";
-    for (uint32_t i = 0; i < list.count; ++i) {
-        uint32_t at = c.Record(list, i, 8);
-        if (at == 0) continue;
+    EachRecord(c, list, 8, EmptySlots::Skip, out, [&](uint32_t i, uint32_t at) {
         out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " " << c.U32(uint64_t(at) + 4) << " bytes";
         if (NewerBytecode(ctx))
             out << " at " << int64_t(at) + 12 + c.S32(uint64_t(at) + 12) << ", locals " << c.U16(uint64_t(at) + 8)
                 << ", argument word 0x" << std::hex << c.U16(uint64_t(at) + 10) << std::dec << ", start "
                 << c.S32(uint64_t(at) + 16);
         out << "\n";
-    }
+    });
 }
 
 void DumpVariables(const GameChunk& c, const Context& ctx, std::ostream& out)
@@ -127,9 +140,7 @@ void DumpPaths(const GameChunk& c, std::ostream& out)
 {
     GameDataList list = c.ChunkList();
     out << "  paths (" << list.count << ")\n";
-    for (uint32_t i = 0; i < list.count; ++i) {
-        uint32_t at = c.Record(list, i, 20);
-        if (at == 0) continue;
+    EachRecord(c, list, 20, EmptySlots::Skip, out, [&](uint32_t i, uint32_t at) {
         uint32_t count = c.U32(uint64_t(at) + 16);
         out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " kind " << c.U32(uint64_t(at) + 4) << " closed "
             << c.U32(uint64_t(at) + 8) << " precision " << c.S32(uint64_t(at) + 12) << ", " << count << " points:";
@@ -140,55 +151,36 @@ void DumpPaths(const GameChunk& c, std::ostream& out)
             out << " (" << xys[0] << "," << xys[1] << " speed " << xys[2] << ")";
         }
         out << "\n";
-    }
+    });
 }
 
 void DumpExtensions(const GameChunk& c, std::ostream& out)
 {
     GameDataList packages = c.ChunkList();
     out << "  packages (" << packages.count << ")\n";
-    for (uint32_t i = 0; i < packages.count; ++i) {
-        uint32_t at = c.Record(packages, i, 16);
-        if (at == 0) continue;
+    EachRecord(c, packages, 16, EmptySlots::Skip, out, [&](uint32_t i, uint32_t at) {
         out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << "\n";
-        GameDataList files = c.List(uint64_t(at) + 12);
-        for (uint32_t j = 0; j < files.count; ++j) {
-            uint32_t f = c.Record(files, j, 20);
-            if (f == 0) continue;
+        EachRecord(c, c.List(uint64_t(at) + 12), 20, EmptySlots::Skip, out, [&](uint32_t, uint32_t f) {
             out << "    file " << Quote(c.String(c.U32(f))) << " init " << Quote(c.String(c.U32(f + 8))) << " final "
                 << Quote(c.String(c.U32(f + 4))) << "\n";
-            GameDataList fns = c.List(uint64_t(f) + 16);
-            for (uint32_t k = 0; k < fns.count; ++k) {
-                uint32_t fn = c.Record(fns, k, 24);
-                if (fn == 0) continue;
+            EachRecord(c, c.List(uint64_t(f) + 16), 24, EmptySlots::Skip, out, [&](uint32_t, uint32_t fn) {
                 out << "      function " << Quote(c.String(c.U32(fn))) << " id " << c.S32(fn + 4) << " external "
                     << Quote(c.String(c.U32(fn + 16))) << " arguments " << c.S32(fn + 20) << "\n";
-            }
-        }
-    }
+            });
+        });
+    });
 }
 
 void DumpScripts(const GameChunk& c, std::ostream& out)
 {
-    GameDataList list = c.ChunkList();
-    for (uint32_t i = 0; i < list.count; ++i) {
-        uint32_t at = c.Record(list, i, 8);
-        if (at == 0)
-            out << "  [" << i << "] (empty)\n";
-        else
-            out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " code " << c.S32(at + 4) << "\n";
-    }
+    EachRecord(c, c.ChunkList(), 8, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
+        out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " code " << c.S32(at + 4) << "\n";
+    });
 }
 
 void DumpObjects(const GameChunk& c, const Context& ctx, std::ostream& out)
 {
-    GameDataList list = c.ChunkList();
-    for (uint32_t i = 0; i < list.count; ++i) {
-        uint32_t at = c.Record(list, i, 32);
-        if (at == 0) {
-            out << "  [" << i << "] (empty)\n";
-            continue;
-        }
+    EachRecord(c, c.ChunkList(), 32, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
         out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " sprite " << c.S32(at + 4) << " visible "
             << c.U32(at + 8) << " solid " << c.U32(at + 12) << " depth " << c.S32(at + 16) << " persistent "
             << c.U32(at + 20) << " parent " << c.S32(at + 24) << " mask " << c.S32(at + 28) << "\n";
@@ -201,28 +193,19 @@ void DumpObjects(const GameChunk& c, const Context& ctx, std::ostream& out)
         }
         GameDataList kinds = c.List(events);
         for (uint32_t k = 0; k < kinds.count; ++k) {
-            GameDataList eventList = c.List(GameChunk::Entry(kinds, k));
-            for (uint32_t e = 0; e < eventList.count; ++e) {
-                uint32_t ev = c.Record(eventList, e, 8);
-                if (ev == 0) continue;
+            EachRecord(c, c.List(GameChunk::Entry(kinds, k)), 8, EmptySlots::Skip, out, [&](uint32_t, uint32_t ev) {
                 GameDataList actions = c.List(uint64_t(ev) + 4);
                 out << "    event " << (k < 15 ? kEventKinds[k] : "?") << " " << c.S32(ev);
                 if (actions.count > 0) out << " code " << c.S32(uint64_t(c.Record(actions, 0, 36)) + 32);
                 out << "\n";
-            }
+            });
         }
-    }
+    });
 }
 
 void DumpRooms(const GameChunk& c, std::ostream& out)
 {
-    GameDataList list = c.ChunkList();
-    for (uint32_t i = 0; i < list.count; ++i) {
-        uint32_t at = c.Record(list, i, 88);
-        if (at == 0) {
-            out << "  [" << i << "] (empty)\n";
-            continue;
-        }
+    EachRecord(c, c.ChunkList(), 88, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
         out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " caption " << Quote(c.String(c.U32(at + 4)))
             << " " << c.S32(at + 8) << "x" << c.S32(at + 12) << " speed " << c.S32(at + 16) << " persistent "
             << c.U32(at + 20) << " colour 0x" << std::hex << c.U32(at + 24) << std::dec << " creation code "
@@ -246,36 +229,27 @@ void DumpRooms(const GameChunk& c, std::ostream& out)
             }
         }
         if (uint32_t n = c.U32(at + 48)) {
-            GameDataList nl = c.List(n);
-            for (uint32_t j = 0; j < nl.count; ++j) {
-                uint32_t r = c.Record(nl, j, 40);
-                if (r == 0) continue;
+            EachRecord(c, c.List(n), 40, EmptySlots::Skip, out, [&](uint32_t, uint32_t r) {
                 out << "    instance " << c.S32(r + 12) << ": object " << c.S32(r + 8) << " at " << c.S32(r) << ","
                     << c.S32(r + 4) << " creation code " << c.S32(r + 16) << " scale " << c.F32(r + 20) << ","
                     << c.F32(r + 24) << " rotation " << c.F32(r + 32) << "\n";
-            }
+            });
         }
         if (uint32_t t = c.U32(at + 52)) {
-            GameDataList tl = c.List(t);
-            for (uint32_t j = 0; j < tl.count; ++j) {
-                uint32_t r = c.Record(tl, j, 48);
-                if (r == 0) continue;
+            EachRecord(c, c.List(t), 48, EmptySlots::Skip, out, [&](uint32_t, uint32_t r) {
                 out << "    tile " << c.S32(r + 32) << ": background " << c.S32(r + 8) << " at " << c.S32(r) << ","
                     << c.S32(r + 4) << " depth " << c.S32(r + 28) << "\n";
-            }
+            });
         }
-    }
+    });
 }
 
 void DumpTexturePages(const GameChunk& c, std::ostream& out)
 {
-    GameDataList list = c.ChunkList();
-    for (uint32_t i = 0; i < list.count; ++i) {
-        uint32_t at = c.Record(list, i, 22);
-        if (at == 0) continue;
+    EachRecord(c, c.ChunkList(), 22, EmptySlots::Skip, out, [&](uint32_t i, uint32_t at) {
         out << "  [" << i << "] " << c.U16(at) << "," << c.U16(at + 2) << " " << c.U16(at + 4) << "x" << c.U16(at + 6)
             << " full " << c.U16(at + 16) << "x" << c.U16(at + 18) << " texture " << int16_t(c.U16(at + 20)) << "\n";
-    }
+    });
 }
 
 void DumpTextures(const GameChunk& c, const Context& ctx, std::ostream& out)
