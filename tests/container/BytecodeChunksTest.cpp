@@ -50,6 +50,19 @@ vlpack::BytecodeEntry Pushes(const char* name, int n, uint32_t topBits = kRefere
     return entry;
 }
 
+// One code entry of two uses of the global "v" (vari) or of the function.
+vlpack::GameDescription TwoUseGame(int formatVersion, bool vari, const char* function)
+{
+    vlpack::GameDescription game = BytecodeGame(formatVersion);
+    game.bytecode.globalCount = 1;
+    game.bytecode.entries = {Pushes("main", 2)};
+    if (vari)
+        game.bytecode.variables = {{"v", -5, 0, {{0, 0}, {0, 8}}}};
+    else
+        game.bytecode.functions = {{function, {{0, 0}, {0, 8}}}};
+    return game;
+}
+
 class BytecodeTest : public ContainerTest {
 public:
     void SetUp() override
@@ -225,11 +238,7 @@ TEST_F(BytecodeTest, BitTwentyEightIsPartOfTheDistanceOnlyInTheOlderLayout)
     for (int version : {kOlder, kNewer}) {
         SCOPED_TRACE(version);
         Variable_InitTables(0, 0);
-        vlpack::GameDescription game = BytecodeGame(version);
-        game.bytecode.globalCount = 1;
-        game.bytecode.entries = {Pushes("main", 2)};
-        game.bytecode.variables = {{"v", -5, 0, {{0, 0}, {0, 8}}}};
-        PackBytecode(game);
+        PackBytecode(TwoUseGame(version, true, nullptr));
         uint32_t firstOperand = Operand({0, 0});
         ASSERT_EQ(Word(firstOperand), kReference | 8u); // distance 8 to the next push
         PutWord(firstOperand, Word(firstOperand) | 0x10000000u);
@@ -301,14 +310,7 @@ TEST_F(BytecodeTest, AChainLeavingTheCodeIsRefusedAndNothingOutsideIsWritten)
         Function_Add("show_debug_message", NoHandler, 1, 0);
         Variable_InitTables(0, 0);
         bool vari = std::strcmp(c.chunk, "VARI") == 0;
-        vlpack::GameDescription game = BytecodeGame(c.version);
-        game.bytecode.globalCount = 1;
-        game.bytecode.entries = {Pushes("main", 2)};
-        if (vari)
-            game.bytecode.variables = {{"v", -5, 0, {{0, 0}, {0, 8}}}};
-        else
-            game.bytecode.functions = {{"show_debug_message", {{0, 0}, {0, 8}}}};
-        PackBytecode(game);
+        PackBytecode(TwoUseGame(c.version, vari, "show_debug_message"));
         // The first occurrence points its successor at the target instead.
         uint32_t from = Block(0);
         uint32_t target = c.target == Header ? ChunkData("GEN8") + 8
@@ -340,14 +342,8 @@ TEST_F(BytecodeTest, AChainThatRewritesACodeRecordIsRefused)
         SCOPED_TRACE(vari ? "VARI" : "FUNC");
         Function_FreeTable();
         Variable_InitTables(0, 0);
-        vlpack::GameDescription game = BytecodeGame(vari ? kNewer : kOlder);
+        vlpack::GameDescription game = TwoUseGame(vari ? kNewer : kOlder, vari, "init");
         game.scripts = {{"init"}};
-        game.bytecode.globalCount = 1;
-        game.bytecode.entries = {Pushes("main", 2)};
-        if (vari)
-            game.bytecode.variables = {{"v", -5, 0, {{0, 0}, {0, 8}}}};
-        else
-            game.bytecode.functions = {{"init", {{0, 0}, {0, 8}}}};
         PackBytecode(game);
         // The successor of the first occurrence becomes the entry's record,
         // whose length word is then the operand that gets the id.
