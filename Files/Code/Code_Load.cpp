@@ -60,6 +60,10 @@ template <class Patch>
 void PatchOccurrences(const GameChunk& chunk, uint32_t count, uint32_t first, Patch patch)
 {
     const GameChunk& code = g_GameData.codeChunk;
+    // Each use is a distinct instruction with its operand: a longer chain
+    // revisits instructions and would be walked for nothing up to 2^32 times.
+    if (count > code.length / 8)
+        GameData_Fail(chunk.Name(), "a chain of %u uses is longer than the code", count);
     int64_t at = first;
     for (uint32_t i = 0; i < count; ++i) {
         if (!g_GameData.codeChunkPresent || at < int64_t(code.start) || at + 8 > int64_t(code.End()))

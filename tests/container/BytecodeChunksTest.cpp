@@ -333,6 +333,34 @@ TEST_F(BytecodeTest, AChainLeavingTheCodeIsRefusedAndNothingOutsideIsWritten)
     }
 }
 
+// A use count beyond what the code can hold is refused at once, before the
+// walk: a chain looping on one instruction would otherwise be walked up to
+// 2^32 times.
+TEST_F(BytecodeTest, AChainLongerThanTheCodeIsRefused)
+{
+    for (bool vari : {true, false}) {
+        SCOPED_TRACE(vari ? "VARI" : "FUNC");
+        Function_FreeTable();
+        Function_Add("show_debug_message", NoHandler, 1, 0);
+        Variable_InitTables(0, 0);
+        PackBytecode(TwoUseGame(kNewer, vari, "show_debug_message"));
+        // The count word of the one record: VARI after its three counts and
+        // {name, scope, index}, FUNC after its count and the name.
+        uint32_t countAt = vari ? ChunkData("VARI") + 12 + 12 : ChunkData("FUNC") + 4 + 4;
+        ASSERT_EQ(Word(countAt), 2u);
+        // The first use points back at itself: only the count could end the walk.
+        uint32_t from = Block(0);
+        PutWord(from + 4, Word(from + 4) & (vari ? 0xF0000000u : 0));
+        PutWord(countAt, 0xFFFFFFFFu);
+        std::vector<uint8_t> before = image;
+        bool loaded = vari ? FirstPass() : FirstPass() && SecondPass();
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(GameData_GetError().find("longer than the code"), std::string::npos) << GameData_GetError();
+        EXPECT_EQ(image, before);
+        Game_FreeTables();
+    }
+}
+
 // A chain may run onto a CODE entry's own record (inside the chunk, outside
 // any bytecode) and rewrite its length; the entry must then be refused while
 // the container is read, not when a code record reads it later.
