@@ -38,21 +38,6 @@ public:
 private:
     int32_t m_object, m_type, m_number;
 };
-
-// The own event of the object or its nearest ancestor with one.
-CEvent* FindThroughParents(int32_t objectIndex, int type, int subtype, int32_t* foundIn)
-{
-    for (CObjectDef* object = Object_Get(objectIndex); object;) {
-        if (CEvent* event = object->GetEvent(type, subtype)) {
-            *foundIn = object->index;
-            return event;
-        }
-        if (object->parentIndex < 0)
-            break;
-        object = Object_Get(object->parentIndex);
-    }
-    return nullptr;
-}
 } // namespace
 
 int32_t PerformEvent_Depth() { return g_depth; }
@@ -60,18 +45,8 @@ int32_t PerformEvent_Depth() { return g_depth; }
 CEvent* FindObjectEvent(int32_t objectIndex, int type, int subtype, int32_t* foundIn)
 {
     *foundIn = objectIndex;
-    if (CEvent* event = FindThroughParents(objectIndex, type, subtype, foundIn))
-        return event;
-    if (type == ev_collision) {
-        CObjectDef* other = Object_Get(subtype);
-        for (CObjectDef* ancestor = other && other->parentIndex >= 0 ? Object_Get(other->parentIndex) : nullptr;
-             ancestor; ancestor = ancestor->parentIndex >= 0 ? Object_Get(ancestor->parentIndex) : nullptr) {
-            *foundIn = objectIndex;
-            if (CEvent* event = FindThroughParents(objectIndex, ev_collision, ancestor->index, foundIn))
-                return event;
-        }
-    }
-    return nullptr;
+    const CObjectDef* object = Object_Get(objectIndex);
+    return object != nullptr ? object->GetEventRecursive(type, subtype, foundIn) : nullptr;
 }
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int type, int subtype)

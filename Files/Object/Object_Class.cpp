@@ -244,38 +244,41 @@ CEvent* CObjectDef::GetEvent(int kind, int subtype) const
     return OwnEvent(kind, subtype);
 }
 
-CEvent* CObjectDef::GetEventRecursive(int kind, int subtype) const
+CObjectDef* CObjectDef::ParentDef() const { return parentIndex < 0 ? nullptr : Object_Get(parentIndex); }
+
+CEvent* CObjectDef::FindThroughParents(int kind, int subtype, int32_t* foundIn) const
+{
+    for (const CObjectDef* def = this; def != nullptr; def = def->ParentDef()) {
+        if (CEvent* event = def->OwnEvent(kind, subtype)) {
+            if (foundIn != nullptr)
+                *foundIn = def->index;
+            return event;
+        }
+    }
+    return nullptr;
+}
+
+CEvent* CObjectDef::GetEventRecursive(int kind, int subtype, int32_t* foundIn) const
 {
     if (kind < 0 || kind >= OBJECT_EVENT_KINDS || subtype < 0) {
         ReportInvalidEvent();
         return nullptr;
     }
-    for (const CObjectDef* def = this; def != nullptr; def = def->parentIndex < 0 ? nullptr : Object_Get(def->parentIndex))
-        if (CEvent* event = def->OwnEvent(kind, subtype))
-            return event;
+    if (CEvent* event = FindThroughParents(kind, subtype, foundIn))
+        return event;
     if (kind != ev_collision)
         return nullptr;
     const CObjectDef* other = Object_Get(subtype);
-    if (other == nullptr)
-        return nullptr;
-    for (const CObjectDef* ancestor = other->parentIndex < 0 ? nullptr : Object_Get(other->parentIndex); ancestor != nullptr;
-         ancestor = ancestor->parentIndex < 0 ? nullptr : Object_Get(ancestor->parentIndex)) {
-        for (const CObjectDef* def = this; def != nullptr;
-             def = def->parentIndex < 0 ? nullptr : Object_Get(def->parentIndex))
-            if (CEvent* event = def->OwnEvent(ev_collision, ancestor->index))
-                return event;
-    }
+    for (const CObjectDef* ancestor = other != nullptr ? other->ParentDef() : nullptr; ancestor != nullptr;
+         ancestor = ancestor->ParentDef())
+        if (CEvent* event = FindThroughParents(ev_collision, ancestor->index, foundIn))
+            return event;
     return nullptr;
 }
 
 bool CObjectDef::HasEvent(int kind, int subtype) const
 {
-    if (kind < 0 || kind >= OBJECT_EVENT_KINDS || subtype < 0)
-        return false;
-    for (const CObjectDef* def = this; def != nullptr; def = def->parentIndex < 0 ? nullptr : Object_Get(def->parentIndex))
-        if (def->OwnEvent(kind, subtype) != nullptr)
-            return true;
-    return false;
+    return kind >= 0 && kind < OBJECT_EVENT_KINDS && subtype >= 0 && FindThroughParents(kind, subtype, nullptr) != nullptr;
 }
 
 bool CObjectDef::HasAncestor(int32_t objectIndex) const

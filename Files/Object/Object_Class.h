@@ -87,11 +87,14 @@ public:
     void SetNameOwned(char* text);
     bool Compile();
 
+    // The definition named by parentIndex, or null.
+    CObjectDef* ParentDef() const;
     // This definition's own event with code, or null.
     CEvent* GetEvent(int kind, int subtype) const;
     // The event through the parents, with the collision fallback through the
-    // other object's parents.
-    CEvent* GetEventRecursive(int kind, int subtype) const;
+    // other object's parents; foundIn (when given) receives the index of the
+    // definition that has it.
+    CEvent* GetEventRecursive(int kind, int subtype, int32_t* foundIn = nullptr) const;
     bool HasEvent(int kind, int subtype) const;
     bool HasAncestor(int32_t objectIndex) const;
 
@@ -101,5 +104,7 @@ public:
 private:
     // The entry with code at (kind, subtype), no argument check.
     CEvent* OwnEvent(int kind, int subtype) const;
+    // The own event of this definition or of its nearest ancestor with one.
+    CEvent* FindThroughParents(int kind, int subtype, int32_t* foundIn) const;
     void ClearEvents();
 };

@@ -27,8 +27,7 @@ void CheckParentsAcyclic(const GameChunk& chunk)
     CHashIterator<CObjectDef> it;
     for (CObjectDef* def = it.Begin(&Table()); def != nullptr; def = it.Next()) {
         int steps = 0;
-        for (const CObjectDef* p = def->parentIndex < 0 ? nullptr : Object_Get(def->parentIndex); p != nullptr;
-             p = p->parentIndex < 0 ? nullptr : Object_Get(p->parentIndex)) {
+        for (const CObjectDef* p = def->ParentDef(); p != nullptr; p = p->ParentDef()) {
             if (p == def || ++steps > s_count)
                 GameData_Fail(chunk.Name(), "the parents of object %d form a loop", def->index);
         }
