@@ -349,6 +349,9 @@ TEST_F(GraphicsDeviceTest, VertexBufferDrawUsesStreamOffsetAndStartVertex)
     ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLESTRIP, 4, 2), OK);
     EXPECT_EQ(Pixel(5, 5), 0xFF000000u);
     EXPECT_EQ(pixels_[5 * Size + 25], 0xFF00FF00u);
+    // Vertices past the end are refused, also where the start plus the count wraps 32 bits.
+    EXPECT_EQ(device->DrawPrimitive(PT_TRIANGLESTRIP, 1024 / sizeof(TestVertex) - 3, 2), ERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(PT_TRIANGLESTRIP, 0xFFFFFFFFu, 2), ERR_INVALIDCALL);
     buffer->Release();
 }
 

@@ -878,7 +878,7 @@ public:
         uint32_t vertices = VertexCountOf(type, primitiveCount);
         if (primitiveCount == 0 || lost_)
             return OK;
-        if (uint64_t(state_.streamOffset) + uint64_t(startVertex + vertices) * state_.streamStride > buffer->length)
+        if (uint64_t(state_.streamOffset) + (uint64_t(startVertex) + vertices) * state_.streamStride > buffer->length)
             return ERR_INVALIDCALL;
         auto* glBuffer = static_cast<GLVertexBuffer*>(buffer);
         const uint32_t first = state_.streamOffset + startVertex * state_.streamStride;
