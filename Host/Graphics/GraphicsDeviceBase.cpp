@@ -302,8 +302,15 @@ Result TextureBase::UnlockRect(uint32_t level)
         return ERR_INVALIDCALL;
     locks_[level].locked = false;
     if (!(locks_[level].flags & LOCK_READONLY))
-        LevelChanged(level, locks_[level].rect);
+        LevelChanged(level, levelPixels[level].data(), locks_[level].rect);
     return OK;
+}
+
+void TextureBase::ReplaceLevel(uint32_t level, const std::vector<uint8_t>& pixels)
+{
+    if (HasMemoryCopy())
+        levelPixels[level] = pixels;
+    LevelChanged(level, pixels.data(), Rect{0, 0, int32_t(LevelWidth(level)), int32_t(LevelHeight(level))});
 }
 
 Result TextureBase::AddDirtyRect(const Rect*)
@@ -748,6 +755,18 @@ Result GraphicsDeviceBase::SetStreamSource(uint32_t stream, GraphicsVertexBuffer
     SwapReference(state_.streamBuffer, static_cast<VertexBufferBase*>(buffer));
     state_.streamOffset = offset;
     state_.streamStride = stride;
+    return OK;
+}
+
+Result GraphicsDeviceBase::UpdateTexture(GraphicsTexture* source, GraphicsTexture* dest)
+{
+    auto* src = static_cast<TextureBase*>(source);
+    auto* dst = static_cast<TextureBase*>(dest);
+    if (!src || !dst || src->pool != POOL_SYSTEMMEM || !src->HasMemoryCopy() || dst->pool != POOL_DEFAULT ||
+        src->format != dst->format || src->width != dst->width || src->height != dst->height)
+        return ERR_INVALIDCALL;
+    for (uint32_t l = 0; l < std::min(src->levels, dst->levels); ++l)
+        dst->ReplaceLevel(l, src->levelPixels[l]);
     return OK;
 }
 

@@ -130,6 +130,8 @@ public:
     uint32_t LevelHeight(uint32_t level) const;
     bool IsRenderTarget() const { return (usage & USAGE_RENDERTARGET) != 0; }
     bool HasMemoryCopy() const { return !levelPixels.empty(); }
+    // UpdateTexture's copy of a whole level, laid out with the level's pitch.
+    void ReplaceLevel(uint32_t level, const std::vector<uint8_t>& pixels);
 
     uint32_t width, height, levels, usage, format, pool;
     std::vector<std::vector<uint8_t>> levelPixels;
@@ -137,8 +139,10 @@ public:
     DefaultPoolCount poolCount;
 
 protected:
-    // Called after a writing unlock of a level with the rectangle that was locked.
-    virtual void LevelChanged(uint32_t level, const Rect& rect) {}
+    // Called when a level's pixels changed: after a writing unlock with the
+    // rectangle that was locked, after ReplaceLevel with the whole level.
+    // pixels holds the whole level, laid out with its pitch.
+    virtual void LevelChanged(uint32_t level, const uint8_t* pixels, const Rect& rect) {}
 
 private:
     struct LockState {
@@ -237,6 +241,9 @@ public:
     Result GetFVF(uint32_t* fvf) override;
     Result SetVertexDeclaration(GraphicsVertexDeclaration* declaration) override;
     Result SetStreamSource(uint32_t stream, GraphicsVertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
+    // Refused unless source is a system-memory texture holding its pixels and
+    // dest a default-pool one of the same size and format.
+    Result UpdateTexture(GraphicsTexture* source, GraphicsTexture* dest) override;
 
     const DeviceState& State() const { return state_; }
     const PresentParameters& Parameters() const { return params_; }

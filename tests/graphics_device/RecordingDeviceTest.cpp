@@ -260,3 +260,35 @@ TEST_F(RecordingDeviceTest, DefaultPoolTexturesAreFilledThroughUpdateTexture)
     staging->Release();
     target->Release();
 }
+
+TEST_F(RecordingDeviceTest, UpdateTextureCopiesEveryLevelFromASourceWithPixels)
+{
+    GraphicsTexture* staging = nullptr;
+    GraphicsTexture* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 0, 0, FMT_A8R8G8B8, POOL_SYSTEMMEM, &staging), OK);
+    ASSERT_EQ(device->CreateTexture(4, 4, 0, USAGE_DYNAMIC, FMT_A8R8G8B8, POOL_DEFAULT, &target), OK);
+    ASSERT_EQ(staging->GetLevelCount(), 3u);
+    LockedRect locked;
+    for (uint32_t l = 0; l < 3; ++l) {
+        ASSERT_EQ(staging->LockRect(l, &locked, nullptr, 0), OK);
+        *static_cast<uint32_t*>(locked.pBits) = 0xFF000010u + l;
+        staging->UnlockRect(l);
+    }
+    ASSERT_EQ(device->UpdateTexture(staging, target), OK);
+    for (uint32_t l = 0; l < 3; ++l) {
+        ASSERT_EQ(target->LockRect(l, &locked, nullptr, LOCK_READONLY), OK);
+        EXPECT_EQ(*static_cast<uint32_t*>(locked.pBits), 0xFF000010u + l) << "level " << l;
+        target->UnlockRect(l);
+    }
+    staging->Release();
+    target->Release();
+
+    // A depth-format source keeps no pixels to copy.
+    GraphicsTexture* depthStaging = nullptr;
+    GraphicsTexture* depthTarget = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, FMT_D16, POOL_SYSTEMMEM, &depthStaging), OK);
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, FMT_D16, POOL_DEFAULT, &depthTarget), OK);
+    EXPECT_EQ(device->UpdateTexture(depthStaging, depthTarget), ERR_INVALIDCALL);
+    depthStaging->Release();
+    depthTarget->Release();
+}

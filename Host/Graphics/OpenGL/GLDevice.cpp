@@ -131,12 +131,6 @@ public:
         if (name)
             glDeleteTextures(1, &name);
     }
-    void UploadLevel(uint32_t level, const uint8_t* pixels)
-    {
-        if (name)
-            UploadRect(name, format, level, LevelWidth(level), LevelHeight(level), pixels,
-                       Rect{0, 0, int32_t(LevelWidth(level)), int32_t(LevelHeight(level))});
-    }
     // Brings the memory copy of a level up to date after the GPU drew or copied into it.
     void RefreshMemoryCopy(uint32_t level)
     {
@@ -147,10 +141,10 @@ public:
     GLuint name = 0;
 
 protected:
-    void LevelChanged(uint32_t level, const Rect& rect) override
+    void LevelChanged(uint32_t level, const uint8_t* pixels, const Rect& rect) override
     {
         if (name)
-            UploadRect(name, format, level, LevelWidth(level), LevelHeight(level), levelPixels[level].data(), rect);
+            UploadRect(name, format, level, LevelWidth(level), LevelHeight(level), pixels, rect);
     }
 };
 
@@ -756,22 +750,6 @@ public:
         fboBound_ = false;
         if (dst->kind == SurfaceBase::Kind::TextureLevel)
             static_cast<GLTexture*>(dst->texture)->RefreshMemoryCopy(dst->level);
-        return OK;
-    }
-
-    Result UpdateTexture(GraphicsTexture* source, GraphicsTexture* dest) override
-    {
-        auto* src = static_cast<GLTexture*>(source);
-        auto* dst = static_cast<GLTexture*>(dest);
-        if (!src || !dst || src->pool != POOL_SYSTEMMEM || dst->pool != POOL_DEFAULT || src->format != dst->format ||
-            src->width != dst->width || src->height != dst->height)
-            return ERR_INVALIDCALL;
-        uint32_t levels = std::min(src->levels, dst->levels);
-        for (uint32_t l = 0; l < levels; ++l) {
-            if (dst->HasMemoryCopy())
-                dst->levelPixels[l] = src->levelPixels[l];
-            dst->UploadLevel(l, src->levelPixels[l].data());
-        }
         return OK;
     }
 

@@ -130,20 +130,10 @@ public:
 
     Result UpdateTexture(GraphicsTexture* source, GraphicsTexture* dest) override
     {
-        auto* src = static_cast<TextureBase*>(source);
-        auto* dst = static_cast<TextureBase*>(dest);
-        Result r = ERR_INVALIDCALL;
-        if (src && dst && src->pool == POOL_SYSTEMMEM && dst->pool == POOL_DEFAULT && src->width == dst->width &&
-            src->height == dst->height && src->format == dst->format) {
-            if (dst->HasMemoryCopy())
-                for (uint32_t l = 0; l < std::min(src->levels, dst->levels); ++l)
-                    dst->levelPixels[l] = src->levelPixels[l];
-            r = OK;
-        }
-        RecordedCall& call = Add(Kind::UpdateTexture, {}, r);
+        RecordedCall& call = Add(Kind::UpdateTexture, {}, GraphicsDeviceBase::UpdateTexture(source, dest));
         call.object = source;
         call.second = dest;
-        return r;
+        return call.result;
     }
 
     Result SetRenderState(uint32_t state, uint32_t value) override
