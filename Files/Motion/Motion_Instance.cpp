@@ -41,16 +41,10 @@ int32_t BoxRound(float value, bool truncate)
 
 int32_t Nearest(float value) { return int32_t(std::nearbyint(value)); }
 
-// The mask sprite when maskIndex >= 0, else the sprite.
-int32_t CollisionSpriteIndex(const CInstance* instance)
-{
-    return instance->maskIndex >= 0 ? instance->maskIndex : instance->spriteIndex;
-}
-
 // The collision sprite's facts when it exists and has frames.
 bool SpriteWithFrames(const CInstance* instance, CollisionSpriteInfo* info)
 {
-    return Motion_SpriteInfo(CollisionSpriteIndex(instance), info) && info->frames > 0;
+    return Motion_SpriteInfo(Motion_CollisionSprite(instance), info) && info->frames > 0;
 }
 
 MaskPlacement Placement(const CInstance* instance, bool round)
@@ -96,7 +90,7 @@ void Compute_BoundingBox(CInstance* instance, bool updateTracking)
     std::copy(instance->bbox, instance->bbox + 4, old);
     int32_t* box = instance->bbox;
     CollisionSpriteInfo sprite;
-    if (!Motion_SpriteInfo(CollisionSpriteIndex(instance), &sprite)) {
+    if (!Motion_SpriteInfo(Motion_CollisionSprite(instance), &sprite)) {
         box[0] = box[2] = int32_t(instance->x);
         box[1] = box[3] = int32_t(instance->y);
         instance->preciseCollision = 0;
@@ -154,7 +148,8 @@ bool Instance_CollisionPoint(CInstance* instance, float px, float py, bool preci
     if (!precise || !sprite.precise)
         return true;
     const auto& services = Motion_MaskServices();
-    return services.point == nullptr || services.point(CollisionSpriteIndex(instance), Placement(instance, true), px, py);
+    return services.point == nullptr ||
+           services.point(Motion_CollisionSprite(instance), Placement(instance, true), px, py);
 }
 
 bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
@@ -168,7 +163,7 @@ bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float 
         return false;
     const auto& services = Motion_MaskServices();
     return services.rectangle == nullptr ||
-           services.rectangle(CollisionSpriteIndex(instance), Placement(instance, true), Nearest(std::min(x1, x2)),
+           services.rectangle(Motion_CollisionSprite(instance), Placement(instance, true), Nearest(std::min(x1, x2)),
                               Nearest(std::min(y1, y2)), Nearest(std::max(x1, x2)), Nearest(std::max(y1, y2)));
 }
 
@@ -202,7 +197,7 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
         return false;
     const auto& services = Motion_MaskServices();
     return services.ellipse == nullptr ||
-           services.ellipse(CollisionSpriteIndex(instance), Placement(instance, true), e[0], e[1], e[2], e[3]);
+           services.ellipse(Motion_CollisionSprite(instance), Placement(instance, true), e[0], e[1], e[2], e[3]);
 }
 
 bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
@@ -232,7 +227,8 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
     if (!SpriteWithFrames(instance, &sprite))
         return false;
     const auto& services = Motion_MaskServices();
-    return services.line == nullptr || services.line(CollisionSpriteIndex(instance), Placement(instance, true), x1, y1, x2, y2);
+    return services.line == nullptr ||
+           services.line(Motion_CollisionSprite(instance), Placement(instance, true), x1, y1, x2, y2);
 }
 
 bool Collision_Instance(CInstance* self, CInstance* other, bool precise)
@@ -256,7 +252,7 @@ bool Collision_Instance(CInstance* self, CInstance* other, bool precise)
         return true;
     ProfileMark preciseMark(PROFILE_MARK_PRECISE_COLLISION);
     const bool round = !g_GameOptions.collisionTree;
-    return services.instances(CollisionSpriteIndex(self), Placement(self, round), CollisionSpriteIndex(other),
+    return services.instances(Motion_CollisionSprite(self), Placement(self, round), Motion_CollisionSprite(other),
                               Placement(other, round));
 }
 

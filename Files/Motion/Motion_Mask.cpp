@@ -48,3 +48,8 @@ bool Motion_SpriteInfo(int32_t sprite, CollisionSpriteInfo* info)
         return false;
     return Services().spriteInfo(sprite, info);
 }
+
+int32_t Motion_CollisionSprite(const CInstance* instance)
+{
+    return instance->maskIndex >= 0 ? instance->maskIndex : instance->spriteIndex;
+}

@@ -6,6 +6,8 @@
 // sprite facts) and no sprite is precise.
 #include <cstdint>
 
+class CInstance;
+
 struct CollisionSpriteInfo {
     int32_t bbox[4] = {}; // left, top, right, bottom of the collision box
     int32_t xorigin = 0;
@@ -39,3 +41,5 @@ void Motion_SetMaskServices(const CollisionMaskServices& services);
 const CollisionMaskServices& Motion_MaskServices();
 // The sprite's collision facts through the installed services.
 bool Motion_SpriteInfo(int32_t sprite, CollisionSpriteInfo* info);
+// The instance's collision sprite: its mask when maskIndex >= 0, else its sprite.
+int32_t Motion_CollisionSprite(const CInstance* instance);

@@ -162,8 +162,7 @@ bool NeedsRetest(const CInstance* instance)
     if (!instance->preciseCollision)
         return false;
     CollisionSpriteInfo info;
-    const int32_t sprite = instance->maskIndex >= 0 ? instance->maskIndex : instance->spriteIndex;
-    return Motion_SpriteInfo(sprite, &info) && info.frames > 1;
+    return Motion_SpriteInfo(Motion_CollisionSprite(instance), &info) && info.frames > 1;
 }
 
 void HandleCollisionTracked()
