@@ -70,6 +70,22 @@ bool PrepareShapeTest(CInstance* instance)
     return true;
 }
 
+// The precise stage of the rectangle, ellipse and line tests, once the box
+// test held: true unless precise collision is asked for and the instance
+// uses it, in which case the collision sprite needs frames and the installed
+// service (a missing one answers true) decides.
+template <class Service, class... Args>
+bool PreciseStage(const CInstance* instance, bool precise, Service CollisionMaskServices::*service, Args... args)
+{
+    if (!precise || instance->preciseCollision != 1)
+        return true;
+    CollisionSpriteInfo sprite;
+    if (!SpriteWithFrames(instance, &sprite))
+        return false;
+    const Service test = Motion_MaskServices().*service;
+    return test == nullptr || test(Motion_CollisionSprite(instance), Placement(instance, true), args...);
+}
+
 // The box rejection of the rectangle, ellipse and line tests: true when the
 // shape's extent misses the box.
 bool MissesBox(const CInstance* instance, float x1, float y1, float x2, float y2)
@@ -156,15 +172,8 @@ bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float 
 {
     if (!PrepareShapeTest(instance) || MissesBox(instance, x1, y1, x2, y2))
         return false;
-    if (!precise || instance->preciseCollision != 1)
-        return true;
-    CollisionSpriteInfo sprite;
-    if (!SpriteWithFrames(instance, &sprite))
-        return false;
-    const auto& services = Motion_MaskServices();
-    return services.rectangle == nullptr ||
-           services.rectangle(Motion_CollisionSprite(instance), Placement(instance, true), Nearest(std::min(x1, x2)),
-                              Nearest(std::min(y1, y2)), Nearest(std::max(x1, x2)), Nearest(std::max(y1, y2)));
+    return PreciseStage(instance, precise, &CollisionMaskServices::rectangle, Nearest(std::min(x1, x2)),
+                        Nearest(std::min(y1, y2)), Nearest(std::max(x1, x2)), Nearest(std::max(y1, y2)));
 }
 
 bool Ellipse_ContainsPoint(const int32_t box[4], int32_t x, int32_t y)
@@ -190,14 +199,7 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
             !Ellipse_ContainsPoint(e, b[2], b[1]) && !Ellipse_ContainsPoint(e, b[2], b[3]))
             return false;
     }
-    if (!precise || instance->preciseCollision != 1)
-        return true;
-    CollisionSpriteInfo sprite;
-    if (!SpriteWithFrames(instance, &sprite))
-        return false;
-    const auto& services = Motion_MaskServices();
-    return services.ellipse == nullptr ||
-           services.ellipse(Motion_CollisionSprite(instance), Placement(instance, true), e[0], e[1], e[2], e[3]);
+    return PreciseStage(instance, precise, &CollisionMaskServices::ellipse, e[0], e[1], e[2], e[3]);
 }
 
 bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
@@ -221,14 +223,7 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
     const float top = float(b[1]), bottom = float(b[3] + 1);
     if ((y1 < top && y2 < top) || (y1 >= bottom && y2 >= bottom))
         return false;
-    if (!precise || instance->preciseCollision != 1)
-        return true;
-    CollisionSpriteInfo sprite;
-    if (!SpriteWithFrames(instance, &sprite))
-        return false;
-    const auto& services = Motion_MaskServices();
-    return services.line == nullptr ||
-           services.line(Motion_CollisionSprite(instance), Placement(instance, true), x1, y1, x2, y2);
+    return PreciseStage(instance, precise, &CollisionMaskServices::line, x1, y1, x2, y2);
 }
 
 bool Collision_Instance(CInstance* self, CInstance* other, bool precise)

@@ -171,4 +171,58 @@ TEST_F(BoundingBoxTest, PreciseTestsRunOnlyWhenAskedAndTheSpriteIsPrecise)
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(BoundingBoxTest, PreciseShapeTestsAskTheMaskOnlyForPreciseInstancesWithFrames)
+{
+    sprites.Add(5, 0, 0, 15, 15, 0, 0, 1, true);
+    sprites.Add(6, 0, 0, 15, 15, 0, 0, 0, true); // precise but without frames
+    static int calls, lastSprite;
+    static bool answer;
+    CollisionMaskServices services = Motion_MaskServices();
+    services.rectangle = [](int32_t sprite, const MaskPlacement&, int32_t, int32_t, int32_t, int32_t) {
+        ++calls, lastSprite = sprite;
+        return answer;
+    };
+    services.ellipse = services.rectangle;
+    services.line = [](int32_t sprite, const MaskPlacement&, float, float, float, float) {
+        ++calls, lastSprite = sprite;
+        return answer;
+    };
+    Motion_SetMaskServices(services);
+    struct Case {
+        const char* name;
+        int sprite, mask;
+        bool precise, answer;
+        bool expected;
+        int expectedCalls;
+    };
+    const Case cases[] = {
+        {"not asked for", 5, -1, false, false, true, 0},
+        {"precise sprite: the mask decides (no)", 5, -1, true, false, false, 1},
+        {"precise sprite: the mask decides (yes)", 5, -1, true, true, true, 1},
+        {"the mask sprite is the one asked", 1, 5, true, false, false, 1},
+        {"sprite not precise", 1, -1, true, false, true, 0},
+        {"precise sprite without frames", 6, -1, true, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto i = Make(c.sprite, 100, 100); // boxes cover 101..106 either way
+        i->maskIndex = c.mask;
+        answer = c.answer;
+        calls = 0;
+        lastSprite = -1;
+        EXPECT_EQ(Instance_CollisionRectangle(i.get(), 101, 101, 106, 106, c.precise), c.expected);
+        EXPECT_EQ(Instance_CollisionEllipse(i.get(), 101, 101, 106, 106, c.precise), c.expected);
+        EXPECT_EQ(Instance_CollisionLine(i.get(), 101, 101, 106, 106, c.precise), c.expected);
+        EXPECT_EQ(calls, 3 * c.expectedCalls);
+        if (c.expectedCalls > 0)
+            EXPECT_EQ(lastSprite, c.mask >= 0 ? c.mask : c.sprite);
+    }
+    // Without an installed precise test the box answer stands.
+    services.rectangle = nullptr;
+    Motion_SetMaskServices(services);
+    answer = false;
+    auto i = Make(5, 100, 100);
+    EXPECT_TRUE(Instance_CollisionRectangle(i.get(), 101, 101, 106, 106, true));
+}
+
 } // namespace
