@@ -47,7 +47,8 @@ CInstance* Scan(int32_t filter, Test&& test)
     return nullptr;
 }
 
-// State shared with the tree callbacks during one query.
+// One query: its arguments, the shape test of the filtered queries, and the
+// state shared with the tree callbacks.
 struct TreeQuery {
     CInstance* self;
     int32_t filter;
@@ -142,6 +143,25 @@ bool UseTree(int32_t filter, int* plan)
     return *plan == kSearchTree && Collision_Tree() != nullptr;
 }
 
+// The rectangle and line queries: a tree search (search runs it for the
+// prepared query) when the search plan says so, else a scan; the query's
+// shape test decides either way.
+template <class TreeSearch>
+CInstance* ShapeQuery(TreeQuery q, TreeSearch search)
+{
+    if (q.notMe && q.self != nullptr && q.filter == q.self->id)
+        return nullptr;
+    int plan;
+    if (UseTree(q.filter, &plan)) {
+        Collision_RefreshBoxes();
+        search(q);
+        return q.result;
+    }
+    if (plan < 0)
+        return nullptr;
+    return Scan(q.filter, [&](CInstance* i) { return !(q.notMe && i == q.self) && q.shape(q, i); });
+}
+
 bool PlaceTest(CInstance* self, float x, float y, bool solidOnly)
 {
     TemporaryPlace place(self, x, y);
@@ -194,45 +214,26 @@ CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x
 CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t filter, bool precise,
                                      bool notMe)
 {
-    if (notMe && self != nullptr && filter == self->id)
-        return nullptr;
-    int plan;
-    if (UseTree(filter, &plan)) {
-        Collision_RefreshBoxes();
-        TreeQuery q = MakeQuery(self, filter, precise, notMe, x1, y1, x2, y2);
-        q.shape = RectangleShape;
+    TreeQuery query = MakeQuery(self, filter, precise, notMe, x1, y1, x2, y2);
+    query.shape = RectangleShape;
+    return ShapeQuery(query, [](TreeQuery& q) {
         // The low corner is floored (not truncated toward zero) so that a
         // rectangle reaching into negative coordinates still meets the boxes
         // the exact test accepts.
-        const CollisionTree::Rect rect{int32_t(std::floor(std::min(x1, x2))), int32_t(std::floor(std::min(y1, y2))),
-                                       int32_t(std::max(x1, x2)), int32_t(std::max(y1, y2))};
+        const CollisionTree::Rect rect{int32_t(std::floor(std::min(q.x1, q.x2))),
+                                       int32_t(std::floor(std::min(q.y1, q.y2))), int32_t(std::max(q.x1, q.x2)),
+                                       int32_t(std::max(q.y1, q.y2))};
         Collision_Tree()->Search(rect, FilteredEntry, &q);
-        return q.result;
-    }
-    if (plan < 0)
-        return nullptr;
-    return Scan(filter, [&](CInstance* i) {
-        return !(notMe && i == self) && Instance_CollisionRectangle(i, x1, y1, x2, y2, precise);
     });
 }
 
 CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int32_t filter, bool precise,
                                 bool notMe)
 {
-    if (notMe && self != nullptr && filter == self->id)
-        return nullptr;
-    int plan;
-    if (UseTree(filter, &plan)) {
-        Collision_RefreshBoxes();
-        TreeQuery q = MakeQuery(self, filter, precise, notMe, x1, y1, x2, y2);
-        q.shape = LineShape;
-        Collision_Tree()->SearchSegment(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), FilteredEntry, &q);
-        return q.result;
-    }
-    if (plan < 0)
-        return nullptr;
-    return Scan(filter, [&](CInstance* i) {
-        return !(notMe && i == self) && Instance_CollisionLine(i, x1, y1, x2, y2, precise);
+    TreeQuery query = MakeQuery(self, filter, precise, notMe, x1, y1, x2, y2);
+    query.shape = LineShape;
+    return ShapeQuery(query, [](TreeQuery& q) {
+        Collision_Tree()->SearchSegment(int32_t(q.x1), int32_t(q.y1), int32_t(q.x2), int32_t(q.y2), FilteredEntry, &q);
     });
 }
 
