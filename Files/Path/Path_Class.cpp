@@ -163,13 +163,7 @@ void CPath::Assign(const CPath* other)
     m_kind = other->m_kind;
     m_closed = other->m_closed;
     m_precision = other->m_precision;
-    MemoryManager::Free(m_points);
-    m_points = nullptr;
-    m_capacity = m_count = other->m_count;
-    if (m_count > 0) {
-        m_points = static_cast<PathPoint*>(MemoryManager::Alloc(sizeof(PathPoint) * size_t(m_count), kSource, __LINE__, false));
-        std::memcpy(m_points, other->m_points, sizeof(PathPoint) * size_t(m_count));
-    }
+    CopyPoints(other->m_points, other->m_count);
     Recompute();
 }
 
@@ -256,12 +250,19 @@ void CPath::LoadFromChunk(const GameChunk& chunk, uint32_t at)
     // A stored precision outside 0..8 would let the corner cutting run
     // unbounded (only the distance test ends it); it is clamped.
     m_precision = std::clamp(chunk.S32(uint64_t(at) + 12, "path precision"), 0, 8);
-    m_capacity = m_count = int32_t(count);
-    if (count > 0) {
-        m_points = static_cast<PathPoint*>(MemoryManager::Alloc(sizeof(PathPoint) * count, kSource, __LINE__, false));
-        std::memcpy(m_points, bytes, sizeof(PathPoint) * count);
-    }
+    CopyPoints(bytes, int32_t(count));
     Recompute();
+}
+
+void CPath::CopyPoints(const void* source, int32_t count)
+{
+    MemoryManager::Free(m_points);
+    m_points = nullptr;
+    m_capacity = m_count = count;
+    if (count > 0) {
+        m_points = static_cast<PathPoint*>(MemoryManager::Alloc(sizeof(PathPoint) * size_t(count), kSource, __LINE__, false));
+        std::memcpy(m_points, source, sizeof(PathPoint) * size_t(count));
+    }
 }
 
 // --- Computed points ---------------------------------------------------------------------

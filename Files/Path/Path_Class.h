@@ -61,11 +61,13 @@ public:
     void Flip();
     void Rotate(float degrees);
     void Scale(float sx, float sy);
-    // Reads a PATH record at container offset at; false when the record does
-    // not fit the container.
+    // Reads a PATH record at container offset at; a record that does not fit
+    // the container throws GameDataError.
     void LoadFromChunk(const GameChunk& chunk, uint32_t at);
 
 private:
+    // Replaces the control points with count points copied from source.
+    void CopyPoints(const void* source, int32_t count);
     void Recompute();
     void ComputeStraight();
     void ComputeSmooth();

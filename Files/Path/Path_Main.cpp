@@ -60,7 +60,6 @@ void Path_Load(const GameChunk& chunk)
         path->LoadFromChunk(chunk, record);
         // A record without a name text gets an empty name.
         const char* name = chunk.String(chunk.U32(record, "path name"), "path name");
-        MemoryManager::Free(s_names[i]);
         s_names[i] = String_Duplicate(name != nullptr ? name : "");
     }
 }
