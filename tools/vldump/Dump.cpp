@@ -4,13 +4,11 @@
 #include <string>
 
 #include "Files/Run/GameChunk.h"
+#include "GameDescription.h"
 
 namespace vldump {
 
 namespace {
-
-const char* const kEventKinds[15] = {"Create", "Destroy", "Alarm", "Step", "Collision", "Keyboard", "Mouse", "Other",
-                                     "Draw", "KeyPress", "KeyRelease", "Trigger", "CleanUp", "Gesture", "PreCreate"};
 
 struct Context {
     int formatVersion = 0;
@@ -195,7 +193,7 @@ void DumpObjects(const GameChunk& c, const Context& ctx, std::ostream& out)
         for (uint32_t k = 0; k < kinds.count; ++k) {
             EachRecord(c, c.List(GameChunk::Entry(kinds, k)), 8, EmptySlots::Skip, out, [&](uint32_t, uint32_t ev) {
                 GameDataList actions = c.List(uint64_t(ev) + 4);
-                out << "    event " << (k < 15 ? kEventKinds[k] : "?") << " " << c.S32(ev);
+                out << "    event " << (k < 15 ? vlpack::EventKindName(int(k)) : "?") << " " << c.S32(ev);
                 if (actions.count > 0) out << " code " << c.S32(uint64_t(c.Record(actions, 0, 36)) + 32);
                 out << "\n";
             });
