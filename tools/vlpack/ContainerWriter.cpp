@@ -1,6 +1,7 @@
 #include "ContainerWriter.h"
 
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 namespace vlpack {
@@ -50,11 +51,13 @@ void ContainerWriter::String(const std::string& text, bool present)
         U32(0);
         return;
     }
-    if (poolIndex_.find(text) == poolIndex_.end()) {
-        poolIndex_[text] = pool_.size();
-        pool_.push_back(text);
-    }
+    Pool(text);
     stringFields_.emplace_back(Reserve(), text);
+}
+
+void ContainerWriter::Pool(const std::string& text)
+{
+    if (pooled_.insert(text).second) pool_.push_back(text);
 }
 
 uint32_t ContainerWriter::Reserve()
@@ -76,11 +79,7 @@ uint32_t ContainerWriter::ListHeader(uint32_t count)
 
 void ContainerWriter::StringChunk(const std::vector<std::string>& extra)
 {
-    for (const std::string& text : extra)
-        if (poolIndex_.find(text) == poolIndex_.end()) {
-            poolIndex_[text] = pool_.size();
-            pool_.push_back(text);
-        }
+    for (const std::string& text : extra) Pool(text);
     BeginChunk("STRG");
     uint32_t list = ListHeader(uint32_t(pool_.size()));
     std::map<std::string, uint32_t> textAt;

@@ -3,7 +3,7 @@
 // into the STRG chunk; fields that name a string or a record are written as
 // placeholders and patched once their offsets are known.
 #include <cstdint>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,11 +44,14 @@ public:
     std::vector<uint8_t> Finish();
 
 private:
+    // Adds the text to the string pool unless it is there already.
+    void Pool(const std::string& text);
+
     std::vector<uint8_t> bytes_;
     uint32_t chunkStart_ = 0;
     std::vector<std::pair<uint32_t, std::string>> stringFields_;
     std::vector<std::string> pool_;
-    std::map<std::string, size_t> poolIndex_;
+    std::set<std::string> pooled_;
 };
 
 } // namespace vlpack
