@@ -254,7 +254,8 @@ Attachment AttachmentOf(SurfaceBase* s)
     return {g->texture, 0, g->renderbuffer, g->Serial() * 32};
 }
 
-void AttachColour(GLenum target, GLenum point, const Attachment& a)
+// Attaches at one point of a framebuffer; an empty attachment detaches.
+void Attach(GLenum target, GLenum point, const Attachment& a)
 {
     if (a.renderbuffer)
         glFramebufferRenderbuffer(target, point, GL_RENDERBUFFER, a.renderbuffer);
@@ -268,12 +269,7 @@ void AttachDepth(GLenum target, SurfaceBase* s)
     glFramebufferTexture2D(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     if (!s)
         return;
-    GLenum point = s->format == FMT_D24S8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
-    Attachment a = AttachmentOf(s);
-    if (a.renderbuffer)
-        glFramebufferRenderbuffer(target, point, GL_RENDERBUFFER, a.renderbuffer);
-    else
-        glFramebufferTexture2D(target, point, GL_TEXTURE_2D, a.texture, a.level);
+    Attach(target, s->format == FMT_D24S8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, AttachmentOf(s));
 }
 
 GLenum BlendToGL(uint32_t blend)
@@ -579,7 +575,7 @@ public:
         if (SDL_Window* window = SDL_GL_GetCurrentWindow())
             SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, blitReadFbo_);
-        AttachColour(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, AttachmentOf(backBuffer_));
+        Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, AttachmentOf(backBuffer_));
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -729,16 +725,16 @@ public:
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitDrawFbo_);
         GLbitfield bits;
         if (depth) {
-            AttachColour(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, Attachment{});
-            AttachColour(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, Attachment{});
+            Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, Attachment{});
+            Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, Attachment{});
             AttachDepth(GL_READ_FRAMEBUFFER, src);
             AttachDepth(GL_DRAW_FRAMEBUFFER, dst);
             bits = GL_DEPTH_BUFFER_BIT | (src->format == FMT_D24S8 ? GL_STENCIL_BUFFER_BIT : 0);
         } else {
             AttachDepth(GL_READ_FRAMEBUFFER, nullptr);
             AttachDepth(GL_DRAW_FRAMEBUFFER, nullptr);
-            AttachColour(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, a);
-            AttachColour(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, b);
+            Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, a);
+            Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, b);
             bits = GL_COLOR_BUFFER_BIT;
         }
         glDisable(GL_SCISSOR_TEST);
@@ -953,7 +949,7 @@ private:
         for (uint32_t i = 0; i < 4; ++i) {
             Attachment a = AttachmentOf(i < caps_.NumSimultaneousRTs ? state_.renderTargets[i] : nullptr);
             if (a.serial != appliedTargets_.colour[i]) {
-                AttachColour(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, a);
+                Attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, a);
                 appliedTargets_.colour[i] = a.serial;
             }
             buffers[i] = a.serial ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
