@@ -69,12 +69,6 @@ bool HasShape(CInstance* instance)
            g_InstanceServices.spriteFacts(instance->maskIndex, &facts);
 }
 
-void RefreshBox(CInstance* instance)
-{
-    if (instance->bboxDirty && g_InstanceServices.computeBoundingBox)
-        g_InstanceServices.computeBoundingBox(instance);
-}
-
 struct ViewBounds {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool turned = false;
@@ -284,7 +278,7 @@ void HandleOther()
     ForEachListedInstance(ev_other, 0, serial, [&](CInstance* instance) {
         bool inside;
         if (HasShape(instance)) {
-            RefreshBox(instance);
+            instance->RefreshBox();
             inside = instance->bbox[2] >= 0 && instance->bbox[0] <= roomWidth && instance->bbox[3] >= 0 &&
                      instance->bbox[1] <= roomHeight;
         } else {
@@ -303,7 +297,7 @@ void HandleOther()
     ForEachListedInstance(ev_other, 1, serial, [&](CInstance* instance) {
         bool within;
         if (HasShape(instance)) {
-            RefreshBox(instance);
+            instance->RefreshBox();
             within = instance->bbox[0] >= 0 && instance->bbox[2] <= roomWidth && instance->bbox[1] >= 0 &&
                      instance->bbox[3] <= roomHeight;
         } else {
@@ -328,7 +322,7 @@ void HandleOther()
         ForEachListedInstance(ev_other, 40 + j, serial, [&](CInstance* instance) {
             bool outside;
             if (HasShape(instance)) {
-                RefreshBox(instance);
+                instance->RefreshBox();
                 outside = !BoxOverlaps(instance, view) || (view.turned && BoxWhollyOutsideTurned(instance, view));
             } else {
                 outside = instance->x < view.left || instance->x > view.right || instance->y < view.top ||
@@ -347,7 +341,7 @@ void HandleOther()
         ForEachListedInstance(ev_other, 50 + j, serial, [&](CInstance* instance) {
             if (!HasShape(instance))
                 return;
-            RefreshBox(instance);
+            instance->RefreshBox();
             if (!BoxOverlaps(instance, view))
                 return;
             bool fire;

@@ -94,6 +94,12 @@ void CInstance::MarkBoxDirty()
         g_InstanceServices.collisionMarkDirty(this);
 }
 
+void CInstance::RefreshBox()
+{
+    if (bboxDirty && g_InstanceServices.computeBoundingBox)
+        g_InstanceServices.computeBoundingBox(this);
+}
+
 void CInstance::SetObjectIndex(int32_t index, bool addToObjectLists)
 {
     objectIndex = index == -1 ? 0 : index;

@@ -161,6 +161,8 @@ public:
     void ComputeHVSpeed();
     // bboxDirty and collision tracking.
     void MarkBoxDirty();
+    // Recomputes the box through the box service when it is stale.
+    void RefreshBox();
 };
 
 // The room's depth-ordered list of instances (sortDepth ascending, equal

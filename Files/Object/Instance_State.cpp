@@ -25,8 +25,7 @@ void SavedValues::Release()
 
 void CInstance::SaveState(CGameStateStream* s)
 {
-    if (bboxDirty && g_InstanceServices.computeBoundingBox)
-        g_InstanceServices.computeBoundingBox(this);
+    RefreshBox();
     s->WriteS32(id);
     s->WriteS32(deactivated);
     s->WriteS32(objectIndex);

@@ -109,8 +109,7 @@ bool SetDepth(CInstance* self, int32_t, RValue* v)
 template <int Edge>
 bool GetBBox(CInstance* self, int32_t, RValue* out)
 {
-    if (self->bboxDirty && g_InstanceServices.computeBoundingBox)
-        g_InstanceServices.computeBoundingBox(self);
+    self->RefreshBox();
     return Real(out, self->bbox[Edge]);
 }
 
