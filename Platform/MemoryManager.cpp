@@ -116,6 +116,23 @@ CBucket<16384, 262144, 1> g_pool16384;
 
 CBucketBase* const g_pools[] = {&g_pool8, &g_pool16, &g_pool32, &g_pool64, &g_pool128, &g_pool256, &g_pool16384};
 
+// Calls use(pool) with the pool serving a size of at most 256 or of exactly
+// 16384, typed as that pool (so its allocation is not a virtual call).
+template <class Use>
+[[gnu::always_inline]] inline auto WithPoolOf(size_t size, Use&& use)
+{
+    if (size == 16384)
+        return use(g_pool16384);
+    switch (size <= 8 ? 0 : std::bit_width(size - 1) - 3) {
+    case 0: return use(g_pool8);
+    case 1: return use(g_pool16);
+    case 2: return use(g_pool32);
+    case 3: return use(g_pool64);
+    case 4: return use(g_pool128);
+    default: return use(g_pool256);
+    }
+}
+
 // Page table: ascending {first byte, last byte} pairs of every registered page.
 struct PagePair {
     uintptr_t first;
@@ -253,18 +270,9 @@ void HeapFree(void* p)
         return nullptr;
     if (!g_poolsInitialised)
         InitialisePools();
-    if (size == 16384)
-        return g_pool16384.Alloc(clear);
-    if (size > 256)
+    if (size > 256 && size != 16384)
         return nullptr;
-    switch (size <= 8 ? 0 : std::bit_width(size - 1) - 3) {
-    case 0: return g_pool8.Alloc(clear);
-    case 1: return g_pool16.Alloc(clear);
-    case 2: return g_pool32.Alloc(clear);
-    case 3: return g_pool64.Alloc(clear);
-    case 4: return g_pool128.Alloc(clear);
-    default: return g_pool256.Alloc(clear);
-    }
+    return WithPoolOf(size, [clear](auto& pool) { return pool.Alloc(clear); });
 #endif
 }
 
@@ -442,23 +450,9 @@ bool GetPoolInfo(size_t requestSize, PoolInfo* info)
         return false;
     if (!g_poolsInitialised)
         InitialisePools();
-    auto fill = [info](const auto& pool) {
+    WithPoolOf(requestSize, [info](const auto& pool) {
         *info = {pool.GetElementSize(), pool.PageCount(), pool.InUseCount(), pool.FreeCount()};
-    };
-    if (requestSize == 16384)
-        fill(g_pool16384);
-    else if (requestSize <= 8)
-        fill(g_pool8);
-    else if (requestSize <= 16)
-        fill(g_pool16);
-    else if (requestSize <= 32)
-        fill(g_pool32);
-    else if (requestSize <= 64)
-        fill(g_pool64);
-    else if (requestSize <= 128)
-        fill(g_pool128);
-    else
-        fill(g_pool256);
+    });
     return true;
 #endif
 }
