@@ -65,6 +65,19 @@ void BuildSubstitution(int32_t seed, uint8_t table[256])
     }
 }
 
+// Replaces each byte of buffer[start, start + count) by its table entry;
+// count <= 0 means up to the end, a negative start or no buffer changes nothing.
+void Substitute(uint8_t* buffer, int64_t size, const uint8_t table[256], int64_t start, int64_t count)
+{
+    if (count <= 0)
+        count = size - start;
+    if (start < 0 || buffer == nullptr)
+        return;
+    const int64_t end = std::min(start + count, size);
+    for (int64_t i = start; i < end; ++i)
+        buffer[i] = table[buffer[i]];
+}
+
 } // namespace
 
 CSupportStream::CSupportStream(int64_t capacity) : m_size(capacity)
@@ -314,26 +327,14 @@ void CSupportStream::Descramble(int32_t seed, int64_t start, int64_t count)
     inverse[0] = 0;
     for (int i = 1; i < 256; ++i)
         inverse[table[i]] = static_cast<uint8_t>(i);
-    if (count <= 0)
-        count = m_size - start;
-    if (start < 0 || m_buffer == nullptr)
-        return;
-    const int64_t end = std::min(start + count, m_size);
-    for (int64_t i = start; i < end; ++i)
-        m_buffer[i] = inverse[m_buffer[i]];
+    Substitute(m_buffer, m_size, inverse, start, count);
 }
 
 void CSupportStream::Scramble(int32_t seed, int64_t start, int64_t count)
 {
     uint8_t table[256];
     BuildSubstitution(seed, table);
-    if (count <= 0)
-        count = m_size - start;
-    if (start < 0 || m_buffer == nullptr)
-        return;
-    const int64_t end = std::min(start + count, m_size);
-    for (int64_t i = start; i < end; ++i)
-        m_buffer[i] = table[m_buffer[i]];
+    Substitute(m_buffer, m_size, table, start, count);
 }
 
 namespace {
