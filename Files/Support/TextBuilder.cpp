@@ -105,10 +105,7 @@ int32_t CTextBuilder::Printf(const char* format, ...)
 
 void CTextBuilder::Free()
 {
-    std::free(m_text);
-    m_text = nullptr;
-    m_capacity = 0;
-    m_length = 0;
+    std::free(Detach());
 }
 
 char* CTextBuilder::Reserve(int32_t n)
@@ -146,10 +143,7 @@ void CTextBuilder::AppendValue(const RValue* value)
 
 void CTextBuilder::Release()
 {
-    Mem_Free(m_text);
-    m_text = nullptr;
-    m_capacity = 0;
-    m_length = 0;
+    Mem_Free(Detach());
 }
 
 void String_TrimCopy(char** variable, const char* text)
