@@ -63,6 +63,14 @@ ChildProcess::~ChildProcess()
 
 std::string ChildProcess::Output() const { return ReadTextFile(m_outputFile); }
 
+void ChildProcess::RecordEnd(int status)
+{
+    m_done = true;
+    m_result.exited = WIFEXITED(status);
+    m_result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m_result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
 bool ChildProcess::WaitForOutput(const std::string& text, double timeoutSeconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
@@ -71,10 +79,7 @@ bool ChildProcess::WaitForOutput(const std::string& text, double timeoutSeconds)
             return true;
         int status;
         if (!m_done && waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_done = true;
-            m_result.exited = WIFEXITED(status);
-            m_result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            m_result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            RecordEnd(status);
             return Output().find(text) != std::string::npos;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -95,10 +100,7 @@ ProcessResult ChildProcess::Wait(double timeoutSeconds)
         int status;
         pid_t got = waitpid(m_pid, &status, WNOHANG);
         if (got == m_pid) {
-            m_done = true;
-            m_result.exited = WIFEXITED(status);
-            m_result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            m_result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            RecordEnd(status);
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -28,6 +28,9 @@ public:
     std::string Output() const;
 
 private:
+    // Marks the child ended with the wait status.
+    void RecordEnd(int status);
+
     int m_pid = -1;
     std::string m_outputFile;
     bool m_done = false;
