@@ -11,6 +11,3 @@ vl_add_subsystem(foundation
   Files/Support/TextBuilder.cpp
 )
 target_link_libraries(vl_foundation PUBLIC ZLIB::ZLIB)
-# The HTTP host service's libcurl backend.
-find_package(CURL REQUIRED)
-target_link_libraries(vl_host PRIVATE CURL::libcurl)
