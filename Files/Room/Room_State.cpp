@@ -35,15 +35,6 @@ bool ReadText(CGameStateStream* s, char** text)
     return true;
 }
 
-bool ReadBool(CGameStateStream* s, bool* value)
-{
-    int32_t v;
-    if (!s->ReadS32(&v))
-        return false;
-    *value = v != 0;
-    return true;
-}
-
 void AppendDeactivated(InstanceList& list, CInstance* instance)
 {
     instance->previous = list.tail;
@@ -166,20 +157,20 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
 {
     *reason = "room fields";
     if (!ReadText(s, &st->caption) || !s->ReadS32(&st->width) || !s->ReadS32(&st->height) ||
-        !s->ReadS32(&st->speed) || !ReadBool(s, &st->persistent) || !s->ReadU32(&st->colour) ||
-        !ReadBool(s, &st->drawColour) || !ReadText(s, &st->creationCodeName))
+        !s->ReadS32(&st->speed) || !s->ReadBool(&st->persistent) || !s->ReadU32(&st->colour) ||
+        !s->ReadBool(&st->drawColour) || !ReadText(s, &st->creationCodeName))
         return false;
     *reason = "backgrounds";
     if (s->BytesLeft() < 8 * kBackgroundBytes)
         return false;
     for (RoomBackground& b : st->backgrounds) {
-        ReadBool(s, &b.visible);
-        ReadBool(s, &b.foreground);
+        s->ReadBool(&b.visible);
+        s->ReadBool(&b.foreground);
         s->ReadS32(&b.index);
         s->ReadF32(&b.x);
         s->ReadF32(&b.y);
-        ReadBool(s, &b.tileX);
-        ReadBool(s, &b.tileY);
+        s->ReadBool(&b.tileX);
+        s->ReadBool(&b.tileY);
         s->ReadF32(&b.hspeed);
         s->ReadF32(&b.vspeed);
         s->ReadF32(&b.xscale);
@@ -190,9 +181,9 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
     *reason = "views";
     if (s->BytesLeft() < 4 + 8 * kViewBytes)
         return false;
-    ReadBool(s, &st->viewsEnabled);
+    s->ReadBool(&st->viewsEnabled);
     for (RoomView& v : st->views) {
-        ReadBool(s, &v.visible);
+        s->ReadBool(&v.visible);
         for (float* field : {&v.x, &v.y, &v.width, &v.height}) {
             int32_t whole;
             s->ReadS32(&whole);
@@ -221,7 +212,7 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
         s->ReadS32(&t.blend);
         s->ReadF32(&t.alpha);
         bool visible = true;
-        ReadBool(s, &visible);
+        s->ReadBool(&visible);
         t.visible = visible ? 1 : 0;
     }
     *reason = "layers";

@@ -91,15 +91,6 @@ struct GameSavedState {
     Section input;
 };
 
-bool ReadBool(CGameStateStream* s, bool* value)
-{
-    int32_t v;
-    if (!s->ReadS32(&v))
-        return false;
-    *value = v != 0;
-    return true;
-}
-
 void WriteCaption(CGameStateStream* s, const RefString* caption)
 {
     s->WriteString(caption != nullptr && caption->text != nullptr ? caption->text : "");
@@ -174,11 +165,11 @@ bool ReadRunGlobals(CGameStateStream* s, RunGlobals* r, Failure* failure)
         return failure->Set("the game was saved by another game (id " + std::to_string(static_cast<uint32_t>(gameId)) +
                             ", this game " + std::to_string(g_GameHeader.gameId) + ")");
     const bool ok = s->ReadS32(&r->room) && s->ReadS32(&r->pendingRoom) && s->ReadS32(&r->transitionKind) &&
-                    s->ReadS32(&r->score) && ReadBool(s, &r->showScore) && ReadBool(s, &r->captionChanged) &&
-                    s->ReadString(&r->captionScore) && s->ReadS32(&r->lives) && ReadBool(s, &r->showLives) &&
-                    s->ReadString(&r->captionLives) && s->ReadF64(&r->health) && ReadBool(s, &r->showHealth) &&
+                    s->ReadS32(&r->score) && s->ReadBool(&r->showScore) && s->ReadBool(&r->captionChanged) &&
+                    s->ReadString(&r->captionScore) && s->ReadS32(&r->lives) && s->ReadBool(&r->showLives) &&
+                    s->ReadString(&r->captionLives) && s->ReadF64(&r->health) && s->ReadBool(&r->showHealth) &&
                     s->ReadString(&r->captionHealth) && s->ReadS32(&r->cursorSprite) &&
-                    s->ReadS32(&r->stepCounter) && ReadBool(s, &r->drawEvents);
+                    s->ReadS32(&r->stepCounter) && s->ReadBool(&r->drawEvents);
     return ok || failure->Set("the saved game is damaged or cut short (run globals)");
 }
 

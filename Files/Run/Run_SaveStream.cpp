@@ -106,6 +106,15 @@ bool CGameStateStream::ReadF64(double* value)
     return true;
 }
 
+bool CGameStateStream::ReadBool(bool* value)
+{
+    int32_t v;
+    if (!ReadS32(&v))
+        return false;
+    *value = v != 0;
+    return true;
+}
+
 bool CGameStateStream::ReadString(char** text)
 {
     const int64_t left = BytesLeft();

@@ -39,6 +39,8 @@ public:
     bool ReadS16(int16_t* value);
     bool ReadU32(uint32_t* value);
     bool ReadF32(float* value);
+    // A bool as written by WriteBool: any s32 other than 0 reads as true.
+    bool ReadBool(bool* value);
     // A count that cannot be genuine unless every item it counts, at least
     // minBytesEach long, fits in the bytes left: false for a negative count
     // or one that does not fit.
