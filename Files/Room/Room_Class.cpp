@@ -328,9 +328,7 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
             instance->imageAlpha = static_cast<float>(r->colour >> 24) / 255.0f;
             instance->SetImageAngle(r->rotation);
             g_CurrentEventObject = r->object;
-            lists.active.InsertByDepth(instance);
-            Instance_AddToIdTable(instance);
-            Collision_AddInstance(instance);
+            EnterInstance(instance);
             creationList.push_back(instance->id);
         }
         for (const RoomTileRecord* r : records->tiles)
@@ -379,12 +377,17 @@ void CRoom::TakeOwnCopy(const RoomDefinitionRecords* records, int32_t fallbackSp
     definition = &ownDefinition;
 }
 
-CInstance* CRoom::CreateInstance(float x, float y, int32_t object)
+void CRoom::EnterInstance(CInstance* instance)
 {
-    CInstance* instance = new CInstance(x, y, ++g_InstanceIdCounter, object, true);
     lists.active.InsertByDepth(instance);
     Instance_AddToIdTable(instance);
     Collision_AddInstance(instance);
+}
+
+CInstance* CRoom::CreateInstance(float x, float y, int32_t object)
+{
+    CInstance* instance = new CInstance(x, y, ++g_InstanceIdCounter, object, true);
+    EnterInstance(instance);
     return instance;
 }
 
@@ -393,9 +396,7 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t object, float 
     CInstance* instance = new CInstance(x, y, ++g_InstanceIdCounter, object, true);
     instance->depth = depth;
     instance->sortDepth = depth;
-    lists.active.InsertByDepth(instance);
-    Instance_AddToIdTable(instance);
-    Collision_AddInstance(instance);
+    EnterInstance(instance);
     return instance;
 }
 

@@ -100,6 +100,9 @@ public:
     void Assign(const CRoom* source, bool createInstances);
 
     CInstance* CreateInstance(float x, float y, int32_t object);
+    // Puts a new instance into the room: its active list by depth, the
+    // instance-by-id table and the collision tracking.
+    void EnterInstance(CInstance* instance);
     CInstance* CreateInstanceAtDepth(float x, float y, int32_t object, float depth);
     int32_t AddInstanceRecord(float x, float y, int32_t object);
     int32_t AddTile(int32_t background, int32_t sourceX, int32_t sourceY, int32_t width, int32_t height, float x,

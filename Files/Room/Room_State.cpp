@@ -7,7 +7,6 @@
 
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_SaveStream.h"
 #include "Platform/MemoryManager.h"
 
@@ -257,11 +256,10 @@ void Room_ApplySavedState(CRoom* room, RoomSavedState* st, bool enter)
     for (InstanceSavedState& state : st->active) {
         CInstance* instance = new CInstance(0, 0, state.id, -1, false);
         Instance_ApplySavedState(instance, &state, enter);
-        room->lists.active.InsertByDepth(instance);
-        if (enter) {
-            Instance_AddToIdTable(instance);
-            Collision_AddInstance(instance);
-        }
+        if (enter)
+            room->EnterInstance(instance);
+        else
+            room->lists.active.InsertByDepth(instance);
     }
     for (InstanceSavedState& state : st->deactivated) {
         CInstance* instance = new CInstance(0, 0, state.id, -1, false);

@@ -141,9 +141,7 @@ void Room_Start(int32_t n, bool first)
         } else {
             held = new CInstance(carried->x, carried->y, carried->id, carried->objectIndex, true);
             held->CopyFrom(carried, true);
-            room->lists.active.InsertByDepth(held);
-            Instance_AddToIdTable(held);
-            Collision_AddInstance(held);
+            room->EnterInstance(held);
         }
         held->carriedOver = 1;
         held->onLayer = 0;
