@@ -170,14 +170,7 @@ void Command_RoomGotoNext()
     Command_RoomGoto(Room_Next(Room_CurrentIndex()));
 }
 
-void Command_RoomRestart()
-{
-    int32_t room = Room_CurrentIndex();
-    Run_PendingRoom = room;
-    g_BuiltinGlobals.transitionKind = 0;
-    if (!Room_Exists(room))
-        FatalRoomChange(Command_Message("Unexisting room number: ", room));
-}
+void Command_RoomRestart() { Command_RoomGoto(Room_CurrentIndex()); }
 
 void Command_GameEnd() { Run_PendingRoom = ROOM_CHANGE_END_GAME; }
 

@@ -213,6 +213,23 @@ TEST_F(RoomTest, RoomGotoNextFromTheLastRoomEndsTheGame)
     Run_PendingRoom = ROOM_CHANGE_NONE;
 }
 
+TEST_F(RoomTest, RoomRestartStartsTheCurrentRoomAgainFromItsDefinition)
+{
+    game.objects = {MakeObject("obj_a", {{0, 0}})};
+    game.rooms = {MakeRoom("r0", {}), MakeRoom("r1", {Placed(0, 100001)})};
+    Load();
+    harness.Start();
+    Command_RoomGoto(1);
+    harness.RunFrames(1);
+    harness.FirstInstanceOf(0)->SetPosition(40, 50);
+    Command_RoomRestart();
+    EXPECT_EQ(Run_PendingRoom, 1);
+    harness.RunFrames(1);
+    EXPECT_EQ(Room_CurrentIndex(), 1);
+    EXPECT_EQ(harness.FirstInstanceOf(0)->x, 0.0f);
+    EXPECT_EQ(Calls("Create").size(), 2u);
+}
+
 TEST(RoomTiles, FindAndDeleteAtAPoint)
 {
     CRoom room;
