@@ -200,12 +200,6 @@ void GameData_Walk(uint8_t* container, uint32_t size, const std::function<void(c
 
 const std::string& GameData_GetError() { return s_error; }
 
-bool GameData_IsNewFormat() { return g_GameHeader.newFormat; }
-int GameData_WindowWidth() { return int(g_GameHeader.windowWidth); }
-int GameData_WindowHeight() { return int(g_GameHeader.windowHeight); }
-uint32_t GameData_InfoFlags() { return g_GameHeader.infoFlags; }
-const char* GameData_GameName() { return g_GameHeader.gameName.c_str(); }
-
 bool GameData_Contains(const void* address)
 {
     const uint8_t* p = static_cast<const uint8_t*>(address);

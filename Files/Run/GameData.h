@@ -3,9 +3,8 @@
 // the texture chunks and the debug-information file.
 //
 // Start-up hands the container over as one writable block (readers rewrite
-// records in place; an embedded container is copied first with
-// GameData_MakeWritableCopy). Records and strings are then used where they lie
-// until the block is released.
+// records in place, so an embedded container is copied first). Records and
+// strings are then used where they lie until the block is released.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,13 +47,6 @@ struct GameHeader {
     double frameRate = 0.0; // new-format games of format version 14 and above
 };
 extern GameHeader g_GameHeader;
-
-// Header values start-up and the frame loop read.
-bool GameData_IsNewFormat();
-int GameData_WindowWidth();
-int GameData_WindowHeight();
-uint32_t GameData_InfoFlags();
-const char* GameData_GameName();
 
 // What the first pass remembers of CODE, STRG, VARI and the second of GLOB.
 struct GameDataTables {

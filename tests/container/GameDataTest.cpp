@@ -23,9 +23,9 @@ TEST_F(ContainerTest, SmallGameRoundTripsThroughBothPasses)
     ASSERT_TRUE(BothPasses()) << GameData_GetError();
     EXPECT_EQ(g_GameHeader.gameName, "Garden");
     EXPECT_EQ(g_GameHeader.formatVersion, 16);
-    EXPECT_EQ(GameData_WindowWidth(), 800);
-    EXPECT_EQ(GameData_WindowHeight(), 600);
-    EXPECT_FALSE(GameData_IsNewFormat());
+    EXPECT_EQ(g_GameHeader.windowWidth, 800u);
+    EXPECT_EQ(g_GameHeader.windowHeight, 600u);
+    EXPECT_FALSE(g_GameHeader.newFormat);
     EXPECT_EQ(g_GameHeader.lastInstanceId, 100000u);
     EXPECT_EQ(Room_Order(), std::vector<int32_t>({0}));
     ASSERT_EQ(Script_Count(), 2);
