@@ -4,6 +4,7 @@
 #include "Files/Base/Timing.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/GameFile.h"
+#include "Files/Runner/Platform_Services.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Run/GameData.h"
@@ -26,9 +27,6 @@ const char* const kEngineMarkNames[PROFILE_ENGINE_MARK_COUNT] = {
     "SpriteDrawSimple", "SoundTick", "ProcessMessages", "Mainloop_Process", "RoomSpeedSync", "DoAStep",
     "RoundTrip", "ProfileCode", "TickDebugger", "Start_Frame", "End_Frame",
 };
-
-// Name of the OS type this runner reports to scripts (type 0).
-constexpr const char* kOSTypeName = "Win32";
 
 constexpr int32_t kInitialNodes = 128;
 constexpr int32_t kInitialStack = 10;
@@ -330,7 +328,8 @@ void CProfiler::DumpToFile()
 
     // No frame or no call yet: the averages read 0 instead of dividing by zero.
     const double frames = static_cast<double>(std::max<int64_t>(m_frameCount, 1));
-    DumpLine(file, "%s (%s)\n", g_GameFile.c_str(), kOSTypeName);
+    // The OS type this runner reports to scripts is type 0.
+    DumpLine(file, "%s (%s)\n", g_GameFile.c_str(), Platform_GetOSTypeName(0));
     DumpLine(file, "%-30s %d", "Frame Count:", static_cast<int>(m_frameCount));
     DumpLine(file, "%-30s %d", "Frame total ms:", static_cast<int>(m_totalFrameTime / 1000));
     DumpLine(file, "%-30s %.2f", "Average frame time(ms):", (static_cast<double>(m_totalFrameTime) / 1000.0) / frames);
