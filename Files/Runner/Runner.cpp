@@ -37,7 +37,6 @@
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/RunnerWindow.h"
 #include "Files/Variable/Variable_Access.h"
-#include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Crash/HostCrash.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Host/MessageBox/HostMessageBox.h"
