@@ -110,13 +110,18 @@ void CInstance::SetObjectIndex(int32_t index, bool addToObjectLists)
         return;
     if (addToObjectLists)
         objectDef->AddInstance(this);
-    maskIndex = objectDef->maskIndex;
+    TakeObjectFlags(objectDef);
     depth = float(objectDef->depth);
-    solid = (objectDef->flags & OBJECT_FLAG_SOLID) != 0;
-    visible = (objectDef->flags & OBJECT_FLAG_VISIBLE) != 0;
-    persistent = (objectDef->flags & OBJECT_FLAG_PERSISTENT) != 0;
     SetSpriteIndex(objectDef->spriteIndex);
     MarkBoxDirty();
+}
+
+void CInstance::TakeObjectFlags(const CObjectDef* def)
+{
+    maskIndex = def->maskIndex;
+    solid = (def->flags & OBJECT_FLAG_SOLID) != 0;
+    visible = (def->flags & OBJECT_FLAG_VISIBLE) != 0;
+    persistent = (def->flags & OBJECT_FLAG_PERSISTENT) != 0;
 }
 
 void CInstance::SetSpriteIndex(int32_t sprite)
@@ -174,10 +179,7 @@ void CInstance::ChangeObject(int32_t newIndex)
     objectDef = Object_Get(newIndex);
     if (objectDef == nullptr)
         return;
-    maskIndex = objectDef->maskIndex;
-    solid = (objectDef->flags & OBJECT_FLAG_SOLID) != 0;
-    visible = (objectDef->flags & OBJECT_FLAG_VISIBLE) != 0;
-    persistent = (objectDef->flags & OBJECT_FLAG_PERSISTENT) != 0;
+    TakeObjectFlags(objectDef);
     if (!g_GameHeader.newFormat)
         depth = float(objectDef->depth);
     SetSpriteIndex(objectDef->spriteIndex);

@@ -163,6 +163,10 @@ public:
     void MarkBoxDirty();
     // Recomputes the box through the box service when it is stale.
     void RefreshBox();
+
+private:
+    // The mask and the solid, visible and persistent flags of the definition.
+    void TakeObjectFlags(const CObjectDef* def);
 };
 
 // The room's depth-ordered list of instances (sortDepth ascending, equal
