@@ -50,9 +50,7 @@ RValue* CallBuiltin(CInstance* self, CInstance* other, RValue* result, int argc,
     RValue* copies = argc <= kStackArguments ? stackCopies : new RValue[argc];
     if (argc > 0)
         std::memcpy(static_cast<void*>(copies), args, sizeof(RValue) * static_cast<size_t>(argc));
-    if (RValue_IsReleasable(result))
-        RValue_FreeSlow(result);
-    RValue_SetUndefined(result);
+    RValue_Release(result);
     const char* previous = Builtin_CurrentName();
     Builtin_SetCurrentName(entry ? entry->name : "");
     if (entry && entry->handler)
