@@ -13,7 +13,6 @@
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 
-#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -267,9 +266,6 @@ GCRootHooks g_GCRoots;
 
 namespace {
 uint32_t g_collectionCounter = 0;
-int32_t g_sweepPosition = 0;
-int32_t g_sweepEnd = 0;
-int32_t g_sweepWindow = 256;
 
 void MarkInstances(const InstanceList& list, uint32_t* bitmap, int bits)
 {
@@ -316,28 +312,18 @@ void GC_Collect()
         }
     }
 
-    if (g_sweepPosition == 0) {
-        g_sweepEnd = capacity;
-        g_sweepWindow = capacity;
-    }
-    int32_t rangeEnd = std::min(g_sweepPosition + g_sweepWindow, g_sweepEnd);
-    if (capacity % 32 != 0 && words > 0)
+    // Every collection sweeps the whole table. The bits past its end count as
+    // marked, so a word whose objects are all reachable is passed over whole.
+    if (capacity % 32 != 0)
         bitmap[words - 1] |= ~0u << (capacity % 32);
-    for (int32_t word = g_sweepPosition / 32; word <= (rangeEnd - 1) / 32 && word < words; ++word) {
+    for (int word = 0; word < words; ++word) {
         if (bitmap[word] == ~0u)
             continue;
-        int first = word == g_sweepPosition / 32 ? g_sweepPosition % 32 : 0;
-        for (int bit = first; bit < 32; ++bit) {
-            int index = word * 32 + bit;
-            if (index >= rangeEnd)
-                break;
-            if (bitmap[word] & (1u << bit))
-                continue;
-            if (OBObjectBase* object = ObjectTable_Get(index))
-                OBObjectBase::Free(object);
-        }
+        for (int bit = 0; bit < 32; ++bit)
+            if (!(bitmap[word] & (1u << bit)))
+                if (OBObjectBase* object = ObjectTable_Get(word * 32 + bit))
+                    OBObjectBase::Free(object);
     }
-    g_sweepPosition = rangeEnd == g_sweepEnd ? 0 : rangeEnd;
     MemoryManager::Free(bitmap);
 }
 

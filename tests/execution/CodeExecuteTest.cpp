@@ -2,10 +2,12 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Object/Object_Base.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +91,52 @@ TEST(GCContextStack, PushesOnlyInObjectModeAndNeverUnderflows)
     for (int i = 0; i < 5; ++i)
         GCContextStack_Pop();
     EXPECT_EQ(GCContextStack_Count(), 0);
+    GC_SetObjectMode(false);
+}
+
+OBObjectBase* g_gcRoot = nullptr;
+
+void SetMember(OBObjectBase* object, int slot, OBObjectBase* member)
+{
+    object->slots[slot].pObj = member;
+    object->slots[slot].kind = member ? KIND_OBJECT : KIND_UNDEFINED;
+}
+
+TEST(GCCollect, FreesWhatTheRootsDoNotReachAcrossTheWholeTable)
+{
+    GC_SetObjectMode(true);
+    ObjectTable_Init();
+    OBObjectBase::ClearFreeList();
+    g_GCRoots = GCRootHooks{};
+    g_GCRoots.globalObject = [] { return g_gcRoot; };
+    g_gcRoot = OBObjectBase::Alloc(2, KIND_UNSET, true);
+    // 300 objects: the table grows three times, to a capacity whose last
+    // bitmap word is only half used.
+    std::vector<OBObjectBase*> objects;
+    for (int i = 0; i < 300; ++i)
+        objects.push_back(OBObjectBase::Alloc(0, KIND_UNSET, false));
+    ASSERT_EQ(ObjectTable_Capacity() % 32, 16);
+    SetMember(g_gcRoot, 0, objects[4]);
+    SetMember(g_gcRoot, 1, objects[299]);
+
+    GC_Collect();
+    EXPECT_EQ(ObjectTable_Count(), 3);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(objects[i]->tableIndex >= 0, i == 4 || i == 299) << i;
+
+    // The next collection sweeps from the start of the table again.
+    SetMember(g_gcRoot, 0, nullptr);
+    GC_Collect();
+    EXPECT_EQ(ObjectTable_Count(), 2);
+    EXPECT_LT(objects[4]->tableIndex, 0);
+    EXPECT_EQ(ObjectTable_Get(objects[299]->tableIndex), objects[299]);
+
+    SetMember(g_gcRoot, 1, nullptr);
+    OBObjectBase::Free(objects[299]);
+    OBObjectBase::Free(g_gcRoot);
+    g_gcRoot = nullptr;
+    OBObjectBase::ClearFreeList();
+    g_GCRoots = GCRootHooks{};
     GC_SetObjectMode(false);
 }
 
