@@ -44,6 +44,24 @@ void MapInstance(const char* name, int index)
 
 const char* Name(const SlotArray& array, int index) { return static_cast<const char*>(SlotArray_Get(&array, index)); }
 
+// Puts a copy of the name at index, freeing the name there; only inside the
+// table that Variable_InitTables sized.
+void ReplaceName(SlotArray* array, int index, const char* name)
+{
+    if (index < 0 || index >= array->capacity) return;
+    MemoryManager::Free(array->items[index]);
+    SlotArray_Set(array, index, String_Duplicate(name));
+}
+
+// Puts a copy of the name at the end of the table (growing it by its step); its index.
+int AppendName(SlotArray* array, const char* name)
+{
+    int index = array->used;
+    if (index >= array->capacity) SlotArray_SetCapacity(array, array->capacity + array->growStep);
+    SlotArray_Set(array, index, String_Duplicate(name));
+    return index;
+}
+
 } // namespace
 
 void SlotArray_Set(SlotArray* array, int index, void* item)
@@ -120,17 +138,10 @@ int Variable_Define(const char* name, int scope, int index)
 {
     switch (scope) {
     case -5:
-        // Only inside the table that Variable_InitTables sized.
-        if (index >= 0 && index < s_globals.capacity) {
-            MemoryManager::Free(s_globals.items[index]);
-            SlotArray_Set(&s_globals, index, String_Duplicate(name));
-        }
+        ReplaceName(&s_globals, index, name);
         return index + VARIABLE_ID_USER;
     case -1:
-        if (index >= 0 && index < s_instances.capacity) {
-            MemoryManager::Free(s_instances.items[index]);
-            SlotArray_Set(&s_instances, index, String_Duplicate(name));
-        }
+        ReplaceName(&s_instances, index, name);
         MapInstance(name, index);
         return index + VARIABLE_ID_USER;
     case -6: {
@@ -200,15 +211,8 @@ int Variable_FindOrAddSlot(OBObjectBase* object, const char* name)
 {
     int slot = Variable_FindSlot(object, name);
     if (slot >= 0) return slot;
-    if (object == s_global && !g_GameHeader.objectMode) {
-        int index = s_globals.used;
-        if (index >= s_globals.capacity) SlotArray_SetCapacity(&s_globals, s_globals.capacity + s_globals.growStep);
-        SlotArray_Set(&s_globals, index, String_Duplicate(name));
-        return index;
-    }
-    int index = s_instances.used;
-    if (index >= s_instances.capacity) SlotArray_SetCapacity(&s_instances, s_instances.capacity + s_instances.growStep);
-    SlotArray_Set(&s_instances, index, String_Duplicate(name));
+    if (object == s_global && !g_GameHeader.objectMode) return AppendName(&s_globals, name);
+    int index = AppendName(&s_instances, name);
     MapInstance(name, index);
     return index;
 }
