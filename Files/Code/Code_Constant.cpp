@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "Files/Base/Console.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Support/TextBuilder.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -18,26 +18,17 @@ int s_count = 0;
 AssetFinder s_finders[ASSET_KIND_COUNT] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                            nullptr, nullptr, Script_Find, nullptr, nullptr};
 
-// Leading and trailing bytes with a signed value of at most 32 removed.
-std::string TrimCopy(const char* text)
-{
-    const char* begin = text;
-    const char* end = text + std::strlen(text);
-    while (begin < end && static_cast<signed char>(*begin) <= 32) ++begin;
-    while (end > begin && static_cast<signed char>(end[-1]) <= 32) --end;
-    return std::string(begin, end);
-}
-
 // True when the whole text (trimmed) reads as a number.
 bool ReadNumber(const char* text, double* out)
 {
-    std::string trimmed = TrimCopy(text);
-    if (trimmed.empty()) return false;
-    char* end = nullptr;
-    double value = std::strtod(trimmed.c_str(), &end);
-    if (end != trimmed.c_str() + trimmed.size()) return false;
-    *out = value;
-    return true;
+    char* trimmed = nullptr;
+    String_TrimCopy(&trimmed, text);
+    char* end = trimmed;
+    const double value = *trimmed ? std::strtod(trimmed, &end) : 0.0;
+    const bool whole = end != trimmed && *end == 0;
+    MemoryManager::Free(trimmed);
+    if (whole) *out = value;
+    return whole;
 }
 
 bool EqualsIgnoringCase(const char* a, const char* b)
@@ -76,25 +67,27 @@ bool Constant_IsValidName(const char* text)
 
 bool Constant_Define(const char* name, const char* valueText)
 {
-    std::string trimmed = TrimCopy(name ? name : "");
-    if (!Constant_IsValidName(trimmed.c_str())) {
+    char* trimmed = nullptr;
+    String_TrimCopy(&trimmed, name ? name : "");
+    const bool valid = Constant_IsValidName(trimmed);
+    if (!valid) {
         char text[1024];
-        std::snprintf(text, sizeof text, "Constant name %s  is not valid.", trimmed.c_str());
+        std::snprintf(text, sizeof text, "Constant name %s  is not valid.", trimmed);
         Platform_MessageBox(text);
-        return false;
-    }
-    RValue value;
-    double number;
-    if (ReadNumber(valueText ? valueText : "", &number)) {
-        RValue_SetReal(&value, number);
-        Constant_Add(trimmed.c_str(), &value);
     } else {
-        RValue_SetUndefined(&value);
-        RValue_SetString(&value, valueText ? valueText : "");
-        Constant_Add(trimmed.c_str(), &value);
+        RValue value;
+        double number;
+        if (ReadNumber(valueText ? valueText : "", &number)) {
+            RValue_SetReal(&value, number);
+        } else {
+            RValue_SetUndefined(&value);
+            RValue_SetString(&value, valueText ? valueText : "");
+        }
+        Constant_Add(trimmed, &value);
         RValue_Free(&value);
     }
-    return true;
+    MemoryManager::Free(trimmed);
+    return valid;
 }
 
 bool Code_Constant_Prepare()
