@@ -354,26 +354,11 @@ double JS_ToInteger(const RValue* value)
     return std::copysign(std::floor(std::fabs(x)), x);
 }
 
-int JS_ToInt32(RValue* result, const RValue* value)
-{
-    double x;
-    int status = NumberFor(value, &x);
-    if (status != JS_DONE)
-        return status;
-    if (!std::isfinite(x) || x == 0) {
-        SetNumber(result, 0.0);
-        return JS_DONE;
-    }
-    const double t = std::copysign(std::floor(std::fabs(x)), x);
-    const uint32_t u = static_cast<uint32_t>(static_cast<uint64_t>(Real_ToInt64Trunc(t)));
-    SetNumber(result, static_cast<int32_t>(u));
-    return JS_DONE;
-}
-
 namespace {
-// The number taken modulo 2^bits of the unsigned type: non-finite and zero give 0.
-template <class Unsigned>
-int ToUnsigned(RValue* result, const RValue* value)
+// The number truncated toward zero and taken modulo 2^bits of the integer
+// type (two's complement for a signed one): non-finite and zero give 0.
+template <class Integer>
+int ToModular(RValue* result, const RValue* value)
 {
     double x;
     int status = NumberFor(value, &x);
@@ -383,14 +368,16 @@ int ToUnsigned(RValue* result, const RValue* value)
         SetNumber(result, 0.0);
         return JS_DONE;
     }
-    SetNumber(result, static_cast<Unsigned>(static_cast<uint64_t>(Real_ToInt64Trunc(x))));
+    SetNumber(result, static_cast<Integer>(static_cast<uint64_t>(Real_ToInt64Trunc(x))));
     return JS_DONE;
 }
 } // namespace
 
-int JS_ToUint32(RValue* result, const RValue* value) { return ToUnsigned<uint32_t>(result, value); }
+int JS_ToInt32(RValue* result, const RValue* value) { return ToModular<int32_t>(result, value); }
 
-int JS_ToUint16(RValue* result, const RValue* value) { return ToUnsigned<uint16_t>(result, value); }
+int JS_ToUint32(RValue* result, const RValue* value) { return ToModular<uint32_t>(result, value); }
+
+int JS_ToUint16(RValue* result, const RValue* value) { return ToModular<uint16_t>(result, value); }
 
 bool JS_IsScriptRef(const OBObjectBase* object)
 {
