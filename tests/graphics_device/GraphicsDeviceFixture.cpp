@@ -2,6 +2,7 @@
 
 #include "Host/Window/HostWindow.h"
 
+#include <cstdio>
 #include <cstring>
 
 using namespace Host;
@@ -100,6 +101,22 @@ uint32_t GraphicsDeviceTest::Pixel(int x, int y)
 {
     pixels_ = ReadTarget();
     return pixels_[size_t(y) * Size + x];
+}
+
+std::string GraphicsDeviceTest::DifferenceFromRect(const Rect& area, uint32_t inside, uint32_t outside)
+{
+    std::vector<uint32_t> all = ReadTarget();
+    for (int y = 0; y < int(Size); ++y)
+        for (int x = 0; x < int(Size); ++x) {
+            const bool in = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+            const uint32_t found = all[size_t(y) * Size + x];
+            if (found != (in ? inside : outside)) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%d,%d: 0x%08X", x, y, found);
+                return text;
+            }
+        }
+    return "";
 }
 
 GraphicsTexture* GraphicsDeviceTest::MakeTexture(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct TestVertex {
@@ -33,6 +34,10 @@ protected:
     // The pixels of the current render target 0 (through a lockable copy when needed).
     std::vector<uint32_t> ReadTarget();
     uint32_t Pixel(int x, int y);
+    // Compares render target 0 with a picture of one rectangle (inside colour
+    // within area, outside colour elsewhere): the first differing pixel as
+    // "x,y: 0xAARRGGBB", or "" when every pixel matches.
+    std::string DifferenceFromRect(const Host::Gfx::Rect& area, uint32_t inside, uint32_t outside);
     Host::GraphicsTexture* MakeTexture(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels);
 
     Host::GraphicsDevice* device = nullptr;

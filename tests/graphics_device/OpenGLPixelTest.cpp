@@ -38,12 +38,7 @@ TEST_F(GraphicsDeviceTest, ClearIsLimitedToTheViewportAndIgnoresWriteMasks)
     ASSERT_EQ(device->SetViewport(&vp), OK);
     device->SetRenderState(RS_COLORWRITEENABLE, 0);
     ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), OK);
-    std::vector<uint32_t> all = ReadTarget();
-    for (int y = 0; y < int(Size); ++y)
-        for (int x = 0; x < int(Size); ++x) {
-            bool inside = x >= 10 && x < 20 && y >= 20 && y < 30;
-            ASSERT_EQ(all[y * Size + x], inside ? 0xFF00FF00u : 0xFF000000u) << x << "," << y;
-        }
+    EXPECT_EQ(DifferenceFromRect(Rect{10, 20, 20, 30}, 0xFF00FF00u, 0xFF000000u), "");
 }
 
 TEST_F(GraphicsDeviceTest, ClearRectanglesAreCutToTheViewport)
@@ -62,12 +57,7 @@ TEST_F(GraphicsDeviceTest, ClearRectanglesAreCutToTheViewport)
 TEST_F(GraphicsDeviceTest, UntexturedQuadShowsItsD3DColourExactly)
 {
     DrawQuad(4, 4, 12, 10, 0xFF102030u);
-    std::vector<uint32_t> all = ReadTarget();
-    for (int y = 0; y < int(Size); ++y)
-        for (int x = 0; x < int(Size); ++x) {
-            bool inside = x >= 4 && x < 12 && y >= 4 && y < 10;
-            ASSERT_EQ(all[y * Size + x], inside ? 0xFF102030u : 0xFF000000u) << x << "," << y;
-        }
+    EXPECT_EQ(DifferenceFromRect(Rect{4, 4, 12, 10}, 0xFF102030u, 0xFF000000u), "");
 }
 
 TEST_F(GraphicsDeviceTest, PointSampledTexturedQuadReproducesItsTexels)
@@ -415,12 +405,7 @@ TEST_F(GraphicsDeviceTest, EdgesThroughPixelCentresFollowTheTopLeftRule)
     exact.m[3][1] = 1.0f;
     device->SetTransform(TS_PROJECTION, &exact);
     DrawQuad(2, 2, 6, 6, 0xFFFFFFFFu);
-    std::vector<uint32_t> all = ReadTarget();
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            bool inside = x >= 2 && x < 6 && y >= 2 && y < 6;
-            EXPECT_EQ(all[y * Size + x], inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
-        }
+    EXPECT_EQ(DifferenceFromRect(Rect{2, 2, 6, 6}, 0xFFFFFFFFu, 0xFF000000u), "");
 }
 
 TEST_F(GraphicsDeviceTest, PointsCoverThePixelWhoseSquareTheyCentre)
