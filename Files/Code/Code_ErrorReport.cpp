@@ -143,9 +143,9 @@ std::string RuntimeError_BuildReport(const char* message, bool fatal)
 
 void RuntimeError_Report(const char* message, bool fatal)
 {
-    std::string text = RuntimeError_BuildReport(message, fatal);
+    // While the game ends by an error no report is shown: none is built either.
     if (!g_RuntimeErrors.endingByError)
-        RuntimeError_Show(text.c_str(), fatal);
+        RuntimeError_Show(RuntimeError_BuildReport(message, fatal).c_str(), fatal);
 }
 
 void RuntimeError_Show(const char* text, bool fatal)
