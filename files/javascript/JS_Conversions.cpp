@@ -62,7 +62,7 @@ double NumberOf(const RValue* v)
     }
 }
 
-// Steps the cursor over white space; true when the text ends there.
+// Steps the cursor over white space, stopping at the first other code point.
 void SkipWhiteSpace(Utf8Cursor* cursor)
 {
     for (;;) {
