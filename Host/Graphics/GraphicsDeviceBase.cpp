@@ -399,7 +399,18 @@ void GraphicsDeviceBase::ReleaseState()
     SwapReference(state_.streamBuffer, static_cast<VertexBufferBase*>(nullptr));
 }
 
-void GraphicsDeviceBase::ResetState(SurfaceBase* backBuffer, SurfaceBase* autoDepth)
+void GraphicsDeviceBase::AdoptBackBuffer(SurfaceBase* backBuffer, SurfaceBase* autoDepth)
+{
+    SwapReference(backBuffer_, static_cast<SurfaceBase*>(nullptr));
+    SwapReference(autoDepth_, static_cast<SurfaceBase*>(nullptr));
+    backBuffer_ = backBuffer;
+    backBuffer_->poolCount.Forget();
+    autoDepth_ = autoDepth;
+    if (autoDepth_)
+        autoDepth_->poolCount.Forget();
+}
+
+void GraphicsDeviceBase::ResetState()
 {
     ReleaseState();
     state_ = DeviceState{};
@@ -407,7 +418,7 @@ void GraphicsDeviceBase::ResetState(SurfaceBase* backBuffer, SurfaceBase* autoDe
     const float one = 1.0f;
     uint32_t oneBits;
     std::memcpy(&oneBits, &one, 4);
-    rs[RS_ZENABLE] = autoDepth ? 1 : 0;
+    rs[RS_ZENABLE] = autoDepth_ ? 1 : 0;
     rs[RS_FILLMODE] = FILL_SOLID;
     rs[RS_SHADEMODE] = SHADE_GOURAUD;
     rs[RS_ZWRITEENABLE] = 1;
@@ -454,10 +465,10 @@ void GraphicsDeviceBase::ResetState(SurfaceBase* backBuffer, SurfaceBase* autoDe
         light.Direction = Vector3{0, 0, 1};
     }
     state_.material = Material{};
-    SwapReference(state_.renderTargets[0], backBuffer);
-    SwapReference(state_.depthStencil, autoDepth);
-    if (backBuffer)
-        state_.viewport = Viewport{0, 0, backBuffer->width, backBuffer->height, 0.0f, 1.0f};
+    SwapReference(state_.renderTargets[0], backBuffer_);
+    SwapReference(state_.depthStencil, autoDepth_);
+    if (backBuffer_)
+        state_.viewport = Viewport{0, 0, backBuffer_->width, backBuffer_->height, 0.0f, 1.0f};
 }
 
 Result GraphicsDeviceBase::BeginSceneState()
@@ -476,7 +487,7 @@ Result GraphicsDeviceBase::EndSceneState()
     return OK;
 }
 
-Result GraphicsDeviceBase::ReleaseForReset(const PresentParameters* params)
+Result GraphicsDeviceBase::Reset(PresentParameters* params)
 {
     if (!params || params->BackBufferWidth == 0 || params->BackBufferHeight == 0 || inScene_)
         return ERR_INVALIDCALL;
@@ -485,6 +496,10 @@ Result GraphicsDeviceBase::ReleaseForReset(const PresentParameters* params)
         lost_ = true;
         return ERR_INVALIDCALL;
     }
+    params_ = *params;
+    CreateBackBuffer();
+    ResetState();
+    lost_ = false;
     return OK;
 }
 

@@ -209,6 +209,10 @@ public:
     ~GraphicsDeviceBase() override;
 
     Result TestCooperativeLevel() override;
+    // Refused, leaving the device lost, while default-pool objects are alive;
+    // else makes the back buffer anew for the parameters and puts every state
+    // back to the defaults.
+    Result Reset(PresentParameters* params) override;
     void SignalDeviceLoss() override;
     Result GetDeviceCaps(Caps* caps) override;
     Result GetRasterStatus(RasterStatus* status) override;
@@ -251,16 +255,19 @@ public:
 
 protected:
     explicit GraphicsDeviceBase(const PresentParameters& params);
+    // Makes the back buffer and the automatic depth surface for params_ and
+    // hands them to AdoptBackBuffer.
+    virtual void CreateBackBuffer() = 0;
+    // Takes a new back buffer and automatic depth surface (null: none) in place
+    // of the old ones; they do not count as default-pool objects.
+    void AdoptBackBuffer(SurfaceBase* backBuffer, SurfaceBase* autoDepth);
     // Puts every state back to Direct3D 9's defaults, binds the back buffer and
     // the automatic depth surface and sets the viewport to the back buffer.
-    void ResetState(SurfaceBase* backBuffer, SurfaceBase* autoDepth);
+    void ResetState();
     // Drops every reference the state holds.
     void ReleaseState();
     Result BeginSceneState();
     Result EndSceneState();
-    // The first half of Reset: drops the state's references and fails, leaving
-    // the device lost, while default-pool objects are still alive.
-    Result ReleaseForReset(const PresentParameters* params);
 
     DeviceState state_;
     PresentParameters params_;

@@ -522,7 +522,7 @@ public:
         glFrontFace(GL_CCW);
         glUseProgram(program_.program);
         CreateBackBuffer();
-        ResetState(backBuffer_, autoDepth_);
+        ResetState();
         dirty_ = DirtyAll;
     }
 
@@ -542,16 +542,12 @@ public:
 
     Result Reset(PresentParameters* params) override
     {
-        Result r = ReleaseForReset(params);
-        if (r != OK)
-            return r;
-        params_ = *params;
-        CreateBackBuffer();
-        ResetState(backBuffer_, autoDepth_);
-        dirty_ = DirtyAll;
-        appliedTargets_ = {};
-        lost_ = false;
-        return OK;
+        Result r = GraphicsDeviceBase::Reset(params);
+        if (r == OK) {
+            dirty_ = DirtyAll;
+            appliedTargets_ = {};
+        }
+        return r;
     }
 
     // Direct3D 9 loses the device when the desktop's display mode changes.
@@ -918,18 +914,15 @@ private:
         }
     }
 
-    void CreateBackBuffer()
+    void CreateBackBuffer() override
     {
-        SwapReference(backBuffer_, static_cast<SurfaceBase*>(nullptr));
-        SwapReference(autoDepth_, static_cast<SurfaceBase*>(nullptr));
-        uint32_t format = params_.BackBufferFormat == FMT_X8R8G8B8 ? FMT_X8R8G8B8 : FMT_A8R8G8B8;
-        backBuffer_ = new GLSurface(SurfaceBase::Kind::RenderTarget, params_.BackBufferWidth, params_.BackBufferHeight, format, true);
-        backBuffer_->poolCount.Forget();
-        if (params_.EnableAutoDepthStencil) {
-            autoDepth_ = new GLSurface(SurfaceBase::Kind::DepthStencil, params_.BackBufferWidth, params_.BackBufferHeight,
-                                       IsDepthFormat(params_.AutoDepthStencilFormat) ? params_.AutoDepthStencilFormat : FMT_D24S8, false);
-            autoDepth_->poolCount.Forget();
-        }
+        const uint32_t width = params_.BackBufferWidth, height = params_.BackBufferHeight;
+        const uint32_t format = params_.BackBufferFormat == FMT_X8R8G8B8 ? FMT_X8R8G8B8 : FMT_A8R8G8B8;
+        const uint32_t depthFormat = IsDepthFormat(params_.AutoDepthStencilFormat) ? params_.AutoDepthStencilFormat : FMT_D24S8;
+        auto* back = new GLSurface(SurfaceBase::Kind::RenderTarget, width, height, format, true);
+        auto* depth = params_.EnableAutoDepthStencil ? new GLSurface(SurfaceBase::Kind::DepthStencil, width, height, depthFormat, false)
+                                                     : nullptr;
+        AdoptBackBuffer(back, depth);
         // Present waits for the vertical blank unless the interval says immediately.
         SDL_GL_SetSwapInterval(params_.PresentationInterval == PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
         DesktopMode(&desktopMode_, 0, 0);

@@ -18,20 +18,14 @@ public:
     {
         caps_ = caps;
         CreateBackBuffer();
-        ResetState(backBuffer_, autoDepth_);
+        ResetState();
     }
 
     std::vector<RecordedCall> calls;
 
     Result Reset(PresentParameters* params) override
     {
-        Result r = ReleaseForReset(params);
-        if (r == OK) {
-            params_ = *params;
-            CreateBackBuffer();
-            ResetState(backBuffer_, autoDepth_);
-            lost_ = false;
-        }
+        Result r = GraphicsDeviceBase::Reset(params);
         return Record(Kind::Reset, {params ? params->BackBufferWidth : 0, params ? params->BackBufferHeight : 0}, r);
     }
 
@@ -217,18 +211,16 @@ public:
     }
 
 private:
-    void CreateBackBuffer()
+    void CreateBackBuffer() override
     {
-        SwapReference(backBuffer_, static_cast<SurfaceBase*>(nullptr));
-        SwapReference(autoDepth_, static_cast<SurfaceBase*>(nullptr));
-        backBuffer_ = new SurfaceBase(SurfaceBase::Kind::RenderTarget, params_.BackBufferWidth, params_.BackBufferHeight,
-                                      params_.BackBufferFormat, USAGE_RENDERTARGET, POOL_DEFAULT, true);
-        backBuffer_->poolCount.Forget();
-        if (params_.EnableAutoDepthStencil) {
-            autoDepth_ = new SurfaceBase(SurfaceBase::Kind::DepthStencil, params_.BackBufferWidth, params_.BackBufferHeight,
-                                         params_.AutoDepthStencilFormat, USAGE_DEPTHSTENCIL, POOL_DEFAULT, false);
-            autoDepth_->poolCount.Forget();
-        }
+        const uint32_t width = params_.BackBufferWidth, height = params_.BackBufferHeight;
+        auto* back = new SurfaceBase(SurfaceBase::Kind::RenderTarget, width, height, params_.BackBufferFormat, USAGE_RENDERTARGET,
+                                     POOL_DEFAULT, true);
+        auto* depth = params_.EnableAutoDepthStencil
+                          ? new SurfaceBase(SurfaceBase::Kind::DepthStencil, width, height, params_.AutoDepthStencilFormat,
+                                            USAGE_DEPTHSTENCIL, POOL_DEFAULT, false)
+                          : nullptr;
+        AdoptBackBuffer(back, depth);
     }
 
     struct Args {
