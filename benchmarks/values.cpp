@@ -1,8 +1,10 @@
 // Script values: copy and free by kind, string concatenation, the arithmetic
-// operators of compiled code, argument getters and the text form. A fixed
+// operators of compiled code, argument getters, the text form and the
+// start-up registration of the built-in constants. A fixed
 // iteration count keeps instruction counts under callgrind comparable.
 #include <benchmark/benchmark.h>
 
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_ValueOperators.h"
@@ -194,6 +196,16 @@ void BM_FormatNumber_Shortest(benchmark::State& state)
     }
 }
 
+// The start-up registration of every built-in constant (new-format game).
+void BM_RegisterBuiltinConstants(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Constant_RegisterBuiltins(true, false);
+        benchmark::DoNotOptimize(Constant_Count());
+        Constant_FreeAll();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_CopyFree_Number)->Iterations(kIterations);
@@ -212,3 +224,4 @@ BENCHMARK(BM_OBGR_Number)->Iterations(kIterations);
 BENCHMARK(BM_OBGI32_String)->Iterations(kIterations);
 BENCHMARK(BM_TextForm_Number)->Iterations(kIterations);
 BENCHMARK(BM_FormatNumber_Shortest)->Iterations(kIterations);
+BENCHMARK(BM_RegisterBuiltinConstants)->Iterations(200);

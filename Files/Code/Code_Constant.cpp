@@ -15,6 +15,7 @@ namespace {
 char** s_names = nullptr;
 RValue* s_values = nullptr;
 int s_count = 0;
+int s_capacity = 0;
 AssetFinder s_finders[ASSET_KIND_COUNT] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                            nullptr, nullptr, Script_Find, nullptr, nullptr};
 
@@ -41,8 +42,12 @@ bool EqualsIgnoringCase(const char* a, const char* b)
 
 void Constant_Add(const char* name, const RValue* value)
 {
-    MemoryManager::SetLength(&s_names, sizeof(char*) * size_t(s_count + 1), __FILE__, __LINE__);
-    MemoryManager::SetLength(&s_values, sizeof(RValue) * size_t(s_count + 1), __FILE__, __LINE__);
+    if (s_count == s_capacity) {
+        // Doubling: the built-in constants alone are several hundred adds at start-up.
+        s_capacity = s_capacity == 0 ? 64 : s_capacity * 2;
+        MemoryManager::SetLength(&s_names, sizeof(char*) * size_t(s_capacity), __FILE__, __LINE__);
+        MemoryManager::SetLength(&s_values, sizeof(RValue) * size_t(s_capacity), __FILE__, __LINE__);
+    }
     s_names[s_count] = String_Duplicate(name);
     RValue_Copy(&s_values[s_count], value);
     ++s_count;
@@ -142,6 +147,7 @@ void Constant_FreeAll()
     s_names = nullptr;
     s_values = nullptr;
     s_count = 0;
+    s_capacity = 0;
 }
 
 int Constant_Count() { return s_count; }
