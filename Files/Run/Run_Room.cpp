@@ -38,7 +38,6 @@
 namespace {
 std::vector<CRoom*> g_roomStates;
 std::vector<CInstance*> g_carried;
-bool g_roomStarted = false;
 
 struct GameChangeRequest {
     std::string gameFile;
@@ -89,9 +88,6 @@ void Room_SetState(int32_t room, CRoom* state)
     if (room >= 0 && room < Room_StateCount())
         g_roomStates[static_cast<size_t>(room)] = state;
 }
-
-bool Room_Started() { return g_roomStarted; }
-int32_t Run_CarriedCount() { return static_cast<int32_t>(g_carried.size()); }
 
 void Game_Start()
 {
@@ -186,7 +182,6 @@ void Room_Start(int32_t n, bool first)
     }
     PerformEventAll(ev_other, 4);
     RemoveMarked();
-    g_roomStarted = true;
 }
 
 void Room_End(bool gameEnds)

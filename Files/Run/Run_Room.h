@@ -29,9 +29,6 @@ CRoom* Room_State(int32_t room);
 int32_t Room_StateCount();
 void Room_SetStateCount(int32_t count);
 void Room_SetState(int32_t room, CRoom* state);
-bool Room_Started();
-// Instances carried from the room that just ended to the next.
-int32_t Run_CarriedCount();
 
 // A change of game asked by a script: the next frame ends this game and the
 // relaunch starts the named one, with the exit game to come back to.
