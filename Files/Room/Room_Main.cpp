@@ -61,10 +61,7 @@ bool Room_Prepare() { return true; }
 
 void Room_TableFree()
 {
-    Room_SetCurrent(nullptr, -1);
-    g_rooms.SetLength(0);
-    g_order.clear();
-    g_names.SetLength(0);
+    Room_TableReset();
     g_RunState.stepCounter = 0;
 }
 
