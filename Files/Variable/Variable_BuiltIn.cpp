@@ -181,7 +181,6 @@ bool GetWebGLEnabled(CInstance*, int32_t, RValue* out) { return Real(out, 1); }
 
 // The built-in ids of the physics block run from "phy_rotation" (53) on; the
 // five contact getters (76 to 80) answer without a physics object.
-constexpr int kFirstPhysicsId = 53;
 constexpr int kFirstContactId = 76;
 
 template <int Id>
