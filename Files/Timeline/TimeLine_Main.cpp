@@ -16,8 +16,6 @@ cARRAY_CLASS<CTimeLine> g_timelines;
 cARRAY_MEMORY<const char> g_names;
 } // namespace
 
-CTimeLine::CTimeLine() : m_self(this) {}
-
 CTimeLine::~CTimeLine() { Clear(); }
 
 TimeLineAction CTimeLine::GetEvent(int i) const { return i < 0 || i >= GetCount() ? 0 : m_events[i]; }

@@ -17,7 +17,7 @@ inline CEvent* TimeLineAction_Event(TimeLineAction action) { return reinterpret_
 
 class CTimeLine {
 public:
-    CTimeLine();
+    CTimeLine() = default;
     virtual ~CTimeLine();
     CTimeLine(const CTimeLine&) = delete;
     CTimeLine& operator=(const CTimeLine&) = delete;
@@ -40,7 +40,6 @@ public:
 
 private:
     void DestroyAction(int i);
-    CTimeLine* m_self;
     cARRAY_STRUCTURE<TimeLineAction> m_events;
     cARRAY_STRUCTURE<int32_t> m_times;
 };
