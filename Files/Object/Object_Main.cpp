@@ -140,8 +140,6 @@ void Object_FreeAll()
     s_count = 0;
 }
 
-void Object_ShutdownHook() {}
-
 // --- Instance iterator ------------------------------------------------------------------
 
 namespace {

@@ -31,7 +31,6 @@ int Object_Find(const char* name);
 int Object_Count();
 void Object_ClearAllInstanceLists();
 void Object_FreeAll();
-void Object_ShutdownHook();
 
 // The instances a target selects: -1 self, -2 other, -3 the room's active
 // list, an id above 99999 that instance, any other value the instances of
