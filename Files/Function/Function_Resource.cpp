@@ -1,7 +1,6 @@
 #include "Files/Function/Function_Resource.h"
 
 #include "Files/Path/Path_Main.h"
-#include "Files/Room/Room_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
 
 void InitResourceFunctions()
