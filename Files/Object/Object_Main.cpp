@@ -94,7 +94,18 @@ int Object_Add()
     return index;
 }
 
-void Object_Delete(int32_t index) { Table().Delete(index, 1); }
+void Object_Delete(int32_t index)
+{
+    const CObjectDef* deleted = Object_Get(index);
+    if (deleted == nullptr)
+        return;
+    // Children keep their parent index, but no link to the freed definition.
+    CHashIterator<CObjectDef> it;
+    for (CObjectDef* def = it.Begin(&Table()); def != nullptr; def = it.Next())
+        if (def->parent == deleted)
+            def->parent = nullptr;
+    Table().Delete(index, 1);
+}
 
 bool Object_Exists(int32_t index) { return Object_Get(index) != nullptr; }
 

@@ -60,6 +60,19 @@ TEST_F(InstanceTest, DestructionLeavesTheListsAndTheTable)
     EXPECT_EQ(Object_Get(object)->descendantInstances.count, 0);
 }
 
+TEST_F(InstanceTest, DeletedParentLeavesNoLinkToItsDefinition)
+{
+    const int parent = AddObject();
+    const int object = AddObject(parent);
+    Object_Delete(parent);
+    EXPECT_FALSE(Object_Exists(parent));
+    EXPECT_EQ(Object_Get(object)->parent, nullptr);
+    EXPECT_EQ(Object_Get(object)->parentIndex, parent);
+    // Entering an instance walks the parent links.
+    CInstance instance(0, 0, 100001, object, true);
+    EXPECT_EQ(Object_Get(object)->descendantInstances.count, 1);
+}
+
 TEST_F(InstanceTest, InstanceWithoutObjectHasNoDefinition)
 {
     CInstance instance(0, 0, 0, -1, true);
