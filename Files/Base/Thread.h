@@ -1,5 +1,6 @@
 #pragma once
 // Locks and worker threads.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -39,8 +40,8 @@ public:
     void Join();
 
     int32_t lastError = 0;
-    volatile bool stopRequested = false;
-    volatile bool running = false;
+    std::atomic<bool> stopRequested = false; // set by the owner, read by the worker
+    std::atomic<bool> running = false;
     void* data = nullptr;
     Function function = nullptr;
     CMutex* terminationMutex;

@@ -214,8 +214,9 @@ TEST_F(BoundingBoxTest, PreciseShapeTestsAskTheMaskOnlyForPreciseInstancesWithFr
         EXPECT_EQ(Instance_CollisionEllipse(i.get(), 101, 101, 106, 106, c.precise), c.expected);
         EXPECT_EQ(Instance_CollisionLine(i.get(), 101, 101, 106, 106, c.precise), c.expected);
         EXPECT_EQ(calls, 3 * c.expectedCalls);
-        if (c.expectedCalls > 0)
+        if (c.expectedCalls > 0) {
             EXPECT_EQ(lastSprite, c.mask >= 0 ? c.mask : c.sprite);
+        }
     }
     // Without an installed precise test the box answer stands.
     services.rectangle = nullptr;
