@@ -256,6 +256,7 @@ int ErrorDialog_Show()
 void RuntimeError_InstallReport() { RuntimeError_SetHandler(HandleRuntimeError); }
 
 void RuntimeError_SetRunErrorText(const char* text) { g_runErrorText = text ? text : ""; }
+const char* RuntimeError_RunErrorText() { return g_runErrorText.c_str(); }
 
 bool Code_RunShowingErrors(CInstance* self, CInstance* other, CCode* code, RValue* result, RValue*)
 {

@@ -54,6 +54,7 @@ bool Code_RunShowingErrors(CInstance* self, CInstance* other, CCode* code, RValu
 bool Code_RunOrErrorText(CInstance* self, CInstance* other, CCode* code, RValue* result, RValue* arguments);
 // The error text of the failing run (the interpreter fills it).
 void RuntimeError_SetRunErrorText(const char* text);
+const char* RuntimeError_RunErrorText();
 
 // Installs the report as the handler of RuntimeError: the report is shown as
 // fatal, then the process ends with code 1 (or, in a pass launched by a game

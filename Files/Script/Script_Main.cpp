@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_Variable.h"
@@ -78,7 +79,12 @@ bool Script_Perform(int index, CInstance* self, CInstance* other, int argc, RVal
     s_argumentCount = argc;
     bool ok = true;
     if (code != nullptr) {
-        ok = Code_Run(self, other, code, result);
+        ok = Code_RunOrErrorText(self, other, code, result, arguments);
+        if (!ok) {
+            char text[1024];
+            std::snprintf(text, sizeof text, "In script %s:\n%s", Script_GetName(index), RuntimeError_RunErrorText());
+            RuntimeError_SetRunErrorText(text);
+        }
     } else if (script->compiledEntry != nullptr) {
         std::vector<RValue*> pointers(size_t(argc > 0 ? argc : 0));
         for (int i = 0; i < argc; ++i) pointers[size_t(i)] = &arguments[i];
@@ -108,7 +114,7 @@ bool Script_Prepare()
         CCode code(id, false);
         RValue result;
         RValue_SetUndefined(&result);
-        Code_Run(global, global, &code, &result);
+        Code_RunShowingErrors(global, global, &code, &result, nullptr);
         RValue_Free(&result);
     }
     if (!g_GameHeader.objectMode) return true;

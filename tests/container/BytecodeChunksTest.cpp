@@ -11,7 +11,9 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Load.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Script/Script_Main.h"
 #include "Dump.h"
 
 namespace {
@@ -555,6 +557,34 @@ TEST_F(BytecodeTest, AnOlderEntryEndingInsideAnOperandIsRefused)
     ASSERT_TRUE(FirstPass()) << GameData_GetError();
     EXPECT_FALSE(SecondPass());
     EXPECT_EQ(GameData_GetError().rfind("bad game file: CODE chunk: ", 0), 0u) << GameData_GetError();
+}
+
+// ---- Running a script's bytecode ----
+
+// A failing run of a script leaves "ERROR" as its result and the pending error
+// text names the script.
+TEST_F(BytecodeTest, AFailingScriptRunGivesErrorAndNamesTheScript)
+{
+    vlpack::GameDescription game = BytecodeGame(kNewer);
+    game.scripts = {{"init"}};
+    game.bytecode.entries = {Pushes("vls_Script_init", 1)};
+    PackBytecode(game);
+    ASSERT_TRUE(BothPasses()) << GameData_GetError();
+    ASSERT_TRUE(Script_Prepare());
+    Code_SetInterpreter([](CCode*, CInstance*, CInstance*, RValue*) {
+        RuntimeError_SetRunErrorText("unknown variable");
+        return false;
+    });
+    RValue result;
+    RValue_SetReal(&result, 1);
+    const bool ran = Script_Perform(0, nullptr, nullptr, 0, &result, nullptr);
+    Code_SetInterpreter(nullptr);
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(RValue_Kind(&result), KIND_STRING);
+    EXPECT_STREQ(RValue_GetStringText(&result), "ERROR");
+    EXPECT_STREQ(RuntimeError_RunErrorText(), "In script init:\nunknown variable");
+    RValue_Free(&result);
+    RuntimeError_SetRunErrorText("");
 }
 
 // ---- The dump tool ----
