@@ -1,5 +1,6 @@
 #include "Files/Base/Thread.h"
 
+#include <cerrno>
 #include <system_error>
 
 namespace {
@@ -17,6 +18,15 @@ CThread::~CThread()
 
 bool CThread::Start(Function threadFunction, void* threadData)
 {
+    // One thread per CThread at a time: a second start while the first still
+    // runs is refused; a finished one is joined before the next begins.
+    if (m_handle.joinable()) {
+        if (running) {
+            lastError = EBUSY;
+            return false;
+        }
+        m_handle.join();
+    }
     data = threadData;
     function = threadFunction;
     running = true;

@@ -36,6 +36,7 @@ public:
     CThread(const CThread&) = delete;
     CThread& operator=(const CThread&) = delete;
 
+    // False (last error EBUSY) while the thread of an earlier start still runs.
     bool Start(Function function, void* data);
     void Join();
 

@@ -47,7 +47,9 @@ void UsagePing_BuildJson(const UsagePingFacts& f, CTextBuilder* json)
     json->Printf("\"gN\" : \"%s\", ", f.gameName.c_str());
     json->Printf("\"gV\" : \"%d.%d.%d.%d\", ", f.version[0], f.version[1], f.version[2], f.version[3]);
     json->Printf("\"osT\" : \"%d\", ", f.osType);
-    if (f.osVersion == std::floor(f.osVersion))
+    // Only a whole number an unsigned 32-bit word holds is printed in hex;
+    // converting any other (negative, too large, infinite) would be undefined.
+    if (f.osVersion == std::floor(f.osVersion) && f.osVersion >= 0.0 && f.osVersion <= 4294967295.0)
         json->Printf("\"osV\" : \"0x%08x\", ", static_cast<unsigned>(f.osVersion));
     else
         json->Printf("\"osV\" : \"%f\", ", f.osVersion);

@@ -11,6 +11,7 @@
 #include "Files/Run/GameLink.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Script/Script_Main.h"
+#include "Host/Concurrency/HostConcurrency.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -28,6 +29,9 @@ int g_contextCount = 0;
 
 // Largest argument block copied on the native stack; longer calls use the heap.
 constexpr int kStackArguments = 32;
+// Native stack a script call must leave for the calls it makes and for the
+// error report: recursion deeper than that stops with a runtime error.
+constexpr size_t kStackReserve = 256 * 1024;
 } // namespace
 
 void Callstack_SetHeadAddress(CallstackFrame** head) { g_headAddress = head ? head : &g_ownHead; }
@@ -66,6 +70,10 @@ RValue* CallScript(CInstance* self, CInstance* other, RValue* result, int argc, 
     CScript* script = Script_Get(scriptIndex);
     if (!script)
         return result;
+    if (HostConcurrency_StackLeft() < kStackReserve) {
+        RuntimeError("Stack overflow detected - %s", Script_GetName(scriptIndex));
+        return result;
+    }
     const CompiledFunctionEntry* entry = script->compiledEntry;
     if (script->codeIndex >= 0 && entry && entry->function)
         entry->function(self, other, result, argc, args);

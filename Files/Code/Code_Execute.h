@@ -40,6 +40,8 @@ public:
 // result is freed and made undefined first.
 RValue* CallBuiltin(CInstance* self, CInstance* other, RValue* result, int argc, int builtinIndex, RValue* args);
 // Calls the script of that index (the real 0 for an index naming no script).
+// When the native stack is nearly used up (runaway recursion) the script does
+// not run: the runtime error "Stack overflow detected - <name>", result 0.
 RValue* CallScript(CInstance* self, CInstance* other, RValue* result, int argc, int scriptIndex, RValue** args);
 
 // The state of one with statement, in the compiled function's stack frame.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "Files/Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
@@ -23,7 +24,7 @@ void MoveInto(RValue* dest, RValue* tmp)
         dest->pRefArray->owner = dest;
 }
 
-void RefArray_Free(RefArray* array)
+void RefArray_FreeOne(RefArray* array)
 {
     for (int32_t r = 0; r < array->rowCount; ++r) {
         RefArrayRow& row = array->rows[r];
@@ -37,6 +38,26 @@ void RefArray_Free(RefArray* array)
     }
     MemoryManager::Free(array->rows);
     MemoryManager::Free(array);
+}
+
+// Arrays whose last reference went while another array was being freed wait
+// here for the outermost free, so freeing nested arrays takes no stack per
+// level however deep they go.
+thread_local std::vector<RefArray*> t_pendingFrees;
+thread_local bool t_freeing = false;
+
+void RefArray_Free(RefArray* array)
+{
+    t_pendingFrees.push_back(array);
+    if (t_freeing)
+        return;
+    t_freeing = true;
+    while (!t_pendingFrees.empty()) {
+        RefArray* next = t_pendingFrees.back();
+        t_pendingFrees.pop_back();
+        RefArray_FreeOne(next);
+    }
+    t_freeing = false;
 }
 
 // Grows a block of count elements of the given size to newCount, new elements
@@ -200,7 +221,8 @@ void RValue_FreeSlow(RValue* v)
         break;
     case KIND_PTR:
         if ((v->flags & RVALUE_FLAG_OWNED) && v->pOwned) {
-            delete v->pOwned;
+            if (--v->pOwned->valueRefs <= 0)
+                delete v->pOwned;
             v->pOwned = nullptr;
         }
         break;
@@ -218,9 +240,13 @@ void RValue_CopySlow(RValue* dest, const RValue* src)
     case KIND_BOOL:
     case KIND_INT32:
     case KIND_INT64:
-    case KIND_PTR:
     case KIND_ITERATOR:
         dest->v64 = src->v64;
+        break;
+    case KIND_PTR:
+        dest->v64 = src->v64;
+        if ((src->flags & RVALUE_FLAG_OWNED) && src->pOwned)
+            ++src->pOwned->valueRefs;
         break;
     case KIND_STRING:
         dest->pRefString = src->pRefString;

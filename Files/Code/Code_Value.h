@@ -35,14 +35,18 @@ enum RValueKind : uint32_t {
 };
 
 // Flags bit 3 on a kind-3 value: the pointee is owned and deleted (through its
-// virtual destructor) when the value is freed. The low bits carry the object
-// layer's property attributes; value operations copy the whole word.
+// virtual destructor) when the last value holding it is freed. The low bits
+// carry the object layer's property attributes; value operations copy the
+// whole word.
 constexpr uint32_t RVALUE_FLAG_OWNED = 8;
 
-// The owned pointee of a kind-3 value with RVALUE_FLAG_OWNED.
+// The owned pointee of a kind-3 value with RVALUE_FLAG_OWNED. Copies of the
+// value share it through the count, so each copy may be freed on its own; a
+// new pointee starts with the one reference of the value it is put in.
 class CValueOwned {
 public:
     virtual ~CValueOwned() = default;
+    int32_t valueRefs = 1;
 };
 
 struct RValue {

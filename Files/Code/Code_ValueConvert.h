@@ -52,13 +52,19 @@ const char* OBGS(RValue* args, int index);
 // --- Text form -----------------------------------------------------------------
 // A growable text held in three variables: write position, start, capacity.
 // Grows (memory manager) to the larger of twice the capacity and what is needed.
-void Text_AppendGrowing(char** cursor, char** start, int* capacity, const char* text);
+// A text form becomes a string value, so it holds at most TEXT_FORM_MAX_LENGTH
+// bytes: an append past that raises "text too large to build" once per text
+// form and is dropped, as is every later one of that text form.
+constexpr size_t TEXT_FORM_MAX_LENGTH = 0x7FFFFFFF;
+void Text_AppendGrowing(char** cursor, char** start, size_t* capacity, const char* text);
 // Appends the value's text: integral numbers "%lld", others "%.2f", "NaN";
 // bools "0"/"1"; strings their text; "undefined"; "null" for a null object,
 // else the object's toString; arrays as "{ { a,b },  }"; an unset value raises
 // "STRING argument is unset". An array that is already being printed prints
-// nothing further (so a self-containing array stops).
-void RValue_AppendAsText(char** cursor, char** start, int* capacity, const RValue* v);
+// nothing further (so a self-containing array stops); arrays nested deeper
+// than VALUE_MAX_SAVED_DEPTH raise "array nested too deeply to print" and
+// print nothing below that depth.
+void RValue_AppendAsText(char** cursor, char** start, size_t* capacity, const RValue* v);
 // A new memory-manager text holding the value's text form.
 char* RValue_TextForm(const RValue* v);
 
@@ -120,11 +126,21 @@ private:
 // Writes the kind word (s32) and the payload: numbers and bools f64; strings
 // their text (a string without text as the one-byte text 0x04); arrays the row
 // count and, per row, its length and elements; pointers and int64 a 64-bit
-// integer; int32 an s32; other kinds nothing.
+// integer; int32 an s32; other kinds nothing. An array nested deeper than
+// VALUE_MAX_SAVED_DEPTH (which could not be loaded) raises "array nested too
+// deeply to save" and is written as an empty array.
 void RValue_Serialise(const RValue* v, IValueStream* stream);
 // Reads one value into an empty value. Counts and lengths larger than the bytes
-// left, a text without its zero byte, or nesting deeper than
-// VALUE_MAX_SAVED_DEPTH fail the load: false, and the value is undefined. A
-// saved pointer restores as a null pointer.
+// left, a text without its zero byte, nesting deeper than
+// VALUE_MAX_SAVED_DEPTH, or blocks that together would take more than
+// VALUE_LOAD_BYTES_PER_BYTE times the stream's bytes (plus a small allowance)
+// fail the load: false, and the value is undefined. A saved pointer restores
+// as a null pointer.
 bool RValue_Deserialise(RValue* v, IValueStream* stream);
+// The deepest nesting of arrays any walk over a value goes: loading, saving
+// and the text form.
 constexpr int VALUE_MAX_SAVED_DEPTH = 4096;
+// Genuine saved data never takes more memory than this many bytes per byte
+// read (an element: 4 bytes saved, 16 held; an empty string: 5 saved, a
+// 16-byte holder and a 1-byte text).
+constexpr size_t VALUE_LOAD_BYTES_PER_BYTE = 16;

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Platform/MemoryManager.h"
 
@@ -21,17 +22,36 @@ uint64_t LoadLE(const uint8_t* in, int n)
     return v;
 }
 
-bool ReadValue(RValue* v, IValueStream* stream, int depth);
+// The memory one load may still take. Counts are checked against the bytes
+// left, but every nesting level may claim those same bytes again; the budget
+// bounds the whole load by the stream's size instead.
+struct LoadBudget {
+    size_t left;
+
+    // Takes n bytes of the budget; false (nothing taken) when too few are left.
+    bool Take(size_t n)
+    {
+        if (n > left)
+            return false;
+        left -= n;
+        return true;
+    }
+};
+
+bool ReadValue(RValue* v, IValueStream* stream, int depth, LoadBudget* budget);
 
 // An array of rows: the row count, then per row its length and elements. Every
 // row needs at least its 4-byte length and every element its 4-byte kind, so
 // larger counts cannot be genuine.
-bool ReadArray(RValue* v, IValueStream* stream, int depth)
+bool ReadArray(RValue* v, IValueStream* stream, int depth, LoadBudget* budget)
 {
+    if (!budget->Take(sizeof(RefArray)))
+        return false;
     RefArray* array = RefArray_Create(v);
     v->pRefArray = array;
     int32_t rows;
-    if (!stream->ReadS32(&rows) || rows < 0 || rows > stream->BytesLeft() / 4)
+    if (!stream->ReadS32(&rows) || rows < 0 || rows > stream->BytesLeft() / 4 ||
+        !budget->Take(sizeof(RefArrayRow) * static_cast<size_t>(rows)))
         return false;
     if (rows == 0)
         return true;
@@ -39,7 +59,8 @@ bool ReadArray(RValue* v, IValueStream* stream, int depth)
     array->rowCount = rows;
     for (int32_t r = 0; r < rows; ++r) {
         int32_t length;
-        if (!stream->ReadS32(&length) || length < 0 || length > stream->BytesLeft() / 4)
+        if (!stream->ReadS32(&length) || length < 0 || length > stream->BytesLeft() / 4 ||
+            !budget->Take(sizeof(RValue) * static_cast<size_t>(length)))
             return false;
         if (length == 0)
             continue;
@@ -47,14 +68,14 @@ bool ReadArray(RValue* v, IValueStream* stream, int depth)
         row.values = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(length), kSource, __LINE__, true));
         row.length = length;
         for (int32_t c = 0; c < length; ++c)
-            if (!ReadValue(&row.values[c], stream, depth + 1))
+            if (!ReadValue(&row.values[c], stream, depth + 1, budget))
                 return false;
     }
     return true;
 }
 
 // Reads one value into v. On failure v still holds a value that frees cleanly.
-bool ReadValue(RValue* v, IValueStream* stream, int depth)
+bool ReadValue(RValue* v, IValueStream* stream, int depth, LoadBudget* budget)
 {
     v->v64 = 0;
     int32_t kind;
@@ -69,8 +90,14 @@ bool ReadValue(RValue* v, IValueStream* stream, int depth)
         return stream->ReadF64(&v->val);
     case KIND_STRING: {
         char* text;
+        const int64_t before = stream->BytesLeft();
         if (!stream->ReadString(&text))
             return false;
+        // The text's copy and its holder.
+        if (!budget->Take(static_cast<size_t>(before - stream->BytesLeft()) + sizeof(RefString))) {
+            MemoryManager::Free(text);
+            return false;
+        }
         const uint32_t flags = v->flags;
         RValue_SetStringOwned(v, text);
         v->flags = flags;
@@ -78,7 +105,7 @@ bool ReadValue(RValue* v, IValueStream* stream, int depth)
         return true;
     }
     case KIND_ARRAY:
-        return ReadArray(v, stream, depth);
+        return ReadArray(v, stream, depth, budget);
     case KIND_PTR: {
         uint64_t address;
         // A saved address means nothing in this process: it restores as null.
@@ -100,7 +127,9 @@ bool ReadValue(RValue* v, IValueStream* stream, int depth)
 
 } // namespace
 
-void RValue_Serialise(const RValue* v, IValueStream* stream)
+namespace {
+
+void WriteValue(const RValue* v, IValueStream* stream, int depth)
 {
     stream->WriteS32(static_cast<int32_t>(v->kind));
     switch (RValue_Kind(v)) {
@@ -121,13 +150,18 @@ void RValue_Serialise(const RValue* v, IValueStream* stream)
             stream->WriteS32(0);
             break;
         }
+        if (depth >= VALUE_MAX_SAVED_DEPTH) {
+            RuntimeError("array nested too deeply to save");
+            stream->WriteS32(0);
+            break;
+        }
         array->busy = 1;
         stream->WriteS32(array->rowCount);
         for (int32_t r = 0; r < array->rowCount; ++r) {
             const RefArrayRow& row = array->rows[r];
             stream->WriteS32(row.length);
             for (int32_t c = 0; c < row.length; ++c)
-                RValue_Serialise(&row.values[c], stream);
+                WriteValue(&row.values[c], stream, depth + 1);
         }
         array->busy = 0;
         break;
@@ -146,9 +180,18 @@ void RValue_Serialise(const RValue* v, IValueStream* stream)
     }
 }
 
+} // namespace
+
+void RValue_Serialise(const RValue* v, IValueStream* stream)
+{
+    WriteValue(v, stream, 0);
+}
+
 bool RValue_Deserialise(RValue* v, IValueStream* stream)
 {
-    if (ReadValue(v, stream, 0))
+    // A small allowance lets the shortest values load whatever their holders take.
+    LoadBudget budget{static_cast<size_t>(stream->BytesLeft()) * VALUE_LOAD_BYTES_PER_BYTE + 4096};
+    if (ReadValue(v, stream, 0, &budget))
         return true;
     RValue_Free(v);
     RValue_SetUndefined(v);

@@ -16,13 +16,18 @@ namespace {
 uint32_t g_callCounter = 0;
 uint32_t g_depth = 0;
 uint32_t g_threshold = 0;
+// Set when the text form being built has raised an error that stops it (too
+// long, or nested too deeply); cleared when the next one begins.
+bool g_stopped = false;
 
 struct DepthScope {
     DepthScope()
     {
         ++g_callCounter;
-        if (g_depth == 0)
+        if (g_depth == 0) {
             g_threshold = g_callCounter;
+            g_stopped = false;
+        }
         ++g_depth;
     }
     ~DepthScope() { --g_depth; }
@@ -30,7 +35,7 @@ struct DepthScope {
 
 // Integral values as "%lld", others as "%.2f" (to_chars with a precision
 // writes exactly what printf does in the C locale, "inf" included).
-void AppendNumber(char** cursor, char** start, int* capacity, double d)
+void AppendNumber(char** cursor, char** start, size_t* capacity, double d)
 {
     if (d != d) {
         Text_AppendGrowing(cursor, start, capacity, "NaN");
@@ -47,7 +52,7 @@ void AppendNumber(char** cursor, char** start, int* capacity, double d)
     Text_AppendGrowing(cursor, start, capacity, text);
 }
 
-void AppendObject(char** cursor, char** start, int* capacity, OBObjectBase* object)
+void AppendObject(char** cursor, char** start, size_t* capacity, OBObjectBase* object)
 {
     if (!object) {
         Text_AppendGrowing(cursor, start, capacity, "null");
@@ -70,10 +75,14 @@ void AppendObject(char** cursor, char** start, int* capacity, OBObjectBase* obje
     RValue_Free(&text);
 }
 
-void AppendArray(char** cursor, char** start, int* capacity, RefArray* array)
+void AppendArray(char** cursor, char** start, size_t* capacity, RefArray* array)
 {
     Text_AppendGrowing(cursor, start, capacity, "{ ");
-    if (array && array->visitStamp < g_threshold && !array->busy) {
+    if (array && g_depth > static_cast<uint32_t>(VALUE_MAX_SAVED_DEPTH)) {
+        if (!g_stopped)
+            RuntimeError("array nested too deeply to print");
+        g_stopped = true;
+    } else if (array && array->visitStamp < g_threshold && !array->busy) {
         array->visitStamp = g_callCounter;
         array->busy = 1;
         for (int32_t r = 0; r < array->rowCount; ++r) {
@@ -95,23 +104,33 @@ void AppendArray(char** cursor, char** start, int* capacity, RefArray* array)
 
 } // namespace
 
-void Text_AppendGrowing(char** cursor, char** start, int* capacity, const char* text)
+void Text_AppendGrowing(char** cursor, char** start, size_t* capacity, const char* text)
 {
+    if (g_stopped)
+        return;
     const size_t used = static_cast<size_t>(*cursor - *start);
     const size_t length = std::strlen(text);
-    if (static_cast<size_t>(*capacity) < used + length + 1) {
-        size_t grown = static_cast<size_t>(*capacity) * 2;
+    if (length > TEXT_FORM_MAX_LENGTH - used) {
+        RuntimeError("text too large to build");
+        g_stopped = g_depth > 0;
+        return;
+    }
+    if (*capacity < used + length + 1) {
+        // Both terms stay below 2^32 here: nothing wraps.
+        size_t grown = *capacity * 2;
         if (grown < used + length + 2)
             grown = used + length + 2;
+        if (grown > TEXT_FORM_MAX_LENGTH + 1)
+            grown = TEXT_FORM_MAX_LENGTH + 1;
         *start = static_cast<char*>(MemoryManager::ReAlloc(*start, grown, "Files/Code/Code_Main", __LINE__));
         *cursor = *start + used;
-        *capacity = static_cast<int>(grown);
+        *capacity = grown;
     }
     std::memcpy(*cursor, text, length + 1);
     *cursor += length;
 }
 
-void RValue_AppendAsText(char** cursor, char** start, int* capacity, const RValue* v)
+void RValue_AppendAsText(char** cursor, char** start, size_t* capacity, const RValue* v)
 {
     DepthScope scope;
     char text[64];
@@ -160,7 +179,7 @@ void RValue_AppendAsText(char** cursor, char** start, int* capacity, const RValu
 
 char* RValue_TextForm(const RValue* v)
 {
-    int capacity = 16;
+    size_t capacity = 16;
     char* start = static_cast<char*>(MemoryManager::Alloc(16, "Files/Code/Code_Main", __LINE__, true));
     char* cursor = start;
     RValue_AppendAsText(&cursor, &start, &capacity, v);

@@ -73,12 +73,6 @@ bool IsSafeComponent(const std::string& part)
     return !part.empty() && part != "." && part != ".." && part.find_first_of("/\\:") == std::string::npos;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 } // namespace
 
 [[noreturn]] void Runner_Exit(int code)
@@ -103,18 +97,21 @@ bool Platform_MoveAtFile(const std::string& folder, const std::string& name)
     for (const std::string& part : parts)
         if (!IsSafeComponent(part))
             return false;
-    std::string target = folder;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        target += "/" + parts[i];
-        if (!HostFS_CreateDirectory(target))
-            return false;
-    }
-    target += "/" + parts.back();
-    return HostFS_RenameNoReplace(folder + "/" + name, target);
+    return HostFS_MoveIntoSubfolders(folder, name, parts);
+}
+
+std::string Runner_ProgramFolder(const std::string& exePath)
+{
+    const size_t slash = exePath.find_last_of('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : exePath.substr(0, slash);
 }
 
 void Platform_ExpandAtFileNames(const std::string& folder)
 {
+    if (folder.empty())
+        return;
     for (const Host::DirEntry& entry : HostFS_ListDirectory(folder)) {
         if (!entry.isRegular || entry.isHidden || entry.isReadOnly)
             continue;
@@ -355,15 +352,18 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
     Thread_MarkMainThread();
     g_CommandLine = arguments;
     HostWindow_InstallQuitSignals();
-    // '@' files are moved only inside the program's own folder, once per process.
-    Platform_ExpandAtFileNames(FolderOf(Platform_GetExePath()));
+    // '@' files are moved only inside the program's own folder, once per
+    // process; when the program's path cannot be read nothing is moved and no
+    // "data.win" is looked for (never in the current folder instead).
+    const std::string programFolder = Runner_ProgramFolder(Platform_GetExePath());
+    Platform_ExpandAtFileNames(programFolder);
 
     do {
         g_RelaunchSwitch = false;
         g_HasGameFile = false;
         g_GameFile.clear();
-        std::string besideExe = FolderOf(Platform_GetExePath()) + "/data.win";
-        if (HostFS_FileExists(besideExe)) {
+        const std::string besideExe = programFolder + "/data.win";
+        if (!programFolder.empty() && HostFS_FileExists(besideExe)) {
             g_GameFile = besideExe;
             g_HasGameFile = true;
         }

@@ -26,8 +26,11 @@ void Run_Start();
 void Platform_Init();
 void Platform_PostQuit();
 // Moves the plain files of the folder whose names hold '@' into the folder
-// path the '@' characters mark.
+// path the '@' characters mark; an empty folder name moves nothing.
 void Platform_ExpandAtFileNames(const std::string& folder);
+// The folder of the program's path; "" when the path is unknown (empty) or
+// names no folder.
+std::string Runner_ProgramFolder(const std::string& exePath);
 bool Platform_MoveAtFile(const std::string& folder, const std::string& name);
 bool Platform_HasSplash();
 void ShowSplash();

@@ -1,9 +1,11 @@
 #include "Files/Support/TextBuilder.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Platform/MemoryManager.h"
 
@@ -24,22 +26,30 @@ void* ManagedAllocate(size_t n)
 
 } // namespace
 
-void CTextBuilder::GrowWith(int32_t n, void* (*allocate)(size_t), void (*release)(void*))
+bool CTextBuilder::GrowWith(size_t n, void* (*allocate)(size_t), void (*release)(void*))
 {
-    int32_t capacity = (m_capacity != 0 ? m_capacity : n) * 3 / 2;
+    // Half again of the old capacity (of n for a new text), at least half
+    // again of what is needed; every step checked against size_t's range.
+    constexpr size_t limit = SIZE_MAX / 3;
+    if (n > limit - m_length || m_capacity > limit) {
+        RuntimeError("text too large to build");
+        return false;
+    }
+    size_t capacity = (m_capacity != 0 ? m_capacity : n) * 3 / 2;
     if (capacity < n + m_length)
         capacity = (n + m_length) * 3 / 2;
     if (capacity < 1)
         capacity = 1;
-    auto* text = static_cast<char*>(allocate(static_cast<size_t>(capacity)));
+    auto* text = static_cast<char*>(allocate(capacity));
     if (m_text != nullptr) {
-        std::memcpy(text, m_text, static_cast<size_t>(m_capacity));
+        std::memcpy(text, m_text, m_capacity);
         release(m_text);
     } else {
         text[0] = '\0';
     }
     m_text = text;
     m_capacity = capacity;
+    return true;
 }
 
 char* CTextBuilder::Detach()
@@ -51,54 +61,58 @@ char* CTextBuilder::Detach()
     return text;
 }
 
-void CTextBuilder::Grow(int32_t n)
+bool CTextBuilder::Grow(size_t n)
 {
-    GrowWith(n, HeapAllocate, std::free);
+    return GrowWith(n, HeapAllocate, std::free);
 }
 
 void CTextBuilder::Append(const char* text)
 {
     if (text == nullptr)
         return;
-    const int32_t length = static_cast<int32_t>(std::strlen(text));
-    if (m_capacity - m_length - 1 < length + 1)
-        Grow(length + 1);
-    std::memcpy(m_text + m_length, text, static_cast<size_t>(length) + 1);
+    const size_t length = std::strlen(text);
+    if (m_capacity - m_length < length + 2 && !Grow(length + 1))
+        return;
+    std::memcpy(m_text + m_length, text, length + 1);
     m_length += length;
 }
 
-int32_t CTextBuilder::AppendFormat(const char* format, va_list args)
+size_t CTextBuilder::AppendFormat(const char* format, va_list args)
 {
-    const int32_t formatLength = static_cast<int32_t>(std::strlen(format));
-    const int32_t want = formatLength > 16 ? formatLength : 16;
+    const size_t formatLength = std::strlen(format);
+    const size_t want = formatLength > 16 ? formatLength : 16;
     if (m_text == nullptr || m_capacity - m_length - 1 < want) {
-        Grow(want);
+        if (!Grow(want))
+            return m_length;
         m_text[m_length] = '\0';
     }
     for (;;) {
-        const int32_t room = m_capacity - m_length - 1;
+        const size_t room = m_capacity - m_length - 1;
         va_list copy;
         va_copy(copy, args);
-        const int written = std::vsnprintf(m_text + m_length, static_cast<size_t>(room) + 1, format, copy);
+        const int written = std::vsnprintf(m_text + m_length, room + 1, format, copy);
         va_end(copy);
         if (written < 0) {
             m_text[m_length] = '\0';
             return m_length;
         }
-        if (written <= room) {
-            m_length += written;
+        if (static_cast<size_t>(written) <= room) {
+            m_length += static_cast<size_t>(written);
             return m_length;
         }
         // The formatter reports the whole length: make room for it and format again.
-        Grow(written + 1);
+        if (!Grow(static_cast<size_t>(written) + 1)) {
+            m_text[m_length] = '\0';
+            return m_length;
+        }
     }
 }
 
-int32_t CTextBuilder::Printf(const char* format, ...)
+size_t CTextBuilder::Printf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const int32_t length = AppendFormat(format, args);
+    const size_t length = AppendFormat(format, args);
     va_end(args);
     return length;
 }
@@ -108,10 +122,10 @@ void CTextBuilder::Free()
     std::free(Detach());
 }
 
-char* CTextBuilder::Reserve(int32_t n)
+char* CTextBuilder::Reserve(size_t n)
 {
-    if (m_text == nullptr || m_capacity - m_length - 1 < n)
-        GrowWith(n, ManagedAllocate, Mem_Free);
+    if ((m_text == nullptr || m_capacity - m_length - 1 < n) && !GrowWith(n, ManagedAllocate, Mem_Free))
+        return nullptr;
     return m_text + m_length;
 }
 
@@ -119,8 +133,11 @@ void CTextBuilder::AppendText(const char* text)
 {
     if (text == nullptr)
         return;
-    const int32_t length = static_cast<int32_t>(std::strlen(text));
-    std::memcpy(Reserve(length + 1), text, static_cast<size_t>(length) + 1);
+    const size_t length = std::strlen(text);
+    char* end = length < SIZE_MAX ? Reserve(length + 1) : nullptr;
+    if (end == nullptr)
+        return;
+    std::memcpy(end, text, length + 1);
     m_length += length;
 }
 
@@ -133,7 +150,7 @@ void CTextBuilder::AppendInt(int32_t value)
 
 void CTextBuilder::AppendValue(const RValue* value)
 {
-    int capacity = 256;
+    size_t capacity = 256;
     auto* start = static_cast<char*>(MemoryManager::Alloc(256, "Files/Support/Support_Stream", __LINE__, true));
     char* cursor = start;
     RValue_AppendAsText(&cursor, &start, &capacity, value);

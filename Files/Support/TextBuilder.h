@@ -3,7 +3,9 @@
 // length < capacity whenever text is set. Two forms that must not be mixed on
 // one builder: the C-heap form (Grow, Append, AppendFormat, Printf, Free) and
 // the memory-manager form (Reserve, AppendText, AppendInt, AppendValue,
-// Release). Capacities grow by half again. One thread at a time.
+// Release). Capacities grow by half again. Sizes are size_t; a text whose size
+// would not fit is not built: the runtime error "text too large to build" is
+// raised and the text stays as it was. One thread at a time.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -17,31 +19,34 @@ public:
     CTextBuilder& operator=(const CTextBuilder&) = delete;
 
     const char* Text() const { return m_text; }
-    int32_t Length() const { return m_length; }
-    int32_t Capacity() const { return m_capacity; }
+    size_t Length() const { return m_length; }
+    size_t Capacity() const { return m_capacity; }
     // Hands the text over to the caller (whose form's free releases it).
     char* Detach();
 
     // C-heap form.
-    void Grow(int32_t n);
+    // False when the text cannot grow by n bytes.
+    bool Grow(size_t n);
     void Append(const char* text);
-    int32_t AppendFormat(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
-    int32_t Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Return the length after the append.
+    size_t AppendFormat(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+    size_t Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Free();
 
-    // Memory-manager form. Reserve returns the terminator's address.
-    char* Reserve(int32_t n);
+    // Memory-manager form. Reserve returns the terminator's address, or null
+    // when the text cannot grow by n bytes.
+    char* Reserve(size_t n);
     void AppendText(const char* text);
     void AppendInt(int32_t value);
     void AppendValue(const RValue* value);
     void Release();
 
 private:
-    void GrowWith(int32_t n, void* (*allocate)(size_t), void (*release)(void*));
+    bool GrowWith(size_t n, void* (*allocate)(size_t), void (*release)(void*));
 
     char* m_text = nullptr;
-    int32_t m_capacity = 0;
-    int32_t m_length = 0;
+    size_t m_capacity = 0;
+    size_t m_length = 0;
 };
 
 // Frees the text held in *variable (memory manager), then stores a new

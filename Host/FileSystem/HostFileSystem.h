@@ -24,6 +24,11 @@ bool HostFS_DirectoryExists(const std::string& path);
 bool HostFS_CreateDirectory(const std::string& path); // true when it exists afterwards
 // Moves a file; never overwrites: fails when the target exists.
 bool HostFS_RenameNoReplace(const std::string& from, const std::string& to);
+// Moves folder/name to folder/parts[0]/.../parts[n-1], making the folders on
+// the way; never overwrites, and never follows a symbolic link at any
+// component, so the file cannot leave the folder. The parts must be plain
+// names (no '/', not "." or "..").
+bool HostFS_MoveIntoSubfolders(const std::string& folder, const std::string& name, const std::vector<std::string>& parts);
 // Entries of a folder without "." and "..".
 std::vector<Host::DirEntry> HostFS_ListDirectory(const std::string& path);
 // Reads a whole file; false when it cannot be opened or read.

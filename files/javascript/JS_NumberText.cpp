@@ -1,11 +1,16 @@
 #include "files/javascript/JS_NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// The exact decimal expansion of a double has at most 767 significant digits:
+// asking for more only adds zeros, which are dropped.
+constexpr int MaxExactDigits = 767;
 
 // Appends to a zero-terminated text within size bytes; every write keeps room
 // for the terminator, and a write that does not fit fails the whole layout.
@@ -56,10 +61,12 @@ char* WriteLiteral(char* buffer, const char* text, size_t size)
 // digits is 0, else at most that many, correctly rounded.
 bool ShortestDigits(double magnitude, int digits, char* out, size_t outSize, int* n)
 {
-    char text[800];
+    // "d." + 766 digits + "e-324" + the terminator fit.
+    char text[MaxExactDigits + 16];
+    char* const last = text + sizeof text - 1;  // kept for the terminator
     std::to_chars_result r = digits > 0
-        ? std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, digits - 1)
-        : std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+        ? std::to_chars(text, last, magnitude, std::chars_format::scientific, std::min(digits, MaxExactDigits) - 1)
+        : std::to_chars(text, last, magnitude, std::chars_format::scientific);
     if (r.ec != std::errc())
         return false;
     *r.ptr = 0;
@@ -121,11 +128,10 @@ char* JS_FormatNumber(char* buffer, double value, int digits, size_t size)
     }
     if (value == 0)
         return WriteLiteral(buffer, std::signbit(value) ? "-0" : "0", size);
-    if (digits < 0)
-        digits = 0;
+    digits = std::clamp(digits, 0, MaxExactDigits);
     if (size < static_cast<size_t>(digits) + 10)
         return nullptr;
-    char digitText[800];
+    char digitText[MaxExactDigits + 1];
     int n = 0;
     if (!ShortestDigits(std::fabs(value), digits, digitText, sizeof digitText, &n))
         return nullptr;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -69,6 +71,25 @@ TEST(UsagePing, RecordMembersInOrder)
     const std::string text = Json(quiet);
     EXPECT_NE(text.find("\"micN\" : \"0\", \"aud\" : \"unknown\", "), std::string::npos);
     EXPECT_NE(text.find("\"osV\" : \"6.500000\", "), std::string::npos);
+}
+
+TEST(UsagePing, OsVersionsNoUnsignedWordHoldsArePrintedAsNumbers)
+{
+    struct Case {
+        double version;
+        const char* text;
+    } cases[] = {
+        {-1.0, "\"osV\" : \"-1.000000\", "},
+        {4294967296.0, "\"osV\" : \"4294967296.000000\", "},
+        {1e20, "\"osV\" : \"100000000000000000000.000000\", "},
+        {INFINITY, "\"osV\" : \"inf\", "},
+        {4294967295.0, "\"osV\" : \"0xffffffff\", "},
+    };
+    for (const Case& c : cases) {
+        UsagePingFacts facts = SampleFacts();
+        facts.osVersion = c.version;
+        EXPECT_NE(Json(facts).find(c.text), std::string::npos) << c.version;
+    }
 }
 
 // A stand-in digest: byte i is the length plus i.

@@ -28,4 +28,34 @@ TEST(ErrorProcess, CreateEventErrorExitsOneWithItsStack)
     EXPECT_EQ(result.output.find("after the error"), std::string::npos);
 }
 
+ProcessResult RunFixture(const char* fixture)
+{
+    setenv("VELMORA_FIXTURE", fixture, 1);
+    ProcessResult result =
+        RunProcess(TestPaths::FixtureRunnerExecutable(), {TestPaths::FixtureRunnerExecutable(), "-headless"}, 60);
+    unsetenv("VELMORA_FIXTURE");
+    return result;
+}
+
+TEST(ErrorProcess, RunawayScriptRecursionIsAStackOverflowError)
+{
+    // Once the native stack ran out and the process died of SIGSEGV.
+    ProcessResult result = RunFixture("script_recursion");
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output.substr(0, 2000);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.output.find("Stack overflow detected - recurse"), std::string::npos) << result.output.substr(0, 2000);
+    EXPECT_EQ(result.output.find("after the recursion"), std::string::npos);
+}
+
+TEST(ErrorProcess, NativeStackOverflowIsReportedByTheCrashHandler)
+{
+    // The handler runs on its own stack, so a used-up stack is reported too.
+    ProcessResult result = RunFixture("native_overflow");
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.output.find("diving"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Exception detected during headless!"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Exception happened code=0000000b"), std::string::npos) << result.output;
+}
+
 } // namespace

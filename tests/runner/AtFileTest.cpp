@@ -67,4 +67,43 @@ TEST(AtFileNames, SymlinksAreNotMoved)
     EXPECT_FALSE(fs::exists(dir / "link"));
 }
 
+TEST(AtFileNames, LinkedFoldersOnTheWayAreNotFollowed)
+{
+    // A symbolic link in place of a folder of the '@' path, first or later,
+    // would carry the file out of the program's folder: nothing moves.
+    fs::path dir = TestPaths::MakeTempDir("atlinkdir");
+    fs::path outside = TestPaths::MakeTempDir("atoutside");
+    fs::create_directory_symlink(outside, dir / "out");
+    fs::create_directory(dir / "real");
+    fs::create_directory_symlink(outside, dir / "real" / "out");
+    Touch(dir / "out@first.txt", "1");
+    Touch(dir / "real@out@second.txt", "2");
+    Touch(dir / "real@out@deeper@third.txt", "3");
+    Touch(dir / "real@fine.txt", "4");
+    for (const char* name : {"out@first.txt", "real@out@second.txt", "real@out@deeper@third.txt"}) {
+        EXPECT_FALSE(Platform_MoveAtFile(dir.string(), name)) << name;
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+    }
+    EXPECT_TRUE(fs::is_empty(outside));
+    // A plain folder on the way still works.
+    EXPECT_TRUE(Platform_MoveAtFile(dir.string(), "real@fine.txt"));
+    EXPECT_EQ(ReadTextFile((dir / "real" / "fine.txt").string()), "4");
+}
+
+TEST(AtFileNames, AnUnknownProgramPathNamesNoFolder)
+{
+    // The current folder must never stand in for the program's folder.
+    EXPECT_EQ(Runner_ProgramFolder(""), "");
+    EXPECT_EQ(Runner_ProgramFolder("velmora"), "");
+    EXPECT_EQ(Runner_ProgramFolder("/opt/game/velmora"), "/opt/game");
+    EXPECT_EQ(Runner_ProgramFolder("/velmora"), "/");
+    fs::path dir = TestPaths::MakeTempDir("atnofolder");
+    Touch(dir / "saves@one.dat");
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    Platform_ExpandAtFileNames(Runner_ProgramFolder(""));
+    fs::current_path(previous);
+    EXPECT_TRUE(fs::exists(dir / "saves@one.dat"));
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 class TimingTest : public ::testing::Test {
@@ -91,6 +93,36 @@ TEST(Threads, StartJoinAndMainThreadMarker)
     EXPECT_FALSE(thread.running);
     EXPECT_EQ(thread.lastError, 0);
     EXPECT_TRUE(Thread_IsMainThread());
+}
+
+TEST(Threads, StartingARunningThreadAgainIsRefused)
+{
+    CThread thread;
+    auto waitForStop = [](CThread* self) -> uint32_t {
+        for (;;) {
+            self->terminationMutex->Lock();
+            const bool stop = self->stopRequested;
+            self->terminationMutex->Unlock();
+            if (stop)
+                return 0;
+            Thread_Sleep(1);
+        }
+    };
+    ASSERT_TRUE(thread.Start(waitForStop, nullptr));
+    // A second start while the first thread runs once ended the process.
+    EXPECT_FALSE(thread.Start(waitForStop, nullptr));
+    EXPECT_EQ(thread.lastError, EBUSY);
+    thread.terminationMutex->Lock();
+    thread.stopRequested = true;
+    thread.terminationMutex->Unlock();
+    while (thread.running)
+        Thread_Sleep(1);
+    // Once it has finished the CThread starts a new thread.
+    static std::atomic<int> ran{0};
+    ASSERT_TRUE(thread.Start([](CThread*) -> uint32_t { return uint32_t(++ran); }, nullptr));
+    thread.Join();
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_EQ(thread.lastError, 0);
 }
 
 TEST(Threads, MutexIsRecursive)

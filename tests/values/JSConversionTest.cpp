@@ -278,3 +278,18 @@ TEST_F(JSConversions, TypeTests)
 }
 
 } // namespace
+
+TEST_F(JSConversions, DigitCountsBeyondTheExactExpansionGiveTheExactExpansion)
+{
+    // 0.1's exact decimal expansion; 795 digits once wrote a byte past the
+    // digit buffer, more than that failed.
+    const char* exact = "0.1000000000000000055511151231257827021181583404541015625";
+    static char text[4096];
+    for (int digits : {767, 794, 795, 796, 800, 2000}) {
+        ASSERT_NE(JS_FormatNumber(text, 0.1, digits, sizeof text), nullptr) << digits;
+        EXPECT_STREQ(text, exact) << digits;
+    }
+    // The smallest subnormal has the longest expansion there is.
+    ASSERT_NE(JS_FormatNumber(text, 4.9406564584124654e-324, 795, sizeof text), nullptr);
+    EXPECT_EQ(std::strtod(text, nullptr), 4.9406564584124654e-324);
+}

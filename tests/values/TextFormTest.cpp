@@ -180,15 +180,15 @@ TEST_F(TextFormObjects, ObjectsPrintTheirToStringOnceAtATime)
 
 TEST_F(TextForm, AppendGrowingDoublesTheBlock)
 {
-    int capacity = 4;
+    size_t capacity = 4;
     char* start = static_cast<char*>(MemoryManager::Alloc(4, "test", __LINE__, true));
     char* cursor = start;
     Text_AppendGrowing(&cursor, &start, &capacity, "ab");
-    EXPECT_EQ(capacity, 4);
+    EXPECT_EQ(capacity, 4u);
     Text_AppendGrowing(&cursor, &start, &capacity, "cd"); // needs 5: max(8, 6)
-    EXPECT_EQ(capacity, 8);
+    EXPECT_EQ(capacity, 8u);
     Text_AppendGrowing(&cursor, &start, &capacity, "0123456789"); // needs 15: max(16, 16)
-    EXPECT_EQ(capacity, 16);
+    EXPECT_EQ(capacity, 16u);
     EXPECT_STREQ(start, "abcd0123456789");
     EXPECT_EQ(cursor - start, 14);
     MemoryManager::Free(start);

@@ -155,9 +155,16 @@ TEST_F(ValueCore, OwnedPointerIsDeletedWithTheValue)
     RValue_Copy(&copy, &owned); // the copy carries the pointer and the flag
     EXPECT_EQ(copy.ptr, owned.ptr);
     EXPECT_EQ(copy.flags, RVALUE_FLAG_OWNED);
+    // Copies share the pointee: freeing both deletes it once, with the last.
     RValue_Free(&owned);
-    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(deaths, 0);
     EXPECT_EQ(owned.ptr, nullptr);
+    RValue again = MakeKind(KIND_UNDEFINED);
+    RValue_Assign(&again, &copy);
+    RValue_Free(&copy);
+    EXPECT_EQ(deaths, 0);
+    RValue_Free(&again);
+    EXPECT_EQ(deaths, 1);
 
     int notOwned = 0;
     Counted stack(&notOwned);

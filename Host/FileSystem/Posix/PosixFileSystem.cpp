@@ -49,18 +49,57 @@ bool HostFS_CreateDirectory(const std::string& path)
     return errno == EEXIST && HostFS_DirectoryExists(path);
 }
 
-bool HostFS_RenameNoReplace(const std::string& from, const std::string& to)
+namespace {
+// Renames between two folders' entries, refusing an existing target.
+bool RenameAtNoReplace(int fromFolder, const char* from, int toFolder, const char* to)
 {
     // renameat2 with RENAME_NOREPLACE refuses an existing target atomically.
     constexpr unsigned kRenameNoReplace = 1;
-    if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kRenameNoReplace) == 0)
+    if (syscall(SYS_renameat2, fromFolder, from, toFolder, to, kRenameNoReplace) == 0)
         return true;
     if (errno != ENOSYS && errno != EINVAL)
         return false;
     // File systems without renameat2: link + unlink never replaces either.
-    if (link(from.c_str(), to.c_str()) != 0)
+    if (linkat(fromFolder, from, toFolder, to, 0) != 0)
         return false;
-    return unlink(from.c_str()) == 0;
+    return unlinkat(fromFolder, from, 0) == 0;
+}
+} // namespace
+
+bool HostFS_RenameNoReplace(const std::string& from, const std::string& to)
+{
+    return RenameAtNoReplace(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+}
+
+bool HostFS_MoveIntoSubfolders(const std::string& folder, const std::string& name, const std::vector<std::string>& parts)
+{
+    if (parts.empty())
+        return false;
+    const int base = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0)
+        return false;
+    // Each step opens the next folder relative to the last one with
+    // O_NOFOLLOW: a symbolic link in its place fails the move.
+    int current = base;
+    bool ok = true;
+    for (size_t i = 0; ok && i + 1 < parts.size(); ++i) {
+        const char* part = parts[i].c_str();
+        if (mkdirat(current, part, 0777) != 0 && errno != EEXIST) {
+            ok = false;
+            break;
+        }
+        const int next = openat(current, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (current != base)
+            close(current);
+        current = next;
+        ok = next >= 0;
+    }
+    if (ok)
+        ok = RenameAtNoReplace(base, name.c_str(), current, parts.back().c_str());
+    if (current != base && current >= 0)
+        close(current);
+    close(base);
+    return ok;
 }
 
 std::vector<Host::DirEntry> HostFS_ListDirectory(const std::string& path)
