@@ -99,8 +99,10 @@ struct LockGuard {
     LockGuard& operator=(const LockGuard&) = delete;
 };
 
+// Set once by Enable, during static initialisation: read without the lock.
+std::atomic<bool> g_poolsEnabled{false};
+
 // All state below is guarded by the lock.
-bool g_poolsEnabled = false;
 bool g_poolsInitialised = false;
 int64_t g_heapBytes = 0;
 int64_t g_heapBlocks = 0;
@@ -116,20 +118,34 @@ CBucket<16384, 262144, 1> g_pool16384;
 
 CBucketBase* const g_pools[] = {&g_pool8, &g_pool16, &g_pool32, &g_pool64, &g_pool128, &g_pool256, &g_pool16384};
 
-// Calls use(pool) with the pool serving a size of at most 256 or of exactly
-// 16384, typed as that pool (so its allocation is not a virtual call).
-template <class Use>
-[[gnu::always_inline]] inline auto WithPoolOf(size_t size, Use&& use)
+// The size classes, in the order of g_pools.
+constexpr int kClassCount = 7;
+constexpr size_t kClassSize[kClassCount] = {8, 16, 32, 64, 128, 256, 16384};
+
+// The class serving a request of 1 to 256 bytes or of exactly 16384; -1 for
+// any other size.
+[[gnu::always_inline]] inline int ClassOf(size_t size)
 {
     if (size == 16384)
-        return use(g_pool16384);
-    switch (size <= 8 ? 0 : std::bit_width(size - 1) - 3) {
+        return kClassCount - 1;
+    if (size - 1 >= 256)
+        return -1;
+    return size <= 8 ? 0 : std::bit_width(size - 1) - 3;
+}
+
+// Calls use(pool) with the pool of a class, typed as that pool (so its
+// allocation is not a virtual call).
+template <class Use>
+[[gnu::always_inline]] inline auto WithPool(int cls, Use&& use)
+{
+    switch (cls) {
     case 0: return use(g_pool8);
     case 1: return use(g_pool16);
     case 2: return use(g_pool32);
     case 3: return use(g_pool64);
     case 4: return use(g_pool128);
-    default: return use(g_pool256);
+    case 5: return use(g_pool256);
+    default: return use(g_pool16384);
     }
 }
 
@@ -176,39 +192,72 @@ void* HeapAllocOrDie(size_t bytes)
     g_poolsInitialised = true;
 }
 
-// The page the last lookup found. Pages are never released, so what it holds
-// stays true; frees of neighbouring blocks then skip the search.
-struct FoundPage {
-    uintptr_t first = 0;
-    uintptr_t span = 0; // last - first
-    CBucketBase* pool = nullptr;
-};
-FoundPage g_lastFound;
+// Each thread keeps a few free elements of every class, so most allocations
+// and frees take no lock: with a second thread alive (the windowed runner
+// always has some) every lock costs an atomic exchange. A class is refilled
+// from its pool kBatch elements at a time under the lock, and kBatch go back
+// once the thread holds twice that many. The pages a thread found last are
+// remembered too (pages are never released, so what they say stays true):
+// a free on one of them needs no lock to find its class.
+constexpr int32_t kBatch[kClassCount] = {64, 64, 64, 64, 64, 64, 4};
+constexpr int kRecentPages = 8;
 
-// The pool owning address a, or null when a lies in no registered page.
-CBucketBase* SearchPageTable(uintptr_t a)
+struct RecentPage {
+    uintptr_t first;
+    uintptr_t span; // last - first; 0 in an unused entry, which matches nothing
+    int cls;
+};
+
+struct ThreadCache {
+    void* head[kClassCount];
+    int32_t count[kClassCount];
+    RecentPage recent[kRecentPages]; // newest first
+    bool flusherSet;                 // the thread-exit hook is registered
+    bool closed;                     // the thread is ending: no more caching
+};
+constinit thread_local ThreadCache t_cache{};
+
+// The class of an element on one of this thread's recent pages; -1 otherwise.
+[[gnu::always_inline]] inline int RecentClassOf(uintptr_t a)
+{
+    for (const RecentPage& page : t_cache.recent)
+        if (a - page.first - 1 < page.span) // first < a <= last
+            return page.cls;
+    return -1;
+}
+
+void RememberPage(uintptr_t first, uintptr_t span, int cls)
+{
+    RecentPage* recent = t_cache.recent;
+    std::memmove(recent + 1, recent, sizeof(RecentPage) * (kRecentPages - 1));
+    recent[0] = {first, span, cls};
+}
+
+// The class owning address a, or -1 when a lies in no registered page. Under the lock.
+int SearchPageTable(uintptr_t a)
 {
     if (g_pageCount == 0)
-        return nullptr;
+        return -1;
     // Lower bound over the words first, last, first, last, ...: an odd
     // position means first < a <= last.
     const uintptr_t* words = reinterpret_cast<const uintptr_t*>(g_pages);
     const uintptr_t* pos = std::lower_bound(words, words + 2 * g_pageCount, a);
     size_t index = static_cast<size_t>(pos - words);
     if ((index & 1) == 0)
-        return nullptr;
+        return -1;
     const PagePair& page = g_pages[index / 2];
-    g_lastFound = {page.first, page.last - page.first, reinterpret_cast<CBucketBase* const*>(page.first)[1]};
-    return g_lastFound.pool;
+    const CBucketBase* pool = reinterpret_cast<CBucketBase* const*>(page.first)[1];
+    const int cls = ClassOf(static_cast<size_t>(pool->GetElementSize()));
+    RememberPage(page.first, page.last - page.first, cls);
+    return cls;
 }
 
-inline CBucketBase* FindPool(const void* p)
+// The class of a pool element, or -1 for any other address. Under the lock.
+inline int FindClass(const void* p)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    // first < a <= last, as the search decides it.
-    if (a - g_lastFound.first - 1 < g_lastFound.span)
-        return g_lastFound.pool;
-    return SearchPageTable(a);
+    const int cls = RecentClassOf(a);
+    return cls >= 0 ? cls : SearchPageTable(a);
 }
 
 const HeapHeader* HeaderOf(const void* p)
@@ -257,22 +306,114 @@ void HeapFree(void* p)
     std::free(h);
 }
 
-// Inlined into the allocation entry points: a small allocation is the
+// Gives n elements of this thread's cache of a class back to the pool. Under the lock.
+void GiveBack(int cls, int32_t n)
+{
+    ThreadCache& cache = t_cache;
+    WithPool(cls, [&](auto& pool) {
+        for (; n > 0 && cache.head[cls] != nullptr; --n) {
+            void* e = cache.head[cls];
+            cache.head[cls] = *static_cast<void**>(e);
+            --cache.count[cls];
+            pool.FreeElement(e);
+        }
+    });
+}
+
+void GiveBackAll()
+{
+    for (int cls = 0; cls < kClassCount; ++cls)
+        GiveBack(cls, t_cache.count[cls]);
+}
+
+// At a thread's end its cache goes back to the pools; what the thread frees
+// after that goes straight to them.
+struct CacheFlusher {
+    ~CacheFlusher()
+    {
+        LockGuard guard;
+        GiveBackAll();
+        t_cache.closed = true;
+    }
+};
+thread_local CacheFlusher t_flusher;
+
+void* TakeSlow(int cls, bool clear)
+{
+    ThreadCache& cache = t_cache;
+    if (!cache.flusherSet && !cache.closed) {
+        cache.flusherSet = true;
+        [[maybe_unused]] CacheFlusher* registered = &t_flusher; // registers its destructor for this thread
+    }
+    LockGuard guard;
+    if (!g_poolsInitialised)
+        InitialisePools();
+    return WithPool(cls, [&](auto& pool) {
+        if (cache.closed)
+            return pool.Alloc(clear);
+        // A pool adds a page only when its free list is empty, as without caches.
+        const int32_t free = pool.FreeCount();
+        const int32_t take = free > 0 && free < kBatch[cls] ? free : kBatch[cls];
+        for (int32_t i = 0; i < take; ++i) {
+            void* e = pool.Alloc(false);
+            *static_cast<void**>(e) = cache.head[cls];
+            cache.head[cls] = e;
+        }
+        cache.count[cls] += take;
+        void* e = cache.head[cls];
+        cache.head[cls] = *static_cast<void**>(e);
+        --cache.count[cls];
+        if (clear)
+            std::memset(e, 0, kClassSize[cls]);
+        return e;
+    });
+}
+
+// An element of a class from this thread's cache, refilled when empty: the
 // allocator's hottest path.
-[[gnu::always_inline]] inline void* AllocPooledLocked(size_t size, bool clear)
+[[gnu::always_inline]] inline void* TakePooled(int cls, bool clear)
+{
+    ThreadCache& cache = t_cache;
+    void* e = cache.head[cls];
+    if (e == nullptr) [[unlikely]]
+        return TakeSlow(cls, clear);
+    cache.head[cls] = *static_cast<void**>(e);
+    --cache.count[cls];
+    if (clear)
+        std::memset(e, 0, kClassSize[cls]);
+    return e;
+}
+
+[[gnu::noinline]] void GiveBackBatch(int cls)
+{
+    LockGuard guard;
+    GiveBack(cls, kBatch[cls]);
+}
+
+// Puts a freed element of a class into this thread's cache; a full cache
+// gives a batch back.
+[[gnu::always_inline]] inline void PutPooled(int cls, void* e)
+{
+    ThreadCache& cache = t_cache;
+    if (cache.closed) [[unlikely]] {
+        LockGuard guard;
+        WithPool(cls, [e](auto& pool) { pool.FreeElement(e); });
+        return;
+    }
+    *static_cast<void**>(e) = cache.head[cls];
+    cache.head[cls] = e;
+    if (++cache.count[cls] > 2 * kBatch[cls]) [[unlikely]]
+        GiveBackBatch(cls);
+}
+
+// The pool class serving a request, or -1 when the heap serves it.
+[[gnu::always_inline]] inline int PooledClassOf(size_t size)
 {
 #if VL_NO_MEMORY_POOLS
     (void)size;
-    (void)clear;
-    return nullptr;
+    return -1;
 #else
-    if (!g_poolsEnabled)
-        return nullptr;
-    if (!g_poolsInitialised)
-        InitialisePools();
-    if (size > 256 && size != 16384)
-        return nullptr;
-    return WithPoolOf(size, [clear](auto& pool) { return pool.Alloc(clear); });
+    return g_poolsEnabled.load(std::memory_order_relaxed) ? ClassOf(size) : -1;
 #endif
 }
 
@@ -324,7 +465,7 @@ void Enable()
 {
     LockGuard guard;
     g_lock.UseSingleThreadedFlag(HostConcurrency_SingleThreadedFlag());
-    g_poolsEnabled = true;
+    g_poolsEnabled.store(true, std::memory_order_relaxed);
     std::set_new_handler(NewHandler);
 }
 
@@ -339,27 +480,29 @@ void* Alloc(size_t size, const char* file, int line, bool clear)
 
 void* AllocBlock(size_t size, const char*, int, bool clear)
 {
-    LockGuard guard;
-    if (void* p = AllocPooledLocked(size, clear))
-        return p;
+    const int cls = PooledClassOf(size);
+    if (cls >= 0)
+        return TakePooled(cls, clear);
     if (size >= 0xFFFFFFFFull - kHeaderBytes)
         return nullptr;
+    LockGuard guard;
     return HeapAlloc(size, clear);
 }
 
 void* AllocPooled(size_t size, bool clear)
 {
-    LockGuard guard;
-    return AllocPooledLocked(size, clear);
+    const int cls = PooledClassOf(size);
+    return cls >= 0 ? TakePooled(cls, clear) : nullptr;
 }
 
-void Free(void* p)
+namespace {
+// Frees what is not on one of the thread's recent pages.
+[[gnu::noinline]] void FreeSlow(void* p)
 {
-    if (p == nullptr)
-        return;
     LockGuard guard;
-    if (CBucketBase* pool = FindPool(p)) {
-        pool->FreeElement(p);
+    const int cls = SearchPageTable(reinterpret_cast<uintptr_t>(p));
+    if (cls >= 0) {
+        PutPooled(cls, p);
         return;
     }
     if (IsHeapBlock(p)) {
@@ -368,6 +511,18 @@ void Free(void* p)
     }
     std::free(p);
 }
+} // namespace
+
+void Free(void* p)
+{
+    if (p == nullptr)
+        return;
+    const int cls = RecentClassOf(reinterpret_cast<uintptr_t>(p));
+    if (cls >= 0)
+        PutPooled(cls, p);
+    else
+        FreeSlow(p);
+}
 
 void* ReAlloc(void* p, size_t size, const char* file, int line)
 {
@@ -375,8 +530,8 @@ void* ReAlloc(void* p, size_t size, const char* file, int line)
         return size == 0 ? nullptr : AllocBlock(size, file, line, true);
     LockGuard guard;
     size_t capacity;
-    if (CBucketBase* pool = FindPool(p)) {
-        capacity = static_cast<size_t>(pool->GetElementSize());
+    if (const int cls = FindClass(p); cls >= 0) {
+        capacity = kClassSize[cls];
     } else if (IsHeapBlock(p)) {
         capacity = HeaderOf(p)->size;
     } else {
@@ -404,7 +559,7 @@ bool IsAllocated(const void* p)
     if (p == nullptr)
         return false;
     LockGuard guard;
-    if (FindPool(p) != nullptr)
+    if (FindClass(p) >= 0)
         return false;
     return IsHeapBlock(p);
 }
@@ -445,12 +600,16 @@ bool GetPoolInfo(size_t requestSize, PoolInfo* info)
     (void)info;
     return false;
 #else
-    LockGuard guard;
-    if (!g_poolsEnabled || requestSize == 0 || (requestSize > 256 && requestSize != 16384))
+    const int cls = PooledClassOf(requestSize);
+    if (cls < 0)
         return false;
+    LockGuard guard;
     if (!g_poolsInitialised)
         InitialisePools();
-    WithPoolOf(requestSize, [info](const auto& pool) {
+    // The calling thread's cached elements go back first, so its counts are
+    // exact; elements other threads hold in their caches count as in use.
+    GiveBack(cls, t_cache.count[cls]);
+    WithPool(cls, [info](const auto& pool) {
         *info = {pool.GetElementSize(), pool.PageCount(), pool.InUseCount(), pool.FreeCount()};
     });
     return true;

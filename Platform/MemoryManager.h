@@ -4,7 +4,9 @@
 // (CBucket); every other request comes from the C heap behind a 16-byte header
 // {size, 0xDEADC0DE, 0xBAADB00B, 0}. Every request names its source file and
 // line. One re-entrant lock ("MemoryManagerMutex") guards all allocator state,
-// so any thread may allocate and free.
+// so any thread may allocate and free; each thread also keeps a few free pool
+// elements of every size class of its own, so most pool requests and frees
+// take no lock at all.
 //
 // Built with VL_NO_MEMORY_POOLS=1 (sanitizer and valgrind builds) no pool is
 // used: every block, private pool elements included, is a real C-heap block.
@@ -62,7 +64,9 @@ void DumpTotals();
 // Called when the main loop is entered; this build keeps no statistics.
 void ReportStatistics();
 
-// Read-only view of one pool, for diagnostics and tests.
+// Read-only view of one pool, for diagnostics and tests. The calling thread's
+// cached elements go back to the pool first; elements other threads keep in
+// their caches count as in use.
 struct PoolInfo {
     int elementSize;
     int pages;

@@ -9,6 +9,7 @@ PACKAGES=(
   libutf8proc-dev
   libbox2d-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev valgrind
+  libmimalloc-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

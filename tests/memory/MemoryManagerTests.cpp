@@ -413,6 +413,38 @@ TEST(MemoryManager, ThreadsAllocateAndFreeConcurrently)
     EXPECT_EQ(MemoryManager::HeapBytes(), heapBytes);
 }
 
+TEST(MemoryManager, ThreadCachesGoBackToThePoolsWhenTheirThreadsEnd)
+{
+    if (!kPools)
+        GTEST_SKIP() << "pools are off in this build";
+    MemoryManager::PoolInfo before{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(32, &before));
+    // One thread allocates, this one frees (across the caches), a third
+    // allocates and frees on its own; both end with elements in their caches.
+    std::vector<void*> handed(1000);
+    std::thread([&handed] {
+        for (void*& p : handed)
+            p = Alloc(32);
+    }).join();
+    MemoryManager::PoolInfo held{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(32, &held));
+    EXPECT_EQ(held.inUse, before.inUse + 1000);
+    for (void* p : handed)
+        MemoryManager::Free(p);
+    std::thread([] {
+        std::vector<void*> own(100);
+        for (void*& p : own)
+            p = Alloc(20);
+        for (void* p : own)
+            MemoryManager::Free(p);
+    }).join();
+    MemoryManager::PoolInfo after{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(32, &after));
+    EXPECT_EQ(after.inUse, before.inUse);
+    // No element is lost: a page of the 32-byte class holds 8191.
+    EXPECT_EQ(after.inUse + after.freeCount, before.inUse + before.freeCount + (after.pages - before.pages) * 8191);
+}
+
 TEST(MemoryManager, RuntimeWrappers)
 {
     void* p = Mem_Alloc(40);
