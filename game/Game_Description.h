@@ -4,14 +4,7 @@
 // (tools/vlgame). docs/GAME_FACTS.md records which of these facts are given
 // and which the project chose.
 #include "GameDescription.h"
-
-// Object indices that the compiled code uses as literals.
-enum GameObjectIndex : int {
-    OBJ_world = 2,
-    OBJ_editor = 7,
-    OBJ_o_camera = 8,
-    OBJ_intro = 111,
-};
+#include "game/Game_Objects.h"
 
 // The whole game: header, options, scripts in their table order, objects in
 // index order with their parents and events, and the one room.

@@ -4,11 +4,10 @@
 #include "Files/Code/Code_Execute.h"
 #include "game/Game_Container.h"
 #include "game/Game_Functions.h"
+#include "game/Game_Runtime.h"
 
 namespace {
 CallstackFrame* g_callstackHead = nullptr;
-CompiledVariable* g_variables[] = {nullptr};
-CompiledBuiltin* g_builtins[] = {nullptr};
 } // namespace
 
 void CompiledGame_FillLink(CompiledGameLink* link)
@@ -16,9 +15,11 @@ void CompiledGame_FillLink(CompiledGameLink* link)
     *link = CompiledGameLink();
     link->container = g_GameContainer;
     link->containerSize = static_cast<uint32_t>(g_GameContainerEnd - g_GameContainer);
+    link->globalCount = GAME_VARIABLE_COUNT;
+    link->instanceCount = GAME_VARIABLE_COUNT;
     link->functionCount = g_GameFunctionCount;
     link->functions = g_GameFunctions;
-    link->variables = g_variables;
-    link->builtins = g_builtins;
+    link->variables = GameCode_VariableRecords();
+    link->builtins = GameCode_BuiltinRecords();
     link->callstackHead = &g_callstackHead;
 }

@@ -70,7 +70,9 @@ const Dump& GameDump()
                                        std::string(m[2]);
                 bool inTable = code >= 0 && code < g_GameFunctionCount;
                 EXPECT_TRUE(inTable) << expected;
-                if (inTable) EXPECT_STREQ(g_GameFunctions[code].name, expected.c_str());
+                if (inTable) {
+                    EXPECT_STREQ(g_GameFunctions[code].name, expected.c_str());
+                }
                 d.objects.back().events.push_back(expected);
             } else if (chunk == "ROOM") {
                 d.roomLines.push_back(line);
