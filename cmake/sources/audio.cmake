@@ -10,3 +10,12 @@ vl_add_subsystem(audio
   Files/Sound/OBOpenAL/ALu.cpp
   Files/Sound/OBOpenAL/alut.cpp
 )
+
+# The WAV image reader's fuzz target (clang with -DVL_FUZZ=ON; see
+# fuzz/run_wav_fuzz.sh).
+if(VL_FUZZ)
+  add_executable(fuzz_wav ${PROJECT_SOURCE_DIR}/fuzz/WavFuzz.cpp)
+  target_compile_options(fuzz_wav PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_wav PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_wav PRIVATE vl_engine)
+endif()
