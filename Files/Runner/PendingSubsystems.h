@@ -77,7 +77,6 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
 void InitGameFunctions();
-void InitMathFunctions();
 void Function_Graphics_Init();
 void InitActionFunctions();
 void InitFileFunctions();
