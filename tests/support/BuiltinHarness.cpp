@@ -65,6 +65,20 @@ BuiltinCall::BuiltinCall(BuiltinCall&& other) noexcept
     RValue_SetUndefined(&other.result);
 }
 
+BuiltinCall& BuiltinCall::operator=(BuiltinCall&& other) noexcept
+{
+    if (this != &other) {
+        RValue_Free(&result);
+        result = other.result;
+        RValue_SetUndefined(&other.result);
+        fatal = std::move(other.fatal);
+        reports = std::move(other.reports);
+        console = std::move(other.console);
+        release = std::move(other.release);
+    }
+    return *this;
+}
+
 double BuiltinCall::Real() const
 {
     switch (Kind()) {

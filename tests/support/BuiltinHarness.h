@@ -27,7 +27,7 @@ struct BuiltinCall {
     BuiltinCall();
     ~BuiltinCall();
     BuiltinCall(BuiltinCall&& other) noexcept;
-    BuiltinCall& operator=(BuiltinCall&&) = delete;
+    BuiltinCall& operator=(BuiltinCall&& other) noexcept;
     BuiltinCall(const BuiltinCall&) = delete;
     BuiltinCall& operator=(const BuiltinCall&) = delete;
 
