@@ -77,8 +77,20 @@ bool GameHarness::Load(const vlpack::GameDescription& game)
     m_builtins.push_back(nullptr);
     m_link.builtins = m_builtins.data();
     m_link.callstackHead = &m_callstackHead;
+    return ReadContainer();
+}
+
+bool GameHarness::LoadCompiledGame(void (*fillLink)(CompiledGameLink* link))
+{
+    fillLink(&m_link);
+    m_image.assign(m_link.container, m_link.container + m_link.containerSize);
+    return ReadContainer();
+}
+
+bool GameHarness::ReadContainer()
+{
     GameLink_Set(&m_link);
-    Callstack_SetHeadAddress(&m_callstackHead);
+    Callstack_SetHeadAddress(m_link.callstackHead);
     // The header chunk registers every built-in group, as in the runner.
     Function_FreeTable();
     g_GameDataHooks.registerBuiltins = InitVLSFunctions;

@@ -144,12 +144,8 @@ void alGenBuffers(ALsizei n, ALuint* names)
 {
     ALContextLock hold;
     ALCcontext* context = hold.context;
-    if (!context)
+    if (!context || !AL_CheckNameArray(n, names))
         return;
-    if (n < 0 || (n > 0 && !names)) {
-        AL_SetError(AL_INVALID_VALUE);
-        return;
-    }
     for (ALsizei i = 0; i < n; ++i) {
         ALbuffer_struct* buffer = new ALbuffer_struct;
         buffer->name = context->nextBufferName++;

@@ -73,16 +73,10 @@ bool InRange(float value, float high) { return value >= 0.0f && value <= high; }
 
 void SetListener3f(ALCcontext* context, ALenum parameter, float x, float y, float z)
 {
-    float* target = parameter == AL_POSITION ? context->listenerPosition
-                    : parameter == AL_VELOCITY ? context->listenerVelocity
-                                               : nullptr;
-    if (!target) {
-        AL_SetError(AL_INVALID_ENUM);
-        return;
-    }
-    target[0] = x;
-    target[1] = y;
-    target[2] = z;
+    AL_Store3f(parameter == AL_POSITION   ? context->listenerPosition
+               : parameter == AL_VELOCITY ? context->listenerVelocity
+                                          : nullptr,
+               x, y, z);
 }
 
 void SetListenerGain(ALCcontext* context, ALenum parameter, float value)
@@ -110,6 +104,26 @@ ALContextLock::~ALContextLock()
 }
 
 void AL_SetError(ALenum code) { g_error.store(code); }
+
+bool AL_CheckNameArray(ALsizei n, const void* names)
+{
+    if (n < 0 || (n > 0 && !names)) {
+        AL_SetError(AL_INVALID_VALUE);
+        return false;
+    }
+    return true;
+}
+
+void AL_Store3f(float* target, float x, float y, float z)
+{
+    if (!target) {
+        AL_SetError(AL_INVALID_ENUM);
+        return;
+    }
+    target[0] = x;
+    target[1] = y;
+    target[2] = z;
+}
 
 ALenum alGetError() { return g_error.exchange(AL_NO_ERROR); }
 
@@ -179,12 +193,8 @@ void alGenSources(ALsizei n, ALuint* names)
 {
     ALContextLock hold;
     ALCcontext* context = hold.context;
-    if (!context)
+    if (!context || !AL_CheckNameArray(n, names))
         return;
-    if (n < 0 || (n > 0 && !names)) {
-        AL_SetError(AL_INVALID_VALUE);
-        return;
-    }
     for (ALsizei i = 0; i < n; ++i) {
         ALsource_struct* source = context->freeSources;
         if (source) {
@@ -357,17 +367,11 @@ void alSource3f(ALuint name, ALenum parameter, ALfloat x, ALfloat y, ALfloat z)
     ALsource_struct* source = hold.context ? AL_FindSource(hold.context, name) : nullptr;
     if (!source)
         return;
-    float* target = parameter == AL_POSITION   ? source->position
-                    : parameter == AL_VELOCITY  ? source->velocity
-                    : parameter == AL_DIRECTION ? source->direction
-                                                : nullptr;
-    if (!target) {
-        AL_SetError(AL_INVALID_ENUM);
-        return;
-    }
-    target[0] = x;
-    target[1] = y;
-    target[2] = z;
+    AL_Store3f(parameter == AL_POSITION    ? source->position
+               : parameter == AL_VELOCITY  ? source->velocity
+               : parameter == AL_DIRECTION ? source->direction
+                                           : nullptr,
+               x, y, z);
 }
 
 namespace {
@@ -458,10 +462,8 @@ void alSourceQueueBuffers(ALuint name, ALsizei n, const ALuint* names)
     ALsource_struct* source = NamedSource(context, name);
     if (!source)
         return;
-    if (n < 0 || (n > 0 && !names)) {
-        AL_SetError(AL_INVALID_VALUE);
+    if (!AL_CheckNameArray(n, names))
         return;
-    }
     // A buffer sits in at most one queue, once: one that is queued already
     // (here or on another source, or twice in this call) refuses the call.
     for (ALsizei i = 0; i < n; ++i) {

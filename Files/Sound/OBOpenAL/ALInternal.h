@@ -177,6 +177,10 @@ public:
 };
 
 void AL_SetError(ALenum code);
+// False, with AL_INVALID_VALUE, for a negative count or a missing name array.
+bool AL_CheckNameArray(ALsizei n, const void* names);
+// Stores the three values in target; AL_INVALID_ENUM when there is no target.
+void AL_Store3f(float* target, float x, float y, float z);
 ALsource_struct* AL_FindSource(ALCcontext* context, ALuint name);
 ALbuffer_struct* AL_FindBuffer(ALCcontext* context, ALuint name);
 // Releases a buffer record with its owned samples and label.
