@@ -194,4 +194,32 @@ TEST_F(DeviceTest, AToneAtTheListenerReachesTheOutputFile)
     EXPECT_NEAR(peak, 16384.0 * 0.70710678, 1.0);
 }
 
+
+// Closing the output while its thread mixes: the thread has ended before the
+// output goes, every time.
+TEST_F(DeviceTest, ClosingTheOutputWhileItsThreadMixes)
+{
+    const std::string folder = TestPaths::MakeTempDir("audio_close");
+    std::vector<int16_t> tone = Tone();
+    for (int round = 0; round < 3; ++round) {
+        const std::string file = folder + "/out" + std::to_string(round) + ".raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        const bool started = alutInit(nullptr, nullptr);
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        ASSERT_TRUE(started);
+        ASSERT_NE(dynamic_cast<ALCdevice_host*>(alcGetContextsDevice(alcGetCurrentContext())), nullptr);
+        ALuint buffer = 0, source = 0;
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, AL_FORMAT_MONO16, tone.data(), ALsizei(tone.size() * 2), 48000);
+        alGenSources(1, &source);
+        alSourcei(source, AL_BUFFER, ALint(buffer));
+        alSourcei(source, AL_LOOPING, 1);
+        alSourcePlay(source);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * round));
+        EXPECT_TRUE(alutExit());
+    }
+}
+
 }
