@@ -158,8 +158,9 @@ TEST_F(GraphicsLayerTest, TheFrameBracketScenesClearsAndPresents)
             kinds.push_back(call.kind);
     EXPECT_EQ(kinds, (std::vector<Kind>{Kind::BeginScene, Kind::Clear, Kind::EndScene, Kind::Present}));
     for (const Host::RecordedCall& call : Calls()) {
-        if (call.kind == Kind::Clear)
+        if (call.kind == Kind::Clear) {
             EXPECT_EQ(call.args[2], 0x80FF0000u); // red and blue exchanged
+        }
     }
     ClearCalls();
     Start_Frame();
