@@ -74,6 +74,15 @@ bool ChangeDisplaySettings(int width, int height, int refresh, int bits, bool te
 
 Host::GraphicsDevice* GR_D3D_Device() { return g_D3D.device; }
 
+void GR_D3D_ReadOptions()
+{
+    g_D3D.softwareVertexProcessing = g_Options.softwareVertexProcessing;
+    g_D3D.manualClears = g_Options.manualClears;
+    g_D3D.oneBatchPerBuffer = g_Options.oneBatchPerVertexBuffer;
+    g_D3D.skipIntelTest = g_Options.vanillaGFX;
+    g_D3D.alternateSync = g_Options.alternateSync;
+}
+
 bool GR_D3D_Init(int width, int height, uint32_t headerFlags)
 {
     g_D3D.screenWidth = std::min(width, g_MainWindow.clientWidth);

@@ -68,6 +68,9 @@ extern D3DState g_D3D;
 
 Host::GraphicsDevice* GR_D3D_Device();
 
+// Takes the graphics switches of the command line and "options.ini" ("-software",
+// "-intel", "-vanillaGFX", "-manualvsync" / "AlternateSyncMethod").
+void GR_D3D_ReadOptions();
 // Start-up: the device for the main window; false when it cannot be made.
 bool GR_D3D_Init(int width, int height, uint32_t headerFlags);
 bool GR_D3D_CreateDevice(int width, int height, uint32_t headerFlags);

@@ -6,7 +6,6 @@
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Run/Run_FrameClock.h"
-#include "Files/Runner/CommandLine.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Event/Event_Class.h"
@@ -110,7 +109,7 @@ int64_t Runner_Frame()
         rs.waitTime = Runner_ComputeWait(speed, elapsed);
 
     if (rs.frameWait) {
-        if (g_Options.alternateSync)
+        if (g_D3D.alternateSync)
             rs.waitTime = 0;
         DebugOverlay_BeginTiming(0xff804040, "TimingWait");
         if (g_ProfilerActive)

@@ -218,6 +218,7 @@ bool InitGraphics()
         GR_Display_SetMode(kWidths[resolution], kHeights[resolution], frequency ? kFrequencies[frequency] : -1,
                            depth == 255 ? -1 : depth);
     }
+    GR_D3D_ReadOptions();
     silent_csol->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(static_cast<int>(g_GameHeader.windowWidth), static_cast<int>(g_GameHeader.windowHeight),
                      g_GameHeader.infoFlags))

@@ -133,9 +133,18 @@ TEST_F(GraphicsLayerTest, AnIntelAdapterTurnsManualClearsOnUnlessVanilla)
     EXPECT_EQ(g_D3D.multisampleSupport, 12u);
     GR_D3D_Shutdown();
     g_D3D = D3DState();
-    g_D3D.skipIntelTest = true;
+    g_Options.vanillaGFX = true;
+    GR_D3D_ReadOptions();
     ASSERT_TRUE(GR_D3D_Init(640, 480, 0));
     EXPECT_FALSE(g_D3D.manualClears);
+    // "-intel" turns them on whatever the adapter, "-software" the software vertex processing.
+    GR_D3D_Shutdown();
+    g_D3D = D3DState();
+    g_Options.manualClears = g_Options.oneBatchPerVertexBuffer = g_Options.softwareVertexProcessing = true;
+    GR_D3D_ReadOptions();
+    ASSERT_TRUE(GR_D3D_Init(640, 480, 0));
+    EXPECT_TRUE(g_D3D.manualClears);
+    EXPECT_NE(silent.text.find("Software vertex processing"), std::string::npos);
 }
 
 TEST_F(GraphicsLayerTest, TheFrameBracketScenesClearsAndPresents)
