@@ -282,12 +282,6 @@ void MarkInstances(const InstanceList& list, uint32_t* bitmap, int bits)
 }
 } // namespace
 
-CMutex& DsMutex()
-{
-    static CMutex mutex("DsMutex");
-    return mutex;
-}
-
 void GC_Collect()
 {
     if (!g_objectMode)

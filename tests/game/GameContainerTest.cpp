@@ -1,0 +1,303 @@
+// The game's own data container, walked with the dump tool, and the compiled
+// function table that its code records point into.
+#include "game/Game_Container.h"
+#include "game/Game_Description.h"
+#include "game/Game_Functions.h"
+#include "support/Process.h"
+
+#include <cstdio>
+#include <fstream>
+#include <png.h>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+struct DumpedObject {
+    std::string name;
+    int sprite = -1;
+    int parent = -1;
+    int depth = 0;
+    bool visible = true;
+    bool persistent = false;
+    std::vector<std::string> events; // the bound function names
+};
+
+struct DumpedSprite {
+    std::string line;                // name, size, origin, frames
+    std::vector<std::string> frames; // where each frame lies on its page
+};
+
+struct Dump {
+    std::vector<DumpedSprite> sprites;
+    std::vector<std::pair<uint32_t, uint32_t>> textures; // image offset and size in the container
+    std::vector<std::string> scripts;
+    std::vector<DumpedObject> objects;
+    std::vector<std::string> roomLines;
+    std::string text;
+};
+
+const Dump& GameDump()
+{
+    static Dump dump = [] {
+        Dump d;
+        ProcessResult result = RunProcess(VL_DUMP_PATH, {VL_DUMP_PATH, VL_GAME_CONTAINER}, 60);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        d.text = result.output;
+        std::istringstream lines(result.output);
+        std::string line, chunk;
+        const std::regex chunkLine(R"re(^([A-Z0-9]{4}) \(.*)re");
+        const std::regex scriptLine(R"re(^  \[(\d+)\] "([^"]+)" code (\d+)$)re");
+        const std::regex objectLine(
+            R"re(^  \[(\d+)\] "([^"]+)" sprite (-?\d+) visible (\d) solid \d depth (-?\d+) persistent (\d) parent (-?\d+).*)re");
+        const std::regex textureLine(R"re(^  \[\d+\] flags \d+ image at (\d+), (\d+) bytes$)re");
+        const std::regex eventLine(R"re(^    event (\w+) (\d+) code (\d+)$)re");
+        std::smatch m;
+        while (std::getline(lines, line)) {
+            if (std::regex_match(line, m, chunkLine)) {
+                chunk = m[1];
+            } else if (chunk == "SCPT" && std::regex_match(line, m, scriptLine)) {
+                EXPECT_EQ(std::stoul(m[1]), d.scripts.size());
+                int code = std::stoi(m[3]);
+                EXPECT_GE(code, 0);
+                d.scripts.push_back(code >= 0 && code < g_GameFunctionCount ? g_GameFunctions[code].name : "?");
+                EXPECT_EQ(d.scripts.back(), "vls_Script_" + std::string(m[2]));
+            } else if (chunk == "OBJT" && std::regex_match(line, m, objectLine)) {
+                EXPECT_EQ(std::stoul(m[1]), d.objects.size());
+                DumpedObject o;
+                o.name = m[2];
+                o.sprite = std::stoi(m[3]);
+                o.visible = m[4] == "1";
+                o.depth = std::stoi(m[5]);
+                o.persistent = m[6] == "1";
+                o.parent = std::stoi(m[7]);
+                d.objects.push_back(o);
+            } else if (chunk == "OBJT" && std::regex_match(line, m, eventLine)) {
+                int code = std::stoi(m[3]);
+                std::string expected = "vls_Object_" + d.objects.back().name + "_" + std::string(m[1]) + "_" +
+                                       std::string(m[2]);
+                bool inTable = code >= 0 && code < g_GameFunctionCount;
+                EXPECT_TRUE(inTable) << expected;
+                if (inTable) {
+                    EXPECT_STREQ(g_GameFunctions[code].name, expected.c_str());
+                }
+                d.objects.back().events.push_back(expected);
+            } else if (chunk == "SPRT" && line.rfind("  [", 0) == 0) {
+                d.sprites.push_back({line.substr(line.find(']') + 2), {}});
+            } else if (chunk == "SPRT" && line.rfind("    frame ", 0) == 0) {
+                d.sprites.back().frames.push_back(line.substr(line.find(':') + 2));
+            } else if (chunk == "TXTR" && std::regex_match(line, m, textureLine)) {
+                d.textures.emplace_back(std::stoul(m[1]), std::stoul(m[2]));
+            } else if (chunk == "ROOM") {
+                d.roomLines.push_back(line);
+            }
+        }
+        return d;
+    }();
+    return dump;
+}
+
+int IndexOf(const std::string& object)
+{
+    const Dump& d = GameDump();
+    for (size_t i = 0; i < d.objects.size(); ++i)
+        if (d.objects[i].name == object) return int(i);
+    return -1;
+}
+
+TEST(GameContainer, HoldsTheGamesObjectsAtTheIndicesItsCodeUses)
+{
+    ASSERT_EQ(GameDump().objects.size(), 114u);
+    const std::pair<int, const char*> given[] = {
+        {0, "obj_treasure_map"}, {1, "obj_letter"},   {2, "world"},          {4, "obj_schaap_voet"},
+        {5, "obj_schaap"},       {7, "editor"},       {8, "o_camera"},       {12, "camera_arena"},
+        {20, "obj_ztje"},        {21, "man_parent"},  {22, "man"},           {24, "buurman"},
+        {27, "obj_moveable"},    {28, "obj_capsule"}, {29, "obj_cylinder"},  {30, "obj_ball"},
+        {42, "obj_tree"},        {61, "obj_ladder"},  {62, "obj_balk"},      {71, "obj_golfplaat"},
+        {81, "obj_wire"},        {95, "obj_skelter"}, {100, "obj_autoband"}, {110, "obj_end_letter"},
+        {111, "intro"},          {113, "camera_arena_playground"},
+    };
+    for (const auto& [index, name] : given) EXPECT_EQ(IndexOf(name), index) << name;
+    std::set<std::string> names;
+    for (const DumpedObject& o : GameDump().objects) EXPECT_TRUE(names.insert(o.name).second) << o.name;
+}
+
+TEST(GameContainer, ObjectsCarryTheirParentsAndDefinitions)
+{
+    const Dump& d = GameDump();
+    const std::pair<const char*, const char*> chains[] = {
+        {"man", "man_parent"},          {"buurman", "man_parent"},      {"man_parent", "obj_capsule"},
+        {"obj_capsule", "obj_moveable"}, {"obj_schaap", "obj_capsule"},  {"obj_treasure_map", "obj_letter"},
+        {"obj_wire", "obj_rope"},        {"obj_midden_rand", "obj_wereld_rand"}, {"obj_fundering", "obj_zand_patch"},
+        {"obj_gras_klein", "obj_gras_drawer"}, {"obj_golfplaat", "obj_balk"}, {"camera_arena_playground", "camera_arena"},
+    };
+    for (const auto& [child, parent] : chains) EXPECT_EQ(d.objects.at(size_t(IndexOf(child))).parent, IndexOf(parent)) << child;
+    EXPECT_EQ(d.objects[2].depth, 999999);
+    EXPECT_EQ(d.objects[8].depth, -1316134911);
+    EXPECT_EQ(d.objects[111].depth, -727379969);
+    EXPECT_TRUE(d.objects[5].persistent);
+    EXPECT_FALSE(d.objects[size_t(IndexOf("obj_hek"))].visible);
+    EXPECT_FALSE(d.objects[size_t(IndexOf("obj_zand_patch"))].visible);
+}
+
+TEST(GameContainer, EveryEventIsBoundToItsCompiledFunction)
+{
+    // The dump walk checks each event's code entry by name; here the event
+    // lists the Parts give for a few objects, in event-list order.
+    const Dump& d = GameDump();
+    EXPECT_EQ(d.objects[2].events,
+              (std::vector<std::string>{"vls_Object_world_Create_0", "vls_Object_world_Alarm_1", "vls_Object_world_Alarm_2",
+                                        "vls_Object_world_Step_0", "vls_Object_world_Step_2", "vls_Object_world_Other_3",
+                                        "vls_Object_world_Draw_0", "vls_Object_world_Draw_72", "vls_Object_world_Draw_73",
+                                        "vls_Object_world_KeyPress_82"}));
+    EXPECT_EQ(d.objects[size_t(IndexOf("obj_tree"))].events,
+              (std::vector<std::string>{"vls_Object_obj_tree_Create_0", "vls_Object_obj_tree_Destroy_0",
+                                        "vls_Object_obj_tree_Step_0", "vls_Object_obj_tree_Step_1",
+                                        "vls_Object_obj_tree_Draw_0", "vls_Object_obj_tree_KeyPress_32"}));
+    EXPECT_TRUE(d.objects[113].events.empty());
+    size_t events = 0;
+    for (const DumpedObject& o : d.objects) events += o.events.size();
+    EXPECT_EQ(d.scripts.size() + events, size_t(g_GameFunctionCount));
+}
+
+TEST(GameContainer, ScriptsStandAtTheIndicesTheGameHolds)
+{
+    const Dump& d = GameDump();
+    ASSERT_EQ(d.scripts.size(), 180u);
+    const std::pair<size_t, const char*> given[] = {
+        {32, "text_draw"},    {107, "man_klim_state"}, {136, "world_create"}, {137, "script163"},
+        {138, "world_init"},  {141, "grass_draw"},     {142, "man_ga_op_ladder"}, {145, "buurman_go_to_mission"},
+        {150, "add_blad"},    {154, "waypoint_position"},
+    };
+    for (const auto& [index, name] : given) EXPECT_EQ(d.scripts[index], "vls_Script_" + std::string(name));
+}
+
+TEST(GameContainer, TheRoomStartsWithTheCameraTheWorldAndTheIntro)
+{
+    const Dump& d = GameDump();
+    ASSERT_EQ(d.roomLines.size(), 5u) << d.text;
+    EXPECT_EQ(d.roomLines[0].rfind("  [0] \"room0\" caption \"\" 1500x1500 speed 60 ", 0), 0u) << d.roomLines[0];
+    EXPECT_EQ(d.roomLines[1], "    view 0: 0,0 800x600 follow -1");
+    EXPECT_EQ(d.roomLines[2].rfind("    instance 100000: object 8 at 736,768 ", 0), 0u) << d.roomLines[2];
+    EXPECT_EQ(d.roomLines[3].rfind("    instance 100001: object 2 at 0,0 ", 0), 0u) << d.roomLines[3];
+    EXPECT_EQ(d.roomLines[4].rfind("    instance 100002: object 111 at 128,128 ", 0), 0u) << d.roomLines[4];
+}
+
+TEST(GameContainer, SpritesKeepTheirSizesOriginsAndFramesAndLieOnPages)
+{
+    const Dump& d = GameDump();
+    ASSERT_EQ(d.sprites.size(), 59u);
+    const std::pair<size_t, const char*> given[] = {
+        {0, "\"spr_pixel\" 2x2 origin 1,1 box mode 1 precise 0 frames 1"},
+        {1, "\"spr_circle_8\" 16x16 origin 8,8 box mode 1 precise 0 frames 1"},
+        {4, "\"spr_circle_64\" 128x128 origin 64,64 box mode 1 precise 0 frames 1"},
+        {6, "\"spr_circle_64_half\" 128x64 origin 64,64 box mode 1 precise 0 frames 1"},
+        {11, "\"spr_tree_shadow_2\" 539x533 origin 263,263 box mode 1 precise 0 frames 1"},
+        {13, "\"spr_circle_256_half\" 512x256 origin 256,256 box mode 1 precise 0 frames 1"},
+        {45, "\"spr_mond\" 32x32 origin 16,16 box mode 1 precise 0 frames 2"},
+        {58, "\"spr_skelter_balk\" 370x31 origin 185,15 box mode 1 precise 0 frames 1"},
+    };
+    for (const auto& [index, line] : given) EXPECT_EQ(d.sprites[index].line, line) << index;
+    std::map<std::string, std::string> byName;
+    for (const DumpedSprite& sprite : d.sprites) byName[sprite.line.substr(0, sprite.line.find(' '))] = sprite.line;
+    EXPECT_EQ(byName["\"spr_xje\""], "\"spr_xje\" 131x131 origin 65,65 box mode 1 precise 0 frames 2");
+    EXPECT_EQ(byName["\"spr_tov\""], "\"spr_tov\" 200x300 origin 100,150 box mode 1 precise 0 frames 4");
+    EXPECT_EQ(byName["\"spr_pijltje\""], "\"spr_pijltje\" 39x23 origin 19,-50 box mode 1 precise 0 frames 1");
+    int empty = 0;
+    for (const DumpedSprite& sprite : d.sprites) {
+        empty += sprite.line == "(empty)";
+        // Every frame lies on a page at the sprite's size.
+        std::string size = sprite.line.substr(sprite.line.find(' ') + 1, sprite.line.find(" origin") - sprite.line.find(' ') - 1);
+        for (const std::string& frame : sprite.frames) EXPECT_NE(frame.find(" " + size + " texture "), std::string::npos) << sprite.line;
+    }
+    EXPECT_EQ(empty, 2);
+    // Objects draw the sprites the game gives them.
+    EXPECT_EQ(d.sprites.at(size_t(d.objects[111].sprite)).line.rfind("\"spr_tov\"", 0), 0u);
+    EXPECT_EQ(d.sprites.at(size_t(d.objects[1].sprite)).line.rfind("\"spr_letter\"", 0), 0u);
+    EXPECT_EQ(d.objects[2].sprite, -1);
+}
+
+// The RGBA pixels of a sprite frame, cut from its decoded texture page.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    uint8_t Alpha(int x, int y) const { return rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3]; }
+};
+
+Frame SpriteFrame(size_t sprite)
+{
+    const Dump& d = GameDump();
+    int x = 0, y = 0, texture = 0;
+    Frame frame;
+    EXPECT_EQ(std::sscanf(d.sprites.at(sprite).frames.at(0).c_str(), "%d,%d %dx%d texture %d", &x, &y, &frame.width,
+                          &frame.height, &texture),
+              5);
+    std::vector<uint8_t> container(g_GameContainer, g_GameContainerEnd);
+    const auto [offset, size] = d.textures.at(size_t(texture));
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    EXPECT_TRUE(png_image_begin_read_from_memory(&png, container.data() + offset, size));
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> page(PNG_IMAGE_SIZE(png));
+    EXPECT_TRUE(png_image_finish_read(&png, nullptr, page.data(), 0, nullptr));
+    for (int row = 0; row < frame.height; ++row)
+        frame.rgba.insert(frame.rgba.end(), page.begin() + (std::ptrdiff_t(y + row) * png.width + x) * 4,
+                          page.begin() + (std::ptrdiff_t(y + row) * png.width + x + frame.width) * 4);
+    return frame;
+}
+
+TEST(GameContainer, DiscsHalfDiscsAndThePixelAreExactShapes)
+{
+    Frame pixel = SpriteFrame(0);
+    ASSERT_EQ(pixel.rgba.size(), 16u);
+    for (uint8_t v : pixel.rgba) EXPECT_EQ(v, 255);
+    // spr_circle_8 (16 x 16), spr_circle_64 (128 x 128): a white disc of radius
+    // half the frame, every pixel whose centre lies inside it.
+    for (size_t index : {size_t(1), size_t(4)}) {
+        Frame disc = SpriteFrame(index);
+        const double r = disc.width / 2.0;
+        for (int y = 0; y < disc.height; ++y)
+            for (int x = 0; x < disc.width; ++x) {
+                const double dx = x + 0.5 - r, dy = y + 0.5 - r;
+                ASSERT_EQ(disc.Alpha(x, y), dx * dx + dy * dy <= r * r ? 255 : 0) << index << ": " << x << "," << y;
+            }
+    }
+    // spr_circle_64_half (128 x 64): the upper half, the centre on the bottom edge.
+    Frame half = SpriteFrame(6);
+    for (int y = 0; y < half.height; ++y)
+        for (int x = 0; x < half.width; ++x) {
+            const double dx = x + 0.5 - 64, dy = y + 0.5 - 64;
+            ASSERT_EQ(half.Alpha(x, y), dx * dx + dy * dy <= 64.0 * 64.0 ? 255 : 0) << x << "," << y;
+        }
+}
+
+TEST(GameContainer, TheEmbeddedContainerIsThePackedOne)
+{
+    std::ifstream in(VL_GAME_CONTAINER, std::ios::binary);
+    std::vector<uint8_t> packed((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(packed.size(), 8u);
+    std::vector<uint8_t> embedded(g_GameContainer, g_GameContainerEnd);
+    EXPECT_TRUE(packed == embedded);
+    EXPECT_EQ(std::string(embedded.begin(), embedded.begin() + 4), "FORM");
+}
+
+TEST(GameFunctions, TheUnbuiltTableNamesFunctionsOfTheTableOnce)
+{
+    std::map<std::string, int> table;
+    for (int i = 0; i < g_GameFunctionCount; ++i) {
+        EXPECT_NE(g_GameFunctions[i].function, nullptr) << g_GameFunctions[i].name;
+        EXPECT_TRUE(table.emplace(g_GameFunctions[i].name, i).second) << g_GameFunctions[i].name;
+    }
+    std::set<std::string> unbuilt;
+    for (int i = 0; i < g_GameUnbuiltCount; ++i) {
+        EXPECT_TRUE(table.count(g_GameUnbuiltFunctions[i])) << g_GameUnbuiltFunctions[i];
+        EXPECT_TRUE(unbuilt.insert(g_GameUnbuiltFunctions[i]).second) << g_GameUnbuiltFunctions[i];
+    }
+    EXPECT_LE(g_GameUnbuiltCount, g_GameFunctionCount);
+}
+
+} // namespace
