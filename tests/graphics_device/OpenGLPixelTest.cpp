@@ -437,12 +437,15 @@ TEST_F(GraphicsDeviceTest, PointsCoverThePixelWhoseSquareTheyCentre)
     EXPECT_EQ(pixels_[30 * Size + 20], 0xFF000000u);
 }
 
+// A pretransformed (XYZRHW) vertex with its colour.
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+};
+
 TEST_F(GraphicsDeviceTest, PretransformedVerticesAreScreenPixels)
 {
-    struct V {
-        float x, y, z, rhw;
-        uint32_t colour;
-    };
+    using V = ScreenVertex;
     device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE);
     // Corners at pixel edges (-0.5 from the centres) cover pixels 10..13.
     V v[4] = {{9.5f, 9.5f, 0, 1, 0xFFFFFF00u}, {13.5f, 9.5f, 0, 1, 0xFFFFFF00u}, {9.5f, 13.5f, 0, 1, 0xFFFFFF00u}, {13.5f, 13.5f, 0, 1, 0xFFFFFF00u}};
@@ -455,10 +458,7 @@ TEST_F(GraphicsDeviceTest, PretransformedVerticesAreScreenPixels)
 
 TEST_F(GraphicsDeviceTest, PretransformedEdgesThroughPixelCentresFollowTheTopLeftRule)
 {
-    struct V {
-        float x, y, z, rhw;
-        uint32_t colour;
-    };
+    using V = ScreenVertex;
     device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE);
     // Edges on the centres of rows and columns 2 and 6: the top and left ones
     // take their pixels, the bottom and right ones do not.
