@@ -144,6 +144,8 @@ template <typename F>
 void CDS_Grid::ForRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, F f)
 {
     Rect r = Clip(x1, y1, x2, y2);
+    if (r.x1 > r.x2 || r.y1 > r.y2)
+        return;
     for (int32_t x = r.x1; x <= r.x2; ++x)
         for (int32_t y = r.y1; y <= r.y2; ++y)
             if (!f(x, y))
