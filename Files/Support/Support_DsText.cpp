@@ -447,24 +447,13 @@ bool CDS_Grid::ReadText(const char* text, bool legacy)
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // A field of hexadecimal digit pairs up to ':', ',' or the end; false for an
 // odd count or a character that is no digit.
 bool ReadHexField(const char** cursor, std::vector<uint8_t>* bytes)
 {
     const char* p = *cursor;
     while (*p && *p != ':' && *p != ',') {
-        int hi = HexDigit(p[0]), lo = p[1] ? HexDigit(p[1]) : -1;
+        int hi = Hex_DigitValue(p[0]), lo = p[1] ? Hex_DigitValue(p[1]) : -1;
         if (hi < 0 || lo < 0)
             return false;
         bytes->push_back(static_cast<uint8_t>(hi * 16 + lo));
