@@ -1,6 +1,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Runner/CommandLine.h"
 #include "Host/Graphics/HostGraphicsDevice.h"
 #include "Host/Window/HostWindow.h"
@@ -51,6 +52,8 @@ void Start_Frame()
         return;
     if (g_device->TestCooperativeLevel() == Host::Gfx::ERR_DEVICENOTRESET)
         g_device->Reset(&g_present);
+    GR_Surface_PopAllTargets();
+    GR_Texture_StartFrame();
     if (g_device->BeginScene() != Host::Gfx::OK)
         return;
     g_inScene = true;
@@ -62,6 +65,7 @@ void End_Frame(bool presentRequested)
 {
     if (!g_device || !g_inScene)
         return;
+    GR_Surface_PopAllTargets();
     g_device->EndScene();
     g_inScene = false;
     if (presentRequested)

@@ -5,7 +5,8 @@
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Run/Run_Score.h"
 
-void GR_BuiltinTexture_Register() {}
+void GraphicsFlush() {}
+void Batch_ForgetTexture(NativeTexture*) {}
 void GR_Graphics_InitState() {}
 void GR_Display_SetMode(int, int, int, int) {}
 void GR_D3D_ApplyPendingWindowChange() {}

@@ -9,9 +9,9 @@
 #include "Files/Code/Code_Constant.h"
 
 class CInstance;
+struct NativeTexture;
 
 // Graphics device layer and window.
-void GR_BuiltinTexture_Register();
 void GR_Graphics_InitState();
 void GR_Display_SetMode(int bitsPerPixel, int width, int height, int frequency);
 void GR_D3D_ApplyPendingWindowChange();
@@ -22,6 +22,10 @@ bool Graphics_GetTextureInterpolation();
 void Graphics_SetTextureInterpolation(bool on);
 // Draws the splash picture (step >= 0) or frees it (-1).
 void Platform_DrawSplash(int step);
+
+// Vertex batching: draws what is batched; a texture about to go stops being the batch texture.
+void GraphicsFlush();
+void Batch_ForgetTexture(NativeTexture* texture);
 
 // Sprites, backgrounds, fonts, views and room drawing.
 void Background_InitTextures();

@@ -1,7 +1,9 @@
 #include "Files/Runner/RunnerWindow.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/PendingSubsystems.h"
@@ -32,6 +34,8 @@ void RunnerWindow_Focus() { HostWindow_Focus(); }
 
 void RunnerWindow_Destroy()
 {
+    GR_Surface_PopAllTargets();
+    GR_Texture_Shutdown();
     GR_D3D_Shutdown();
     HostWindow_Destroy();
     Host::Event event;
