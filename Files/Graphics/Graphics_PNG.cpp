@@ -110,9 +110,18 @@ bool PNG_ReadHeader(PNGReaderState* state)
     return true;
 }
 
-// Reads the header (and the pixels when asked) into state; pixels receives a
-// new block. False on any failure, with the messages of a failed read.
-bool PNG_Read(PNGReaderState* state, uint8_t** pixels)
+// Where decoded rows go: a new block (pixels set), the caller's rows (rows
+// set, of exactly width x height), or nowhere (a size query).
+struct PNGDestination {
+    uint8_t** pixels = nullptr;
+    uint8_t* rows = nullptr;
+    size_t pitch = 0;
+    int width = 0, height = 0;
+};
+
+// Reads the header (and the pixels when asked) into state. False on any
+// failure, with the messages of a failed read.
+bool PNG_Read(PNGReaderState* state, const PNGDestination& destination)
 {
     // Everything the error return point may meet is plain and volatile-safe.
     uint8_t* volatile block = nullptr;
@@ -123,14 +132,23 @@ bool PNG_Read(PNGReaderState* state, uint8_t** pixels)
             ok = false;
         } else {
             PNG_ReadHeader(state);
-            if (pixels) {
-                size_t stride = size_t(state->width) * 4;
+            uint8_t* start = destination.rows;
+            size_t stride = destination.pitch;
+            if (start && (state->width != destination.width || state->height != destination.height))
+                png_error(state->png, "image size differs from the destination");
+            if (destination.pixels) {
+                stride = size_t(state->width) * 4;
                 block = static_cast<uint8_t*>(MemoryManager::Alloc(stride * size_t(state->height), __FILE__, __LINE__, false));
+                if (!block)
+                    png_error(state->png, "out of memory");
+                start = block;
+            }
+            if (start) {
                 rows = static_cast<png_bytep*>(MemoryManager::Alloc(sizeof(png_bytep) * size_t(state->height), __FILE__, __LINE__, false));
-                if (!block || !rows)
+                if (!rows)
                     png_error(state->png, "out of memory");
                 for (int i = 0; i < state->height; ++i)
-                    rows[i] = block + size_t(i) * stride;
+                    rows[i] = start + size_t(i) * stride;
                 png_read_image(state->png, rows);
             }
         }
@@ -143,8 +161,8 @@ bool PNG_Read(PNGReaderState* state, uint8_t** pixels)
         state->width = state->height = -1;
         return false;
     }
-    if (pixels)
-        *pixels = block;
+    if (destination.pixels)
+        *destination.pixels = block;
     return true;
 }
 
@@ -162,7 +180,9 @@ uint8_t* Image_DecodePNG(const uint8_t* data, size_t size, int* width, int* heig
     state.data = data;
     state.size = data ? size : 0;
     uint8_t* pixels = nullptr;
-    if (!PNG_Read(&state, &pixels)) {
+    PNGDestination destination;
+    destination.pixels = &pixels;
+    if (!PNG_Read(&state, destination)) {
         *width = *height = -1;
         return nullptr;
     }
@@ -188,7 +208,7 @@ bool Image_GetPNGSize(const uint8_t* data, size_t size, int* width, int* height,
     PNGReaderState state;
     state.data = data;
     state.size = data ? size : 0;
-    if (!PNG_Read(&state, nullptr)) {
+    if (!PNG_Read(&state, PNGDestination())) {
         *width = *height = -1;
         return false;
     }
@@ -196,6 +216,19 @@ bool Image_GetPNGSize(const uint8_t* data, size_t size, int* width, int* height,
     *width = state.width / f;
     *height = state.height / f;
     return true;
+}
+
+bool Image_DecodePNGInto(const uint8_t* data, size_t size, uint8_t* rows, size_t pitch, int width, int height)
+{
+    PNGReaderState state;
+    state.data = data;
+    state.size = data ? size : 0;
+    PNGDestination destination;
+    destination.rows = rows;
+    destination.pitch = pitch;
+    destination.width = width;
+    destination.height = height;
+    return rows && PNG_Read(&state, destination);
 }
 
 void Image_HalveBox(int dw, int dh, uint8_t* dst, int sw, int sh, const uint8_t* src)

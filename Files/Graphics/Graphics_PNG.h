@@ -19,6 +19,9 @@ void ReadPNG_Free(uint8_t* pixels);
 // The image's size from its header (divided by the texture global scale when
 // reduce is set); false with -1 x -1 when the header cannot be read.
 bool Image_GetPNGSize(const uint8_t* data, size_t size, int* width, int* height, bool reduce);
+// Decodes a PNG of exactly width x height straight into the caller's rows
+// (pitch bytes apart), such as a locked texture; false when it cannot.
+bool Image_DecodePNGInto(const uint8_t* data, size_t size, uint8_t* rows, size_t pitch, int width, int height);
 // Box-filters src (sw x sh) into dst (dw x dh); dst may be src, since every
 // output pixel lies at or before the source pixels it reads.
 void Image_HalveBox(int dw, int dh, uint8_t* dst, int sw, int sh, const uint8_t* src);

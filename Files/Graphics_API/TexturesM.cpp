@@ -213,6 +213,31 @@ uint8_t* DecodeScaled(const uint8_t* data, size_t size, int* width, int* height,
     return pixels;
 }
 
+// A PNG at its own size goes straight into the locked level of a managed
+// texture, without a second copy of its pixels. False (no texture) when it
+// cannot be read.
+bool DecodePNGIntoTexture(NativeTexture* t, const uint8_t* data, size_t size)
+{
+    int width = 0, height = 0;
+    if (!Image_GetPNGSize(data, size, &width, &height, false))
+        return false;
+    int32_t code = t->format;
+    t->format = TexFormat_ARGB;
+    t->width = width;
+    t->height = height;
+    LockedRect locked;
+    bool ok = !Failed(CreatePlainTexture(t)) && !Failed(t->texture->LockRect(0, &locked, nullptr, 0));
+    if (ok) {
+        ok = Image_DecodePNGInto(data, size, static_cast<uint8_t*>(locked.pBits), size_t(locked.Pitch), width, height);
+        t->texture->UnlockRect(0);
+    }
+    if (!ok) {
+        ReleaseRef(t->texture);
+        t->format = code;
+    }
+    return ok;
+}
+
 // The device texture of an image file: DDS block data when the device takes
 // the format (and the caller asked for the image's own format), else decoded
 // 32-bit pixels. False leaves no device texture.
@@ -235,6 +260,8 @@ bool CreateFromImageFile(NativeTexture* t, const uint8_t* data, size_t size, boo
         }
         // The device lacks the compressed format: decode on the CPU below.
     }
+    if (ImageFile_Kind(data, size) == ImageFileKind::PNG && !(reduce && g_globalScale > 1))
+        return DecodePNGIntoTexture(t, data, size);
     int width = 0, height = 0;
     uint8_t* pixels = DecodeScaled(data, size, &width, &height, reduce);
     if (!pixels)

@@ -25,14 +25,19 @@ struct Block {
 
 class TextureReadBackTest : public ::testing::Test {
 protected:
+    // One hidden window with its context for the whole program (destroying a
+    // context that held framebuffers leaves the driver's blocks unnamed for
+    // the leak checker).
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(HostWindow_Init(Host::WindowBackend::SDL)) << "no display: run under xvfb-run";
-        Host::WindowDesc desc;
-        desc.width = 96;
-        desc.height = 64;
-        desc.visible = false;
-        ASSERT_TRUE(HostWindow_Create(desc));
+        static bool window = [] {
+            Host::WindowDesc desc;
+            desc.width = 96;
+            desc.height = 64;
+            desc.visible = false;
+            return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
+        }();
+        ASSERT_TRUE(window) << "no display: run under xvfb-run";
         ASSERT_TRUE(GR_D3D_Init(96, 64, 0));
         ASSERT_TRUE(GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize));
     }
@@ -40,7 +45,6 @@ protected:
     {
         GR_Texture_DeleteAll();
         GR_D3D_Shutdown();
-        HostWindow_Shutdown();
     }
     void TearDown() override { GR_Texture_DeleteAll(); }
 
