@@ -273,3 +273,14 @@ TEST_F(TextureTableTest, PageEntryHandlesAreCheckedIntegers)
     EXPECT_EQ(TextureHandle_ToEntry(b), entries[1]);
     EXPECT_EQ(TextureHandle_FromEntry(nullptr), -1);
 }
+
+TEST_F(TextureTableTest, SurfaceKindsTheDeviceRefusesLeaveAnIdWithoutTexture)
+{
+    DebugCapture debug;
+    int id = GR_Texture_Create(16, 8, true, false, 1); // format code 12
+    EXPECT_TRUE(GR_Texture_Exists(id));
+    EXPECT_EQ(GR_Texture_GetNative(id), nullptr);
+    EXPECT_NE(debug.Text().find("CreateTexture failed - 8876086c\n"), std::string::npos) << debug.Text();
+    EXPECT_EQ(GR_Texture_GetUScale(id), 16.0f); // texel size 1
+    GR_D3D_SetTexture(0, GR_Texture_GetNative(id)); // binding no texture is harmless
+}
