@@ -11,6 +11,7 @@
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_ObjectLists.h"
 #include "Files/Event/Event_Perform.h"
+#include "Files/Function/Function_Data_Structures.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -285,6 +286,7 @@ void Runner_Shutdown()
     GC_ResetGenerations();
     Score_Save();
     Score_Free();
+    Ds_FreeAll();
     Constant_FreeAll();
     Function_FreeTable();
     for (CRoom* state : g_roomStates)

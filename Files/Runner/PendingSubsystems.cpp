@@ -59,7 +59,6 @@ void UsagePing_Send() {}
 void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
-void InitMathFunctions() {}
 void Function_Graphics_Init() {}
 void InitActionFunctions() {}
 void InitFileFunctions() {}
@@ -67,7 +66,6 @@ void InitInteractionFunctions() {}
 void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}
 void InitMiscFunctions(bool) {}
-void InitDSFunctions() {}
 void InitSoundFunctions() {}
 void InitPhysicsFunctions() {}
 void InitGamepadFunctions() {}

@@ -80,7 +80,6 @@ void Options_ReadIniFile(const char* path);
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
-void InitMathFunctions();
 void Function_Graphics_Init();
 void InitActionFunctions();
 void InitFileFunctions();
@@ -88,7 +87,6 @@ void InitInteractionFunctions();
 void D3D_RegisterFunctions();
 void InitParticleFunctions();
 void InitMiscFunctions(bool leaveOutExternalDLL);
-void InitDSFunctions();
 void InitSoundFunctions();
 void InitPhysicsFunctions();
 void InitGamepadFunctions();
