@@ -1,5 +1,6 @@
 #include "Files/Run/Run_Room.h"
 
+#include "Files/Graphics_API/GPUState.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_ErrorReport.h"
@@ -251,6 +252,7 @@ void Game_End()
     Room_SetCurrent(nullptr, -1);
     Collision_FreeTree();
     GC_Collect();
+    g_GPUState.Reset();
 }
 
 void Run_Init()

@@ -7,14 +7,9 @@
 
 void GraphicsFlush() {}
 void Batch_ForgetTexture(NativeTexture*) {}
-void GR_Graphics_InitState() {}
-void GR_Display_SetMode(int, int, int, int) {}
-void GR_D3D_ApplyPendingWindowChange() {}
-void GR_D3D_ResetDevice() {}
-void GPUState_Reapply() {}
-const char* Window_GetCaption() { return ""; }
-bool Graphics_GetTextureInterpolation() { return false; }
-void Graphics_SetTextureInterpolation(bool) {}
+void GR_D3D_EndFrameBuffers() {}
+void GR_D3D_SetViewArea(float, float, float, float, float) {}
+void Surface_FreeAll() {}
 void Platform_DrawSplash(int) {}
 
 void Background_InitTextures() {}

@@ -11,21 +11,17 @@
 class CInstance;
 struct NativeTexture;
 
-// Graphics device layer and window.
-void GR_Graphics_InitState();
-void GR_Display_SetMode(int bitsPerPixel, int width, int height, int frequency);
-void GR_D3D_ApplyPendingWindowChange();
-void GR_D3D_ResetDevice();
-void GPUState_Reapply();
-const char* Window_GetCaption();
-bool Graphics_GetTextureInterpolation();
-void Graphics_SetTextureInterpolation(bool on);
+// Graphics device layer: vertex batching, the 2D view set-up, surfaces.
+// Draws the open vertex batch and sends the pending GPU states.
+void GraphicsFlush();
+// A texture about to go stops being the batch texture.
+void Batch_ForgetTexture(NativeTexture* texture);
+void GR_D3D_EndFrameBuffers();
+void GR_D3D_SetViewArea(float x, float y, float width, float height, float angle);
+// Frees every surface (render targets do not survive a device reset).
+void Surface_FreeAll();
 // Draws the splash picture (step >= 0) or frees it (-1).
 void Platform_DrawSplash(int step);
-
-// Vertex batching: draws what is batched; a texture about to go stops being the batch texture.
-void GraphicsFlush();
-void Batch_ForgetTexture(NativeTexture* texture);
 
 // Sprites, backgrounds, fonts, views and room drawing.
 void Background_InitTextures();

@@ -7,6 +7,7 @@
 
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Graphics_ImageFile.h"
@@ -38,6 +39,8 @@ protected:
             return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
         }();
         ASSERT_TRUE(window) << "no display: run under xvfb-run";
+        g_MainWindow.clientWidth = 96; // the back buffer takes the window's size
+        g_MainWindow.clientHeight = 64;
         ASSERT_TRUE(GR_D3D_Init(96, 64, 0));
         ASSERT_TRUE(GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize));
     }
