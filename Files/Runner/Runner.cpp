@@ -40,6 +40,7 @@
 #include "Host/Crash/HostCrash.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Host/MessageBox/HostMessageBox.h"
+#include "Host/Signal/HostSignal.h"
 #include "Host/Window/HostWindow.h"
 
 #include <algorithm>
@@ -263,6 +264,11 @@ bool PrepareGame()
 
 void Run_Start()
 {
+    // A Quit that arrived during start-up (the window closed) ends the run before it begins.
+    if (g_RunState.quit) {
+        g_RunState.running = 0;
+        return;
+    }
     if (g_RunState.running == 0) {
         g_RunState.running = 1;
         Game_Start();
@@ -354,11 +360,15 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
     RunnerLoadGame_SetCompiledGame(fillLink);
     Thread_MarkMainThread();
     g_CommandLine = arguments;
-    HostWindow_InstallQuitSignals();
+    // Until the frame loop runs, a quit request cannot reach it: it ends the process at once.
+    HostSignal_BeginImmediateExit();
+    HostSignal_InstallQuitHandlers();
     // '@' files are moved only inside the program's own folder, once per process.
     Platform_ExpandAtFileNames(FolderOf(Platform_GetExePath()));
 
     do {
+        // The previous pass posted its own Quit at its end; it does not reach this pass.
+        HostWindow_DiscardQuit();
         g_RelaunchSwitch = false;
         g_HasGameFile = false;
         g_GameFile.clear();
@@ -378,6 +388,7 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         if (!Runner_InitSubsystems())
             return 0;
         Runner_StartUp();
+        HostSignal_EndImmediateExit();
         RunnerWindow_Focus();
         while (g_RunState.running == 1) {
             Runner_Frame();
@@ -389,9 +400,14 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         Platform_PostQuit();
         Runner_Shutdown();
         Runner_PrepareRelaunch();
+        // A quit signal ends the process, not only this pass: no exit game follows it.
+        if (HostSignal_QuitReceived())
+            g_RelaunchSwitch = false;
         Runner_FreeGlobals();
         RunnerWindow_Destroy();
         g_FirstPass = false;
+        if (g_RelaunchSwitch)
+            HostSignal_BeginImmediateExit();
     } while (g_RelaunchSwitch);
     return 0;
 }
