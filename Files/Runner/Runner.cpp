@@ -80,6 +80,21 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// A container that fails its checks in either pass is refused whole: nothing
+// of it is used, the reason is shown, and the process ends with exit code 1
+// (a pass started by a game change ends its game instead).
+void RefuseContainer()
+{
+    Platform_MessageBox(("Unable to load the game: " + GameData_GetError()).c_str());
+    if (!g_LaunchedByChange) {
+        // Whatever the passes loaded before the refusal is freed before the exit.
+        Runner_Shutdown();
+        Runner_FreeGlobals();
+        Runner_Exit(1);
+    }
+    EndGame();
+}
+
 } // namespace
 
 [[noreturn]] void Runner_Exit(int code)
@@ -251,6 +266,7 @@ bool PrepareGame()
     CRand_Seed(2101988);
     if (!LoadGameData()) {
         dbg_csol->Output("Failed to load the game\n");
+        RefuseContainer();
         return false;
     }
     Variable_InitGlobalVarFlags();
@@ -323,11 +339,7 @@ void Runner_StartUp()
         Variable_SetGlobalObject(OBObjectBase::Alloc(slots, KIND_UNSET, false));
     };
     if (!GameData_ReadHeader(g_GameImage.data, g_GameImage.size)) {
-        // A container that fails its checks is refused whole: nothing of it is used.
-        Platform_MessageBox(("Unable to load the game: " + GameData_GetError()).c_str());
-        if (!g_LaunchedByChange)
-            Runner_Exit(1);
-        EndGame();
+        RefuseContainer();
         return;
     }
     silent_csol->Output("Create Window\n");

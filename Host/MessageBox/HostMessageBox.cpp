@@ -41,9 +41,9 @@ int HostMessageBox_Show(const char* caption, const char* text, const std::vector
     if (backend == Host::MessageBoxBackend::SDL) {
         // The box holds the main thread until it is closed: a quit request meanwhile
         // closes it with the process.
-        HostSignal_BeginImmediateExit();
+        HostSignal_BeginModal();
         int pressed = Host::MessageBox_ShowSDL(captionText, bodyText, buttons, defaultButton);
-        HostSignal_EndImmediateExit();
+        HostSignal_EndModal();
         if (pressed >= 0)
             return pressed;
     }

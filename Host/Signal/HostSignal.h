@@ -19,3 +19,7 @@ bool HostSignal_QuitReceived();
 // stretches nest. Opening one while a request is waiting ends the process too.
 void HostSignal_BeginImmediateExit();
 void HostSignal_EndImmediateExit();
+// A modal stretch (a message box): an immediate-exit stretch in which every
+// process forked (a helper that shows the box) also ends when this one ends.
+void HostSignal_BeginModal();
+void HostSignal_EndModal();

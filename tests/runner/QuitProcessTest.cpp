@@ -23,6 +23,23 @@ std::vector<std::string> SlowGame(const std::string& where)
     return {"VELMORA_FIXTURE=slow", "VELMORA_SLOW=" + where};
 }
 
+// The processes the given one has started and not yet reaped.
+std::vector<int> ChildrenOf(int pid)
+{
+    std::vector<int> children;
+    const std::string list = ReadTextFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find(' ', at);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > at)
+            children.push_back(std::stoi(list.substr(at, end - at)));
+        at = end + 1;
+    }
+    return children;
+}
+
 // Sends the signal and waits for the end; the seconds from the signal to the end.
 double SignalAndTime(ChildProcess& child, int signal, ProcessResult* result)
 {
@@ -115,11 +132,24 @@ TEST(QuitProcess, SigtermWhileTheErrorDialogIsOpenEndsTheRun)
     ChildProcess child(exe, {exe}, "", environment);
     ASSERT_TRUE(child.WaitForOutput("raising", 30)) << child.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the box is up
+    // The box may be shown by a helper process: it must not outlive the runner.
+    const std::vector<int> helpers = ChildrenOf(child.Pid());
     ProcessResult result;
     double seconds = SignalAndTime(child, SIGTERM, &result);
     EXPECT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_LT(seconds, 1.0);
+    for (int helper : helpers) {
+        bool ended = false;
+        for (int i = 0; i < 100 && !ended; ++i) {
+            const std::string state = ReadTextFile("/proc/" + std::to_string(helper) + "/stat");
+            const size_t close = state.rfind(')');
+            ended = close == std::string::npos || state.compare(close + 2, 1, "Z") == 0;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(ended) << "helper " << helper << " outlived the runner";
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -9,6 +11,7 @@ namespace {
 volatile std::sig_atomic_t g_received = 0;  // requests so far, capped at 2
 volatile std::sig_atomic_t g_pending = 0;   // a request not yet taken
 volatile std::sig_atomic_t g_immediate = 0; // open immediate-exit stretches
+volatile std::sig_atomic_t g_modal = 0;     // open modal stretches
 
 void OnQuitSignal(int)
 {
@@ -17,6 +20,18 @@ void OnQuitSignal(int)
     // Only async-signal-safe calls here: _exit ends the process without running
     // the C library's exit handlers.
     if (g_immediate > 0 || g_received >= 2)
+        _exit(0);
+}
+
+// A process forked during a modal stretch (a message box shown by a helper
+// process) ends with this one, so no box outlives the runner.
+void TieChildToParent()
+{
+    if (!g_modal)
+        return;
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
         _exit(0);
 }
 
@@ -63,4 +78,19 @@ void HostSignal_EndImmediateExit()
 {
     if (g_immediate > 0)
         g_immediate = g_immediate - 1;
+}
+
+void HostSignal_BeginModal()
+{
+    static const bool registered = pthread_atfork(nullptr, nullptr, TieChildToParent) == 0;
+    (void)registered;
+    g_modal = g_modal + 1;
+    HostSignal_BeginImmediateExit();
+}
+
+void HostSignal_EndModal()
+{
+    HostSignal_EndImmediateExit();
+    if (g_modal > 0)
+        g_modal = g_modal - 1;
 }
