@@ -58,7 +58,6 @@ void UsagePing_Send() {}
 void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
-void InitGameFunctions() {}
 void InitMathFunctions() {}
 void Function_Graphics_Init() {}
 void InitActionFunctions() {}
