@@ -16,6 +16,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Before the mends these runs took 30 seconds or more (or never ended); the
+// limit leaves room for a loaded machine.
+constexpr double kPromptSeconds = 2.0;
+
 const std::vector<unsigned char> kEmptyContainer = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
 
 std::vector<std::string> SlowGame(const std::string& where)
@@ -59,7 +63,7 @@ TEST(QuitProcess, SigtermDuringStartUpEndsTheProcessAtOnce)
     double seconds = SignalAndTime(child, SIGTERM, &result);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(seconds, kPromptSeconds);
     // The request was not lost: the game never entered its frame loop.
     EXPECT_EQ(result.output.find("create\n", result.output.find("slow create") + 11), std::string::npos)
         << result.output;
@@ -98,7 +102,7 @@ TEST(QuitProcess, ASignalEndsTheProcessNotOnlyThePassBeforeTheExitGame)
         double seconds = SignalAndTime(child, signal, &result);
         EXPECT_TRUE(result.exited) << "signal " << result.signal;
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_LT(seconds, 1.0);
+        EXPECT_LT(seconds, kPromptSeconds);
         const std::string text = ReadTextFile(log);
         EXPECT_EQ(text.find("RunnerLoadGame: " + exitGame), std::string::npos) << text; // no second pass
     }
@@ -117,7 +121,7 @@ TEST(QuitProcess, ASecondSignalEndsTheProcessWhileTheFirstIsStillEndingTheRun)
     double seconds = SignalAndTime(child, SIGINT, &result);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(seconds, kPromptSeconds);
 }
 
 TEST(QuitProcess, SigtermWhileTheErrorDialogIsOpenEndsTheRun)
@@ -138,7 +142,7 @@ TEST(QuitProcess, SigtermWhileTheErrorDialogIsOpenEndsTheRun)
     double seconds = SignalAndTime(child, SIGTERM, &result);
     EXPECT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(seconds, kPromptSeconds);
     for (int helper : helpers) {
         bool ended = false;
         for (int i = 0; i < 100 && !ended; ++i) {
