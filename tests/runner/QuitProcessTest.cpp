@@ -77,8 +77,8 @@ TEST(QuitProcess, SigtermDuringALongFrameWaitEndsTheRunWithinASecond)
     // Room speed 1: every frame waits a second; the negative margin once made
     // the coarse sleep of that wait last far longer.
     ChildProcess child(exe, {exe, "-headless", "-debugoutput", log, "-sleepmargin", "-100000"}, "", SlowGame(""));
-    ASSERT_TRUE(WaitForFileText(log, "Entering main loop.", 30)) << ReadTextFile(log);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // inside the first wait
+    ASSERT_TRUE(child.WaitForOutput("first step", 30)) << child.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // inside the wait after it
     ProcessResult result;
     double seconds = SignalAndTime(child, SIGTERM, &result);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
@@ -97,7 +97,7 @@ TEST(QuitProcess, ASignalEndsTheProcessNotOnlyThePassBeforeTheExitGame)
     for (int signal : {SIGTERM, SIGINT}) {
         fs::remove(log);
         ChildProcess child(exe, {exe, "-headless", "-debugoutput", log, "-exit", exitGame}, "", SlowGame(""));
-        ASSERT_TRUE(WaitForFileText(log, "Entering main loop.", 30)) << ReadTextFile(log);
+        ASSERT_TRUE(child.WaitForOutput("first step", 30)) << child.Output();
         ProcessResult result;
         double seconds = SignalAndTime(child, signal, &result);
         EXPECT_TRUE(result.exited) << "signal " << result.signal;
@@ -114,7 +114,7 @@ TEST(QuitProcess, ASecondSignalEndsTheProcessWhileTheFirstIsStillEndingTheRun)
     fs::path dir = TestPaths::MakeTempDir("quitsecond");
     const std::string log = (dir / "log.txt").string();
     ChildProcess child(exe, {exe, "-headless", "-debugoutput", log}, "", SlowGame("end"));
-    ASSERT_TRUE(WaitForFileText(log, "Entering main loop.", 30)) << ReadTextFile(log);
+    ASSERT_TRUE(child.WaitForOutput("first step", 30)) << child.Output();
     child.Signal(SIGTERM);
     ASSERT_TRUE(child.WaitForOutput("slow game end", 10)) << child.Output();
     ProcessResult result;
