@@ -24,6 +24,8 @@ void Timing_SetSleepMargin(int64_t milliseconds);
 void Timing_Init();
 // Microseconds since Timing_Init.
 uint64_t Timing_GetMicroseconds();
+// The clock's raw reading taken by Timing_Init.
+uint64_t Timing_GetStartReading();
 // Sleeps all but the sleep margin, then polls the clock (pumping window
 // messages) until the time is up. At most three seconds; 0 or less returns at
 // once. A quit request (a Quit event pumped, a quit signal) ends the wait.
