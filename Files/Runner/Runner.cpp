@@ -35,6 +35,7 @@
 #include "Files/Run/Run_Collision.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Runner/PendingSubsystems.h"
+#include "Files/Runner/RunnerHooks.h"
 #include "Files/Runner/RunnerWindow.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Host/Crash/HostCrash.h"
@@ -148,9 +149,17 @@ bool Runner_InitSubsystems()
     RuntimeError_InstallReport();
     RuntimeError_SetNameLookups(Object_GetName, TimeLine_GetName);
     Event_SetObjectNameLookup(Object_GetName);
-    g_InstanceServices.dispatchSerial = Event_DispatchSerial;
     DebugOverlay_Init();
     Collision_Init();
+    Runner_ConnectHooks();
+    const std::vector<std::string> missing = Runner_MissingHooks();
+    if (!missing.empty()) {
+        std::string text = "Start-up error: not connected:";
+        for (const std::string& name : missing)
+            text += " " + name + ";";
+        Platform_MessageBox(text.c_str());
+        Runner_Exit(1);
+    }
     Platform_ProcessMessages();
     return true;
 }
@@ -297,6 +306,20 @@ void ShowSplash()
     Platform_DrawSplash(-1);
 }
 
+// A game refused in either container pass or by a preparation step: nothing of
+// it runs. The container's own message is shown (a preparation step has shown
+// its own already) and the process ends with code 1, or, in a pass started by a
+// game change, the game ends.
+static void Runner_RefuseGame()
+{
+    if (!GameData_GetError().empty())
+        Platform_MessageBox(("Unable to load the game: " + GameData_GetError()).c_str());
+    if (!g_LaunchedByChange)
+        Runner_Exit(1);
+    g_RunState.running = 0;
+    EndGame();
+}
+
 void Runner_StartUp()
 {
     silent_csol->Output("Create Error Form\n");
@@ -310,18 +333,8 @@ void Runner_StartUp()
     silent_csol->Output("Get Resolution\n");
     g_GameDataSettings.inAWindow = g_Options.inAWindow;
     g_GameDataSettings.launchedByExitGame = g_LaunchedByChange;
-    g_GameDataHooks.registerBuiltins = InitVLSFunctions;
-    g_GameDataHooks.requestEndGame = EndGame;
-    g_GameDataHooks.createGlobalObject = [] {
-        int slots = std::max(Variable_GlobalCount(), Variable_InstanceCount());
-        Variable_SetGlobalObject(OBObjectBase::Alloc(slots, KIND_UNSET, false));
-    };
     if (!GameData_ReadHeader(g_GameImage.data, g_GameImage.size)) {
-        // A container that fails its checks is refused whole: nothing of it is used.
-        Platform_MessageBox(("Unable to load the game: " + GameData_GetError()).c_str());
-        if (!g_LaunchedByChange)
-            Runner_Exit(1);
-        EndGame();
+        Runner_RefuseGame();
         return;
     }
     silent_csol->Output("Create Window\n");
@@ -346,7 +359,8 @@ void Runner_StartUp()
     silent_csol->Output("Create Score Form\n");
     silent_csol->Output("Create Load Form\n");
     silent_csol->Output("Do The Work\n");
-    PrepareGame();
+    if (!PrepareGame())
+        Runner_RefuseGame();
 }
 
 int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fillLink)

@@ -188,6 +188,38 @@ TEST_F(InstanceTest, ObjectChangeTakesFieldsNowAndListsAfterTheStage)
     EXPECT_EQ(room.active.tail, other);
 }
 
+// Two changes in one stage (A->B->A, A->B->C) queue the instance once: after the
+// stage it sits once in the final object's list and nowhere else, and deleting
+// it leaves no pointer behind.
+TEST_F(InstanceTest, TwoObjectChangesInOneStageQueueTheInstanceOnce)
+{
+    const int a = AddObject();
+    const int b = AddObject();
+    const int c = AddObject();
+    struct Case {
+        int second;
+        int final;
+    };
+    for (Case change : {Case{a, a}, Case{c, c}}) {
+        CInstance* instance = Make(a, 0);
+        instance->ChangeObject(b);
+        instance->ChangeObject(change.second);
+        ASSERT_EQ(g_PendingObjectChanges.size(), 1u);
+        for (CInstance* pending : std::vector<CInstance*>(g_PendingObjectChanges))
+            Instance_FinishObjectChange(pending);
+        g_PendingObjectChanges.clear();
+        for (int object : {a, b, c})
+            EXPECT_EQ(Object_Get(object)->instances.count, object == change.final ? 1 : 0) << object;
+        EXPECT_EQ(instance->objectIndex, change.final);
+        EXPECT_EQ(room.active.count, 1);
+        Instance_RemoveFromIdTable(instance->id);
+        made.pop_back();
+        room.active.Delete(instance, 1);
+        for (int object : {a, b, c})
+            EXPECT_EQ(Object_Get(object)->instances.count, 0);
+    }
+}
+
 TEST_F(InstanceTest, DeletingAnInstanceWithAPendingChangeLeavesNoTrace)
 {
     const int from = AddObject();
