@@ -48,6 +48,7 @@
 #include <cstdlib>
 
 bool g_RelaunchSwitch = false;
+static int s_refusedExitCode = 0;
 bool g_FirstPass = true;
 std::vector<std::string> g_CommandLine;
 
@@ -314,10 +315,11 @@ static void Runner_RefuseGame()
 {
     if (!GameData_GetError().empty())
         Platform_MessageBox(("Unable to load the game: " + GameData_GetError()).c_str());
-    if (!g_LaunchedByChange)
-        Runner_Exit(1);
     g_RunState.running = 0;
-    EndGame();
+    if (g_LaunchedByChange)
+        EndGame();
+    else
+        s_refusedExitCode = 1; // the pass ends normally, freeing what was read, then the process exits 1
 }
 
 void Runner_StartUp()
@@ -406,6 +408,6 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         Runner_FreeGlobals();
         RunnerWindow_Destroy();
         g_FirstPass = false;
-    } while (g_RelaunchSwitch);
-    return 0;
+    } while (g_RelaunchSwitch && s_refusedExitCode == 0);
+    return s_refusedExitCode;
 }
