@@ -1,5 +1,7 @@
 #include "Files/Room/Room_State.h"
 
+#include "Files/Run/Run_Collision.h"
+
 #include <cstring>
 #include <iterator>
 #include <unordered_set>
@@ -256,10 +258,13 @@ void Room_ApplySavedState(CRoom* room, RoomSavedState* st, bool enter)
     for (InstanceSavedState& state : st->active) {
         CInstance* instance = new CInstance(0, 0, state.id, -1, false);
         Instance_ApplySavedState(instance, &state, enter);
-        if (enter)
+        if (enter) {
             room->EnterInstance(instance);
-        else
+        } else {
+            // A room that is not running keeps its instances out of the collision tracking.
             room->lists.active.InsertByDepth(instance);
+            Collision_RemoveInstance(instance);
+        }
     }
     for (InstanceSavedState& state : st->deactivated) {
         CInstance* instance = new CInstance(0, 0, state.id, -1, false);
@@ -267,6 +272,8 @@ void Room_ApplySavedState(CRoom* room, RoomSavedState* st, bool enter)
         AppendDeactivated(room->lists.deactivated, instance);
         if (enter)
             Instance_AddToIdTable(instance);
+        else
+            Collision_RemoveInstance(instance);
     }
 }
 

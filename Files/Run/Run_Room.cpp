@@ -122,6 +122,7 @@ void Room_Start(int32_t n, bool first)
             if (instance->objectDef)
                 instance->objectDef->AddInstance(instance);
             Instance_AddToIdTable(instance);
+            Collision_AddInstance(instance);
         }
     } else {
         room = new CRoom();
@@ -214,13 +215,18 @@ void Room_End(bool gameEnds)
 
     int32_t index = Room_CurrentIndex();
     if (room->persistent) {
+        // The room keeps its instances, but only the running room's take part
+        // in collisions and queries.
         for (CInstance* instance = room->lists.active.head; instance; instance = instance->next) {
+            Collision_RemoveInstance(instance);
             if (instance->markedForDeletion || instance->deactivated || instance->persistent)
                 continue;
             if (instance->objectDef)
                 instance->objectDef->RemoveInstance(instance);
             Instance_RemoveFromIdTable(instance->id);
         }
+        for (CInstance* instance = room->lists.deactivated.head; instance; instance = instance->next)
+            Collision_RemoveInstance(instance);
     } else {
         room->Clear();
         delete room;

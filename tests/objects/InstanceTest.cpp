@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "objects/ObjectTestSupport.h"
 
 namespace {
@@ -71,6 +72,39 @@ TEST_F(InstanceTest, DeletedParentLeavesNoLinkToItsDefinition)
     // Entering an instance walks the parent links.
     CInstance instance(0, 0, 100001, object, true);
     EXPECT_EQ(Object_Get(object)->descendantInstances.count, 1);
+}
+
+// Deleting an object whose instances live: they keep their object index but no
+// definition, leave every list of it and its ancestors (also a child's
+// instance and one whose change to the object is pending), and deleting them
+// afterwards touches no freed memory.
+TEST_F(InstanceTest, DeletingAnObjectWithLiveInstancesLeavesThemNoDefinition)
+{
+    const int grandparent = AddObject();
+    const int object = AddObject(grandparent);
+    const int child = AddObject(object);
+    const int other = AddObject();
+    CInstance* own = Make(object);
+    CInstance* ofChild = Make(child);
+    CInstance* changing = Make(other);
+    changing->ChangeObject(object);
+    Object_Delete(object);
+    EXPECT_EQ(own->objectDef, nullptr);
+    EXPECT_EQ(own->objectIndex, object);
+    EXPECT_EQ(changing->objectDef, nullptr);
+    EXPECT_EQ(ofChild->objectDef, Object_Get(child));
+    EXPECT_EQ(Object_Get(grandparent)->descendantInstances.count, 0);
+    EXPECT_EQ(Object_Get(child)->instances.count, 1);
+    for (CInstance* pending : std::vector<CInstance*>(g_PendingObjectChanges))
+        Instance_FinishObjectChange(pending);
+    g_PendingObjectChanges.clear();
+    EXPECT_EQ(Object_Get(other)->instances.count, 0);
+    for (CInstance* instance : {own, ofChild, changing}) {
+        Instance_RemoveFromIdTable(instance->id);
+        made.erase(std::find(made.begin(), made.end(), instance));
+        room.active.Delete(instance, 1);
+    }
+    EXPECT_EQ(Object_Get(child)->instances.count, 0);
 }
 
 TEST_F(InstanceTest, InstanceWithoutObjectHasNoDefinition)
