@@ -3,6 +3,7 @@
 #include "Files/Run/Run_Collision.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <unordered_set>
 #include <utility>
@@ -48,6 +49,15 @@ void AppendDeactivated(InstanceList& list, CInstance* instance)
     ++list.count;
 }
 
+// A damaged save can carry NaN or an infinity in any float field.
+bool AllFinite(std::initializer_list<float> values)
+{
+    for (float value : values)
+        if (!Real_IsFinite(value))
+            return false;
+    return true;
+}
+
 bool ReadInstances(CGameStateStream* s, std::vector<InstanceSavedState>* out, std::unordered_set<int32_t>* ids,
                    const char** reason)
 {
@@ -60,6 +70,10 @@ bool ReadInstances(CGameStateStream* s, std::vector<InstanceSavedState>* out, st
             return false;
         if (!ids->insert(state.id).second) {
             *reason = "an instance id appears twice";
+            return false;
+        }
+        if (const char* why = Instance_CheckSavedState(state)) {
+            *reason = why;
             return false;
         }
     }
@@ -179,6 +193,9 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
         s->ReadS32(&b.blend);
         s->ReadF32(&b.alpha);
     }
+    for (const RoomBackground& b : st->backgrounds)
+        if (!AllFinite({b.x, b.y, b.hspeed, b.vspeed, b.xscale, b.yscale, b.alpha}))
+            return false;
     *reason = "views";
     if (s->BytesLeft() < 4 + 8 * kViewBytes)
         return false;
@@ -196,6 +213,9 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
         for (int32_t* field : {&v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.follow, &v.unused, &v.cameraId})
             s->ReadS32(field);
     }
+    for (const RoomView& v : st->views)
+        if (!AllFinite({v.angle}))
+            return false;
     *reason = "tiles";
     int32_t tileCount;
     if (!s->ReadCount(&tileCount, kTileBytes))
@@ -216,6 +236,9 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
         s->ReadBool(&visible);
         t.visible = visible ? 1 : 0;
     }
+    for (const RoomTile& t : st->tiles)
+        if (!AllFinite({t.x, t.y, t.depth, t.xscale, t.yscale, t.alpha}))
+            return false;
     *reason = "layers";
     int32_t layerCount;
     if (!s->ReadS32(&layerCount) || layerCount != 0)

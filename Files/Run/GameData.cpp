@@ -312,6 +312,10 @@ bool GameData_ProcessChunks(uint8_t* container, uint32_t size)
                 if (s_error.empty()) s_error = "bad game file: " + chunk.Name() + " chunk: the chunk was refused";
             }
         });
+        // The room order (GEN8) is read before the rooms (ROOM): checked once both are.
+        for (int32_t room : Room_Order())
+            if (room < 0 || room >= Room_GetCount())
+                GameData_Fail("GEN8", "room order entry %d names no room (the game has %d)", room, Room_GetCount());
         if (g_GameHeader.objectMode && g_GameDataHooks.setupObjectMode) g_GameDataHooks.setupObjectMode();
         GameLink_BindAfterWalk();
     } catch (const GameDataError& e) {

@@ -53,6 +53,15 @@ void RemoveMarked()
 }
 
 // A copy of the instance's whole state that no list knows.
+// Deletes the carried copies that no room start took (a game end or restart
+// carries its persistent instances too, and nothing takes them).
+void FreeCarried()
+{
+    for (CInstance* carried : g_carried)
+        delete carried;
+    g_carried.clear();
+}
+
 CInstance* CarryCopy(CInstance* instance)
 {
     CInstance* copy = new CInstance(instance->x, instance->y, instance->id, instance->objectIndex, false);
@@ -97,7 +106,7 @@ void Game_Start()
     for (CRoom* state : g_roomStates)
         delete state;
     g_roomStates.assign(static_cast<size_t>(Room_GetCount()), nullptr);
-    g_carried.clear();
+    FreeCarried();
     Run_PendingRoom = Room_GetFirst();
     Room_Start(Room_GetFirst(), true);
     if (Run_PendingRoom >= 0)
@@ -202,7 +211,7 @@ void Room_End(bool gameEnds)
     }
     Run_PendingRoom = pending;
 
-    g_carried.clear();
+    FreeCarried();
     g_carried.reserve(10);
     for (CInstance* instance = room->lists.active.head; instance; instance = instance->next) {
         if (instance->markedForDeletion || instance->deactivated || !instance->persistent)
@@ -277,9 +286,7 @@ void Run_Init()
 
 void Run_FreeLists()
 {
-    for (CInstance* carried : g_carried)
-        delete carried;
-    g_carried.clear();
+    FreeCarried();
     g_carried.shrink_to_fit();
 }
 

@@ -48,7 +48,7 @@
 #include <cstdlib>
 
 bool g_RelaunchSwitch = false;
-static int s_refusedExitCode = 0;
+static int s_refusedExitCode = 0; // 1 after a refused game or a fatal runtime error
 bool g_FirstPass = true;
 std::vector<std::string> g_CommandLine;
 
@@ -399,6 +399,10 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
             Runner_Frame();
             Platform_ProcessMessages();
         }
+        // A fatal runtime error (as room_goto to a room that does not exist)
+        // ended the game: the process reports it with exit code 1.
+        if (g_RuntimeErrors.endingByError && !g_LaunchedByChange)
+            s_refusedExitCode = 1;
         if (g_RunState.running == 0)
             Game_End();
         Runner_End();

@@ -70,6 +70,17 @@ TEST(RoomProcess, AnInstanceOutsideTheRoomGetsOutsideRoomAndBoundary)
     EXPECT_EQ(result.output, "outside room\nboundary\nboundary\n");
 }
 
+// room_goto to a room the game does not have is a fatal runtime error: the
+// report, no further step, exit code 1.
+TEST(RoomProcess, GoingToAMissingRoomIsAFatalErrorThatExitsOne)
+{
+    ProcessResult result = RunFixture("missing_room", {"-headless"});
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.output.find("Unexisting room number: 7"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("goto 7\ngoto 7"), std::string::npos) << result.output;
+}
+
 // A game refused in the container's second pass or by a preparation step ends
 // with its message on standard error and exit code 1; no room runs.
 TEST(RoomProcess, ARefusalAfterTheFirstPassShowsItsMessageAndExitsOne)

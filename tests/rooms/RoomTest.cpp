@@ -2,6 +2,7 @@
 // rooms, room changes during creation, game end, restart and the room table.
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Event/Event_Perform.h"
+#include "Files/Object/Object_Base.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
@@ -236,6 +237,25 @@ TEST_F(RoomTest, AssignedRoomsKeepTheirOwnDefinitions)
     ASSERT_NE(harness.FirstInstanceOf(0), nullptr);
     EXPECT_EQ(harness.FirstInstanceOf(0)->x, 5.0f);
     EXPECT_EQ(Room_Get(2)->definition.tiles.size(), 1u);
+}
+
+// game_restart carries the persistent instance out of the ended game like any
+// room end; nothing takes it, so it is deleted: the number of live objects
+// stays the same over restarts.
+TEST_F(RoomTest, RestartsDoNotLeakPersistentInstances)
+{
+    game.objects = {MakeObject("obj_keeper", {{0, 0}}, true), MakeObject("obj_local", {{0, 0}})};
+    game.rooms = {MakeRoom("r0", {Placed(0, 100001), Placed(1, 100002)})};
+    Load();
+    harness.Start();
+    harness.RunFrames(1);
+    const int live = ObjectTable_Count();
+    for (int restart = 0; restart < 3; ++restart) {
+        Command_GameRestart();
+        harness.RunFrames(1);
+        EXPECT_EQ(ObjectTable_Count(), live) << restart;
+    }
+    EXPECT_EQ(Calls("obj_keeper_Create").size(), 4u);
 }
 
 TEST_F(RoomTest, RoomGotoNextFromTheLastRoomEndsTheGame)
