@@ -187,8 +187,12 @@ void Room_Start(int32_t n, bool first)
     }
     if (isNew && room->creationCode) {
         RunCreationCode(room);
-        if (g_Options.headless)
+        if (g_Options.headless) {
+            // The room table is held by an array that the exit's static
+            // destructors free: its rooms go first, so that none is left behind.
+            Room_TableFree();
             Runner_Exit(0);
+        }
     }
     PerformEventAll(ev_other, 4);
     RemoveMarked();
