@@ -284,6 +284,14 @@ int Command_InstanceNumber(int32_t filter)
     return count;
 }
 
+CInstance* Command_InstanceFind(int32_t filter, int n)
+{
+    if (n < 0)
+        return nullptr;
+    int position = 0;
+    return Scan(filter, [&](CInstance*) { return position++ == n; });
+}
+
 CInstance* Command_InstancePosition(float x, float y, int32_t filter)
 {
     return Scan(filter, [&](CInstance* i) { return Instance_CollisionPoint(i, x, y, true); });

@@ -63,21 +63,32 @@ bool RunnerLoadGame()
 {
     silent_csol->Output("RunnerLoadGame: %s\n", g_HasGameFile ? g_GameFile.c_str() : "(null)");
     g_link = CompiledGameLink();
-    if (g_fillLink) {
+    if (g_fillLink)
         g_fillLink(&g_link);
+    const uint8_t* embedded = g_link.container;
+    uint32_t embeddedSize = g_link.containerSize;
+    // A game file the player named when starting the program ("-game" or
+    // "data.win" beside it) takes the place of the embedded container, and runs
+    // without the compiled game, whose functions belong to that container; the
+    // passes relaunched by a game change run the embedded game.
+    static bool firstPass = true;
+    const bool embeddedGiven = embedded != nullptr && embeddedSize > 0;
+    const bool named = g_HasGameFile && !g_GameFile.empty() && (firstPass || !embeddedGiven);
+    const bool hasEmbedded = !named && embeddedGiven;
+    firstPass = false;
+    if (named && embeddedGiven)
+        g_link = CompiledGameLink();
+    else if (g_fillLink) {
         GameLink_Set(&g_link);
         Callstack_SetHeadAddress(g_link.callstackHead);
     }
-    const uint8_t* embedded = g_link.container;
-    uint32_t embeddedSize = g_link.containerSize;
-    const bool hasEmbedded = embedded != nullptr && embeddedSize > 0;
-    if (hasEmbedded) {
-        g_GameFile = Platform_GetExePath();
-        g_HasGameFile = true;
-    } else if (g_HasGameFile && !g_GameFile.empty()) {
+    if (named) {
         Platform_GetProgramDirectory();
         Variable_SetWorkingDirectory(g_GameFile.c_str());
         silent_csol->Output("RunnerLoadGame() - %s\n", g_GameFile.c_str());
+    } else if (hasEmbedded) {
+        g_GameFile = Platform_GetExePath();
+        g_HasGameFile = true;
     } else {
         // No file dialog here: a game must be named or lie beside the program.
         FailNoGame();

@@ -56,7 +56,6 @@ bool Room_StepPhysicsWorld(bool) { return false; }
 void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
-void InitGameFunctions() {}
 void InitMathFunctions() {}
 void Function_Graphics_Init() {}
 void InitActionFunctions() {}

@@ -10,6 +10,7 @@
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Code/Code_Constant.h"

@@ -28,15 +28,16 @@ uint32_t FVFStride(uint32_t fvf)
     return size;
 }
 
-uint32_t VertexCountOf(uint32_t type, uint32_t primitiveCount)
+uint64_t VertexCountOf(uint32_t type, uint32_t primitiveCount)
 {
+    const uint64_t count = primitiveCount;
     switch (type) {
-    case PT_LINELIST: return primitiveCount * 2;
-    case PT_LINESTRIP: return primitiveCount + 1;
-    case PT_TRIANGLELIST: return primitiveCount * 3;
+    case PT_LINELIST: return count * 2;
+    case PT_LINESTRIP: return count + 1;
+    case PT_TRIANGLELIST: return count * 3;
     case PT_TRIANGLESTRIP:
-    case PT_TRIANGLEFAN: return primitiveCount + 2;
-    default: return primitiveCount;
+    case PT_TRIANGLEFAN: return count + 2;
+    default: return count;
     }
 }
 
@@ -48,6 +49,70 @@ bool IsBlockCompressed(uint32_t format)
 bool IsDepthFormat(uint32_t format)
 {
     return format == FMT_D16 || format == FMT_D24S8 || format == FMT_D32;
+}
+
+bool IsKnownFormat(uint32_t format)
+{
+    switch (format) {
+    case FMT_A8R8G8B8:
+    case FMT_X8R8G8B8:
+    case FMT_A4R4G4B4:
+    case FMT_R16F:
+    case FMT_R32F: return true;
+    default: return IsBlockCompressed(format) || IsDepthFormat(format);
+    }
+}
+
+Result CheckTextureArgs(const Caps& caps, uint32_t width, uint32_t height, uint32_t usage, uint32_t format, uint32_t pool)
+{
+    if (width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight || !IsKnownFormat(format) ||
+        pool > POOL_SCRATCH)
+        return ERR_INVALIDCALL;
+    if ((usage & USAGE_RENDERTARGET) && (pool != POOL_DEFAULT || IsBlockCompressed(format) || IsDepthFormat(format)))
+        return ERR_INVALIDCALL;
+    if ((usage & USAGE_DEPTHSTENCIL) && (pool != POOL_DEFAULT || !IsDepthFormat(format)))
+        return ERR_INVALIDCALL;
+    return OK;
+}
+
+Result CheckRenderTargetArgs(const Caps& caps, uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample)
+{
+    if (width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight || !IsKnownFormat(format) ||
+        IsBlockCompressed(format) || IsDepthFormat(format) || multiSample != MULTISAMPLE_NONE)
+        return ERR_INVALIDCALL;
+    return OK;
+}
+
+Result CheckDepthStencilArgs(const Caps& caps, uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample)
+{
+    if (width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight || !IsDepthFormat(format) ||
+        multiSample != MULTISAMPLE_NONE)
+        return ERR_INVALIDCALL;
+    return OK;
+}
+
+Result CheckVertexBufferArgs(uint32_t length, uint32_t pool)
+{
+    // Vertex buffers live in the default, managed or system-memory pool.
+    return length != 0 && pool <= POOL_SYSTEMMEM ? OK : ERR_INVALIDCALL;
+}
+
+Result CheckVertexDeclarationArgs(const VertexElement* elements)
+{
+    if (!elements)
+        return ERR_INVALIDCALL;
+    for (uint32_t i = 0; i <= MaxDeclarationElements; ++i)
+        if (elements[i].Stream == DeclEnd.Stream)
+            return OK;
+    return ERR_INVALIDCALL;
+}
+
+Result CheckPrimitiveArgs(uint32_t type, uint32_t primitiveCount, uint64_t* vertices)
+{
+    if (type < PT_POINTLIST || type > PT_TRIANGLEFAN)
+        return ERR_INVALIDCALL;
+    *vertices = VertexCountOf(type, primitiveCount);
+    return *vertices <= MaxDrawVertices ? OK : ERR_INVALIDCALL;
 }
 
 uint32_t BytesPerPixel(uint32_t format)
@@ -487,6 +552,25 @@ Result GraphicsDeviceBase::EndSceneState()
     return OK;
 }
 
+Result GraphicsDeviceBase::CheckStreamDraw(uint32_t type, uint32_t startVertex, uint32_t primitiveCount, uint64_t* vertices) const
+{
+    const VertexBufferBase* buffer = state_.streamBuffer;
+    if (!inScene_ || !buffer || state_.streamStride == 0 || CheckPrimitiveArgs(type, primitiveCount, vertices) != OK)
+        return ERR_INVALIDCALL;
+    // Each term is below 2^32 and the product below 2^63: nothing wraps.
+    const uint64_t end = uint64_t(state_.streamOffset) + (uint64_t(startVertex) + *vertices) * state_.streamStride;
+    return primitiveCount == 0 || end <= buffer->length ? OK : ERR_INVALIDCALL;
+}
+
+Result GraphicsDeviceBase::CheckUserDraw(uint32_t type, uint32_t primitiveCount, const void* data, uint32_t stride, uint64_t* bytes) const
+{
+    uint64_t vertices = 0;
+    if (!inScene_ || !data || stride == 0 || CheckPrimitiveArgs(type, primitiveCount, &vertices) != OK)
+        return ERR_INVALIDCALL;
+    *bytes = vertices * stride;
+    return OK;
+}
+
 Result GraphicsDeviceBase::Reset(PresentParameters* params)
 {
     if (!params || params->BackBufferWidth == 0 || params->BackBufferHeight == 0 || inScene_)
@@ -679,7 +763,8 @@ Result GraphicsDeviceBase::GetTransform(uint32_t type, Matrix* matrix)
 Result GraphicsDeviceBase::SetViewport(const Viewport* viewport)
 {
     SurfaceBase* target = state_.renderTargets[0];
-    if (!viewport || !target || viewport->X + viewport->Width > target->width || viewport->Y + viewport->Height > target->height)
+    if (!viewport || !target || uint64_t(viewport->X) + viewport->Width > target->width ||
+        uint64_t(viewport->Y) + viewport->Height > target->height)
         return ERR_INVALIDCALL;
     state_.viewport = *viewport;
     return OK;

@@ -11,12 +11,30 @@ namespace Host::Gfx {
 
 // Vertex size of a flexible vertex format.
 uint32_t FVFStride(uint32_t fvf);
-// Vertices drawn for a primitive count; any unknown type counts as points.
-uint32_t VertexCountOf(uint32_t type, uint32_t primitiveCount);
+// Vertices drawn for a primitive count, in 64 bits so no count wraps; any
+// unknown type counts as points.
+uint64_t VertexCountOf(uint32_t type, uint32_t primitiveCount);
 // Bytes per pixel of an uncompressed format; 0 for the block-compressed ones.
 uint32_t BytesPerPixel(uint32_t format);
 bool IsBlockCompressed(uint32_t format);
 bool IsDepthFormat(uint32_t format);
+// One of the formats of the Format enumeration.
+bool IsKnownFormat(uint32_t format);
+
+// The argument checks both backends share, so the recording device refuses
+// what the OpenGL device refuses: OK or ERR_INVALIDCALL.
+// Most vertices one draw may use (a draw count must fit OpenGL's signed size).
+constexpr uint64_t MaxDrawVertices = 0x7FFFFFFFu;
+// Most elements of a vertex declaration before its end marker.
+constexpr uint32_t MaxDeclarationElements = 64;
+Result CheckTextureArgs(const Caps& caps, uint32_t width, uint32_t height, uint32_t usage, uint32_t format, uint32_t pool);
+Result CheckRenderTargetArgs(const Caps& caps, uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample);
+Result CheckDepthStencilArgs(const Caps& caps, uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample);
+Result CheckVertexBufferArgs(uint32_t length, uint32_t pool);
+Result CheckVertexDeclarationArgs(const VertexElement* elements);
+// A primitive type, its vertex count within MaxDrawVertices; vertices
+// receives the count.
+Result CheckPrimitiveArgs(uint32_t type, uint32_t primitiveCount, uint64_t* vertices);
 // Bytes of one row of a level (block rows for compressed formats) and number of rows.
 uint32_t RowPitch(uint32_t format, uint32_t width);
 uint32_t RowCount(uint32_t format, uint32_t height);
@@ -268,6 +286,12 @@ protected:
     void ReleaseState();
     Result BeginSceneState();
     Result EndSceneState();
+    // DrawPrimitive's checks: an open scene, a bound stream with a stride, a
+    // known type and a vertex range inside the buffer, all in 64 bits.
+    Result CheckStreamDraw(uint32_t type, uint32_t startVertex, uint32_t primitiveCount, uint64_t* vertices) const;
+    // DrawPrimitiveUP's checks: an open scene, vertices, a stride and a known
+    // type; bytes receives the size of the vertices.
+    Result CheckUserDraw(uint32_t type, uint32_t primitiveCount, const void* data, uint32_t stride, uint64_t* bytes) const;
 
     DeviceState state_;
     PresentParameters params_;

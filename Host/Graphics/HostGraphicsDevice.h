@@ -22,6 +22,7 @@ namespace Gfx {
 using Result = uint32_t;
 enum : Result {
     OK = 0,
+    ERR_OUTOFVIDEOMEMORY = 0x8876017Cu,
     ERR_NOTFOUND = 0x88760866u,
     ERR_DEVICELOST = 0x88760868u,
     ERR_DEVICENOTRESET = 0x88760869u,

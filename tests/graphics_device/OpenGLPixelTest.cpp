@@ -1,8 +1,14 @@
 // Pixel tests of the OpenGL device: what is drawn must match Direct3D 9's rules.
+#include "DeviceArgumentChecks.h"
 #include "GraphicsDeviceFixture.h"
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 using namespace Host;
@@ -446,6 +452,61 @@ TEST_F(GraphicsDeviceTest, PretransformedVerticesAreScreenPixels)
     EXPECT_EQ(pixels_[14 * Size + 13], 0xFF000000u);
     EXPECT_EQ(pixels_[9 * Size + 10], 0xFF000000u);
 }
+
+TEST_F(GraphicsDeviceTest, PretransformedEdgesThroughPixelCentresFollowTheTopLeftRule)
+{
+    struct V {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE);
+    // Edges on the centres of rows and columns 2 and 6: the top and left ones
+    // take their pixels, the bottom and right ones do not.
+    V v[4] = {{2, 2, 0, 1, 0xFFFFFFFFu}, {6, 2, 0, 1, 0xFFFFFFFFu}, {2, 6, 0, 1, 0xFFFFFFFFu}, {6, 6, 0, 1, 0xFFFFFFFFu}};
+    ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, v, sizeof(V)), OK);
+    EXPECT_EQ(DifferenceFromRect(Rect{2, 2, 6, 6}, 0xFFFFFFFFu, 0xFF000000u), "");
+}
+
+TEST_F(GraphicsDeviceTest, RefusesBadArgumentsLikeTheRecordingDevice)
+{
+    EXPECT_EQ(FirstAcceptedBadCall(device), "");
+    // Refused draws drew nothing.
+    EXPECT_EQ(DifferenceFromRect(Rect{0, 0, 0, 0}, 0, 0xFF000000u), "");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+// In a child process: draws 0x800001 points of 256 bytes (just over 2 GiB,
+// which the vertex ring once doubled past in 32 bits and never reached) under
+// an address-space limit that leaves OpenGL no room for the store. Exits 0
+// when the draw failed. The vertices are untouched zero pages.
+[[noreturn]] void DrawTwoGiBUnderAMemoryLimit(GraphicsDevice* device)
+{
+    alarm(30);
+    const uint32_t count = 0x800001u, stride = 256;
+    void* data = mmap(nullptr, size_t(count) * stride, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    size_t pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%zu", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = pages * size_t(sysconf(_SC_PAGESIZE)) + (size_t(512) << 20);
+    if (data == MAP_FAILED || pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(3);
+    _exit(Failed(device->DrawPrimitiveUP(PT_POINTLIST, count, data, stride)) ? 0 : 1);
+}
+} // namespace
+
+TEST_F(GraphicsDeviceTest, UserDrawOfMoreThanTwoGiBFailsWhenOpenGLHasNoStoreForIt)
+{
+    EXPECT_EXIT(DrawTwoGiBUnderAMemoryLimit(device), ::testing::ExitedWithCode(0), "");
+    // The device still draws in this process.
+    DrawQuad(4, 4, 8, 8, 0xFF00FF00u);
+    EXPECT_EQ(DifferenceFromRect(Rect{4, 4, 8, 8}, 0xFF00FF00u, 0xFF000000u), "");
+}
+#endif
 
 TEST_F(GraphicsDeviceTest, ResetIsRefusedWhileDefaultPoolObjectsLive)
 {

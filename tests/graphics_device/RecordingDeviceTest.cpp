@@ -1,6 +1,7 @@
 // The recording device: Direct3D 9's state rules without a GPU, and the call log.
 #include "Host/Graphics/HostGraphicsDevice.h"
 #include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
+#include "DeviceArgumentChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -291,4 +292,11 @@ TEST_F(RecordingDeviceTest, UpdateTextureCopiesEveryLevelFromASourceWithPixels)
     EXPECT_EQ(device->UpdateTexture(depthStaging, depthTarget), ERR_INVALIDCALL);
     depthStaging->Release();
     depthTarget->Release();
+}
+
+TEST_F(RecordingDeviceTest, RefusesWhatTheOpenGLDeviceRefuses)
+{
+    ASSERT_EQ(device->BeginScene(), OK);
+    EXPECT_EQ(FirstAcceptedBadCall(device), "");
+    device->EndScene();
 }

@@ -207,6 +207,15 @@ TEST_F(QueryTest, CountsNearestFurthestAndFilters)
     EXPECT_EQ(Command_InstanceNumber(b->id), 1);
     EXPECT_EQ(Command_InstanceNumber(gone->id), 0);
     EXPECT_EQ(Command_InstanceNumber(77), 0);
+    // instance_find walks the same instances in the same order, oldest first.
+    EXPECT_EQ(Command_InstanceFind(1, 0), b) << "the oldest of the object and its children";
+    EXPECT_EQ(Command_InstanceFind(1, 1), c);
+    EXPECT_EQ(Command_InstanceFind(1, 2), nullptr) << "position equal to the count";
+    EXPECT_EQ(Command_InstanceFind(1, -1), nullptr);
+    EXPECT_EQ(Command_InstanceFind(QUERY_ALL, 2), c);
+    EXPECT_EQ(Command_InstanceFind(b->id, 0), b);
+    EXPECT_EQ(Command_InstanceFind(gone->id, 0), nullptr);
+    EXPECT_EQ(Command_InstanceFind(77, 0), nullptr);
     g_PendingObjectChanges.push_back(a);
     a->objectIndex = 3; // changed during the stage, not yet in the new object's lists
     EXPECT_EQ(Command_InstanceNumber(3), 1);

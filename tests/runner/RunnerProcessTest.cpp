@@ -24,10 +24,13 @@ std::string CopyRunnerTo(const fs::path& dir)
 
 TEST(RunnerProcess, HeadlessWithoutAGameExitsOne)
 {
+    // A runner without an embedded game of its own and no game file.
     fs::path dir = TestPaths::MakeTempDir("nogame");
-    std::string exe = CopyRunnerTo(dir);
-    ProcessResult result = RunProcess(exe, {exe, "-headless"}, 20);
-    EXPECT_TRUE(result.exited) << result.output;
+    fs::path exe = dir / "velmora_fixtures";
+    fs::copy_file(TestPaths::FixtureRunnerExecutable(), exe, fs::copy_options::overwrite_existing);
+    ChildProcess child(exe.string(), {exe.string(), "-headless"}, "", {"VELMORA_FIXTURE=no_container"});
+    ProcessResult result = child.Wait(20);
+    EXPECT_TRUE(result.exited) << child.Output();
     EXPECT_EQ(result.exitCode, 1);
 }
 

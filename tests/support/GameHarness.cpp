@@ -70,8 +70,20 @@ bool GameHarness::Load(const vlpack::GameDescription& game)
     m_link.variables = m_variables.data();
     m_link.builtins = m_builtins.data();
     m_link.callstackHead = &m_callstackHead;
+    return ReadContainer();
+}
+
+bool GameHarness::LoadCompiledGame(void (*fillLink)(CompiledGameLink* link))
+{
+    fillLink(&m_link);
+    m_image.assign(m_link.container, m_link.container + m_link.containerSize);
+    return ReadContainer();
+}
+
+bool GameHarness::ReadContainer()
+{
     GameLink_Set(&m_link);
-    Callstack_SetHeadAddress(&m_callstackHead);
+    Callstack_SetHeadAddress(m_link.callstackHead);
 
     if (!GameData_ReadHeader(m_image.data(), static_cast<uint32_t>(m_image.size())) ||
         !GameData_ProcessChunks(m_image.data(), static_cast<uint32_t>(m_image.size()))) {

@@ -29,6 +29,9 @@ public:
     // the reader's message in Error() when it is refused.
     bool Load(const vlpack::GameDescription& game);
     const std::string& Error() const { return m_error; }
+    // Reads the container and binds the link record that a compiled game
+    // fills (its own functions, variables and built-ins), as the runner does.
+    bool LoadCompiledGame(void (*fillLink)(CompiledGameLink* link));
 
     // Instance variables the compiled game names (before Load).
     void DeclareInstanceVariables(const std::vector<std::string>& names);
@@ -54,6 +57,9 @@ public:
     bool& recordIds;
 
 private:
+    // Both container passes over m_image with m_link, then the preparation.
+    bool ReadContainer();
+
     NativeFunctionTable m_functions;
     std::vector<CompiledVariable> m_variableRecords;
     std::vector<std::string> m_variableNames;

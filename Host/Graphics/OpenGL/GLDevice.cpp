@@ -52,6 +52,48 @@ bool FormatToGL(uint32_t format, GLFormat* out)
     }
 }
 
+// Takes every pending OpenGL error: the first one, or GL_NO_ERROR. The queue
+// holds at most one error per kind, so a few reads empty it.
+GLenum TakeGLError()
+{
+    GLenum first = GL_NO_ERROR;
+    for (int i = 0; i < 8; ++i) {
+        GLenum e = glGetError();
+        if (e == GL_NO_ERROR)
+            break;
+        if (first == GL_NO_ERROR)
+            first = e;
+    }
+    return first;
+}
+
+// The device result of an OpenGL error: out of memory, or a refused call.
+Result ResultOfGLError(GLenum error)
+{
+    if (error == GL_NO_ERROR)
+        return OK;
+    return error == GL_OUT_OF_MEMORY ? ERR_OUTOFVIDEOMEMORY : ERR_INVALIDCALL;
+}
+
+// Debug builds check for an OpenGL error after every device call and report
+// it with the call's name; release builds check only where a call can fail
+// (resource storage, blits, framebuffer completeness).
+#ifdef NDEBUG
+Result CheckedInDebug(Result r, const char*)
+{
+    return r;
+}
+#else
+Result CheckedInDebug(Result r, const char* call)
+{
+    GLenum error = TakeGLError();
+    if (error == GL_NO_ERROR)
+        return r;
+    std::fprintf(stderr, "graphics device: %s raised OpenGL error 0x%04X\n", call, unsigned(error));
+    return Failed(r) ? r : ResultOfGLError(error);
+}
+#endif
+
 // Texture work outside drawing uses its own unit so the draw bindings stay valid.
 constexpr GLenum ScratchUnit = GL_TEXTURE0 + 15;
 
@@ -511,7 +553,7 @@ public:
         glGenSamplers(1, &sampler0_);
         glGenBuffers(1, &ring_);
         glBindBuffer(GL_ARRAY_BUFFER, ring_);
-        glBufferData(GL_ARRAY_BUFFER, ringSize_, nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ringSize_), nullptr, GL_STREAM_DRAW);
         glVertexAttrib4f(AttribPosition, 0, 0, 0, 1);
         glVertexAttrib4f(AttribNormal, 0, 0, 0, 0);
         glVertexAttrib4f(AttribColour, 1, 1, 1, 1);
@@ -542,10 +584,15 @@ public:
 
     Result Reset(PresentParameters* params) override
     {
+        TakeGLError();
         Result r = GraphicsDeviceBase::Reset(params);
         if (r == OK) {
             dirty_ = DirtyAll;
             appliedTargets_ = {};
+            // A back buffer OpenGL could not store leaves the device lost.
+            r = ResultOfGLError(TakeGLError());
+            if (r != OK)
+                lost_ = true;
         }
         return r;
     }
@@ -583,7 +630,7 @@ public:
         dirty_ |= DirtyTargets | DirtyViewport | DirtyColourMask;
         fboBound_ = false;
         HostWindow_SwapBuffers();
-        return OK;
+        return CheckedInDebug(OK, "Present");
     }
 
     Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z, uint32_t stencil) override
@@ -594,6 +641,8 @@ public:
         if ((flags & CLEAR_STENCIL) && depth->format != FMT_D24S8)
             return ERR_INVALIDCALL;
         BindTargets();
+        if (!targetsComplete_)
+            return ERR_INVALIDCALL;
         GLbitfield bits = 0;
         if (flags & CLEAR_TARGET) {
             float c[4];
@@ -628,7 +677,7 @@ public:
             }
         }
         dirty_ |= DirtyViewport | DirtyColourMask | DirtyDepth | DirtyStencil;
-        return OK;
+        return CheckedInDebug(OK, "Clear");
     }
 
     Result GetDisplayMode(DisplayMode* mode) override
@@ -653,48 +702,41 @@ public:
     Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
                          GraphicsTexture** texture) override
     {
-        GLFormat f;
-        if (!texture || width == 0 || height == 0 || !FormatToGL(format, &f))
+        if (!texture || CheckTextureArgs(caps_, width, height, usage, format, pool) != OK)
             return ERR_INVALIDCALL;
-        if (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight)
-            return ERR_INVALIDCALL;
-        if ((usage & USAGE_RENDERTARGET) && (pool != POOL_DEFAULT || f.compressed || IsDepthFormat(format)))
-            return ERR_INVALIDCALL;
-        *texture = new GLTexture(width, height, (usage & USAGE_RENDERTARGET) ? 1 : levels, usage, format, pool);
-        return OK;
+        TakeGLError();
+        return Stored(new GLTexture(width, height, (usage & USAGE_RENDERTARGET) ? 1 : levels, usage, format, pool), texture);
     }
 
     Result CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample, uint32_t quality, bool lockable,
                               GraphicsSurface** surface) override
     {
-        GLFormat f;
-        if (!surface || width == 0 || height == 0 || !FormatToGL(format, &f) || f.compressed || IsDepthFormat(format) ||
-            multiSample != MULTISAMPLE_NONE)
+        if (!surface || CheckRenderTargetArgs(caps_, width, height, format, multiSample) != OK)
             return ERR_INVALIDCALL;
-        *surface = new GLSurface(SurfaceBase::Kind::RenderTarget, width, height, format, lockable);
-        return OK;
+        TakeGLError();
+        return Stored(new GLSurface(SurfaceBase::Kind::RenderTarget, width, height, format, lockable), surface);
     }
 
     Result CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample, uint32_t quality,
                                      bool discard, GraphicsSurface** surface) override
     {
-        if (!surface || width == 0 || height == 0 || !IsDepthFormat(format) || multiSample != MULTISAMPLE_NONE)
+        if (!surface || CheckDepthStencilArgs(caps_, width, height, format, multiSample) != OK)
             return ERR_INVALIDCALL;
-        *surface = new GLSurface(SurfaceBase::Kind::DepthStencil, width, height, format, false);
-        return OK;
+        TakeGLError();
+        return Stored(new GLSurface(SurfaceBase::Kind::DepthStencil, width, height, format, false), surface);
     }
 
     Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, GraphicsVertexBuffer** buffer) override
     {
-        if (!buffer || length == 0)
+        if (!buffer || CheckVertexBufferArgs(length, pool) != OK)
             return ERR_INVALIDCALL;
-        *buffer = new GLVertexBuffer(length, usage, fvf, pool);
-        return OK;
+        TakeGLError();
+        return Stored(new GLVertexBuffer(length, usage, fvf, pool), buffer);
     }
 
     Result CreateVertexDeclaration(const VertexElement* elements, GraphicsVertexDeclaration** declaration) override
     {
-        if (!elements || !declaration)
+        if (!declaration || CheckVertexDeclarationArgs(elements) != OK)
             return ERR_INVALIDCALL;
         *declaration = new VertexDeclarationBase(elements);
         return OK;
@@ -735,14 +777,22 @@ public:
         }
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        TakeGLError();
         glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, bits,
                           (filter == TEXF_LINEAR && !depth) ? GL_LINEAR : GL_NEAREST);
+        // Blits between formats OpenGL cannot convert are refused there.
+        const Result r = ResultOfGLError(TakeGLError());
         glEnable(GL_SCISSOR_TEST);
         dirty_ |= DirtyTargets | DirtyViewport | DirtyColourMask;
         fboBound_ = false;
-        if (dst->kind == SurfaceBase::Kind::TextureLevel)
+        if (r == OK && dst->kind == SurfaceBase::Kind::TextureLevel)
             static_cast<GLTexture*>(dst->texture)->RefreshMemoryCopy(dst->level);
-        return OK;
+        return CheckedInDebug(r, "StretchRect");
+    }
+
+    Result UpdateTexture(GraphicsTexture* source, GraphicsTexture* dest) override
+    {
+        return CheckedInDebug(GraphicsDeviceBase::UpdateTexture(source, dest), "UpdateTexture");
     }
 
     // ---- States ---------------------------------------------------------------
@@ -842,55 +892,82 @@ public:
 
     Result DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override
     {
+        uint64_t vertices = 0;
+        Result r = CheckStreamDraw(type, startVertex, primitiveCount, &vertices);
+        if (r != OK || primitiveCount == 0 || lost_)
+            return r;
         VertexBufferBase* buffer = state_.streamBuffer;
-        if (!inScene_ || !buffer || state_.streamStride == 0)
-            return ERR_INVALIDCALL;
-        uint32_t vertices = VertexCountOf(type, primitiveCount);
-        if (primitiveCount == 0 || lost_)
-            return OK;
-        if (uint64_t(state_.streamOffset) + (uint64_t(startVertex) + vertices) * state_.streamStride > buffer->length)
-            return ERR_INVALIDCALL;
         auto* glBuffer = static_cast<GLVertexBuffer*>(buffer);
-        const uint32_t first = state_.streamOffset + startVertex * state_.streamStride;
-        glBuffer->Sync(first, first + vertices * state_.streamStride);
+        // CheckStreamDraw keeps the whole range inside the buffer's 32-bit length.
+        const uint32_t stride = state_.streamStride;
+        const uint32_t first = uint32_t(state_.streamOffset + uint64_t(startVertex) * stride);
+        glBuffer->Sync(first, uint32_t(first + vertices * stride));
         Prepare();
+        if (!targetsComplete_)
+            return ERR_INVALIDCALL;
         // The offset goes into the first vertex where it can: attribute
         // pointers that change with every draw are costly for the driver.
-        const uint32_t stride = state_.streamStride;
         BindVertices(glBuffer->name, buffer->Serial(), state_.streamOffset % stride, stride);
         glDrawArrays(PrimitiveToGL(type), GLint(state_.streamOffset / stride + startVertex), GLsizei(vertices));
-        return OK;
+        return CheckedInDebug(OK, "DrawPrimitive");
     }
 
     Result DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* data, uint32_t stride) override
     {
-        if (!inScene_ || !data || stride == 0)
-            return ERR_INVALIDCALL;
+        uint64_t bytes = 0;
+        Result r = CheckUserDraw(type, primitiveCount, data, stride, &bytes);
+        if (r != OK)
+            return r;
         // Direct3D leaves stream 0 unset after a user-pointer draw.
         SwapReference(state_.streamBuffer, static_cast<VertexBufferBase*>(nullptr));
         state_.streamOffset = state_.streamStride = 0;
         if (primitiveCount == 0 || lost_)
             return OK;
-        uint32_t vertices = VertexCountOf(type, primitiveCount);
-        uint32_t bytes = vertices * stride;
-        uint32_t offset = (ringUsed_ + stride - 1) / stride * stride;
+        Prepare();
+        if (!targetsComplete_)
+            return ERR_INVALIDCALL;
+        const uint64_t vertices = VertexCountOf(type, primitiveCount);
+        uint64_t offset = (ringUsed_ + stride - 1) / stride * stride;
         glBindBuffer(GL_ARRAY_BUFFER, ring_);
-        if (uint64_t(offset) + bytes > ringSize_) {
+        if (offset + bytes > ringSize_ || offset / stride + vertices > MaxDrawVertices) {
             // Start a fresh buffer store; the GPU keeps the old one until its draws finish.
-            while (bytes > ringSize_)
-                ringSize_ *= 2;
-            glBufferData(GL_ARRAY_BUFFER, ringSize_, nullptr, GL_STREAM_DRAW);
+            uint64_t size = ringSize_;
+            while (size < bytes)
+                size *= 2;
+            TakeGLError();
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, GL_STREAM_DRAW);
+            if (GLenum error = TakeGLError()) {
+                // No store of that size: back to the usual one, nothing drawn.
+                ringSize_ = StreamRingSize;
+                ringUsed_ = 0;
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ringSize_), nullptr, GL_STREAM_DRAW);
+                return ResultOfGLError(error);
+            }
+            ringSize_ = size;
             offset = 0;
         }
-        glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
         ringUsed_ = offset + bytes;
-        Prepare();
         BindVertices(ring_, 0, 0, stride);
         glDrawArrays(PrimitiveToGL(type), GLint(offset / stride), GLsizei(vertices));
-        return OK;
+        return CheckedInDebug(OK, "DrawPrimitiveUP");
     }
 
 private:
+    // Hands out a resource OpenGL gave its storage; one it could not store is
+    // freed and the call fails.
+    template <class Object, class Interface>
+    static Result Stored(Object* object, Interface** out)
+    {
+        const Result r = ResultOfGLError(TakeGLError());
+        if (r != OK) {
+            object->Release();
+            return r;
+        }
+        *out = object;
+        return OK;
+    }
+
     static bool InsideSurface(const Rect& r, const SurfaceBase* s)
     {
         return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= int32_t(s->width) &&
@@ -955,6 +1032,7 @@ private:
             appliedTargets_.depth = depthSerial;
         }
         glDrawBuffers(count, buffers);
+        targetsComplete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
 
     void Prepare()
@@ -1174,9 +1252,10 @@ private:
 
     FixedFunctionProgram program_;
     GLuint drawFbo_ = 0, blitReadFbo_ = 0, blitDrawFbo_ = 0, vao_ = 0, sampler0_ = 0, ring_ = 0;
-    uint32_t ringSize_ = StreamRingSize, ringUsed_ = 0;
+    uint64_t ringSize_ = StreamRingSize, ringUsed_ = 0;
     uint32_t dirty_ = DirtyAll;
     bool fboBound_ = false;
+    bool targetsComplete_ = true;
     bool trianglesUniform_ = false;
     struct {
         uint64_t colour[4] = {};
@@ -1247,7 +1326,14 @@ public:
         FixedFunctionProgram program;
         if (!SDL_GL_GetCurrentContext() || !FixedFunction_Create(&program))
             return ERR_NOTAVAILABLE;
-        *device = new GLDevice(*params, caps_, program);
+        TakeGLError();
+        auto* made = new GLDevice(*params, caps_, program);
+        if (GLenum error = TakeGLError()) {
+            std::fprintf(stderr, "graphics device: creation raised OpenGL error 0x%04X\n", unsigned(error));
+            made->Release();
+            return ERR_NOTAVAILABLE;
+        }
+        *device = made;
         return OK;
     }
 

@@ -55,8 +55,11 @@ void main()
     vec3 eye = (uWorldView * vec4(aPosition.xyz, 1.0)).xyz;
     if (uPretransformed) {
         float w = 1.0 / aPosition.w;
+        // Half a pixel right and down like the transformed path, down by one
+        // 1/256 sub-pixel step less so edges through pixel centres follow
+        // the top-left rule.
         vec2 ndc = vec2((aPosition.x + 0.5 - uViewportPx.x) * 2.0 / uViewportPx.z - 1.0,
-                        1.0 - (aPosition.y + 0.5 - uViewportPx.y) * 2.0 / uViewportPx.w);
+                        1.0 - (aPosition.y + (0.5 - 1.0 / 256.0) - uViewportPx.y) * 2.0 / uViewportPx.w);
         gl_Position = vec4(ndc * w, aPosition.z * w, w);
         eye = vec3(0.0, 0.0, aPosition.z);
     } else {

@@ -65,7 +65,7 @@ public:
                          GraphicsTexture** texture) override
     {
         Result r = ERR_INVALIDCALL;
-        if (texture && width && height && width <= caps_.MaxTextureWidth && height <= caps_.MaxTextureHeight) {
+        if (texture && CheckTextureArgs(caps_, width, height, usage, format, pool) == OK) {
             *texture = new TextureBase(width, height, (usage & USAGE_RENDERTARGET) ? 1 : levels, usage, format, pool);
             r = OK;
         }
@@ -76,7 +76,7 @@ public:
                               GraphicsSurface** surface) override
     {
         Result r = ERR_INVALIDCALL;
-        if (surface && width && height && multiSample == MULTISAMPLE_NONE) {
+        if (surface && CheckRenderTargetArgs(caps_, width, height, format, multiSample) == OK) {
             *surface = new SurfaceBase(SurfaceBase::Kind::RenderTarget, width, height, format, USAGE_RENDERTARGET, POOL_DEFAULT, lockable);
             r = OK;
         }
@@ -87,7 +87,7 @@ public:
                                      GraphicsSurface** surface) override
     {
         Result r = ERR_INVALIDCALL;
-        if (surface && width && height && IsDepthFormat(format) && multiSample == MULTISAMPLE_NONE) {
+        if (surface && CheckDepthStencilArgs(caps_, width, height, format, multiSample) == OK) {
             *surface = new SurfaceBase(SurfaceBase::Kind::DepthStencil, width, height, format, USAGE_DEPTHSTENCIL, POOL_DEFAULT, false);
             r = OK;
         }
@@ -97,7 +97,7 @@ public:
     Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, GraphicsVertexBuffer** buffer) override
     {
         Result r = ERR_INVALIDCALL;
-        if (buffer && length) {
+        if (buffer && CheckVertexBufferArgs(length, pool) == OK) {
             *buffer = new VertexBufferBase(length, usage, fvf, pool);
             r = OK;
         }
@@ -107,7 +107,7 @@ public:
     Result CreateVertexDeclaration(const VertexElement* elements, GraphicsVertexDeclaration** declaration) override
     {
         Result r = ERR_INVALIDCALL;
-        if (elements && declaration) {
+        if (declaration && CheckVertexDeclarationArgs(elements) == OK) {
             *declaration = new VertexDeclarationBase(elements);
             r = OK;
         }
@@ -194,17 +194,19 @@ public:
 
     Result DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override
     {
-        Result r = inScene_ && state_.streamBuffer ? OK : ERR_INVALIDCALL;
+        uint64_t vertices = 0;
+        Result r = CheckStreamDraw(type, startVertex, primitiveCount, &vertices);
         return Record(Kind::DrawPrimitive, {type, startVertex, primitiveCount}, r, state_.streamBuffer);
     }
 
     Result DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* data, uint32_t stride) override
     {
-        Result r = inScene_ && data && stride ? OK : ERR_INVALIDCALL;
+        uint64_t size = 0;
+        Result r = CheckUserDraw(type, primitiveCount, data, stride, &size);
         RecordedCall& call = Add(Kind::DrawPrimitiveUP, {type, primitiveCount, stride}, r);
         if (r == OK) {
             const auto* bytes = static_cast<const uint8_t*>(data);
-            call.vertices.assign(bytes, bytes + size_t(VertexCountOf(type, primitiveCount)) * stride);
+            call.vertices.assign(bytes, bytes + size);
             SwapReference(state_.streamBuffer, static_cast<VertexBufferBase*>(nullptr));
         }
         return r;

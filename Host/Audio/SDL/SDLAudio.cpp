@@ -1,0 +1,90 @@
+#include <SDL.h>
+
+#include "Host/Audio/AudioBackend.h"
+
+namespace {
+
+// SDL's output queue; the audio subsystem stays initialised while it is open.
+class SDLAudioOutput final : public HostAudioOutput {
+public:
+    explicit SDLAudioOutput(SDL_AudioDeviceID device) : m_device(device) {}
+    ~SDLAudioOutput() override
+    {
+        SDL_CloseAudioDevice(m_device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    size_t QueuedBytes() override { return SDL_GetQueuedAudioSize(m_device); }
+    bool Queue(const void* frames, size_t bytes) override
+    {
+        return bytes <= 0xFFFFFFFFu && SDL_QueueAudio(m_device, frames, static_cast<Uint32>(bytes)) == 0;
+    }
+
+private:
+    SDL_AudioDeviceID m_device;
+};
+
+// The output names; a driver that cannot list its outputs (count -1) offers
+// its default output under the driver's name.
+std::vector<std::string> ListOutputs(bool* defaultOnly)
+{
+    std::vector<std::string> names;
+    *defaultOnly = false;
+    int count = SDL_GetNumAudioDevices(0);
+    if (count < 0) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        names.push_back(std::string(driver ? driver : "audio") + " default output");
+        *defaultOnly = true;
+    }
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        names.push_back(name ? name : "");
+    }
+    return names;
+}
+
+}
+
+namespace Host {
+
+std::vector<std::string> Audio_OutputNamesSDL()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return {};
+    bool defaultOnly;
+    std::vector<std::string> names = ListOutputs(&defaultOnly);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
+}
+
+HostAudioOutput* Audio_OpenSDL(size_t index, const HostAudioFormat& format, std::string* error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    bool defaultOnly;
+    std::vector<std::string> names = ListOutputs(&defaultOnly);
+    if (index >= names.size()) {
+        *error = "the output is gone";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = format.frequency;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = static_cast<Uint8>(format.channels);
+    wanted.samples = 1024;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts to what the hardware takes.
+    SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(defaultOnly ? nullptr : names[index].c_str(), 0, &wanted, &obtained, 0);
+    if (device == 0) {
+        *error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return new SDLAudioOutput(device);
+}
+
+}

@@ -1,0 +1,297 @@
+#include "game/Game_Description.h"
+
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// One object definition. Events are written as words: Create, Destroy,
+// AlarmN, Step, BeginStep, EndStep, Draw, DrawBegin, DrawEnd, GameEnd and
+// KeyPressN (N the key code); each becomes one event record in that order.
+struct ObjectFacts {
+    int index;
+    const char* name;
+    const char* parent; // "" for none
+    const char* sprite; // "" for none
+    bool visible;
+    int depth;
+    bool persistent;
+    const char* events;
+};
+
+constexpr int kCameraDepth = -1316134911;
+constexpr int kIntroDepth = -727379969;
+
+const ObjectFacts kObjects[] = {
+    {0, "obj_treasure_map", "obj_letter", "spr_treasure_map_world", true, 0, false, "Create Step DrawEnd"},
+    {1, "obj_letter", "obj_ball", "spr_letter", true, 0, false, "Create Step Draw DrawEnd"},
+    {2, "world", "", "", true, 999999, false,
+     "Create Alarm1 Alarm2 Step EndStep Draw DrawBegin DrawEnd GameEnd KeyPress82"},
+    {3, "obj_blaadjes", "", "", true, -5, false, "Create Step Draw DrawBegin"},
+    {4, "obj_schaap_voet", "", "", true, 0, false, "Create EndStep Draw"},
+    {5, "obj_schaap", "obj_capsule", "", true, 0, true, "Create Destroy Step EndStep Draw"},
+    {6, "obj_wol", "obj_moveable", "", true, 0, false, "Create EndStep Draw"},
+    {7, "editor", "", "", true, 0, false, "Create Step Draw DrawEnd"},
+    {8, "o_camera", "", "", true, kCameraDepth, false, "Create Alarm0 Alarm1 Step BeginStep DrawEnd"},
+    {9, "camera_angle_point", "", "", true, 0, false, ""},
+    {10, "camera_intro_point", "", "", true, 0, false, ""},
+    {11, "camera_einde_point", "", "", true, 0, false, ""},
+    {12, "camera_arena", "", "", true, 0, false, "Create DrawBegin"},
+    {13, "camera_arena_line", "camera_arena", "", true, 0, false, "Create DrawBegin DrawEnd"},
+    {14, "obj_intro_arena", "", "", true, 0, false, "Create"},
+    {15, "obj_einde_arena", "", "spr_treasure_kruis", true, 0, false, "Create Step"},
+    {16, "obj_brievenbus_area", "", "", true, 0, false, "Create"},
+    {17, "camera_arena_line_2", "camera_arena", "", true, 0, false, "Create DrawBegin DrawEnd"},
+    {18, "obj_press_z_area", "", "", true, 0, false, "Create Alarm0 Step"},
+    {19, "obj_xje", "", "spr_xje", true, 0, false, "Create Alarm0 Step Draw"},
+    {20, "obj_ztje", "", "spr_ztje", true, 0, false, "Create Alarm0 Step Draw"},
+    {21, "man_parent", "obj_capsule", "", true, 0, false, "Create Alarm0 Step EndStep Draw"},
+    {22, "man", "man_parent", "", true, 0, false, "Create Step"},
+    {23, "man_hand_voet", "", "", true, 0, false, "Create Step Draw"},
+    {24, "buurman", "man_parent", "", true, 0, false, "Create Alarm7 Step EndStep Draw"},
+    {25, "bubble", "", "", true, 0, false, "Create Step Draw"},
+    {26, "talkie", "", "", true, -100000, false, "Create DrawEnd"},
+    {27, "obj_moveable", "", "", true, 0, false, "Create EndStep"},
+    {28, "obj_capsule", "obj_moveable", "", true, 0, false, "Create Destroy Alarm0 Step Draw"},
+    {29, "obj_cylinder", "obj_moveable", "", true, 0, false, "Create Destroy Step Draw"},
+    {30, "obj_ball", "obj_moveable", "", true, 0, false, "Create Destroy Alarm11 Step Draw"},
+    {31, "obj_zaag", "obj_capsule", "", true, 0, false, "Create Alarm1 Step EndStep Draw"},
+    {32, "obj_schep", "obj_capsule", "", true, 0, false, "Create Step EndStep Draw"},
+    {33, "obj_gieter", "obj_schep", "", true, 0, false, "Create Step Draw"},
+    {34, "obj_brush", "obj_schep", "", true, 0, false, "Create Step Draw"},
+    {35, "obj_schaar", "obj_moveable", "", true, 0, false, "Create Step EndStep Draw"},
+    {36, "obj_voetbalveld", "", "", true, 0, false, "Create Destroy Draw DrawBegin"},
+    {37, "obj_voetbal", "obj_ball", "", true, 0, false, "Create Draw"},
+    {38, "obj_bush", "", "spr_bosje2", true, 0, false, "Create Draw"},
+    {39, "obj_big_bush", "", "spr_bosje_groot", true, 0, false, "Create Draw"},
+    {40, "obj_really_big_bush", "", "spr_bosje_groot", true, 0, false, "Create Step Draw"},
+    {41, "obj_mushroom", "", "", true, 0, false, "Create Step Draw"},
+    {42, "obj_tree", "obj_cylinder", "", true, 0, false, "Create Destroy Step BeginStep Draw KeyPress32"},
+    {43, "obj_tree_fake", "obj_cylinder", "", true, 0, false, "Create Destroy Step Draw KeyPress32"},
+    {44, "obj_tree_top", "obj_moveable", "", true, 0, false, "Create Alarm0 Step Draw DrawBegin"},
+    {45, "obj_tree_top_fake", "obj_moveable", "", true, 0, false, "Create Alarm0 Step Draw"},
+    {46, "obj_hek", "", "", false, 0, false, "Create Step"},
+    {47, "obj_hek_optie", "obj_moveable", "", true, 0, false, "Create Step Draw"},
+    {48, "obj_hek_gate", "obj_capsule", "", true, 0, false, "Create Step Draw"},
+    {49, "obj_paaltje", "obj_cylinder", "", true, 0, false, "Create Step Draw"},
+    {50, "obj_gat", "obj_moveable", "", true, 0, false, "Create Step Draw"},
+    {51, "obj_scarecrow", "obj_ball", "", true, 0, false, "Create Step Draw"},
+    {52, "obj_flower", "obj_ball", "", true, 0, false, "Create Step Draw"},
+    {53, "tree_stump", "obj_cylinder", "", true, 0, false, "Create Step Draw"},
+    {54, "obj_boulder", "obj_cylinder", "spr_boulder_dino", true, 0, false, "Create Draw"},
+    {55, "obj_navigationpole", "obj_cylinder", "", true, 0, false, "Create Draw"},
+    {56, "obj_windstreak", "", "", true, 0, false, "Create Destroy Step Draw"},
+    {57, "obj_windstreakspawner", "", "", true, 0, false, "Create"},
+    {58, "obj_grasgebied", "", "", true, 0, false, "Create Draw"},
+    {59, "obj_mosje", "", "", true, 0, false, "Create"},
+    {60, "obj_rope", "", "", true, 0, true, "Create Step Draw"},
+    {61, "obj_ladder", "obj_capsule", "", true, 0, false, "Create Step EndStep Draw"},
+    {62, "obj_balk", "obj_capsule", "", true, 0, false, "Create Step Draw"},
+    {63, "obj_stok", "obj_moveable", "", true, 0, false, "Create Alarm0 Step Draw"},
+    {64, "obj_rock", "obj_ball", "", true, 0, false, "Create Step Draw"},
+    {65, "obj_apple", "obj_ball", "", true, 0, false, "Create Destroy Step Draw"},
+    {66, "obj_seed", "obj_moveable", "", true, 0, false, "Create Draw"},
+    {67, "obj_graspatch", "obj_moveable", "", true, 0, false, "Create Step Draw"},
+    {68, "obj_onkruid", "obj_moveable", "", true, 0, false, "Create Step Draw"},
+    {69, "obj_applehole", "", "", true, 0, false, "Create Step Draw"},
+    {70, "obj_brievenbus", "obj_ball", "", true, 0, false, "Create Alarm0 Step Draw"},
+    {71, "obj_golfplaat", "obj_balk", "", true, 0, false, "Create Step Draw"},
+    {72, "obj_plank", "obj_balk", "", true, 0, false, "Create Draw"},
+    {73, "obj_deliverpoint", "", "", true, 0, false, "Create Step Draw"},
+    {74, "obj_doel_target", "", "", true, 0, false, "Create Draw"},
+    {75, "obj_teken_target", "", "", true, 0, false, "Create Draw"},
+    {76, "obj_waypoint", "", "", true, 0, false, "Create Draw"},
+    {77, "obj_hek_oud", "obj_capsule", "", true, 0, false, "Create Draw"},
+    {78, "obj_barrel", "obj_ball", "", true, 0, false, "Create Draw"},
+    {79, "obj_battery", "obj_ball", "", true, 0, false, "Create Draw"},
+    {80, "obj_car", "obj_moveable", "", true, 0, false, "Create Step Draw"},
+    {81, "obj_wire", "obj_rope", "", true, 0, true, "Create"},
+    {82, "obj_ant", "", "", true, 0, false, "Create Step Draw"},
+    {83, "obj_voetstap_smoke", "obj_moveable", "", true, 0, false, "Create Step Draw"},
+    {84, "obj_smoke", "", "", true, 0, false, "Create Step Draw"},
+    {85, "obj_hammer", "obj_ball", "", true, 0, false, "Create Draw"},
+    {86, "obj_boomstronk", "obj_hek", "", true, 0, false, "Create Destroy Draw"},
+    {87, "obj_boomstronk_next", "", "", true, 0, false, "Create"},
+    {88, "obj_gras_drawer", "", "", true, 0, false, "Create"},
+    {89, "obj_gras_klein", "obj_gras_drawer", "", true, 0, false, "Create"},
+    {90, "obj_muur", "obj_hek", "", true, 0, false, "Create Destroy Step Draw"},
+    {91, "obj_ijzeren_hek", "obj_hek", "", true, 0, false, "Create Destroy Step Draw"},
+    {92, "obj_bord", "obj_cylinder", "", true, 0, false, "Create Step Draw DrawEnd"},
+    {93, "obj_zand_patch", "", "", false, 0, false, "Create"},
+    {94, "obj_fundering", "obj_zand_patch", "", false, 0, false, "Create"},
+    {95, "obj_skelter", "obj_capsule", "", true, 0, false, "Create Alarm0 Step EndStep Draw"},
+    {96, "obj_karretje", "obj_capsule", "", true, 0, false, "Create Step EndStep Draw"},
+    {97, "obj_skelter_wiel", "obj_moveable", "", true, 0, false, "Create Draw"},
+    {98, "obj_autoband_in", "", "", true, 0, false, "Create"},
+    {99, "obj_stok_spawner", "", "", true, 0, false, "Create"},
+    {100, "obj_autoband", "obj_ball", "", true, 0, false, "Create Step Draw"},
+    {101, "obj_wereld_rand", "", "", true, 0, false, "Create Destroy DrawEnd"},
+    {102, "obj_midden_rand", "obj_wereld_rand", "", true, 0, false, "Create Destroy DrawEnd"},
+    {103, "obj_gat_balk", "", "", true, 0, false, "Create"},
+    {104, "obj_gat_balk_kort", "", "", true, 0, false, "Create"},
+    {105, "obj_dwars_balk", "", "", true, 0, false, "Create"},
+    {106, "obj_balk_kort", "", "", true, 0, false, "Create"},
+    {107, "obj_autoband_boom", "", "", true, 0, false, "Create"},
+    {108, "obj_ballon", "obj_ball", "", true, 0, false, "Create Step Draw"},
+    {109, "obj_schaap_no_wol", "", "", true, 0, false, "Create Draw"},
+    {110, "obj_end_letter", "obj_letter", "spr_letter", true, 0, false, "Create"},
+    {111, "intro", "", "spr_tov", true, kIntroDepth, false, "Create Alarm0 Alarm1 Alarm2 Alarm3 Step DrawEnd"},
+    {112, "obj_orchard_arena", "camera_arena", "", true, 0, false, "Create"},
+    {113, "camera_arena_playground", "camera_arena", "", true, 0, false, ""},
+};
+
+// The script table. The scripts whose index the game's code or data holds are
+// at those indices; the others fill the free places in name order.
+struct ScriptAt {
+    int index;
+    const char* name;
+};
+const ScriptAt kPlacedScripts[] = {
+    {32, "text_draw"},          {107, "man_klim_state"},   {136, "world_create"},
+    {137, "script163"},         {138, "world_init"},        {139, "string_rpad"},
+    {140, "grass_update"},      {141, "grass_draw"},        {142, "man_ga_op_ladder"},
+    {143, "check_letter_requirement"}, {144, "spawn_letter_for_level"}, {145, "buurman_go_to_mission"},
+    {147, "handle_missions_old"}, {149, "start_level"},     {150, "add_blad"},
+    {154, "waypoint_position"},
+};
+const char* const kOtherScripts[] = {
+    "add_to_ignore_list", "add_voetstap", "apples_in_tree", "attach_kart", "balk_add_touw", "balk_knip",
+    "balk_remove_touw", "balk_uitgraven", "ball_ball_collision", "bezier", "bezier_part", "bezier_screen",
+    "boom_val_om", "buur_try_pick_up", "buurman_apples", "buurman_follow_player", "buurman_logic", "buurman_tuin",
+    "buurman_voetbal", "capsule_ball_collision", "capsule_capsule_collision", "check_craft", "check_goals",
+    "check_window_resize", "circle", "circle_half", "circle_half_hires", "circle_on_paintable", "circle_screen",
+    "clear_objects", "closest_waypoint_to_target", "collide_boundary", "collide_hek", "color_hex", "combine_ladders",
+    "combine_treasure_maps", "complete_mission", "connect_balken", "connect_capsules", "continous_bezier",
+    "craft_attach_wheel", "craft_small_ladder", "create_hek", "create_hek_optie", "create_obj", "cubic_bezier",
+    "cull_object", "cylinder_ball_collision", "cylinder_capsule_collision", "detach_rope", "disconnect_balken",
+    "disconnect_capsules", "disconnect_golfplaat", "dot", "draw_kleed", "draw_man_ledematen", "draw_schaap_ogen",
+    "draw_shadow", "draw_sprite_pos_fixed", "draw_surface_pos", "draw_wol", "draw_world", "ds_list_contains", "ease",
+    "feed_sheep", "find_camera", "free_surfaces", "gat_draw", "getsign", "handle_missions", "init_mission",
+    "instance_exists_real", "instance_nth_nearest", "is_in_ignore_list", "is_in_polygon", "lerp_angle", "line",
+    "line_line_distance_3d_squared", "line_rounded", "line_screen", "maak_gate", "maak_hekje", "make_rope",
+    "man_hold_item", "man_jump", "man_let_go", "man_logic", "man_pick_up", "man_set_positioning_vars",
+    "man_spring_op_iets", "manage_culling", "mark_as_static", "mission_apples", "mission_apples_start", "mission_tuin",
+    "mission_tuin_init", "mission_tuin_start", "mission_voetbal", "mission_voetbal_start", "nearest_craftable",
+    "nearest_item", "nearest_ladderable", "nearest_ropeable", "obj_is_culled", "opgepakt", "paintable_draw",
+    "paintable_init", "plaats_balk_in_gat", "place_head_on_scarecrow", "plant_seed", "play_goal_sound", "point_dist",
+    "point_dist_3d", "point_dist_3d_squared", "point_dist_squared", "point_line_distance_2d_squared",
+    "point_line_distance_3d", "point_line_distance_3d_squared", "point_line_projection_3d", "position_to_depth", "quad",
+    "remove_from_array", "remove_from_ignore_list", "resize_application_surface", "roundrect_screen", "sagitta",
+    "schatkaart_complete", "screen_pos_to_world_pos", "set_aspect_zoom", "set_axes", "set_gamepad_controls",
+    "set_hek_next", "set_pixel_size", "slow_capsule", "sound", "sound_world", "spawn_apple", "sphere_line_collision",
+    "spring", "spring_capsule_ball", "spring_capsule_to_point", "spring_capsules", "spring_node",
+    "spring_node_to_point", "spring_to_point", "sprite", "sprite_grounded", "sprite_line", "sprite_normal",
+    "sprite_perspective", "sprite_screen", "sqrt_", "stap_voet", "start_craft", "stick_in_ground", "surface_grounded",
+    "surface_perspective", "toggle_fullscreen", "triangle", "triangle_screen", "uncull_object", "unmark_as_static",
+    "world_pos_to_screen_pos", "zorg_voor_genoeg_appels",
+};
+constexpr size_t kScriptCount = 180;
+
+std::vector<vlpack::ObjectEvent> ParseEvents(const std::string& object, const char* text)
+{
+    std::vector<vlpack::ObjectEvent> events;
+    std::istringstream words(text);
+    std::string word;
+    auto numbered = [&](const char* prefix, int kind) {
+        size_t length = std::char_traits<char>::length(prefix);
+        if (word.compare(0, length, prefix) != 0 || word.size() == length) return false;
+        events.push_back({kind, std::stoi(word.substr(length))});
+        return true;
+    };
+    static const std::map<std::string, vlpack::ObjectEvent> kPlain = {
+        {"Create", {0, 0}},    {"Destroy", {1, 0}}, {"Step", {3, 0}},      {"BeginStep", {3, 1}},
+        {"EndStep", {3, 2}},   {"GameEnd", {7, 3}}, {"Draw", {8, 0}},      {"DrawBegin", {8, 72}},
+        {"DrawEnd", {8, 73}},
+    };
+    while (words >> word) {
+        auto plain = kPlain.find(word);
+        if (plain != kPlain.end())
+            events.push_back(plain->second);
+        else if (!numbered("Alarm", 2) && !numbered("KeyPress", 9))
+            throw std::logic_error("unknown event word " + word + " of " + object);
+    }
+    return events;
+}
+
+std::vector<vlpack::Script> ScriptTable()
+{
+    std::vector<std::string> names(kScriptCount);
+    for (const ScriptAt& placed : kPlacedScripts) names.at(size_t(placed.index)) = placed.name;
+    size_t next = 0;
+    for (const char* name : kOtherScripts) {
+        while (next < names.size() && !names[next].empty()) ++next;
+        names.at(next) = name;
+    }
+    std::vector<vlpack::Script> scripts;
+    for (const std::string& name : names) {
+        if (name.empty()) throw std::logic_error("the script table has a free place");
+        scripts.push_back({name});
+    }
+    return scripts;
+}
+
+vlpack::Room Room0()
+{
+    vlpack::Room room;
+    room.name = "room0";
+    room.width = 1500;
+    room.height = 1500;
+    room.speed = 60;
+    room.flags = 1; // views enabled
+    vlpack::RoomView& view = room.views[0];
+    view.visible = true;
+    view.viewWidth = view.portWidth = 800;
+    view.viewHeight = view.portHeight = 600;
+    auto place = [&](int object, int id, int x, int y) {
+        vlpack::RoomInstance instance;
+        instance.object = object;
+        instance.id = id;
+        instance.x = x;
+        instance.y = y;
+        room.instances.push_back(instance);
+    };
+    place(OBJ_o_camera, 100000, 736, 768);
+    place(OBJ_world, 100001, 0, 0);
+    place(OBJ_intro, 100002, 128, 128);
+    return room;
+}
+
+} // namespace
+
+vlpack::GameDescription Game_Describe()
+{
+    vlpack::GameDescription game;
+    vlpack::Header& header = game.header;
+    header.formatVersion = 16;
+    header.majorVersion = 1;
+    header.fileName = "Tarvo & Mirlen's Open Field";
+    header.gameName = "Tarvo & Mirlen's Open Field";
+    header.displayName = "Tarvo & Mirlen's Open Field";
+    header.lastInstanceId = 100002;
+    header.windowWidth = 800;
+    header.windowHeight = 600;
+
+    // The older option layout: one word per option; the audio-engine option
+    // (bit 2) is the third word.
+    game.options.currentLayout = false;
+    game.options.flags = 1ull << 2;
+
+    game.scripts = ScriptTable();
+
+    std::map<std::string, int> objectIndex;
+    for (const ObjectFacts& facts : kObjects) objectIndex[facts.name] = facts.index;
+    for (const ObjectFacts& facts : kObjects) {
+        if (size_t(facts.index) != game.objects.size()) throw std::logic_error("object table out of order");
+        vlpack::Object object;
+        object.name = facts.name;
+        object.visible = facts.visible;
+        object.depth = facts.depth;
+        object.persistent = facts.persistent;
+        if (*facts.parent) object.parent = objectIndex.at(facts.parent);
+        object.events = ParseEvents(facts.name, facts.events);
+        game.objects.push_back(object);
+    }
+    game.rooms = {Room0()};
+    return game;
+}

@@ -1,0 +1,196 @@
+// The camera projection scripts of the game, run through the game's own link
+// record and helper layer on instances of the game's objects.
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Run/GameData.h"
+#include "Files/Runner/Runner.h"
+#include "game/Game_Objects.h"
+#include "game/Game_Runtime.h"
+#include "support/GameHarness.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+VLS_FUNCTION(vls_Script_find_camera);
+VLS_FUNCTION(vls_Script_world_pos_to_screen_pos);
+VLS_FUNCTION(vls_Script_screen_pos_to_world_pos);
+VLS_FUNCTION(vls_Script_position_to_depth);
+
+namespace {
+
+constexpr int kMoveable = 27; // obj_moveable: any object that projects
+
+std::vector<std::string>* g_errors = nullptr;
+// A script error stops the script, as it stops the game.
+struct ScriptStopped {};
+void StopOnError(const char* message)
+{
+    g_errors->push_back(message);
+    throw ScriptStopped();
+}
+
+class Projection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_GameDataHooks.registerBuiltins = InitVLSFunctions;
+        ASSERT_TRUE(harness.LoadCompiledGame(CompiledGame_FillLink)) << harness.Error();
+        camera = harness.CreateInstance(OBJ_o_camera, 400, 300);
+        caller = harness.CreateInstance(kMoveable);
+        g_errors = &errors;
+        previousHandler = RuntimeError_SetHandler(StopOnError);
+    }
+    void TearDown() override
+    {
+        RuntimeError_SetHandler(previousHandler);
+        g_errors = nullptr;
+        g_GameDataHooks.registerBuiltins = nullptr;
+        Function_FreeTable();
+    }
+
+    // The camera's rotation (degrees), zoom, foreshortening and view size.
+    void SetCamera(double rotation, double zoom, double yscale, double zscale, double z = 0, double width = 800,
+                   double height = 600)
+    {
+        const double r = rotation * M_PI / 180;
+        const std::pair<const char*, double> values[] = {
+            {"m00", std::cos(r)}, {"m11", std::cos(r)}, {"m10", std::sin(r)}, {"m01", -std::sin(r)},
+            {"zoom", zoom},       {"yscale", yscale},   {"zscale", zscale},   {"z", z},
+            {"width", width},     {"height", height},
+        };
+        for (const auto& [name, value] : values) ASSERT_TRUE(harness.Set(camera, name, value)) << name;
+    }
+    void FindCamera()
+    {
+        RValue result;
+        RValue_SetUndefined(&result);
+        vls_Script_find_camera(caller, caller, &result, 0, nullptr);
+        RValue_Free(&result);
+    }
+    GValue Run(CompiledFunction script, std::initializer_list<GValue> arguments)
+    {
+        return GameCode_CallScript(script, caller, caller, arguments);
+    }
+    std::pair<double, double> ToScreen(double x, double y, double z)
+    {
+        Run(vls_Script_world_pos_to_screen_pos, {x, y, z});
+        return {harness.GetReal(caller, "res_screen_x"), harness.GetReal(caller, "res_screen_y")};
+    }
+    std::pair<double, double> ToWorld(double sx, double sy)
+    {
+        Run(vls_Script_screen_pos_to_world_pos, {sx, sy});
+        return {harness.GetReal(caller, "res_world_x"), harness.GetReal(caller, "res_world_y")};
+    }
+    double Depth(double x, double y, double z) { return Run(vls_Script_position_to_depth, {x, y, z}).Real(); }
+
+    GameHarness harness;
+    CInstance* camera = nullptr;
+    CInstance* caller = nullptr;
+    std::vector<std::string> errors;
+    RuntimeErrorHandler previousHandler = nullptr;
+};
+
+TEST_F(Projection, FindCameraStoresTheFirstCameraOrNoone)
+{
+    FindCamera();
+    EXPECT_EQ(harness.GetReal(caller, "camera"), camera->id);
+    // The camera finds itself.
+    RValue result;
+    RValue_SetUndefined(&result);
+    vls_Script_find_camera(camera, camera, &result, 0, nullptr);
+    EXPECT_EQ(harness.GetReal(camera, "camera"), camera->id);
+    EXPECT_EQ(result.val, 0.0);
+    camera->markedForDeletion = 1;
+    FindCamera();
+    EXPECT_EQ(harness.GetReal(caller, "camera"), -4);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Projection, ThePointAtTheCameraLandsOnTheViewCentre)
+{
+    FindCamera();
+    const double cases[][5] = {
+        // rotation, zoom, yscale, zscale, camera z
+        {0, 1, 0.5, 0.5, 0}, {30, 2, -0.7, 0.71, 40}, {-135, 0.5, 1, 0, -3}, {90, 3, 0.2, 0.98, 250},
+    };
+    for (const auto& c : cases) {
+        SetCamera(c[0], c[1], c[2], c[3], c[4], 640, 480);
+        auto [sx, sy] = ToScreen(400, 300, c[4]);
+        EXPECT_NEAR(sx, 320, 1e-9) << c[0];
+        EXPECT_NEAR(sy, 240, 1e-9) << c[0];
+    }
+}
+
+TEST_F(Projection, RotationZeroExample)
+{
+    FindCamera();
+    SetCamera(0, 1, 0.5, 0.5, 7);
+    auto [sx, sy] = ToScreen(400 + 10, 300 + 20, 7 + 4);
+    EXPECT_DOUBLE_EQ(sx, 400 + 10);
+    EXPECT_DOUBLE_EQ(sy, 300 + 8);
+    // Raising a point by one unit moves it up by zoom * zscale pixels.
+    SetCamera(0, 2, 0.5, 0.25);
+    EXPECT_DOUBLE_EQ(ToScreen(410, 320, 0).second - ToScreen(410, 320, 1).second, 2 * 0.25);
+}
+
+TEST_F(Projection, TheInverseUndoesTheForwardProjectionAtTheCamerasHeight)
+{
+    FindCamera();
+    const double points[][2] = {{400, 300}, {0, 0}, {-250.5, 1234}, {1500, -40}};
+    for (double rotation : {0.0, 45.0, 200.0}) {
+        SetCamera(rotation, 1.5, -0.6, 0.8, 12);
+        for (const auto& p : points) {
+            auto [sx, sy] = ToScreen(p[0], p[1], 12);
+            auto [wx, wy] = ToWorld(sx, sy);
+            EXPECT_NEAR(wx, p[0], 1e-9) << rotation;
+            EXPECT_NEAR(wy, p[1], 1e-9) << rotation;
+            EXPECT_DOUBLE_EQ(harness.GetReal(caller, "xaxis_net"), (sx - 400) / 1.5);
+        }
+    }
+    // Off the camera's height the point comes back moved along the screen's
+    // vertical: with rotation 0 only its y changes, by -(dz * zscale / yscale).
+    SetCamera(0, 2, 0.5, 0.8, 0);
+    auto [sx, sy] = ToScreen(420, 350, 10);
+    auto [wx, wy] = ToWorld(sx, sy);
+    EXPECT_NEAR(wx, 420, 1e-9);
+    EXPECT_NEAR(wy, 350 - 10 * 0.8 / 0.5, 1e-9);
+}
+
+TEST_F(Projection, DepthDoesNotDependOnTheCamerasPosition)
+{
+    FindCamera();
+    SetCamera(30, 2, -0.5, 0.87);
+    double first = Depth(100, 200, 15);
+    camera->x = -900;
+    camera->y = 4321;
+    harness.Set(camera, "z", 77);
+    EXPECT_DOUBLE_EQ(Depth(100, 200, 15), first);
+    // -((x m01 + y m11) zscale + z yscale)
+    const double r = 30 * M_PI / 180;
+    EXPECT_NEAR(first, -((100 * -std::sin(r) + 200 * std::cos(r)) * 0.87 + 15 * -0.5), 1e-9);
+    // Nearer the bottom of the view draws later (smaller depth).
+    SetCamera(0, 1, 0.5, 0.5);
+    EXPECT_LT(Depth(0, 100, 0), Depth(0, 50, 0));
+}
+
+TEST_F(Projection, AnUndefinedCameraStopsWithTheOperatorError)
+{
+    harness.Set(caller, "camera", -4); // noone: the camera's variables read as undefined
+    harness.Set(caller, "res_screen_x", 55);
+    // The forward projection stops at zoom * yscale, before it writes anything.
+    EXPECT_THROW(ToScreen(1, 2, 3), ScriptStopped);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "invalid type for *= lhs=undefined (type=5), rhs=undefined (type=5)");
+    EXPECT_EQ(harness.GetReal(caller, "res_screen_x"), 55);
+    // The inverse stops at the halving of width.
+    EXPECT_THROW(ToWorld(10, 20), ScriptStopped);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1], "invalid type for /= lhs=undefined (type=5), rhs=2 (type=0)");
+    // The depth has no operation with an undefined left operand: it is 0.
+    EXPECT_EQ(Depth(5, 6, 7), 0.0);
+    EXPECT_EQ(errors.size(), 2u);
+}
+
+} // namespace
