@@ -9,6 +9,8 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Event/Event_ObjectLists.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -50,9 +52,11 @@ void PlaySteps()
     g_PendingActivationChanges.clear();
 }
 
-void RunPasses(const uint8_t* data, size_t size, CompiledGameLink* link)
+void RunPasses(const uint8_t* data, size_t size, CompiledGameLink* link, bool texturesOnDemand)
 {
     std::vector<uint8_t> copy(data, data + size);
+    // Without a device only textures made on demand read their page images.
+    GR_Texture_SetCreateOnDemand(texturesOnDemand);
     GameLink_Set(link);
     g_GameHeader = GameHeader();
     if (GameData_ReadHeader(copy.data(), uint32_t(size)) && GameData_ProcessChunks(copy.data(), uint32_t(size)) &&
@@ -60,6 +64,7 @@ void RunPasses(const uint8_t* data, size_t size, CompiledGameLink* link)
         PlaySteps();
     // As the runner does: the tables go before the container they point into.
     Game_FreeTables();
+    GR_Texture_DeleteAll();
     GameData_Forget();
     GameLink_Set(nullptr);
 }
@@ -85,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         connected = true;
     }
     if (size > 0xffffffffu) return 0;
-    RunPasses(data, size, nullptr);
+    RunPasses(data, size, nullptr, false);
     CompiledGameLink link;
     link.functionCount = 4;
     link.functions = g_functions;
-    RunPasses(data, size, &link);
+    RunPasses(data, size, &link, true);
     std::vector<uint8_t> debug(data, data + size);
     DebugInfo_Load(debug.data(), uint32_t(size));
     return 0;

@@ -2,6 +2,7 @@
 
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Host/Graphics/HostGraphicsDevice.h"
