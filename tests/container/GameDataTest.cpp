@@ -348,7 +348,7 @@ TEST_F(ContainerTest, ScalesAndRotationsThatAreNoNumbersTakeTheirNeutralValues)
     game.rooms[0].tiles = {tile};
     Pack(game);
     ASSERT_TRUE(BothPasses()) << GameData_GetError();
-    const RoomDefinitionRecords* records = Room_Get(0)->definition;
+    const RoomDefinitionRecords* records = &Room_Get(0)->definition;
     ASSERT_EQ(records->instances.size(), 1u);
     EXPECT_EQ(records->instances[0]->xscale, 1.0f);
     EXPECT_EQ(records->instances[0]->yscale, 1.0f);
