@@ -162,6 +162,20 @@ struct Room {
     std::vector<RoomTile> tiles;
 };
 
+// A sound record (SOND) of the audio engine: flags 100 a plain WAV image,
+// 101 streamed from a file, 102 compressed, 103 decompressed on load.
+struct Sound {
+    bool present = true; // false: an empty slot (record offset 0)
+    std::string name;
+    uint32_t flags = 100;
+    std::string type = ".wav";
+    std::string fileName;
+    uint32_t effects = 0;
+    float volume = 1.0f, pan = 0.0f;
+    int32_t group = 0;
+    int32_t audioIndex = -1; // into audioFiles
+};
+
 // A sprite record (SPRT). Its frames name texture-page entries by index.
 struct Sprite {
     bool present = true; // false: an empty slot (record offset 0)
@@ -248,6 +262,9 @@ struct GameDescription {
     std::vector<Object> objects;
     std::vector<Room> rooms;
     std::vector<Sprite> sprites; // SPRT chunk, written when not empty
+    std::vector<Sound> sounds;   // SOND chunk, written when not empty
+    std::vector<std::string> audioGroups; // AGRP chunk (group names), written when sounds are
+    std::vector<std::vector<uint8_t>> audioFiles; // AUDO entries (WAV or Ogg images), written when not empty
     std::vector<TexturePage> texturePages;
     std::vector<Texture> textures;
     std::vector<std::string> strings; // extra STRG entries
