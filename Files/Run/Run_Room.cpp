@@ -23,6 +23,8 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/PendingSubsystems.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/SoundHardware.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
@@ -239,6 +241,7 @@ void Room_Switch(int32_t n)
 
 void Game_End()
 {
+    Audio_StopAll(true);
     Room_End(true);
     for (CRoom* state : g_roomStates) {
         if (!state)
@@ -281,6 +284,7 @@ void Runner_End() { g_Profiler.Finish(); }
 
 void Runner_Shutdown()
 {
+    SoundSystem_Quit();
     GC_FreeAllObjects();
     GC_ResetGenerations();
     Score_Save();

@@ -38,8 +38,6 @@ void HandleKeyboard() {}
 void HandleMouse() {}
 void Gamepad_ReportConnected() {}
 
-void SoundTick() {}
-bool Sound_Prepare() { return true; }
 
 void Services_Update() {}
 void Network_Poll() {}
@@ -67,7 +65,6 @@ void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}
 void InitMiscFunctions(bool) {}
 void InitDSFunctions() {}
-void InitSoundFunctions() {}
 void InitPhysicsFunctions() {}
 void InitGamepadFunctions() {}
 void InitBufferFunctions() {}

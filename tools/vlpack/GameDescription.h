@@ -212,6 +212,19 @@ struct Bytecode {
     std::vector<BytecodeLocals> locals; // FUNC locals table (newer layout)
 };
 
+// A SOND record. audioIndex names an entry of GameDescription::audio (-1: none).
+struct Sound {
+    bool present = true;
+    std::string name;
+    uint32_t flags = 101; // 101: a plain (WAV) sound
+    std::string type = ".wav";
+    std::string fileName;
+    uint32_t effects = 0;
+    float volume = 1, pan = 0;
+    int32_t group = 0;
+    int32_t audioIndex = -1;
+};
+
 struct Chunk {
     std::string tag;
     std::vector<uint8_t> data;
@@ -229,6 +242,10 @@ struct GameDescription {
     std::vector<TexturePage> texturePages;
     std::vector<Texture> textures;
     std::vector<std::string> strings; // extra STRG entries
+    // SOND, AGRP and AUDO, written when there are sounds or audio entries.
+    std::vector<Sound> sounds;
+    std::vector<std::string> audioGroups = {"audiogroup_default"};
+    std::vector<std::vector<uint8_t>> audio; // AUDO entries: complete WAV (or Ogg) file images
     // Chunks written just before STRG (e.g. SPRT until the packer makes it);
     // a chunk named CODE, VARI or FUNC replaces the empty one.
     std::vector<Chunk> extraChunks;

@@ -172,6 +172,47 @@ void WriteExtensions(ContainerWriter& w, const std::vector<Extension>& extension
     w.EndChunk();
 }
 
+void WriteSounds(ContainerWriter& w, const GameDescription& game)
+{
+    if (game.sounds.empty() && game.audio.empty()) return;
+    w.BeginChunk("SOND");
+    uint32_t list = w.ListHeader(uint32_t(game.sounds.size()));
+    for (size_t i = 0; i < game.sounds.size(); ++i) {
+        const Sound& s = game.sounds[i];
+        if (!s.present) continue; // the list entry stays 0
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(s.name);
+        w.U32(s.flags);
+        w.String(s.type);
+        w.String(s.fileName);
+        w.U32(s.effects);
+        w.F32(s.volume), w.F32(s.pan);
+        w.S32(s.group), w.S32(s.audioIndex);
+    }
+    w.EndChunk();
+    w.BeginChunk("AGRP");
+    list = w.ListHeader(uint32_t(game.audioGroups.size()));
+    for (size_t i = 0; i < game.audioGroups.size(); ++i) {
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(game.audioGroups[i]);
+    }
+    w.EndChunk();
+}
+
+void WriteAudio(ContainerWriter& w, const GameDescription& game)
+{
+    if (game.sounds.empty() && game.audio.empty()) return;
+    w.BeginChunk("AUDO");
+    uint32_t list = w.ListHeader(uint32_t(game.audio.size()));
+    for (size_t i = 0; i < game.audio.size(); ++i) {
+        w.Align(4);
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.U32(uint32_t(game.audio[i].size()));
+        w.Bytes(game.audio[i].data(), game.audio[i].size());
+    }
+    w.EndChunk();
+}
+
 void WriteScripts(ContainerWriter& w, const std::vector<Script>& scripts, FunctionTable& table)
 {
     w.BeginChunk("SCPT");
@@ -465,6 +506,7 @@ PackResult Pack(const GameDescription& game)
     WriteOptions(w, game.options);
     w.RawChunk("LANG", std::vector<uint8_t>(12, 0));
     WriteExtensions(w, game.extensions);
+    WriteSounds(w, game);
     WritePaths(w, game.paths);
     WriteScripts(w, game.scripts, table);
     w.BeginChunk("GLOB");
@@ -488,6 +530,7 @@ PackResult Pack(const GameDescription& game)
         }
     w.StringChunk(game.strings);
     WriteTextures(w, game);
+    WriteAudio(w, game);
     PackResult result;
     result.container = w.Finish();
     result.functions = table.names_;
