@@ -1,9 +1,9 @@
 #include "Files/Base/Console.h"
 
-#include "Files/Runner/PendingSubsystems.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Graphics_Device.h"
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Platform/MemoryManager.h"
-#include "Host/Window/HostWindow.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -83,9 +83,9 @@ void Console_SetDebuggerSink(void (*sink)(const char* text)) { g_debuggerSink = 
 
 void Platform_MessageBox(const char* text)
 {
-    if (HostWindow_IsFullscreen())
-        HostWindow_SetFullscreen(false);
-    HostMessageBox_Show(Window_GetCaption(), text ? text : "", {"OK"}, 0);
+    GR_Window_LeaveFullScreen();
+    const char* caption = GR_Window_GetCaption();
+    HostMessageBox_Show(caption ? caption : "", text ? text : "", {"OK"}, 0);
 }
 
 TErrStreamConsole::TErrStreamConsole() : m_capacity(102400)

@@ -16,6 +16,7 @@ void Timing_SetSource(const TimingSource* source) { g_source = source ? source :
 void Timing_Init() { g_startCount = g_source->now(); }
 
 uint64_t Timing_GetMicroseconds() { return g_source->now() - g_startCount; }
+uint64_t Timing_GetStartReading() { return g_startCount; }
 
 void Timing_Sleep(int64_t microseconds)
 {

@@ -15,6 +15,8 @@ extern int32_t g_SleepMargin; // milliseconds polled at the end of a wait; defau
 void Timing_Init();
 // Microseconds since Timing_Init.
 uint64_t Timing_GetMicroseconds();
+// The clock's raw reading taken by Timing_Init.
+uint64_t Timing_GetStartReading();
 // Sleeps all but the sleep margin, then polls the clock (pumping window
 // messages) until the time is up. At most three seconds; 0 or less returns at once.
 void Timing_Sleep(int64_t microseconds);

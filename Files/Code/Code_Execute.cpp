@@ -274,12 +274,6 @@ void MarkInstances(const InstanceList& list, uint32_t* bitmap, int bits)
 }
 } // namespace
 
-CMutex& DsMutex()
-{
-    static CMutex mutex("DsMutex");
-    return mutex;
-}
-
 void GC_Collect()
 {
     if (!g_objectMode)

@@ -74,8 +74,7 @@ struct GCRootHooks {
 };
 extern GCRootHooks g_GCRoots;
 // The data-structure lock (held by the collector while it marks data structures).
-class CMutex;
-CMutex& DsMutex();
+#include "Files/Support/Support_DsMutex.h"
 
 // The objects being written into (object mode only).
 void GCContextStack_Push(OBObjectBase* object);

@@ -1,5 +1,6 @@
 #include "Files/Run/Run_Room.h"
 
+#include "Files/Graphics_API/GPUState.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_ErrorReport.h"
@@ -11,6 +12,7 @@
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_ObjectLists.h"
 #include "Files/Event/Event_Perform.h"
+#include "Files/Function/Function_Data_Structures.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -253,6 +255,7 @@ void Game_End()
     Room_SetCurrent(nullptr, -1);
     Collision_FreeTree();
     GC_Collect();
+    g_GPUState.Reset();
 }
 
 void Run_Init()
@@ -289,6 +292,7 @@ void Runner_Shutdown()
     GC_ResetGenerations();
     Score_Save();
     Score_Free();
+    Ds_FreeAll();
     Constant_FreeAll();
     Function_FreeTable();
     for (CRoom* state : g_roomStates)

@@ -6,7 +6,6 @@
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Run/Run_FrameClock.h"
-#include "Files/Runner/CommandLine.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Event/Event_Class.h"
@@ -20,6 +19,8 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_SaveLoad.h"
 #include "Files/Base/Random.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Sound/SoundHardware.h"
@@ -109,7 +110,7 @@ int64_t Runner_Frame()
         rs.waitTime = Runner_ComputeWait(speed, elapsed);
 
     if (rs.frameWait) {
-        if (g_Options.alternateSync)
+        if (g_D3D.alternateSync)
             rs.waitTime = 0;
         DebugOverlay_BeginTiming(0xff804040, "TimingWait");
         if (g_ProfilerActive)
@@ -135,12 +136,13 @@ int64_t Runner_Frame()
     SoundTick();
 
     if (!rs.debuggerWait) {
-        if (rs.deviceResetCountdown > 1) {
-            GR_D3D_ApplyPendingWindowChange();
-            --rs.deviceResetCountdown;
-        } else if (rs.deviceResetCountdown == 1) {
+        int32_t& countdown = g_MainWindow.displayChangeCountdown;
+        if (countdown > 1) {
+            GR_D3D_ApplyRequestedWindowSize();
+            --countdown;
+        } else if (countdown == 1) {
             GR_D3D_ResetDevice();
-            rs.deviceResetCountdown = 0;
+            countdown = 0;
         }
         Start_Frame();
         if (g_ProfilerActive)
@@ -200,7 +202,7 @@ void DoAStep()
     GC_Collect();
     DebugOverlay_EndTiming();
     Stage("ReapplyRenderState");
-    GPUState_Reapply();
+    g_GPUState.Reapply();
     Stage("QueuedLoad");
     Game_ProcessQueuedLoad();
     Stage("Input");
@@ -386,9 +388,10 @@ void Platform_ProcessMessages()
             return;
         case Host::EventKind::Resized:
             g_RunState.resizeEventPending = 1;
+            GR_Window_HandleEvent(event);
             break;
         default:
-            // Keyboard, mouse and focus reach the input state once input exists.
+            GR_Window_HandleEvent(event);
             break;
         }
     }

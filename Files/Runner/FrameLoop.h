@@ -31,7 +31,6 @@ struct RunState {
     int32_t fps = 0;
     int32_t frameCounter = 0;
     uint64_t secondStart = 0;
-    int32_t deviceResetCountdown = 0;
     int32_t stepCounter = 0;
     uint64_t stepTime = 0;
     uint64_t previousStepStart = 0;

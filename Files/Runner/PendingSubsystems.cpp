@@ -6,14 +6,13 @@
 #include "Files/Run/Run_Score.h"
 
 void GR_BuiltinTexture_Register() {}
-void GR_Graphics_InitState() {}
-void GR_Display_SetMode(int, int, int, int) {}
-void GR_D3D_ApplyPendingWindowChange() {}
-void GR_D3D_ResetDevice() {}
-void GPUState_Reapply() {}
-const char* Window_GetCaption() { return ""; }
-bool Graphics_GetTextureInterpolation() { return false; }
-void Graphics_SetTextureInterpolation(bool) {}
+void GraphicsFlush() {}
+void GR_D3D_EndFrameBuffers() {}
+void GR_D3D_SetViewArea(float, float, float, float, float) {}
+void Surface_FreeAll() {}
+void GR_D3D_SetTexture(int, NativeTexture*) {}
+void GR_D3D_SetStageCombiners(bool) {}
+void GR_Surface_PopAllTargets() {}
 void Platform_DrawSplash(int) {}
 
 void Background_InitTextures() {}
@@ -56,7 +55,6 @@ void UsagePing_Send() {}
 void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
-void InitMathFunctions() {}
 void Function_Graphics_Init() {}
 void InitActionFunctions() {}
 void InitFileFunctions() {}
@@ -64,7 +62,6 @@ void InitInteractionFunctions() {}
 void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}
 void InitMiscFunctions(bool) {}
-void InitDSFunctions() {}
 void InitPhysicsFunctions() {}
 void InitGamepadFunctions() {}
 void InitBufferFunctions() {}

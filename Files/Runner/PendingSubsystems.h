@@ -9,17 +9,20 @@
 #include "Files/Code/Code_Constant.h"
 
 class CInstance;
+struct NativeTexture;
 
-// Graphics device layer and window.
+// Graphics device layer: vertex batching, the 2D view set-up, native textures
+// and render targets, surfaces.
 void GR_BuiltinTexture_Register();
-void GR_Graphics_InitState();
-void GR_Display_SetMode(int bitsPerPixel, int width, int height, int frequency);
-void GR_D3D_ApplyPendingWindowChange();
-void GR_D3D_ResetDevice();
-void GPUState_Reapply();
-const char* Window_GetCaption();
-bool Graphics_GetTextureInterpolation();
-void Graphics_SetTextureInterpolation(bool on);
+// Draws the open vertex batch and sends the pending GPU states.
+void GraphicsFlush();
+void GR_D3D_EndFrameBuffers();
+void GR_D3D_SetViewArea(float x, float y, float width, float height, float angle);
+// Frees every surface (render targets do not survive a device reset).
+void Surface_FreeAll();
+void GR_D3D_SetTexture(int stage, NativeTexture* texture);
+void GR_D3D_SetStageCombiners(bool blend);
+void GR_Surface_PopAllTargets();
 // Draws the splash picture (step >= 0) or frees it (-1).
 void Platform_DrawSplash(int step);
 
@@ -72,7 +75,6 @@ void Options_ReadIniFile(const char* path);
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
-void InitMathFunctions();
 void Function_Graphics_Init();
 void InitActionFunctions();
 void InitFileFunctions();
@@ -80,7 +82,6 @@ void InitInteractionFunctions();
 void D3D_RegisterFunctions();
 void InitParticleFunctions();
 void InitMiscFunctions(bool leaveOutExternalDLL);
-void InitDSFunctions();
 void InitPhysicsFunctions();
 void InitGamepadFunctions();
 void InitBufferFunctions();

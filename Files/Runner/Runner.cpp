@@ -10,6 +10,8 @@
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Timeline/TimeLine_Main.h"
@@ -34,7 +36,10 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Functions.h"
@@ -207,10 +212,23 @@ void InitVLSFunctions()
 
 bool InitGraphics()
 {
+    if (g_GameOptions.changeDisplayMode) {
+        static const int kWidths[] = {-1, 320, 640, 800, 1024, 1280, 1600};
+        static const int kHeights[] = {-1, 240, 480, 600, 768, 1024, 1200};
+        static const int kFrequencies[] = {255, 60, 70, 85, 100, 120};
+        const int resolution = g_GameOptions.resolution >= 1 && g_GameOptions.resolution <= 6 ? g_GameOptions.resolution : 0;
+        const int frequency = g_GameOptions.frequency >= 1 && g_GameOptions.frequency <= 5 ? g_GameOptions.frequency : 0;
+        const int depth = g_GameOptions.colourDepth == 1 ? 16 : g_GameOptions.colourDepth == 2 ? 32 : 255;
+        // 255 and -1 leave a value as it is.
+        GR_Display_SetMode(kWidths[resolution], kHeights[resolution], frequency ? kFrequencies[frequency] : -1,
+                           depth == 255 ? -1 : depth);
+    }
+    GR_D3D_ReadOptions();
     silent_csol->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(static_cast<int>(g_GameHeader.windowWidth), static_cast<int>(g_GameHeader.windowHeight),
                      g_GameHeader.infoFlags))
         return false;
+    GR_Window_InitViewTable();
     silent_csol->Output("Background_InitTextures()\n");
     Background_InitTextures();
     silent_csol->Output("Sprite_InitTextures()\n");
@@ -287,8 +305,8 @@ void ShowSplash()
 {
     if (g_Options.headless || !Platform_HasSplash())
         return;
-    bool interpolation = Graphics_GetTextureInterpolation();
-    Graphics_SetTextureInterpolation(true);
+    bool interpolation = GR_D3D_GetTextureInterpolation();
+    GR_D3D_SetTextureInterpolation(true);
     for (int i = 0; i < 5; ++i) {
         Start_Frame();
         Draw_Clear(0xff000000);
@@ -296,7 +314,7 @@ void ShowSplash()
         End_Frame(true);
         Platform_ProcessMessages();
     }
-    Graphics_SetTextureInterpolation(interpolation);
+    GR_D3D_SetTextureInterpolation(interpolation);
     Platform_DrawSplash(-1);
 }
 
@@ -328,11 +346,12 @@ void Runner_StartUp()
         return;
     }
     silent_csol->Output("Create Window\n");
+    // Without a window or a device the game cannot run: the failure has shown its message.
     if (!GR_Window_Create(static_cast<int>(g_GameHeader.windowWidth), static_cast<int>(g_GameHeader.windowHeight)))
-        return;
+        Runner_Exit(1);
     silent_csol->Output("Init Graphics\n");
     if (!InitGraphics())
-        return;
+        Runner_Exit(1);
     silent_csol->Output("IO Init\n");
     IO_Init();
     silent_csol->Output("Process Messages\n");

@@ -83,3 +83,17 @@ void HostWindow_Focus() { Backend().Focus(); }
 void HostWindow_SwapBuffers() { Backend().SwapBuffers(); }
 int HostWindow_DesktopColourDepth() { return Backend().DesktopColourDepth(); }
 void HostWindow_DesktopSize(int* width, int* height) { Backend().DesktopSize(width, height); }
+void HostWindow_PostClose() { Backend().PostClose(); }
+void HostWindow_Show() { Backend().Show(); }
+bool HostWindow_DesktopMode(Host::DisplayMode* mode) { return Backend().DesktopMode(mode); }
+std::vector<Host::DisplayMode> HostWindow_DisplayModes() { return Backend().DisplayModes(); }
+void HostWindow_GetPosition(int* x, int* y) { Backend().GetPosition(x, y); }
+void HostWindow_SetPosition(int x, int y) { Backend().SetPosition(x, y); }
+void HostWindow_GetBorders(int* left, int* top, int* right, int* bottom) { Backend().GetBorders(left, top, right, bottom); }
+void HostWindow_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight)
+{
+    Backend().SetSizeLimits(minWidth, minHeight, maxWidth, maxHeight);
+}
+void HostWindow_SetCursor(Host::CursorShape shape) { Backend().SetCursor(shape); }
+void HostWindow_WarpMouse(int x, int y) { Backend().WarpMouse(x, y); }
+void HostWindow_GetGlobalMouse(int* x, int* y) { Backend().GetGlobalMouse(x, y); }

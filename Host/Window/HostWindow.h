@@ -3,6 +3,7 @@
 // a current OpenGL 3.3 core context, depth 24, stencil 8, double-buffered) and
 // Null (no window, no GL; events come only from HostWindow_PostQuit and signals).
 #include <cstdint>
+#include <vector>
 
 namespace Host {
 
@@ -14,6 +15,7 @@ struct WindowDesc {
     const char* caption = "";
     bool fullscreen = false;
     bool resizable = false;
+    bool borderless = false;
     bool visible = true;
 };
 
@@ -36,7 +38,22 @@ struct Event {
     int32_t key = 0;        // virtual-key code (Windows numbering) for key events
     int32_t x = 0, y = 0;   // mouse position, wheel delta (y) or new size (x = width, y = height)
     int32_t button = 0;     // mouse button 1 left, 2 right, 3 middle
+    bool repeat = false;    // KeyDown: the key was already down (auto-repeat)
+    bool extended = false;  // key events: the right-hand Alt or Control
     char text[32] = {};     // UTF-8 text of TextInput
+};
+
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0; // 16 or 32 (a 24-bit mode reports 32)
+    int refreshRate = 0;  // Hz, 0 when unknown
+};
+
+// Mouse cursor shapes, in the order of the engine's cursor table.
+enum class CursorShape : int8_t {
+    None = -1, Arrow = 0, Cross = 2, IBeam, SizeNESW, SizeNS, SizeNWSE, SizeWE, UpArrow, Wait, Hand, No, AppStarting,
+    Help, SizeAll,
 };
 
 } // namespace Host
@@ -58,7 +75,12 @@ void HostWindow_PostQuit();
 // SIGINT and SIGTERM post Quit from now on.
 void HostWindow_InstallQuitSignals();
 
+// Queues the close request a user makes with the window's close button.
+void HostWindow_PostClose();
+
 bool HostWindow_IsActive();
+// Shows a window created hidden.
+void HostWindow_Show();
 void HostWindow_SetCaption(const char* caption);
 void HostWindow_GetSize(int* width, int* height);
 void HostWindow_SetSize(int width, int height);
@@ -70,3 +92,19 @@ void HostWindow_SwapBuffers();
 // Bits per pixel of the desktop: 32 for a 24-bit X display, as the engine only accepts 16 and 32.
 int HostWindow_DesktopColourDepth();
 void HostWindow_DesktopSize(int* width, int* height);
+// The current mode and the mode list of the first display (16- and 32-bit
+// modes only); false and an empty list without a display.
+bool HostWindow_DesktopMode(Host::DisplayMode* mode);
+std::vector<Host::DisplayMode> HostWindow_DisplayModes();
+// Screen position of the client area's top-left corner.
+void HostWindow_GetPosition(int* x, int* y);
+void HostWindow_SetPosition(int x, int y);
+// The frame the window manager draws around the client area (0 without one).
+void HostWindow_GetBorders(int* left, int* top, int* right, int* bottom);
+// Client-size limits the user's resizing keeps to; 0 or less: no limit.
+void HostWindow_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
+void HostWindow_SetCursor(Host::CursorShape shape);
+// Moves the mouse to a client point.
+void HostWindow_WarpMouse(int x, int y);
+// The mouse position in screen coordinates.
+void HostWindow_GetGlobalMouse(int* x, int* y);

@@ -22,6 +22,17 @@ public:
     virtual void SwapBuffers() = 0;
     virtual void DesktopSize(int* width, int* height) = 0;
     virtual int DesktopColourDepth() = 0;
+    virtual void PostClose() = 0;
+    virtual void Show() = 0;
+    virtual bool DesktopMode(DisplayMode* mode) = 0;
+    virtual std::vector<DisplayMode> DisplayModes() = 0;
+    virtual void GetPosition(int* x, int* y) = 0;
+    virtual void SetPosition(int x, int y) = 0;
+    virtual void GetBorders(int* left, int* top, int* right, int* bottom) = 0;
+    virtual void SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) = 0;
+    virtual void SetCursor(CursorShape shape) = 0;
+    virtual void WarpMouse(int x, int y) = 0;
+    virtual void GetGlobalMouse(int* x, int* y) = 0;
 };
 
 IWindowBackend* WindowBackend_CreateNull();

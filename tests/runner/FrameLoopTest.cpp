@@ -1,5 +1,6 @@
 #include "Files/Base/Thread.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Runner/FrameLoop.h"
 #include "support/FakeClock.h"
 
@@ -111,11 +112,13 @@ TEST_F(FrameLoopTest, FramesWithoutARoomArePacedAtSixtyPerSecond)
 TEST_F(FrameLoopTest, ManualVSyncRunsFramesBackToBack)
 {
     FakeClock clock;
-    g_Options.alternateSync = true;
+    // The device layer's alternate sync method ("-manualvsync") paces the frames itself.
+    g_D3D.alternateSync = true;
     Run_EnterMainLoop();
     uint64_t before = clock.Now();
     for (int frame = 0; frame < 10; ++frame)
         Runner_Frame();
+    g_D3D.alternateSync = false;
     EXPECT_TRUE(clock.Sleeps().empty());
     EXPECT_LT(clock.Now() - before, 16666u);
 }

@@ -1,6 +1,8 @@
 #include "support/GameHarness.h"
 
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Runner/Runner.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -37,6 +39,8 @@ GameHarness::~GameHarness()
         i = next;
     }
     Game_FreeTables();
+    Function_FreeTable();
+    g_GameDataHooks.registerBuiltins = nullptr;
     Callstack_SetHeadAddress(nullptr);
     GameLink_Set(nullptr);
     GameData_Forget();
@@ -64,6 +68,13 @@ bool GameHarness::Load(const vlpack::GameDescription& game)
     m_variables.push_back(nullptr);
     m_link.globalCount = m_link.instanceCount = static_cast<int32_t>(m_variableNames.size());
     m_link.variables = m_variables.data();
+    m_builtins.clear();
+    m_builtinRecords.clear();
+    for (const std::string& name : m_builtinNames)
+        m_builtinRecords.push_back({name.c_str(), -1});
+    for (CompiledBuiltin& record : m_builtinRecords)
+        m_builtins.push_back(&record);
+    m_builtins.push_back(nullptr);
     m_link.builtins = m_builtins.data();
     m_link.callstackHead = &m_callstackHead;
     return ReadContainer();
@@ -80,6 +91,9 @@ bool GameHarness::ReadContainer()
 {
     GameLink_Set(&m_link);
     Callstack_SetHeadAddress(m_link.callstackHead);
+    // The header chunk registers every built-in group, as in the runner.
+    Function_FreeTable();
+    g_GameDataHooks.registerBuiltins = InitVLSFunctions;
 
     if (!GameData_ReadHeader(m_image.data(), static_cast<uint32_t>(m_image.size())) ||
         !GameData_ProcessChunks(m_image.data(), static_cast<uint32_t>(m_image.size()))) {
@@ -99,6 +113,16 @@ bool GameHarness::ReadContainer()
 }
 
 void GameHarness::DeclareInstanceVariables(const std::vector<std::string>& names) { m_variableNames = names; }
+
+void GameHarness::DeclareBuiltins(const std::vector<std::string>& names) { m_builtinNames = names; }
+
+int GameHarness::BuiltinIndex(const std::string& name) const
+{
+    for (const CompiledBuiltin& record : m_builtinRecords)
+        if (name == record.name)
+            return record.index;
+    return -1;
+}
 
 void GameHarness::Start()
 {

@@ -35,6 +35,11 @@ public:
 
     // Instance variables the compiled game names (before Load).
     void DeclareInstanceVariables(const std::vector<std::string>& names);
+    // Built-in functions the compiled game calls (before Load); Load binds them
+    // by name as the runner does, and refuses the game when one is missing.
+    void DeclareBuiltins(const std::vector<std::string>& names);
+    // The bound table index of a declared built-in (after Load), or -1.
+    int BuiltinIndex(const std::string& name) const;
 
     // Starts the game at its first room (Game_Start) and runs frames without
     // waiting: each frame is one step and its room change.
@@ -65,6 +70,8 @@ private:
     std::vector<std::string> m_variableNames;
     std::vector<CompiledVariable*> m_variables{nullptr};
     bool m_started = false;
+    std::vector<std::string> m_builtinNames;
+    std::vector<CompiledBuiltin> m_builtinRecords;
     std::vector<CompiledBuiltin*> m_builtins{nullptr};
     CompiledGameLink m_link;
     CallstackFrame* m_callstackHead = nullptr;

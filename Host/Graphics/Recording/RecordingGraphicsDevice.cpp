@@ -12,6 +12,8 @@ namespace {
 
 using Kind = RecordedCall::Kind;
 
+RecordingFaults g_faults;
+
 class RecordingDevice final : public GraphicsDeviceBase {
 public:
     RecordingDevice(const PresentParameters& params, const Caps& caps) : GraphicsDeviceBase(params)
@@ -25,7 +27,7 @@ public:
 
     Result Reset(PresentParameters* params) override
     {
-        Result r = GraphicsDeviceBase::Reset(params);
+        Result r = params && g_faults.refuse && g_faults.refuse(*params, 0) ? ERR_NOTAVAILABLE : GraphicsDeviceBase::Reset(params);
         return Record(Kind::Reset, {params ? params->BackBufferWidth : 0, params ? params->BackBufferHeight : 0}, r);
     }
 
@@ -251,6 +253,8 @@ class RecordingBackend final : public IGraphicsBackend {
 public:
     bool Init() override
     {
+        if (g_faults.failInit)
+            return false;
         caps_.RasterCaps = PRASTERCAPS_FOGTABLE | PRASTERCAPS_FOGVERTEX;
         caps_.MaxTextureWidth = caps_.MaxTextureHeight = 8192;
         caps_.MaxActiveLights = MaxLights;
@@ -264,7 +268,7 @@ public:
     {
         *id = Gfx::AdapterIdentifier{};
         std::snprintf(id->Driver, sizeof id->Driver, "recording");
-        std::snprintf(id->Description, sizeof id->Description, "Recording graphics device");
+        std::snprintf(id->Description, sizeof id->Description, "%s", g_faults.adapterDescription ? g_faults.adapterDescription : "");
         std::snprintf(id->DeviceName, sizeof id->DeviceName, "recording");
         return OK;
     }
@@ -280,10 +284,12 @@ public:
     }
     Result CheckMultiSample(uint32_t, uint32_t, bool, uint32_t multiSample) override
     {
-        return multiSample == MULTISAMPLE_NONE ? OK : ERR_NOTAVAILABLE;
+        return multiSample == MULTISAMPLE_NONE || (multiSample < 32 && (g_faults.multiSampleCounts & multiSample)) ? OK : ERR_NOTAVAILABLE;
     }
-    Result CreateDevice(uint32_t, uint32_t, PresentParameters* params, GraphicsDevice** device) override
+    Result CreateDevice(uint32_t, uint32_t behaviour, PresentParameters* params, GraphicsDevice** device) override
     {
+        if (g_faults.refuse && g_faults.refuse(*params, behaviour))
+            return ERR_NOTAVAILABLE;
         *device = new RecordingDevice(*params, caps_);
         return OK;
     }
@@ -304,6 +310,11 @@ RecordingDevice* AsRecording(GraphicsDevice* device)
 Host::IGraphicsBackend* Host::GraphicsBackend_CreateRecording()
 {
     return new Gfx::RecordingBackend();
+}
+
+void HostGraphics_SetRecordingFaults(const Host::RecordingFaults& faults)
+{
+    Host::Gfx::g_faults = faults;
 }
 
 const std::vector<Host::RecordedCall>* HostGraphics_RecordedCalls(Host::GraphicsDevice* device)

@@ -31,7 +31,20 @@ struct RecordedCall {
     Gfx::Result result = Gfx::OK;
 };
 
+// Faults a test can make the Recording backend show.
+struct RecordingFaults {
+    bool failInit = false; // the backend (the "interface") cannot start
+    // Device creation and Reset refuse the parameters this rejects (null: none).
+    bool (*refuse)(const Gfx::PresentParameters& params, uint32_t behaviourFlags) = nullptr;
+    const char* adapterDescription = "Recording graphics device";
+    uint32_t multiSampleCounts = 0; // bits 2, 4, 8, 16 that CheckDeviceMultiSampleType accepts
+};
+
 } // namespace Host
+
+// Applies to every later start of the Recording backend and its devices; the
+// defaults undo them.
+void HostGraphics_SetRecordingFaults(const Host::RecordingFaults& faults);
 
 // The calls a Recording device has received; null for a device of another backend.
 const std::vector<Host::RecordedCall>* HostGraphics_RecordedCalls(Host::GraphicsDevice* device);

@@ -17,7 +17,15 @@ public:
     }
     void Destroy() override { m_exists = false; }
     bool Exists() override { return m_exists; }
-    bool PollEvent(Event*) override { return false; }
+    bool PollEvent(Event* event) override
+    {
+        if (!m_closePosted)
+            return false;
+        m_closePosted = false;
+        *event = Event{};
+        event->kind = EventKind::Quit;
+        return true;
+    }
     bool IsActive() override { return m_exists; }
     void SetCaption(const char*) override {}
     void GetSize(int* width, int* height) override
@@ -40,11 +48,49 @@ public:
         *height = 1080;
     }
     int DesktopColourDepth() override { return 32; }
+    void PostClose() override { m_closePosted = m_exists; }
+    void Show() override {}
+    bool DesktopMode(DisplayMode* mode) override
+    {
+        *mode = DisplayMode{1920, 1080, 32, 60};
+        return true;
+    }
+    // A fixed list, so headless runs and tests see the same modes everywhere.
+    std::vector<DisplayMode> DisplayModes() override
+    {
+        return {{1920, 1080, 32, 60}, {1280, 1024, 32, 60}, {1024, 768, 32, 60}, {800, 600, 16, 60}, {640, 480, 32, 60}};
+    }
+    void GetPosition(int* x, int* y) override
+    {
+        *x = m_x;
+        *y = m_y;
+    }
+    void SetPosition(int x, int y) override
+    {
+        m_x = x;
+        m_y = y;
+    }
+    void GetBorders(int* left, int* top, int* right, int* bottom) override { *left = *top = *right = *bottom = 0; }
+    void SetSizeLimits(int, int, int, int) override {}
+    void SetCursor(CursorShape) override {}
+    void WarpMouse(int x, int y) override
+    {
+        m_mouseX = m_x + x;
+        m_mouseY = m_y + y;
+    }
+    void GetGlobalMouse(int* x, int* y) override
+    {
+        *x = m_mouseX;
+        *y = m_mouseY;
+    }
 
 private:
     bool m_exists = false;
     bool m_fullscreen = false;
+    bool m_closePosted = false;
     int m_width = 0, m_height = 0;
+    int m_x = 0, m_y = 0;
+    int m_mouseX = 0, m_mouseY = 0;
 };
 } // namespace
 

@@ -82,7 +82,15 @@ public:
         return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     }
 
-    void Shutdown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+    void Shutdown() override
+    {
+        for (SDL_Cursor*& cursor : m_cursors) {
+            if (cursor)
+                SDL_FreeCursor(cursor);
+            cursor = nullptr;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
 
     bool Create(const WindowDesc& desc) override
     {
@@ -97,6 +105,8 @@ public:
         flags |= desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
         if (desc.resizable)
             flags |= SDL_WINDOW_RESIZABLE;
+        if (desc.borderless)
+            flags |= SDL_WINDOW_BORDERLESS;
         if (desc.fullscreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         m_window = SDL_CreateWindow(desc.caption ? desc.caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -139,6 +149,8 @@ public:
             case SDL_KEYUP:
                 event->kind = e.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
                 event->key = VirtualKeyFromSDL(e.key.keysym.sym);
+                event->repeat = e.key.repeat != 0;
+                event->extended = e.key.keysym.sym == SDLK_RALT || e.key.keysym.sym == SDLK_RCTRL;
                 return true;
             case SDL_TEXTINPUT:
                 event->kind = EventKind::TextInput;
@@ -170,11 +182,18 @@ public:
                     m_active = false;
                     event->kind = EventKind::FocusLost;
                     return true;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    // X reports the steps of a change one by one; a size the
+                    // window no longer has is stale and a later event follows.
+                    int width = 0, height = 0;
+                    SDL_GetWindowSize(m_window, &width, &height);
+                    if (width != e.window.data1 || height != e.window.data2)
+                        break;
                     event->kind = EventKind::Resized;
                     event->x = e.window.data1;
                     event->y = e.window.data2;
                     return true;
+                }
                 case SDL_WINDOWEVENT_CLOSE:
                     event->kind = EventKind::Quit;
                     return true;
@@ -235,17 +254,110 @@ public:
             *width = *height = 0;
         }
     }
+    void PostClose() override
+    {
+        if (!m_window)
+            return;
+        SDL_Event e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        e.window.windowID = SDL_GetWindowID(m_window);
+        SDL_PushEvent(&e);
+    }
+    void Show() override
+    {
+        if (m_window)
+            SDL_ShowWindow(m_window);
+    }
+    bool DesktopMode(DisplayMode* mode) override
+    {
+        SDL_DisplayMode m;
+        if (SDL_GetDesktopDisplayMode(0, &m) != 0)
+            return false;
+        *mode = ToMode(m);
+        return true;
+    }
+    std::vector<DisplayMode> DisplayModes() override
+    {
+        std::vector<DisplayMode> modes;
+        const int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode m;
+            if (SDL_GetDisplayMode(0, i, &m) != 0)
+                continue;
+            const int bits = SDL_BITSPERPIXEL(m.format);
+            if (bits == 16 || bits >= 24)
+                modes.push_back(ToMode(m));
+        }
+        return modes;
+    }
+    void GetPosition(int* x, int* y) override
+    {
+        *x = *y = 0;
+        if (m_window)
+            SDL_GetWindowPosition(m_window, x, y);
+    }
+    void SetPosition(int x, int y) override
+    {
+        if (m_window)
+            SDL_SetWindowPosition(m_window, x, y);
+    }
+    void GetBorders(int* left, int* top, int* right, int* bottom) override
+    {
+        *left = *top = *right = *bottom = 0;
+        if (m_window && SDL_GetWindowBordersSize(m_window, top, left, bottom, right) != 0)
+            *left = *top = *right = *bottom = 0;
+    }
+    void SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) override
+    {
+        if (!m_window)
+            return;
+        SDL_SetWindowMinimumSize(m_window, minWidth > 0 ? minWidth : 1, minHeight > 0 ? minHeight : 1);
+        // SDL takes 0 as "no maximum" only for both sides together; a large side stands for none.
+        SDL_SetWindowMaximumSize(m_window, maxWidth > 0 ? maxWidth : 16384, maxHeight > 0 ? maxHeight : 16384);
+    }
+    void SetCursor(CursorShape shape) override
+    {
+        if (shape == CursorShape::None) {
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        const int index = static_cast<int>(shape);
+        if (!m_cursors[index]) {
+            static constexpr SDL_SystemCursor kSystem[15] = {
+                SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_IBEAM,
+                SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZEWE,
+                SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_HAND, SDL_SYSTEM_CURSOR_NO,
+                SDL_SYSTEM_CURSOR_WAITARROW, SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_SIZEALL,
+            };
+            m_cursors[index] = SDL_CreateSystemCursor(kSystem[index]);
+        }
+        if (m_cursors[index])
+            SDL_SetCursor(m_cursors[index]);
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+    void WarpMouse(int x, int y) override
+    {
+        if (m_window)
+            SDL_WarpMouseInWindow(m_window, x, y);
+    }
+    void GetGlobalMouse(int* x, int* y) override { SDL_GetGlobalMouseState(x, y); }
     int DesktopColourDepth() override
     {
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
             return 32;
-        int bits = SDL_BITSPERPIXEL(mode.format);
-        // A 24-bit X display is a 32-bit desktop to the engine (it accepts only 16 and 32).
-        return bits == 16 ? 16 : 32;
+        return ToMode(mode).bitsPerPixel;
     }
 
 private:
+    static DisplayMode ToMode(const SDL_DisplayMode& m)
+    {
+        // A 24-bit mode is a 32-bit one to the engine (it accepts only 16 and 32).
+        return DisplayMode{m.w, m.h, SDL_BITSPERPIXEL(m.format) == 16 ? 16 : 32, m.refresh_rate};
+    }
+
+    SDL_Cursor* m_cursors[15] = {};
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_active = false;

@@ -1,0 +1,180 @@
+#include "Files/Base/UTF8.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "Files/Code/Code_ValueConvert.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+const char kSource[] = "Files/Base/UTF8.cpp";
+}
+
+uint16_t UTF8_DecodeChar(const char** cursor)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(*cursor);
+    unsigned lead = p[0];
+    if (lead < 0x80) {
+        *cursor += lead ? 1 : 0;
+        return static_cast<uint16_t>(lead);
+    }
+    unsigned b1 = p[1];
+    if ((lead & 0x20) == 0) {
+        *cursor += b1 ? 2 : 1;
+        return static_cast<uint16_t>(((lead & 0x1F) << 6) + (b1 & 0x3F));
+    }
+    unsigned b2 = b1 ? p[2] : 0;
+    *cursor += !b1 ? 1 : !b2 ? 2 : 3;
+    return static_cast<uint16_t>((lead << 12) + ((b1 & 0x3F) << 6) + (b2 & 0x3F));
+}
+
+int UTF8_EncodedLength(uint16_t c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+
+void UTF8_EncodeChar(char** cursor, uint16_t c)
+{
+    auto* p = reinterpret_cast<unsigned char*>(*cursor);
+    if (c < 0x80) {
+        p[0] = static_cast<unsigned char>(c);
+        *cursor += 1;
+    } else if (c < 0x800) {
+        p[0] = static_cast<unsigned char>(0xC0 | ((c >> 6) & 0x1F));
+        p[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        *cursor += 2;
+    } else {
+        p[0] = static_cast<unsigned char>(0xE0 | ((c >> 12) & 0x0F));
+        p[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        p[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        *cursor += 3;
+    }
+}
+
+int UTF8_Skip(const char** cursor, int n)
+{
+    int passed = 0;
+    while (passed < n && **cursor) {
+        UTF8_DecodeChar(cursor);
+        ++passed;
+    }
+    return passed;
+}
+
+int UTF8_Length(const char* text)
+{
+    int n = 0;
+    while (*text) {
+        UTF8_DecodeChar(&text);
+        ++n;
+    }
+    return n;
+}
+
+int UTF8_CompareNoCase(const char* a, const char* b)
+{
+    for (;;) {
+        int ca = *a ? UTF8_DecodeChar(&a) : 0;
+        int cb = *b ? UTF8_DecodeChar(&b) : 0;
+        int la = ca < 256 ? std::tolower(ca) : ca;
+        int lb = cb < 256 ? std::tolower(cb) : cb;
+        if (la != lb)
+            return ca - cb;
+        if (ca == 0)
+            return 0;
+    }
+}
+
+int UTF8_CompareN(const char* a, const char* b, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        int ca = *a ? UTF8_DecodeChar(&a) : 0;
+        int cb = *b ? UTF8_DecodeChar(&b) : 0;
+        if (ca != cb)
+            return ca - cb;
+        if (ca == 0)
+            return 0;
+    }
+    return 0;
+}
+
+const char* UTF8_Find(const char* text, const char* sub)
+{
+    int n = UTF8_Length(sub);
+    for (const char* p = text; *p; UTF8_DecodeChar(&p)) {
+        if (UTF8_CompareN(p, sub, n) == 0)
+            return p;
+    }
+    return nullptr;
+}
+
+const char* UTF8_FindLastOf(const char* text, uint16_t c1, uint16_t c2)
+{
+    // Character starts are found forwards (continuation bytes are not trusted backwards).
+    const char* found = nullptr;
+    const char* p = text;
+    for (;;) {
+        const char* start = p;
+        uint16_t c = *p ? UTF8_DecodeChar(&p) : 0;
+        if (c == c1 || c == c2)
+            found = start;
+        if (c == 0)
+            return found;
+    }
+}
+
+int UTF8_Pos(const char* sub, const char* text)
+{
+    if (!sub || !text || !*sub || !*text)
+        return -1;
+    int n = UTF8_Length(sub);
+    int index = 0;
+    for (const char* p = text; *p; UTF8_DecodeChar(&p), ++index) {
+        if (UTF8_CompareN(p, sub, n) == 0)
+            return index;
+    }
+    return -1;
+}
+
+void UTF8_Substring(char** slot, const char* text, int start, int count)
+{
+    const char* from = text;
+    if (start > 0 && UTF8_Skip(&from, start) < start)
+        from = text + std::strlen(text);
+    const char* to = from;
+    if (count > 0)
+        UTF8_Skip(&to, count);
+    size_t n = static_cast<size_t>(to - from);
+    auto* copy = static_cast<char*>(MemoryManager::Alloc(n + 1, kSource, __LINE__, false));
+    std::memcpy(copy, from, n);
+    copy[n] = '\0';
+    MemoryManager::Free(*slot);
+    *slot = copy;
+}
+
+void Text_Append(char** slot, const char* text)
+{
+    char* joined = String_Concat(*slot, text);
+    MemoryManager::Free(*slot);
+    *slot = joined;
+}
+
+void UTF8_DeleteRange(char* text, int index, int count)
+{
+    if (count <= 0)
+        return;
+    int n = UTF8_Length(text);
+    int b = index - 1;
+    if (b < 0 || b >= n)
+        return;
+    const char* start = text;
+    UTF8_Skip(&start, b);
+    const char* end = start;
+    UTF8_Skip(&end, count < n - b ? count : n - b);
+    std::memmove(const_cast<char*>(start), end, std::strlen(end) + 1);
+}
+
+char* String_FromValue(const RValue* value)
+{
+    return RValue_TextForm(value);
+}

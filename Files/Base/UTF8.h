@@ -1,0 +1,44 @@
+#pragma once
+// The one way texts are stepped through a character at a time. A character is
+// a code point of at most 16 bits in 1 to 3 UTF-8 bytes: a lead byte below 0x80
+// stands alone, one with bit 5 clear starts two bytes, any other three (4-byte
+// sequences read as three-byte ones). Continuation bytes are not checked, but
+// a terminator is never stepped over: a sequence cut short by the end of the
+// text ends there. Pure functions; any thread.
+#include <cstdint>
+
+// The code point at the cursor; the cursor moves past its bytes.
+uint16_t UTF8_DecodeChar(const char** cursor);
+// Writes the code point as 1, 2 or 3 bytes (no terminator) and moves the cursor past them.
+void UTF8_EncodeChar(char** cursor, uint16_t c);
+// The encoded length of a code point (1 to 3).
+int UTF8_EncodedLength(uint16_t c);
+// Characters before the terminator.
+int UTF8_Length(const char* text);
+// Moves past up to n characters, stopping at the terminator; the number passed.
+int UTF8_Skip(const char** cursor, int n);
+// 0 when equal after mapping every code point through the C library's
+// single-byte tolower; else the difference of the unmapped code points where
+// the mapped ones first differ (an ended text gives 0).
+int UTF8_CompareNoCase(const char* a, const char* b);
+// 0 when the first n characters are equal; else the difference of the code points at the first difference.
+int UTF8_CompareN(const char* a, const char* b, int n);
+// The first character start of text where sub follows; null when none.
+const char* UTF8_Find(const char* text, const char* sub);
+// The last character equal to c1 or c2, scanning backwards from the terminator
+// (which is examined first); null when none.
+const char* UTF8_FindLastOf(const char* text, uint16_t c1, uint16_t c2);
+// The 0-based character index of the first sub in text; -1 when either is empty or there is none.
+int UTF8_Pos(const char* sub, const char* text);
+// Replaces the memory-manager text in the slot with characters start to
+// start + count - 1 (0-based) of text, clipped to its end.
+void UTF8_Substring(char** slot, const char* text, int start, int count);
+// Replaces the memory-manager text in the slot with the old text followed by text.
+void Text_Append(char** slot, const char* text);
+// Deletes count characters from the 1-based index of the text, in place:
+// nothing for count <= 0 or an index outside [1, length].
+void UTF8_DeleteRange(char* text, int index, int count);
+
+struct RValue;
+// A new memory-manager text holding the value's text form; the caller frees it.
+char* String_FromValue(const RValue* value);

@@ -1,0 +1,342 @@
+// The string built-ins of the math group: positions count characters from 1.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+#include <string>
+
+#include "Files/Base/UTF8.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_MathHandlers.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// An argument's text (OBGS): a string's own text, or the text form of a number
+// or object, which is freed with the holder. A missing text reads as "".
+class ArgText {
+public:
+    ArgText(RValue* args, int index)
+        : m_text(OBGS(args, index)), m_owned(RValue_Kind(&args[index]) != KIND_STRING && m_text != nullptr)
+    {
+    }
+    ~ArgText()
+    {
+        if (m_owned)
+            MemoryManager::Free(const_cast<char*>(m_text));
+    }
+    ArgText(const ArgText&) = delete;
+    ArgText& operator=(const ArgText&) = delete;
+    const char* c_str() const { return m_text ? m_text : ""; }
+
+private:
+    const char* m_text;
+    bool m_owned;
+};
+
+void SetText(RValue& result, const std::string& text) { RValue_SetString(&result, text.c_str()); }
+
+void AppendChar(std::string* out, uint16_t c)
+{
+    char bytes[3];
+    char* cursor = bytes;
+    UTF8_EncodeChar(&cursor, c);
+    out->append(bytes, static_cast<size_t>(cursor - bytes));
+}
+
+// The text with only the code points that pass the test.
+template <typename Keep>
+std::string Filtered(const char* text, Keep keep)
+{
+    std::string out;
+    while (*text) {
+        uint16_t c = UTF8_DecodeChar(&text);
+        if (keep(c))
+            AppendChar(&out, c);
+    }
+    return out;
+}
+bool IsLetter(uint16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
+
+// Maps every code point through the user's locale's wide case function; the
+// process locale is "C" again afterwards.
+std::string CaseMapped(const char* text, bool upper)
+{
+    std::setlocale(LC_ALL, "");
+    std::string out;
+    while (*text) {
+        auto c = static_cast<wint_t>(UTF8_DecodeChar(&text));
+        if (upper ? std::iswlower(c) : std::iswupper(c))
+            c = upper ? std::towupper(c) : std::towlower(c);
+        AppendChar(&out, static_cast<uint16_t>(c));
+    }
+    std::setlocale(LC_ALL, "C");
+    return out;
+}
+
+// The first (or every) occurrence of sub replaced by replacement, scanning
+// left to right without rescanning inserted text.
+std::string Replaced(const char* text, const char* sub, const char* replacement, bool all)
+{
+    std::string out;
+    const char* rest = text;
+    int subLength = UTF8_Length(sub);
+    while (*rest) {
+        int p = UTF8_Pos(sub, rest);
+        if (p < 0)
+            break;
+        const char* match = rest;
+        UTF8_Skip(&match, p);
+        out.append(rest, static_cast<size_t>(match - rest));
+        out += replacement;
+        UTF8_Skip(&match, subLength);
+        rest = match;
+        if (!all)
+            break;
+    }
+    out += rest;
+    return out;
+}
+
+// The character index i (0-based, negative read as 0), or null past the end.
+const char* CharacterAt(const char* text, int index)
+{
+    int i = index - 1 < 0 ? 0 : index - 1;
+    const char* p = text;
+    if (UTF8_Skip(&p, i) < i || !*p)
+        return nullptr;
+    return p;
+}
+
+} // namespace
+
+#define HANDLER(name) void name(RValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, RValue* args)
+
+HANDLER(F_String) { RValue_SetStringOwned(&result, RValue_TextForm(&args[0])); }
+
+HANDLER(F_StringFormat)
+{
+    if (args[0].kind == KIND_STRING) {
+        RValue_SetString(&result, RValue_GetStringText(&args[0]));
+        return;
+    }
+    double value = OBGR(args, 0);
+    int total = OBGI32(args, 1), decimals = OBGI32(args, 2);
+    // Width and precision stay within what printf takes; the text is as long as it needs to be.
+    long width = static_cast<long>(total) + decimals;
+    width = width < 0 ? 0 : width > 1000 ? 1000 : width;
+    int precision = decimals < 0 ? 0 : decimals > 1000 ? 1000 : decimals;
+    int n = std::snprintf(nullptr, 0, "%*.*f", static_cast<int>(width), precision, value);
+    std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%*.*f", static_cast<int>(width), precision, value);
+    SetText(result, text);
+}
+
+HANDLER(F_Chr)
+{
+    int32_t code = OBGI32(args, 0);
+    std::string out;
+    if (code != 0)
+        AppendChar(&out, code <= 0x7F ? static_cast<uint16_t>(code & 0x7F) : static_cast<uint16_t>(code));
+    SetText(result, out);
+}
+
+HANDLER(F_AnsiChar)
+{
+    char text[2] = {static_cast<char>(OBGI32(args, 0) & 0xFF), '\0'};
+    RValue_SetString(&result, text);
+}
+
+HANDLER(F_Ord)
+{
+    ArgText text(args, 0);
+    const char* p = text.c_str();
+    RValue_SetReal(&result, *p ? UTF8_DecodeChar(&p) : 0);
+}
+
+HANDLER(F_StringLength)
+{
+    ArgText text(args, 0);
+    RValue_SetReal(&result, UTF8_Length(text.c_str()));
+}
+
+HANDLER(F_StringByteLength)
+{
+    ArgText text(args, 0);
+    RValue_SetReal(&result, static_cast<double>(std::strlen(text.c_str())));
+}
+
+HANDLER(F_StringPos)
+{
+    ArgText sub(args, 0), text(args, 1);
+    RValue_SetReal(&result, UTF8_Pos(sub.c_str(), text.c_str()) + 1);
+}
+
+HANDLER(F_StringCopy)
+{
+    ArgText text(args, 0);
+    int index = OBGI32(args, 1), count = OBGI32(args, 2);
+    char* copy = nullptr;
+    UTF8_Substring(&copy, text.c_str(), (index <= 0 ? 1 : index) - 1, count);
+    RValue_SetStringOwned(&result, copy);
+}
+
+HANDLER(F_StringCharAt)
+{
+    ArgText text(args, 0);
+    const char* p = CharacterAt(text.c_str(), OBGI32(args, 1));
+    std::string out;
+    if (p)
+        AppendChar(&out, UTF8_DecodeChar(&p));
+    SetText(result, out);
+}
+
+HANDLER(F_StringOrdAt)
+{
+    ArgText text(args, 0);
+    const char* p = CharacterAt(text.c_str(), OBGI32(args, 1));
+    RValue_SetReal(&result, p ? UTF8_DecodeChar(&p) : -1);
+}
+
+HANDLER(F_StringByteAt)
+{
+    ArgText text(args, 0);
+    int64_t n = static_cast<int64_t>(std::strlen(text.c_str()));
+    int64_t i = static_cast<int64_t>(OBGI32(args, 1)) - 1;
+    if (n == 0) {
+        RValue_SetReal(&result, 0);
+        return;
+    }
+    i = i < 0 ? 0 : i >= n ? n - 1 : i;
+    RValue_SetReal(&result, static_cast<signed char>(text.c_str()[i]));
+}
+
+HANDLER(F_StringSetByteAt)
+{
+    ArgText text(args, 0);
+    std::string copy = text.c_str();
+    int64_t i = static_cast<int64_t>(OBGI32(args, 1)) - 1;
+    int byte = OBGI32(args, 2);
+    if (i >= 0 && i < static_cast<int64_t>(copy.size()))
+        copy[static_cast<size_t>(i)] = static_cast<char>(byte & 0xFF);
+    else
+        RuntimeError_Report("string_set_byte_at : index beyond end of string", false);
+    // A zero byte ends the text there.
+    RValue_SetString(&result, copy.c_str());
+}
+
+HANDLER(F_StringDelete)
+{
+    ArgText text(args, 0);
+    char* copy = String_Duplicate(text.c_str());
+    UTF8_DeleteRange(copy, OBGI32(args, 1), OBGI32(args, 2));
+    RValue_SetStringOwned(&result, copy);
+}
+
+HANDLER(F_StringInsert)
+{
+    ArgText sub(args, 0), text(args, 1);
+    int n = UTF8_Length(text.c_str());
+    int64_t i = static_cast<int64_t>(OBGI32(args, 2)) - 1;
+    i = i < 0 ? 0 : i > n ? n : i;
+    const char* split = text.c_str();
+    UTF8_Skip(&split, static_cast<int>(i));
+    std::string out(text.c_str(), static_cast<size_t>(split - text.c_str()));
+    out += sub.c_str();
+    out += split;
+    SetText(result, out);
+}
+
+HANDLER(F_StringLower)
+{
+    ArgText text(args, 0);
+    SetText(result, CaseMapped(text.c_str(), false));
+}
+
+HANDLER(F_StringUpper)
+{
+    ArgText text(args, 0);
+    SetText(result, CaseMapped(text.c_str(), true));
+}
+
+HANDLER(F_StringRepeat)
+{
+    ArgText text(args, 0);
+    int count = OBGI32(args, 1);
+    std::string out;
+    size_t length = std::strlen(text.c_str());
+    if (count > 0 && length > 0) {
+        out.reserve(length * static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            out += text.c_str();
+    }
+    SetText(result, out);
+}
+
+HANDLER(F_StringLetters)
+{
+    ArgText text(args, 0);
+    SetText(result, Filtered(text.c_str(), IsLetter));
+}
+
+HANDLER(F_StringDigits)
+{
+    ArgText text(args, 0);
+    SetText(result, Filtered(text.c_str(), IsDigit));
+}
+
+HANDLER(F_StringLettersDigits)
+{
+    ArgText text(args, 0);
+    SetText(result, Filtered(text.c_str(), [](uint16_t c) { return IsLetter(c) || IsDigit(c); }));
+}
+
+HANDLER(F_StringReplace)
+{
+    ArgText text(args, 0), sub(args, 1), replacement(args, 2);
+    SetText(result, Replaced(text.c_str(), sub.c_str(), replacement.c_str(), false));
+}
+
+HANDLER(F_StringReplaceAll)
+{
+    ArgText text(args, 0), sub(args, 1), replacement(args, 2);
+    SetText(result, Replaced(text.c_str(), sub.c_str(), replacement.c_str(), true));
+}
+
+HANDLER(F_StringCount)
+{
+    ArgText sub(args, 0), text(args, 1);
+    int count = 0;
+    for (const char* p = text.c_str(); *p;) {
+        const char* found = UTF8_Find(p, sub.c_str());
+        if (!found)
+            break;
+        ++count;
+        p = found;
+        UTF8_DecodeChar(&p);
+    }
+    RValue_SetReal(&result, count);
+}
+
+HANDLER(F_StringHashToNewline)
+{
+    char* form = RValue_Kind(&args[0]) == KIND_STRING ? nullptr : String_FromValue(&args[0]);
+    const char* text = form ? form : RValue_GetStringText(&args[0]);
+    std::string out;
+    bool escaped = false;
+    for (const char* p = text ? text : ""; *p;) {
+        uint16_t c = UTF8_DecodeChar(&p);
+        if (c == '#' && !escaped)
+            out += "\r\n";
+        else
+            AppendChar(&out, c);
+        escaped = c == '\\';
+    }
+    MemoryManager::Free(form);
+    SetText(result, out);
+}
+
+#undef HANDLER

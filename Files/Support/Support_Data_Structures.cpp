@@ -1,0 +1,402 @@
+// Stack, queue, list and priority classes.
+#include "Files/Support/Support_Data_Structures.h"
+
+#include <cstring>
+
+#include "Files/Base/Random.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+const char kSource[] = "Files/Support/Support_Data_Structures.cpp";
+
+// Resizes a slot block to n slots; new slots read as the number 0.
+void SetSlots(RValue** block, int32_t n)
+{
+    MemoryManager::SetLength(block, sizeof(RValue) * static_cast<size_t>(n), kSource, __LINE__);
+}
+
+void Store(RValue* slot, const RValue* value)
+{
+    RValue tmp;
+    RValue_Copy(&tmp, value); // the value may live in the slot itself
+    RValue_Free(slot);
+    *slot = tmp;
+}
+
+void ReleaseSlots(RValue* slots, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        RValue_Release(&slots[i]);
+}
+
+// Makes dest hold copies of the source's first n slots, growing it to
+// capacity; its slots from n to oldCapacity are released.
+void CopySlots(RValue** dest, int32_t* destCapacity, const RValue* source, int32_t n)
+{
+    if (*destCapacity < n)
+        SetSlots(dest, n);
+    for (int32_t i = 0; i < n; ++i)
+        Store(&(*dest)[i], &source[i]);
+    for (int32_t i = n; i < *destCapacity; ++i)
+        RValue_Release(&(*dest)[i]);
+    if (*destCapacity < n)
+        *destCapacity = n;
+}
+
+} // namespace
+
+// --- Stack ------------------------------------------------------------------------
+
+CDS_Stack::~CDS_Stack() { Clear(); }
+
+void CDS_Stack::Push(const RValue* value)
+{
+    if (m_count >= m_capacity) {
+        SetSlots(&m_values, m_count + 16);
+        m_capacity = m_count + 16;
+    }
+    Store(&m_values[m_count], value);
+    ++m_count;
+}
+
+RValue* CDS_Stack::Pop()
+{
+    if (m_count == 0)
+        return nullptr;
+    return &m_values[--m_count];
+}
+
+RValue* CDS_Stack::Top() { return m_count == 0 ? nullptr : &m_values[m_count - 1]; }
+
+void CDS_Stack::Clear()
+{
+    ReleaseSlots(m_values, m_capacity);
+    MemoryManager::Free(m_values);
+    m_values = nullptr;
+    m_count = m_capacity = 0;
+}
+
+void CDS_Stack::Copy(const CDS_Stack* source)
+{
+    if (!source) {
+        Clear();
+        return;
+    }
+    if (source == this)
+        return;
+    CopySlots(&m_values, &m_capacity, source->m_values, source->m_capacity);
+    m_count = source->m_count;
+}
+
+// --- Queue ------------------------------------------------------------------------
+
+CDS_Queue::~CDS_Queue()
+{
+    Clear();
+    MemoryManager::Free(m_slots);
+}
+
+void CDS_Queue::Enqueue(const RValue* value)
+{
+    if (m_end >= m_capacity) {
+        SetSlots(&m_slots, m_end + 16);
+        m_capacity = m_end + 16;
+    }
+    Store(&m_slots[m_end], value);
+    ++m_end;
+}
+
+RValue* CDS_Queue::Dequeue()
+{
+    if (m_start == m_end)
+        return nullptr;
+    int32_t s = m_start++;
+    if (m_start > 16 && m_start > m_end / 2) {
+        // Compaction writes slots below end - start only, and s lies at or above it.
+        for (int32_t i = 0; i < m_end - m_start; ++i)
+            Store(&m_slots[i], &m_slots[m_start + i]);
+        m_end -= m_start;
+        m_start = 0;
+    }
+    return &m_slots[s];
+}
+
+RValue* CDS_Queue::Head() { return m_start == m_end ? nullptr : &m_slots[m_start]; }
+RValue* CDS_Queue::Tail() { return m_start == m_end ? nullptr : &m_slots[m_end - 1]; }
+
+void CDS_Queue::Clear()
+{
+    m_end = m_start = 0;
+    ReleaseSlots(m_slots, m_capacity);
+    m_capacity = 0;
+}
+
+void CDS_Queue::Copy(const CDS_Queue* source)
+{
+    if (!source) {
+        Clear();
+        return;
+    }
+    if (source == this)
+        return;
+    int32_t capacity = m_capacity;
+    CopySlots(&m_slots, &capacity, source->m_slots, source->m_capacity);
+    m_end = source->m_end;
+    m_start = source->m_start;
+    m_capacity = source->m_capacity;
+    // Slots beyond the source's capacity were released by the copy; the block keeps them.
+}
+
+// --- List -------------------------------------------------------------------------
+
+CDS_List::~CDS_List()
+{
+    Clear();
+    ReleaseSlots(m_values, m_capacity);
+    MemoryManager::Free(m_values);
+}
+
+void CDS_List::GrowTo(int32_t capacity)
+{
+    SetSlots(&m_values, capacity);
+    m_capacity = capacity;
+}
+
+void CDS_List::Add(const RValue* value)
+{
+    if (m_size >= m_capacity)
+        GrowTo(m_size + (m_capacity >= 128 ? m_capacity / 8 : 16));
+    Store(&m_values[m_size], value);
+    ++m_size;
+}
+
+void CDS_List::Insert(int32_t index, const RValue* value)
+{
+    if (index < 0 || index > m_size)
+        return;
+    if (m_size >= m_capacity)
+        GrowTo(m_size + 16);
+    // The slot at size may hold an old value (after a clear): it is overwritten by the move.
+    RValue_Free(&m_values[m_size]);
+    std::memmove(static_cast<void*>(&m_values[index + 1]), &m_values[index],
+                 sizeof(RValue) * static_cast<size_t>(m_size - index));
+    RValue_SetReal(&m_values[index], 0.0);
+    Store(&m_values[index], value);
+    ++m_size;
+}
+
+RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
+{
+    if (index < 0)
+        return nullptr;
+    if (index >= m_size)
+        m_size = index + 1;
+    if (m_size >= m_capacity)
+        GrowTo(m_size + 16);
+    if (previous) {
+        RValue_Free(previous);
+        RValue_Copy(previous, &m_values[index]);
+    }
+    Store(&m_values[index], value);
+    return previous;
+}
+
+void CDS_List::Replace(int32_t index, const RValue* value)
+{
+    if (index >= 0 && index < m_size)
+        Store(&m_values[index], value);
+}
+
+void CDS_List::Delete(int32_t index)
+{
+    if (index < 0 || index >= m_size)
+        return;
+    RValue_Free(&m_values[index]);
+    std::memmove(static_cast<void*>(&m_values[index]), &m_values[index + 1],
+                 sizeof(RValue) * static_cast<size_t>(m_size - index - 1));
+    std::memset(static_cast<void*>(&m_values[m_size - 1]), 0, sizeof(RValue));
+    --m_size;
+}
+
+RValue* CDS_List::Get(int32_t index) { return index >= 0 && index < m_size ? &m_values[index] : nullptr; }
+
+int32_t CDS_List::FindIndex(const RValue* value) const
+{
+    for (int32_t i = 0; i < m_size; ++i)
+        if (RValue_Compare(&m_values[i], value, DsPrecision) == 0)
+            return i;
+    return -1;
+}
+
+void CDS_List::Sort(uint8_t ascending)
+{
+    for (int32_t i = 1; i < m_size; ++i) {
+        for (int32_t j = i; j >= 1; --j) {
+            int r = RValue_Compare(&m_values[j - 1], &m_values[j], DsPrecision);
+            if (static_cast<uint8_t>(r > 0) != ascending)
+                break;
+            RValue t = m_values[j - 1];
+            m_values[j - 1] = m_values[j];
+            m_values[j] = t;
+        }
+    }
+}
+
+void CDS_List::Shuffle()
+{
+    for (int64_t round = 0; round < int64_t{8} * m_size; ++round) {
+        int32_t a = Random_Int(m_size);
+        int32_t b = Random_Int(m_size);
+        RValue t = m_values[a];
+        m_values[a] = m_values[b];
+        m_values[b] = t;
+    }
+}
+
+void CDS_List::Clear()
+{
+    DsMutexGuard lock;
+    DsClearingScope clearing(this);
+    for (int32_t i = 0; i < m_size; ++i) {
+        Ds_DestroyMarked(&m_values[i]);
+        m_values[i].kind &= 0x0000FFFFu;
+        RValue_Release(&m_values[i]);
+    }
+    m_size = 0;
+}
+
+void CDS_List::Copy(const CDS_List* source)
+{
+    if (!source) {
+        Clear();
+        return;
+    }
+    if (source == this)
+        return;
+    int32_t capacity = m_capacity;
+    CopySlots(&m_values, &capacity, source->m_values, source->m_capacity);
+    m_size = source->m_size;
+    m_capacity = capacity > source->m_capacity ? capacity : source->m_capacity;
+}
+
+// --- Priority queue -------------------------------------------------------------------
+
+CDS_Priority::~CDS_Priority() { Clear(); }
+
+void CDS_Priority::Add(const RValue* value, const RValue* priority)
+{
+    if (m_count >= m_capacity) {
+        SetSlots(&m_values, m_count + 16);
+        SetSlots(&m_priorities, m_count + 16);
+        m_capacity = m_count + 16;
+    }
+    Store(&m_values[m_count], value);
+    Store(&m_priorities[m_count], priority);
+    ++m_count;
+}
+
+int32_t CDS_Priority::FindValue(const RValue* value) const
+{
+    for (int32_t i = 0; i < m_count; ++i)
+        if (RValue_Compare(&m_values[i], value, DsPrecision) == 0)
+            return i;
+    return -1;
+}
+
+void CDS_Priority::ChangePriority(const RValue* value, const RValue* priority)
+{
+    int32_t i = FindValue(value);
+    if (i >= 0)
+        Store(&m_priorities[i], priority);
+}
+
+RValue* CDS_Priority::FindPriority(const RValue* value)
+{
+    int32_t i = FindValue(value);
+    return i >= 0 ? &m_priorities[i] : nullptr;
+}
+
+void CDS_Priority::RemoveAt(int32_t i)
+{
+    RValue_Release(&m_values[i]);
+    RValue_Release(&m_priorities[i]);
+    --m_count;
+    if (i != m_count) {
+        // The last entry moves into the gap as raw bytes.
+        m_values[i] = m_values[m_count];
+        m_priorities[i] = m_priorities[m_count];
+        RValue_SetUndefined(&m_values[m_count]);
+        RValue_SetUndefined(&m_priorities[m_count]);
+    }
+}
+
+void CDS_Priority::DeleteValue(const RValue* value)
+{
+    int32_t i = FindValue(value);
+    if (i >= 0)
+        RemoveAt(i);
+}
+
+int32_t CDS_Priority::Select(bool maximum) const
+{
+    int32_t best = 0;
+    for (int32_t i = 1; i < m_count; ++i) {
+        int r = RValue_Compare(&m_priorities[i], &m_priorities[best], DsPrecision);
+        if (maximum ? r > 0 : r < 0)
+            best = i;
+    }
+    return best;
+}
+
+RValue* CDS_Priority::FindMin() { return m_count == 0 ? nullptr : &m_values[Select(false)]; }
+RValue* CDS_Priority::FindMax() { return m_count == 0 ? nullptr : &m_values[Select(true)]; }
+
+void CDS_Priority::DeleteMin(RValue* result)
+{
+    RValue_Release(result);
+    RValue_SetReal(result, 0.0);
+    if (m_count == 0)
+        return;
+    int32_t i = Select(false);
+    Store(result, &m_values[i]);
+    RemoveAt(i);
+}
+
+void CDS_Priority::DeleteMax(RValue* result)
+{
+    RValue_Release(result);
+    RValue_SetReal(result, 0.0);
+    if (m_count == 0)
+        return;
+    int32_t i = Select(true);
+    Store(result, &m_values[i]);
+    RemoveAt(i);
+}
+
+void CDS_Priority::Clear()
+{
+    m_count = 0;
+    ReleaseSlots(m_values, m_capacity);
+    ReleaseSlots(m_priorities, m_capacity);
+    MemoryManager::Free(m_values);
+    MemoryManager::Free(m_priorities);
+    m_values = m_priorities = nullptr;
+    m_capacity = 0;
+}
+
+void CDS_Priority::Copy(const CDS_Priority* source)
+{
+    if (!source) {
+        Clear();
+        return;
+    }
+    if (source == this)
+        return;
+    int32_t valueCapacity = m_capacity, priorityCapacity = m_capacity;
+    CopySlots(&m_values, &valueCapacity, source->m_values, source->m_capacity);
+    CopySlots(&m_priorities, &priorityCapacity, source->m_priorities, source->m_capacity);
+    m_count = source->m_count;
+    m_capacity = valueCapacity;
+}
