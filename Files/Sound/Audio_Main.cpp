@@ -7,6 +7,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/Timing.h"
+#include "Files/Function/Function_Data_Structures.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_FrameClock.h"
@@ -870,6 +871,26 @@ uint32_t Audio_GetListenerMask() { return s_defaultListenerMask; }
 void Audio_SetListenerMask(uint32_t mask) { s_defaultListenerMask = mask; }
 
 int Audio_GetListenerCount() { return 1; }
+
+int32_t Audio_GetListenerData(int index)
+{
+    const CAudioListener* l = index == 0 ? s_listener.get() : nullptr;
+    if (!l) return -1;
+    const char* none = nullptr;
+    return DsMap_CreateFromEntries(12, "x", double(l->x), none, "y", double(l->y), none, "z", double(l->z), none,
+                                   "vx", double(l->vx), none, "vy", double(l->vy), none, "vz", double(l->vz), none,
+                                   "lookat_x", double(l->atX), none, "lookat_y", double(l->atY), none, "lookat_z",
+                                   double(l->atZ), none, "up_x", double(l->upX), none, "up_y", double(l->upY), none,
+                                   "up_z", double(l->upZ), none);
+}
+
+int32_t Audio_GetListenerInfo(int index)
+{
+    if (index != 0) return -1;
+    const char* none = nullptr;
+    return DsMap_CreateFromEntries(3, "name", 0.0, "default", "mask", double(1u << index), none, "index",
+                                   double(index), none);
+}
 
 void Audio_SetFalloffModel(int model)
 {

@@ -175,6 +175,11 @@ float Audio_GetMasterGain(int index);
 uint32_t Audio_GetListenerMask();
 void Audio_SetListenerMask(uint32_t mask);
 int Audio_GetListenerCount();
+// New ds_maps: the listener's position, velocity and orientation
+// ("x" ... "up_z"), and its "name", "mask" and "index"; -1 for any listener
+// but 0.
+int32_t Audio_GetListenerData(int index);
+int32_t Audio_GetListenerInfo(int index);
 void Audio_SetFalloffModel(int model);
 // The listener record (null before Audio_Init).
 const CAudioListener* Audio_GetListener();

@@ -31,7 +31,7 @@ void Real(RValue& r, double value) { RValue_SetReal(&r, value); }
 void MissingSound() { RuntimeError("Sound does not exist."); }
 
 // Built-ins whose subsystem (created sounds, play queues, recording, streams,
-// sync groups, audio-group files, the audio overlay, listener maps) this
+// sync groups, audio-group files, the audio overlay) this
 // runner does not have: they say so once on the debug console and leave the
 // result undefined.
 void NotAvailable(const char* name)
@@ -334,7 +334,10 @@ const Entry kFunctions[] = {
           Audio_SetListenerOrientation(OBGI32(a, 0), float(OBGR(a, 1)), float(OBGR(a, 2)), float(OBGR(a, 3)),
                                        float(OBGR(a, 4)), float(OBGR(a, 5)), float(OBGR(a, 6)));
       }}, 7},
-    UNAVAILABLE_ENTRY("audio_listener_get_data", 1),
+    {{"audio_listener_get_data", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_GetListenerData(OBGI32(a, 0)));
+      }}, 1},
     {{"audio_set_master_gain", HANDLER {
           AUDIO_GUARD;
           Audio_SetMasterGain(OBGI32(a, 0), float(OBGR(a, 1)));
@@ -412,7 +415,10 @@ const Entry kFunctions[] = {
           AUDIO_GUARD;
           Audio_SetListenerMask(uint32_t(OBGI32(a, 0)));
       }}, 1},
-    UNAVAILABLE_ENTRY("audio_get_listener_info", 1),
+    {{"audio_get_listener_info", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_GetListenerInfo(OBGI32(a, 0)));
+      }}, 1},
     {{"audio_get_listener_count", HANDLER {
           AUDIO_GUARD;
           Real(r, Audio_GetListenerCount());
