@@ -78,20 +78,29 @@ void ApplySoundGain(int32_t soundId)
         if (voice->soundId == soundId) ApplyVoiceGain(voice);
 }
 
-void SetVoiceGain(CAudioVoice* voice, float gain, int timeMs)
+// A sound's or a voice's gain: a fade over the time, or at once without one.
+// True when the gain was set at once (and must be sent to the sources).
+template <class Record>
+bool SetGain(Record& record, float gain, int timeMs)
 {
-    if (NoAudio() || !voice) return;
     if (gain < 0) gain = 0;
     if (timeMs != 0) {
         int ticks = Audio_FadeTicks(timeMs);
-        voice->gainStep = (gain - voice->gain) / float(ticks);
-        voice->gainTicks = ticks;
-    } else if (gain != voice->gain || voice->gainTicks > 0) {
-        voice->gain = gain;
-        voice->gainTicks = 0;
-        voice->gainStep = 0;
-        ApplyVoiceGain(voice);
+        record.gainStep = (gain - record.gain) / float(ticks);
+        record.gainTicks = ticks;
+        return false;
     }
+    if (gain == record.gain && record.gainTicks <= 0) return false;
+    record.gain = gain;
+    record.gainTicks = 0;
+    record.gainStep = 0;
+    return true;
+}
+
+void SetVoiceGain(CAudioVoice* voice, float gain, int timeMs)
+{
+    if (NoAudio() || !voice) return;
+    if (SetGain(*voice, gain, timeMs)) ApplyVoiceGain(voice);
 }
 
 // One tick of a fade: gain moves by its step, clamped to 0 .. 1.
@@ -1023,23 +1032,12 @@ void Audio_GroupStopAll(int group)
 void Audio_SoundGain(int32_t id, float gain, int timeMs)
 {
     if (EngineOff()) return;
-    if (gain < 0) gain = 0;
     if (IsVoiceId(id)) {
         SetVoiceGain(Audio_FindVoice(id), gain, timeMs);
         return;
     }
     CAudioSound* sound = Audio_GetSound(id);
-    if (!sound) return;
-    if (timeMs != 0) {
-        int ticks = Audio_FadeTicks(timeMs);
-        sound->gainStep = (gain - sound->gain) / float(ticks);
-        sound->gainTicks = ticks;
-    } else if (gain != sound->gain || sound->gainTicks > 0) {
-        sound->gain = gain;
-        sound->gainTicks = 0;
-        sound->gainStep = 0;
-        ApplySoundGain(id);
-    }
+    if (sound && SetGain(*sound, gain, timeMs)) ApplySoundGain(id);
 }
 
 float Audio_SoundGetGain(int32_t id)
