@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Dump.h"
 #include "GameDescription.h"
 #include "support/GameBuilders.h"
 #include "support/RecordingConsole.h"
@@ -66,6 +68,18 @@ protected:
     RecordingConsole console;
     tagIConsole* saved = nullptr;
 };
+
+TEST(SoundChunkDump, TheDumpToolShowsSoundsGroupsAndEntries)
+{
+    std::ostringstream out;
+    ASSERT_TRUE(vldump::Dump(Container(), out));
+    std::string text = out.str();
+    EXPECT_NE(text.find("[1] \"snd_b\" flags 101 type \".wav\" file \"a.wav\" effects 0 volume 1 pan 0 group 0 audio 1\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[0] \"audiogroup_default\"\n"), std::string::npos);
+    EXPECT_NE(text.find("[0] 1644 bytes \"RIFF\"\n"), std::string::npos) << text;
+}
 
 TEST_F(SoundChunks, AnEntryOutsideItsChunkLeavesTheSoundWithoutData)
 {
