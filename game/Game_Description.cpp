@@ -1,5 +1,6 @@
 #include "game/Game_Description.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -188,6 +189,71 @@ const char* const kOtherScripts[] = {
 };
 constexpr size_t kScriptCount = 180;
 
+using S = SpriteShape;
+constexpr int kSpriteCount = 59;
+// Sizes, origins and frame counts as the game gives them; the sprites marked
+// "chosen" in docs/GAME_FACTS.md have sizes the project chose.
+const SpriteFacts kSprites[] = {
+    {0, "spr_pixel", 2, 2, 1, 1, 1, S::Fill, 0xFFFFFF},
+    {1, "spr_circle_8", 16, 16, 8, 8, 1, S::Disc, 0xFFFFFF},
+    {2, "spr_circle_16", 32, 32, 16, 16, 1, S::Disc, 0xFFFFFF},
+    {3, "spr_circle_32", 64, 64, 32, 32, 1, S::Disc, 0xFFFFFF},
+    {4, "spr_circle_64", 128, 128, 64, 64, 1, S::Disc, 0xFFFFFF},
+    {6, "spr_circle_64_half", 128, 64, 64, 64, 1, S::HalfDisc, 0xFFFFFF},
+    {8, "spr_circle_128", 256, 256, 128, 128, 1, S::Disc, 0xFFFFFF},
+    {10, "spr_circle_256", 512, 512, 256, 256, 1, S::Disc, 0xFFFFFF},
+    {11, "spr_tree_shadow_2", 539, 533, 263, 263, 1, S::Shadow, 0},
+    {13, "spr_circle_256_half", 512, 256, 256, 256, 1, S::HalfDisc, 0xFFFFFF},
+    {20, "spr_gat", 64, 64, 32, 32, 1, S::Shadow, 0},
+    {26, "spr_hammer", 32, 16, 16, 8, 1, S::Picture, 0x8A8A8A},
+    {32, "spr_zaag", 128, 32, 0, 16, 1, S::Picture, 0xB0B8C0},
+    {45, "spr_mond", 32, 32, 16, 16, 2, S::Picture, 0x7A2020},
+    {47, "spr_blad2", 30, 26, 15, 13, 1, S::Blob, 0xFFFFFF},
+    {58, "spr_skelter_balk", 370, 31, 185, 15, 1, S::Picture, 0xC04030},
+    // The other named sprites, in name order in the free places.
+    {-1, "spr_barrel_top", 32, 32, 16, 16, 1, S::Disc, 0xFFFFFF},
+    {-1, "spr_bladeren", 195, 173, 97, 86, 1, S::Blob, 0xFFFFFF},
+    {-1, "spr_boom_randje", 30, 26, 22, 13, 1, S::Picture, 0xFFFFFF},
+    {-1, "spr_boom_randje_lang", 128, 16, 64, 8, 2, S::Picture, 0xFFFFFF},
+    {-1, "spr_boomstam_eind", 32, 32, 32, 32, 4, S::Disc, 0xFFFFFF},
+    {-1, "spr_boomstronk", 200, 90, 100, 45, 1, S::Picture, 0x8B5A2B},
+    {-1, "spr_boomstronk_eind", 64, 64, 32, 32, 4, S::Disc, 0xD2A56E},
+    {-1, "spr_bord_tekst", 14, 10, 0, 0, 1, S::Card, 0x303030},
+    {-1, "spr_bosje2", 129, 95, 65, 82, 2, S::Blob, 0xFFFFFF},
+    {-1, "spr_bosje_groot", 217, 164, 109, 123, 3, S::Blob, 0xFFFFFF},
+    {-1, "spr_boulder_dino", 172, 120, 86, 60, 1, S::Picture, 0x8C8C84},
+    {-1, "spr_brievenbus", 32, 32, 16, 16, 2, S::Card, 0x3050A0},
+    {-1, "spr_brush", 29, 28, 3, 14, 1, S::Picture, 0x6B4A2A},
+    {-1, "spr_fundering", 286, 290, 0, 0, 1, S::Card, 0xA0A0A0},
+    {-1, "spr_flower", 78, 78, 38, 37, 3, S::Picture, 0xE04080},
+    {-1, "spr_gieter", 80, 47, 21, 2, 6, S::Picture, 0x40A040},
+    {-1, "spr_ijzeren_hek", 100, 80, 0, 0, 1, S::Picture, 0x303030},
+    {-1, "spr_letter", 37, 43, 18, 21, 1, S::Card, 0xF0E8D0},
+    {-1, "spr_letter_end", 300, 330, 150, 165, 1, S::Card, 0xF0E8D0},
+    {-1, "spr_letter_intro", 300, 330, 150, 165, 5, S::Card, 0xF0E8D0},
+    {-1, "spr_mushroom_top", 128, 64, 64, 64, 1, S::HalfDisc, 0xFFFFFF},
+    {-1, "spr_pijltje", 39, 23, 19, -50, 1, S::Picture, 0xFFFFFF},
+    {-1, "spr_ring_64", 128, 128, 64, 64, 1, S::Ring, 0xFFFFFF},
+    {-1, "spr_rock", 32, 32, 16, 32, 1, S::Dome, 0xFFFFFF},
+    {-1, "spr_schep", 29, 28, 3, 14, 1, S::Picture, 0x909090},
+    {-1, "spr_seed", 34, 11, 17, 5, 1, S::Picture, 0xC8A060},
+    {-1, "spr_tmp_car", 48, 64, 24, 32, 1, S::Picture, 0xD03030},
+    {-1, "spr_touw_lelijk", 10, 2, 5, 1, 1, S::Picture, 0xFFB775},
+    {-1, "spr_tov", 200, 300, 100, 150, 4, S::Picture, 0x303030},
+    {-1, "spr_tovhaartjes", 200, 300, 100, 150, 3, S::Picture, 0x101010},
+    {-1, "spr_treasure_kruis", 64, 64, 32, 32, 1, S::Cross, 0xC02020},
+    {-1, "spr_treasure_map", 217, 211, 108, 105, 4, S::Card, 0xE0C890},
+    {-1, "spr_treasure_map_world", 32, 32, 16, 16, 1, S::Card, 0xE0C890},
+    {-1, "spr_tree_shadow", 256, 256, 128, 128, 2, S::Shadow, 0},
+    {-1, "spr_uitroepteken", 148, 148, 74, 74, 2, S::Picture, 0xFFD020},
+    {-1, "spr_wiel_64", 128, 128, 64, 64, 2, S::Disc, 0x303030},
+    {-1, "spr_wiel_64_half", 128, 64, 64, 64, 2, S::HalfDisc, 0x303030},
+    {-1, "spr_xje", 131, 131, 65, 65, 2, S::Picture, 0x4060E0},
+    {-1, "spr_zandpatch", 204, 103, 99, 52, 1, S::Blob, 0xE0C890},
+    {-1, "spr_zandpatch_0", 232, 142, 121, 68, 1, S::Blob, 0xE0C890},
+    {-1, "spr_ztje", 131, 131, 65, 65, 2, S::Picture, 0x40C060},
+};
+
 std::vector<vlpack::ObjectEvent> ParseEvents(const std::string& object, const char* text)
 {
     std::vector<vlpack::ObjectEvent> events;
@@ -259,6 +325,34 @@ vlpack::Room Room0()
 
 } // namespace
 
+const std::vector<SpriteFacts>& Game_Sprites()
+{
+    static const std::vector<SpriteFacts> table = [] {
+        std::vector<SpriteFacts> placed(kSpriteCount, SpriteFacts{-1, "", 0, 0, 0, 0, 0, S::Fill, 0});
+        std::vector<SpriteFacts> others;
+        for (const SpriteFacts& sprite : kSprites) {
+            if (sprite.index < 0) {
+                others.push_back(sprite);
+                continue;
+            }
+            if (placed.at(size_t(sprite.index)).index >= 0) throw std::logic_error("two sprites at one index");
+            placed[size_t(sprite.index)] = sprite;
+        }
+        std::sort(others.begin(), others.end(),
+                  [](const SpriteFacts& a, const SpriteFacts& b) { return std::string(a.name) < b.name; });
+        size_t next = 0;
+        for (SpriteFacts sprite : others) {
+            while (next < placed.size() && placed[next].index >= 0) ++next;
+            sprite.index = int(next);
+            placed.at(next) = sprite;
+        }
+        return placed;
+    }();
+    return table;
+}
+
+int Game_SpriteCount() { return kSpriteCount; }
+
 vlpack::GameDescription Game_Describe()
 {
     vlpack::GameDescription game;
@@ -279,6 +373,9 @@ vlpack::GameDescription Game_Describe()
 
     game.scripts = ScriptTable();
 
+    std::map<std::string, int> spriteIndex;
+    for (const SpriteFacts& sprite : Game_Sprites())
+        if (sprite.index >= 0) spriteIndex[sprite.name] = sprite.index;
     std::map<std::string, int> objectIndex;
     for (const ObjectFacts& facts : kObjects) objectIndex[facts.name] = facts.index;
     for (const ObjectFacts& facts : kObjects) {
@@ -289,6 +386,7 @@ vlpack::GameDescription Game_Describe()
         object.depth = facts.depth;
         object.persistent = facts.persistent;
         if (*facts.parent) object.parent = objectIndex.at(facts.parent);
+        if (*facts.sprite) object.sprite = spriteIndex.at(facts.sprite);
         object.events = ParseEvents(facts.name, facts.events);
         game.objects.push_back(object);
     }

@@ -3,9 +3,39 @@
 // the game's data container and the table of its compiled functions
 // (tools/vlgame). docs/GAME_FACTS.md records which of these facts are given
 // and which the project chose.
+#include <cstdint>
+#include <vector>
+
 #include "GameDescription.h"
 #include "game/Game_Objects.h"
 
+// What a sprite's placeholder art shows (tools/vlgame draws it).
+enum class SpriteShape {
+    Fill,     // the whole frame in white (the 2 x 2 pixel)
+    Disc,     // a white disc filling the frame
+    HalfDisc, // the upper half of a white disc, its centre on the bottom edge
+    Ring,     // a white ring filling the frame
+    Cross,    // a diagonal cross
+    Blob,     // a white ellipse filling the frame (drawn tinted by the game)
+    Shadow,   // a dark, half transparent ellipse
+    Dome,     // a low dome filling the lowest 14 rows
+    Picture,  // an ellipse in the sprite's own colour, lighter with each frame
+    Card,     // a light sheet with a dark border (letters, maps, signs)
+};
+
+struct SpriteFacts {
+    int index; // in the sprite table
+    const char* name;
+    int width, height, originX, originY, frames;
+    SpriteShape shape;
+    uint32_t colour; // 0xRRGGBB of a Picture or Card
+};
+
+// The sprite table in index order; the places no sprite is known for stay empty.
+const std::vector<SpriteFacts>& Game_Sprites();
+int Game_SpriteCount();
+
 // The whole game: header, options, scripts in their table order, objects in
-// index order with their parents and events, and the one room.
+// index order with their parents, sprites and events, and the one room. The
+// sprites' records and art are added by tools/vlgame.
 vlpack::GameDescription Game_Describe();

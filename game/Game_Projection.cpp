@@ -1,15 +1,16 @@
 // The camera projection scripts: finding the camera, world to screen and back,
 // draw depth. Each step keeps the order and grouping of the game's own
 // arithmetic, through the runtime's value operators.
+#include "Files/Function/Function_Math.h"
 #include "game/Game_Objects.h"
 #include "game/Game_Runtime.h"
 
 namespace {
-// The camera's variables, read at the step that uses them.
-GValue Cam(const GValue& camera, GameVariable variable) { return GameCode_GetOn(camera, variable); }
-GValue CamBuiltin(const GValue& camera, GameBuiltinVariable variable)
+// A variable of the camera (or of another instance), read at the step that uses it.
+GValue Of(const GValue& instance, GameVariable variable) { return GameCode_GetOn(instance, variable); }
+GValue BuiltinOf(const GValue& instance, GameBuiltinVariable variable)
 {
-    return GameCode_GetBuiltinOn(camera, variable, VARIABLE_NO_INDEX);
+    return GameCode_GetBuiltinOn(instance, variable, VARIABLE_NO_INDEX);
 }
 // The camera instance of self, as an instance id.
 GValue CameraOf(CInstance* self) { return GValue(GameCode_Get(self, VAR_camera).Int32()); }
@@ -31,16 +32,16 @@ VLS_FUNCTION(vls_Script_world_pos_to_screen_pos)
     GValue x = GameCode_Arg(args, 0);
     GValue y = GameCode_Arg(args, 1);
     GValue z = GameCode_Arg(args, 2);
-    x = x - CamBuiltin(c, BVAR_x);
-    y = y - CamBuiltin(c, BVAR_y);
+    x = x - BuiltinOf(c, BVAR_x);
+    y = y - BuiltinOf(c, BVAR_y);
     GValue xx = x;
-    x = xx * Cam(c, VAR_m00) + y * Cam(c, VAR_m10);
-    y = xx * Cam(c, VAR_m01) + y * Cam(c, VAR_m11);
-    x = x * Cam(c, VAR_zoom);
-    y = y * (Cam(c, VAR_zoom) * Cam(c, VAR_yscale));
-    x = x + Cam(c, VAR_width) / GValue(2);
-    y = y + Cam(c, VAR_height) / GValue(2);
-    y = y - ((z - Cam(c, VAR_z)) * Cam(c, VAR_zoom)) * Cam(c, VAR_zscale);
+    x = xx * Of(c, VAR_m00) + y * Of(c, VAR_m10);
+    y = xx * Of(c, VAR_m01) + y * Of(c, VAR_m11);
+    x = x * Of(c, VAR_zoom);
+    y = y * (Of(c, VAR_zoom) * Of(c, VAR_yscale));
+    x = x + Of(c, VAR_width) / GValue(2);
+    y = y + Of(c, VAR_height) / GValue(2);
+    y = y - ((z - Of(c, VAR_z)) * Of(c, VAR_zoom)) * Of(c, VAR_zscale);
     GameCode_Set(self, VAR_res_screen_x, x);
     GameCode_Set(self, VAR_res_screen_y, y);
     return result;
@@ -54,16 +55,16 @@ VLS_FUNCTION(vls_Script_screen_pos_to_world_pos)
     GValue c = CameraOf(self);
     GValue x = GameCode_Arg(args, 0);
     GValue y = GameCode_Arg(args, 1);
-    x = x - Cam(c, VAR_width) / GValue(2);
-    y = y - Cam(c, VAR_height) / GValue(2);
-    y = y / Cam(c, VAR_zoom);
-    y = y / Cam(c, VAR_yscale);
-    x = x / Cam(c, VAR_zoom);
+    x = x - Of(c, VAR_width) / GValue(2);
+    y = y - Of(c, VAR_height) / GValue(2);
+    y = y / Of(c, VAR_zoom);
+    y = y / Of(c, VAR_yscale);
+    x = x / Of(c, VAR_zoom);
     GameCode_Set(self, VAR_xaxis_net, x);
-    x = GameCode_Get(self, VAR_xaxis_net) * Cam(c, VAR_m00) + y * Cam(c, VAR_m01);
-    y = GameCode_Get(self, VAR_xaxis_net) * Cam(c, VAR_m10) + y * Cam(c, VAR_m11);
-    x = x + CamBuiltin(c, BVAR_x);
-    y = y + CamBuiltin(c, BVAR_y);
+    x = GameCode_Get(self, VAR_xaxis_net) * Of(c, VAR_m00) + y * Of(c, VAR_m01);
+    y = GameCode_Get(self, VAR_xaxis_net) * Of(c, VAR_m10) + y * Of(c, VAR_m11);
+    x = x + BuiltinOf(c, BVAR_x);
+    y = y + BuiltinOf(c, BVAR_y);
     GameCode_Set(self, VAR_res_world_x, x);
     GameCode_Set(self, VAR_res_world_y, y);
     return result;
@@ -78,6 +79,47 @@ VLS_FUNCTION(vls_Script_position_to_depth)
     GValue x = GameCode_Arg(args, 0);
     GValue y = GameCode_Arg(args, 1);
     GValue z = GameCode_Arg(args, 2);
-    script.Return(-((x * Cam(c, VAR_m01) + y * Cam(c, VAR_m11)) * Cam(c, VAR_zscale) + z * Cam(c, VAR_yscale)));
+    script.Return(-((x * Of(c, VAR_m01) + y * Of(c, VAR_m11)) * Of(c, VAR_zscale) + z * Of(c, VAR_yscale)));
+    return result;
+}
+
+VLS_FUNCTION(vls_Script_point_dist_3d);
+
+// The body frame of an elongated body from self to its other end `ander`: up
+// along the body, side = up x heading (normalised), forward = up x side.
+VLS_FUNCTION(vls_Script_set_axes)
+{
+    GameScript script("vls_Script_set_axes", result);
+    GValue angle = GameCode_Arg(args, 0);
+    GValue a = GValue(GameCode_Get(self, VAR_ander).Int32());
+    const GValue selfX = GameCode_GetBuiltin(self, BVAR_x, VARIABLE_NO_INDEX);
+    const GValue selfY = GameCode_GetBuiltin(self, BVAR_y, VARIABLE_NO_INDEX);
+    GValue len = GameCode_CallScript(vls_Script_point_dist_3d, self, other,
+                                     {selfX, selfY, GameCode_Get(self, VAR_z), BuiltinOf(a, BVAR_x), BuiltinOf(a, BVAR_y),
+                                      Of(a, VAR_z)});
+    GameCode_Set(self, VAR_up_x, BuiltinOf(a, BVAR_x) - selfX);
+    GameCode_Set(self, VAR_up_y, BuiltinOf(a, BVAR_y) - selfY);
+    GameCode_Set(self, VAR_up_z, Of(a, VAR_z) - GameCode_Get(self, VAR_z));
+    GameCode_Set(self, VAR_up_x, GameCode_Get(self, VAR_up_x) / len);
+    GameCode_Set(self, VAR_up_y, GameCode_Get(self, VAR_up_y) / len);
+    GameCode_Set(self, VAR_up_z, GameCode_Get(self, VAR_up_z) / len);
+    // The heading's direct-call forms work in single precision, and so does the negation.
+    const float degrees = float(angle.Real());
+    GameCode_Set(self, VAR_for_x, GValue(double(-Math_LengthdirX(1.0f, degrees))));
+    GameCode_Set(self, VAR_for_y, GValue(double(-Math_LengthdirY(1.0f, degrees))));
+    GameCode_Set(self, VAR_for_z, GValue(0));
+    auto get = [&](GameVariable variable) { return GameCode_Get(self, variable); };
+    GameCode_Set(self, VAR_side_x, get(VAR_up_y) * get(VAR_for_z) - get(VAR_up_z) * get(VAR_for_y));
+    GameCode_Set(self, VAR_side_y, get(VAR_up_z) * get(VAR_for_x) - get(VAR_up_x) * get(VAR_for_z));
+    GameCode_Set(self, VAR_side_z, get(VAR_up_x) * get(VAR_for_y) - get(VAR_up_y) * get(VAR_for_x));
+    GValue k = GValue(1) / GameCode_CallScript(vls_Script_point_dist_3d, self, other,
+                                               {GValue(0), GValue(0), GValue(0), get(VAR_side_x), get(VAR_side_y),
+                                                get(VAR_side_z)});
+    GameCode_Set(self, VAR_side_x, get(VAR_side_x) * k);
+    GameCode_Set(self, VAR_side_y, get(VAR_side_y) * k);
+    GameCode_Set(self, VAR_side_z, get(VAR_side_z) * k);
+    GameCode_Set(self, VAR_for_x, get(VAR_up_y) * get(VAR_side_z) - get(VAR_up_z) * get(VAR_side_y));
+    GameCode_Set(self, VAR_for_y, get(VAR_up_z) * get(VAR_side_x) - get(VAR_up_x) * get(VAR_side_z));
+    GameCode_Set(self, VAR_for_z, get(VAR_up_x) * get(VAR_side_y) - get(VAR_up_y) * get(VAR_side_x));
     return result;
 }

@@ -1,11 +1,12 @@
 #include "game/Game_Runtime.h"
 
-#include <cmath>
 #include <vector>
 
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_ValueOperators.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Function/Function_Math.h"
+#include "Files/Support/Support_Data_Structures.h"
 #include "Files/Variable/Variable_Access.h"
 
 namespace {
@@ -84,9 +85,9 @@ GValue operator-(const GValue& a)
     return result;
 }
 
-bool GameCode_Greater(const GValue& a, const GValue& b) { return a.Real() - b.Real() > GAME_EPSILON; }
-bool GameCode_Less(const GValue& a, const GValue& b) { return a.Real() - b.Real() < -GAME_EPSILON; }
-bool GameCode_Equal(const GValue& a, const GValue& b) { return std::fabs(a.Real() - b.Real()) <= GAME_EPSILON; }
+bool GameCode_Greater(const GValue& a, const GValue& b) { return RValue_Compare(&a.value, &b.value, MathEpsilon) > 0; }
+bool GameCode_Less(const GValue& a, const GValue& b) { return RValue_Compare(&a.value, &b.value, MathEpsilon) < 0; }
+bool GameCode_Equal(const GValue& a, const GValue& b) { return RValue_Compare(&a.value, &b.value, MathEpsilon) == 0; }
 bool GameCode_True(const GValue& condition) { return condition.Real() > 0.5; }
 
 GameScript::GameScript(const char* frameName, RValue* result) : m_frame(frameName, 0), m_result(result)

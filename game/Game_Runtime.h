@@ -69,9 +69,9 @@ GValue operator*(const GValue& a, const GValue& b);
 GValue operator/(const GValue& a, const GValue& b);
 GValue operator-(const GValue& a);
 
-// Comparisons of numbers with the comparison epsilon (1e-10): a > b when
-// a - b > epsilon, a < b when a - b < -epsilon, equal when |a - b| <= epsilon.
-constexpr double GAME_EPSILON = 1e-10;
+// Comparisons through the runtime's value comparison with the math epsilon
+// (1e-10; the game never changes it): a > b when a - b > epsilon, a < b when
+// a - b < -epsilon, equal when |a - b| <= epsilon.
 bool GameCode_Greater(const GValue& a, const GValue& b);
 bool GameCode_Less(const GValue& a, const GValue& b);
 bool GameCode_Equal(const GValue& a, const GValue& b);

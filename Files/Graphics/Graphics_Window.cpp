@@ -488,6 +488,28 @@ void GR_Window_SetMousePosition(int x, int y)
         HostWindow_WarpMouse(x, y);
 }
 
+std::vector<double> GR_Window_GetVisibleRects(double x1, double y1, double x2, double y2)
+{
+    std::vector<double> rects(g_D3D.adapters.size() * 8, 0.0);
+    for (size_t i = 0; i < g_D3D.adapters.size(); ++i) {
+        int left, top, right, bottom;
+        if (!HostWindow_DisplayWorkArea(static_cast<int>(i), &left, &top, &right, &bottom))
+            continue;
+        double* entry = &rects[i * 8];
+        if (x2 > left && x1 < right && y2 > top && y1 < bottom) {
+            entry[0] = std::max(x1, double(left));
+            entry[1] = std::max(y1, double(top));
+            entry[2] = std::min(x2, double(right));
+            entry[3] = std::min(y2, double(bottom));
+        }
+        entry[4] = left;
+        entry[5] = top;
+        entry[6] = right;
+        entry[7] = bottom;
+    }
+    return rects;
+}
+
 int GR_Display_GetWidth()
 {
     int width = 0, height = 0;

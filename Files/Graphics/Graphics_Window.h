@@ -5,6 +5,7 @@
 // built-ins. Also the window/view table that maps window points to the room.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Host {
 struct Event;
@@ -78,6 +79,10 @@ int GR_Window_GetCursor();
 void GR_Window_SetColour(uint32_t colour);
 uint32_t GR_Window_GetColour();
 void GR_Window_SetMousePosition(int x, int y);
+// For each display adapter eight values: the part of the rectangle on its
+// monitor's work area (zeros when they do not overlap), then the work area's
+// left, top, right and bottom; empty without adapters.
+std::vector<double> GR_Window_GetVisibleRects(double x1, double y1, double x2, double y2);
 int GR_Display_GetWidth();
 int GR_Display_GetHeight();
 int GR_Display_GetMouseX();

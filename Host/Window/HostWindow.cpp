@@ -87,6 +87,10 @@ void HostWindow_PostClose() { Backend().PostClose(); }
 void HostWindow_Show() { Backend().Show(); }
 bool HostWindow_DesktopMode(Host::DisplayMode* mode) { return Backend().DesktopMode(mode); }
 std::vector<Host::DisplayMode> HostWindow_DisplayModes() { return Backend().DisplayModes(); }
+bool HostWindow_DisplayWorkArea(int display, int* left, int* top, int* right, int* bottom)
+{
+    return Backend().DisplayWorkArea(display, left, top, right, bottom);
+}
 void HostWindow_GetPosition(int* x, int* y) { Backend().GetPosition(x, y); }
 void HostWindow_SetPosition(int x, int y) { Backend().SetPosition(x, y); }
 void HostWindow_GetBorders(int* left, int* top, int* right, int* bottom) { Backend().GetBorders(left, top, right, bottom); }

@@ -96,6 +96,9 @@ void HostWindow_DesktopSize(int* width, int* height);
 // modes only); false and an empty list without a display.
 bool HostWindow_DesktopMode(Host::DisplayMode* mode);
 std::vector<Host::DisplayMode> HostWindow_DisplayModes();
+// The work area (the desktop without panels) of display n: left, top, right,
+// bottom in screen coordinates; false when the display cannot be read.
+bool HostWindow_DisplayWorkArea(int display, int* left, int* top, int* right, int* bottom);
 // Screen position of the client area's top-left corner.
 void HostWindow_GetPosition(int* x, int* y);
 void HostWindow_SetPosition(int x, int y);

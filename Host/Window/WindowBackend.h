@@ -26,6 +26,7 @@ public:
     virtual void Show() = 0;
     virtual bool DesktopMode(DisplayMode* mode) = 0;
     virtual std::vector<DisplayMode> DisplayModes() = 0;
+    virtual bool DisplayWorkArea(int display, int* left, int* top, int* right, int* bottom) = 0;
     virtual void GetPosition(int* x, int* y) = 0;
     virtual void SetPosition(int x, int y) = 0;
     virtual void GetBorders(int* left, int* top, int* right, int* bottom) = 0;

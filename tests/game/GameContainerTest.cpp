@@ -5,7 +5,9 @@
 #include "game/Game_Functions.h"
 #include "support/Process.h"
 
+#include <cstdio>
 #include <fstream>
+#include <png.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
@@ -17,6 +19,7 @@ namespace {
 
 struct DumpedObject {
     std::string name;
+    int sprite = -1;
     int parent = -1;
     int depth = 0;
     bool visible = true;
@@ -24,7 +27,14 @@ struct DumpedObject {
     std::vector<std::string> events; // the bound function names
 };
 
+struct DumpedSprite {
+    std::string line;                // name, size, origin, frames
+    std::vector<std::string> frames; // where each frame lies on its page
+};
+
 struct Dump {
+    std::vector<DumpedSprite> sprites;
+    std::vector<std::pair<uint32_t, uint32_t>> textures; // image offset and size in the container
     std::vector<std::string> scripts;
     std::vector<DumpedObject> objects;
     std::vector<std::string> roomLines;
@@ -44,6 +54,7 @@ const Dump& GameDump()
         const std::regex scriptLine(R"re(^  \[(\d+)\] "([^"]+)" code (\d+)$)re");
         const std::regex objectLine(
             R"re(^  \[(\d+)\] "([^"]+)" sprite (-?\d+) visible (\d) solid \d depth (-?\d+) persistent (\d) parent (-?\d+).*)re");
+        const std::regex textureLine(R"re(^  \[\d+\] flags \d+ image at (\d+), (\d+) bytes$)re");
         const std::regex eventLine(R"re(^    event (\w+) (\d+) code (\d+)$)re");
         std::smatch m;
         while (std::getline(lines, line)) {
@@ -59,6 +70,7 @@ const Dump& GameDump()
                 EXPECT_EQ(std::stoul(m[1]), d.objects.size());
                 DumpedObject o;
                 o.name = m[2];
+                o.sprite = std::stoi(m[3]);
                 o.visible = m[4] == "1";
                 o.depth = std::stoi(m[5]);
                 o.persistent = m[6] == "1";
@@ -74,6 +86,12 @@ const Dump& GameDump()
                     EXPECT_STREQ(g_GameFunctions[code].name, expected.c_str());
                 }
                 d.objects.back().events.push_back(expected);
+            } else if (chunk == "SPRT" && line.rfind("  [", 0) == 0) {
+                d.sprites.push_back({line.substr(line.find(']') + 2), {}});
+            } else if (chunk == "SPRT" && line.rfind("    frame ", 0) == 0) {
+                d.sprites.back().frames.push_back(line.substr(line.find(':') + 2));
+            } else if (chunk == "TXTR" && std::regex_match(line, m, textureLine)) {
+                d.textures.emplace_back(std::stoul(m[1]), std::stoul(m[2]));
             } else if (chunk == "ROOM") {
                 d.roomLines.push_back(line);
             }
@@ -167,6 +185,94 @@ TEST(GameContainer, TheRoomStartsWithTheCameraTheWorldAndTheIntro)
     EXPECT_EQ(d.roomLines[2].rfind("    instance 100000: object 8 at 736,768 ", 0), 0u) << d.roomLines[2];
     EXPECT_EQ(d.roomLines[3].rfind("    instance 100001: object 2 at 0,0 ", 0), 0u) << d.roomLines[3];
     EXPECT_EQ(d.roomLines[4].rfind("    instance 100002: object 111 at 128,128 ", 0), 0u) << d.roomLines[4];
+}
+
+TEST(GameContainer, SpritesKeepTheirSizesOriginsAndFramesAndLieOnPages)
+{
+    const Dump& d = GameDump();
+    ASSERT_EQ(d.sprites.size(), 59u);
+    const std::pair<size_t, const char*> given[] = {
+        {0, "\"spr_pixel\" 2x2 origin 1,1 box mode 1 precise 0 frames 1"},
+        {1, "\"spr_circle_8\" 16x16 origin 8,8 box mode 1 precise 0 frames 1"},
+        {4, "\"spr_circle_64\" 128x128 origin 64,64 box mode 1 precise 0 frames 1"},
+        {6, "\"spr_circle_64_half\" 128x64 origin 64,64 box mode 1 precise 0 frames 1"},
+        {11, "\"spr_tree_shadow_2\" 539x533 origin 263,263 box mode 1 precise 0 frames 1"},
+        {13, "\"spr_circle_256_half\" 512x256 origin 256,256 box mode 1 precise 0 frames 1"},
+        {45, "\"spr_mond\" 32x32 origin 16,16 box mode 1 precise 0 frames 2"},
+        {58, "\"spr_skelter_balk\" 370x31 origin 185,15 box mode 1 precise 0 frames 1"},
+    };
+    for (const auto& [index, line] : given) EXPECT_EQ(d.sprites[index].line, line) << index;
+    std::map<std::string, std::string> byName;
+    for (const DumpedSprite& sprite : d.sprites) byName[sprite.line.substr(0, sprite.line.find(' '))] = sprite.line;
+    EXPECT_EQ(byName["\"spr_xje\""], "\"spr_xje\" 131x131 origin 65,65 box mode 1 precise 0 frames 2");
+    EXPECT_EQ(byName["\"spr_tov\""], "\"spr_tov\" 200x300 origin 100,150 box mode 1 precise 0 frames 4");
+    EXPECT_EQ(byName["\"spr_pijltje\""], "\"spr_pijltje\" 39x23 origin 19,-50 box mode 1 precise 0 frames 1");
+    int empty = 0;
+    for (const DumpedSprite& sprite : d.sprites) {
+        empty += sprite.line == "(empty)";
+        // Every frame lies on a page at the sprite's size.
+        std::string size = sprite.line.substr(sprite.line.find(' ') + 1, sprite.line.find(" origin") - sprite.line.find(' ') - 1);
+        for (const std::string& frame : sprite.frames) EXPECT_NE(frame.find(" " + size + " texture "), std::string::npos) << sprite.line;
+    }
+    EXPECT_EQ(empty, 2);
+    // Objects draw the sprites the game gives them.
+    EXPECT_EQ(d.sprites.at(size_t(d.objects[111].sprite)).line.rfind("\"spr_tov\"", 0), 0u);
+    EXPECT_EQ(d.sprites.at(size_t(d.objects[1].sprite)).line.rfind("\"spr_letter\"", 0), 0u);
+    EXPECT_EQ(d.objects[2].sprite, -1);
+}
+
+// The RGBA pixels of a sprite frame, cut from its decoded texture page.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    uint8_t Alpha(int x, int y) const { return rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3]; }
+};
+
+Frame SpriteFrame(size_t sprite)
+{
+    const Dump& d = GameDump();
+    int x = 0, y = 0, texture = 0;
+    Frame frame;
+    EXPECT_EQ(std::sscanf(d.sprites.at(sprite).frames.at(0).c_str(), "%d,%d %dx%d texture %d", &x, &y, &frame.width,
+                          &frame.height, &texture),
+              5);
+    std::vector<uint8_t> container(g_GameContainer, g_GameContainerEnd);
+    const auto [offset, size] = d.textures.at(size_t(texture));
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    EXPECT_TRUE(png_image_begin_read_from_memory(&png, container.data() + offset, size));
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> page(PNG_IMAGE_SIZE(png));
+    EXPECT_TRUE(png_image_finish_read(&png, nullptr, page.data(), 0, nullptr));
+    for (int row = 0; row < frame.height; ++row)
+        frame.rgba.insert(frame.rgba.end(), page.begin() + (std::ptrdiff_t(y + row) * png.width + x) * 4,
+                          page.begin() + (std::ptrdiff_t(y + row) * png.width + x + frame.width) * 4);
+    return frame;
+}
+
+TEST(GameContainer, DiscsHalfDiscsAndThePixelAreExactShapes)
+{
+    Frame pixel = SpriteFrame(0);
+    ASSERT_EQ(pixel.rgba.size(), 16u);
+    for (uint8_t v : pixel.rgba) EXPECT_EQ(v, 255);
+    // spr_circle_8 (16 x 16), spr_circle_64 (128 x 128): a white disc of radius
+    // half the frame, every pixel whose centre lies inside it.
+    for (size_t index : {size_t(1), size_t(4)}) {
+        Frame disc = SpriteFrame(index);
+        const double r = disc.width / 2.0;
+        for (int y = 0; y < disc.height; ++y)
+            for (int x = 0; x < disc.width; ++x) {
+                const double dx = x + 0.5 - r, dy = y + 0.5 - r;
+                ASSERT_EQ(disc.Alpha(x, y), dx * dx + dy * dy <= r * r ? 255 : 0) << index << ": " << x << "," << y;
+            }
+    }
+    // spr_circle_64_half (128 x 64): the upper half, the centre on the bottom edge.
+    Frame half = SpriteFrame(6);
+    for (int y = 0; y < half.height; ++y)
+        for (int x = 0; x < half.width; ++x) {
+            const double dx = x + 0.5 - 64, dy = y + 0.5 - 64;
+            ASSERT_EQ(half.Alpha(x, y), dx * dx + dy * dy <= 64.0 * 64.0 ? 255 : 0) << x << "," << y;
+        }
 }
 
 TEST(GameContainer, TheEmbeddedContainerIsThePackedOne)

@@ -17,6 +17,8 @@ VLS_FUNCTION(vls_Script_find_camera);
 VLS_FUNCTION(vls_Script_world_pos_to_screen_pos);
 VLS_FUNCTION(vls_Script_screen_pos_to_world_pos);
 VLS_FUNCTION(vls_Script_position_to_depth);
+VLS_FUNCTION(vls_Script_set_axes);
+VLS_FUNCTION(vls_Script_point_dist_3d);
 
 namespace {
 
@@ -191,6 +193,109 @@ TEST_F(Projection, AnUndefinedCameraStopsWithTheOperatorError)
     // The depth has no operation with an undefined left operand: it is 0.
     EXPECT_EQ(Depth(5, 6, 7), 0.0);
     EXPECT_EQ(errors.size(), 2u);
+}
+
+TEST_F(Projection, PointDist3dIsZeroWhenNotAboveTheEpsilon)
+{
+    const double cases[][7] = {
+        {0, 0, 0, 3, 4, 12, 13}, {1, 2, 3, 1, 2, 3, 0}, {0, 0, 0, 1e-11, 0, 0, 0}, {-1, -1, -1, 1, 1, 1, 3.4641015529632568},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Run(vls_Script_point_dist_3d, {c[0], c[1], c[2], c[3], c[4], c[5]}).Real(), c[6]) << c[3];
+}
+
+TEST_F(Projection, SetAxesBuildsTheBodyFrame)
+{
+    CInstance* end = harness.CreateInstance(kMoveable, 40, 50);
+    caller->x = 40;
+    caller->y = 50;
+    harness.Set(caller, "z", 10);
+    harness.Set(end, "z", 30); // straight above: up = (0, 0, 1)
+    harness.Set(caller, "ander", end->id);
+    struct Case {
+        double angle;
+        double side[3], forward[3];
+    };
+    const Case cases[] = {{0, {0, -1, 0}, {1, 0, 0}}, {90, {-1, 0, 0}, {0, -1, 0}}};
+    for (const Case& c : cases) {
+        Run(vls_Script_set_axes, {c.angle});
+        const char* side[3] = {"side_x", "side_y", "side_z"};
+        const char* forward[3] = {"for_x", "for_y", "for_z"};
+        const char* up[3] = {"up_x", "up_y", "up_z"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(harness.GetReal(caller, side[i]), c.side[i], 1e-12) << c.angle << " " << side[i];
+            EXPECT_NEAR(harness.GetReal(caller, forward[i]), c.forward[i], 1e-12) << c.angle << " " << forward[i];
+            EXPECT_DOUBLE_EQ(harness.GetReal(caller, up[i]), i == 2 ? 1 : 0);
+        }
+    }
+    // A tilted body: up points along it and side is a unit vector across it.
+    end->x = 43;
+    harness.Set(end, "z", 14);
+    Run(vls_Script_set_axes, {30.0});
+    EXPECT_DOUBLE_EQ(harness.GetReal(caller, "up_x"), 0.6);
+    EXPECT_DOUBLE_EQ(harness.GetReal(caller, "up_z"), 0.8);
+    const double sx = harness.GetReal(caller, "side_x"), sy = harness.GetReal(caller, "side_y"),
+                 sz = harness.GetReal(caller, "side_z");
+    EXPECT_NEAR(sx * sx + sy * sy + sz * sz, 1, 1e-6);
+    // The other end on the body itself: every vector is not a number.
+    end->x = 40;
+    harness.Set(end, "z", 10);
+    Run(vls_Script_set_axes, {0.0});
+    EXPECT_TRUE(std::isnan(harness.GetReal(caller, "up_x")));
+    EXPECT_TRUE(std::isnan(harness.GetReal(caller, "for_y")));
+    EXPECT_TRUE(errors.empty());
+}
+
+// The helper layer itself, on the same instances.
+TEST_F(Projection, HelperComparesWithTheEpsilonAndTakesTruthAboveHalf)
+{
+    const double cases[][4] = {
+        // a, b, greater, equal
+        {1, 1 + 1e-11, 0, 1}, {1 + 2e-10, 1, 1, 0}, {1, 1 + 2e-10, 0, 0}, {-3, -3, 0, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameCode_Greater(c[0], c[1]), c[2] != 0) << c[0] << " " << c[1];
+        EXPECT_EQ(GameCode_Equal(c[0], c[1]), c[3] != 0) << c[0] << " " << c[1];
+        EXPECT_EQ(GameCode_Less(c[0], c[1]), c[2] == 0 && c[3] == 0) << c[0] << " " << c[1];
+    }
+    EXPECT_TRUE(GameCode_True(0.51));
+    EXPECT_FALSE(GameCode_True(0.5));
+    EXPECT_FALSE(GameCode_True(GValue()));
+}
+
+TEST_F(Projection, HelperReadsAndWritesOtherInstancesAndRunsWithLoops)
+{
+    CInstance* second = harness.CreateInstance(OBJ_o_camera, 10, 10);
+    // An object index: a read takes the first instance, a write goes to every instance.
+    GameCode_SetOn(GValue(OBJ_o_camera), VAR_zoom, GValue(3));
+    EXPECT_EQ(harness.GetReal(camera, "zoom"), 3);
+    EXPECT_EQ(harness.GetReal(second, "zoom"), 3);
+    harness.Set(camera, "zoom", 5);
+    EXPECT_EQ(GameCode_GetOn(GValue(OBJ_o_camera), VAR_zoom).Real(), 5);
+    // An instance id reaches that instance only; an id of nothing reads undefined.
+    GameCode_SetOn(GValue(second->id), VAR_zoom, GValue(9));
+    EXPECT_EQ(harness.GetReal(camera, "zoom"), 5);
+    EXPECT_EQ(GameCode_GetOn(GValue(second->id), VAR_zoom).Real(), 9);
+    GValue nothing = GameCode_GetOn(GValue(999999), VAR_zoom);
+    EXPECT_EQ(RValue_Kind(&nothing.value), KIND_UNDEFINED);
+    // A with-loop over the object visits the newest first, with the runner as other.
+    CInstance* self = caller;
+    CInstance* other = nullptr;
+    std::vector<int32_t> seen;
+    for (GameWith with(self, other, OBJ_o_camera); with.Next();) {
+        EXPECT_EQ(other, caller);
+        seen.push_back(self->id);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{second->id, camera->id}));
+    EXPECT_EQ(self, caller);
+    EXPECT_EQ(other, nullptr);
+    // A target that addresses nothing runs the block no times.
+    for (GameWith with(self, other, -4); with.Next();) ADD_FAILURE();
+    // Optional arguments take their default when the count does not reach them.
+    GValue one(1);
+    RValue* args[] = {&one.value};
+    EXPECT_EQ(GameCode_ArgOr(1, args, 0, GValue(7)).Real(), 1);
+    EXPECT_EQ(GameCode_ArgOr(1, args, 1, GValue(7)).Real(), 7);
 }
 
 } // namespace

@@ -321,3 +321,12 @@ TEST_F(WindowTest, ColourLimitsAndMouse)
     EXPECT_EQ(GR_Display_GetMouseY(), 200);
     EXPECT_EQ(GR_Display_GetWidth(), 1920);
 }
+
+TEST_F(WindowTest, VisibleRectsClipToEachMonitorsWorkArea)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(GR_Window_GetVisibleRects(-100, 1000, 300, 1200), (std::vector<double>{0, 1000, 300, 1040, 0, 0, 1920, 1040}));
+    EXPECT_EQ(GR_Window_GetVisibleRects(2000, 0, 2100, 10), (std::vector<double>{0, 0, 0, 0, 0, 0, 1920, 1040}));
+    g_D3D.adapters.clear();
+    EXPECT_TRUE(GR_Window_GetVisibleRects(0, 0, 10, 10).empty());
+}

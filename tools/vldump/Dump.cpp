@@ -271,6 +271,35 @@ void DumpRooms(const GameChunk& c, std::ostream& out)
     });
 }
 
+// One texture-page entry (22 bytes) at a container offset: its place on the page.
+std::string PageEntry(const GameChunk& c, uint32_t at)
+{
+    if (at == 0) return "(none)";
+    c.Bytes(at, 22, "texture-page entry");
+    return std::to_string(c.U16(at)) + "," + std::to_string(c.U16(at + 2)) + " " + std::to_string(c.U16(at + 4)) + "x" +
+           std::to_string(c.U16(at + 6)) + " texture " + std::to_string(int16_t(c.U16(at + 20)));
+}
+
+void DumpSprites(const GameChunk& c, const Context& ctx, std::ostream& out)
+{
+    EachRecord(c, c.ChunkList(), 60, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
+        out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " " << int32_t(c.U32(at + 4)) << "x"
+            << int32_t(c.U32(at + 8)) << " origin " << int32_t(c.U32(at + 48)) << "," << int32_t(c.U32(at + 52))
+            << " box mode " << int32_t(c.U32(at + 40)) << " precise " << (c.U32(at + 44) != 0);
+        int32_t count = int32_t(c.U32(at + 56));
+        uint32_t body = at + 60;
+        if (count == -1) {
+            out << " kind " << int32_t(c.U32(at + 64));
+            body = at + (ctx.majorVersion >= 2 ? 76 : 68);
+            count = ctx.majorVersion >= 2 ? int32_t(c.U32(body)) : 0;
+            if (ctx.majorVersion >= 2) body += 4;
+        }
+        out << " frames " << count << "\n";
+        for (int32_t f = 0; f < count; ++f)
+            out << "    frame " << f << ": " << PageEntry(c, c.U32(body + uint64_t(f) * 4)) << "\n";
+    });
+}
+
 void DumpTexturePages(const GameChunk& c, std::ostream& out)
 {
     EachRecord(c, c.ChunkList(), 22, EmptySlots::Skip, out, [&](uint32_t i, uint32_t at) {
@@ -345,6 +374,7 @@ bool Dump(std::vector<uint8_t> container, std::ostream& out)
             }
             case GameChunk_Tag("OBJT"): DumpObjects(c, ctx, out); break;
             case GameChunk_Tag("ROOM"): DumpRooms(c, out); break;
+            case GameChunk_Tag("SPRT"): DumpSprites(c, ctx, out); break;
             case GameChunk_Tag("TPAG"): DumpTexturePages(c, out); break;
             case GameChunk_Tag("TXTR"): DumpTextures(c, ctx, out); break;
             case GameChunk_Tag("STRG"): DumpStrings(c, out); break;

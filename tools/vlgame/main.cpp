@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "Art.h"
 #include "game/Game_Description.h"
 
 namespace {
@@ -42,7 +43,9 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        vlpack::PackResult result = vlpack::Pack(Game_Describe());
+        vlpack::GameDescription game = Game_Describe();
+        Art_AddSprites(game, Game_Sprites());
+        vlpack::PackResult result = vlpack::Pack(game);
         WriteFile(argv[1], result.container.data(), result.container.size());
         std::string source = FunctionTableSource(result.functions);
         WriteFile(argv[2], source.data(), source.size());

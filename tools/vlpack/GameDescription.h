@@ -162,6 +162,27 @@ struct Room {
     std::vector<RoomTile> tiles;
 };
 
+// A sprite record (SPRT). Its frames name texture-page entries by index.
+struct Sprite {
+    bool present = true; // false: an empty slot (record offset 0)
+    std::string name;
+    int32_t width = 0, height = 0;
+    int32_t boxLeft = 0, boxRight = 0, boxBottom = 0, boxTop = 0;
+    bool transparent = true, smooth = false, preload = true;
+    int32_t boxMode = 0;
+    bool precise = false;
+    int32_t originX = 0, originY = 0;
+    // The newer record layout: frame count -1, then the kind (and, in a
+    // new-format game, the playback speed and its type).
+    bool extendedHeader = false;
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    std::vector<int32_t> frames; // texture-page entry indices
+    // Stored mask bits: each mask is height rows of (width + 7) / 8 bytes,
+    // the leftmost pixel in bit 7.
+    std::vector<std::vector<uint8_t>> masks;
+};
+
 struct TexturePage {
     uint16_t x = 0, y = 0, width = 0, height = 0, offsetX = 0, offsetY = 0, cropWidth = 0, cropHeight = 0,
              fullWidth = 0, fullHeight = 0;
@@ -239,6 +260,7 @@ struct GameDescription {
     std::vector<std::string> globalInitCode; // function names
     std::vector<Object> objects;
     std::vector<Room> rooms;
+    std::vector<Sprite> sprites; // SPRT chunk, written when not empty
     std::vector<TexturePage> texturePages;
     std::vector<Texture> textures;
     std::vector<std::string> strings; // extra STRG entries

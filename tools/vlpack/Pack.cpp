@@ -364,12 +364,66 @@ void WriteRooms(ContainerWriter& w, const GameDescription& game, FunctionTable& 
     w.EndChunk();
 }
 
-void WriteTexturePages(ContainerWriter& w, const std::vector<TexturePage>& pages)
+// Fields that name a texture-page entry, patched with the entry's offset once
+// TPAG is written.
+struct EntryFields {
+    std::vector<std::pair<uint32_t, int32_t>> fields; // field position, entry index
+};
+
+void WriteSprites(ContainerWriter& w, const GameDescription& game, EntryFields& entries)
+{
+    if (game.sprites.empty()) return;
+    const bool newFormat = game.header.majorVersion >= 2;
+    w.BeginChunk("SPRT");
+    uint32_t list = w.ListHeader(uint32_t(game.sprites.size()));
+    for (size_t i = 0; i < game.sprites.size(); ++i) {
+        const Sprite& s = game.sprites[i];
+        if (!s.present) {
+            w.Patch(list + uint32_t(i) * 4, 0);
+            continue;
+        }
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(s.name);
+        w.S32(s.width), w.S32(s.height);
+        w.S32(s.boxLeft), w.S32(s.boxRight), w.S32(s.boxBottom), w.S32(s.boxTop);
+        w.U32(s.transparent), w.U32(s.smooth), w.U32(s.preload);
+        w.S32(s.boxMode);
+        w.U32(s.precise);
+        w.S32(s.originX), w.S32(s.originY);
+        if (s.extendedHeader) {
+            w.S32(-1);
+            w.U32(0);
+            w.S32(0); // kind: bitmap
+            if (newFormat) w.F32(s.playbackSpeed), w.S32(s.playbackSpeedType);
+        }
+        // An old-format reader takes no frame count behind the newer header.
+        if (s.extendedHeader && !newFormat && !s.frames.empty())
+            throw std::invalid_argument("sprite " + s.name + ": the newer record layout holds no frames in an old-format game");
+        if (!s.extendedHeader || newFormat) w.U32(uint32_t(s.frames.size()));
+        for (int32_t frame : s.frames) {
+            if (frame < 0 || size_t(frame) >= game.texturePages.size())
+                throw std::invalid_argument("sprite " + s.name + " names a texture-page entry that does not exist");
+            entries.fields.emplace_back(w.Reserve(), frame);
+        }
+        const size_t maskBytes = size_t((s.width + 7) / 8) * size_t(s.height);
+        w.U32(uint32_t(s.masks.size()));
+        for (const std::vector<uint8_t>& mask : s.masks) {
+            if (mask.size() != maskBytes) throw std::invalid_argument("a mask of sprite " + s.name + " has the wrong size");
+            w.Bytes(mask.data(), mask.size());
+        }
+        w.Align(4);
+    }
+    w.EndChunk();
+}
+
+void WriteTexturePages(ContainerWriter& w, const std::vector<TexturePage>& pages, const EntryFields& entries)
 {
     w.BeginChunk("TPAG");
     uint32_t list = w.ListHeader(uint32_t(pages.size()));
+    std::vector<uint32_t> at(pages.size());
     for (size_t i = 0; i < pages.size(); ++i) {
         const TexturePage& p = pages[i];
+        at[i] = w.Position();
         w.Patch(list + uint32_t(i) * 4, w.Position());
         for (uint16_t v : {p.x, p.y, p.width, p.height, p.offsetX, p.offsetY, p.cropWidth, p.cropHeight, p.fullWidth,
                            p.fullHeight})
@@ -378,6 +432,7 @@ void WriteTexturePages(ContainerWriter& w, const std::vector<TexturePage>& pages
     }
     w.Align(4);
     w.EndChunk();
+    for (const auto& [field, entry] : entries.fields) w.Patch(field, at[size_t(entry)]);
 }
 
 void WriteTextures(ContainerWriter& w, const GameDescription& game)
@@ -507,6 +562,8 @@ PackResult Pack(const GameDescription& game)
     w.RawChunk("LANG", std::vector<uint8_t>(12, 0));
     WriteExtensions(w, game.extensions);
     WriteSounds(w, game);
+    EntryFields entries;
+    WriteSprites(w, game, entries);
     WritePaths(w, game.paths);
     WriteScripts(w, game.scripts, table);
     w.BeginChunk("GLOB");
@@ -518,7 +575,7 @@ PackResult Pack(const GameDescription& game)
     WriteRooms(w, game, table);
     for (size_t i = 0; i < game.globalInitCode.size(); ++i) w.Patch(globFields[i], uint32_t(table.Add(game.globalInitCode[i])));
     w.RawChunk("DAFL", {});
-    WriteTexturePages(w, game.texturePages);
+    WriteTexturePages(w, game.texturePages, entries);
     for (const Chunk& chunk : game.extraChunks)
         if (!IsCodeChunk(chunk.tag)) w.RawChunk(chunk.tag.c_str(), chunk.data);
     if (!game.bytecode.entries.empty())

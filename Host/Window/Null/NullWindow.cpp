@@ -60,6 +60,17 @@ public:
     {
         return {{1920, 1080, 32, 60}, {1280, 1024, 32, 60}, {1024, 768, 32, 60}, {800, 600, 16, 60}, {640, 480, 32, 60}};
     }
+    // One display whose work area leaves 40 rows for a panel.
+    bool DisplayWorkArea(int display, int* left, int* top, int* right, int* bottom) override
+    {
+        if (display != 0)
+            return false;
+        *left = 0;
+        *top = 0;
+        *right = 1920;
+        *bottom = 1040;
+        return true;
+    }
     void GetPosition(int* x, int* y) override
     {
         *x = m_x;

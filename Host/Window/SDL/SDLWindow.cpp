@@ -291,6 +291,17 @@ public:
         }
         return modes;
     }
+    bool DisplayWorkArea(int display, int* left, int* top, int* right, int* bottom) override
+    {
+        SDL_Rect area;
+        if (SDL_GetDisplayUsableBounds(display, &area) != 0)
+            return false;
+        *left = area.x;
+        *top = area.y;
+        *right = area.x + area.w;
+        *bottom = area.y + area.h;
+        return true;
+    }
     void GetPosition(int* x, int* y) override
     {
         *x = *y = 0;
