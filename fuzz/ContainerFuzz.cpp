@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Room.h"
@@ -16,14 +18,17 @@ RValue* Stub(CInstance*, CInstance*, RValue* result, int, RValue**) { return res
 
 CompiledFunctionEntry g_functions[4] = {{"f0", Stub}, {"f1", Stub}, {"f2", Stub}, {"f3", Stub}};
 
-void RunPasses(const uint8_t* data, size_t size, CompiledGameLink* link)
+void RunPasses(const uint8_t* data, size_t size, CompiledGameLink* link, bool texturesOnDemand)
 {
     std::vector<uint8_t> copy(data, data + size);
+    // Without a device only textures made on demand read their page images.
+    GR_Texture_SetCreateOnDemand(texturesOnDemand);
     GameLink_Set(link);
     g_GameHeader = GameHeader();
     if (GameData_ReadHeader(copy.data(), uint32_t(size))) GameData_ProcessChunks(copy.data(), uint32_t(size));
     // As the runner does: the tables go before the container they point into.
     Game_FreeTables();
+    GR_Texture_DeleteAll();
     GameData_Forget();
     GameLink_Set(nullptr);
 }
@@ -35,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static DummyConsole quiet;
     dbg_csol = silent_csol = rel_csol = &quiet;
     if (size > 0xffffffffu) return 0;
-    RunPasses(data, size, nullptr);
+    RunPasses(data, size, nullptr, false);
     CompiledGameLink link;
     link.functionCount = 4;
     link.functions = g_functions;
-    RunPasses(data, size, &link);
+    RunPasses(data, size, &link, true);
     std::vector<uint8_t> debug(data, data + size);
     DebugInfo_Load(debug.data(), uint32_t(size));
     return 0;

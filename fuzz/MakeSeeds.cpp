@@ -2,6 +2,7 @@
 // seed corpus.
 //   fuzz_seeds <folder>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "GameDescription.h"
@@ -71,6 +72,20 @@ vlpack::GameDescription Bytecode(int formatVersion)
     return game;
 }
 
+// A game whose texture pages are the image test fixtures, good and bad.
+vlpack::GameDescription Images()
+{
+    vlpack::GameDescription game = Small();
+    game.textures.clear();
+    for (const char* name : {"rgb_3x2.png", "palette_trns.png", "grey16_2x1.png", "grey_16x8.jpg", "cmyk_8x8.jpg",
+                             "transparent_4x2.gif", "rgb_3x2.bmp", "truncated.png", "corrupt.jpg", "corrupt.gif"}) {
+        std::ifstream in(std::string(VL_SOURCE_DIR) + "/tests/images/data/" + name, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        game.textures.push_back({0, 0, bytes});
+    }
+    return game;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,5 +113,6 @@ int main(int argc, char** argv)
     Write(folder, "extensions.win", extensions);
     Write(folder, "bytecode-older.win", Bytecode(14));
     Write(folder, "bytecode-newer.win", Bytecode(16));
+    Write(folder, "images.win", Images());
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "Files/Function/Function_Data_Structures.h"
 
+#include "Files/Function/Function_ArgText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -79,27 +81,6 @@ void Hand(RValue& result, const RValue* stored, bool clearMarks)
     if (clearMarks)
         result.kind &= KIND_MASK;
 }
-
-// The text argument of a read built-in, freed with the holder when it was made.
-class ArgText {
-public:
-    ArgText(RValue* args, int index)
-        : m_text(OBGS(args, index)), m_owned(RValue_Kind(&args[index]) != KIND_STRING && m_text != nullptr)
-    {
-    }
-    ~ArgText()
-    {
-        if (m_owned)
-            MemoryManager::Free(const_cast<char*>(m_text));
-    }
-    ArgText(const ArgText&) = delete;
-    ArgText& operator=(const ArgText&) = delete;
-    const char* get() const { return m_text; }
-
-private:
-    const char* m_text;
-    bool m_owned;
-};
 
 void SetTextResult(RValue& result, char* text) { RValue_SetStringOwned(&result, text); }
 

@@ -9,32 +9,11 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Function/Function_MathHandlers.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
-
-// An argument's text (OBGS): a string's own text, or the text form of a number
-// or object, which is freed with the holder. A missing text reads as "".
-class ArgText {
-public:
-    ArgText(RValue* args, int index)
-        : m_text(OBGS(args, index)), m_owned(RValue_Kind(&args[index]) != KIND_STRING && m_text != nullptr)
-    {
-    }
-    ~ArgText()
-    {
-        if (m_owned)
-            MemoryManager::Free(const_cast<char*>(m_text));
-    }
-    ArgText(const ArgText&) = delete;
-    ArgText& operator=(const ArgText&) = delete;
-    const char* c_str() const { return m_text ? m_text : ""; }
-
-private:
-    const char* m_text;
-    bool m_owned;
-};
 
 void SetText(RValue& result, const std::string& text) { RValue_SetString(&result, text.c_str()); }
 

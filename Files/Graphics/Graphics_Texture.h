@@ -1,25 +1,67 @@
 #pragma once
-// Texture table entries made from the container's texture pages, and the
-// embedded-image table (EMBI). Until the graphics layer creates device
-// textures, a page keeps its image bytes and flags under a texture id.
+// The texture table: everything that draws an image names it by a texture id,
+// an index into this table. Each record holds its native texture and the
+// texel size that turns pixel positions into texture coordinates:
+// (u, v) = (px * texelWidth, py * texelHeight). Texture pages of the data
+// container, surfaces, fonts, sprites and backgrounds made at run time all get
+// ids here; a freed id's slot is handed out again by the next creation.
+//
+// Also the embedded-image table (EMBI) and the handles that stand for
+// texture-page entries in script values.
+#include <cstddef>
 #include <cstdint>
 
 #include "Files/Run/GameChunk.h"
 
-struct TexturePage {
-    const uint8_t* image = nullptr; // PNG file image in the container
-    uint32_t size = 0;              // bytes up to the next page or the chunk end
-    bool flag = false;              // bit 0 of the TXTR entry's flags
-    uint32_t mipLevels = 0;         // new-format entries: the extra value
+struct NativeTexture;
+class CBitmap32;
+
+struct TextureRecord {
+    NativeTexture* native = nullptr; // null when creation failed or after the id was freed
+    int16_t width = 0, height = 0;
+    float texelWidth = 1.0f, texelHeight = 1.0f;
+    uint8_t inUse = 0;
 };
 
-// A texture id for a page image.
-int GR_Texture_CreateFromPage(const uint8_t* image, uint32_t size, int unused, bool flag);
-// New-format pages: a non-zero mip-level count kept with the texture.
-void GR_Texture_SetMipLevels(int id, uint32_t levels);
+// Texture kinds of GR_Texture_Create: 0 32-bit ARGB; 1 and 2 the surface
+// kinds with format codes 12 and 13.
+int GR_Texture_Create(int width, int height, bool renderTarget, bool depth, int kind);
+int GR_Texture_AddNative(NativeTexture* native, int width, int height);
+// byteSize == width * height * 4: 32-bit pixels (blue, green, red, alpha);
+// any other size: an image file or "RAW " block.
+int GR_Texture_CreateFromPixels(int width, int height, const uint8_t* data, size_t byteSize);
+int GR_Texture_CreateFromPage(const uint8_t* image, size_t size, int unused, bool pageFlag);
+// -1 (no id) for a null bitmap.
+int GR_Texture_CreateFromBitmap32(const CBitmap32* bitmap);
+// White pixels with an 8-bit alpha map (width * height bytes, rows top first); -1 on failure.
+int GR_Texture_CreateFromAlpha(int width, int height, const uint8_t* alpha);
+// New-format pages: a non-zero mip-level count kept with the native texture.
+void GR_Texture_SetMipLevels(int id, int levels);
+
+bool GR_Texture_Exists(int id);
+const TextureRecord* GR_Texture_Get(int id);
+NativeTexture* GR_Texture_GetNative(int id);
 int GR_Texture_Count();
-const TexturePage* GR_Texture_Get(int id);
+void GR_Texture_Free(int id);
+// texture_get_width / texture_get_height: width * texel width (1 for a bad id).
+float GR_Texture_GetUScale(int id);
+float GR_Texture_GetVScale(int id);
+void GR_Texture_Preload(int id);
+void GR_Texture_SetPriority(int id, int priority);
+// Frees the records (not the native textures): graphics start-up.
 void GR_Texture_FreeAll();
+// Frees every native texture in use and the records: runner shutdown.
+void GR_Texture_DeleteAll();
+void GR_Texture_Shutdown();
+
+// Script values of texture-page entries are checked handles: integers from
+// TextureHandle_First up, each naming one registered entry. Anything else
+// resolves to null ("no texture").
+constexpr int64_t TextureHandle_First = 0x100000;
+int64_t TextureHandle_FromEntry(const uint8_t* entry);
+const uint8_t* TextureHandle_ToEntry(int64_t handle);
+// An entry about to be freed (run-time sprites and fonts) stops resolving.
+void TextureHandle_Forget(const uint8_t* entry);
 
 // EMBI: version 1, count, {name, texture-page entry} pairs. False (table
 // empty) for another version.

@@ -13,18 +13,13 @@ namespace {
 
 using namespace Host::Gfx;
 
-constexpr uint32_t FloatBits(float f)
-{
-    return __builtin_bit_cast(uint32_t, f);
-}
-
 // Defaults after Reset; render state 0 is not reset.
 constexpr uint32_t kRenderDefaults[GPU_RENDER_STATE_COUNT] = {
-    0, 0, 3, 2, 1, 0, 5, 6, 0, 4, 0, 5, 1, 0, 0, 0, 1, FloatBits(0.0f), FloatBits(1.0f), 0,
+    0, 0, 3, 2, 1, 0, 5, 6, 0, 4, 0, 5, 1, 0, 0, 0, 1, GPUState_FloatBits(0.0f), GPUState_FloatBits(1.0f), 0,
     0, 0, 0, 3, 15, 0, 1, 1, 1, 8, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 5, 6,
 };
 constexpr uint32_t kSamplerDefaults[GPU_SAMPLER_INDEX_COUNT] = {
-    1, 1, 0, 0, 1, FloatBits(0.0f), FloatBits(16.0f), FloatBits(0.0f), 16, 2,
+    1, 1, 0, 0, 1, GPUState_FloatBits(0.0f), GPUState_FloatBits(16.0f), GPUState_FloatBits(0.0f), 16, 2,
 };
 
 uint32_t InRange(uint32_t value, uint32_t low, uint32_t high, uint32_t other)

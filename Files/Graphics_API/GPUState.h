@@ -61,6 +61,9 @@ enum : uint32_t {
     GPU_STATE_STACK_DEPTH = 32,
 };
 
+// A float state's value: the float's bits.
+constexpr uint32_t GPUState_FloatBits(float value) { return __builtin_bit_cast(uint32_t, value); }
+
 class GPUState {
 public:
     // Everything back to the defaults (render state 0 keeps its value), all

@@ -8,6 +8,7 @@
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
@@ -389,6 +390,7 @@ void GR_D3D_BeginFrame()
         GR_D3D_ResetDevice();
     if (!HasDevice())
         return;
+    GR_Texture_StartFrame();
     g_D3D.device->BeginScene();
     GR_Surface_PopAllTargets();
     int width = 0, height = 0;

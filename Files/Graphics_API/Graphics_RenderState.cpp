@@ -2,6 +2,7 @@
 
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Host/Graphics/HostGraphicsDevice.h"
@@ -13,8 +14,6 @@ RenderStateShadows g_RenderShadows;
 ProjectionRange g_ProjectionRange;
 
 namespace {
-uint32_t FloatBits(float f) { return __builtin_bit_cast(uint32_t, f); }
-
 void SetStageFilter(uint32_t stage, bool on)
 {
     g_RenderShadows.stageInterpolation[stage] = on ? 1 : 0;
@@ -155,8 +154,8 @@ void GR_D3D_UpdateFogRange()
         start = (s.fogStart - n) / range;
         end = (s.fogEnd - n) / range;
     }
-    g_GPUState.SetRenderState(GPU_RS_FOGSTART, FloatBits(start));
-    g_GPUState.SetRenderState(GPU_RS_FOGEND, FloatBits(end));
+    g_GPUState.SetRenderState(GPU_RS_FOGSTART, GPUState_FloatBits(start));
+    g_GPUState.SetRenderState(GPU_RS_FOGEND, GPUState_FloatBits(end));
 }
 
 void GR_D3D_SetTextureInterpolation(bool on)

@@ -1,7 +1,6 @@
 #include "Files/Run/Run_ScreenSave.h"
 
 #include <cstring>
-#include <png.h>
 #include <utility>
 
 #include "Files/Code/Code_ErrorReport.h"
@@ -13,21 +12,6 @@ ScreenPixelReader g_pixelReader = nullptr;
 }
 
 void ScreenSave_SetPixelReader(ScreenPixelReader reader) { g_pixelReader = reader; }
-
-bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int height)
-{
-    if (!fileName || !pixels || width <= 0 || height <= 0)
-        return false;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
-    bool written = png_image_write_to_file(&image, fileName, 0, pixels, 0, nullptr) != 0;
-    png_image_free(&image);
-    return written;
-}
 
 void Command_ScreenSave(const char* fileName)
 {

@@ -5,14 +5,11 @@
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Run/Run_Score.h"
 
-void GR_BuiltinTexture_Register() {}
 void GraphicsFlush() {}
+void Batch_ForgetTexture(NativeTexture*) {}
 void GR_D3D_EndFrameBuffers() {}
 void GR_D3D_SetViewArea(float, float, float, float, float) {}
 void Surface_FreeAll() {}
-void GR_D3D_SetTexture(int, NativeTexture*) {}
-void GR_D3D_SetStageCombiners(bool) {}
-void GR_Surface_PopAllTargets() {}
 void Platform_DrawSplash(int) {}
 
 void Background_InitTextures() {}

@@ -11,18 +11,15 @@
 class CInstance;
 struct NativeTexture;
 
-// Graphics device layer: vertex batching, the 2D view set-up, native textures
-// and render targets, surfaces.
-void GR_BuiltinTexture_Register();
+// Graphics device layer: vertex batching, the 2D view set-up, surfaces.
 // Draws the open vertex batch and sends the pending GPU states.
 void GraphicsFlush();
+// A texture about to go stops being the batch texture.
+void Batch_ForgetTexture(NativeTexture* texture);
 void GR_D3D_EndFrameBuffers();
 void GR_D3D_SetViewArea(float x, float y, float width, float height, float angle);
 // Frees every surface (render targets do not survive a device reset).
 void Surface_FreeAll();
-void GR_D3D_SetTexture(int stage, NativeTexture* texture);
-void GR_D3D_SetStageCombiners(bool blend);
-void GR_Surface_PopAllTargets();
 // Draws the splash picture (step >= 0) or frees it (-1).
 void Platform_DrawSplash(int step);
 

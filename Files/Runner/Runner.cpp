@@ -36,10 +36,13 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
+#include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Run/Run_ScreenSave.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Functions.h"
@@ -138,7 +141,10 @@ void Platform_PostQuit() { HostWindow_PostQuit(); }
 
 bool Runner_InitSubsystems()
 {
-    GR_BuiltinTexture_Register();
+    if (!GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize)) {
+        dbg_csol->Output("The built-in image table is damaged\n");
+        return false;
+    }
     Timing_Init();
     CRC32_InitTable();
     Platform_Init();
@@ -229,6 +235,11 @@ bool InitGraphics()
                      g_GameHeader.infoFlags))
         return false;
     GR_Window_InitViewTable();
+    ScreenSave_SetPixelReader([](int width, int height, int x, int y, int* outWidth, int* outHeight) {
+        *outWidth = width;
+        *outHeight = height;
+        return GR_D3D_ReadScreenPixels(width, height, x, y, outWidth, outHeight);
+    });
     silent_csol->Output("Background_InitTextures()\n");
     Background_InitTextures();
     silent_csol->Output("Sprite_InitTextures()\n");
@@ -398,7 +409,7 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
             g_GameFile = HostFS_FullPath(g_GameFile);
 
         if (!Runner_InitSubsystems())
-            return 0;
+            return 1;
         Runner_StartUp();
         RunnerWindow_Focus();
         while (g_RunState.running == 1) {

@@ -1,13 +1,17 @@
 #include "Files/Runner/RunnerWindow.h"
 
+#include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Host/Window/HostWindow.h"
 
 void RunnerWindow_Focus() { HostWindow_Focus(); }
 
 void RunnerWindow_Destroy()
 {
+    GR_Surface_PopAllTargets();
+    GR_Texture_Shutdown();
     GR_D3D_Shutdown();
     GR_Window_Destroy();
     Host::Event event;

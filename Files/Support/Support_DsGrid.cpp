@@ -144,6 +144,8 @@ template <typename F>
 void CDS_Grid::ForRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, F f)
 {
     Rect r = Clip(x1, y1, x2, y2);
+    if (r.x1 > r.x2 || r.y1 > r.y2)
+        return;
     for (int32_t x = r.x1; x <= r.x2; ++x)
         for (int32_t y = r.y1; y <= r.y2; ++y)
             if (!f(x, y))
@@ -333,41 +335,34 @@ void CDS_Grid::GetDiskMin(RValue* result, double xm, double ym, double r)
     Extreme(result, false, "ds_grid_get_disk_min", true, 0, 0, 0, 0, xm, ym, r);
 }
 
-namespace {
-void WriteFound(RValue* result, int what, bool found, int32_t x, int32_t y)
+// Writes the first cell that compares equal to the value, in the walk's order:
+// what 0 gives 1 or 0, what 1 its x and what 2 its y (-1 when there is none).
+template <typename Walk>
+void FindValueIn(RValue* result, int what, const RValue* value, CDS_Grid* grid, Walk walk)
 {
+    bool found = false;
+    int32_t fx = -1, fy = -1;
+    walk([&](int32_t x, int32_t y) {
+        found = RValue_Compare(grid->Cell(x, y), value, DsPrecision) == 0;
+        fx = x;
+        fy = y;
+        return !found;
+    });
     RValue_Release(result);
     if (what == 0)
         RValue_SetReal(result, found ? 1.0 : 0.0);
     else
-        RValue_SetReal(result, !found ? -1.0 : what == 1 ? x : y);
+        RValue_SetReal(result, !found ? -1.0 : what == 1 ? fx : fy);
 }
-} // namespace
 
 void CDS_Grid::ValueFind(RValue* result, int what, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RValue* value)
 {
-    bool found = false;
-    int32_t fx = -1, fy = -1;
-    ForRect(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
-        found = RValue_Compare(Cell(x, y), value, DsPrecision) == 0;
-        fx = x;
-        fy = y;
-        return !found;
-    });
-    WriteFound(result, what, found, fx, fy);
+    FindValueIn(result, what, value, this, [&](auto visit) { ForRect(x1, y1, x2, y2, visit); });
 }
 
 void CDS_Grid::ValueDiskFind(RValue* result, int what, double xm, double ym, double r, const RValue* value)
 {
-    bool found = false;
-    int32_t fx = -1, fy = -1;
-    ForDisk(xm, ym, r, [&](int32_t x, int32_t y) {
-        found = RValue_Compare(Cell(x, y), value, DsPrecision) == 0;
-        fx = x;
-        fy = y;
-        return !found;
-    });
-    WriteFound(result, what, found, fx, fy);
+    FindValueIn(result, what, value, this, [&](auto visit) { ForDisk(xm, ym, r, visit); });
 }
 
 void CDS_Grid::Sort(int32_t column, int direction)

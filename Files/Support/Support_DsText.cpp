@@ -335,9 +335,10 @@ char* CDS_Grid::WriteText() const
     out.WriteInt(602);
     out.WriteInt(m_width);
     out.WriteInt(m_height);
-    for (int32_t x = 0; x < m_width; ++x)
-        for (int32_t y = 0; y < m_height; ++y)
-            WriteValue(&out, &m_cells[x + static_cast<int64_t>(y) * m_width]);
+    // Column by column, counted in cells: a grid of no rows costs nothing however wide.
+    const int64_t cells = static_cast<int64_t>(m_width) * m_height;
+    for (int64_t i = 0; i < cells; ++i)
+        WriteValue(&out, &m_cells[i / m_height + (i % m_height) * m_width]);
     return HexOf(out);
 }
 
@@ -429,15 +430,15 @@ bool CDS_Grid::ReadText(const char* text, bool legacy)
         return false;
     int32_t width = in.Int(), height = in.Int();
     if (!in.Ok() || width < 0 || height < 0 ||
-        static_cast<int64_t>(width) * height * in.MinValueBytes(mode) > in.Left())
+        static_cast<int64_t>(width) * height > in.Left() / in.MinValueBytes(mode))
         return false;
     CDS_Grid read(width, height);
     if (read.Width() != width || read.Height() != height)
         return false;
-    for (int32_t x = 0; x < width; ++x)
-        for (int32_t y = 0; y < height; ++y)
-            if (!ReadValue(read.Cell(x, y), in, mode, 0))
-                return false;
+    const int64_t cells = static_cast<int64_t>(width) * height;
+    for (int64_t i = 0; i < cells; ++i)
+        if (!ReadValue(read.Cell(static_cast<int32_t>(i / height), static_cast<int32_t>(i % height)), in, mode, 0))
+            return false;
     std::swap(m_cells, read.m_cells);
     std::swap(m_width, read.m_width);
     std::swap(m_height, read.m_height);
@@ -446,24 +447,13 @@ bool CDS_Grid::ReadText(const char* text, bool legacy)
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // A field of hexadecimal digit pairs up to ':', ',' or the end; false for an
 // odd count or a character that is no digit.
 bool ReadHexField(const char** cursor, std::vector<uint8_t>* bytes)
 {
     const char* p = *cursor;
     while (*p && *p != ':' && *p != ',') {
-        int hi = HexDigit(p[0]), lo = p[1] ? HexDigit(p[1]) : -1;
+        int hi = Hex_DigitValue(p[0]), lo = p[1] ? Hex_DigitValue(p[1]) : -1;
         if (hi < 0 || lo < 0)
             return false;
         bytes->push_back(static_cast<uint8_t>(hi * 16 + lo));

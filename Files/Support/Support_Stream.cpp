@@ -27,16 +27,6 @@ uint64_t LoadLE(const uint8_t* in, int width)
     return v;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The substitution of the program's own scrambler: T moves bytes 1..255 by
 // a seeded walk of neighbour swaps (entry 0 never moves).
@@ -258,7 +248,7 @@ void CSupportStream::FromHexString(const char* text)
     const size_t length = std::strlen(text);
     int64_t bytes = 0;
     for (size_t i = 0; i + 1 < length; i += 2) {
-        if (HexDigit(text[i]) >= 0 && HexDigit(text[i + 1]) >= 0)
+        if (Hex_DigitValue(text[i]) >= 0 && Hex_DigitValue(text[i + 1]) >= 0)
             ++bytes;
     }
     uint8_t* buffer;
@@ -271,8 +261,8 @@ void CSupportStream::FromHexString(const char* text)
     // Only the pairs that were counted are decoded.
     int64_t out = 0;
     for (size_t i = 0; i + 1 < length && out < bytes; i += 2) {
-        const int high = HexDigit(text[i]);
-        const int low = HexDigit(text[i + 1]);
+        const int high = Hex_DigitValue(text[i]);
+        const int low = Hex_DigitValue(text[i + 1]);
         if (high >= 0 && low >= 0)
             buffer[out++] = static_cast<uint8_t>(high * 16 + low);
     }
@@ -422,4 +412,15 @@ CSupportStream* ZDecompressStream(CSupportStream* source)
         dbg_csol->Output("Done ZDecompressStream\n");
     result->SetPosition(0);
     return result;
+}
+
+int Hex_DigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }

@@ -86,3 +86,6 @@ private:
 // stream positioned at 0. Null on any inflate error or a length above the
 // bytes left.
 CSupportStream* ZDecompressStream(CSupportStream* source);
+
+// The value of one hexadecimal digit (either case), or -1.
+int Hex_DigitValue(char c);

@@ -8,6 +8,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/Timing.h"
+#include "Files/Base/UTF8.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Event/Event_Class.h"
@@ -443,28 +444,11 @@ bool SetLastKey(CInstance*, int32_t, RValue* v)
     return true;
 }
 
-// One UTF-16 code unit as UTF-8 text.
-void EncodeUtf8(uint16_t c, char* text)
-{
-    if (c < 0x80) {
-        text[0] = char(c);
-        text[1] = 0;
-    } else if (c < 0x800) {
-        text[0] = char(0xC0 | (c >> 6));
-        text[1] = char(0x80 | (c & 0x3F));
-        text[2] = 0;
-    } else {
-        text[0] = char(0xE0 | (c >> 12));
-        text[1] = char(0x80 | ((c >> 6) & 0x3F));
-        text[2] = char(0x80 | (c & 0x3F));
-        text[3] = 0;
-    }
-}
-
 bool GetLastChar(CInstance*, int32_t, RValue* out)
 {
-    char text[4];
-    EncodeUtf8(Services().getLastChar ? Services().getLastChar() : 0, text);
+    char text[4] = {};
+    char* cursor = text;
+    UTF8_EncodeChar(&cursor, Services().getLastChar ? Services().getLastChar() : 0);
     return String(out, text);
 }
 bool SetLastChar(CInstance*, int32_t, RValue* v)

@@ -13,3 +13,12 @@ vl_add_subsystem(builtins
   Files/Support/Support_DsMutex.cpp
   Files/Support/Support_DsText.cpp
 )
+
+# The data-structure text readers' fuzz target (clang with -DVL_FUZZ=ON; see
+# fuzz/run_ds_text_fuzz.sh).
+if(VL_FUZZ)
+  add_executable(fuzz_ds_text ${PROJECT_SOURCE_DIR}/fuzz/DsTextFuzz.cpp)
+  target_compile_options(fuzz_ds_text PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_ds_text PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_ds_text PRIVATE vl_engine)
+endif()

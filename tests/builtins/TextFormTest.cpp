@@ -184,7 +184,12 @@ TEST_F(TextFormTest, BadTextsAreRefusedAndChangeNothing)
     EXPECT_EQ(h.Call("ds_queue_size", {Num(q)}).Real(), 1);
     double g = Make("grid", {Num(2), Num(2)});
     EXPECT_FALSE(Read("grid", g, "5A020000FFFF0000FFFF0000"));
+    EXPECT_FALSE(Read("grid", g, "5A020000FFFFFF7FFFFFFF7F")); // a cell count whose byte size overflows
     EXPECT_EQ(h.Call("ds_grid_width", {Num(g)}).Real(), 2);
+    // A grid of no rows however wide reads, writes and sums at once.
+    ASSERT_TRUE(Read("grid", g, "5A020000FFFFFF7F00000000"));
+    EXPECT_EQ(Write("grid", g), "5A020000FFFFFF7F00000000");
+    EXPECT_EQ(h.Call("ds_grid_get_sum", {Num(g), Num(0), Num(0), Num(2147483647), Num(5)}).Real(), 0);
 }
 
 } // namespace

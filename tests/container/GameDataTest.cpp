@@ -4,6 +4,8 @@
 
 #include "ContainerFixture.h"
 #include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/TexturesM.h"
+#include "Files/Run/GameData.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -120,11 +122,18 @@ TEST_F(ContainerTest, TexturePagesGetTextureIdsAndBadIndicesSayWhat)
     negative.texture = -1;
     game.texturePages = {page, outside, negative};
     Pack(game);
-    ASSERT_TRUE(BothPasses()) << GameData_GetError();
+    // Textures made on demand keep their page bytes (no device is needed).
+    GR_Texture_SetCreateOnDemand(true);
+    bool passed = BothPasses();
+    GR_Texture_SetCreateOnDemand(false);
+    ASSERT_TRUE(passed) << GameData_GetError();
     ASSERT_EQ(GR_Texture_Count(), 2);
-    EXPECT_TRUE(GR_Texture_Get(0)->flag);
-    EXPECT_EQ(GR_Texture_Get(0)->size, 6u); // bounded by the next image
-    EXPECT_EQ(GR_Texture_Get(1)->size, 5u); // bounded by the chunk end
+    ASSERT_NE(GR_Texture_GetNative(0), nullptr);
+    ASSERT_NE(GR_Texture_GetNative(1), nullptr);
+    EXPECT_EQ(GR_Texture_GetNative(0)->imageSize, 6u); // bounded by the next image
+    EXPECT_EQ(GR_Texture_GetNative(1)->imageSize, 5u); // bounded by the chunk end
+    EXPECT_TRUE(GameData_Contains(GR_Texture_GetNative(0)->imageData)); // borrowed, not copied
+    EXPECT_FALSE(GR_Texture_GetNative(0)->ownsImage);
     uint32_t tpag = ChunkData("TPAG");
     auto textureField = [&](int i) {
         int16_t v;

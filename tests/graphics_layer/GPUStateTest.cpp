@@ -3,19 +3,9 @@
 #include "GraphicsLayerFixture.h"
 
 #include <cmath>
-#include <cstring>
 
 using namespace Host::Gfx;
 using Kind = Host::RecordedCall::Kind;
-
-namespace {
-uint32_t Bits(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-} // namespace
 
 TEST_F(GraphicsLayerTest, StatesReachTheDeviceOnlyWhenChanged)
 {
@@ -57,7 +47,7 @@ TEST_F(GraphicsLayerTest, RenderStatesAreTranslatedForTheDevice)
         {GPU_RS_ZFUNC, 0, RS_ZFUNC, CMP_ALWAYS},            {GPU_RS_ALPHAFUNC, 7, RS_ALPHAFUNC, 7},
         {GPU_RS_FOGTABLEMODE, 5, RS_FOGTABLEMODE, FOG_LINEAR}, {GPU_RS_COLORWRITEENABLE, 0xF7, RS_COLORWRITEENABLE, 7},
         {GPU_RS_STENCILFAIL, 9, RS_STENCILFAIL, STENCILOP_KEEP}, {GPU_RS_STENCILFUNC, 3, RS_STENCILFUNC, 3},
-        {GPU_RS_FOGEND, Bits(5.5f), RS_FOGEND, Bits(5.5f)}, {GPU_RS_STENCILWRITEMASK, 0x0F, RS_STENCILWRITEMASK, 0x0F},
+        {GPU_RS_FOGEND, GPUState_FloatBits(5.5f), RS_FOGEND, GPUState_FloatBits(5.5f)}, {GPU_RS_STENCILWRITEMASK, 0x0F, RS_STENCILWRITEMASK, 0x0F},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -158,7 +148,7 @@ TEST_F(GraphicsLayerTest, ResetRestoresTheDefaultsAndSendsAll)
     EXPECT_EQ(g_GPUState.GetRenderState(0), 7u);
     EXPECT_EQ(g_GPUState.GetRenderState(GPU_RS_ZFUNC), 4u);
     EXPECT_EQ(g_GPUState.GetRenderState(GPU_RS_STENCILMASK), 0xFFFFFFFFu);
-    EXPECT_EQ(g_GPUState.GetSamplerState(5, GPU_SAMP_MAXMIP), Bits(16.0f));
+    EXPECT_EQ(g_GPUState.GetSamplerState(5, GPU_SAMP_MAXMIP), GPUState_FloatBits(16.0f));
     EXPECT_EQ(g_GPUState.StackCount(), 0u);
     ClearCalls();
     g_GPUState.Apply();

@@ -1,17 +1,11 @@
 // The drawing render-state setters and their shadows.
 #include "GraphicsLayerFixture.h"
 
-#include <cstring>
 
 using namespace Host::Gfx;
 
 namespace {
-float FloatOf(uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
+float FloatOf(uint32_t bits) { return __builtin_bit_cast(float, bits); }
 } // namespace
 
 TEST_F(GraphicsLayerTest, ThreeDModeSwitchesHiddenSurfaceRemovalAndPerspective)

@@ -1,0 +1,256 @@
+#include "Files/Graphics/Graphics_PNG.h"
+
+#include <csetjmp>
+#include <png.h>
+
+#include "Files/Base/Console.h"
+#include "Files/Graphics_API/TexturesM.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// Deflate expands at most about 1032 to 1, so a PNG cannot hold more filtered
+// row bytes than this; a header claiming more is refused before any pixel
+// memory is allocated.
+constexpr uint64_t MaxInflateRatio = 1032;
+
+// One read: the data, a cursor into it, and libpng's structures.
+struct PNGReaderState {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t cursor = 0;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop endInfo = nullptr;
+    int width = -1;
+    int height = -1;
+};
+
+void PNG_ReadFromMemory(png_structp png, png_bytep destination, png_size_t length)
+{
+    auto* state = static_cast<PNGReaderState*>(png_get_io_ptr(png));
+    if (length > state->size - state->cursor)
+        png_error(png, "read past the end of the data");
+    std::memcpy(destination, state->data + state->cursor, length);
+    state->cursor += length;
+}
+
+void PNG_Silent(png_structp, png_const_charp) {}
+
+void PNG_ErrorExit(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+bool PNG_Begin(PNGReaderState* state)
+{
+    if (state->size < 8 || png_sig_cmp(state->data, 0, 8) != 0) {
+        dbg_csol->Output("Not a PNG\n");
+        return false;
+    }
+    state->cursor = 8;
+    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PNG_ErrorExit, PNG_Silent);
+    if (!state->png)
+        return false;
+    state->info = png_create_info_struct(state->png);
+    state->endInfo = png_create_info_struct(state->png);
+    return state->info && state->endInfo;
+}
+
+void PNG_End(PNGReaderState* state)
+{
+    if (state->png)
+        png_destroy_read_struct(&state->png, state->info ? &state->info : nullptr,
+                                state->endInfo ? &state->endInfo : nullptr);
+    state->png = nullptr;
+    state->info = state->endInfo = nullptr;
+}
+
+// Header and transformations, under the caller's error return point.
+bool PNG_ReadHeader(PNGReaderState* state)
+{
+    png_structp png = state->png;
+    png_infop info = state->info;
+    png_set_read_fn(png, state, PNG_ReadFromMemory);
+    png_set_sig_bytes(png, 8);
+    png_set_user_limits(png, 0x7FFFFFFF / 4, 0x7FFFFFFF / 4);
+    png_read_info(png, info);
+    int type = png_get_color_type(png, info);
+    bool transparentPalette = false;
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        png_bytep alpha = nullptr;
+        int count = 0;
+        png_color_16p colour = nullptr;
+        transparentPalette = png_get_tRNS(png, info, &alpha, &count, &colour) != 0 && count > 0;
+    }
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB || (type == PNG_COLOR_TYPE_PALETTE && !transparentPalette))
+        png_set_add_alpha(png, 255, PNG_FILLER_AFTER);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &type, &interlace, nullptr, nullptr);
+    // The whole image's filtered bytes must be able to come from the data.
+    uint64_t rawRow = (uint64_t(w) * png_get_channels(png, info) * uint64_t(depth) + 7) / 8 + 1;
+    if (rawRow * h > MaxInflateRatio * state->size + 4096)
+        png_error(png, "image larger than its data can hold");
+    state->width = int(w);
+    state->height = int(h);
+    if (type == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_PALETTE || type == PNG_COLOR_TYPE_RGB_ALPHA)
+        png_set_bgr(png);
+    // Callers expect 4 bytes per pixel: 16-bit channels become 8-bit.
+    png_set_strip_16(png);
+    if (interlace != PNG_INTERLACE_NONE)
+        png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4)
+        png_error(png, "rows are not 4 bytes per pixel");
+    return true;
+}
+
+// Where decoded rows go: a new block (pixels set), the caller's rows (rows
+// set, of exactly width x height), or nowhere (a size query).
+struct PNGDestination {
+    uint8_t** pixels = nullptr;
+    uint8_t* rows = nullptr;
+    size_t pitch = 0;
+    int width = 0, height = 0;
+};
+
+// Reads the header (and the pixels when asked) into state. False on any
+// failure, with the messages of a failed read.
+bool PNG_Read(PNGReaderState* state, const PNGDestination& destination)
+{
+    // Everything the error return point may meet is plain and volatile-safe.
+    uint8_t* volatile block = nullptr;
+    png_bytep* volatile rows = nullptr;
+    bool ok = PNG_Begin(state);
+    if (ok) {
+        if (setjmp(png_jmpbuf(state->png))) {
+            ok = false;
+        } else {
+            PNG_ReadHeader(state);
+            uint8_t* start = destination.rows;
+            size_t stride = destination.pitch;
+            if (start && (state->width != destination.width || state->height != destination.height))
+                png_error(state->png, "image size differs from the destination");
+            if (destination.pixels) {
+                stride = size_t(state->width) * 4;
+                block = static_cast<uint8_t*>(MemoryManager::Alloc(stride * size_t(state->height), __FILE__, __LINE__, false));
+                if (!block)
+                    png_error(state->png, "out of memory");
+                start = block;
+            }
+            if (start) {
+                rows = static_cast<png_bytep*>(MemoryManager::Alloc(sizeof(png_bytep) * size_t(state->height), __FILE__, __LINE__, false));
+                if (!rows)
+                    png_error(state->png, "out of memory");
+                for (int i = 0; i < state->height; ++i)
+                    rows[i] = start + size_t(i) * stride;
+                png_read_image(state->png, rows);
+            }
+        }
+    }
+    PNG_End(state);
+    MemoryManager::Free(rows);
+    if (!ok) {
+        MemoryManager::Free(block);
+        dbg_csol->Output("ReadPNG :: a PNG error occured\n");
+        state->width = state->height = -1;
+        return false;
+    }
+    if (destination.pixels)
+        *destination.pixels = block;
+    return true;
+}
+
+int ReduceFactor(bool reduce)
+{
+    int scale = reduce ? GR_Texture_GetGlobalScale() : 1;
+    return scale > 1 ? scale : 1;
+}
+
+} // namespace
+
+uint8_t* Image_DecodePNG(const uint8_t* data, size_t size, int* width, int* height, bool reduce)
+{
+    PNGReaderState state;
+    state.data = data;
+    state.size = data ? size : 0;
+    uint8_t* pixels = nullptr;
+    PNGDestination destination;
+    destination.pixels = &pixels;
+    if (!PNG_Read(&state, destination)) {
+        *width = *height = -1;
+        return nullptr;
+    }
+    int f = ReduceFactor(reduce);
+    while (f > 1 && state.width >= 2 && state.height >= 2) {
+        Image_HalveBox(state.width / 2, state.height / 2, pixels, state.width, state.height, pixels);
+        state.width /= 2;
+        state.height /= 2;
+        f /= 2;
+    }
+    *width = state.width;
+    *height = state.height;
+    return pixels;
+}
+
+void ReadPNG_Free(uint8_t* pixels)
+{
+    MemoryManager::Free(pixels);
+}
+
+bool Image_GetPNGSize(const uint8_t* data, size_t size, int* width, int* height, bool reduce)
+{
+    PNGReaderState state;
+    state.data = data;
+    state.size = data ? size : 0;
+    if (!PNG_Read(&state, PNGDestination())) {
+        *width = *height = -1;
+        return false;
+    }
+    int f = ReduceFactor(reduce);
+    *width = state.width / f;
+    *height = state.height / f;
+    return true;
+}
+
+bool Image_DecodePNGInto(const uint8_t* data, size_t size, uint8_t* rows, size_t pitch, int width, int height)
+{
+    PNGReaderState state;
+    state.data = data;
+    state.size = data ? size : 0;
+    PNGDestination destination;
+    destination.rows = rows;
+    destination.pitch = pitch;
+    destination.width = width;
+    destination.height = height;
+    return rows && PNG_Read(&state, destination);
+}
+
+void Image_HalveBox(int dw, int dh, uint8_t* dst, int sw, int sh, const uint8_t* src)
+{
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return;
+    uint32_t sx = uint32_t((int64_t(sw) << 16) / dw);
+    uint32_t sy = uint32_t((int64_t(sh) << 16) / dh);
+    size_t srcStride = size_t(sw) * 4;
+    for (int i = 0; i < dh; ++i) {
+        int row = int((uint64_t(i) * sy) >> 16);
+        int below = row + 1 < sh ? row + 1 : row;
+        const uint8_t* r0 = src + size_t(row) * srcStride;
+        const uint8_t* r1 = src + size_t(below) * srcStride;
+        uint8_t* out = dst + size_t(i) * size_t(dw) * 4;
+        for (int j = 0; j < dw; ++j) {
+            int col = int((uint64_t(j) * sx) >> 16);
+            int right = col + 1 < sw ? col + 1 : col;
+            for (int c = 0; c < 4; ++c) {
+                unsigned sum = r0[col * 4 + c] + r0[right * 4 + c] + r1[col * 4 + c] + r1[right * 4 + c];
+                out[j * 4 + c] = uint8_t(sum >> 2);
+            }
+        }
+    }
+}

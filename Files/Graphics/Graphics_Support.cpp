@@ -1,0 +1,103 @@
+#include "Files/Graphics/Graphics_Support.h"
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <png.h>
+
+#include "Files/Base/Console.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+void PNG_WriteToFile(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* file = static_cast<FILE*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, file) != length)
+        png_error(png, "write failed");
+}
+
+void PNG_NoFlush(png_structp) {}
+void PNG_Silent(png_structp, png_const_charp) {}
+void PNG_ErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+} // namespace
+
+bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int height)
+{
+    if (!fileName || !pixels || width <= 0 || height <= 0)
+        return false;
+    FILE* file = std::fopen(fileName, "wb");
+    if (!file)
+        return false;
+    volatile bool result = true;
+    png_bytep* volatile rows = nullptr;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PNG_ErrorExit, PNG_Silent);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    // Each stage has its own error return point and message.
+    const char* volatile stage = nullptr;
+    if (!png) {
+        dbg_csol->Output("[write_png_file] png_create_write_struct failed\n");
+        result = false;
+    } else if (!info) {
+        dbg_csol->Output("[write_png_file] png_create_info_struct failed\n");
+        result = false;
+    } else if (setjmp(png_jmpbuf(png))) {
+        dbg_csol->Output("%s", stage);
+        result = false;
+    } else {
+        stage = "[write_png_file] Error during init_io\n";
+        png_set_write_fn(png, file, PNG_WriteToFile, PNG_NoFlush);
+        stage = "[write_png_file] Error during writing header\n";
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        stage = "[write_png_file] Error during writing bytes";
+        rows = static_cast<png_bytep*>(MemoryManager::Alloc(sizeof(png_bytep) * size_t(height), __FILE__, __LINE__, false));
+        for (int i = 0; i < height; ++i)
+            rows[i] = const_cast<png_bytep>(pixels) + size_t(i) * size_t(width) * 4;
+        png_write_image(png, rows);
+        stage = "[write_png_file] Error during end of write";
+        png_write_end(png, nullptr);
+    }
+    MemoryManager::Free(rows);
+    if (png)
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (std::fclose(file) != 0)
+        result = false;
+    return result;
+}
+
+int32_t Colour_AlphaToByte(float alpha)
+{
+    if (alpha > 1.0f)
+        return 255;
+    if (alpha < 0.0f)
+        return 0;
+    return int32_t(alpha * 255.0f);
+}
+
+uint32_t Colour_ToARGB(uint32_t c, uint32_t alpha)
+{
+    return ((c << 16) & 0xFF0000) | ((c >> 16) & 0xFF) | (c & 0xFF00) | (alpha << 24);
+}
+
+uint32_t Colour_SetAlphaByte(uint32_t argb, uint32_t alpha) { return (alpha << 24) | (argb & 0xFFFFFF); }
+
+uint32_t Colour_Blend(uint32_t a, uint32_t b, float t)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        float v = float(b >> shift & 0xFF) * t + float(a >> shift & 0xFF) * (1.0f - t);
+        result |= (uint32_t(std::nearbyint(v)) & 0xFF) << shift;
+    }
+    return result;
+}
+
+void Vec3_Normalise(float* v)
+{
+    float d = float(1.0 / double(float(std::sqrt(float(v[0] * v[0] + v[1] * v[1] + v[2] * v[2])))));
+    v[0] *= d;
+    v[1] *= d;
+    v[2] *= d;
+}

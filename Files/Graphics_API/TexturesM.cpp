@@ -1,0 +1,755 @@
+#include "Files/Graphics_API/TexturesM.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Graphics/Graphics_BuiltinTexture.h"
+#include "Files/Graphics/Graphics_PNG.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_ImageFile.h"
+#include "Files/Run/GameData.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/PendingSubsystems.h"
+#include "Host/Graphics/HostGraphicsDevice.h"
+#include "Platform/MemoryManager.h"
+
+using namespace Host::Gfx;
+
+namespace {
+
+bool g_onDemand = false;
+int g_globalScale = 1;
+NativeTexture* g_list = nullptr;
+int g_count = 0;
+
+constexpr int MaxTargets = 4;
+// Larger sides are refused before any memory is allocated.
+constexpr int MaxSide = 16384;
+constexpr size_t RawHeaderSize = 16;
+
+struct RenderTargetLevel {
+    Host::GraphicsSurface* surfaces[MaxTargets];
+    NativeTexture* textures[MaxTargets];
+    Host::GraphicsSurface* depth;
+};
+RenderTargetLevel g_stack[RenderTargetStackDepth];
+int g_depth = 0;
+NativeTexture* g_current[MaxTargets] = {};
+Host::GraphicsTexture* g_lastBound = nullptr;
+int g_swaps = 0;
+
+uint32_t DeviceFormat(int32_t code)
+{
+    switch (code) {
+    case 1: return FMT_DXT1;
+    case 2: return FMT_DXT2;
+    case 3: return FMT_DXT3;
+    case 4: return FMT_DXT4;
+    case 5: return FMT_DXT5;
+    case 6: return FMT_A8R8G8B8;
+    case 7: return FMT_D32;
+    case 8: return FMT_D24S8;
+    case 9: return FMT_R16F;
+    case 10: return FMT_R32F;
+    case 11: return FMT_A4R4G4B4;
+    default: return uint32_t(code);
+    }
+}
+
+int BytesPerPixel(int32_t code) { return code == TexFormat_A4R4G4B4 ? 2 : 4; }
+
+Caps DeviceCaps()
+{
+    Caps caps;
+    if (Host::GraphicsDevice* device = GR_D3D_Device())
+        device->GetDeviceCaps(&caps);
+    return caps;
+}
+
+int RenderTargetCount()
+{
+    uint32_t n = DeviceCaps().NumSimultaneousRTs;
+    return int(std::clamp<uint32_t>(n, 1, MaxTargets));
+}
+
+// Ordinary textures live in the managed pool (a plain Direct3D 9 device).
+constexpr uint32_t OrdinaryPool = POOL_MANAGED;
+constexpr uint32_t OrdinaryPoolFlag = NativeTexture_ManagedPool;
+
+template <class T>
+void ReleaseRef(T*& object)
+{
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+NativeTexture* NewRecord(int width, int height, int32_t code)
+{
+    auto* t = new NativeTexture();
+    t->width = width;
+    t->height = height;
+    t->format = code;
+    t->next = g_list;
+    g_list = t;
+    ++g_count;
+    return t;
+}
+
+void Unlink(NativeTexture* t)
+{
+    for (NativeTexture** p = &g_list; *p; p = &(*p)->next)
+        if (*p == t) {
+            *p = t->next;
+            --g_count;
+            return;
+        }
+}
+
+void DeleteRecord(NativeTexture* t)
+{
+    ReleaseRef(t->surface);
+    ReleaseRef(t->depthSurface);
+    ReleaseRef(t->texture);
+    if (t->ownsImage)
+        MemoryManager::Free(const_cast<uint8_t*>(t->imageData));
+    MemoryManager::Free(t->systemBlock);
+    Unlink(t);
+    delete t;
+}
+
+void AllocateSystemCopy(NativeTexture* t)
+{
+    size_t bytes = size_t(t->width) * size_t(t->height) * 4;
+    t->systemBlock = MemoryManager::Alloc(bytes + 16, __FILE__, __LINE__, true);
+    t->systemPixels = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(t->systemBlock) + 15) & ~uintptr_t(15));
+}
+
+// Texture, drawing surface and depth-stencil surface of a render target.
+Result CreateRenderTargetObjects(NativeTexture* t)
+{
+    Host::GraphicsDevice* device = GR_D3D_Device();
+    uint32_t format = DeviceFormat(t->format);
+    Result r = device->CreateTexture(uint32_t(t->width), uint32_t(t->height), 1, USAGE_RENDERTARGET, format,
+                                     POOL_DEFAULT, &t->texture);
+    if (!Failed(r))
+        r = device->CreateRenderTarget(uint32_t(t->width), uint32_t(t->height), format, MULTISAMPLE_NONE, 0, false,
+                                       &t->surface);
+    if (!Failed(r))
+        r = device->CreateDepthStencilSurface(uint32_t(t->width), uint32_t(t->height), FMT_D24S8, MULTISAMPLE_NONE, 0,
+                                              true, &t->depthSurface);
+    if (Failed(r)) {
+        ReleaseRef(t->surface);
+        ReleaseRef(t->depthSurface);
+        ReleaseRef(t->texture);
+    }
+    return r;
+}
+
+// Copies rows into level `level` of a texture: a lock in the managed pool,
+// a system-memory texture and UpdateTexture in the default pool.
+bool FillLevel(NativeTexture* t, int level, const uint8_t* rows, size_t stride, size_t rowBytes, int rowCount)
+{
+    Host::GraphicsDevice* device = GR_D3D_Device();
+    if (!device || !t->texture)
+        return false;
+    auto copy = [&](Host::GraphicsTexture* target) {
+        LockedRect locked;
+        if (Failed(target->LockRect(uint32_t(level), &locked, nullptr, 0)))
+            return false;
+        for (int y = 0; y < rowCount; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(y) * size_t(locked.Pitch), rows + size_t(y) * stride,
+                        std::min(rowBytes, size_t(locked.Pitch)));
+        target->UnlockRect(uint32_t(level));
+        return true;
+    };
+    if (t->flags & NativeTexture_ManagedPool)
+        return copy(t->texture);
+    SurfaceDesc desc;
+    t->texture->GetLevelDesc(0, &desc);
+    Host::GraphicsTexture* staging = nullptr;
+    if (Failed(device->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, POOL_SYSTEMMEM, &staging))) {
+        dbg_csol->Output("Failed CreateTexture on SystemMem");
+        return false;
+    }
+    bool ok = copy(staging);
+    if (ok) {
+        t->texture->AddDirtyRect(nullptr);
+        ok = !Failed(device->UpdateTexture(staging, t->texture));
+    }
+    staging->Release();
+    return ok;
+}
+
+// A texture of the record's size and format in the ordinary pool.
+Result CreatePlainTexture(NativeTexture* t)
+{
+    Result r = GR_D3D_Device()->CreateTexture(uint32_t(t->width), uint32_t(t->height), uint32_t(std::max(t->mipLevels, 1)),
+                                              0, DeviceFormat(t->format), OrdinaryPool, &t->texture);
+    if (!Failed(r))
+        t->flags = (t->flags & NativeTexture_Changed) | OrdinaryPoolFlag;
+    return r;
+}
+
+void SetDrawingSurface(NativeTexture* t)
+{
+    if (!t->surface && t->texture)
+        t->texture->GetSurfaceLevel(0, &t->surface);
+}
+
+// Decodes an image file, halved while the texture global scale asks for it.
+uint8_t* DecodeScaled(const uint8_t* data, size_t size, int* width, int* height, bool reduce)
+{
+    if (ImageFile_Kind(data, size) == ImageFileKind::PNG)
+        return Image_DecodePNG(data, size, width, height, reduce);
+    uint8_t* pixels = ImageFile_Decode(data, size, width, height);
+    for (int f = reduce ? g_globalScale : 1; pixels && f > 1 && *width >= 2 && *height >= 2; f /= 2) {
+        Image_HalveBox(*width / 2, *height / 2, pixels, *width, *height, pixels);
+        *width /= 2;
+        *height /= 2;
+    }
+    return pixels;
+}
+
+// A PNG at its own size goes straight into the locked level of a managed
+// texture, without a second copy of its pixels. False (no texture) when it
+// cannot be read.
+bool DecodePNGIntoTexture(NativeTexture* t, const uint8_t* data, size_t size)
+{
+    int width = 0, height = 0;
+    if (!Image_GetPNGSize(data, size, &width, &height, false))
+        return false;
+    int32_t code = t->format;
+    t->format = TexFormat_ARGB;
+    t->width = width;
+    t->height = height;
+    LockedRect locked;
+    bool ok = !Failed(CreatePlainTexture(t)) && !Failed(t->texture->LockRect(0, &locked, nullptr, 0));
+    if (ok) {
+        ok = Image_DecodePNGInto(data, size, static_cast<uint8_t*>(locked.pBits), size_t(locked.Pitch), width, height);
+        t->texture->UnlockRect(0);
+    }
+    if (!ok) {
+        ReleaseRef(t->texture);
+        t->format = code;
+    }
+    return ok;
+}
+
+// The device texture of an image file: DDS block data when the device takes
+// the format (and the caller asked for the image's own format), else decoded
+// 32-bit pixels. False leaves no device texture.
+bool CreateFromImageFile(NativeTexture* t, const uint8_t* data, size_t size, bool reduce)
+{
+    DDSImage dds;
+    if ((t->format == TexFormat_Default || (t->format >= 1 && t->format <= 5)) && DDS_Parse(data, size, &dds) &&
+        dds.deviceFormat != FMT_A8R8G8B8 && !(reduce && g_globalScale > 1)) {
+        Host::GraphicsTexture* texture = nullptr;
+        if (!Failed(GR_D3D_Device()->CreateTexture(uint32_t(dds.width), uint32_t(dds.height), 1, 0, dds.deviceFormat,
+                                                   OrdinaryPool, &texture))) {
+            t->texture = texture;
+            t->flags = (t->flags & NativeTexture_Changed) | OrdinaryPoolFlag;
+            t->width = dds.width;
+            t->height = dds.height;
+            size_t rowBytes = size_t((dds.width + 3) / 4) * (dds.deviceFormat == FMT_DXT1 ? 8 : 16);
+            if (FillLevel(t, 0, dds.pixels, rowBytes, rowBytes, (dds.height + 3) / 4))
+                return true;
+            ReleaseRef(t->texture);
+        }
+        // The device lacks the compressed format: decode on the CPU below.
+    }
+    if (ImageFile_Kind(data, size) == ImageFileKind::PNG && !(reduce && g_globalScale > 1))
+        return DecodePNGIntoTexture(t, data, size);
+    int width = 0, height = 0;
+    uint8_t* pixels = DecodeScaled(data, size, &width, &height, reduce);
+    if (!pixels)
+        return false;
+    int32_t code = t->format;
+    t->format = TexFormat_ARGB;
+    t->width = width;
+    t->height = height;
+    bool ok = !Failed(CreatePlainTexture(t)) &&
+              FillLevel(t, 0, pixels, size_t(width) * 4, size_t(width) * 4, height);
+    if (!ok) {
+        ReleaseRef(t->texture);
+        t->format = code;
+    }
+    MemoryManager::Free(pixels);
+    return ok;
+}
+
+bool IsRaw(const uint8_t* data, size_t size) { return ImageFile_Kind(data, size) == ImageFileKind::Raw; }
+
+bool SavedOnStack(const NativeTexture* t)
+{
+    for (int level = 0; level < g_depth; ++level)
+        for (NativeTexture* saved : g_stack[level].textures)
+            if (saved == t)
+                return true;
+    return false;
+}
+
+// A texture stops being the batch texture, a saved target and a current target.
+void ForgetTargets(NativeTexture* t, bool saved)
+{
+    Batch_ForgetTexture(t);
+    if (saved)
+        for (int level = 0; level < g_depth; ++level)
+            for (NativeTexture*& s : g_stack[level].textures)
+                if (s == t)
+                    s = nullptr;
+    for (NativeTexture*& current : g_current)
+        if (current == t)
+            current = nullptr;
+    if (t->texture && t->texture == g_lastBound)
+        g_lastBound = nullptr;
+}
+
+} // namespace
+
+void GR_Texture_SetCreateOnDemand(bool on) { g_onDemand = on; }
+bool GR_Texture_GetCreateOnDemand() { return g_onDemand; }
+
+void GR_Texture_SetGlobalScale(int scale)
+{
+    if (scale >= 1 && (scale & (scale - 1)) == 0)
+        g_globalScale = scale;
+}
+
+int GR_Texture_GetGlobalScale() { return g_globalScale; }
+
+int GR_D3D_GetMaxTextureSize()
+{
+    Caps caps = DeviceCaps();
+    uint32_t limit = std::min(caps.MaxTextureWidth, caps.MaxTextureHeight);
+    return limit == 0 ? 8192 : int(std::min<uint32_t>(limit, 1u << 30));
+}
+
+int GR_NativeTexture_PowerOfTwo(int requested, int limit)
+{
+    int size = 1;
+    while (size < requested) {
+        if (size > limit / 2)
+            return limit;
+        size *= 2;
+    }
+    return size;
+}
+
+NativeTexture* GR_NativeTexture_Create(int width, int height, int, uint32_t options, int32_t code)
+{
+    bool renderTarget = (options & NativeTexture_RenderTarget) != 0;
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide)
+        return nullptr;
+    if (!g_onDemand && !renderTarget) {
+        int limit = GR_D3D_GetMaxTextureSize();
+        width = GR_NativeTexture_PowerOfTwo(width, limit);
+        height = GR_NativeTexture_PowerOfTwo(height, limit);
+    }
+    NativeTexture* t = NewRecord(width, height, code);
+    t->renderTarget = renderTarget;
+    if (!(renderTarget && g_onDemand))
+        AllocateSystemCopy(t);
+    t->flags = renderTarget ? NativeTexture_DefaultPool : OrdinaryPoolFlag;
+    if (g_onDemand)
+        return t;
+    if (!GR_D3D_Device()) {
+        DeleteRecord(t);
+        return nullptr;
+    }
+    Result r = renderTarget ? CreateRenderTargetObjects(t) : CreatePlainTexture(t);
+    if (Failed(r)) {
+        dbg_csol->Output("CreateTexture failed - %08x\n", r);
+        DeleteRecord(t);
+        return nullptr;
+    }
+    SetDrawingSurface(t);
+    return t;
+}
+
+NativeTexture* GR_NativeTexture_CreateFromPixels(const uint8_t* pixels, int width, int height, TextureInfo* info)
+{
+    if (!pixels)
+        return nullptr;
+    NativeTexture* t = GR_NativeTexture_Create(width, height, 1, 0, TexFormat_ARGB);
+    if (!t)
+        return nullptr;
+    if (info) {
+        *info = TextureInfo();
+        info->width = t->width;
+        info->height = t->height;
+    }
+    GR_NativeTexture_Upload(t, 0, width, height, pixels);
+    return t;
+}
+
+NativeTexture* GR_NativeTexture_CreateFromData(const uint8_t* data, size_t size, TextureInfo* info, int32_t code)
+{
+    if (!data || size == 0)
+        return nullptr;
+    TextureInfo local;
+    if (!info)
+        info = &local;
+    *info = TextureInfo();
+    if (IsRaw(data, size)) {
+        uint32_t header[3];
+        if (size < RawHeaderSize)
+            return nullptr;
+        std::memcpy(header, data + 4, 12);
+        uint32_t width = header[0], height = header[1], kind = header[2];
+        if (kind > 1 || width == 0 || height == 0 || width > MaxSide || height > MaxSide)
+            return nullptr;
+        size_t count = size_t(width) * height;
+        size_t bytesPerPixel = kind == 0 ? 4 : 2;
+        if (count * bytesPerPixel > size - RawHeaderSize)
+            return nullptr;
+        // The caller's block is converted in place to the device's byte order.
+        uint8_t* pixels = const_cast<uint8_t*>(data) + RawHeaderSize;
+        for (size_t i = 0; i < count; ++i) {
+            if (kind == 0) {
+                std::swap(pixels[i * 4], pixels[i * 4 + 2]);
+            } else {
+                uint16_t v;
+                std::memcpy(&v, pixels + i * 2, 2);
+                v = uint16_t((v >> 12 & 0xF) | (v >> 4 & 0xF0) | (v << 4 & 0xF00) | (v << 12 & 0xF000));
+                std::memcpy(pixels + i * 2, &v, 2);
+            }
+        }
+        code = kind == 0 ? TexFormat_ARGB : TexFormat_A4R4G4B4;
+        info->bitsPerPixel = int32_t(bytesPerPixel * 8);
+        info->format = code;
+        NativeTexture* t;
+        if (g_onDemand) {
+            t = NewRecord(int(width), int(height), code);
+            t->flags = OrdinaryPoolFlag;
+            t->imageData = data;
+            t->imageSize = size;
+        } else {
+            t = GR_NativeTexture_Create(int(width), int(height), 1, 0, code);
+            if (t)
+                GR_NativeTexture_Upload(t, 0, int(width), int(height), pixels);
+        }
+        if (t) {
+            info->width = t->width;
+            info->height = t->height;
+        }
+        return t;
+    }
+    if (g_onDemand) {
+        NativeTexture* t = NewRecord(1, 1, code);
+        t->flags = OrdinaryPoolFlag;
+        // Data outside the game data and the built-in table is copied, so the
+        // texture can be made again whatever the caller does with its bytes.
+        if (GameData_Contains(data) || GR_BuiltinTexture_Contains(data)) {
+            t->imageData = data;
+        } else {
+            auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
+            std::memcpy(copy, data, size);
+            t->imageData = copy;
+            t->ownsImage = true;
+        }
+        t->imageSize = size;
+        if (ImageFile_Kind(data, size) == ImageFileKind::PNG) {
+            t->format = TexFormat_ARGB;
+            GR_NativeTexture_ReadImageSize(t);
+        } else {
+            int width = 0, height = 0;
+            if (!ImageFile_GetSize(data, size, &width, &height)) {
+                DeleteRecord(t);
+                return nullptr;
+            }
+            t->width = width;
+            t->height = height;
+        }
+        info->width = t->width;
+        info->height = t->height;
+        info->format = t->format;
+        return t;
+    }
+    if (!GR_D3D_Device())
+        return nullptr;
+    NativeTexture* t = NewRecord(1, 1, code);
+    if (!CreateFromImageFile(t, data, size, false)) {
+        DeleteRecord(t);
+        return nullptr;
+    }
+    SetDrawingSurface(t);
+    info->width = t->width;
+    info->height = t->height;
+    info->format = t->format;
+    return t;
+}
+
+void GR_NativeTexture_ReadImageSize(NativeTexture* t)
+{
+    if (!t || !t->imageData)
+        return;
+    int width = 0, height = 0;
+    if (!Image_GetPNGSize(t->imageData, t->imageSize, &width, &height, true)) {
+        dbg_csol->Output("an error occured\n");
+        return;
+    }
+    t->width = width;
+    t->height = height;
+}
+
+bool SetupD3DTexture(NativeTexture* t)
+{
+    Host::GraphicsDevice* device = GR_D3D_Device();
+    if (!t || !device)
+        return false;
+    if (t->texture)
+        return true;
+    Result r = OK;
+    bool ok = true;
+    if (t->imageData && IsRaw(t->imageData, t->imageSize)) {
+        r = CreatePlainTexture(t);
+        ok = !Failed(r) && FillLevel(t, 0, t->imageData + RawHeaderSize, size_t(t->width) * BytesPerPixel(t->format),
+                                      size_t(t->width) * BytesPerPixel(t->format), t->height);
+    } else if (t->imageData) {
+        ok = CreateFromImageFile(t, t->imageData, t->imageSize, true);
+    } else if (t->systemPixels && !t->renderTarget) {
+        r = CreatePlainTexture(t);
+        ok = !Failed(r) && FillLevel(t, 0, t->systemPixels, size_t(t->width) * BytesPerPixel(t->format),
+                                      size_t(t->width) * BytesPerPixel(t->format), t->height);
+    } else {
+        r = CreateRenderTargetObjects(t);
+        ok = !Failed(r);
+        if (ok)
+            t->flags = (t->flags & NativeTexture_Changed) | NativeTexture_DefaultPool;
+    }
+    if (Failed(r))
+        dbg_csol->Output("SetupD3DTexture failed - %08x\n", r);
+    SetDrawingSurface(t);
+    return ok && t->texture;
+}
+
+void GR_NativeTexture_Ensure(NativeTexture* t)
+{
+    if (t && !t->texture)
+        SetupD3DTexture(t);
+}
+
+void GR_NativeTexture_Prefetch(NativeTexture* t)
+{
+    if (g_onDemand)
+        GR_NativeTexture_Ensure(t);
+}
+
+void GR_NativeTexture_Flush(NativeTexture* t)
+{
+    if (!g_onDemand || !t)
+        return;
+    ForgetTargets(t, true);
+    ReleaseRef(t->surface);
+    ReleaseRef(t->depthSurface);
+    ReleaseRef(t->texture);
+}
+
+void GR_NativeTexture_FlushAll(bool)
+{
+    for (NativeTexture* t = g_list; t; t = t->next)
+        GR_NativeTexture_Flush(t);
+}
+
+bool GR_NativeTexture_Upload(NativeTexture* t, int level, int width, int height, const uint8_t* pixels)
+{
+    if (!t || !pixels || width <= 0 || height <= 0 || level < 0 || level > 15)
+        return false;
+    if (t->systemPixels) {
+        if (t->format == TexFormat_A4R4G4B4) {
+            size_t bytes = std::min(size_t(width) * size_t(height), size_t(t->width) * size_t(t->height)) * 2;
+            std::memcpy(t->systemPixels, pixels, bytes);
+        } else {
+            int rows = std::min(height, t->height);
+            size_t rowBytes = size_t(std::min(width, t->width)) * 4;
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(t->systemPixels + size_t(y) * size_t(t->width) * 4, pixels + size_t(y) * size_t(width) * 4,
+                            rowBytes);
+        }
+    }
+    if (g_onDemand && !t->texture)
+        return SetupD3DTexture(t);
+    if (!t->systemPixels)
+        return false;
+    size_t stride = size_t(t->width) * size_t(BytesPerPixel(t->format));
+    int rows = std::max(t->height >> level, 1);
+    return FillLevel(t, level, t->systemPixels, stride, std::max(stride >> level, size_t(1)), rows);
+}
+
+bool GR_NativeTexture_UpdateRect(NativeTexture* t, int x, int y, int width, int height)
+{
+    if (!t || !t->systemPixels)
+        return false;
+    if (!t->texture)
+        return true;
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = int(std::min<int64_t>(int64_t(x) + width, t->width)), y1 = int(std::min<int64_t>(int64_t(y) + height, t->height));
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    size_t stride = size_t(t->width) * 4;
+    if (!(t->flags & NativeTexture_ManagedPool))
+        return FillLevel(t, 0, t->systemPixels, stride, stride, t->height);
+    Rect rect{x0, y0, x1, y1};
+    LockedRect locked;
+    if (Failed(t->texture->LockRect(0, &locked, &rect, 0)))
+        return false;
+    for (int row = y0; row < y1; ++row)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(row - y0) * size_t(locked.Pitch),
+                    t->systemPixels + size_t(row) * stride + size_t(x0) * 4, size_t(x1 - x0) * 4);
+    t->texture->UnlockRect(0);
+    return true;
+}
+
+void GR_NativeTexture_Resolve(NativeTexture* t)
+{
+    Host::GraphicsDevice* device = GR_D3D_Device();
+    if (!t || !device || !t->texture)
+        return;
+    t->flags &= ~uint32_t(NativeTexture_Changed);
+    Host::GraphicsSurface* level0 = nullptr;
+    if (Failed(t->texture->GetSurfaceLevel(0, &level0)))
+        return;
+    if (level0 != t->surface) {
+        Rect rect{0, 0, t->width, t->height};
+        device->StretchRect(t->surface, &rect, level0, &rect, TEXF_LINEAR);
+    }
+    level0->Release();
+}
+
+void GR_NativeTexture_Free(NativeTexture* t)
+{
+    if (!t)
+        return;
+    Batch_ForgetTexture(t);
+    if (SavedOnStack(t)) {
+        RuntimeError_Report("Cannot free this surface - call surface_reset_target before calling surface_free\n", false);
+        return;
+    }
+    ForgetTargets(t, false);
+    DeleteRecord(t);
+}
+
+int GR_NativeTexture_Count() { return g_count; }
+
+void GR_D3D_SetTexture(int stage, NativeTexture* t)
+{
+    Host::GraphicsDevice* device = GR_D3D_Device();
+    if (stage < 0 || stage > 8 || !device)
+        return;
+    if (!t) {
+        device->SetTexture(uint32_t(stage), nullptr);
+        return;
+    }
+    if (g_onDemand)
+        GR_NativeTexture_Ensure(t);
+    if (t->flags & NativeTexture_Changed)
+        GR_NativeTexture_Resolve(t);
+    device->SetTexture(uint32_t(stage), t->texture);
+    if (t->texture != g_lastBound) {
+        ++g_swaps;
+        g_lastBound = t->texture;
+    }
+}
+
+void GR_D3D_SetStageCombiners(bool blend)
+{
+    Host::GraphicsDevice* device = GR_D3D_Device();
+    if (!device)
+        return;
+    if (blend) {
+        device->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+        device->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+        device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+        device->SetTextureStageState(0, TSS_ALPHAOP, TOP_MODULATE);
+        device->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+        device->SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
+    } else {
+        device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+        device->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    }
+}
+
+int GR_Texture_SwapCount() { return g_swaps; }
+void GR_Texture_StartFrame() { g_swaps = 0; }
+
+bool GR_Surface_PushTarget()
+{
+    Host::GraphicsDevice* device = GR_D3D_Device();
+    if (g_depth >= RenderTargetStackDepth || !device)
+        return false;
+    RenderTargetLevel& level = g_stack[g_depth];
+    int targets = RenderTargetCount();
+    for (int i = 0; i < MaxTargets; ++i) {
+        level.surfaces[i] = nullptr;
+        level.textures[i] = nullptr;
+        if (i >= targets)
+            continue;
+        if (Failed(device->GetRenderTarget(uint32_t(i), &level.surfaces[i])))
+            level.surfaces[i] = nullptr;
+        level.textures[i] = g_current[i];
+    }
+    if (Failed(device->GetDepthStencilSurface(&level.depth)))
+        level.depth = nullptr;
+    ++g_depth;
+    return true;
+}
+
+bool GR_Surface_PopTarget()
+{
+    Host::GraphicsDevice* device = GR_D3D_Device();
+    if (!device || g_depth == 0)
+        return false;
+    GraphicsFlush();
+    RenderTargetLevel& level = g_stack[--g_depth];
+    bool ok = true;
+    for (int i = 0; i < MaxTargets && i < RenderTargetCount(); ++i) {
+        if (ok && (i == 0 || level.surfaces[i] || g_current[i]))
+            ok = !Failed(device->SetRenderTarget(uint32_t(i), level.surfaces[i]));
+        if (ok) {
+            g_current[i] = level.textures[i];
+            if (NativeTexture* t = g_current[i]) {
+                if (g_onDemand)
+                    GR_NativeTexture_Ensure(t);
+                t->flags |= NativeTexture_Changed;
+            }
+        }
+    }
+    if (ok)
+        ok = !Failed(device->SetDepthStencilSurface(level.depth));
+    // The saved references go back whatever happened.
+    for (Host::GraphicsSurface*& s : level.surfaces)
+        ReleaseRef(s);
+    ReleaseRef(level.depth);
+    return ok;
+}
+
+void GR_Surface_PopAllTargets()
+{
+    while (g_depth > 0)
+        GR_Surface_PopTarget();
+}
+
+bool GR_Surface_SetTarget(NativeTexture* t, int slot)
+{
+    Host::GraphicsDevice* device = GR_D3D_Device();
+    if (!device || !t)
+        return false;
+    GraphicsFlush();
+    if (g_onDemand)
+        GR_NativeTexture_Ensure(t);
+    if (slot < 0 || slot >= RenderTargetCount() || !t->surface)
+        return false;
+    Result r = device->SetRenderTarget(uint32_t(slot), t->surface);
+    if (slot == 0 && !Failed(r))
+        r = device->SetDepthStencilSurface(t->depthSurface);
+    g_current[slot] = t;
+    t->flags |= NativeTexture_Changed;
+    return !Failed(r);
+}
+
+int GR_Surface_StackDepth() { return g_depth; }
+
+NativeTexture* GR_Surface_CurrentTarget(int slot) { return slot >= 0 && slot < MaxTargets ? g_current[slot] : nullptr; }

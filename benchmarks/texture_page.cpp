@@ -1,0 +1,132 @@
+// Decoding and uploading a 2048 x 2048 texture page (the PNG image of a TXTR
+// page) against libpng's own decode of the same file in the same run. Needs a
+// display (run under xvfb-run). Compare DecodeAndUploadPage with
+// LibpngDecode: the goal is at most 1.2 times the bare decode.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <png.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Files/Graphics/Graphics_PNG.h"
+#include "Files/Graphics/Graphics_Support.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/TexturesM.h"
+#include "Host/Window/HostWindow.h"
+
+namespace {
+
+constexpr int Side = 2048;
+
+// A page of packed sprites: soft discs and gradient boxes on transparency.
+const std::vector<uint8_t>& PagePNG()
+{
+    static std::vector<uint8_t> file = [] {
+        std::vector<uint8_t> rgba(size_t(Side) * Side * 4, 0);
+        for (int cell = 0; cell < 256; ++cell) {
+            int cx = (cell % 16) * 128, cy = (cell / 16) * 128;
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 120; ++x) {
+                    uint8_t* p = &rgba[(size_t(cy + y) * Side + size_t(cx + x)) * 4];
+                    float dx = (x - 60) / 60.0f, dy = (y - 60) / 60.0f, r = std::sqrt(dx * dx + dy * dy);
+                    bool disc = cell % 2 == 0;
+                    if (disc && r > 1.0f)
+                        continue;
+                    p[0] = uint8_t(cell * 7 + x);
+                    p[1] = uint8_t(cell * 13 + y);
+                    p[2] = uint8_t(cell * 29);
+                    p[3] = disc ? uint8_t(255 * (1.0f - r * r)) : 255;
+                }
+        }
+        char path[] = "/tmp/vl_page_XXXXXX";
+        int fd = mkstemp(path);
+        close(fd);
+        write_png_file(path, rgba.data(), Side, Side);
+        std::vector<uint8_t> bytes;
+        if (FILE* f = std::fopen(path, "rb")) {
+            std::fseek(f, 0, SEEK_END);
+            bytes.resize(size_t(std::ftell(f)));
+            std::fseek(f, 0, SEEK_SET);
+            if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+                bytes.clear();
+            std::fclose(f);
+        }
+        std::remove(path);
+        return bytes;
+    }();
+    return file;
+}
+
+bool Device()
+{
+    static bool ready = [] {
+        Host::WindowDesc desc;
+        desc.width = 64;
+        desc.height = 64;
+        desc.visible = false;
+        return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc) && GR_D3D_Init(64, 64, 0);
+    }();
+    return ready;
+}
+
+void Report(benchmark::State& state)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * Side * Side * 4);
+    state.counters["file_KiB"] = double(PagePNG().size()) / 1024.0;
+}
+
+// The anchor: libpng decoding the file into blue-green-red-alpha pixels.
+void LibpngDecode(benchmark::State& state)
+{
+    const std::vector<uint8_t>& file = PagePNG();
+    std::vector<uint8_t> pixels(size_t(Side) * Side * 4);
+    for (auto _ : state) {
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_memory(&image, file.data(), file.size());
+        image.format = PNG_FORMAT_BGRA;
+        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    Report(state);
+}
+BENCHMARK(LibpngDecode)->Unit(benchmark::kMillisecond);
+
+void DecodePage(benchmark::State& state)
+{
+    const std::vector<uint8_t>& file = PagePNG();
+    for (auto _ : state) {
+        int w = 0, h = 0;
+        uint8_t* pixels = Image_DecodePNG(file.data(), file.size(), &w, &h, false);
+        benchmark::DoNotOptimize(pixels);
+        ReadPNG_Free(pixels);
+    }
+    Report(state);
+}
+BENCHMARK(DecodePage)->Unit(benchmark::kMillisecond);
+
+// What loading the game does per page: decode, create the device texture, upload.
+void DecodeAndUploadPage(benchmark::State& state)
+{
+    if (!Device()) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    const std::vector<uint8_t>& file = PagePNG();
+    for (auto _ : state) {
+        int id = GR_Texture_CreateFromPage(file.data(), file.size(), 0, false);
+        if (!GR_Texture_GetNative(id))
+            state.SkipWithError("texture creation failed");
+        GR_Texture_Free(id);
+    }
+    Report(state);
+}
+BENCHMARK(DecodeAndUploadPage)->Unit(benchmark::kMillisecond);
+
+} // namespace

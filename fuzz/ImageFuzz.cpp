@@ -1,0 +1,75 @@
+// libFuzzer target of the image loader: every input is decoded as the runner
+// decodes image data (by its first bytes, as PNG with and without reduction,
+// as a BMP stream), then made into textures on the recording device at once
+// and on demand, bound, read back and freed, as a game uses a texture page.
+// Bad input must give null with a message, never read out of bounds.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Graphics_PNG.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Graphics_ImageFile.h"
+#include "Files/Graphics_API/TexturesM.h"
+#include "Files/Platform/TBitmap.h"
+#include "Files/Support/Support_Stream.h"
+#include "Host/Window/HostWindow.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+void UseTexture(int id)
+{
+    NativeTexture* native = GR_Texture_GetNative(id);
+    GR_D3D_SetTexture(0, native);
+    if (native) {
+        uint8_t* back = GR_Surface_ReadPixels(native, 0, 0, 4, 4);
+        MemoryManager::Free(back);
+    }
+    GR_Texture_Free(id);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static DummyConsole quiet;
+    dbg_csol = silent_csol = rel_csol = &quiet;
+    static bool device = [] {
+        HostWindow_Init(Host::WindowBackend::Null);
+        Host::WindowDesc desc;
+        HostWindow_Create(desc);
+        return GR_D3D_Init(64, 64, 0);
+    }();
+    if (!device)
+        return 0;
+    // An exact-size copy, so that any read past the end is caught.
+    std::vector<uint8_t> copy(data, data + size);
+    int width = 0, height = 0;
+    MemoryManager::Free(ImageFile_Decode(copy.data(), size, &width, &height));
+    ImageFile_GetSize(copy.data(), size, &width, &height);
+    GR_Texture_SetGlobalScale(2);
+    ReadPNG_Free(Image_DecodePNG(copy.data(), size, &width, &height, true));
+    GR_Texture_SetGlobalScale(1);
+
+    CSupportStream stream;
+    stream.Attach(copy.data(), int64_t(size));
+    stream.SetBorrowed(true);
+    TBitmap* bitmap = TBitmap::Create();
+    bitmap->LoadFromStream(&stream);
+    CBitmap32 bitmap32;
+    bitmap32.ConstructFromTBitmap(*bitmap, true, true);
+    delete bitmap;
+
+    GR_Texture_SetCreateOnDemand(false);
+    UseTexture(GR_Texture_CreateFromPage(copy.data(), size, 0, false));
+    GR_Texture_SetCreateOnDemand(true);
+    UseTexture(GR_Texture_CreateFromPage(copy.data(), size, 0, false));
+    GR_Texture_SetCreateOnDemand(false);
+    GR_Texture_FreeAll();
+    return 0;
+}

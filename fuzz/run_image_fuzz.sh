@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Fuzzes the image loader (PNG, JPEG, GIF, BMP, DDS, "RAW " blocks, textures
+# made from them) for a bounded time under AddressSanitizer and
+# UndefinedBehaviorSanitizer, seeded with tests/images/data and the built-in images.
+#   fuzz/run_image_fuzz.sh [seconds=60] [build-dir=build/fuzz] [jobs=1]
+# Exits non-zero when an input crashes the loader or reads out of bounds (the
+# crashing input is left in the build directory).
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+SECONDS_TO_RUN="${1:-60}"
+DIR="${2:-$ROOT/build/fuzz}"
+JOBS="${3:-1}"
+source "$ROOT/fuzz/fuzz_build.sh" fuzz_images builtin_image_seeds
+CORPUS="$DIR/image_corpus"
+mkdir -p "$CORPUS"
+cp "$ROOT"/tests/images/data/* "$CORPUS"/
+"$DIR/tools/image_fixtures/builtin_image_seeds" "$CORPUS"
+cd "$DIR"
+ASAN_OPTIONS=detect_leaks=0 "$DIR/tools/image_fixtures/fuzz_images" -max_total_time="$SECONDS_TO_RUN" \
+  -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 -jobs="$JOBS" -workers="$JOBS" "$CORPUS"

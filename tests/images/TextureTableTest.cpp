@@ -1,0 +1,286 @@
+// The texture table, native textures and the render-target stack on the
+// recording device (no GPU).
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/TexturesM.h"
+#include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
+#include "Host/Window/HostWindow.h"
+#include "ImageTestSupport.h"
+
+using Host::RecordedCall;
+
+class TextureTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(HostWindow_Init(Host::WindowBackend::Null));
+        Host::WindowDesc desc;
+        HostWindow_Create(desc);
+        ASSERT_TRUE(GR_D3D_Init(64, 64, 0));
+        GR_Texture_FreeAll();
+        textures = GR_NativeTexture_Count();
+        GR_Texture_StartFrame();
+        g_RuntimeErrors.quietError = true;
+        g_RuntimeErrors.lastErrorText = RefString_Drop(g_RuntimeErrors.lastErrorText);
+    }
+    void TearDown() override
+    {
+        GR_Surface_PopAllTargets();
+        GR_Texture_DeleteAll();
+        GR_Texture_SetCreateOnDemand(false);
+        EXPECT_EQ(GR_NativeTexture_Count(), textures); // nothing left behind
+        GR_D3D_Shutdown();
+        HostWindow_Shutdown();
+    }
+    size_t Count(RecordedCall::Kind kind) { return HostGraphics_CountRecordedCalls(GR_D3D_Device(), kind); }
+    int textures = 0;
+};
+
+TEST_F(TextureTableTest, FreedIdsAreHandedOutAgain)
+{
+    uint32_t pixels[4] = {};
+    int a = GR_Texture_CreateFromPixels(2, 2, reinterpret_cast<uint8_t*>(pixels), 16);
+    int b = GR_Texture_CreateFromPixels(2, 2, reinterpret_cast<uint8_t*>(pixels), 16);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+    GR_Texture_Free(a);
+    EXPECT_FALSE(GR_Texture_Exists(a));
+    EXPECT_EQ(GR_Texture_GetNative(a), nullptr);
+    GR_Texture_Free(a); // a free id is ignored
+    GR_Texture_Free(99);
+    EXPECT_EQ(GR_Texture_CreateFromPixels(2, 2, reinterpret_cast<uint8_t*>(pixels), 16), a);
+    EXPECT_EQ(GR_Texture_Count(), 2);
+}
+
+TEST_F(TextureTableTest, ScalesComeFromThePowerOfTwoDeviceTexture)
+{
+    std::vector<uint8_t> pixels(100 * 50 * 4, 0x7F);
+    int id = GR_Texture_CreateFromPixels(100, 50, pixels.data(), pixels.size());
+    ASSERT_NE(GR_Texture_GetNative(id), nullptr);
+    EXPECT_EQ(GR_Texture_GetNative(id)->width, 128);
+    EXPECT_EQ(GR_Texture_GetNative(id)->height, 64);
+    EXPECT_FLOAT_EQ(GR_Texture_GetUScale(id), 0.78125f);
+    EXPECT_FLOAT_EQ(GR_Texture_GetVScale(id), 0.78125f);
+    for (int bad : {-1, id + 1, 5000}) {
+        EXPECT_EQ(GR_Texture_GetUScale(bad), 1.0f);
+        EXPECT_EQ(GR_Texture_GetVScale(bad), 1.0f);
+        EXPECT_FALSE(GR_Texture_Exists(bad));
+    }
+}
+
+TEST_F(TextureTableTest, SizeRule)
+{
+    struct Case {
+        int requested, limit, size;
+    };
+    const Case cases[] = {{100, 8192, 128}, {60, 8192, 64}, {100, 64, 64}, {1, 8192, 1}, {0, 8192, 1},
+                          {64, 64, 64},     {65, 100, 100}, {8193, 8192, 8192}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GR_NativeTexture_PowerOfTwo(c.requested, c.limit), c.size) << c.requested << " " << c.limit;
+    // On demand, and for render targets, the size stays as asked.
+    NativeTexture* target = GR_NativeTexture_Create(100, 60, 1, NativeTexture_RenderTarget, TexFormat_ARGB);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->width, 100);
+    EXPECT_EQ(target->height, 60);
+    GR_NativeTexture_Free(target);
+    GR_Texture_SetCreateOnDemand(true);
+    NativeTexture* deferred = GR_NativeTexture_Create(100, 60, 1, 0, TexFormat_ARGB);
+    EXPECT_EQ(deferred->width, 100);
+    EXPECT_EQ(deferred->texture, nullptr);
+    GR_NativeTexture_Free(deferred);
+}
+
+TEST_F(TextureTableTest, ExactPixelSizeNeverDecodesAnImage)
+{
+    // 4 x 1 pixels whose bytes look like a PNG signature.
+    uint8_t bytes[16] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3, 4, 5, 6, 7, 8};
+    DebugCapture debug;
+    int id = GR_Texture_CreateFromPixels(4, 1, bytes, sizeof bytes);
+    NativeTexture* native = GR_Texture_GetNative(id);
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(debug.Text().find("PNG"), std::string::npos);
+    EXPECT_EQ(std::memcmp(native->systemPixels, bytes, 16), 0);
+    // Any other size is image data: here not a readable image.
+    int other = GR_Texture_CreateFromPixels(4, 1, bytes, 15);
+    EXPECT_EQ(GR_Texture_GetNative(other), nullptr);
+    EXPECT_TRUE(GR_Texture_Exists(other)); // an id with no texture draws nothing
+    EXPECT_EQ(GR_Texture_GetUScale(other), 4.0f);
+}
+
+TEST_F(TextureTableTest, NullBitmapAllocatesNoId)
+{
+    EXPECT_EQ(GR_Texture_CreateFromBitmap32(nullptr), -1);
+    EXPECT_EQ(GR_Texture_Count(), 0);
+    CBitmap32 bitmap;
+    bitmap.ConstructFilled(3, 3, 0x00FF00);
+    int id = GR_Texture_CreateFromBitmap32(&bitmap);
+    ASSERT_NE(GR_Texture_GetNative(id), nullptr);
+    EXPECT_EQ(PixelAt(GR_Texture_GetNative(id)->systemPixels, 0), 0xFF00FF00u);
+}
+
+TEST_F(TextureTableTest, AlphaMapsBecomeWhitePixels)
+{
+    const uint8_t alpha[] = {0, 128, 255, 7};
+    int id = GR_Texture_CreateFromAlpha(2, 2, alpha);
+    ASSERT_GE(id, 0);
+    NativeTexture* native = GR_Texture_GetNative(id);
+    EXPECT_EQ(PixelAt(native->systemPixels, 0), 0x00FFFFFFu);
+    EXPECT_EQ(PixelAt(native->systemPixels, 1), 0x80FFFFFFu);
+    EXPECT_EQ(PixelAt(native->systemPixels, size_t(native->width)), 0xFFFFFFFFu); // second row
+    EXPECT_EQ(GR_Texture_CreateFromAlpha(0, 2, alpha), -1);
+}
+
+TEST_F(TextureTableTest, RawBlocksAreConvertedInPlaceEachTime)
+{
+    uint8_t block[16 + 8] = {'R', 'A', 'W', ' ', 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
+                             0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    TextureInfo info;
+    NativeTexture* first = GR_NativeTexture_CreateFromData(block, sizeof block, &info, TexFormat_ARGB);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(info.width, 2);
+    EXPECT_EQ(block[16], 0x33);
+    EXPECT_EQ(block[18], 0x11);
+    EXPECT_EQ(PixelAt(first->systemPixels, 0), 0x44112233u);
+    NativeTexture* second = GR_NativeTexture_CreateFromData(block, sizeof block, &info, TexFormat_ARGB);
+    EXPECT_EQ(block[16], 0x11); // swapped back
+    GR_NativeTexture_Free(first);
+    GR_NativeTexture_Free(second);
+    // 16-bit pixels: the four fields reversed.
+    uint8_t block16[18] = {'R', 'A', 'W', ' ', 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0x34, 0x12};
+    NativeTexture* small = GR_NativeTexture_CreateFromData(block16, sizeof block16, &info, TexFormat_ARGB);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->format, TexFormat_A4R4G4B4);
+    EXPECT_EQ(block16[16], 0x21);
+    EXPECT_EQ(block16[17], 0x43);
+    GR_NativeTexture_Free(small);
+    // Blocks whose pixels are not all there, or of another kind.
+    uint8_t shortBlock[20] = {'R', 'A', 'W', ' ', 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    uint8_t otherKind[24] = {'R', 'A', 'W', ' ', 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    EXPECT_EQ(GR_NativeTexture_CreateFromData(shortBlock, sizeof shortBlock, &info, 6), nullptr);
+    EXPECT_EQ(GR_NativeTexture_CreateFromData(otherKind, sizeof otherKind, &info, 6), nullptr);
+}
+
+TEST_F(TextureTableTest, ImageFilesBecomeTexturesOfTheirSize)
+{
+    for (const char* name : {"rgb_3x2.png", "rgb_8x8.jpg", "transparent_4x2.gif", "rgb_3x2.bmp"}) {
+        std::vector<uint8_t> file = ImageFixture(name);
+        int id = GR_Texture_CreateFromPage(file.data(), file.size(), 0, false);
+        NativeTexture* native = GR_Texture_GetNative(id);
+        ASSERT_NE(native, nullptr) << name;
+        ASSERT_NE(native->texture, nullptr) << name;
+        const TextureRecord* record = GR_Texture_Get(id);
+        EXPECT_EQ(record->width, native->width) << name;
+        EXPECT_FLOAT_EQ(GR_Texture_GetUScale(id), 1.0f) << name;
+    }
+    // On demand: the size from the header, the device texture at first use.
+    GR_Texture_SetCreateOnDemand(true);
+    std::vector<uint8_t> png = ImageFixture("rgb_3x2.png");
+    int id = GR_Texture_CreateFromPage(png.data(), png.size(), 0, false);
+    NativeTexture* deferred = GR_Texture_GetNative(id);
+    ASSERT_NE(deferred, nullptr);
+    EXPECT_EQ(deferred->width, 3);
+    EXPECT_EQ(deferred->texture, nullptr);
+    EXPECT_TRUE(deferred->ownsImage); // a copy: the caller's bytes may go
+    png.assign(png.size(), 0);
+    GR_D3D_SetTexture(0, deferred);
+    ASSERT_NE(deferred->texture, nullptr);
+    Host::Gfx::LockedRect locked;
+    ASSERT_EQ(deferred->texture->LockRect(0, &locked, nullptr, Host::Gfx::LOCK_READONLY), Host::Gfx::OK);
+    EXPECT_EQ(PixelAt(static_cast<uint8_t*>(locked.pBits), 0), 0xFFFF0000u);
+    deferred->texture->UnlockRect(0);
+    GR_NativeTexture_Flush(deferred);
+    EXPECT_EQ(deferred->texture, nullptr);
+    GR_Texture_Preload(id);
+    EXPECT_NE(deferred->texture, nullptr);
+}
+
+TEST_F(TextureTableTest, RenderTargetStackHoldsEightLevels)
+{
+    for (int i = 0; i < RenderTargetStackDepth; ++i)
+        ASSERT_TRUE(GR_Surface_PushTarget()) << i;
+    EXPECT_FALSE(GR_Surface_PushTarget());
+    EXPECT_EQ(GR_Surface_StackDepth(), 8);
+    for (int i = 0; i < RenderTargetStackDepth; ++i)
+        ASSERT_TRUE(GR_Surface_PopTarget()) << i;
+    EXPECT_FALSE(GR_Surface_PopTarget());
+    EXPECT_EQ(GR_Surface_StackDepth(), 0);
+}
+
+TEST_F(TextureTableTest, TargetsAreRestoredAndDrawnTargetsResolveOnce)
+{
+    int surface = GR_Texture_Create(32, 16, true, true, 0);
+    NativeTexture* target = GR_Texture_GetNative(surface);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(GR_Surface_PushTarget());
+    ASSERT_TRUE(GR_Surface_SetTarget(target, 0));
+    EXPECT_EQ(GR_Surface_CurrentTarget(0), target);
+    EXPECT_FALSE(GR_Surface_SetTarget(target, 4)); // no such slot
+    ASSERT_TRUE(GR_Surface_PopTarget());
+    EXPECT_EQ(GR_Surface_CurrentTarget(0), nullptr);
+    HostGraphics_ClearRecordedCalls(GR_D3D_Device());
+    GR_D3D_SetTexture(0, target);
+    GR_D3D_SetTexture(0, target);
+    EXPECT_EQ(Count(RecordedCall::Kind::StretchRect), 1u);
+    EXPECT_EQ(Count(RecordedCall::Kind::SetTexture), 2u);
+    GR_D3D_SetTexture(9, target);
+    EXPECT_EQ(Count(RecordedCall::Kind::SetTexture), 2u);
+    EXPECT_EQ(GR_Texture_SwapCount(), 1);
+}
+
+TEST_F(TextureTableTest, FreeingASavedTargetIsRefusedUntilItIsPopped)
+{
+    int surface = GR_Texture_Create(16, 16, true, false, 0);
+    NativeTexture* target = GR_Texture_GetNative(surface);
+    ASSERT_TRUE(GR_Surface_PushTarget());
+    ASSERT_TRUE(GR_Surface_SetTarget(target, 0));
+    ASSERT_TRUE(GR_Surface_PushTarget()); // target is now saved on the stack
+    int before = GR_NativeTexture_Count();
+    GR_NativeTexture_Free(target);
+    std::string error = g_RuntimeErrors.lastErrorText ? g_RuntimeErrors.lastErrorText->text : "";
+    EXPECT_NE(error.find("Cannot free this surface - call surface_reset_target before calling surface_free"),
+              std::string::npos);
+    EXPECT_EQ(GR_NativeTexture_Count(), before);
+    EXPECT_NE(target->surface, nullptr); // still usable
+    ASSERT_TRUE(GR_Surface_PopTarget());
+    EXPECT_EQ(GR_Surface_CurrentTarget(0), target);
+    ASSERT_TRUE(GR_Surface_PopTarget());
+    GR_Texture_Free(surface);
+    EXPECT_EQ(GR_NativeTexture_Count(), before - 1);
+}
+
+TEST_F(TextureTableTest, PageEntryHandlesAreCheckedIntegers)
+{
+    uint8_t entries[2][22] = {};
+    int64_t a = TextureHandle_FromEntry(entries[0]);
+    int64_t b = TextureHandle_FromEntry(entries[1]);
+    EXPECT_GE(a, TextureHandle_First);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(TextureHandle_FromEntry(entries[0]), a);
+    EXPECT_EQ(TextureHandle_ToEntry(a), entries[0]);
+    EXPECT_EQ(TextureHandle_ToEntry(b), entries[1]);
+    for (int64_t wrong : {int64_t(0), int64_t(5), TextureHandle_First - 1, b + 1, int64_t(-1),
+                          int64_t(reinterpret_cast<intptr_t>(entries[0]))})
+        EXPECT_EQ(TextureHandle_ToEntry(wrong), nullptr) << wrong;
+    TextureHandle_Forget(entries[0]);
+    EXPECT_EQ(TextureHandle_ToEntry(a), nullptr);
+    EXPECT_EQ(TextureHandle_ToEntry(b), entries[1]);
+    EXPECT_EQ(TextureHandle_FromEntry(nullptr), -1);
+}
+
+TEST_F(TextureTableTest, SurfaceKindsTheDeviceRefusesLeaveAnIdWithoutTexture)
+{
+    DebugCapture debug;
+    int id = GR_Texture_Create(16, 8, true, false, 1); // format code 12
+    EXPECT_TRUE(GR_Texture_Exists(id));
+    EXPECT_EQ(GR_Texture_GetNative(id), nullptr);
+    EXPECT_NE(debug.Text().find("CreateTexture failed - 8876086c\n"), std::string::npos) << debug.Text();
+    EXPECT_EQ(GR_Texture_GetUScale(id), 16.0f); // texel size 1
+    GR_D3D_SetTexture(0, GR_Texture_GetNative(id)); // binding no texture is harmless
+}
