@@ -115,6 +115,8 @@ TEST_F(AudioEngine, TheContainersSoundsBecomeTheSoundTable)
     EXPECT_NEAR(Real("audio_sound_length", {1}), 0.5, 1e-6);
     RValue name = Call("audio_get_name", {0});
     EXPECT_EQ(RValue_Kind(&name), KIND_STRING);
+    EXPECT_STREQ(RValue_GetStringText(&name), "snd_tone");
+    RValue_Free(&name);
 }
 
 TEST_F(AudioEngine, VoiceIdsCountUpFrom400001AndNeverRepeat)
