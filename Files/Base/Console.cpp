@@ -4,11 +4,14 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Platform/MemoryManager.h"
+#include "Host/Terminal/HostTerminal.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 namespace {
 TConsole g_debugConsole(1);
@@ -17,25 +20,49 @@ TConsole g_silentAsDebug(1);
 DummyConsole g_silentConsole;
 std::atomic<void (*)(const char*)> g_debuggerSink{nullptr};
 
-void AppendToFile(const std::string& path, const char* text, size_t length)
-{
-    if (FILE* file = std::fopen(path.c_str(), "a+")) {
-        std::fwrite(text, 1, length, file);
-        std::fclose(file);
-    }
-}
+// A log file stays open from its first line to the end of the process (or until
+// its name changes); every line is flushed at once, so the file is complete
+// after a crash without reopening the file for each line.
+struct LogFile {
+    std::mutex lock;
+    std::string path;
+    FILE* file = nullptr;
 
-// Standard-output form of a new-format game's text: CR LF and LF CR pairs become LF.
-void WriteFoldedLineBreaks(const char* text)
-{
-    for (const char* p = text; *p; ++p) {
-        if ((p[0] == '\r' && p[1] == '\n') || (p[0] == '\n' && p[1] == '\r')) {
-            std::fputc('\n', stdout);
-            ++p;
-        } else {
-            std::fputc(*p, stdout);
+    void Append(const std::string& name, const char* text, size_t length)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (file && name != path) {
+            std::fclose(file);
+            file = nullptr;
+        }
+        if (!file) {
+            file = std::fopen(name.c_str(), "a+");
+            path = name;
+        }
+        if (file) {
+            std::fwrite(text, 1, length, file);
+            std::fflush(file);
         }
     }
+};
+// Never destroyed: consoles may still be called while other globals are torn
+// down; the C library closes the files at exit.
+LogFile& g_debugLog = *new LogFile;
+LogFile& g_outputLog = *new LogFile;
+
+// Standard-output form of a new-format game's text: CR LF and LF CR pairs become LF.
+std::string FoldLineBreaks(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if ((p[0] == '\r' && p[1] == '\n') || (p[0] == '\n' && p[1] == '\r')) {
+            out += '\n';
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
 }
 } // namespace
 
@@ -59,17 +86,19 @@ void TConsole::Output(const char* format, ...)
 
     const ConsoleSettings& settings = g_ConsoleSettings;
     if (!settings.newFormatGame && !settings.quiet)
-        std::fwrite(buffer, 1, length, stdout);
+        HostTerminal_Write(stdout, buffer, length);
     if (auto sink = g_debuggerSink.load())
         sink(buffer);
     if (m_logFlag == 1) {
         if (settings.debugOutputSwitch)
-            AppendToFile(settings.debugOutputFile, buffer, length);
+            g_debugLog.Append(settings.debugOutputFile, buffer, length);
     } else if (settings.outputSwitch) {
-        AppendToFile(settings.outputFile, buffer, length);
+        g_outputLog.Append(settings.outputFile, buffer, length);
     }
-    if (settings.newFormatGame && !settings.quiet)
-        WriteFoldedLineBreaks(buffer);
+    if (settings.newFormatGame && !settings.quiet) {
+        const std::string folded = FoldLineBreaks(buffer);
+        HostTerminal_Write(stdout, folded.data(), folded.size());
+    }
     std::fflush(stdout);
 }
 

@@ -11,6 +11,13 @@ uint64_t g_startCount = 0;
 
 int32_t g_SleepMargin = 10;
 
+int32_t Timing_ClampSleepMargin(int64_t milliseconds)
+{
+    return static_cast<int32_t>(milliseconds < 0 ? 0 : milliseconds > kSleepMarginMax ? kSleepMarginMax : milliseconds);
+}
+
+void Timing_SetSleepMargin(int64_t milliseconds) { g_SleepMargin = Timing_ClampSleepMargin(milliseconds); }
+
 void Timing_SetSource(const TimingSource* source) { g_source = source ? source : &kHostSource; }
 
 void Timing_Init() { g_startCount = g_source->now(); }
@@ -26,11 +33,15 @@ void Timing_Sleep(int64_t microseconds)
         microseconds = 3000000;
     uint64_t start = Timing_GetMicroseconds();
     uint64_t end = start + static_cast<uint64_t>(microseconds);
-    int64_t ms = (microseconds - static_cast<int64_t>(g_SleepMargin) * 1000) / 1000;
+    const int64_t margin = Timing_ClampSleepMargin(g_SleepMargin);
+    int64_t ms = (microseconds - margin * 1000) / 1000;
     if (ms > 0)
         g_source->sleep(ms * 1000);
     for (;;) {
         Platform_ProcessMessages();
+        // A quit request ends the wait: the run ends without waiting out the frame.
+        if (g_RunState.quit)
+            break;
         uint64_t now = Timing_GetMicroseconds();
         if (now < start || now >= end)
             break;

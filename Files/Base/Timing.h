@@ -12,13 +12,23 @@ void Timing_SetSource(const TimingSource* source); // null: the host clock
 
 extern int32_t g_SleepMargin; // milliseconds polled at the end of a wait; default 10
 
+// The sleep margin is kept within 0 .. kSleepMarginMax milliseconds: a negative
+// margin would make the coarse sleep unbounded, and a margin beyond a frame
+// turns every wait into polling that keeps a core busy. The coarse sleep here
+// wakes well within a millisecond, so the default is also the largest margin.
+constexpr int32_t kSleepMarginMax = 10;
+int32_t Timing_ClampSleepMargin(int64_t milliseconds);
+// Sets the margin, clamped ("-sleepmargin", "SleepMargin" of "options.ini").
+void Timing_SetSleepMargin(int64_t milliseconds);
+
 void Timing_Init();
 // Microseconds since Timing_Init.
 uint64_t Timing_GetMicroseconds();
 // The clock's raw reading taken by Timing_Init.
 uint64_t Timing_GetStartReading();
 // Sleeps all but the sleep margin, then polls the clock (pumping window
-// messages) until the time is up. At most three seconds; 0 or less returns at once.
+// messages) until the time is up. At most three seconds; 0 or less returns at
+// once. A quit request (a Quit event pumped, a quit signal) ends the wait.
 void Timing_Sleep(int64_t microseconds);
 void Timing_Wait(int64_t microseconds);
 void Thread_Sleep(uint32_t milliseconds);

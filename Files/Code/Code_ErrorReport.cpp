@@ -17,6 +17,7 @@
 #include "Files/Runner/Runner.h"
 #include "Host/Clipboard/HostClipboard.h"
 #include "Host/MessageBox/HostMessageBox.h"
+#include "Host/Terminal/HostTerminal.h"
 #include "Host/Window/HostWindow.h"
 
 #include <cctype>
@@ -173,7 +174,8 @@ void RuntimeError_Show(const char* text, bool fatal)
         rel_csol->Output("ERROR!!! :: %s\n", text);
         // Standard output is closed to a quiet run's consoles; errors still reach the terminal.
         if (g_ConsoleSettings.quiet) {
-            std::fprintf(stderr, "ERROR!!! :: %s\n", text);
+            const std::string line = std::string("ERROR!!! :: ") + text + "\n";
+            HostTerminal_Write(stderr, line.data(), line.size());
             std::fflush(stderr);
         }
     }

@@ -127,6 +127,13 @@ int Code_Add(int codeIndex, bool flag)
     return s_count++;
 }
 
+bool Code_EntryExists(int codeIndex)
+{
+    if (GameLink_IsCompiled()) return GameLink_Function(codeIndex) != nullptr;
+    CodeEntry entry;
+    return Code_ReadEntry(codeIndex, &entry);
+}
+
 CCode* Code_GetByIndex(int position) { return position >= 0 && position < s_count ? s_items[position] : nullptr; }
 
 void Code_ClearList()

@@ -58,6 +58,8 @@ void Code_SetInterpreter(CodeInterpreter interpreter);
 
 // The list of creation-code records rooms address by position.
 int Code_Add(int codeIndex, bool flag);
+// A code index that names code: a function of the compiled game, or an entry of the CODE chunk.
+bool Code_EntryExists(int codeIndex);
 CCode* Code_GetByIndex(int position);
 // Deletes every record of the list and empties it (before a container is read).
 void Code_ClearList();

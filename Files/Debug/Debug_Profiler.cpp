@@ -7,8 +7,10 @@
 #include "Files/Runner/Platform_Services.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Run/GameData.h"
 #include "Platform/MemoryManager.h"
+#include "Host/FileSystem/HostFileSystem.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -127,8 +129,13 @@ void CProfiler::Init(const char* dumpFile, int intervalSeconds)
     if (m_hasDumpFile) {
         m_enabled = true;
         m_dumpFile = dumpFile;
-        if (!HasFolder(m_dumpFile))
-            m_dumpFile = Platform_GetSavePrePend() + m_dumpFile;
+        // A name without a folder goes to the save area, checked to stay inside it.
+        if (!HasFolder(m_dumpFile)) {
+            const std::string name = m_dumpFile;
+            m_dumpFile = LoadSave_PathUnder(Platform_GetSavePrePend(), name);
+            if (m_dumpFile.empty())
+                dbg_csol->Output("Profile dump: %s cannot be placed in the save area; no dump is written\n", name.c_str());
+        }
     }
 }
 
@@ -250,7 +257,7 @@ void CProfiler::FrameEnd()
             }
         }
     }
-    if (m_hasDumpFile && m_dumpInterval > 0) {
+    if (m_hasDumpFile && !m_dumpFile.empty() && m_dumpInterval > 0) {
         int64_t now = Now();
         if (!m_dumpedOnce) {
             m_dumpedOnce = true;
@@ -290,10 +297,14 @@ void CProfiler::Reset()
 
 void CProfiler::DumpToFile()
 {
-    FILE* file = std::fopen(m_dumpFile.c_str(), "w");
+    // The folder is made when missing; only a regular file is written (a FIFO
+    // or a device in its place is refused without blocking).
+    std::string error;
+    FILE* file = File_MakeParentDirectories(m_dumpFile, &error) ? HostFS_OpenRegularForWrite(m_dumpFile, &error) : nullptr;
     dbg_csol->Output("Dumping profile data to %s\n", m_dumpFile.c_str());
     if (!file) {
         dbg_csol->Output("...FAILED to open file\n");
+        dbg_csol->Output("%s: %s\n", m_dumpFile.c_str(), error.c_str());
         return;
     }
 

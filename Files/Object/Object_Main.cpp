@@ -21,19 +21,6 @@ CHash<CObjectDef>& Table()
     return *s_table;
 }
 
-// Throws when following the parents of any definition comes back to it.
-void CheckParentsAcyclic(const GameChunk& chunk)
-{
-    CHashIterator<CObjectDef> it;
-    for (CObjectDef* def = it.Begin(&Table()); def != nullptr; def = it.Next()) {
-        int steps = 0;
-        for (const CObjectDef* p = def->ParentDef(); p != nullptr; p = p->ParentDef()) {
-            if (p == def || ++steps > s_count)
-                GameData_Fail(chunk.Name(), "the parents of object %d form a loop", def->index);
-        }
-    }
-}
-
 } // namespace
 
 void Object_InitTable()
@@ -55,8 +42,9 @@ void Object_Load(const GameChunk& chunk)
         def->LoadFromChunk(chunk, at);
         def->SetName(chunk.NamedString(chunk.U32(at, "object record"), "object name"));
     }
+    // References to missing parents and parent loops were refused by the
+    // container's checks (GameCheck.h) before this chunk is read.
     Object_LinkParents();
-    CheckParentsAcyclic(chunk);
 }
 
 void Object_LinkParents()

@@ -12,6 +12,7 @@
 #include "Files/Runner/FrameLoop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 int32_t g_InstanceIdCounter = 100000;
@@ -35,8 +36,19 @@ void FreeText(char*& text)
 
 bool GameHasCode() { return g_GameData.codeChunkPresent || GameLink_IsCompiled(); }
 
-// A code record for a CODE entry named by a room record: its position in the code list, -1 for none.
-int32_t CodePosition(int32_t codeIndex) { return GameHasCode() && codeIndex != -1 ? Code_Add(codeIndex, false) : -1; }
+// A code record for a CODE entry named by a room record: its position in the
+// code list, -1 for none. A code index that names no code refuses the container.
+int32_t CodePosition(const GameChunk& chunk, int32_t codeIndex, const char* what)
+{
+    if (!GameHasCode() || codeIndex == -1)
+        return -1;
+    if (!Code_EntryExists(codeIndex))
+        GameData_Fail(chunk.Name(), "%s %d names no code", what, codeIndex);
+    return Code_Add(codeIndex, false);
+}
+
+// A scale or rotation that is not a finite number takes its neutral value.
+float Finite(float value, float neutral) { return std::isfinite(value) ? value : neutral; }
 
 // Reads the records of the list at listAt (0: none) into aligned copies (records
 // may lie at any offset); adjust sees each copy and its bytes in the container.
@@ -201,7 +213,7 @@ void CRoom::LoadFromChunk(const GameChunk& chunk, uint32_t at)
     if (GameHasCode()) {
         FreeText(creationCodeName);
         creationCodeName = String_Duplicate("");
-        creationCode = Code_GetByIndex(CodePosition(chunk.S32(at + 32)));
+        creationCode = Code_GetByIndex(CodePosition(chunk, chunk.S32(at + 32), "room creation code"));
     }
     uint16_t flags = chunk.U16(at + 36);
     viewsEnabled = (flags & 1) != 0;
@@ -269,12 +281,20 @@ void CRoom::LoadFromChunk(const GameChunk& chunk, uint32_t at)
                                     &ownDefinition.instances, [&](RoomInstanceRecord& record, uint8_t* inContainer) {
                                         // The code fields become positions in the code list (-1:
                                         // none), in the copy and in the container alike.
-                                        record.creationCode = CodePosition(record.creationCode);
-                                        record.preCreateCode = CodePosition(record.preCreateCode);
+                                        record.creationCode =
+                                            CodePosition(chunk, record.creationCode, "instance creation code");
+                                        record.preCreateCode =
+                                            CodePosition(chunk, record.preCreateCode, "instance pre-create code");
+                                        record.xscale = Finite(record.xscale, 1.0f);
+                                        record.yscale = Finite(record.yscale, 1.0f);
+                                        record.rotation = Finite(record.rotation, 0.0f);
                                         std::memcpy(inContainer, &record, sizeof record);
                                     });
     ReadRecords<RoomTileRecord>(chunk, chunk.U32(at + 52), "room tile", &ownDefinition.ownTiles,
-                                &ownDefinition.tiles, [](RoomTileRecord&, uint8_t*) {});
+                                &ownDefinition.tiles, [](RoomTileRecord& record, uint8_t*) {
+                                    record.xscale = Finite(record.xscale, 1.0f);
+                                    record.yscale = Finite(record.yscale, 1.0f);
+                                });
 }
 
 void CRoom::Assign(const CRoom* source, bool createInstances)

@@ -189,3 +189,36 @@ struct GameChunk {
         return at;
     }
 };
+
+// Walks the chunks of a container (its FORM frame already checked) and calls
+// visit for each. Throws GameDataError for a chunk whose length does not fit
+// and for a second copy of a chunk with data: which copy a reader would take
+// is not defined, so the container is refused.
+template <class Visit>
+void GameChunk_Walk(uint8_t* container, uint32_t size, Visit&& visit)
+{
+    uint32_t seen[64];
+    size_t seenCount = 0;
+    uint64_t pos = 8;
+    while (pos < size) {
+        if (size - pos < 8) GameData_Fail("FORM", "chunk header at offset %llu is cut off", (unsigned long long)pos);
+        GameChunk chunk;
+        chunk.base = container;
+        chunk.size = size;
+        std::memcpy(&chunk.tag, container + pos, 4);
+        std::memcpy(&chunk.length, container + pos + 4, 4);
+        chunk.start = uint32_t(pos + 8);
+        if (chunk.length > size - chunk.start)
+            GameData_Fail(chunk.Name(), "length %u runs past the end of the file", chunk.length);
+        if (chunk.length != 0) {
+            for (size_t i = 0; i < seenCount; ++i)
+                if (seen[i] == chunk.tag)
+                    GameData_Fail(chunk.Name(), "a second copy of the chunk at offset %llu", (unsigned long long)pos);
+            if (seenCount == sizeof seen / sizeof seen[0])
+                GameData_Fail(chunk.Name(), "more than %zu different chunks", seenCount);
+            seen[seenCount++] = chunk.tag;
+        }
+        visit(chunk);
+        pos = uint64_t(chunk.start) + chunk.length;
+    }
+}

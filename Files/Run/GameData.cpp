@@ -17,6 +17,7 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/GameCheck.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
@@ -175,29 +176,12 @@ bool DispatchChunk(const GameChunk& chunk)
     case GameChunk_Tag("STAT"): return true;
     default:
         dbg_csol->Output("unknown Chunk %s:%d\n", chunk.Name().c_str(), int(chunk.tag));
+        if (s_error.empty()) s_error = "bad game file: " + chunk.Name() + " chunk: no reader knows this chunk";
         return false;
     }
 }
 
 } // namespace
-
-void GameData_Walk(uint8_t* container, uint32_t size, const std::function<void(const GameChunk&)>& visit)
-{
-    uint64_t pos = 8;
-    while (pos < size) {
-        if (size - pos < 8) GameData_Fail("FORM", "chunk header at offset %llu is cut off", (unsigned long long)pos);
-        GameChunk chunk;
-        chunk.base = container;
-        chunk.size = size;
-        std::memcpy(&chunk.tag, container + pos, 4);
-        std::memcpy(&chunk.length, container + pos + 4, 4);
-        chunk.start = uint32_t(pos + 8);
-        if (chunk.length > size - chunk.start)
-            GameData_Fail(chunk.Name(), "length %u runs past the end of the file", chunk.length);
-        visit(chunk);
-        pos = uint64_t(chunk.start) + chunk.length;
-    }
-}
 
 const std::string& GameData_GetError() { return s_error; }
 
@@ -230,7 +214,8 @@ bool GameData_ReadHeader(uint8_t* container, uint32_t size)
     }
     try {
         CheckForm(container, size);
-        GameData_Walk(container, size, [](const GameChunk& chunk) {
+        GameCheck_Container(container, size);
+        GameChunk_Walk(container, size, [](const GameChunk& chunk) {
             if (chunk.length == 0) return;
             switch (chunk.tag) {
             case GameChunk_Tag("GEN8"):
@@ -284,7 +269,8 @@ bool GameData_ProcessChunks(uint8_t* container, uint32_t size)
         s_containerStart = container;
         s_containerEnd = container + size;
         CheckForm(container, size);
-        GameData_Walk(container, size, [&](const GameChunk& chunk) {
+        GameCheck_Container(container, size);
+        GameChunk_Walk(container, size, [&](const GameChunk& chunk) {
             silent_csol->Output("Process Chunk: %s   %d\n", chunk.Name().c_str(), int(chunk.length));
             if (chunk.length != 0 && !DispatchChunk(chunk)) result = false;
         });
@@ -375,7 +361,11 @@ void TXTR_Load(const GameChunk& chunk)
         if (at == 0) continue;
         int16_t index = int16_t(pages.U16(at + 20));
         if (index < 0 || uint32_t(index) >= list.count) {
+            // Left as it was, an index past the textures could read as the id of
+            // an unrelated texture: the entry names no texture (as -1 does).
             dbg_csol->Output("what!!!!\n");
+            const uint16_t none = 0xFFFF;
+            std::memcpy(pages.Bytes(at + 20, 2), &none, 2);
             continue;
         }
         uint16_t id = uint16_t(ids[index]);
@@ -388,7 +378,7 @@ bool DebugInfo_Load(uint8_t* data, uint32_t size)
     g_DebugInfo = DebugInfo();
     try {
         CheckForm(data, size);
-        GameData_Walk(data, size, [](const GameChunk& chunk) {
+        GameChunk_Walk(data, size, [](const GameChunk& chunk) {
             silent_csol->Output("Process Chunk: %s   %d\n", chunk.Name().c_str(), int(chunk.length));
             switch (chunk.tag) {
             case GameChunk_Tag("DBGI"): g_DebugInfo.dbgi = chunk.Field(4, 0, "debug information"); break;

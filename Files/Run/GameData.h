@@ -129,6 +129,3 @@ extern IniDefaults g_IniDefaults;
 using IniLookup = std::function<const char*(const char* section, const char* key)>;
 void Options_ReadDefaultSection(const IniLookup& lookup);
 
-// Walks the chunks of a container and calls visit for each; throws
-// GameDataError for a container whose lengths do not fit.
-void GameData_Walk(uint8_t* container, uint32_t size, const std::function<void(const GameChunk&)>& visit);

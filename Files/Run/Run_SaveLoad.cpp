@@ -1,7 +1,6 @@
 #include "Files/Run/Run_SaveLoad.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -12,6 +11,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_State.h"
 #include "Files/Run/GameData.h"
@@ -351,15 +351,9 @@ void ApplyGame(const std::vector<uint8_t>& bytes, GameSavedState* state)
 std::string ResolveIn(const std::string& folder, const char* name)
 {
     const std::string text = name;
-    if (text.empty() || text.size() > GAME_SAVE_MAX_NAME)
+    if (text.size() > GAME_SAVE_MAX_NAME)
         return {};
-    const std::filesystem::path path(text);
-    if (path.is_absolute() || path.has_root_name() || path.has_root_directory())
-        return {};
-    for (const std::filesystem::path& part : path)
-        if (part == "..")
-            return {};
-    return folder + text;
+    return LoadSave_PathUnder(folder, text);
 }
 
 void Queue(std::vector<uint8_t> bytes)
@@ -405,19 +399,10 @@ bool Game_Save(const char* name)
     }
     CGameStateStream stream(GAME_SAVE_INITIAL_SIZE);
     Game_SaveState(&stream);
-    std::error_code error;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty())
-        std::filesystem::create_directories(parent, error);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    bool written = file != nullptr;
-    if (file) {
-        const size_t length = static_cast<size_t>(stream.Length());
-        written = std::fwrite(stream.Data(), 1, length, file) == length;
-        written = std::fclose(file) == 0 && written;
-    }
+    std::string error;
+    const bool written = LoadSave_WriteFile(path, stream.Data(), static_cast<size_t>(stream.Length()), &error);
     if (!written)
-        dbg_csol->Output("WARNING: Game save failed, %s could not be written\n", path.c_str());
+        dbg_csol->Output("WARNING: Game save failed, %s could not be written (%s)\n", path.c_str(), error.c_str());
     return written;
 }
 
@@ -448,7 +433,7 @@ void Game_Load(const char* name)
             path = bundle;
     }
     std::vector<uint8_t> bytes;
-    if (path.empty() || !HostFS_ReadFile(path, &bytes)) {
+    if (path.empty() || !HostFS_ReadFile(path, kSaveFileMaxBytes, &bytes)) {
         dbg_csol->Output("WARNING: Game load failed, %s not found\n", path.empty() ? name : path.c_str());
         return;
     }

@@ -1,13 +1,12 @@
 #include "Files/Run/Run_Score.h"
 
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 ScoreTexts g_ScoreTexts;
@@ -73,7 +72,8 @@ std::vector<uint8_t> Encode()
     return out;
 }
 
-std::string SavePath() { return Platform_GetSavePrePend() + kFileName; }
+// Empty when the game has no save area.
+std::string SavePath() { return LoadSave_PathUnder(Platform_GetSavePrePend(), kFileName); }
 
 } // namespace
 
@@ -117,17 +117,10 @@ void Score_Show() {}
 
 bool Score_SaveToFile(const std::string& path)
 {
-    std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(parent, error);
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    if (path.empty())
         return false;
-    std::vector<uint8_t> bytes = Encode();
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fclose(file) == 0 && written;
+    const std::vector<uint8_t> bytes = Encode();
+    const bool written = LoadSave_WriteFile(path, bytes.data(), bytes.size(), nullptr);
     if (written)
         g_changed = false;
     return written;
@@ -137,7 +130,8 @@ void Score_LoadFromFile(const std::string& path)
 {
     g_changed = false;
     std::vector<uint8_t> bytes;
-    if (!HostFS_ReadFile(path, &bytes) || bytes.size() < 8 || std::memcmp(bytes.data(), kMagic, 4) != 0 ||
+    // A FIFO, a device or a file larger than any table is foreign: never read.
+    if (!HostFS_ReadFile(path, kSmallFileMaxBytes, &bytes) || bytes.size() < 8 || std::memcmp(bytes.data(), kMagic, 4) != 0 ||
         bytes.size() < GetU32(bytes.data() + 4))
         return;
     const size_t end = bytes.size();
@@ -173,7 +167,7 @@ void Score_LoadFromFile(const std::string& path)
 void Score_Load()
 {
     std::string path = SavePath();
-    if (!HostFS_FileExists(path))
+    if (path.empty() || !HostFS_FileExists(path))
         path = Platform_GetProgramDirectory() + kFileName;
     Score_LoadFromFile(path);
 }

@@ -118,7 +118,7 @@ void ParseCommandLine(const std::vector<std::string>& rawTokens)
             g_Options.profileDumpFile = next();
             g_Options.profileDumpInterval = std::atoi(next().c_str());
         } else if (token == "-sleepmargin") {
-            g_SleepMargin = std::atoi(next().c_str());
+            Timing_SetSleepMargin(std::atoi(next().c_str()));
             g_Options.sleepMarginFromCommandLine = true;
         } else if (token == "-multivb") {
             g_Options.vertexBufferMethodFromCommandLine = true;

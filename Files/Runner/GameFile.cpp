@@ -1,6 +1,7 @@
 #include "Files/Runner/GameFile.h"
 
 #include "Files/Base/Console.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Code/Code_Execute.h"
@@ -38,18 +39,20 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-uint8_t* CopyBlock(const uint8_t* data, size_t size)
-{
-    uint8_t* block = new uint8_t[size ? size : 1];
-    if (size)
-        std::memcpy(block, data, size);
-    return block;
-}
+// The container and the debug-information block; g_GameImage points into them.
+std::vector<uint8_t> g_imageStorage;
+std::vector<uint8_t> g_debugInfoStorage;
 
-// No container: the message box and exit code 1, or the game's end in a relaunched pass.
-void FailNoGame()
+// No container: the message box and exit code 1, or the game's end in a
+// relaunched pass. A missing file is "Unable to find game!!"; a file that is
+// there but cannot be used says why.
+void FailNoGame(Host::FileReadStatus status = Host::FileReadStatus::Missing)
 {
-    std::string text = "Unable to find game!!: " + g_GameFile;
+    std::string text = status == Host::FileReadStatus::Missing
+                           ? "Unable to find game!!: " + g_GameFile
+                           : "Unable to load game!!: " + g_GameFile + " " + HostFS_ReadStatusText(status);
+    if (status == Host::FileReadStatus::TooLarge)
+        text += " (the limit is " + std::to_string(kGameFileMaxBytes) + " bytes)";
     if (text.size() > 1024)
         text.resize(1024);
     Platform_MessageBox(text.c_str());
@@ -110,28 +113,33 @@ bool RunnerLoadGame()
     size_t dot = g_GameFile.find_last_of('.');
     if (dot != std::string::npos) {
         std::string debugFile = g_GameFile.substr(0, dot) + ".obdebug";
-        std::vector<uint8_t> bytes;
-        if (HostFS_FileExists(debugFile) && HostFS_ReadFile(debugFile, &bytes)) {
-            g_GameImage.debugInfo = CopyBlock(bytes.data(), bytes.size());
-            g_GameImage.debugInfoSize = static_cast<uint32_t>(bytes.size());
+        if (HostFS_FileExists(debugFile) && HostFS_ReadFile(debugFile, kSaveFileMaxBytes, &g_debugInfoStorage) &&
+            !g_debugInfoStorage.empty()) {
+            g_GameImage.debugInfo = g_debugInfoStorage.data();
+            g_GameImage.debugInfoSize = static_cast<uint32_t>(g_debugInfoStorage.size());
             DebugInfo_Load(g_GameImage.debugInfo, g_GameImage.debugInfoSize);
         }
     }
 
     silent_csol->Output("Reading File %s\n", g_GameFile.c_str());
+    Host::FileReadStatus status = Host::FileReadStatus::Ok;
     if (hasEmbedded) {
         // Readers rewrite records in place, so every load works on its own copy.
-        g_GameImage.data = CopyBlock(embedded, embeddedSize);
-        g_GameImage.size = embeddedSize;
+        g_imageStorage.assign(embedded, embedded + embeddedSize);
     } else {
-        std::vector<uint8_t> bytes;
-        if (HostFS_FileExists(g_GameFile) && HostFS_ReadFile(g_GameFile, &bytes) && bytes.size() <= 0xFFFFFFFFu) {
-            g_GameImage.data = CopyBlock(bytes.data(), bytes.size());
-            g_GameImage.size = static_cast<uint32_t>(bytes.size());
-            silent_csol->Output("Loaded File %s(%d)\n", g_GameFile.c_str(), static_cast<int>(g_GameImage.size));
-        } else {
+        // The type and the size are checked before a byte is read, and the file
+        // is read straight into the image (no second copy).
+        status = HostFS_ReadRegularFile(g_GameFile, kGameFileMaxBytes, &g_imageStorage);
+        if (status == Host::FileReadStatus::Ok && g_imageStorage.empty())
+            status = Host::FileReadStatus::ReadError;
+        if (status == Host::FileReadStatus::Ok)
+            silent_csol->Output("Loaded File %s(%d)\n", g_GameFile.c_str(), static_cast<int>(g_imageStorage.size()));
+        else
             rel_csol->Output("FAILED to load File %s\n", g_GameFile.c_str());
-        }
+    }
+    if (status == Host::FileReadStatus::Ok) {
+        g_GameImage.data = g_imageStorage.data();
+        g_GameImage.size = static_cast<uint32_t>(g_imageStorage.size());
     }
 
     if (g_GameImage.data && g_GameImage.size >= 4 &&
@@ -140,7 +148,7 @@ bool RunnerLoadGame()
         Buffer_RegisterContainer(g_GameImage.data, g_GameImage.size);
     }
     if (!g_GameImage.data)
-        FailNoGame();
+        FailNoGame(status);
     if (g_homeGame.empty())
         g_homeGame = g_GameFile;
     return false;
@@ -163,8 +171,8 @@ void Runner_FreeGameData()
     GameLink_Set(nullptr);
     Callstack_SetHeadAddress(nullptr);
     GameData_Forget();
-    delete[] g_GameImage.data;
-    delete[] g_GameImage.debugInfo;
+    std::vector<uint8_t>().swap(g_imageStorage);
+    std::vector<uint8_t>().swap(g_debugInfoStorage);
     g_GameImage = GameImage{};
     Path_FreeAll();
     TimeLine_FreeAll();
@@ -190,13 +198,14 @@ const std::string& Platform_GetSavePrePend()
 {
     if (!g_savePrefix.empty())
         return g_savePrefix;
-    const std::string& name = g_GameHeader.gameName;
-    if (name.empty())
-        return g_savePrefix;
+    // The game name becomes one safe folder component; a game without a name
+    // gets a fixed folder, never the current directory.
     std::string base = HostSystem_UserDataFolder();
     if (base.empty())
         return g_savePrefix;
-    g_savePrefix = base + "/" + name + "/";
+    if (base.back() != '/')
+        base += '/';
+    g_savePrefix = base + LoadSave_SaveFolderName(g_GameHeader.gameName) + "/";
     silent_csol->Output("SavePrePend = %s\n", g_savePrefix.c_str());
     return g_savePrefix;
 }

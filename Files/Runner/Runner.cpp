@@ -51,6 +51,7 @@
 #include "Host/Crash/HostCrash.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Host/MessageBox/HostMessageBox.h"
+#include "Host/Signal/HostSignal.h"
 #include "Host/Window/HostWindow.h"
 
 #include <algorithm>
@@ -88,6 +89,21 @@ std::string FolderOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// A container that fails its checks in either pass is refused whole: nothing
+// of it is used, the reason is shown, and the process ends with exit code 1
+// (a pass started by a game change ends its game instead).
+void RefuseContainer()
+{
+    Platform_MessageBox(("Unable to load the game: " + GameData_GetError()).c_str());
+    if (!g_LaunchedByChange) {
+        // Whatever the passes loaded before the refusal is freed before the exit.
+        Runner_Shutdown();
+        Runner_FreeGlobals();
+        Runner_Exit(1);
+    }
+    EndGame();
 }
 
 } // namespace
@@ -282,6 +298,7 @@ bool PrepareGame()
     CRand_Seed(2101988);
     if (!LoadGameData()) {
         dbg_csol->Output("Failed to load the game\n");
+        RefuseContainer();
         return false;
     }
     Variable_InitGlobalVarFlags();
@@ -295,6 +312,11 @@ bool PrepareGame()
 
 void Run_Start()
 {
+    // A Quit that arrived during start-up (the window closed) ends the run before it begins.
+    if (g_RunState.quit) {
+        g_RunState.running = 0;
+        return;
+    }
     if (g_RunState.running == 0) {
         g_RunState.running = 1;
         Game_Start();
@@ -349,11 +371,7 @@ void Runner_StartUp()
         Variable_SetGlobalObject(OBObjectBase::Alloc(slots, KIND_UNSET, false));
     };
     if (!GameData_ReadHeader(g_GameImage.data, g_GameImage.size)) {
-        // A container that fails its checks is refused whole: nothing of it is used.
-        Platform_MessageBox(("Unable to load the game: " + GameData_GetError()).c_str());
-        if (!g_LaunchedByChange)
-            Runner_Exit(1);
-        EndGame();
+        RefuseContainer();
         return;
     }
     silent_csol->Output("Create Window\n");
@@ -387,11 +405,15 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
     RunnerLoadGame_SetCompiledGame(fillLink);
     Thread_MarkMainThread();
     g_CommandLine = arguments;
-    HostWindow_InstallQuitSignals();
+    // Until the frame loop runs, a quit request cannot reach it: it ends the process at once.
+    HostSignal_BeginImmediateExit();
+    HostSignal_InstallQuitHandlers();
     // '@' files are moved only inside the program's own folder, once per process.
     Platform_ExpandAtFileNames(FolderOf(Platform_GetExePath()));
 
     do {
+        // The previous pass posted its own Quit at its end; it does not reach this pass.
+        HostWindow_DiscardQuit();
         g_RelaunchSwitch = false;
         g_HasGameFile = false;
         g_GameFile.clear();
@@ -411,6 +433,7 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         if (!Runner_InitSubsystems())
             return 1;
         Runner_StartUp();
+        HostSignal_EndImmediateExit();
         RunnerWindow_Focus();
         while (g_RunState.running == 1) {
             Runner_Frame();
@@ -422,9 +445,14 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         Platform_PostQuit();
         Runner_Shutdown();
         Runner_PrepareRelaunch();
+        // A quit signal ends the process, not only this pass: no exit game follows it.
+        if (HostSignal_QuitReceived())
+            g_RelaunchSwitch = false;
         Runner_FreeGlobals();
         RunnerWindow_Destroy();
         g_FirstPass = false;
+        if (g_RelaunchSwitch)
+            HostSignal_BeginImmediateExit();
     } while (g_RelaunchSwitch);
     return 0;
 }

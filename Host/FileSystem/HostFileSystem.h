@@ -1,10 +1,19 @@
 #pragma once
 // File-system services the engine needs beyond the C++ standard library.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace Host {
+enum class FileReadStatus : uint8_t {
+    Ok,
+    Missing,    // does not exist
+    Unopenable, // exists but cannot be opened (permissions)
+    NotRegular, // a folder, FIFO, socket or device (links are followed first)
+    TooLarge,   // larger than the caller's limit
+    ReadError,
+};
 struct DirEntry {
     std::string name;
     bool isRegular = false;   // a regular file (not a symlink, not a directory)
@@ -26,5 +35,17 @@ bool HostFS_CreateDirectory(const std::string& path); // true when it exists aft
 bool HostFS_RenameNoReplace(const std::string& from, const std::string& to);
 // Entries of a folder without "." and "..".
 std::vector<Host::DirEntry> HostFS_ListDirectory(const std::string& path);
-// Reads a whole file; false when it cannot be opened or read.
-bool HostFS_ReadFile(const std::string& path, std::vector<uint8_t>* bytes);
+// Reads a whole regular file of at most maxBytes. The type and the size are
+// checked on the opened file before a byte is read: a FIFO never blocks, a
+// device is never read, a file over the limit is not read at all.
+Host::FileReadStatus HostFS_ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes);
+// HostFS_ReadRegularFile as a yes or no.
+bool HostFS_ReadFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes);
+// Why a read failed, for messages ("is not a regular file", ...).
+const char* HostFS_ReadStatusText(Host::FileReadStatus status);
+// Opens a regular file for writing, created when missing and emptied; a FIFO,
+// device or folder in its place is refused without blocking. Null on failure,
+// with the reason in *error (may be null).
+std::FILE* HostFS_OpenRegularForWrite(const std::string& path, std::string* error);
+// Creates the folder and every missing parent; false with the reason in *error (may be null).
+bool HostFS_CreateDirectories(const std::string& path, std::string* error);

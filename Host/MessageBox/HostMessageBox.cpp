@@ -1,5 +1,7 @@
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Host/MessageBox/MessageBoxBackend.h"
+#include "Host/Signal/HostSignal.h"
+#include "Host/Terminal/HostTerminal.h"
 
 #include <cstdio>
 #include <mutex>
@@ -37,11 +39,17 @@ int HostMessageBox_Show(const char* caption, const char* text, const std::vector
     if (provider)
         return provider(captionText, bodyText, buttons);
     if (backend == Host::MessageBoxBackend::SDL) {
+        // The box holds the main thread until it is closed: a quit request meanwhile
+        // closes it with the process.
+        HostSignal_BeginModal();
         int pressed = Host::MessageBox_ShowSDL(captionText, bodyText, buttons, defaultButton);
+        HostSignal_EndModal();
         if (pressed >= 0)
             return pressed;
     }
     // No box can be shown: the text goes to standard error and the default answers.
-    std::fprintf(stderr, "%s: %s\n", captionText.c_str(), bodyText.c_str());
+    // Without a caption the text stands alone (no leading ": ").
+    const std::string line = (captionText.empty() ? std::string() : captionText + ": ") + bodyText + "\n";
+    HostTerminal_Write(stderr, line.data(), line.size());
     return defaultButton;
 }

@@ -1,17 +1,16 @@
 #include "Host/Window/HostWindow.h"
 #include "Host/Window/WindowBackend.h"
 
+#include "Host/Signal/HostSignal.h"
+
 #include <atomic>
-#include <csignal>
 #include <memory>
 
 namespace {
 std::unique_ptr<Host::IWindowBackend> g_backend;
 Host::WindowBackend g_kind = Host::WindowBackend::Null;
-// Set from any thread or a signal handler; turned into one Quit event by PollEvent.
-volatile std::sig_atomic_t g_quitPosted = 0;
-
-void OnQuitSignal(int) { g_quitPosted = 1; }
+// Set from any thread; turned into one Quit event by PollEvent.
+std::atomic<bool> g_quitPosted{false};
 
 Host::IWindowBackend& Backend()
 {
@@ -53,8 +52,7 @@ bool HostWindow_Exists() { return Backend().Exists(); }
 
 bool HostWindow_PollEvent(Host::Event* event)
 {
-    if (g_quitPosted) {
-        g_quitPosted = 0;
+    if (HostSignal_TakeQuit() || g_quitPosted.exchange(false)) {
         *event = Host::Event{};
         event->kind = Host::EventKind::Quit;
         return true;
@@ -62,16 +60,9 @@ bool HostWindow_PollEvent(Host::Event* event)
     return Backend().PollEvent(event);
 }
 
-void HostWindow_PostQuit() { g_quitPosted = 1; }
+void HostWindow_PostQuit() { g_quitPosted = true; }
 
-void HostWindow_InstallQuitSignals()
-{
-    struct sigaction action = {};
-    action.sa_handler = OnQuitSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
+void HostWindow_DiscardQuit() { g_quitPosted = false; }
 
 bool HostWindow_IsActive() { return Backend().IsActive(); }
 void HostWindow_SetCaption(const char* caption) { Backend().SetCaption(caption ? caption : ""); }

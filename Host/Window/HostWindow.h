@@ -1,7 +1,7 @@
 #pragma once
 // The main window and its event queue. Two backends: SDL (a real window with
 // a current OpenGL 3.3 core context, depth 24, stencil 8, double-buffered) and
-// Null (no window, no GL; events come only from HostWindow_PostQuit and signals).
+// Null (no window, no GL; events come only from HostWindow_PostQuit and quit signals).
 #include <cstdint>
 #include <vector>
 
@@ -70,10 +70,11 @@ bool HostWindow_Exists();
 
 // Takes the next pending event; false when none is left.
 bool HostWindow_PollEvent(Host::Event* event);
-// Queues a Quit event. Safe from any thread and from a signal handler.
+// Queues a Quit event. Safe from any thread. A quit signal (Host/Signal) is
+// delivered as a Quit event as well.
 void HostWindow_PostQuit();
-// SIGINT and SIGTERM post Quit from now on.
-void HostWindow_InstallQuitSignals();
+// Drops a Quit queued by HostWindow_PostQuit and not yet taken.
+void HostWindow_DiscardQuit();
 
 // Queues the close request a user makes with the window's close button.
 void HostWindow_PostClose();

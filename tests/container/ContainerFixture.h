@@ -41,10 +41,12 @@ public:
     }
 
     // Packs the game; image holds the container, and a link record for the
-    // function table is installed (every entry runs StubFunction).
-    vlpack::PackResult Pack(const vlpack::GameDescription& game)
+    // function table is installed (every entry runs StubFunction). Unchecked
+    // writes containers that the runner refuses, to test its refusals.
+    vlpack::PackResult Pack(const vlpack::GameDescription& game,
+                            vlpack::PackCheck check = vlpack::PackCheck::RefuseWhatTheRunnerRefuses)
     {
-        vlpack::PackResult result = vlpack::Pack(game);
+        vlpack::PackResult result = vlpack::Pack(game, check);
         image = result.container;
         functionNames = result.functions;
         functions.clear();

@@ -12,6 +12,10 @@
 #include "Files/Script/Script_Main.h"
 #include "ContainerWriter.h"
 #include <functional>
+#include <limits>
+#include <stdexcept>
+
+#include "Files/Room/Room_Class.h"
 
 namespace {
 
@@ -141,7 +145,7 @@ TEST_F(ContainerTest, TexturePagesGetTextureIdsAndBadIndicesSayWhat)
         return v;
     };
     EXPECT_EQ(textureField(0), 1);
-    EXPECT_EQ(textureField(1), 2);
+    EXPECT_EQ(textureField(1), -1); // names no texture, rather than a texture id 2 made later
     EXPECT_EQ(textureField(2), -1);
     size_t first = debug.text.find("what!!!!\n");
     ASSERT_NE(first, std::string::npos);
@@ -228,6 +232,112 @@ TEST_F(ContainerTest, OptionsIniDefaultSection)
     EXPECT_FALSE(g_IniDefaults.debugMode);
     EXPECT_EQ(g_IniDefaults.overlaySwitch, 0);
     EXPECT_TRUE(g_IniDefaults.trace);
+}
+
+
+// References that cannot be resolved: the writer refuses to write them, and a
+// container that holds them anyway is refused by the runner's first pass,
+// with the same text.
+TEST_F(ContainerTest, UnresolvableReferencesAreRefusedByTheWriterAndTheReader)
+{
+    struct Case {
+        const char* name;
+        std::function<void(vlpack::GameDescription&)> edit;
+        std::string message;
+    };
+    const std::vector<uint8_t> noSprites = {0, 0, 0, 0};
+    const std::vector<Case> cases = {
+        {"parent", [](vlpack::GameDescription& g) { g.objects[1].parent = 5; },
+         "bad game file: OBJT chunk: object 1 has parent 5, which is not an object"},
+        {"instance object", [](vlpack::GameDescription& g) { g.rooms[0].instances[0].object = 7; },
+         "bad game file: ROOM chunk: instance 0 of room 0 names object 7, which is not an object"},
+        {"sprite", [&](vlpack::GameDescription& g) { g.objects[0].sprite = 0, g.extraChunks.push_back({"SPRT", noSprites}); },
+         "bad game file: OBJT chunk: object 0 has sprite 0, which is not a sprite"},
+        {"mask", [&](vlpack::GameDescription& g) { g.objects[1].mask = 3, g.extraChunks.push_back({"SPRT", noSprites}); },
+         "bad game file: OBJT chunk: object 1 has mask 3, which is not a sprite"},
+        {"window", [](vlpack::GameDescription& g) { g.header.windowWidth = 4294967295u; },
+         "bad game file: GEN8 chunk: window size 4294967295 x 600 is out of range (1 to 16384)"},
+        {"window height 0", [](vlpack::GameDescription& g) { g.header.windowHeight = 0; },
+         "bad game file: GEN8 chunk: window size 800 x 0 is out of range (1 to 16384)"},
+        {"second copy", [](vlpack::GameDescription& g) { g.extraChunks = {{"ZZZZ", {1, 2, 3, 4}}, {"ZZZZ", {5, 6, 7, 8}}}; },
+         "bad game file: ZZZZ chunk: a second copy of the chunk at offset"},
+    };
+    for (const Case& c : cases) {
+        vlpack::GameDescription game = SmallGame();
+        c.edit(game);
+        try {
+            Pack(game);
+            ADD_FAILURE() << c.name << ": packed";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.name << ": " << e.what();
+        }
+        Pack(game, vlpack::PackCheck::Unchecked);
+        EXPECT_FALSE(FirstPass()) << c.name;
+        EXPECT_EQ(GameData_GetError().rfind(c.message, 0), 0u) << c.name << ": " << GameData_GetError();
+        EXPECT_FALSE(BothPasses()) << c.name;
+    }
+    // A negative index is "none" wherever the format says so, not a reference.
+    vlpack::GameDescription game = SmallGame();
+    game.objects[1].parent = -100;
+    game.objects[0].sprite = -5;
+    game.rooms[0].instances[0].object = -1;
+    Pack(game);
+    EXPECT_TRUE(BothPasses()) << GameData_GetError();
+}
+
+TEST_F(ContainerTest, TexturePagesWithoutATxtrChunkAfterThemAreRefused)
+{
+    vlpack::GameDescription game = SmallGame();
+    game.texturePages.resize(2);
+    Pack(game);
+    const uint32_t txtr = ChunkData("TXTR");
+    std::memcpy(&image[txtr - 8], "TXTX", 4);
+    EXPECT_FALSE(FirstPass());
+    EXPECT_EQ(GameData_GetError(), "bad game file: TXTR chunk: no TXTR chunk follows TPAG: its 2 texture page entries name no texture");
+}
+
+TEST_F(ContainerTest, CodeIndicesThatNameNoCodeAreRefused)
+{
+    struct Case {
+        const char* name;
+        uint32_t field; // offset in the room record (0x1000 + n: in the first instance record)
+        std::string message;
+    };
+    for (const Case& c : {Case{"room", 32, "bad game file: ROOM chunk: room creation code 9999 names no code"},
+                          Case{"instance", 0x1000 + 16, "bad game file: ROOM chunk: instance creation code 9999 names no code"},
+                          Case{"pre-create", 0x1000 + 36, "bad game file: ROOM chunk: instance pre-create code 9999 names no code"},
+                          Case{"negative", 32, "bad game file: ROOM chunk: room creation code -2 names no code"}}) {
+        Pack(SmallGame());
+        const uint32_t room = Word(ChunkData("ROOM") + 4);
+        const uint32_t instance = Word(Word(room + 48) + 4);
+        const uint32_t at = c.field >= 0x1000 ? instance + (c.field - 0x1000) : room + c.field;
+        PutWord(at, std::string(c.name) == "negative" ? uint32_t(-2) : 9999u);
+        EXPECT_TRUE(FirstPass()) << c.name;
+        EXPECT_FALSE(BothPasses()) << c.name;
+        EXPECT_EQ(GameData_GetError(), c.message) << c.name;
+    }
+}
+
+TEST_F(ContainerTest, ScalesAndRotationsThatAreNoNumbersTakeTheirNeutralValues)
+{
+    vlpack::GameDescription game = SmallGame();
+    game.rooms[0].instances[0].scaleX = std::numeric_limits<float>::quiet_NaN();
+    game.rooms[0].instances[0].scaleY = -std::numeric_limits<float>::infinity();
+    game.rooms[0].instances[0].rotation = std::numeric_limits<float>::quiet_NaN();
+    vlpack::RoomTile tile;
+    tile.scaleX = std::numeric_limits<float>::infinity();
+    tile.scaleY = 2.5f;
+    game.rooms[0].tiles = {tile};
+    Pack(game);
+    ASSERT_TRUE(BothPasses()) << GameData_GetError();
+    const RoomDefinitionRecords* records = Room_Get(0)->definition;
+    ASSERT_EQ(records->instances.size(), 1u);
+    EXPECT_EQ(records->instances[0]->xscale, 1.0f);
+    EXPECT_EQ(records->instances[0]->yscale, 1.0f);
+    EXPECT_EQ(records->instances[0]->rotation, 0.0f);
+    ASSERT_EQ(records->tiles.size(), 1u);
+    EXPECT_EQ(records->tiles[0]->xscale, 1.0f);
+    EXPECT_EQ(records->tiles[0]->yscale, 2.5f); // finite values are kept
 }
 
 } // namespace

@@ -174,7 +174,16 @@ TEST_F(ObjectDefTest, ParentLoopIsRefused)
 {
     vlpack::GameDescription game = Chain();
     game.objects[0].parent = 2;
-    Pack(game);
+    // The writer refuses to write it; the reader refuses it when written anyway.
+    try {
+        Pack(game);
+        ADD_FAILURE() << "a parent loop was packed";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("bad game file: OBJT chunk: the parents of object 0 form a loop"),
+                  std::string::npos)
+            << e.what();
+    }
+    Pack(game, vlpack::PackCheck::Unchecked);
     EXPECT_FALSE(BothPasses());
     EXPECT_NE(GameData_GetError().find("loop"), std::string::npos) << GameData_GetError();
 }

@@ -47,23 +47,26 @@ TEST(ProfileDumpProcess, DumpsEverySecondAndAtTheEnd)
 
 TEST(ProfileDumpProcess, IntervalZeroWritesOnlyAtTheEndAndANameWithoutAFolderIsPlacedInTheSaveArea)
 {
-    // A game without a name has no save folder: the file lands in the working folder.
+    // A game without a name gets the save area's fixed folder, never the working folder.
     fs::path dir = TestPaths::MakeTempDir("profiledump0");
     std::string game = (dir / "data.win").string();
     WriteBinaryFile(game, kEmptyContainer);
     std::string log = (dir / "log.txt").string();
+    const fs::path data = dir / "data";
     const std::string exe = TestPaths::RunnerExecutable();
     ChildProcess child(exe, {exe, "-game", game, "-headless", "-profiledump", "prof.txt", "0", "-debugoutput", log},
-                       dir.string());
+                       dir.string(), {"XDG_DATA_HOME=" + data.string()});
     ASSERT_TRUE(WaitForFileText(log, "Entering main loop.", 20)) << ReadTextFile(log);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_FALSE(fs::exists(dir / "prof.txt"));
+    const fs::path dump = data / "Velmora Game" / "prof.txt";
+    EXPECT_FALSE(fs::exists(dump));
     child.Signal(SIGTERM);
     ProcessResult result = child.Wait(20);
     EXPECT_EQ(result.exitCode, 0);
-    std::string text = ReadTextFile((dir / "prof.txt").string());
+    std::string text = ReadTextFile(dump.string());
     EXPECT_GT(ProfileDump_FrameCount(text), 30) << text;
     EXPECT_NE(text.find("[DoAStep]"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(dir / "prof.txt"));
 }
 
 } // namespace

@@ -350,6 +350,9 @@ TEST_F(ProfilerTest, IntervalZeroDumpsOnlyAtTheEnd)
 TEST_F(ProfilerTest, ADumpFileThatCannotBeOpenedIsSkipped)
 {
     FakeClock clock(0);
+    // A missing folder is made; one that cannot be made (a file stands in its
+    // place) makes the dump fail.
+    WriteBinaryFile(dumpPath, {1});
     std::string bad = dumpPath + "/missing-folder/profile.txt";
     profiler.Init(bad.c_str(), 0);
     profiler.FrameBegin();

@@ -65,7 +65,7 @@ TEST_F(CommandLineTest, ValuedOptions)
            "-record", "rec.bin"});
     EXPECT_EQ(g_Options.profileDumpFile, "prof.txt");
     EXPECT_EQ(g_Options.profileDumpInterval, 10);
-    EXPECT_EQ(g_SleepMargin, -3); // not clamped
+    EXPECT_EQ(g_SleepMargin, 0); // clamped: a negative margin would make the sleep unbounded
     EXPECT_TRUE(g_Options.sleepMarginFromCommandLine);
     EXPECT_EQ(g_ExitGame, "next.win");
     EXPECT_EQ(g_Options.dir, "d");

@@ -1,4 +1,6 @@
 #include "Files/Base/Console.h"
+#include "Host/MessageBox/HostMessageBox.h"
+#include "Host/Terminal/HostTerminal.h"
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
@@ -20,6 +22,57 @@ protected:
     }
     std::string dir;
 };
+
+TEST(TerminalText, ControlCharactersAreEscaped)
+{
+    struct Case {
+        std::string given, shown;
+    };
+    for (const Case& c : {Case{"plain text\n", "plain text\n"}, Case{"tab\there", "tab\there"},
+                          Case{"\x1b[2J\x1b]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+                          Case{"line\r\n", "line\r\n"}, Case{"over\rwrite", "over\\x0Dwrite"},
+                          Case{std::string("nul\0del\x7f", 8), "nul\\x00del\\x7F"},
+                          Case{"ends with\r", "ends with\\x0D"}, Case{"caf\xc3\xa9", "caf\xc3\xa9"}}) {
+        EXPECT_EQ(HostTerminal_Escape(c.given.data(), c.given.size()), c.shown) << c.given;
+    }
+}
+
+TEST_F(ConsoleTest, TextReachesTheTerminalEscapedAndTheLogUnchanged)
+{
+    g_ConsoleSettings.debugOutputSwitch = true;
+    g_ConsoleSettings.debugOutputFile = dir + "/debug.txt";
+    for (bool newFormat : {false, true}) {
+        g_ConsoleSettings.newFormatGame = newFormat;
+        ::testing::internal::CaptureStdout();
+        dbg_csol->Output("name: %s\n", "\x1b[2Jgone");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "name: \\x1B[2Jgone\n") << newFormat;
+    }
+    EXPECT_EQ(ReadTextFile(dir + "/debug.txt"), "name: \x1b[2Jgone\nname: \x1b[2Jgone\n");
+}
+
+TEST_F(ConsoleTest, TheLogStaysOpenYetHoldsEveryLineAtOnceAndFollowsANewName)
+{
+    g_ConsoleSettings.debugOutputSwitch = true;
+    g_ConsoleSettings.quiet = true;
+    g_ConsoleSettings.debugOutputFile = dir + "/first.txt";
+    for (int i = 0; i < 3; ++i) {
+        dbg_csol->Output("line %d\n", i);
+        EXPECT_EQ(ReadTextFile(dir + "/first.txt").size(), 7u * (i + 1)); // flushed with each line
+    }
+    g_ConsoleSettings.debugOutputFile = dir + "/second.txt";
+    dbg_csol->Output("moved\n");
+    EXPECT_EQ(ReadTextFile(dir + "/first.txt"), "line 0\nline 1\nline 2\n");
+    EXPECT_EQ(ReadTextFile(dir + "/second.txt"), "moved\n");
+}
+
+TEST(MessageBoxText, ABoxWithoutACaptionPrintsTheTextAlone)
+{
+    HostMessageBox_SetBackend(Host::MessageBoxBackend::Null);
+    ::testing::internal::CaptureStderr();
+    HostMessageBox_Show("", "Unable to find game!!: x", {"OK"}, 0);
+    HostMessageBox_Show("Game", "text\x1b[2J", {"OK"}, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unable to find game!!: x\nGame: text\\x1B[2J\n");
+}
 
 TEST_F(ConsoleTest, OutputFileTakesReleaseLinesOnly)
 {

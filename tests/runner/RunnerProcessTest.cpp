@@ -1,4 +1,6 @@
 // The runner as a whole process: game-file choice, start-up log, pacing window, clean exit.
+#include "GameDescription.h"
+#include "support/GameBuilders.h"
 #include "support/Process.h"
 #include "support/ProfileDump.h"
 #include "support/TestPaths.h"
@@ -92,6 +94,27 @@ TEST(RunnerProcess, AContainerThatIsNotFormIsRefusedWithAMessage)
         EXPECT_EQ(result.exitCode, 1) << name;
         EXPECT_NE(result.output.find("bad game file"), std::string::npos) << name << ": " << result.output;
     }
+}
+
+// The second pass refuses what the first cannot see (here a chunk that no reader
+// knows): the reason is shown, the process ends with code 1 and frees what it
+// had loaded (the sanitizer build checks for leaks).
+TEST(RunnerProcess, AContainerRefusedByTheSecondPassEndsWithCodeOne)
+{
+    fs::path dir = TestPaths::MakeTempDir("secondpass");
+    vlpack::GameDescription game;
+    game.objects = {MakeObject("obj_a", {})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001)})};
+    game.extraChunks.push_back({"ZZZZ", {1, 2, 3, 4}});
+    std::vector<uint8_t> container = vlpack::Pack(game).container;
+    WriteBinaryFile((dir / "game.win").string(), std::vector<unsigned char>(container.begin(), container.end()));
+    ProcessResult result = RunProcess(TestPaths::RunnerExecutable(),
+                                      {TestPaths::RunnerExecutable(), "-headless", "-game", (dir / "game.win").string()}, 30);
+    EXPECT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_NE(result.output.find("Unable to load the game: bad game file: ZZZZ chunk: no reader knows this chunk\n"),
+              std::string::npos)
+        << result.output;
 }
 
 TEST(RunnerProcess, OpensAWindowUnderADisplayAndExitsCleanlyOnSigterm)

@@ -1,5 +1,8 @@
 #include "Files/Base/Thread.h"
 #include "Files/Base/Timing.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Host/Window/HostWindow.h"
 #include "support/FakeClock.h"
 
 #include <atomic>
@@ -51,9 +54,51 @@ TEST_F(TimingTest, LongRequestsAreCutToThreeSeconds)
 TEST_F(TimingTest, MarginLargerThanTheRequestPollsTheWholeTime)
 {
     FakeClock clock(50);
-    g_SleepMargin = 20;
-    Timing_Sleep(15000);
+    g_SleepMargin = 10;
+    Timing_Sleep(8000);
     EXPECT_TRUE(clock.Sleeps().empty());
+}
+
+TEST_F(TimingTest, TheMarginIsClampedToASaneRange)
+{
+    struct Case {
+        int64_t given;
+        int32_t kept;
+    };
+    for (Case c : {Case{-1000000, 0}, Case{-1, 0}, Case{0, 0}, Case{7, 7}, Case{kSleepMarginMax, kSleepMarginMax},
+                   Case{11, kSleepMarginMax}, Case{2147483647, kSleepMarginMax}}) {
+        Timing_SetSleepMargin(c.given);
+        EXPECT_EQ(g_SleepMargin, c.kept) << c.given;
+    }
+}
+
+TEST_F(TimingTest, AnOutOfRangeMarginSetDirectlyNeitherSleepsUnboundedNorPollsTheWholeWait)
+{
+    FakeClock clock(50);
+    g_SleepMargin = -1000000; // would sleep 1000 seconds beyond the request
+    Timing_Sleep(25000);
+    ASSERT_EQ(clock.Sleeps().size(), 1u);
+    EXPECT_EQ(clock.Sleeps()[0], 25000);
+    clock.ClearSleeps();
+    g_SleepMargin = 2147483647; // would poll the whole wait
+    Timing_Sleep(25000);
+    ASSERT_EQ(clock.Sleeps().size(), 1u);
+    EXPECT_EQ(clock.Sleeps()[0], 25000 - kSleepMarginMax * 1000);
+}
+
+TEST_F(TimingTest, AQuitPumpedDuringThePollEndsTheWait)
+{
+    Thread_MarkMainThread();
+    Run_Init();
+    FakeClock clock(50);
+    HostWindow_PostQuit();
+    uint64_t before = Timing_GetMicroseconds();
+    Timing_Sleep(25000);
+    uint64_t slept = Timing_GetMicroseconds() - before;
+    EXPECT_EQ(g_RunState.quit, 1);
+    EXPECT_GE(slept, 15000u);
+    EXPECT_LT(slept, 16000u); // the poll of the last 10 ms was cut short
+    Run_Init();
 }
 
 TEST(RealClock, IsMonotonicMicroseconds)

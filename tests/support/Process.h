@@ -23,6 +23,7 @@ public:
     // Waits until the output contains the text or the process ends; false on timeout or end.
     bool WaitForOutput(const std::string& text, double timeoutSeconds);
     void Signal(int signal);
+    int Pid() const { return m_pid; }
     // Waits for the end (killing it after the time limit).
     ProcessResult Wait(double timeoutSeconds);
     std::string Output() const;

@@ -287,9 +287,15 @@ std::string ScriptFunctionName(const std::string& script);
 // "vls_Object_" + object + "_" + event name + "_" + subtype.
 std::string EventFunctionName(const std::string& object, int kind, int subtype);
 
+// Whether Pack refuses a container that the runner would refuse (a parent
+// loop, a reference to a missing object, ...). Tests of the runner's refusals
+// write such containers with Unchecked.
+enum class PackCheck { RefuseWhatTheRunnerRefuses, Unchecked };
+
 // Throws std::invalid_argument for a description that cannot be written
 // (an unknown function name, an event kind outside 0..14, an occurrence
-// whose operand word lies outside its code entry).
-PackResult Pack(const GameDescription& game);
+// whose operand word lies outside its code entry, or, when checked, a
+// container that the runner refuses, with the runner's "bad game file" text).
+PackResult Pack(const GameDescription& game, PackCheck check = PackCheck::RefuseWhatTheRunnerRefuses);
 
 } // namespace vlpack

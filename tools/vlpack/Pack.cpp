@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "ContainerWriter.h"
+#include "Files/Run/GameCheck.h"
 #include "Files/Run/GameChunk.h"
 #include "GameDescription.h"
 
@@ -553,7 +554,7 @@ std::string EventFunctionName(const std::string& object, int kind, int subtype)
     return "vls_Object_" + object + "_" + EventKindName(kind) + "_" + std::to_string(subtype);
 }
 
-PackResult Pack(const GameDescription& game)
+PackResult Pack(const GameDescription& game, PackCheck check)
 {
     ContainerWriter w;
     FunctionTable table;
@@ -590,6 +591,14 @@ PackResult Pack(const GameDescription& game)
     WriteAudio(w, game);
     PackResult result;
     result.container = w.Finish();
+    // What the runner would refuse is not written.
+    if (check == PackCheck::RefuseWhatTheRunnerRefuses) {
+        try {
+            GameCheck_Container(result.container.data(), uint32_t(result.container.size()));
+        } catch (const GameDataError& e) {
+            throw std::invalid_argument(e.what());
+        }
+    }
     result.functions = table.names_;
     return result;
 }

@@ -1,4 +1,5 @@
 #include "Host/Clock/HostClock.h"
+#include "Host/Signal/HostSignal.h"
 
 #include <cerrno>
 #include <time.h>
@@ -17,6 +18,7 @@ void HostClock_SleepMicroseconds(int64_t microseconds)
     timespec request;
     request.tv_sec = static_cast<time_t>(microseconds / 1000000);
     request.tv_nsec = static_cast<long>((microseconds % 1000000) * 1000);
-    while (nanosleep(&request, &request) != 0 && errno == EINTR) {
+    // Other signals (a reaped child) resume the sleep; a quit request ends it.
+    while (nanosleep(&request, &request) != 0 && errno == EINTR && !HostSignal_QuitPending()) {
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,17 +91,106 @@ std::vector<Host::DirEntry> HostFS_ListDirectory(const std::string& path)
     return entries;
 }
 
-bool HostFS_ReadFile(const std::string& path, std::vector<uint8_t>* bytes)
+Host::FileReadStatus HostFS_ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes)
 {
     bytes->clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    // O_NONBLOCK: opening a FIFO without a writer returns at once.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? Host::FileReadStatus::Missing : Host::FileReadStatus::Unopenable;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return Host::FileReadStatus::NotRegular;
+    }
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    if (size > maxBytes || size > bytes->max_size()) {
+        close(fd);
+        return Host::FileReadStatus::TooLarge;
+    }
+    bytes->resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < bytes->size()) {
+        ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    // A file that grows meanwhile is read as far as its size at the open.
+    const bool whole = done == bytes->size();
+    close(fd);
+    if (!whole) {
+        bytes->clear();
+        return Host::FileReadStatus::ReadError;
+    }
+    return Host::FileReadStatus::Ok;
+}
+
+bool HostFS_ReadFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes)
+{
+    return HostFS_ReadRegularFile(path, maxBytes, bytes) == Host::FileReadStatus::Ok;
+}
+
+const char* HostFS_ReadStatusText(Host::FileReadStatus status)
+{
+    switch (status) {
+    case Host::FileReadStatus::Ok: return "read";
+    case Host::FileReadStatus::Missing: return "does not exist";
+    case Host::FileReadStatus::Unopenable: return "cannot be opened";
+    case Host::FileReadStatus::NotRegular: return "is not a regular file";
+    case Host::FileReadStatus::TooLarge: return "is too large";
+    case Host::FileReadStatus::ReadError: return "cannot be read";
+    }
+    return "cannot be read";
+}
+
+std::FILE* HostFS_OpenRegularForWrite(const std::string& path, std::string* error)
+{
+    auto fail = [&](const std::string& why) -> std::FILE* {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int code = errno;
+        struct stat existing;
+        if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+            return fail("not a regular file");
+        return fail(std::strerror(code));
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return fail("not a regular file");
+    }
+    if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const std::string why = std::strerror(errno);
+        close(fd);
+        return fail(why);
+    }
+    std::FILE* file = fdopen(fd, "w");
+    if (!file) {
+        const std::string why = std::strerror(errno);
+        close(fd);
+        return fail(why);
+    }
+    return file;
+}
+
+bool HostFS_CreateDirectories(const std::string& path, std::string* error)
+{
+    if (path.empty() || HostFS_DirectoryExists(path))
+        return true;
+    const size_t slash = path.find_last_of('/', path.size() - 2);
+    if (slash != std::string::npos && slash > 0 && !HostFS_CreateDirectories(path.substr(0, slash), error))
         return false;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    if (mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && HostFS_DirectoryExists(path)))
+        return true;
+    if (error)
+        *error = path + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
+    return false;
 }

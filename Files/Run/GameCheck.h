@@ -1,0 +1,120 @@
+#pragma once
+// Checks of a whole container that no single chunk reader can make: the
+// references from one chunk into another, and the header's window size. A
+// reference that cannot be resolved refuses the container ("bad game file:
+// <chunk> chunk: ..."). Both passes of the runner run these checks, and the
+// container writer runs them on what it wrote, so it never writes a container
+// that the runner refuses.
+//
+// Header-only, like GameChunk.h, so that the container tools share it.
+#include "Files/Run/GameChunk.h"
+
+#include <vector>
+
+// The largest default window side the header may give, in pixels.
+constexpr uint32_t kGameWindowMaxSide = 16384;
+
+namespace GameCheckDetail {
+
+// Which slots of a list chunk hold a record.
+inline std::vector<bool> Present(const GameChunk* chunk)
+{
+    std::vector<bool> present;
+    if (chunk == nullptr) return present;
+    GameDataList list = chunk->ChunkList("list");
+    present.resize(list.count);
+    for (uint32_t i = 0; i < list.count; ++i) present[i] = GameChunk::Entry(list, i) != 0;
+    return present;
+}
+
+inline bool Names(const std::vector<bool>& present, int32_t index)
+{
+    return index >= 0 && uint32_t(index) < present.size() && present[uint32_t(index)];
+}
+
+} // namespace GameCheckDetail
+
+inline void GameCheck_Container(uint8_t* container, uint32_t size)
+{
+    using namespace GameCheckDetail;
+    GameChunk header, objects, sprites, rooms;
+    bool hasHeader = false, hasObjects = false, hasSprites = false, hasRooms = false;
+    uint32_t texturePageCount = 0;
+    bool texturesAfterPages = false;
+    GameChunk_Walk(container, size, [&](const GameChunk& chunk) {
+        if (chunk.length == 0) return;
+        switch (chunk.tag) {
+        case GameChunk_Tag("GEN8"):
+        case GameChunk_Tag("GEN7"):
+        case GameChunk_Tag("GENL"): header = chunk, hasHeader = true; break;
+        case GameChunk_Tag("OBJT"): objects = chunk, hasObjects = true; break;
+        case GameChunk_Tag("SPRT"): sprites = chunk, hasSprites = true; break;
+        case GameChunk_Tag("ROOM"): rooms = chunk, hasRooms = true; break;
+        case GameChunk_Tag("TPAG"): texturePageCount = chunk.Word(0, "texture page list"); break;
+        case GameChunk_Tag("TXTR"): texturesAfterPages = true; break;
+        default: break;
+        }
+        if (chunk.tag == GameChunk_Tag("TPAG")) texturesAfterPages = false;
+    });
+
+    if (hasHeader && *header.Field(1, 1, "format version") >= 8) {
+        const uint32_t width = header.Word(60, "window width"), height = header.Word(64, "window height");
+        if (width == 0 || height == 0 || width > kGameWindowMaxSide || height > kGameWindowMaxSide)
+            GameData_Fail(header.Name(), "window size %u x %u is out of range (1 to %u)", width, height,
+                          kGameWindowMaxSide);
+    }
+    if (texturePageCount != 0 && !texturesAfterPages)
+        GameData_Fail("TXTR", "no TXTR chunk follows TPAG: its %u texture page entries name no texture",
+                      texturePageCount);
+
+    const std::vector<bool> spritePresent = Present(hasSprites ? &sprites : nullptr);
+    const std::vector<bool> objectPresent = Present(hasObjects ? &objects : nullptr);
+    std::vector<int32_t> parents(objectPresent.size(), -1);
+    if (hasObjects) {
+        GameDataList list = objects.ChunkList("object list");
+        for (uint32_t i = 0; i < list.count; ++i) {
+            const uint32_t at = objects.Record(list, i, 32, "object record");
+            if (at == 0) continue;
+            // Bit 31 of the sprite word is a flag unless bits 28 to 30 are set too.
+            uint32_t spriteWord = objects.U32(uint64_t(at) + 4, "object sprite");
+            if ((spriteWord & 0x70000000u) == 0) spriteWord &= 0x7FFFFFFFu;
+            const int32_t sprite = int32_t(spriteWord);
+            const int32_t parent = objects.S32(uint64_t(at) + 24, "object parent");
+            const int32_t mask = objects.S32(uint64_t(at) + 28, "object mask");
+            // Negative indices mean none; others must name a record. Sprites are
+            // checked against the SPRT chunk when the container has one.
+            if (hasSprites && sprite >= 0 && !Names(spritePresent, sprite))
+                GameData_Fail("OBJT", "object %u has sprite %d, which is not a sprite", i, sprite);
+            if (hasSprites && mask >= 0 && !Names(spritePresent, mask))
+                GameData_Fail("OBJT", "object %u has mask %d, which is not a sprite", i, mask);
+            if (parent >= 0 && !Names(objectPresent, parent))
+                GameData_Fail("OBJT", "object %u has parent %d, which is not an object", i, parent);
+            parents[i] = parent;
+        }
+        for (uint32_t i = 0; i < parents.size(); ++i) {
+            size_t steps = 0;
+            for (int32_t p = parents[i]; p >= 0; p = parents[uint32_t(p)])
+                if (uint32_t(p) == i || ++steps > parents.size())
+                    GameData_Fail("OBJT", "the parents of object %u form a loop", i);
+        }
+    }
+
+    if (hasRooms) {
+        GameDataList list = rooms.ChunkList("room list");
+        for (uint32_t r = 0; r < list.count; ++r) {
+            const uint32_t at = rooms.Record(list, r, 88, "room record");
+            if (at == 0) continue;
+            const uint32_t instancesAt = rooms.U32(uint64_t(at) + 48, "room instance list");
+            if (instancesAt == 0) continue;
+            GameDataList instances = rooms.List(instancesAt, "room instance list");
+            for (uint32_t k = 0; k < instances.count; ++k) {
+                const uint32_t record = rooms.Record(instances, k, 40, "room instance");
+                if (record == 0) continue;
+                const int32_t object = rooms.S32(uint64_t(record) + 8, "room instance object");
+                if (object >= 0 && !Names(objectPresent, object))
+                    GameData_Fail("ROOM", "instance %u of room %u names object %d, which is not an object", k, r,
+                                  object);
+            }
+        }
+    }
+}

@@ -1,0 +1,3 @@
+# Input, files, buffers and OS services: the save area and checked whole-file access.
+vl_add_subsystem(io
+  Files/IO/LoadSave.cpp)

@@ -1,0 +1,159 @@
+// Quit requests (SIGTERM, SIGINT) at every stage of a whole run: each one ends
+// the process promptly with exit code 0, and none is lost.
+#include "support/Process.h"
+#include "support/TestPaths.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Before the mends these runs took 30 seconds or more (or never ended); the
+// limit leaves room for a loaded machine.
+constexpr double kPromptSeconds = 2.0;
+
+const std::vector<unsigned char> kEmptyContainer = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
+
+std::vector<std::string> SlowGame(const std::string& where)
+{
+    return {"VELMORA_FIXTURE=slow", "VELMORA_SLOW=" + where};
+}
+
+// The processes the given one has started and not yet reaped.
+std::vector<int> ChildrenOf(int pid)
+{
+    std::vector<int> children;
+    const std::string list = ReadTextFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find(' ', at);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > at)
+            children.push_back(std::stoi(list.substr(at, end - at)));
+        at = end + 1;
+    }
+    return children;
+}
+
+// Sends the signal and waits for the end; the seconds from the signal to the end.
+double SignalAndTime(ChildProcess& child, int signal, ProcessResult* result)
+{
+    const Clock::time_point sent = Clock::now();
+    child.Signal(signal);
+    *result = child.Wait(60);
+    return std::chrono::duration<double>(Clock::now() - sent).count();
+}
+
+TEST(QuitProcess, SigtermDuringStartUpEndsTheProcessAtOnce)
+{
+    const std::string exe = TestPaths::FixtureRunnerExecutable();
+    ChildProcess child(exe, {exe, "-headless", "-output", "/dev/null"}, "", SlowGame("create"));
+    fs::path dir = TestPaths::MakeTempDir("quitstart");
+    ASSERT_TRUE(child.WaitForOutput("slow create", 30)) << child.Output();
+    ProcessResult result;
+    double seconds = SignalAndTime(child, SIGTERM, &result);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_LT(seconds, kPromptSeconds);
+    // The request was not lost: the game never entered its frame loop.
+    EXPECT_EQ(result.output.find("create\n", result.output.find("slow create") + 11), std::string::npos)
+        << result.output;
+}
+
+TEST(QuitProcess, SigtermDuringALongFrameWaitEndsTheRunWithinASecond)
+{
+    const std::string exe = TestPaths::FixtureRunnerExecutable();
+    fs::path dir = TestPaths::MakeTempDir("quitwait");
+    const std::string log = (dir / "log.txt").string();
+    // Room speed 1: every frame waits a second; the negative margin once made
+    // the coarse sleep of that wait last far longer.
+    ChildProcess child(exe, {exe, "-headless", "-debugoutput", log, "-sleepmargin", "-100000"}, "", SlowGame(""));
+    ASSERT_TRUE(child.WaitForOutput("first step", 30)) << child.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // inside the wait after it
+    ProcessResult result;
+    double seconds = SignalAndTime(child, SIGTERM, &result);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_NE(result.output.find("game end"), std::string::npos) << result.output; // the run ended normally
+}
+
+TEST(QuitProcess, ASignalEndsTheProcessNotOnlyThePassBeforeTheExitGame)
+{
+    const std::string exe = TestPaths::FixtureRunnerExecutable();
+    fs::path dir = TestPaths::MakeTempDir("quitexit");
+    const std::string exitGame = (dir / "exit.win").string();
+    WriteBinaryFile(exitGame, kEmptyContainer);
+    const std::string log = (dir / "log.txt").string();
+    for (int signal : {SIGTERM, SIGINT}) {
+        fs::remove(log);
+        ChildProcess child(exe, {exe, "-headless", "-debugoutput", log, "-exit", exitGame}, "", SlowGame(""));
+        ASSERT_TRUE(child.WaitForOutput("first step", 30)) << child.Output();
+        ProcessResult result;
+        double seconds = SignalAndTime(child, signal, &result);
+        EXPECT_TRUE(result.exited) << "signal " << result.signal;
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_LT(seconds, kPromptSeconds);
+        const std::string text = ReadTextFile(log);
+        EXPECT_EQ(text.find("RunnerLoadGame: " + exitGame), std::string::npos) << text; // no second pass
+    }
+}
+
+TEST(QuitProcess, ASecondSignalEndsTheProcessWhileTheFirstIsStillEndingTheRun)
+{
+    const std::string exe = TestPaths::FixtureRunnerExecutable();
+    fs::path dir = TestPaths::MakeTempDir("quitsecond");
+    const std::string log = (dir / "log.txt").string();
+    ChildProcess child(exe, {exe, "-headless", "-debugoutput", log}, "", SlowGame("end"));
+    ASSERT_TRUE(child.WaitForOutput("first step", 30)) << child.Output();
+    child.Signal(SIGTERM);
+    ASSERT_TRUE(child.WaitForOutput("slow game end", 10)) << child.Output();
+    ProcessResult result;
+    double seconds = SignalAndTime(child, SIGINT, &result);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_LT(seconds, kPromptSeconds);
+}
+
+TEST(QuitProcess, SigtermWhileTheErrorDialogIsOpenEndsTheRun)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    const std::string exe = TestPaths::FixtureRunnerExecutable();
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    std::vector<std::string> environment = SlowGame("step");
+    // The desktop stack's own leaks at exit are not ours (see RunnerProcessTest).
+    environment.push_back(std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0");
+    ChildProcess child(exe, {exe}, "", environment);
+    ASSERT_TRUE(child.WaitForOutput("raising", 30)) << child.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the box is up
+    // The box may be shown by a helper process: it must not outlive the runner.
+    const std::vector<int> helpers = ChildrenOf(child.Pid());
+    ProcessResult result;
+    double seconds = SignalAndTime(child, SIGTERM, &result);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_LT(seconds, kPromptSeconds);
+    for (int helper : helpers) {
+        bool ended = false;
+        for (int i = 0; i < 100 && !ended; ++i) {
+            const std::string state = ReadTextFile("/proc/" + std::to_string(helper) + "/stat");
+            const size_t close = state.rfind(')');
+            ended = close == std::string::npos || state.compare(close + 2, 1, "Z") == 0;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(ended) << "helper " << helper << " outlived the runner";
+    }
+}
+
+} // namespace
