@@ -25,9 +25,9 @@ int main(int argc, char** argv)
     game.objects[0].name = "obj_a";
     game.rooms = {vlpack::Room()};
     game.rooms[0].name = "room0";
-    game.audio = {SquareWav(8000, 0.01, 440, 8000), Wav(1, 2, 11025, 8, {128, 200, 60, 128})};
+    game.audioFiles = {SquareWav(8000, 0.01, 440, 8000), Wav(1, 2, 11025, 8, {128, 200, 60, 128})};
     vlpack::Sound a;
-    a.name = "snd_a", a.fileName = "a.wav", a.audioIndex = 0;
+    a.name = "snd_a", a.fileName = "a.wav", a.audioIndex = 0, a.flags = 101;
     vlpack::Sound b = a;
     b.name = "snd_b", b.audioIndex = 1, b.volume = 0.5f;
     vlpack::Sound ogg = a;

@@ -254,6 +254,88 @@ const SpriteFacts kSprites[] = {
     {-1, "spr_ztje", 131, 131, 65, 65, 2, S::Picture, 0x40C060},
 };
 
+// The sound table: the sounds whose index the game holds at those indices, the
+// others in name order in the free places.
+struct SoundAt {
+    int index;
+    const char* name;
+};
+const SoundAt kSounds[] = {
+    {0, "snd_footstep_normal0"},
+    {13, "snd_buurman_land"},
+    {23, "snd_objectLand_stone0"},
+    {24, "snd_objectLand_wood0"},
+    {36, "snd_grab_wood0"},
+    {37, "snd_grab_normal0"},
+    {45, "snd_seedToFlower0"},
+    {47, "snd_seedPlant0"},
+    {-1, "snd_ambience"},
+    {-1, "snd_balkConnect0"},
+    {-1, "snd_balkConnect1"},
+    {-1, "snd_buurmanSoundtrack0"},
+    {-1, "snd_buurmanSoundtrack1"},
+    {-1, "snd_buurmanSoundtrack2"},
+    {-1, "snd_buurman_jump"},
+    {-1, "snd_craft_normal0"},
+    {-1, "snd_craft_shovel0"},
+    {-1, "snd_footstep_normal5"},
+    {-1, "snd_footstep_wood0"},
+    {-1, "snd_footstep_wood1"},
+    {-1, "snd_footstep_wood2"},
+    {-1, "snd_gieterNew"},
+    {-1, "snd_goalAchieved0"},
+    {-1, "snd_goalAchieved1"},
+    {-1, "snd_grassBackInHole0"},
+    {-1, "snd_kaartCombine0"},
+    {-1, "snd_kaartCombine1"},
+    {-1, "snd_ladderClimb0"},
+    {-1, "snd_ladderClimb1"},
+    {-1, "snd_landOnTire0"},
+    {-1, "snd_landOnTire1"},
+    {-1, "snd_letterAppear0"},
+    {-1, "snd_letterAppear1"},
+    {-1, "snd_letterAppear2"},
+    {-1, "snd_logInHole0"},
+    {-1, "snd_logOutOfHole0"},
+    {-1, "snd_mirlenGrab0"},
+    {-1, "snd_mirlenGrab1"},
+    {-1, "snd_mirlenRelease0"},
+    {-1, "snd_objectLand_brush0"},
+    {-1, "snd_objectLand_gieter0"},
+    {-1, "snd_objectLand_grass0"},
+    {-1, "snd_objectLand_normal0"},
+    {-1, "snd_objectLand_seed0"},
+    {-1, "snd_objectLand_shovel0"},
+    {-1, "snd_onkruid_remove0"},
+    {-1, "snd_onkruid_remove1"},
+    {-1, "snd_ropeAttach0"},
+    {-1, "snd_sheepBeh0"},
+    {-1, "snd_sheepBeh1"},
+    {-1, "snd_sheepBeh2"},
+    {-1, "snd_sheepBeh3"},
+    {-1, "snd_sheepEat0"},
+    {-1, "snd_sheepEat1"},
+    {-1, "snd_shovel_dig0"},
+    {-1, "snd_shovel_dig1"},
+    {-1, "snd_skelterDrive0"},
+    {-1, "snd_skelterNoise0"},
+    {-1, "snd_skelterNoise3"},
+    {-1, "snd_takBreek0"},
+    {-1, "snd_takBreek1"},
+    {-1, "snd_tarvoGrab0"},
+    {-1, "snd_tarvoGrab1"},
+    {-1, "snd_tarvoGrab2"},
+    {-1, "snd_tarvoRelease0"},
+    {-1, "snd_tarvoRelease1"},
+    {-1, "snd_treeBreak"},
+    {-1, "snd_treeLeafFall0"},
+    {-1, "snd_treeLeafFall1"},
+    {-1, "snd_zwaarGrab0"},
+    {-1, "snd_zwaarGrab1"},
+    {-1, "snd_zwaarRelease0"},
+    {-1, "snd_zwaarRelease1"},
+};
+
 std::vector<vlpack::ObjectEvent> ParseEvents(const std::string& object, const char* text)
 {
     std::vector<vlpack::ObjectEvent> events;
@@ -352,6 +434,25 @@ const std::vector<SpriteFacts>& Game_Sprites()
 }
 
 int Game_SpriteCount() { return kSpriteCount; }
+
+std::vector<std::string> Game_Sounds()
+{
+    std::vector<std::string> names(std::size(kSounds));
+    std::vector<std::string> others;
+    for (const SoundAt& sound : kSounds) {
+        if (sound.index < 0)
+            others.push_back(sound.name);
+        else
+            names.at(size_t(sound.index)) = sound.name;
+    }
+    std::sort(others.begin(), others.end());
+    size_t next = 0;
+    for (const std::string& name : others) {
+        while (!names.at(next).empty()) ++next;
+        names[next] = name;
+    }
+    return names;
+}
 
 vlpack::GameDescription Game_Describe()
 {

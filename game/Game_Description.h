@@ -4,6 +4,7 @@
 // (tools/vlgame). docs/GAME_FACTS.md records which of these facts are given
 // and which the project chose.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "GameDescription.h"
@@ -34,6 +35,9 @@ struct SpriteFacts {
 // The sprite table in index order; the places no sprite is known for stay empty.
 const std::vector<SpriteFacts>& Game_Sprites();
 int Game_SpriteCount();
+
+// The sound table in index order (every place holds a sound).
+std::vector<std::string> Game_Sounds();
 
 // The whole game: header, options, scripts in their table order, objects in
 // index order with their parents, sprites and events, and the one room. The

@@ -33,6 +33,8 @@ struct DumpedSprite {
 };
 
 struct Dump {
+    std::vector<std::string> sounds;     // the SOND lines after the index
+    std::vector<std::string> audio;      // the AUDO lines after the index
     std::vector<DumpedSprite> sprites;
     std::vector<std::pair<uint32_t, uint32_t>> textures; // image offset and size in the container
     std::vector<std::string> scripts;
@@ -86,6 +88,8 @@ const Dump& GameDump()
                     EXPECT_STREQ(g_GameFunctions[code].name, expected.c_str());
                 }
                 d.objects.back().events.push_back(expected);
+            } else if ((chunk == "SOND" || chunk == "AUDO") && line.rfind("  [", 0) == 0) {
+                (chunk == "SOND" ? d.sounds : d.audio).push_back(line.substr(line.find(']') + 2));
             } else if (chunk == "SPRT" && line.rfind("  [", 0) == 0) {
                 d.sprites.push_back({line.substr(line.find(']') + 2), {}});
             } else if (chunk == "SPRT" && line.rfind("    frame ", 0) == 0) {
@@ -273,6 +277,25 @@ TEST(GameContainer, DiscsHalfDiscsAndThePixelAreExactShapes)
             const double dx = x + 0.5 - 64, dy = y + 0.5 - 64;
             ASSERT_EQ(half.Alpha(x, y), dx * dx + dy * dy <= 64.0 * 64.0 ? 255 : 0) << x << "," << y;
         }
+}
+
+TEST(GameContainer, SoundsStandAtTheIndicesTheGameHoldsEachWithItsWav)
+{
+    const Dump& d = GameDump();
+    ASSERT_EQ(d.sounds.size(), 73u);
+    const std::pair<size_t, const char*> given[] = {
+        {0, "snd_footstep_normal0"},   {13, "snd_buurman_land"}, {23, "snd_objectLand_stone0"},
+        {24, "snd_objectLand_wood0"},  {36, "snd_grab_wood0"},   {37, "snd_grab_normal0"},
+        {45, "snd_seedToFlower0"},     {47, "snd_seedPlant0"},
+    };
+    for (const auto& [index, name] : given)
+        EXPECT_EQ(d.sounds[index].rfind("\"" + std::string(name) + "\" flags 100 file \"" + name + ".wav\" volume 1 group 0", 0), 0u)
+            << d.sounds[index];
+    ASSERT_EQ(d.audio.size(), 73u);
+    for (size_t i = 0; i < d.sounds.size(); ++i) {
+        EXPECT_NE(d.sounds[i].find(" audio " + std::to_string(i)), std::string::npos) << d.sounds[i];
+        EXPECT_NE(d.audio[i].find(" RIFF"), std::string::npos) << d.audio[i];
+    }
 }
 
 TEST(GameContainer, TheEmbeddedContainerIsThePackedOne)

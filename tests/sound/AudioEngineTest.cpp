@@ -35,13 +35,13 @@ vlpack::GameDescription SoundGame()
     vlpack::GameDescription game;
     game.objects = {MakeObject("obj_a", {})};
     game.rooms = {MakeRoom("room0", {})};
-    game.audio = {SquareWav(8000, 3.0, 440, 8000), SquareWav(8000, 0.5, 220, 8000), {1, 2, 3, 4, 5, 6}};
+    game.audioFiles = {SquareWav(8000, 3.0, 440, 8000), SquareWav(8000, 0.5, 220, 8000), {1, 2, 3, 4, 5, 6}};
     vlpack::Sound tone;
-    tone.name = "snd_tone", tone.fileName = "tone.wav", tone.audioIndex = 0, tone.volume = 0.75f;
+    tone.name = "snd_tone", tone.fileName = "tone.wav", tone.audioIndex = 0, tone.flags = 101, tone.volume = 0.75f;
     vlpack::Sound hum;
-    hum.name = "snd_hum", hum.fileName = "hum.wav", hum.audioIndex = 1;
+    hum.name = "snd_hum", hum.fileName = "hum.wav", hum.audioIndex = 1, hum.flags = 101;
     vlpack::Sound broken;
-    broken.name = "snd_broken", broken.fileName = "broken.wav", broken.audioIndex = 2;
+    broken.name = "snd_broken", broken.fileName = "broken.wav", broken.audioIndex = 2, broken.flags = 101;
     vlpack::Sound empty;
     empty.present = false;
     game.sounds = {tone, hum, broken, empty, tone};
@@ -402,7 +402,7 @@ TEST_F(AudioEngine, WithTheLegacySystemSelectedTheAudioFamilyAnswersItsFailureVa
 {
     vlpack::GameDescription game = SoundGame();
     game.sounds.clear();
-    game.audio.clear();
+    game.audioFiles.clear();
     game.options.flags &= ~(1ull << 2);
     Start(game);
     EXPECT_EQ(Real("audio_system", {}), 0);
@@ -417,22 +417,6 @@ TEST_F(AudioEngine, AGameWithLegacySoundsIsRefused)
     ASSERT_TRUE(harness.Load(game)) << harness.Error();
     EXPECT_FALSE(SoundSystem_Prepare());
     EXPECT_NE(console.text.find("legacy sound system"), std::string::npos);
-}
-
-TEST_F(AudioEngine, AudioIndicesOutsideTheEntriesLeaveTheSoundWithoutData)
-{
-    vlpack::GameDescription game = SoundGame();
-    game.sounds[1].audioIndex = 3;  // past the three entries
-    game.sounds[2].audioIndex = -5; // negative
-    Start(game);
-    EXPECT_NE(console.text.find("Audio: sound snd_hum has audio index 3, outside the 3 audio entries\n"),
-              std::string::npos);
-    EXPECT_EQ(Audio_GetSound(1)->data, nullptr);
-    EXPECT_EQ(Audio_GetSound(2)->data, nullptr);
-    int32_t voice = Play(1);
-    EXPECT_GE(voice, 400001);
-    EXPECT_EQ(Audio_IsPlaying(voice), false);
-    EXPECT_GE(Play(0), 400001);
 }
 
 // Legacy sound built-ins while the audio engine is selected.

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sound/Audio_Main.h"
-#include "Dump.h"
 #include "GameDescription.h"
 #include "support/GameBuilders.h"
 #include "support/RecordingConsole.h"
@@ -23,9 +21,9 @@ std::vector<uint8_t> Container()
     vlpack::GameDescription game;
     game.objects = {MakeObject("obj_a", {})};
     game.rooms = {MakeRoom("room0", {})};
-    game.audio = {SquareWav(8000, 0.1, 440, 8000), SquareWav(8000, 0.1, 220, 8000)};
+    game.audioFiles = {SquareWav(8000, 0.1, 440, 8000), SquareWav(8000, 0.1, 220, 8000)};
     vlpack::Sound a;
-    a.name = "snd_a", a.fileName = "a.wav", a.audioIndex = 0;
+    a.name = "snd_a", a.fileName = "a.wav", a.audioIndex = 0, a.flags = 101;
     vlpack::Sound b = a;
     b.name = "snd_b", b.audioIndex = 1;
     game.sounds = {a, b};
@@ -69,16 +67,17 @@ protected:
     tagIConsole* saved = nullptr;
 };
 
-TEST(SoundChunkDump, TheDumpToolShowsSoundsGroupsAndEntries)
+TEST_F(SoundChunks, AnAudioIndexPastTheEntriesLeavesTheSoundWithoutData)
 {
-    std::ostringstream out;
-    ASSERT_TRUE(vldump::Dump(Container(), out));
-    std::string text = out.str();
-    EXPECT_NE(text.find("[1] \"snd_b\" flags 101 type \".wav\" file \"a.wav\" effects 0 volume 1 pan 0 group 0 audio 1\n"),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find("[0] \"audiogroup_default\"\n"), std::string::npos);
-    EXPECT_NE(text.find("[0] 1644 bytes \"RIFF\"\n"), std::string::npos) << text;
+    std::vector<uint8_t> file = Container();
+    uint32_t sond = ChunkData(file, "SOND");
+    uint32_t record;
+    std::memcpy(&record, &file[sond + 8], 4); // the record of sound 1
+    Put(file, record + 32, 2);
+    ASSERT_TRUE(Read(file)) << GameData_GetError();
+    EXPECT_NE(Audio_GetSound(0)->data, nullptr);
+    EXPECT_EQ(Audio_GetSound(1)->data, nullptr);
+    EXPECT_NE(console.text.find("Audio: sound snd_b has audio index 2, outside the 2 audio entries\n"), std::string::npos);
 }
 
 TEST_F(SoundChunks, AnEntryOutsideItsChunkLeavesTheSoundWithoutData)

@@ -176,35 +176,6 @@ void DumpScripts(const GameChunk& c, std::ostream& out)
     });
 }
 
-void DumpSounds(const GameChunk& c, std::ostream& out)
-{
-    EachRecord(c, c.ChunkList(), 36, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
-        out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " flags " << c.U32(at + 4) << " type "
-            << Quote(c.String(c.U32(at + 8))) << " file " << Quote(c.String(c.U32(at + 12))) << " effects "
-            << c.U32(at + 16) << " volume " << c.F32(at + 20) << " pan " << c.F32(at + 24) << " group "
-            << c.S32(at + 28) << " audio " << c.S32(at + 32) << "\n";
-    });
-}
-
-void DumpAudioGroups(const GameChunk& c, std::ostream& out)
-{
-    EachRecord(c, c.ChunkList(), 4, EmptySlots::Show, out,
-               [&](uint32_t i, uint32_t at) { out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << "\n"; });
-}
-
-// Each entry: its length and the first four bytes (the file kind, "RIFF" or "OggS").
-void DumpAudio(const GameChunk& c, std::ostream& out)
-{
-    EachRecord(c, c.ChunkList(), 4, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
-        uint32_t length = c.U32(at);
-        const uint8_t* bytes = c.Bytes(uint64_t(at) + 4, length);
-        std::string kind(reinterpret_cast<const char*>(bytes), length < 4 ? length : 4);
-        for (char& ch : kind)
-            if (ch < 32 || ch > 126) ch = '?';
-        out << "  [" << i << "] " << length << " bytes \"" << kind << "\"\n";
-    });
-}
-
 void DumpObjects(const GameChunk& c, const Context& ctx, std::ostream& out)
 {
     EachRecord(c, c.ChunkList(), 32, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
@@ -300,6 +271,27 @@ void DumpSprites(const GameChunk& c, const Context& ctx, std::ostream& out)
     });
 }
 
+void DumpSounds(const GameChunk& c, std::ostream& out)
+{
+    EachRecord(c, c.ChunkList(), 36, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
+        float volume;
+        std::memcpy(&volume, c.Bytes(at + 20, 4), 4);
+        out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " flags " << c.U32(at + 4) << " file "
+            << Quote(c.String(c.U32(at + 12))) << " volume " << volume << " group " << int32_t(c.U32(at + 28))
+            << " audio " << int32_t(c.U32(at + 32)) << "\n";
+    });
+}
+
+void DumpAudio(const GameChunk& c, std::ostream& out)
+{
+    EachRecord(c, c.ChunkList(), 4, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
+        uint32_t length = c.U32(at);
+        const uint8_t* bytes = c.Bytes(uint64_t(at) + 4, length, "audio data");
+        out << "  [" << i << "] " << length << " bytes" << (length >= 4 && std::memcmp(bytes, "RIFF", 4) == 0 ? " RIFF" : "")
+            << "\n";
+    });
+}
+
 void DumpTexturePages(const GameChunk& c, std::ostream& out)
 {
     EachRecord(c, c.ChunkList(), 22, EmptySlots::Skip, out, [&](uint32_t i, uint32_t at) {
@@ -362,9 +354,6 @@ bool Dump(std::vector<uint8_t> container, std::ostream& out)
             case GameChunk_Tag("OPTN"): DumpOptions(c, out); break;
             case GameChunk_Tag("EXTN"): DumpExtensions(c, out); break;
             case GameChunk_Tag("SCPT"): DumpScripts(c, out); break;
-            case GameChunk_Tag("SOND"): DumpSounds(c, out); break;
-            case GameChunk_Tag("AGRP"): DumpAudioGroups(c, out); break;
-            case GameChunk_Tag("AUDO"): DumpAudio(c, out); break;
             case GameChunk_Tag("GLOB"): {
                 GameDataList list = c.ChunkList();
                 out << "  codes:";
@@ -375,6 +364,8 @@ bool Dump(std::vector<uint8_t> container, std::ostream& out)
             case GameChunk_Tag("OBJT"): DumpObjects(c, ctx, out); break;
             case GameChunk_Tag("ROOM"): DumpRooms(c, out); break;
             case GameChunk_Tag("SPRT"): DumpSprites(c, ctx, out); break;
+            case GameChunk_Tag("SOND"): DumpSounds(c, out); break;
+            case GameChunk_Tag("AUDO"): DumpAudio(c, out); break;
             case GameChunk_Tag("TPAG"): DumpTexturePages(c, out); break;
             case GameChunk_Tag("TXTR"): DumpTextures(c, ctx, out); break;
             case GameChunk_Tag("STRG"): DumpStrings(c, out); break;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Art.h"
+#include "Sounds.h"
 #include "game/Game_Description.h"
 
 namespace {
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     try {
         vlpack::GameDescription game = Game_Describe();
         Art_AddSprites(game, Game_Sprites());
+        Sounds_Add(game, Game_Sounds());
         vlpack::PackResult result = vlpack::Pack(game);
         WriteFile(argv[1], result.container.data(), result.container.size());
         std::string source = FunctionTableSource(result.functions);

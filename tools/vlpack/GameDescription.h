@@ -162,6 +162,20 @@ struct Room {
     std::vector<RoomTile> tiles;
 };
 
+// A sound record (SOND) of the audio engine: flags 100 a plain WAV image,
+// 101 streamed from a file, 102 compressed, 103 decompressed on load.
+struct Sound {
+    bool present = true; // false: an empty slot (record offset 0)
+    std::string name;
+    uint32_t flags = 100;
+    std::string type = ".wav";
+    std::string fileName;
+    uint32_t effects = 0;
+    float volume = 1.0f, pan = 0.0f;
+    int32_t group = 0;
+    int32_t audioIndex = -1; // into audioFiles
+};
+
 // A sprite record (SPRT). Its frames name texture-page entries by index.
 struct Sprite {
     bool present = true; // false: an empty slot (record offset 0)
@@ -233,19 +247,6 @@ struct Bytecode {
     std::vector<BytecodeLocals> locals; // FUNC locals table (newer layout)
 };
 
-// A SOND record. audioIndex names an entry of GameDescription::audio (-1: none).
-struct Sound {
-    bool present = true;
-    std::string name;
-    uint32_t flags = 101; // 101: a plain (WAV) sound
-    std::string type = ".wav";
-    std::string fileName;
-    uint32_t effects = 0;
-    float volume = 1, pan = 0;
-    int32_t group = 0;
-    int32_t audioIndex = -1;
-};
-
 struct Chunk {
     std::string tag;
     std::vector<uint8_t> data;
@@ -261,13 +262,12 @@ struct GameDescription {
     std::vector<Object> objects;
     std::vector<Room> rooms;
     std::vector<Sprite> sprites; // SPRT chunk, written when not empty
+    std::vector<Sound> sounds;   // SOND chunk, written when not empty
+    std::vector<std::string> audioGroups; // AGRP chunk (group names), written when sounds are
+    std::vector<std::vector<uint8_t>> audioFiles; // AUDO entries (WAV or Ogg images), written when not empty
     std::vector<TexturePage> texturePages;
     std::vector<Texture> textures;
     std::vector<std::string> strings; // extra STRG entries
-    // SOND, AGRP and AUDO, written when there are sounds or audio entries.
-    std::vector<Sound> sounds;
-    std::vector<std::string> audioGroups = {"audiogroup_default"};
-    std::vector<std::vector<uint8_t>> audio; // AUDO entries: complete WAV (or Ogg) file images
     // Chunks written just before STRG (e.g. SPRT until the packer makes it);
     // a chunk named CODE, VARI or FUNC replaces the empty one.
     std::vector<Chunk> extraChunks;

@@ -173,47 +173,6 @@ void WriteExtensions(ContainerWriter& w, const std::vector<Extension>& extension
     w.EndChunk();
 }
 
-void WriteSounds(ContainerWriter& w, const GameDescription& game)
-{
-    if (game.sounds.empty() && game.audio.empty()) return;
-    w.BeginChunk("SOND");
-    uint32_t list = w.ListHeader(uint32_t(game.sounds.size()));
-    for (size_t i = 0; i < game.sounds.size(); ++i) {
-        const Sound& s = game.sounds[i];
-        if (!s.present) continue; // the list entry stays 0
-        w.Patch(list + uint32_t(i) * 4, w.Position());
-        w.String(s.name);
-        w.U32(s.flags);
-        w.String(s.type);
-        w.String(s.fileName);
-        w.U32(s.effects);
-        w.F32(s.volume), w.F32(s.pan);
-        w.S32(s.group), w.S32(s.audioIndex);
-    }
-    w.EndChunk();
-    w.BeginChunk("AGRP");
-    list = w.ListHeader(uint32_t(game.audioGroups.size()));
-    for (size_t i = 0; i < game.audioGroups.size(); ++i) {
-        w.Patch(list + uint32_t(i) * 4, w.Position());
-        w.String(game.audioGroups[i]);
-    }
-    w.EndChunk();
-}
-
-void WriteAudio(ContainerWriter& w, const GameDescription& game)
-{
-    if (game.sounds.empty() && game.audio.empty()) return;
-    w.BeginChunk("AUDO");
-    uint32_t list = w.ListHeader(uint32_t(game.audio.size()));
-    for (size_t i = 0; i < game.audio.size(); ++i) {
-        w.Align(4);
-        w.Patch(list + uint32_t(i) * 4, w.Position());
-        w.U32(uint32_t(game.audio[i].size()));
-        w.Bytes(game.audio[i].data(), game.audio[i].size());
-    }
-    w.EndChunk();
-}
-
 void WriteScripts(ContainerWriter& w, const std::vector<Script>& scripts, FunctionTable& table)
 {
     w.BeginChunk("SCPT");
@@ -417,6 +376,51 @@ void WriteSprites(ContainerWriter& w, const GameDescription& game, EntryFields& 
     w.EndChunk();
 }
 
+void WriteSounds(ContainerWriter& w, const GameDescription& game)
+{
+    if (game.sounds.empty()) return;
+    w.BeginChunk("SOND");
+    uint32_t list = w.ListHeader(uint32_t(game.sounds.size()));
+    for (size_t i = 0; i < game.sounds.size(); ++i) {
+        const Sound& s = game.sounds[i];
+        if (!s.present) {
+            w.Patch(list + uint32_t(i) * 4, 0);
+            continue;
+        }
+        if (s.audioIndex >= int32_t(game.audioFiles.size()))
+            throw std::invalid_argument("sound " + s.name + " names an audio entry that does not exist");
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(s.name);
+        w.U32(s.flags);
+        w.String(s.type);
+        w.String(s.fileName);
+        w.U32(s.effects);
+        w.F32(s.volume), w.F32(s.pan);
+        w.S32(s.group), w.S32(s.audioIndex);
+    }
+    w.EndChunk();
+    w.BeginChunk("AGRP");
+    uint32_t groups = w.ListHeader(uint32_t(game.audioGroups.size()));
+    for (size_t i = 0; i < game.audioGroups.size(); ++i) {
+        w.Patch(groups + uint32_t(i) * 4, w.Position());
+        w.String(game.audioGroups[i]);
+    }
+    w.EndChunk();
+}
+
+void WriteAudioFiles(ContainerWriter& w, const GameDescription& game)
+{
+    if (game.audioFiles.empty()) return;
+    w.BeginChunk("AUDO");
+    uint32_t list = w.ListHeader(uint32_t(game.audioFiles.size()));
+    for (size_t i = 0; i < game.audioFiles.size(); ++i) {
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.U32(uint32_t(game.audioFiles[i].size()));
+        w.Bytes(game.audioFiles[i].data(), game.audioFiles[i].size());
+    }
+    w.EndChunk();
+}
+
 void WriteTexturePages(ContainerWriter& w, const std::vector<TexturePage>& pages, const EntryFields& entries)
 {
     w.BeginChunk("TPAG");
@@ -588,7 +592,7 @@ PackResult Pack(const GameDescription& game, PackCheck check)
         }
     w.StringChunk(game.strings);
     WriteTextures(w, game);
-    WriteAudio(w, game);
+    WriteAudioFiles(w, game);
     PackResult result;
     result.container = w.Finish();
     // What the runner would refuse is not written.

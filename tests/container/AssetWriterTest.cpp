@@ -1,7 +1,9 @@
-// The container writer's sprite records (both layouts), texture pages and
-// page entries, read back by the container passes and walked by the dump tool.
+// The container writer's asset chunks (sprite records in both layouts, texture
+// pages and their entries, sounds, audio groups and audio entries), read back
+// by the container passes and walked by the dump tool.
 #include "ContainerFixture.h"
 #include "Dump.h"
+#include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "TexturePages.h"
 
@@ -116,6 +118,42 @@ TEST_F(ContainerTest, ImagesThatFillAPageGoOnTheNext)
         EXPECT_EQ(page.width, 28);
         EXPECT_EQ(page.fullHeight, 28);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContainerTest, SoundsAudioGroupsAndWavEntriesAreReadAndDumped)
+{
+    vlpack::GameDescription game = SmallGame();
+    game.audioFiles = {{'R', 'I', 'F', 'F', 1, 2}, {'O', 'g', 'g', 'S'}};
+    vlpack::Sound step;
+    step.name = "snd_step";
+    step.fileName = "snd_step.wav";
+    step.volume = 0.5f;
+    step.audioIndex = 0;
+    vlpack::Sound none;
+    none.present = false;
+    vlpack::Sound music = step;
+    music.name = "snd_music";
+    music.flags = 102;
+    music.type = ".ogg";
+    music.audioIndex = 1;
+    game.sounds = {step, none, music};
+    game.audioGroups = {"audiogroup_default"};
+    Pack(game);
+    ASSERT_TRUE(BothPasses()) << debug.text;
+    EXPECT_EQ(Audio_Records().count, 3u);
+    EXPECT_EQ(AudioGroup_Records().count, 1u);
+    EXPECT_EQ(Audio_Entries().count, 2u);
+    std::string text = DumpOf(image);
+    EXPECT_NE(text.find("  [0] \"snd_step\" flags 100 file \"snd_step.wav\" volume 0.5 group 0 audio 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  [1] (empty)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  [0] 6 bytes RIFF\n  [1] 4 bytes\n"), std::string::npos) << text;
+
+    game.sounds[0].audioIndex = 2;
+    EXPECT_THROW(vlpack::Pack(game), std::invalid_argument);
 }
 
 } // namespace
