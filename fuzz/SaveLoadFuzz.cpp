@@ -1,8 +1,8 @@
 // libFuzzer target of the saved-game reader: every input is queued as a saved
 // game of a running fixture game and read by the step's queued load. Bad input
 // must be refused with a message, never read out of bounds; input that loads
-// must leave a state that saves and loads again to the same bytes, and whose
-// kept garden room can be entered.
+// must leave a state that saves and loads again to the same bytes, that runs
+// a few steps, and whose kept garden room can be entered.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -36,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> again = savefuzz::Game::Save();
     if (!Load(again) || savefuzz::Game::Save() != again)
         std::abort();
+    // The loaded game runs: boxes, collisions, dispatch and its room change.
+    g_RunState.frameWait = 0;
+    for (int step = 0; step < 3 && g_RunState.running == 1; ++step)
+        Runner_Frame();
+    g_RunState.running = 1;
+    Run_PendingRoom = ROOM_CHANGE_NONE;
     if (Room_CurrentIndex() != 0)
         Room_Switch(0);
     // Back to the same running game for the next input.

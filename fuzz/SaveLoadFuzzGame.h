@@ -18,10 +18,13 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
+#include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_SaveLoad.h"
 #include "Files/Run/Run_SaveStream.h"
+#include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Files/Runner/RunnerHooks.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Variable/Variable_Access.h"
@@ -75,7 +78,11 @@ public:
     Game()
     {
         Quiet();
-        g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+        // The runner's services (the built-ins are not needed).
+        Collision_Init();
+        Runner_ConnectHooks();
+        g_GameDataHooks.registerBuiltins = nullptr;
+        g_Options.errorDialog = false;
         Variable_InitBuiltins();
         Run_Init();
         m_image = vlpack::Pack(Description()).container;

@@ -136,6 +136,13 @@ void Constant_SetAssetFinder(ConstantAssetKind kind, AssetFinder finder)
     if (kind >= 0 && kind < ASSET_KIND_COUNT) s_finders[kind] = finder;
 }
 
+bool Constant_AssetFindersConnected()
+{
+    for (AssetFinder finder : s_finders)
+        if (finder == nullptr) return false;
+    return true;
+}
+
 void Constant_FreeAll()
 {
     for (int i = 0; i < s_count; ++i) {

@@ -29,6 +29,8 @@ enum ConstantAssetKind {
 };
 using AssetFinder = int (*)(const char* name);
 void Constant_SetAssetFinder(ConstantAssetKind kind, AssetFinder finder);
+// Every kind has its lookup.
+bool Constant_AssetFindersConnected();
 void Constant_FreeAll();
 // The engine's built-in constants; some exist only in new-format games, one
 // only in old-format games, two only while external DLL functions are allowed.

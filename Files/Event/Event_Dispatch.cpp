@@ -242,21 +242,35 @@ void TimeLine_StepInstances()
             float speed = instance->timelineSpeed;
             float position = old + speed;
             int32_t index = instance->timelineIndex;
+            // A moment may delete its own timeline (the table then shifts):
+            // the walk stops as soon as the index no longer holds it.
+            auto still = [&] { return TimeLine_Get(index) == timeline; };
             if (speed == 0.0f) {
-                for (int m = timeline->FindAtOrAfter(instance->timelinePrevious); m < timeline->FindAtOrAfter(position); ++m)
-                    PerformTimelineMoment(instance, instance, index, m);
+                for (int m = timeline->FindAtOrAfter(instance->timelinePrevious); m < timeline->FindAtOrAfter(position);) {
+                    PerformTimelineMoment(instance, instance, index, m++);
+                    if (!still())
+                        break;
+                }
             } else if (speed > 0.0f) {
-                for (int m = timeline->FindAtOrAfter(old); m < timeline->FindAtOrAfter(position); ++m)
-                    PerformTimelineMoment(instance, instance, index, m);
+                for (int m = timeline->FindAtOrAfter(old); m < timeline->FindAtOrAfter(position);) {
+                    PerformTimelineMoment(instance, instance, index, m++);
+                    if (!still())
+                        break;
+                }
             } else {
                 // Backwards the moments passed are those with position < time <= old.
-                for (int m = timeline->FindAtOrBefore(old); m > timeline->FindAtOrBefore(position); --m)
-                    PerformTimelineMoment(instance, instance, index, m);
+                for (int m = timeline->FindAtOrBefore(old); m > timeline->FindAtOrBefore(position);) {
+                    PerformTimelineMoment(instance, instance, index, m--);
+                    if (!still())
+                        break;
+                }
             }
+            if (!still())
+                timeline = nullptr;
             if (instance->timelinePosition == old)
                 instance->timelinePosition = position;
             instance->timelinePrevious = old;
-            if (instance->timelineLoop) {
+            if (timeline && instance->timelineLoop && timeline->GetCount() > 0) {
                 int32_t last = timeline->GetTime(timeline->GetCount() - 1);
                 if (speed >= 0.0f && instance->timelinePosition > last)
                     instance->timelinePosition = 0;

@@ -172,9 +172,13 @@ void CInstance::SetDeactivated(bool flag)
 
 void CInstance::ChangeObject(int32_t newIndex)
 {
-    g_PendingObjectChanges.push_back(this);
-    if (pendingOldObject == nullptr)
+    // Further changes in the same stage only replace the target: the instance
+    // is queued once and leaves the lists it was in when the first change came.
+    if (!objectChangeQueued) {
+        g_PendingObjectChanges.push_back(this);
+        objectChangeQueued = 1;
         pendingOldObject = objectDef;
+    }
     objectIndex = newIndex;
     objectDef = Object_Get(newIndex);
     if (objectDef == nullptr)
@@ -193,6 +197,7 @@ void CInstance::ChangeObject(int32_t newIndex)
 
 void CInstance::FinishObjectChange()
 {
+    objectChangeQueued = 0;
     if (pendingOldObject != nullptr) {
         pendingOldObject->RemoveInstance(this);
         pendingOldObject = nullptr;

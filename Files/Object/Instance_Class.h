@@ -113,6 +113,7 @@ public:
     CCode* creationCode = nullptr;
     CCode* preCreateCode = nullptr;
     CObjectDef* pendingOldObject = nullptr;
+    uint8_t objectChangeQueued = 0; // on the pending object-change list (once, however many changes)
     int32_t layerId = -1;
     uint8_t onLayer = 0;
     CInstance* next = nullptr;

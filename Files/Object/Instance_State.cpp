@@ -123,6 +123,20 @@ bool Instance_ReadSavedState(CGameStateStream* s, InstanceSavedState* st)
     return true;
 }
 
+const char* Instance_CheckSavedState(const InstanceSavedState& st)
+{
+    for (float value : {st.imageIndex, st.imageSpeed, st.imageXScale, st.imageYScale, st.imageAngle, st.imageAlpha,
+                        st.depth, st.direction, st.speed, st.friction, st.gravityDirection, st.gravity, st.hspeed,
+                        st.vspeed, st.pathPosition, st.pathPositionPrevious, st.pathSpeed, st.pathScale,
+                        st.pathOrientation, st.timelinePrevious, st.timelinePosition, st.timelineSpeed})
+        if (!Real_IsFinite(value))
+            return "an instance holds a number that is not finite";
+    for (float position : {st.x, st.y, st.xstart, st.ystart, st.xprevious, st.yprevious, st.pathXStart, st.pathYStart})
+        if (!(position >= -SAVED_POSITION_LIMIT && position <= SAVED_POSITION_LIMIT))
+            return "an instance's position lies outside what the game can hold";
+    return nullptr;
+}
+
 void Instance_ApplySavedState(CInstance* instance, InstanceSavedState* st, bool add)
 {
     instance->id = st->id;

@@ -67,6 +67,13 @@ struct InstanceSavedState {
 // Parses one record; false when the stream ends early or a value is damaged.
 // The variable section is read when instances of this game have slots.
 bool Instance_ReadSavedState(CGameStateStream* stream, InstanceSavedState* state);
+// Whether the game can hold the record's values: every number is finite and
+// positions lie within +-SAVED_POSITION_LIMIT (boxes and the collision tree
+// work in 32-bit integers). Indices of objects, paths and time lines need no
+// check: the running game holds instances whose asset was deleted. Null when
+// it can, else the reason.
+constexpr float SAVED_POSITION_LIMIT = 1.0e9f;
+const char* Instance_CheckSavedState(const InstanceSavedState& state);
 // Puts a parsed record into an instance: the id, the deactivated flag, the
 // object (entered in the object's lists only with add set and the instance
 // active), every other field directly, and the variables into slots 0, 1, ...

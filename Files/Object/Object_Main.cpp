@@ -84,9 +84,23 @@ int Object_Add()
 
 void Object_Delete(int32_t index)
 {
-    const CObjectDef* deleted = Object_Get(index);
+    CObjectDef* deleted = Object_Get(index);
     if (deleted == nullptr)
         return;
+    // Live instances of the object (and of its descendants, listed with it)
+    // leave its lists and those of its ancestors; its own instances, and those
+    // changing to it, keep their object index but no definition.
+    while (deleted->descendantInstances.oldest != nullptr) {
+        CInstance* instance = deleted->descendantInstances.oldest->instance;
+        deleted->RemoveInstance(instance);
+        if (instance->objectDef == deleted)
+            instance->objectDef = nullptr;
+        if (instance->pendingOldObject == deleted)
+            instance->pendingOldObject = nullptr;
+    }
+    for (CInstance* instance : g_PendingObjectChanges)
+        if (instance->objectDef == deleted)
+            instance->objectDef = nullptr;
     // Children keep their parent index, but no link to the freed definition.
     CHashIterator<CObjectDef> it;
     for (CObjectDef* def = it.Begin(&Table()); def != nullptr; def = it.Next())

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Files/Base/Timing.h"
 #include "Files/Run/GameData.h"
 
 GameOptions g_GameOptions;
@@ -35,6 +36,8 @@ void ReadConstants(const GameChunk& chunk, uint32_t count, uint64_t rel)
         if (name != nullptr && std::strcmp(name, "@@SleepMargin") == 0) {
             o.sleepMarginSet = true;
             o.sleepMargin = std::atoi(value);
+            // The game's own margin wins over "-sleepmargin" and "options.ini".
+            g_SleepMargin = o.sleepMargin;
             continue;
         }
         if (name != nullptr && std::strcmp(name, "@@DrawColour") == 0) {

@@ -121,7 +121,6 @@ CRoom::CRoom() : self(this)
         background = new RoomBackground();
     for (auto& view : views)
         view = new RoomView();
-    definition = &ownDefinition;
     Reset();
 }
 
@@ -189,8 +188,7 @@ void CRoom::Clear()
             instance = next;
         }
     }
-    ownDefinition = RoomDefinitionRecords();
-    definition = &ownDefinition;
+    definition = RoomDefinitionRecords();
     FreeText(caption);
     FreeText(creationCodeName);
     Reset();
@@ -273,12 +271,11 @@ void CRoom::LoadFromChunk(const GameChunk& chunk, uint32_t at)
         }
     }
 
-    ownDefinition = RoomDefinitionRecords();
-    ownDefinition.present = true;
-    ownDefinition.speed = speed;
-    definition = &ownDefinition;
-    ReadRecords<RoomInstanceRecord>(chunk, chunk.U32(at + 48), "room instance", &ownDefinition.ownInstances,
-                                    &ownDefinition.instances, [&](RoomInstanceRecord& record, uint8_t* inContainer) {
+    definition = RoomDefinitionRecords();
+    definition.present = true;
+    definition.speed = speed;
+    ReadRecords<RoomInstanceRecord>(chunk, chunk.U32(at + 48), "room instance", &definition.ownInstances,
+                                    &definition.instances, [&](RoomInstanceRecord& record, uint8_t* inContainer) {
                                         // The code fields become positions in the code list (-1:
                                         // none), in the copy and in the container alike.
                                         record.creationCode =
@@ -290,8 +287,8 @@ void CRoom::LoadFromChunk(const GameChunk& chunk, uint32_t at)
                                         record.rotation = Finite(record.rotation, 0.0f);
                                         std::memcpy(inContainer, &record, sizeof record);
                                     });
-    ReadRecords<RoomTileRecord>(chunk, chunk.U32(at + 52), "room tile", &ownDefinition.ownTiles,
-                                &ownDefinition.tiles, [](RoomTileRecord& record, uint8_t*) {
+    ReadRecords<RoomTileRecord>(chunk, chunk.U32(at + 52), "room tile", &definition.ownTiles,
+                                &definition.tiles, [](RoomTileRecord& record, uint8_t*) {
                                     record.xscale = Finite(record.xscale, 1.0f);
                                     record.yscale = Finite(record.yscale, 1.0f);
                                 });
@@ -328,12 +325,12 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
         views[i]->cameraId = camera;
     }
 
-    const RoomDefinitionRecords* records = source->definition;
-    if (madeAtRunTime) {
-        TakeOwnCopy(records, source->speed);
-    } else {
-        definition = const_cast<RoomDefinitionRecords*>(records);
-    }
+    // A copy, also when the source is a room of the table: the source may be
+    // assigned over, changed or freed while this room lives.
+    CopyDefinition(source->definition);
+    if (madeAtRunTime)
+        definition.present = true;
+    const RoomDefinitionRecords* records = &definition;
 
     if (createInstances && records && records->present) {
         for (const RoomInstanceRecord* r : records->instances) {
@@ -378,23 +375,20 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
     }
 }
 
-void CRoom::TakeOwnCopy(const RoomDefinitionRecords* records, int32_t fallbackSpeed)
+void CRoom::CopyDefinition(const RoomDefinitionRecords& records)
 {
     RoomDefinitionRecords copy;
-    copy.present = true;
-    copy.speed = records ? records->speed : fallbackSpeed;
-    if (records) {
-        for (const RoomInstanceRecord* r : records->instances) {
-            copy.ownInstances.push_back(*r);
-            copy.instances.push_back(&copy.ownInstances.back());
-        }
-        for (const RoomTileRecord* r : records->tiles) {
-            copy.ownTiles.push_back(*r);
-            copy.tiles.push_back(&copy.ownTiles.back());
-        }
+    copy.present = records.present;
+    copy.speed = records.speed;
+    for (const RoomInstanceRecord* r : records.instances) {
+        copy.ownInstances.push_back(*r);
+        copy.instances.push_back(&copy.ownInstances.back());
     }
-    ownDefinition = std::move(copy);
-    definition = &ownDefinition;
+    for (const RoomTileRecord* r : records.tiles) {
+        copy.ownTiles.push_back(*r);
+        copy.tiles.push_back(&copy.ownTiles.back());
+    }
+    definition = std::move(copy);
 }
 
 void CRoom::EnterInstance(CInstance* instance)
@@ -422,10 +416,7 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t object, float 
 
 int32_t CRoom::AddInstanceRecord(float x, float y, int32_t object)
 {
-    // A room sharing another room's definition takes its own copy before it changes.
-    if (definition != &ownDefinition)
-        TakeOwnCopy(definition, speed);
-    definition->present = true;
+    definition.present = true;
     RoomInstanceRecord record = {};
     record.x = Real_ToInt32Trunc(x);
     record.y = Real_ToInt32Trunc(y);
@@ -437,24 +428,24 @@ int32_t CRoom::AddInstanceRecord(float x, float y, int32_t object)
     record.xscale = record.yscale = 1;
     record.colour = 0xFFFFFFFF;
     record.rotation = 0;
-    definition->ownInstances.push_back(record);
-    definition->instances.push_back(&definition->ownInstances.back());
+    definition.ownInstances.push_back(record);
+    definition.instances.push_back(&definition.ownInstances.back());
     return record.id;
 }
 
 int32_t CRoom::AddTile(int32_t background, int32_t sourceX, int32_t sourceY, int32_t tileWidth, int32_t tileHeight,
                        float x, float y, float depth, float xscale, float yscale, uint32_t tileColour)
 {
-    definition->present = true;
+    definition.present = true;
     RoomTileRecord record = {Real_ToInt32Trunc(x), Real_ToInt32Trunc(y), background, sourceX, sourceY,
                              tileWidth, tileHeight, Real_ToInt32Trunc(depth), ++g_TileIdCounter, xscale, yscale,
                              tileColour};
-    definition->ownTiles.push_back(record);
-    definition->tiles.push_back(&definition->ownTiles.back());
+    definition.ownTiles.push_back(record);
+    definition.tiles.push_back(&definition.ownTiles.back());
     return record.id;
 }
 
-void CRoom::ClearTileRecords() { definition->tiles.clear(); }
+void CRoom::ClearTileRecords() { definition.tiles.clear(); }
 
 int CRoom::FindTile(int32_t id)
 {

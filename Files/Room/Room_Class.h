@@ -70,8 +70,8 @@ struct RoomTileRecord {
 static_assert(sizeof(RoomTileRecord) == ROOM_TILE_RECORD_SIZE, "tile record layout");
 
 // The definition's instance and tile records: aligned copies of the container's
-// records (which may lie at any offset), or of another room's for rooms made at
-// run time.
+// records (which may lie at any offset) or of another room's. Every room holds
+// its own, so changing or freeing one room never reaches another.
 struct RoomDefinitionRecords {
     bool present = false;
     int32_t speed = 30;
@@ -151,15 +151,14 @@ public:
     float pixelsToMetres = 0.1f;
     RoomInstances lists;
     std::vector<int32_t> creationList;
-    RoomDefinitionRecords* definition = nullptr; // shared with the source unless made at run time
-    RoomDefinitionRecords ownDefinition;
+    RoomDefinitionRecords definition; // the room's own copy of its records, never shared
     char* name = nullptr;
     bool madeAtRunTime = false;
 
 private:
     void DeleteInstances(InstanceList& list, bool pending);
-    // The room's own copies of the records (made at run time, or about to change).
-    void TakeOwnCopy(const RoomDefinitionRecords* records, int32_t fallbackSpeed);
+    // Replaces the definition by a copy of the records.
+    void CopyDefinition(const RoomDefinitionRecords& records);
     std::vector<RoomTile> m_tiles;
 };
 

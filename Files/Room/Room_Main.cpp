@@ -119,8 +119,8 @@ int Room_Add()
 {
     AppendName(g_names.Length());
     CRoom* room = new CRoom();
-    room->ownDefinition.present = true;
-    room->ownDefinition.speed = 30;
+    room->definition.present = true;
+    room->definition.speed = 30;
     room->name = String_Duplicate(g_names[g_names.Length() - 1]);
     g_rooms.Append(room);
     return g_rooms.Length() - 1;

@@ -1,6 +1,9 @@
 #include "Files/Room/Room_State.h"
 
+#include "Files/Run/Run_Collision.h"
+
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <unordered_set>
 #include <utility>
@@ -46,6 +49,15 @@ void AppendDeactivated(InstanceList& list, CInstance* instance)
     ++list.count;
 }
 
+// A damaged save can carry NaN or an infinity in any float field.
+bool AllFinite(std::initializer_list<float> values)
+{
+    for (float value : values)
+        if (!Real_IsFinite(value))
+            return false;
+    return true;
+}
+
 bool ReadInstances(CGameStateStream* s, std::vector<InstanceSavedState>* out, std::unordered_set<int32_t>* ids,
                    const char** reason)
 {
@@ -58,6 +70,10 @@ bool ReadInstances(CGameStateStream* s, std::vector<InstanceSavedState>* out, st
             return false;
         if (!ids->insert(state.id).second) {
             *reason = "an instance id appears twice";
+            return false;
+        }
+        if (const char* why = Instance_CheckSavedState(state)) {
+            *reason = why;
             return false;
         }
     }
@@ -177,6 +193,9 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
         s->ReadS32(&b.blend);
         s->ReadF32(&b.alpha);
     }
+    for (const RoomBackground& b : st->backgrounds)
+        if (!AllFinite({b.x, b.y, b.hspeed, b.vspeed, b.xscale, b.yscale, b.alpha}))
+            return false;
     *reason = "views";
     if (s->BytesLeft() < 4 + 8 * kViewBytes)
         return false;
@@ -194,6 +213,9 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
         for (int32_t* field : {&v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.follow, &v.unused, &v.cameraId})
             s->ReadS32(field);
     }
+    for (const RoomView& v : st->views)
+        if (!AllFinite({v.angle}))
+            return false;
     *reason = "tiles";
     int32_t tileCount;
     if (!s->ReadCount(&tileCount, kTileBytes))
@@ -214,6 +236,9 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
         s->ReadBool(&visible);
         t.visible = visible ? 1 : 0;
     }
+    for (const RoomTile& t : st->tiles)
+        if (!AllFinite({t.x, t.y, t.depth, t.xscale, t.yscale, t.alpha}))
+            return false;
     *reason = "layers";
     int32_t layerCount;
     if (!s->ReadS32(&layerCount) || layerCount != 0)
@@ -256,10 +281,13 @@ void Room_ApplySavedState(CRoom* room, RoomSavedState* st, bool enter)
     for (InstanceSavedState& state : st->active) {
         CInstance* instance = new CInstance(0, 0, state.id, -1, false);
         Instance_ApplySavedState(instance, &state, enter);
-        if (enter)
+        if (enter) {
             room->EnterInstance(instance);
-        else
+        } else {
+            // A room that is not running keeps its instances out of the collision tracking.
             room->lists.active.InsertByDepth(instance);
+            Collision_RemoveInstance(instance);
+        }
     }
     for (InstanceSavedState& state : st->deactivated) {
         CInstance* instance = new CInstance(0, 0, state.id, -1, false);
@@ -267,6 +295,8 @@ void Room_ApplySavedState(CRoom* room, RoomSavedState* st, bool enter)
         AppendDeactivated(room->lists.deactivated, instance);
         if (enter)
             Instance_AddToIdTable(instance);
+        else
+            Collision_RemoveInstance(instance);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameCheck.h"
 #include "Files/Run/GameLink.h"
+#include "Files/Run/Run_FrameClock.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Main.h"
@@ -40,11 +41,12 @@ std::string s_error;
 
 std::string CopyText(const char* text) { return text ? std::string(text) : std::string(); }
 
-// Checks the FORM frame: at least the 8 header bytes, and a length word equal
-// to the size less those 8 bytes.
+// Checks the FORM frame: at least the 8 header bytes, the tag "FORM" and a
+// length word equal to the size less those 8 bytes.
 void CheckForm(const uint8_t* container, uint32_t size)
 {
     if (size < 8) GameData_Fail("FORM", "file of %u bytes is too short", size);
+    if (std::memcmp(container, "FORM", 4) != 0) GameData_Fail("FORM", "the file does not begin with \"FORM\"");
     uint32_t length;
     std::memcpy(&length, container + 4, 4);
     if (length != size - 8) GameData_Fail("FORM", "length %u does not match the file size %u", length, size);
@@ -193,6 +195,26 @@ bool GameData_Contains(const void* address)
 
 void GameData_Forget() { s_containerStart = s_containerEnd = nullptr; }
 
+int GameData_FindNamedRecord(const GameDataList& list, const char* name)
+{
+    if (s_containerStart == nullptr || list.offsets == nullptr || name == nullptr) return -1;
+    const uint64_t size = uint64_t(s_containerEnd - s_containerStart);
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const uint32_t at = GameChunk::Entry(list, i);
+        if (at == 0 || uint64_t(at) + 4 > size) continue;
+        uint32_t nameAt;
+        std::memcpy(&nameAt, s_containerStart + at, 4);
+        if (nameAt < 4 || nameAt >= size) continue;
+        uint32_t length;
+        std::memcpy(&length, s_containerStart + nameAt - 4, 4);
+        if (length > size - nameAt - 1) continue;
+        if (std::strlen(name) == length && std::memcmp(s_containerStart + nameAt, name, length) == 0) return int(i);
+    }
+    return -1;
+}
+
+bool GameData_HasStatistics() { return g_GameHeader.statisticsBlock; }
+
 void GameData_BindFailure(const char* format, const char* name)
 {
     char text[1024];
@@ -272,8 +294,15 @@ bool GameData_ProcessChunks(uint8_t* container, uint32_t size)
         GameCheck_Container(container, size);
         GameChunk_Walk(container, size, [&](const GameChunk& chunk) {
             silent_csol->Output("Process Chunk: %s   %d\n", chunk.Name().c_str(), int(chunk.length));
-            if (chunk.length != 0 && !DispatchChunk(chunk)) result = false;
+            if (chunk.length != 0 && !DispatchChunk(chunk)) {
+                result = false;
+                if (s_error.empty()) s_error = "bad game file: " + chunk.Name() + " chunk: the chunk was refused";
+            }
         });
+        // The room order (GEN8) is read before the rooms (ROOM): checked once both are.
+        for (int32_t room : Room_Order())
+            if (room < 0 || room >= Room_GetCount())
+                GameData_Fail("GEN8", "room order entry %d names no room (the game has %d)", room, Room_GetCount());
         if (g_GameHeader.objectMode && g_GameDataHooks.setupObjectMode) g_GameDataHooks.setupObjectMode();
         GameLink_BindAfterWalk();
     } catch (const GameDataError& e) {
@@ -300,6 +329,7 @@ void GEN8_Load(const GameChunk& chunk)
         h.infoFlags = chunk.Word(68, "info flags");
         if (g_GameDataSettings.inAWindow) h.infoFlags &= ~1u;
     }
+    for (int i = 0; i < 4; ++i) h.version[i] = chunk.Word(44 + 4 * i, "version");
     h.checksum = chunk.Word(72, "checksum");
     h.digest[0] = uint64_t(chunk.Word(76)) | uint64_t(chunk.Word(80)) << 32;
     h.digest[1] = uint64_t(chunk.Word(84)) | uint64_t(chunk.Word(88)) << 32;
@@ -315,6 +345,10 @@ void GEN8_Load(const GameChunk& chunk)
         float rate;
         std::memcpy(&rate, chunk.Field(rateAt, 4, "frame rate"), 4);
         h.frameRate = rate;
+        g_FrameClock.SetFPS(rate);
+        h.statisticsBlock = true;
+        if (rateAt + 8 <= chunk.length) h.statisticsSwitch = chunk.Word(rateAt + 4);
+        if (rateAt + 24 <= chunk.length) std::memcpy(h.statisticsId, chunk.Field(rateAt + 8, 16), 16);
     }
 }
 

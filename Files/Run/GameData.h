@@ -45,6 +45,12 @@ struct GameHeader {
     uint32_t buildTime = 0;
     uint32_t word96 = 0;
     double frameRate = 0.0; // new-format games of format version 14 and above
+    // The statistics block behind the frame rate (same games): its switch word
+    // and the game identifier; words the chunk does not hold read as 0.
+    bool statisticsBlock = false;
+    uint32_t statisticsSwitch = 0;
+    uint8_t statisticsId[16] = {};
+    uint32_t version[4] = {}; // major, minor, release, build
 };
 extern GameHeader g_GameHeader;
 
@@ -98,6 +104,12 @@ const std::string& GameData_GetError();
 bool GameData_Contains(const void* address);
 // Forgets the container block (before it is freed).
 void GameData_Forget();
+// The index of the first record of a named-record list (checked by
+// GameChunk::NamedRecordList) whose name equals the text; -1 when none or when
+// no container is held.
+int GameData_FindNamedRecord(const GameDataList& list, const char* name);
+// The header's statistics block is present (new-format games of format version 14 and above).
+bool GameData_HasStatistics();
 // Refuses the container for a name that cannot be bound ("Error on load\n...").
 // A game relaunched with an exit game requests its end instead and goes on.
 void GameData_BindFailure(const char* format, const char* name);

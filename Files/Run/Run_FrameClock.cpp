@@ -23,7 +23,11 @@ void CFrameClock::Tick()
         m_delta = 0;
         return;
     }
-    uint64_t next = m_fixedRate > 0.0 ? m_last + static_cast<uint64_t>(1000000.0 / m_fixedRate) : Timing_GetMicroseconds();
+    // A rate so small that one frame would outlast the clock's range takes the
+    // longest frame the clock can count.
+    const double step = m_fixedRate > 0.0 ? 1000000.0 / m_fixedRate : 0.0;
+    const uint64_t fixedStep = step < 9.2e18 ? static_cast<uint64_t>(step) : uint64_t(9.2e18);
+    uint64_t next = m_fixedRate > 0.0 ? m_last + fixedStep : Timing_GetMicroseconds();
     m_delta = static_cast<int64_t>(next - m_last);
     if (!m_paused)
         m_accumulated += static_cast<uint64_t>(m_delta);
@@ -32,7 +36,8 @@ void CFrameClock::Tick()
 
 void CFrameClock::SetFPS(double rate)
 {
-    m_fixedRate = rate;
+    // NaN or an infinity (from a container or a script) is no rate: measured.
+    m_fixedRate = rate - rate == 0.0 ? rate : 0.0;
     Reset();
 }
 

@@ -57,6 +57,15 @@ void RemoveMarked()
 }
 
 // A copy of the instance's whole state that no list knows.
+// Deletes the carried copies that no room start took (a game end or restart
+// carries its persistent instances too, and nothing takes them).
+void FreeCarried()
+{
+    for (CInstance* carried : g_carried)
+        delete carried;
+    g_carried.clear();
+}
+
 CInstance* CarryCopy(CInstance* instance)
 {
     CInstance* copy = new CInstance(instance->x, instance->y, instance->id, instance->objectIndex, false);
@@ -101,7 +110,7 @@ void Game_Start()
     for (CRoom* state : g_roomStates)
         delete state;
     g_roomStates.assign(static_cast<size_t>(Room_GetCount()), nullptr);
-    g_carried.clear();
+    FreeCarried();
     Run_PendingRoom = Room_GetFirst();
     Room_Start(Room_GetFirst(), true);
     if (Run_PendingRoom >= 0)
@@ -126,6 +135,7 @@ void Room_Start(int32_t n, bool first)
             if (instance->objectDef)
                 instance->objectDef->AddInstance(instance);
             Instance_AddToIdTable(instance);
+            Collision_AddInstance(instance);
         }
     } else {
         room = new CRoom();
@@ -181,8 +191,12 @@ void Room_Start(int32_t n, bool first)
     }
     if (isNew && room->creationCode) {
         RunCreationCode(room);
-        if (g_Options.headless)
+        if (g_Options.headless) {
+            // The room table is held by an array that the exit's static
+            // destructors free: its rooms go first, so that none is left behind.
+            Room_TableFree();
             Runner_Exit(0);
+        }
     }
     PerformEventAll(ev_other, 4);
     RemoveMarked();
@@ -205,7 +219,7 @@ void Room_End(bool gameEnds)
     }
     Run_PendingRoom = pending;
 
-    g_carried.clear();
+    FreeCarried();
     g_carried.reserve(10);
     for (CInstance* instance = room->lists.active.head; instance; instance = instance->next) {
         if (instance->markedForDeletion || instance->deactivated || !instance->persistent)
@@ -218,13 +232,18 @@ void Room_End(bool gameEnds)
 
     int32_t index = Room_CurrentIndex();
     if (room->persistent) {
+        // The room keeps its instances, but only the running room's take part
+        // in collisions and queries.
         for (CInstance* instance = room->lists.active.head; instance; instance = instance->next) {
+            Collision_RemoveInstance(instance);
             if (instance->markedForDeletion || instance->deactivated || instance->persistent)
                 continue;
             if (instance->objectDef)
                 instance->objectDef->RemoveInstance(instance);
             Instance_RemoveFromIdTable(instance->id);
         }
+        for (CInstance* instance = room->lists.deactivated.head; instance; instance = instance->next)
+            Collision_RemoveInstance(instance);
     } else {
         room->Clear();
         delete room;
@@ -277,9 +296,7 @@ void Run_Init()
 
 void Run_FreeLists()
 {
-    for (CInstance* carried : g_carried)
-        delete carried;
-    g_carried.clear();
+    FreeCarried();
     g_carried.shrink_to_fit();
 }
 

@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Room/Room_State.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Room.h"
@@ -218,6 +219,10 @@ bool ReadRooms(CGameStateStream* s, GameSavedState* state, Failure* failure)
     int32_t slots;
     if (!s->ReadCount(&slots, 4) || !s->ReadS32(&state->instanceIdCounter) || !s->ReadS32(&state->tileIdCounter))
         return failure->Set("the saved game is damaged or cut short (rooms)");
+    // A slot is a room of the game's table.
+    if (slots > Room_GetCount())
+        return failure->Set("the saved game is damaged (" + std::to_string(slots) + " rooms, the game has " +
+                            std::to_string(Room_GetCount()) + ")");
     state->rooms.resize(static_cast<size_t>(slots));
     std::unordered_set<int32_t> ids;
     for (int32_t i = 0; i < slots; ++i) {
@@ -243,6 +248,16 @@ bool ReadRooms(CGameStateStream* s, GameSavedState* state, Failure* failure)
     if (current < 0 || current >= slots || !state->rooms[static_cast<size_t>(current)])
         return failure->Set("the saved game is damaged (its current room " + std::to_string(current) +
                             " was not saved)");
+    // A pending room change names a room of the game, or ends or restarts it.
+    const int32_t pending = state->run.pendingRoom;
+    const bool pendingOk = pending == ROOM_CHANGE_NONE || pending == ROOM_CHANGE_END_GAME ||
+                           pending == ROOM_CHANGE_RESTART || pending == ROOM_CHANGE_ABORT ||
+                           (pending >= 0 && Room_Exists(pending));
+    if (!pendingOk)
+        return failure->Set("the saved game is damaged (its pending room change " + std::to_string(pending) +
+                            " names no room)");
+    if (!Real_IsFinite(state->run.health))
+        return failure->Set("the saved game is damaged (its health is not a finite number)");
     return true;
 }
 

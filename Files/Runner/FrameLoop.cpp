@@ -6,6 +6,7 @@
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Run/Run_FrameClock.h"
+#include "Files/Runner/RunnerHooks.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Event/Event_Class.h"
@@ -296,7 +297,7 @@ void DoAStep()
     }
     DebugOverlay_EndTiming();
     if (!rs.firstDrawPingSent && GameData_HasStatistics()) {
-        UsagePing_Send();
+        Runner_SendUsagePing();
         rs.firstDrawPingSent = 1;
     }
     Stage("Scroll");

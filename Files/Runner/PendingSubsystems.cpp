@@ -46,8 +46,6 @@ void VM_ResetBreakpoints() {}
 void Room_UpdateLayers() {}
 bool Room_StepPhysicsWorld(bool) { return false; }
 
-bool GameData_HasStatistics() { return false; }
-void UsagePing_Send() {}
 
 void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}

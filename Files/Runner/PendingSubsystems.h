@@ -62,9 +62,6 @@ void VM_ResetBreakpoints();
 void Room_UpdateLayers();
 bool Room_StepPhysicsWorld(bool anyOnPath);
 
-// Usage ping.
-bool GameData_HasStatistics();
-void UsagePing_Send();
 
 // Game file companions and the compiled game's link record.
 // Opens "options.ini", reads the virtual buttons and the "Windows" and "DEFAULT" sections.

@@ -44,6 +44,7 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/Run_ScreenSave.h"
 #include "Files/Runner/PendingSubsystems.h"
+#include "Files/Runner/RunnerHooks.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Functions.h"
 #include "Files/Runner/RunnerWindow.h"
@@ -59,6 +60,7 @@
 #include <cstdlib>
 
 bool g_RelaunchSwitch = false;
+static int s_refusedExitCode = 0; // 1 after a refused game or a fatal runtime error
 bool g_FirstPass = true;
 std::vector<std::string> g_CommandLine;
 
@@ -178,9 +180,17 @@ bool Runner_InitSubsystems()
     RuntimeError_InstallReport();
     RuntimeError_SetNameLookups(Object_GetName, TimeLine_GetName);
     Event_SetObjectNameLookup(Object_GetName);
-    g_InstanceServices.dispatchSerial = Event_DispatchSerial;
     DebugOverlay_Init();
     Collision_Init();
+    Runner_ConnectHooks();
+    const std::vector<std::string> missing = Runner_MissingHooks();
+    if (!missing.empty()) {
+        std::string text = "Start-up error: not connected:";
+        for (const std::string& name : missing)
+            text += " " + name + ";";
+        Platform_MessageBox(text.c_str());
+        Runner_Exit(1);
+    }
     Platform_ProcessMessages();
     return true;
 }
@@ -351,6 +361,19 @@ void ShowSplash()
     Platform_DrawSplash(-1);
 }
 
+// A game that a preparation step refused (the step has shown its message; a
+// container refused by a pass was handled by RefuseContainer): nothing of it
+// runs, and the process ends with code 1 after a normal end of the pass, or,
+// in a pass started by a game change, the game ends.
+static void Runner_RefuseGame()
+{
+    g_RunState.running = 0;
+    if (g_LaunchedByChange)
+        EndGame();
+    else
+        s_refusedExitCode = 1;
+}
+
 void Runner_StartUp()
 {
     silent_csol->Output("Create Error Form\n");
@@ -364,12 +387,6 @@ void Runner_StartUp()
     silent_csol->Output("Get Resolution\n");
     g_GameDataSettings.inAWindow = g_Options.inAWindow;
     g_GameDataSettings.launchedByExitGame = g_LaunchedByChange;
-    g_GameDataHooks.registerBuiltins = InitVLSFunctions;
-    g_GameDataHooks.requestEndGame = EndGame;
-    g_GameDataHooks.createGlobalObject = [] {
-        int slots = std::max(Variable_GlobalCount(), Variable_InstanceCount());
-        Variable_SetGlobalObject(OBObjectBase::Alloc(slots, KIND_UNSET, false));
-    };
     if (!GameData_ReadHeader(g_GameImage.data, g_GameImage.size)) {
         RefuseContainer();
         return;
@@ -397,7 +414,8 @@ void Runner_StartUp()
     silent_csol->Output("Create Score Form\n");
     silent_csol->Output("Create Load Form\n");
     silent_csol->Output("Do The Work\n");
-    PrepareGame();
+    if (!PrepareGame())
+        Runner_RefuseGame();
 }
 
 int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fillLink)
@@ -439,6 +457,10 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
             Runner_Frame();
             Platform_ProcessMessages();
         }
+        // A fatal runtime error (as room_goto to a room that does not exist)
+        // ended the game: the process reports it with exit code 1.
+        if (g_RuntimeErrors.endingByError && !g_LaunchedByChange)
+            s_refusedExitCode = 1;
         if (g_RunState.running == 0)
             Game_End();
         Runner_End();
@@ -451,8 +473,8 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         Runner_FreeGlobals();
         RunnerWindow_Destroy();
         g_FirstPass = false;
-        if (g_RelaunchSwitch)
+        if (g_RelaunchSwitch && s_refusedExitCode == 0)
             HostSignal_BeginImmediateExit();
-    } while (g_RelaunchSwitch);
-    return 0;
+    } while (g_RelaunchSwitch && s_refusedExitCode == 0);
+    return s_refusedExitCode;
 }

@@ -7,5 +7,6 @@ vl_add_subsystem(foundation
   Files/Runner/GameFile.cpp
   Files/Runner/PendingSubsystems.cpp
   Files/Runner/Runner.cpp
+  Files/Runner/RunnerHooks.cpp
   Files/Runner/RunnerWindow.cpp
 )

@@ -9,6 +9,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_FrameClock.h"
 #include "Files/Script/Script_Main.h"
 #include "ContainerWriter.h"
 #include <functional>
@@ -85,12 +86,29 @@ TEST_F(ContainerTest, RoomOrderPositionFollowsTheFormatVersion)
         game.header.roomOrderGiven = true;
         game.header.roomOrder = {1, 0};
         Pack(game);
+        g_FrameClock.SetFPS(0);
         ASSERT_TRUE(BothPasses()) << "version " << c.version << ": " << GameData_GetError();
+        // The header's frame rate is the frame clock's fixed rate.
+        EXPECT_EQ(g_FrameClock.FixedRate(), c.major >= 2 && c.version >= 14 ? 30.0 : 0.0) << c.version;
         EXPECT_EQ(Word(ChunkData("GEN8") + c.countAt), 2u) << c.version;
         EXPECT_EQ(Room_Order(), std::vector<int32_t>({1, 0})) << c.version;
         // The frame rate exists only from version 14 in new-format games.
         EXPECT_EQ(g_GameHeader.frameRate, c.major >= 2 ? 30.0 : 0.0) << c.version;
         g_GameHeader = GameHeader();
+    }
+}
+
+TEST_F(ContainerTest, ARoomOrderNamingNoRoomIsRefused)
+{
+    for (int32_t missing : {1, -1}) {
+        vlpack::GameDescription game = SmallGame();
+        game.header.roomOrderGiven = true;
+        game.header.roomOrder = {0, missing};
+        Pack(game);
+        EXPECT_FALSE(BothPasses()) << missing;
+        EXPECT_NE(GameData_GetError().find("room order entry " + std::to_string(missing) + " names no room"),
+                  std::string::npos)
+            << GameData_GetError();
     }
 }
 
@@ -330,7 +348,7 @@ TEST_F(ContainerTest, ScalesAndRotationsThatAreNoNumbersTakeTheirNeutralValues)
     game.rooms[0].tiles = {tile};
     Pack(game);
     ASSERT_TRUE(BothPasses()) << GameData_GetError();
-    const RoomDefinitionRecords* records = Room_Get(0)->definition;
+    const RoomDefinitionRecords* records = &Room_Get(0)->definition;
     ASSERT_EQ(records->instances.size(), 1u);
     EXPECT_EQ(records->instances[0]->xscale, 1.0f);
     EXPECT_EQ(records->instances[0]->yscale, 1.0f);

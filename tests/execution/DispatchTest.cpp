@@ -193,6 +193,37 @@ TEST_F(DispatchTest, TimelineMomentsFireOnTheirSteps)
     EXPECT_EQ(harness.calls, (std::vector<std::string>{"vls_Script_moment_c", "vls_Script_moment_b"}));
 }
 
+// A moment that deletes its own running timeline ends that timeline's walk:
+// the later moments of the same step do not run and nothing reads the freed
+// timeline; the next timeline of the table moves into the index.
+TEST_F(DispatchTest, AMomentDeletingItsOwnTimelineEndsTheWalk)
+{
+    game.scripts = {{"moment_a"}, {"moment_b"}};
+    game.objects = {MakeObject("obj_clock", {})};
+    int timeline = -1;
+    harness.On("vls_Script_moment_a", [&](CInstance*, CInstance*, RValue*, int, RValue**) { TimeLine_Delete(timeline); });
+    Load();
+    timeline = TimeLine_Add();
+    for (int32_t time : {0, 1, 2})
+        TimeLine_Get(timeline)->AddMoment(time, time == 0 ? 0 : 1);
+    for (bool loop : {false, true}) {
+        CInstance* clock = harness.CreateInstance(0);
+        clock->timelineIndex = timeline;
+        clock->timelineRunning = 1;
+        clock->timelineSpeed = 5; // every moment in one step
+        clock->timelineLoop = loop ? 1 : 0;
+        harness.recordIds = false;
+        harness.calls.clear();
+        TimeLine_StepInstances();
+        EXPECT_EQ(harness.calls, (std::vector<std::string>{"vls_Script_moment_a"}));
+        EXPECT_EQ(TimeLine_Get(timeline), nullptr);
+        clock->timelineRunning = 0;
+        timeline = TimeLine_Add();
+        for (int32_t time : {0, 1, 2})
+            TimeLine_Get(timeline)->AddMoment(time, time == 0 ? 0 : 1);
+    }
+}
+
 TEST_F(DispatchTest, AnInstanceCreatedInStepGetsEndStepButNotStep)
 {
     game.objects = {MakeObject("obj_spawner", {{3, 0}, {3, 2}}), MakeObject("obj_child", {{3, 0}, {3, 2}})};

@@ -6,6 +6,10 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_CollisionQuery.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_SaveLoad.h"
+#include "Files/Run/Run_SaveStream.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
@@ -249,6 +253,54 @@ TEST_F(QueryTest, PlaceFreeIgnoresNonSolidInstancesPlaceEmptyDoesNot)
         wall->solid = 0;
         g_GameOptions.collisionTree = true;
     }
+}
+
+// Only the running room's instances are in the collision tracking: a
+// persistent room left behind, and the same room restored by a load while
+// another room runs, answer no query; tree and scan modes agree.
+TEST_F(QueryTest, InstancesOfARoomThatIsNotRunningAnswerNoQuery)
+{
+    game.rooms = {vlpack::Room{}, vlpack::Room{}};
+    game.rooms[0].name = "r_kept";
+    game.rooms[0].persistent = true;
+    game.rooms[0].instances = {vlpack::RoomInstance{}};
+    game.rooms[0].instances[0].x = 100;
+    game.rooms[0].instances[0].y = 100;
+    game.rooms[0].instances[0].id = 100001;
+    game.rooms[1].name = "r_run";
+    game.rooms[1].instances = {vlpack::RoomInstance{}};
+    game.rooms[1].instances[0].x = 300;
+    game.rooms[1].instances[0].id = 100002;
+    Load();
+    harness.Start();
+    Command_RoomGoto(1);
+    harness.RunFrames(1);
+    ASSERT_EQ(Room_CurrentIndex(), 1);
+    CInstance* self = Instance_FindById(100002);
+    ASSERT_NE(self, nullptr);
+    auto expectNothingAtTheKeptInstance = [&](const char* when) {
+        for (bool tree : {true, false}) {
+            g_GameOptions.collisionTree = tree;
+            EXPECT_EQ(Command_InstancePlace(self, 100, 100, QUERY_ALL), nullptr) << when << " tree " << tree;
+            EXPECT_EQ(Command_InstancePosition(100, 100, QUERY_ALL), nullptr) << when << " tree " << tree;
+        }
+        g_GameOptions.collisionTree = true;
+        harness.RunFrames(1); // a collision pass with the running room only
+    };
+    expectNothingAtTheKeptInstance("after the room change");
+
+    CGameStateStream stream(4096);
+    Game_SaveState(&stream);
+    ASSERT_TRUE(Game_LoadBytes(stream.Data(), stream.Length()));
+    ASSERT_TRUE(Game_ProcessQueuedLoad());
+    self = Instance_FindById(100002);
+    ASSERT_NE(self, nullptr);
+    expectNothingAtTheKeptInstance("after a load");
+
+    // Back in the kept room its instance takes part again.
+    Command_RoomGoto(0);
+    harness.RunFrames(1);
+    EXPECT_NE(Command_InstancePosition(100, 100, QUERY_ALL), nullptr);
 }
 
 TEST_F(QueryTest, PositionDestroyAndChangeActOnEveryInstanceAtThePoint)

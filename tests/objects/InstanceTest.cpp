@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "objects/ObjectTestSupport.h"
 
 namespace {
@@ -71,6 +72,39 @@ TEST_F(InstanceTest, DeletedParentLeavesNoLinkToItsDefinition)
     // Entering an instance walks the parent links.
     CInstance instance(0, 0, 100001, object, true);
     EXPECT_EQ(Object_Get(object)->descendantInstances.count, 1);
+}
+
+// Deleting an object whose instances live: they keep their object index but no
+// definition, leave every list of it and its ancestors (also a child's
+// instance and one whose change to the object is pending), and deleting them
+// afterwards touches no freed memory.
+TEST_F(InstanceTest, DeletingAnObjectWithLiveInstancesLeavesThemNoDefinition)
+{
+    const int grandparent = AddObject();
+    const int object = AddObject(grandparent);
+    const int child = AddObject(object);
+    const int other = AddObject();
+    CInstance* own = Make(object);
+    CInstance* ofChild = Make(child);
+    CInstance* changing = Make(other);
+    changing->ChangeObject(object);
+    Object_Delete(object);
+    EXPECT_EQ(own->objectDef, nullptr);
+    EXPECT_EQ(own->objectIndex, object);
+    EXPECT_EQ(changing->objectDef, nullptr);
+    EXPECT_EQ(ofChild->objectDef, Object_Get(child));
+    EXPECT_EQ(Object_Get(grandparent)->descendantInstances.count, 0);
+    EXPECT_EQ(Object_Get(child)->instances.count, 1);
+    for (CInstance* pending : std::vector<CInstance*>(g_PendingObjectChanges))
+        Instance_FinishObjectChange(pending);
+    g_PendingObjectChanges.clear();
+    EXPECT_EQ(Object_Get(other)->instances.count, 0);
+    for (CInstance* instance : {own, ofChild, changing}) {
+        Instance_RemoveFromIdTable(instance->id);
+        made.erase(std::find(made.begin(), made.end(), instance));
+        room.active.Delete(instance, 1);
+    }
+    EXPECT_EQ(Object_Get(child)->instances.count, 0);
 }
 
 TEST_F(InstanceTest, InstanceWithoutObjectHasNoDefinition)
@@ -186,6 +220,38 @@ TEST_F(InstanceTest, ObjectChangeTakesFieldsNowAndListsAfterTheStage)
     EXPECT_EQ(Object_Get(to)->instances.count, 1);
     EXPECT_EQ(room.active.head, instance);
     EXPECT_EQ(room.active.tail, other);
+}
+
+// Two changes in one stage (A->B->A, A->B->C) queue the instance once: after the
+// stage it sits once in the final object's list and nowhere else, and deleting
+// it leaves no pointer behind.
+TEST_F(InstanceTest, TwoObjectChangesInOneStageQueueTheInstanceOnce)
+{
+    const int a = AddObject();
+    const int b = AddObject();
+    const int c = AddObject();
+    struct Case {
+        int second;
+        int final;
+    };
+    for (Case change : {Case{a, a}, Case{c, c}}) {
+        CInstance* instance = Make(a, 0);
+        instance->ChangeObject(b);
+        instance->ChangeObject(change.second);
+        ASSERT_EQ(g_PendingObjectChanges.size(), 1u);
+        for (CInstance* pending : std::vector<CInstance*>(g_PendingObjectChanges))
+            Instance_FinishObjectChange(pending);
+        g_PendingObjectChanges.clear();
+        for (int object : {a, b, c})
+            EXPECT_EQ(Object_Get(object)->instances.count, object == change.final ? 1 : 0) << object;
+        EXPECT_EQ(instance->objectIndex, change.final);
+        EXPECT_EQ(room.active.count, 1);
+        Instance_RemoveFromIdTable(instance->id);
+        made.pop_back();
+        room.active.Delete(instance, 1);
+        for (int object : {a, b, c})
+            EXPECT_EQ(Object_Get(object)->instances.count, 0);
+    }
 }
 
 TEST_F(InstanceTest, DeletingAnInstanceWithAPendingChangeLeavesNoTrace)

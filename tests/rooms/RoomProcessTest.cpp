@@ -60,4 +60,43 @@ TEST(RoomProcess, HeadlessEndsWithZeroRightAfterTheFirstRoomsCreationCode)
     EXPECT_EQ(result.output, "create\nroom creation code\n");
 }
 
+// The Other stage runs in the real runner: an instance placed outside the room
+// gets Outside Room once and Intersect Boundary on every step it stays out.
+TEST(RoomProcess, AnInstanceOutsideTheRoomGetsOutsideRoomAndBoundary)
+{
+    ProcessResult result = RunFixture("outside", {"-headless"});
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "outside room\nboundary\nboundary\n");
+}
+
+// room_goto to a room the game does not have is a fatal runtime error: the
+// report, no further step, exit code 1.
+TEST(RoomProcess, GoingToAMissingRoomIsAFatalErrorThatExitsOne)
+{
+    ProcessResult result = RunFixture("missing_room", {"-headless"});
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.output.find("Unexisting room number: 7"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("goto 7\ngoto 7"), std::string::npos) << result.output;
+}
+
+// A game refused in the container's second pass or by a preparation step ends
+// with its message on standard error and exit code 1; no room runs.
+TEST(RoomProcess, ARefusalAfterTheFirstPassShowsItsMessageAndExitsOne)
+{
+    struct Case {
+        const char* fixture;
+        const char* message;
+    };
+    for (Case c : {Case{"bad_options", "Unable to load the game: bad game file: OPTN chunk"},
+                   Case{"bad_constant", "Failed to define the constants."}}) {
+        ProcessResult result = RunFixture(c.fixture, {"-headless"});
+        ASSERT_TRUE(result.exited) << c.fixture << ": " << result.output;
+        EXPECT_EQ(result.exitCode, 1) << c.fixture;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << c.fixture << ": " << result.output;
+        EXPECT_EQ(result.output.find("create"), std::string::npos) << c.fixture << ": " << result.output;
+    }
+}
+
 } // namespace

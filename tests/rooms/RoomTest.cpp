@@ -2,6 +2,7 @@
 // rooms, room changes during creation, game end, restart and the room table.
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Event/Event_Perform.h"
+#include "Files/Object/Object_Base.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
@@ -194,9 +195,67 @@ TEST_F(RoomTest, RoomTableQueriesAndRunTimeRooms)
     int copy = Room_Duplicate(0);
     EXPECT_STREQ(Room_GetName(copy), "__newroom3");
     Room_Get(copy)->AddInstanceRecord(4, 5, 0);
-    EXPECT_EQ(Room_Get(copy)->definition->instances.size(), 1u);
-    EXPECT_EQ(Room_Get(0)->definition->instances.size(), 0u); // the source is unchanged
+    EXPECT_EQ(Room_Get(copy)->definition.instances.size(), 1u);
+    EXPECT_EQ(Room_Get(0)->definition.instances.size(), 0u); // the source is unchanged
     EXPECT_STREQ(Room_GetName(9), "<undefined>");
+}
+
+// room_assign copies a room's definition: assigning a room to itself, a chain
+// of assigns and assigning over the running room's source leave every room
+// whole, and tiles added or cleared in one room never reach another.
+TEST_F(RoomTest, AssignedRoomsKeepTheirOwnDefinitions)
+{
+    game.objects = {MakeObject("obj_a", {{0, 0}})};
+    game.rooms = {MakeRoom("r0", {Placed(0, 100001, 5, 6)}), MakeRoom("r1", {}), MakeRoom("r2", {})};
+    Load();
+    EXPECT_TRUE(Room_Assign(0, 0));
+    EXPECT_TRUE(Room_Assign(1, 0));
+    EXPECT_TRUE(Room_Assign(2, 1));
+    EXPECT_FALSE(Room_Assign(3, 0));
+    for (int room : {0, 1, 2})
+        ASSERT_EQ(Room_Get(room)->definition.instances.size(), 1u) << room;
+
+    Room_Get(1)->AddTile(0, 0, 0, 16, 16, 1, 2, 100);
+    EXPECT_EQ(Room_Get(1)->definition.tiles.size(), 1u);
+    EXPECT_EQ(Room_Get(0)->definition.tiles.size(), 0u);
+    EXPECT_EQ(Room_Get(2)->definition.tiles.size(), 0u);
+    Room_Get(2)->AddTile(0, 0, 0, 16, 16, 1, 2, 100);
+    Room_Get(2)->ClearTileRecords();
+    EXPECT_EQ(Room_Get(1)->definition.tiles.size(), 1u);
+
+    // The running room came from room 2; assigning over room 2 and over its
+    // source leaves the running room and a restart of it whole.
+    harness.Start();
+    Command_RoomGoto(2);
+    harness.RunFrames(1);
+    ASSERT_EQ(Room_CurrentIndex(), 2);
+    EXPECT_TRUE(Room_Assign(2, 1));
+    EXPECT_TRUE(Room_Assign(1, 0));
+    Command_RoomRestart();
+    harness.RunFrames(1);
+    ASSERT_EQ(Room_CurrentIndex(), 2);
+    ASSERT_NE(harness.FirstInstanceOf(0), nullptr);
+    EXPECT_EQ(harness.FirstInstanceOf(0)->x, 5.0f);
+    EXPECT_EQ(Room_Get(2)->definition.tiles.size(), 1u);
+}
+
+// game_restart carries the persistent instance out of the ended game like any
+// room end; nothing takes it, so it is deleted: the number of live objects
+// stays the same over restarts.
+TEST_F(RoomTest, RestartsDoNotLeakPersistentInstances)
+{
+    game.objects = {MakeObject("obj_keeper", {{0, 0}}, true), MakeObject("obj_local", {{0, 0}})};
+    game.rooms = {MakeRoom("r0", {Placed(0, 100001), Placed(1, 100002)})};
+    Load();
+    harness.Start();
+    harness.RunFrames(1);
+    const int live = ObjectTable_Count();
+    for (int restart = 0; restart < 3; ++restart) {
+        Command_GameRestart();
+        harness.RunFrames(1);
+        EXPECT_EQ(ObjectTable_Count(), live) << restart;
+    }
+    EXPECT_EQ(Calls("obj_keeper_Create").size(), 4u);
 }
 
 TEST_F(RoomTest, RoomGotoNextFromTheLastRoomEndsTheGame)

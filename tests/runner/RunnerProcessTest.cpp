@@ -86,7 +86,9 @@ TEST(RunnerProcess, AContainerThatIsNotFormIsRefusedWithAMessage)
     WriteBinaryFile((dir / "bad.win").string(), {'J', 'U', 'N', 'K', 1, 2, 3, 4, 5, 6});
     WriteBinaryFile((dir / "short.win").string(), {'F', 'O'});
     WriteBinaryFile((dir / "length.win").string(), {'F', 'O', 'R', 'M', 99, 0, 0, 0});
-    for (const char* name : {"bad.win", "short.win", "length.win"}) {
+    // A right length word does not make up for another tag.
+    WriteBinaryFile((dir / "magic.win").string(), {'M', 'R', 'O', 'F', 0, 0, 0, 0});
+    for (const char* name : {"bad.win", "short.win", "length.win", "magic.win"}) {
         ProcessResult result =
             RunProcess(TestPaths::RunnerExecutable(),
                        {TestPaths::RunnerExecutable(), "-headless", "-game", (dir / name).string()}, 20);

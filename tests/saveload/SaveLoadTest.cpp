@@ -20,6 +20,7 @@
 #include "support/RecordingConsole.h"
 #include "support/TestPaths.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -315,6 +316,9 @@ TEST_F(SaveLoadTest, SavesOfAnotherGameOrVersionOrDamagedOnesAreRefused)
         {"global count", globalsAt, 99, "the saved game has 99 global variables, this game 3",
          {"Save game format has changed"}},
         {"negative count", globalsAt, -1, "damaged or cut short (global variables)", {}},
+        // A pending room change must name a room of the game, or end or restart it.
+        {"pending room", 12, 7, "its pending room change 7 names no room", {}},
+        {"pending load", 12, -300, "its pending room change -300 names no room", {}},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = saved;
@@ -365,6 +369,59 @@ TEST_F(SaveLoadTest, TwoInstancesWithOneIdOrARoomWithLayersAreDamage)
     EXPECT_FALSE(Game_ProcessQueuedLoad());
     EXPECT_NE(debug.text.find("room 1, layers"), std::string::npos) << debug.text;
     EXPECT_EQ(SaveNow(), before);
+}
+
+// Values the game cannot hold: an instance position that is not finite or
+// lies far outside any room, more room slots than the game has rooms.
+TEST_F(SaveLoadTest, ValuesTheGameCannotHoldAreRefused)
+{
+    PlayIntoTheOrchard();
+    const std::vector<uint8_t> saved = SaveNow();
+    const std::vector<uint8_t> before = saved;
+    size_t record = saved.size();
+    for (size_t at = 0; at + 12 <= saved.size(); ++at) {
+        int32_t id, object;
+        std::memcpy(&id, &saved[at], 4);
+        std::memcpy(&object, &saved[at + 8], 4);
+        if (id == 100005 && object == OBJ_COIN) {
+            record = at;
+            break;
+        }
+    }
+    ASSERT_LT(record, saved.size());
+    auto floatBits = [](float value) {
+        int32_t bits;
+        std::memcpy(&bits, &value, 4);
+        return bits;
+    };
+    // The record's x lies after 14 words of fixed fields.
+    const size_t xAt = record + 56;
+    float x;
+    std::memcpy(&x, &saved[xAt], 4);
+    ASSERT_EQ(x, 70.0f);
+    struct Case {
+        const char* name;
+        size_t at;
+        int32_t value;
+        const char* message;
+    } cases[] = {
+        {"NaN x", xAt, floatBits(std::nanf("")), "an instance's position lies outside what the game can hold"},
+        {"huge y", xAt + 4, floatBits(1e10f), "an instance's position lies outside what the game can hold"},
+        {"infinite speed", xAt + 28, floatBits(-INFINITY), "an instance holds a number that is not finite"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = saved;
+        PutS32(&bytes, c.at, c.value);
+        debug.text.clear();
+        ASSERT_TRUE(Game_LoadBytes(bytes.data(), bytes.size()));
+        EXPECT_FALSE(Game_ProcessQueuedLoad()) << c.name;
+        EXPECT_NE(debug.text.find(c.message), std::string::npos) << c.name << ": " << debug.text;
+        EXPECT_EQ(SaveNow(), before) << c.name;
+    }
+    // The whole save still loads and the game runs on.
+    ASSERT_TRUE(Game_LoadBytes(saved.data(), saved.size()));
+    EXPECT_TRUE(Game_ProcessQueuedLoad());
+    harness.RunFrames(2);
 }
 
 // A game saved during a step holds activation changes not yet applied: each

@@ -8,6 +8,8 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Files/Runner/RunnerHooks.h"
+#include "Files/Run/Run_Collision.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Event/Event_ObjectLists.h"
@@ -21,7 +23,9 @@
 GameHarness::GameHarness() : calls(m_functions.calls), recordIds(m_functions.recordIds)
 {
     Instance_SetRoomLists(&m_room);
-    g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+    // The services the real runner connects at start-up.
+    Collision_Init();
+    Runner_ConnectHooks();
     Variable_InitBuiltins();
     Run_Init();
     Run_PendingRoom = ROOM_CHANGE_NONE;

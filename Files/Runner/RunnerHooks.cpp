@@ -1,0 +1,163 @@
+#include "Files/Runner/RunnerHooks.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Files/Background/Background_Main.h"
+#include "Files/Base/UsagePing.h"
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Event/Event_Dispatch.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Graphics_API/Shader_Main.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Base.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Path/Path_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/GameData.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Runner/Platform_Services.h"
+#include "Files/Runner/Runner.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Timeline/TimeLine_Main.h"
+#include "Files/Variable/Variable_Access.h"
+
+namespace {
+
+// --- what the dispatch stages read of the running room ---------------------------
+
+bool RoomSize(int* width, int* height)
+{
+    const CRoom* room = Room_Current();
+    if (room == nullptr)
+        return false;
+    *width = room->width;
+    *height = room->height;
+    return true;
+}
+
+bool RoomUsesViews()
+{
+    const CRoom* room = Room_Current();
+    return room != nullptr && room->viewsEnabled;
+}
+
+bool RoomView_(int index, DispatchView* view)
+{
+    const CRoom* room = Room_Current();
+    if (room == nullptr || index < 0 || index >= 8 || room->views[index] == nullptr)
+        return false;
+    const RoomView& slot = *room->views[index];
+    view->visible = slot.visible;
+    view->x = slot.x;
+    view->y = slot.y;
+    view->width = slot.width;
+    view->height = slot.height;
+    view->angle = slot.angle;
+    return true;
+}
+
+// --- asset names for the constant lookup ------------------------------------------
+
+int FindSprite(const char* name) { return GameData_FindNamedRecord(Sprite_Records(), name); }
+int FindSound(const char* name) { return GameData_FindNamedRecord(Sound_Records(), name); }
+int FindAudio(const char* name) { return GameData_FindNamedRecord(Audio_Records(), name); }
+int FindBackground(const char* name) { return GameData_FindNamedRecord(Background_Records(), name); }
+int FindFont(const char* name) { return GameData_FindNamedRecord(Font_Records(), name); }
+int FindShader(const char* name) { return GameData_FindNamedRecord(Shader_Records(), name); }
+
+void CreateGlobalObject()
+{
+    // A new game starts outside the object mode; its header turns it on after the walk.
+    GC_SetObjectMode(false);
+    int slots = std::max(Variable_GlobalCount(), Variable_InstanceCount());
+    Variable_SetGlobalObject(OBObjectBase::Alloc(slots, KIND_UNSET, false));
+}
+
+struct NamedHook {
+    const char* name;
+    bool set;
+};
+
+} // namespace
+
+void Runner_ConnectHooks()
+{
+    g_DispatchRoom.roomSize = RoomSize;
+    g_DispatchRoom.usesViews = RoomUsesViews;
+    g_DispatchRoom.view = RoomView_;
+
+    g_GCRoots.globalObject = Variable_GlobalObject;
+
+    Constant_SetAssetFinder(ASSET_SPRITE, FindSprite);
+    Constant_SetAssetFinder(ASSET_SOUND, FindSound);
+    Constant_SetAssetFinder(ASSET_OBJECT, Object_Find);
+    Constant_SetAssetFinder(ASSET_AUDIO, FindAudio);
+    Constant_SetAssetFinder(ASSET_BACKGROUND, FindBackground);
+    Constant_SetAssetFinder(ASSET_PATH, Path_Find);
+    Constant_SetAssetFinder(ASSET_FONT, FindFont);
+    Constant_SetAssetFinder(ASSET_TIMELINE, TimeLine_Find);
+    Constant_SetAssetFinder(ASSET_SCRIPT, Script_Find);
+    Constant_SetAssetFinder(ASSET_ROOM, Room_Find);
+    Constant_SetAssetFinder(ASSET_SHADER, FindShader);
+
+    g_GameDataHooks.registerBuiltins = InitVLSFunctions;
+    g_GameDataHooks.requestEndGame = EndGame;
+    g_GameDataHooks.createGlobalObject = CreateGlobalObject;
+    g_GameDataHooks.setupObjectMode = [] { GC_SetObjectMode(true); };
+
+    g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+}
+
+std::vector<std::string> Runner_MissingHooks()
+{
+    const NamedHook hooks[] = {
+        {"room size of the dispatch stages", g_DispatchRoom.roomSize != nullptr},
+        {"room views of the dispatch stages", g_DispatchRoom.usesViews != nullptr && g_DispatchRoom.view != nullptr},
+        {"global object root of the collector", g_GCRoots.globalObject != nullptr},
+        {"asset lookup of constants", Constant_AssetFindersConnected()},
+        {"built-in registration of the container reader", g_GameDataHooks.registerBuiltins != nullptr},
+        {"game end of the container reader", g_GameDataHooks.requestEndGame != nullptr},
+        {"global object of the container reader", g_GameDataHooks.createGlobalObject != nullptr},
+        {"object mode of the container reader", g_GameDataHooks.setupObjectMode != nullptr},
+        {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
+        {"bounding boxes of instances", g_InstanceServices.computeBoundingBox != nullptr},
+        {"collision tracking of instances",
+         g_InstanceServices.collisionMarkDirty != nullptr && g_InstanceServices.collisionRemove != nullptr},
+    };
+    std::vector<std::string> missing;
+    for (const NamedHook& hook : hooks)
+        if (!hook.set)
+            missing.push_back(hook.name);
+    return missing;
+}
+
+void Runner_SendUsagePing()
+{
+    const GameHeader& h = g_GameHeader;
+    UsagePingFacts facts;
+    facts.statisticsBlock = h.statisticsBlock;
+    facts.statisticsOn = h.statisticsSwitch != 0;
+    if (!facts.statisticsBlock || !facts.statisticsOn)
+        return;
+    std::memcpy(facts.headerDigest, h.digest, sizeof facts.headerDigest);
+    std::memcpy(facts.gameId, h.statisticsId, sizeof facts.gameId);
+    facts.gameName = h.gameName;
+    for (int i = 0; i < 4; ++i)
+        facts.version[i] = static_cast<int>(h.version[i]);
+    facts.osVersion = Platform_GetOSVersion();
+    facts.language = Platform_GetLanguage();
+    facts.region = Platform_GetRegion();
+    facts.systemInfoJson = Platform_GetSystemInfoJson();
+    facts.windowWidth = static_cast<int>(h.windowWidth);
+    facts.windowHeight = static_cast<int>(h.windowHeight);
+    facts.dpiX = Platform_GetDpiX();
+    facts.dpiY = Platform_GetDpiY();
+    UsagePing_Send(facts);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The services that engine modules reach through hook records (room facts for
+// the dispatch stages, the collector's roots, the asset lookups of constants,
+// the container reader's call-outs, the instance services): the runner
+// connects them all in one place, and start-up refuses to go on when one it
+// needs is still null, so that no feature is silently skipped.
+#include <string>
+#include <vector>
+
+// Connects every hook the runner owns (before the container is read).
+void Runner_ConnectHooks();
+// The names of the needed hooks that are still null (empty when all are set).
+std::vector<std::string> Runner_MissingHooks();
+
+// The first-draw usage ping of the step: gathers the game's and the system's
+// facts and sends the report (once per process; only with the header's
+// statistics block and a configured endpoint).
+void Runner_SendUsagePing();
