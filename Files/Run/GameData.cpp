@@ -100,6 +100,7 @@ void ResetTables()
 {
     silent_csol->Output("initialise everything!\n");
     Sound_Clear();
+    Audio_Clear();
     Sprite_DeleteAll();
     Background_DeleteAll();
     Path_FreeAll();

@@ -25,6 +25,8 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/PendingSubsystems.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/SoundHardware.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
@@ -260,6 +262,7 @@ void Room_Switch(int32_t n)
 
 void Game_End()
 {
+    Audio_StopAll(true);
     Room_End(true);
     for (CRoom* state : g_roomStates) {
         if (!state)
@@ -301,6 +304,7 @@ void Runner_End() { g_Profiler.Finish(); }
 
 void Runner_Shutdown()
 {
+    SoundSystem_Quit();
     GC_FreeAllObjects();
     GC_ResetGenerations();
     Score_Save();

@@ -24,6 +24,7 @@
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Runner/PendingSubsystems.h"
+#include "Files/Sound/SoundHardware.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
 

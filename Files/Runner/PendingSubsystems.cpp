@@ -34,8 +34,6 @@ void HandleKeyboard() {}
 void HandleMouse() {}
 void Gamepad_ReportConnected() {}
 
-void SoundTick() {}
-bool Sound_Prepare() { return true; }
 
 void Services_Update() {}
 void Network_Poll() {}
@@ -59,7 +57,6 @@ void InitInteractionFunctions() {}
 void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}
 void InitMiscFunctions(bool) {}
-void InitSoundFunctions() {}
 void InitPhysicsFunctions() {}
 void InitGamepadFunctions() {}
 void InitBufferFunctions() {}

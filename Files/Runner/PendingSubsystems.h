@@ -49,10 +49,6 @@ void HandleKeyboard();
 void HandleMouse();
 void Gamepad_ReportConnected();
 
-// Audio.
-void SoundTick();
-bool Sound_Prepare();
-
 // Online services, networking, debugger link.
 void Services_Update();
 void Network_Poll();
@@ -80,7 +76,6 @@ void InitInteractionFunctions();
 void D3D_RegisterFunctions();
 void InitParticleFunctions();
 void InitMiscFunctions(bool leaveOutExternalDLL);
-void InitSoundFunctions();
 void InitPhysicsFunctions();
 void InitGamepadFunctions();
 void InitBufferFunctions();

@@ -45,6 +45,8 @@
 #include "Files/Run/Run_ScreenSave.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/RunnerHooks.h"
+#include "Files/Sound/SoundHardware.h"
+#include "Files/Sound/Sound_Functions.h"
 #include "Files/Runner/RunnerWindow.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Host/Crash/HostCrash.h"
@@ -284,7 +286,7 @@ bool Runner_PrepareAssets()
         {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
         {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
         {"Room_Prepare() \n", Room_Prepare, "Failed to compile the actions in the objects."},
-        {"Sound_Prepare() \n", Sound_Prepare, "Failed to prepare the sounds."},
+        {"Sound_Prepare() \n", SoundSystem_Prepare, "Failed to prepare the sounds."},
     };
     for (const Step& step : steps) {
         silent_csol->Output("%s", step.log);

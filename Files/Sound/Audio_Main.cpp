@@ -1,10 +1,279 @@
 #include "Files/Sound/Audio_Main.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "Files/Base/Console.h"
+#include "Files/Base/Timing.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Run/GameData.h"
+#include "Files/Run/Run_FrameClock.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Sound/OBOpenAL/OBOpenAL.h"
+#include "Files/Sound/OBOpenAL/alut.h"
+
 namespace {
-GameDataList s_sounds;
+
+std::vector<std::unique_ptr<CAudioSound>> s_sounds; // asset table, by sound id
+std::vector<std::string> s_names;                   // asset names ("" for an empty slot)
+std::vector<bool> s_named;                          // the slot holds a name
 GameDataList s_groups;
-GameDataList s_entries;
+std::vector<ALuint> s_sources;
+std::vector<CAudioVoice*> s_voices;
+int s_maxVoices = 0;
+int32_t s_nextVoiceId = AUDIO_VOICE_BASE + 1;
+std::vector<std::unique_ptr<CAudioEmitter>> s_emitters;
+std::unique_ptr<CAudioListener> s_listener;
+uint32_t s_defaultListenerMask = 1;
+SoundHardware* s_backEnd = nullptr;
+bool s_running = false; // Audio_Init started the engine
+
+bool NoAudio() { return g_Options.noAudio; }
+bool EngineOff() { return g_Options.noAudio || !g_GameOptions.newAudio; }
+bool IsVoiceId(int32_t id) { return id >= AUDIO_VOICE_BASE; }
+
+ALuint SourceOf(const CAudioVoice* voice) { return s_sources[size_t(voice->sourceIndex)]; }
+bool HasSource(const CAudioVoice* voice)
+{
+    return voice->sourceIndex >= 0 && size_t(voice->sourceIndex) < s_sources.size();
+}
+ALint SourceState(const CAudioVoice* voice)
+{
+    ALint state = AL_INITIAL;
+    if (HasSource(voice)) alGetSourcei(SourceOf(voice), AL_SOURCE_STATE, &state);
+    return state;
+}
+bool Stopping(const CAudioVoice* voice) { return voice->stopCountdown != 0; }
+
+CAudioEmitter* ValidEmitter(int index)
+{
+    if (index < 0 || size_t(index) >= s_emitters.size()) return nullptr;
+    return s_emitters[size_t(index)].get();
+}
+
+float GetAssetGain(int32_t soundId)
+{
+    CAudioSound* sound = NoAudio() ? nullptr : Audio_GetSound(soundId);
+    return sound ? sound->gain : 1.0f;
+}
+
+void SendVoiceGain(CAudioVoice* voice, float soundGain)
+{
+    float gain = voice->gain * soundGain * (voice->emitter ? voice->emitter->gain : 1.0f);
+    alSourcef(SourceOf(voice), AL_GAIN, gain);
+}
+
+void ApplyVoiceGain(CAudioVoice* voice)
+{
+    if (voice->active && !Stopping(voice) && HasSource(voice)) SendVoiceGain(voice, GetAssetGain(voice->soundId));
+}
+
+void ApplySoundGain(int32_t soundId)
+{
+    for (CAudioVoice* voice : s_voices)
+        if (voice->soundId == soundId) ApplyVoiceGain(voice);
+}
+
+// A sound's or a voice's gain: a fade over the time, or at once without one.
+// True when the gain was set at once (and must be sent to the sources).
+template <class Record>
+bool SetGain(Record& record, float gain, int timeMs)
+{
+    if (gain < 0) gain = 0;
+    if (timeMs != 0) {
+        int ticks = Audio_FadeTicks(timeMs);
+        record.gainStep = (gain - record.gain) / float(ticks);
+        record.gainTicks = ticks;
+        return false;
+    }
+    if (gain == record.gain && record.gainTicks <= 0) return false;
+    record.gain = gain;
+    record.gainTicks = 0;
+    record.gainStep = 0;
+    return true;
+}
+
+void SetVoiceGain(CAudioVoice* voice, float gain, int timeMs)
+{
+    if (NoAudio() || !voice) return;
+    if (SetGain(*voice, gain, timeMs)) ApplyVoiceGain(voice);
+}
+
+// One tick of a fade: gain moves by its step, clamped to 0 .. 1.
+void StepFade(float& gain, float step, int32_t& ticks)
+{
+    gain = std::clamp(gain + step, 0.0f, 1.0f);
+    --ticks;
+}
+
+void DestroySources()
+{
+    for (ALuint source : s_sources) alSourcei(source, AL_BUFFER, 0);
+    if (!s_sources.empty()) alDeleteSources(ALsizei(s_sources.size()), s_sources.data());
+    s_sources.clear();
+}
+
+void DeleteVoices()
+{
+    for (CAudioVoice* voice : s_voices) delete voice;
+    s_voices.clear();
+}
+
+// The voice takes the next voice id and the play's settings.
+void TakeVoice(CAudioVoice* voice, int32_t soundId, int loop, double priority)
+{
+    voice->voiceId = s_nextVoiceId++;
+    voice->soundId = soundId;
+    voice->gain = 1;
+    voice->gainStep = 0;
+    voice->gainTicks = 0;
+    voice->loop = loop > 0;
+    voice->priority = float(priority);
+}
+
+bool GroupNotLoaded(int32_t soundId, const CAudioSound* sound)
+{
+    if (AudioGroup_IsLoaded(sound->group)) return false;
+    dbg_csol->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), sound->group);
+    return true;
+}
+
+void CheckError(const char* message)
+{
+    if (alGetError() != AL_NO_ERROR) dbg_csol->Output("%s", message);
+}
+
+void CheckErrorCode(const char* format)
+{
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR) dbg_csol->Output(format, error);
+}
+
 } // namespace
+
+// --- Records ------------------------------------------------------------------
+
+CAudioSound::CAudioSound() = default;
+
+CAudioSound::~CAudioSound() { FreeBuffer(); }
+
+void CAudioSound::LoadFromChunk(const GameChunk& chunk, uint32_t record)
+{
+    const char* file = chunk.String(chunk.U32(record + 12, "sound record"), "sound file name");
+    fileName = file ? file : "";
+    uint32_t flags = chunk.U32(record + 4, "sound record");
+    gain = chunk.F32(record + 20, "sound record");
+    pitch = 1;
+    group = chunk.S32(record + 28, "sound record");
+    audioIndex = chunk.S32(record + 32, "sound record");
+    alBuffer = -1;
+    length = -1;
+    data = nullptr;
+    dataSize = 0;
+    gainStep = 0;
+    gainTicks = 0;
+    startPosition = 0;
+    streamed = compressed = decompressOnLoad = false;
+    if (flags < 100) {
+        streamed = compressed = flags > 0;
+    } else if (flags == 100) {
+        streamed = compressed = true;
+    } else if (flags == 102) {
+        compressed = true;
+    } else if (flags == 103) {
+        decompressOnLoad = true;
+    }
+}
+
+void CAudioSound::Prepare(int forGroup)
+{
+    if (NoAudio() || !data) return;
+    if (s_groups.count == 0)
+        group = 0;
+    else if (group != forGroup)
+        return;
+    if (UsesOgg() || decompressOnLoad) {
+        // Ogg Vorbis data: this runner has no Ogg decoder, so the sound stays silent.
+        dbg_csol->Output("Audio: %s is Ogg Vorbis data, which cannot be played\n", fileName.c_str());
+        return;
+    }
+    FreeBuffer();
+    ALuint buffer = alutCreateBufferFromFileImage(data, ALsizei(dataSize));
+    ALenum alutError = alutGetError();
+    ALenum alError = alGetError();
+    if (alutError == ALUT_ERROR_NO_ERROR && alError == AL_NO_ERROR) alBuffer = int32_t(buffer);
+}
+
+void CAudioSound::FreeBuffer()
+{
+    if (alBuffer != -1 && alIsBuffer(ALuint(alBuffer))) {
+        ALuint buffer = ALuint(alBuffer);
+        alDeleteBuffers(1, &buffer);
+    }
+    alBuffer = -1;
+}
+
+CAudioEmitter::CAudioEmitter() : listenerMask(s_defaultListenerMask) {}
+
+void CAudioEmitter::Reset()
+{
+    x = y = z = vx = vy = vz = 0;
+    falloffReference = 100;
+    falloffMaximum = 100000;
+    falloffFactor = 1;
+    gain = pitch = 1;
+    listenerMask = s_defaultListenerMask;
+    active = false;
+}
+
+void CAudioEmitter::AddVoice(CAudioVoice* voice)
+{
+    voice->emitter = this;
+    voice->listenerMask = listenerMask;
+    for (CAudioVoice*& slot : voices)
+        if (!slot || !slot->active) {
+            slot = voice;
+            return;
+        }
+    voices.push_back(voice);
+}
+
+size_t CAudioEmitter::RemoveVoice(CAudioVoice* voice)
+{
+    for (size_t i = 0; i < voices.size(); ++i)
+        if (voices[i] == voice) {
+            voices[i] = nullptr;
+            voice->emitter = nullptr;
+            return i;
+        }
+    return voices.size();
+}
+
+CAudioListener::CAudioListener() = default;
+
+void CAudioListener::SetGain(float value)
+{
+    gain = value;
+    alListenerf(AL_GAIN, gain);
+}
+
+void CAudioListener::Apply()
+{
+    if (!alcGetCurrentContext()) return;
+    alListener3f(AL_POSITION, x, y, z);
+    CheckErrorCode("Error setting listener position %d\n");
+    alListener3f(AL_VELOCITY, vx, vy, vz);
+    CheckErrorCode("Error setting listener velocity %d\n");
+    const ALfloat orientation[6] = {atX, atY, atZ, upX, upY, upZ};
+    alListenerfv(AL_ORIENTATION, orientation);
+    CheckErrorCode("Error setting listener orientation %d\n");
+}
+
+// --- Container ----------------------------------------------------------------
 
 GameDataList Audio_CheckEntries(const GameChunk& chunk)
 {
@@ -16,16 +285,918 @@ GameDataList Audio_CheckEntries(const GameChunk& chunk)
     return list;
 }
 
-void Audio_Load(const GameChunk& chunk) { s_sounds = chunk.NamedRecordList(36, "sound record"); }
+void Audio_Clear()
+{
+    s_sounds.clear();
+    s_names.clear();
+    s_named.clear();
+    s_groups = GameDataList();
+}
+
+void Audio_Load(const GameChunk& chunk)
+{
+    silent_csol->Output("Audio_Load()\n");
+    GameDataList list = chunk.NamedRecordList(36, "sound record");
+    std::vector<std::unique_ptr<CAudioSound>> sounds(list.count);
+    std::vector<std::string> names(list.count);
+    std::vector<bool> named(list.count, false);
+    for (uint32_t i = 0; i < list.count; ++i) {
+        uint32_t at = GameChunk::Entry(list, i);
+        if (at == 0) continue;
+        sounds[i] = std::make_unique<CAudioSound>();
+        sounds[i]->LoadFromChunk(chunk, at);
+        names[i] = chunk.NamedString(chunk.U32(at, "sound record"), "sound record");
+        named[i] = true;
+    }
+    s_sounds = std::move(sounds);
+    s_names = std::move(names);
+    s_named = std::move(named);
+}
 
 void AudioGroup_Load(const GameChunk& chunk) { s_groups = chunk.NamedRecordList(4, "audio group record"); }
 
+const GameDataList& AudioGroup_Records() { return s_groups; }
+
 void Audio_WAVs(const GameChunk& chunk, int group)
 {
-    GameDataList list = Audio_CheckEntries(chunk);
-    if (group == 0) s_entries = list;
+    silent_csol->Output("Audio_WAVs()\n");
+    GameDataList list = chunk.ChunkList("audio list");
+    for (size_t i = 0; i < s_sounds.size(); ++i) {
+        CAudioSound* sound = s_sounds[i].get();
+        if (!sound) continue;
+        if (s_groups.count == 0) sound->group = 0;
+        if (sound->group != group) continue;
+        sound->data = nullptr;
+        sound->dataSize = 0;
+        if (sound->audioIndex < 0 || uint32_t(sound->audioIndex) >= list.count) {
+            dbg_csol->Output("Audio: sound %s has audio index %d, outside the %u audio entries\n", s_names[i].c_str(),
+                             sound->audioIndex, list.count);
+            continue;
+        }
+        uint64_t at = GameChunk::Entry(list, uint32_t(sound->audioIndex));
+        if (at == 0) continue;
+        // The entry {length, bytes} must lie inside this chunk.
+        uint64_t end = uint64_t(chunk.start) + chunk.length;
+        uint64_t length = (at >= chunk.start && at + 4 <= end) ? chunk.U32(at, "audio entry") : 0;
+        if (at < chunk.start || at + 4 > end || length > end - at - 4) {
+            dbg_csol->Output("Audio: the audio entry %d of sound %s lies outside its chunk\n", sound->audioIndex,
+                             s_names[i].c_str());
+            continue;
+        }
+        sound->data = chunk.base + at + 4;
+        sound->dataSize = uint32_t(length);
+    }
 }
 
-const GameDataList& Audio_Records() { return s_sounds; }
-const GameDataList& AudioGroup_Records() { return s_groups; }
-const GameDataList& Audio_Entries() { return s_entries; }
+// --- Engine -------------------------------------------------------------------
+
+int Audio_CheckALError(const char* text)
+{
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR) {
+        if (text)
+            dbg_csol->Output("OpenAL error: %d (%s)\n", error, text);
+        else
+            dbg_csol->Output("OpenAL error: %d\n", error);
+    }
+    return error;
+}
+
+void Audio_Init(SoundHardware* backEnd)
+{
+    s_backEnd = backEnd;
+    if (NoAudio()) {
+        g_GameOptions.newAudio = false;
+        return;
+    }
+    if (!g_GameOptions.newAudio) return;
+    if (!s_listener) s_listener = std::make_unique<CAudioListener>();
+    Audio_CreateSources(AUDIO_DEFAULT_SOURCES);
+    alDistanceModel(AL_INVERSE_DISTANCE);
+    CAudioListener& l = *s_listener;
+    l.x = l.y = l.z = 0;
+    l.atX = 0, l.atY = 0, l.atZ = 1;
+    l.upX = 0, l.upY = 1, l.upZ = 0;
+    alListener3f(AL_POSITION, 0, 0, 0);
+    const ALfloat orientation[6] = {0, 0, 1, 0, 1, 0};
+    alListenerfv(AL_ORIENTATION, orientation);
+    s_running = true;
+    Audio_CheckALError("Audio_Init");
+}
+
+void Audio_CreateSources(int count)
+{
+    s_sources.assign(size_t(count), 0);
+    alGenSources(ALsizei(count), s_sources.data());
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR) dbg_csol->Output("Error creating audio sources %d\n", error);
+    s_maxVoices = count;
+    Audio_CheckALError("Audio_CreateSources");
+}
+
+void Audio_PrepareAll()
+{
+    if (NoAudio() || !g_GameOptions.newAudio) return;
+    for (auto& sound : s_sounds)
+        if (sound) sound->Prepare(0);
+}
+
+void Audio_Quit()
+{
+    if (!g_GameOptions.newAudio && !s_running) return;
+    Audio_StopAll(true);
+    s_emitters.clear();
+    DestroySources();
+    s_sounds.clear();
+    DeleteVoices();
+    s_names.clear();
+    s_named.clear();
+    s_running = false;
+}
+
+bool Audio_UsingAudioEngine() { return g_GameOptions.newAudio; }
+
+const char* Audio_GetDeviceName()
+{
+    ALCcontext* context = alcGetCurrentContext();
+    return context ? alcGetString(alcGetContextsDevice(context), ALC_DEVICE_SPECIFIER) : "";
+}
+
+bool AudioGroup_IsLoaded(int group) { return group == 0; }
+
+CAudioSound* Audio_GetSound(int32_t id)
+{
+    if (id >= 0 && size_t(id) < s_sounds.size()) return s_sounds[size_t(id)].get();
+    return nullptr;
+}
+
+bool Audio_Exists(int32_t id)
+{
+    if (NoAudio()) return false;
+    if (IsVoiceId(id)) return Audio_IsVoicePlaying(Audio_FindVoice(id));
+    return Audio_GetSound(id) != nullptr;
+}
+
+int32_t Audio_Find(const char* name)
+{
+    for (size_t i = s_names.size(); i-- > 0;)
+        if (s_named[i] && s_names[i] == name) return int32_t(i);
+    return -1;
+}
+
+const char* Audio_GetName(int32_t id)
+{
+    if (!g_GameOptions.newAudio) return "<undefined>";
+    if (IsVoiceId(id)) {
+        CAudioVoice* voice = Audio_FindVoice(id);
+        id = voice ? voice->soundId : -1;
+    }
+    if (id >= 0 && size_t(id) < s_names.size() && s_named[size_t(id)]) return s_names[size_t(id)].c_str();
+    return "<undefined>";
+}
+
+int Audio_GetType(int32_t id)
+{
+    CAudioSound* sound = NoAudio() ? nullptr : Audio_GetSound(id);
+    if (!sound) return -1;
+    return sound->streamed ? 1 : 0;
+}
+
+int Audio_GetNameCount() { return int(s_names.size()); }
+
+const char* Audio_GetNameAt(int index)
+{
+    if (index < 0 || size_t(index) >= s_names.size() || !s_named[size_t(index)]) return nullptr;
+    return s_names[size_t(index)].c_str();
+}
+
+void Audio_SetChannelCount(int count)
+{
+    if (EngineOff()) return;
+    if (count < 2) count = 2;
+    count += count % 4;
+    if (size_t(count) == s_sources.size()) return;
+    dbg_csol->Output("Audio setting channel count to %d\n", count);
+    Audio_StopAll(true);
+    DestroySources();
+    DeleteVoices();
+    Audio_CreateSources(count);
+}
+
+bool Audio_IsGroupIdle(int group)
+{
+    for (CAudioVoice* voice : s_voices) {
+        CAudioSound* sound = voice->active ? Audio_GetSound(voice->soundId) : nullptr;
+        if (sound && sound->group == group) return false;
+    }
+    return true;
+}
+
+int Audio_SourceCount() { return int(s_sources.size()); }
+
+// --- Voices -------------------------------------------------------------------
+
+const std::vector<CAudioVoice*>& Audio_Voices() { return s_voices; }
+
+CAudioVoice* Audio_AllocVoice(int32_t soundId, double priority)
+{
+    if (NoAudio()) return nullptr;
+    CAudioSound* sound = Audio_GetSound(soundId);
+    bool newIsOgg = sound && sound->UsesOgg();
+    for (CAudioVoice* voice : s_voices) {
+        if (!voice->active) return voice;
+        if (!voice->isOgg) {
+            ALint state = SourceState(voice);
+            if (state == AL_STOPPED || state == AL_INITIAL) {
+                Audio_EndVoice(voice);
+                return voice;
+            }
+        } else if (voice->stopped && newIsOgg && !Stopping(voice)) {
+            if (voice->emitter) voice->emitter->RemoveVoice(voice);
+            return voice;
+        }
+    }
+    if (int(s_voices.size()) < s_maxVoices) {
+        CAudioVoice* voice = new CAudioVoice;
+        voice->sourceIndex = int32_t(s_voices.size());
+        s_voices.push_back(voice);
+        return voice;
+    }
+    // Every source is busy: take the first voice of the lowest priority below the new play's.
+    CAudioVoice* victim = nullptr;
+    float lowest = float(priority);
+    for (CAudioVoice* voice : s_voices)
+        if (voice->priority < lowest && (!voice->isOgg || newIsOgg)) {
+            lowest = voice->priority;
+            victim = voice;
+        }
+    if (!victim) return nullptr;
+    Audio_StopVoice(victim, true);
+    if (victim->emitter) victim->emitter->RemoveVoice(victim);
+    return victim;
+}
+
+bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
+{
+    if (NoAudio()) return false;
+    // Ogg sounds play through the Ogg channels, which this runner lacks: they never start.
+    if (sound->UsesOgg() || sound->alBuffer <= 0) return false;
+    ALuint source = SourceOf(voice);
+    alSourcei(source, AL_BUFFER, sound->alBuffer);
+    alBufferName(ALuint(sound->alBuffer), sound->fileName.c_str());
+    if (alGetError() != AL_NO_ERROR) dbg_csol->Output("Error setting sample buffer\n");
+    alSourcei(source, AL_LOOPING, voice->loop ? 1 : 0);
+    alPlayListenerMask(voice->listenerMask);
+    alSourcePlay(source);
+    // Playing a stopped source starts it at offset 0, so the start position goes after the play.
+    if (sound->startPosition > 0) {
+        alSourcef(source, AL_SEC_OFFSET, sound->startPosition);
+        Audio_CheckALError("set track position offset failed");
+    }
+    voice->stopped = false;
+    voice->isOgg = false;
+    voice->active = true;
+    return true;
+}
+
+void Audio_EndVoice(CAudioVoice* voice)
+{
+    voice->active = false;
+    voice->stopCountdown = 0;
+    voice->stopped = false;
+    if (voice->emitter) voice->emitter->RemoveVoice(voice);
+    voice->emitter = nullptr;
+    if (HasSource(voice)) alSourcei(SourceOf(voice), AL_BUFFER, 0);
+}
+
+int32_t Audio_PlaySimpleSound(int32_t soundId, double priority, int loop)
+{
+    if (EngineOff()) return -1;
+    CAudioSound* sound = Audio_GetSound(soundId);
+    if (!sound) {
+        dbg_csol->Output("Error: no sound exists for soundid %d\n", soundId);
+        return 0;
+    }
+    if (GroupNotLoaded(soundId, sound)) return -1;
+    CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
+    if (!voice) return -1;
+    CheckErrorCode("Error before playing sample %d\n");
+    TakeVoice(voice, soundId, loop, priority);
+    voice->listenerMask = s_defaultListenerMask;
+    ALuint source = SourceOf(voice);
+    alSourcef(source, AL_MAX_DISTANCE, 100000);
+    alSourcef(source, AL_GAIN, sound->gain);
+    alSourcef(source, AL_PITCH, sound->pitch);
+    alSourcei(source, AL_SOURCE_RELATIVE, 1);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSource3f(source, AL_VELOCITY, 0, 0, 0);
+    Audio_StartVoice(sound, voice);
+    CheckErrorCode("Error playing simple sound %d\n");
+    return voice->voiceId;
+}
+
+int32_t Audio_PlaySoundAt(int32_t soundId, double x, double y, double z, double reference, double maximum,
+                          double factor, int loop, double priority)
+{
+    if (EngineOff()) return -1;
+    CAudioSound* sound = Audio_GetSound(soundId);
+    if (!sound) {
+        dbg_csol->Output("Error: no sound exists for soundid %d\n", soundId);
+        return 0;
+    }
+    if (GroupNotLoaded(soundId, sound)) return 0;
+    CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
+    if (!voice) return -1;
+    TakeVoice(voice, soundId, loop, priority);
+    voice->listenerMask = s_defaultListenerMask;
+    CheckError("Error prior to playing sample\n");
+    ALuint source = SourceOf(voice);
+    alSourcei(source, AL_SOURCE_RELATIVE, 0);
+    alSourcef(source, AL_GAIN, sound->gain);
+    alSourcef(source, AL_PITCH, sound->pitch);
+    CheckError("Error setting sample buffer\n");
+    alSourcef(source, AL_MAX_DISTANCE, float(maximum));
+    CheckError("Error playing sample\n");
+    alSourcef(source, AL_REFERENCE_DISTANCE, float(reference));
+    alSourcef(source, AL_ROLLOFF_FACTOR, float(factor));
+    alSource3f(source, AL_POSITION, float(x), float(y), float(z));
+    alSource3f(source, AL_VELOCITY, 0, 0, 0);
+    CheckError("Error updating sample position\n");
+    Audio_StartVoice(sound, voice);
+    return voice->voiceId;
+}
+
+int32_t Audio_PlaySound(int emitterIndex, int32_t soundId, int loop, double priority)
+{
+    if (EngineOff()) return -1;
+    CheckErrorCode("Error prior to playing sample 2 %d\n");
+    if (emitterIndex < 0 || size_t(emitterIndex) >= s_emitters.size()) return -1;
+    CAudioEmitter* emitter = s_emitters[size_t(emitterIndex)].get();
+    if (!emitter || !emitter->active) {
+        dbg_csol->Output("Audio_PlaySound Attempting to play sound on inactive emitter %d\n", emitterIndex);
+        return -1;
+    }
+    CAudioSound* sound = Audio_GetSound(soundId);
+    if (!sound) {
+        dbg_csol->Output("Error: no sound exists for soundid %d\n", soundId);
+        return 0;
+    }
+    if (GroupNotLoaded(soundId, sound)) return 0;
+    CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
+    if (!voice) return -1;
+    TakeVoice(voice, soundId, loop, priority);
+    emitter->AddVoice(voice);
+    CheckErrorCode("Error prior to playing sample %d\n");
+    ALuint source = SourceOf(voice);
+    alSourcei(source, AL_SOURCE_RELATIVE, 0);
+    alSourcef(source, AL_MAX_DISTANCE, emitter->falloffMaximum);
+    alSourcef(source, AL_GAIN, sound->gain * emitter->gain);
+    alSourcef(source, AL_PITCH, emitter->pitch * sound->pitch);
+    alSourcef(source, AL_REFERENCE_DISTANCE, emitter->falloffReference);
+    alSourcef(source, AL_ROLLOFF_FACTOR, emitter->falloffFactor);
+    alSource3f(source, AL_POSITION, emitter->x, emitter->y, emitter->z);
+    alSource3f(source, AL_VELOCITY, emitter->vx, emitter->vy, emitter->vz);
+    Audio_StartVoice(sound, voice);
+    CheckErrorCode("Error playing sample %d\n");
+    return voice->voiceId;
+}
+
+int32_t Audio_PlayInSyncGroup(int, int32_t soundId)
+{
+    if (EngineOff()) return -1;
+    CAudioSound* sound = Audio_GetSound(soundId);
+    if (!sound) {
+        dbg_csol->Output("Error: no sound exists for soundid %d\n", soundId);
+        return -1;
+    }
+    if (!sound->UsesOgg()) {
+        dbg_csol->Output("Error: cannot play uncompressed sounds in a sync group\n");
+        return -1;
+    }
+    if (GroupNotLoaded(soundId, sound)) return -1;
+    // Sync groups play Ogg tracks, which this runner cannot decode.
+    return -1;
+}
+
+CAudioVoice* Audio_FindVoice(int32_t voiceId)
+{
+    for (CAudioVoice* voice : s_voices)
+        if (voice->active && !Stopping(voice) && voice->voiceId == voiceId) return voice;
+    return nullptr;
+}
+
+bool Audio_IsVoicePlaying(const CAudioVoice* voice)
+{
+    if (!voice || !voice->active) return false;
+    if (voice->isOgg) return true;
+    ALint state = SourceState(voice);
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+bool Audio_IsVoicePaused(const CAudioVoice* voice)
+{
+    return voice && voice->active && SourceState(voice) == AL_PAUSED;
+}
+
+namespace {
+bool AnyVoice(int32_t id, bool (*test)(const CAudioVoice*))
+{
+    if (NoAudio()) return false;
+    if (IsVoiceId(id)) {
+        // A voice in a silent stop still plays until the stop ends.
+        for (CAudioVoice* voice : s_voices)
+            if (voice->active && voice->voiceId == id) return test(voice);
+        return false;
+    }
+    for (CAudioVoice* voice : s_voices)
+        if (voice->soundId == id && test(voice)) return true;
+    return false;
+}
+} // namespace
+
+bool Audio_IsPlaying(int32_t id) { return AnyVoice(id, Audio_IsVoicePlaying); }
+
+bool Audio_IsPaused(int32_t id) { return AnyVoice(id, Audio_IsVoicePaused); }
+
+// --- Emitters and listener ----------------------------------------------------
+
+int Audio_CreateEmitter()
+{
+    if (EngineOff()) return -1;
+    size_t chosen = s_emitters.size();
+    for (size_t i = 0; i < s_emitters.size(); ++i) {
+        if (!s_emitters[i]) s_emitters[i] = std::make_unique<CAudioEmitter>();
+        if (!s_emitters[i]->active) {
+            chosen = i;
+            break;
+        }
+    }
+    if (chosen == s_emitters.size()) {
+        s_emitters.resize(s_emitters.size() + 8);
+        s_emitters[chosen] = std::make_unique<CAudioEmitter>();
+        s_emitters[chosen]->Reset();
+    }
+    s_emitters[chosen]->active = true;
+    return int(chosen);
+}
+
+void Audio_FreeEmitter(int index)
+{
+    if (EngineOff()) return;
+    CAudioEmitter* emitter = ValidEmitter(index);
+    if (!emitter) return;
+    for (CAudioVoice* voice : emitter->voices)
+        if (voice && voice->active && !Stopping(voice) && HasSource(voice)) Audio_StopSound(voice->voiceId);
+    emitter->active = false;
+}
+
+bool Audio_EmitterExists(int index)
+{
+    if (NoAudio()) return false;
+    CAudioEmitter* emitter = ValidEmitter(index);
+    return emitter && emitter->active;
+}
+
+void Audio_EmitterPosition(int index, float x, float y, float z)
+{
+    CAudioEmitter* emitter = EngineOff() ? nullptr : ValidEmitter(index);
+    if (!emitter) return;
+    emitter->x = x, emitter->y = y, emitter->z = z;
+}
+
+void Audio_EmitterVelocity(int index, float vx, float vy, float vz)
+{
+    CAudioEmitter* emitter = EngineOff() ? nullptr : ValidEmitter(index);
+    if (!emitter) return;
+    emitter->vx = vx, emitter->vy = vy, emitter->vz = vz;
+}
+
+void Audio_EmitterGetPosition(int index, float out[3])
+{
+    CAudioEmitter* emitter = EngineOff() ? nullptr : ValidEmitter(index);
+    out[0] = emitter ? emitter->x : 0, out[1] = emitter ? emitter->y : 0, out[2] = emitter ? emitter->z : 0;
+}
+
+void Audio_EmitterGetVelocity(int index, float out[3])
+{
+    CAudioEmitter* emitter = EngineOff() ? nullptr : ValidEmitter(index);
+    out[0] = emitter ? emitter->vx : 0, out[1] = emitter ? emitter->vy : 0, out[2] = emitter ? emitter->vz : 0;
+}
+
+void Audio_EmitterFalloff(int index, float reference, float maximum, float factor)
+{
+    CAudioEmitter* emitter = EngineOff() ? nullptr : ValidEmitter(index);
+    if (!emitter) return;
+    emitter->falloffReference = reference;
+    emitter->falloffMaximum = maximum;
+    emitter->falloffFactor = factor;
+    for (CAudioVoice* voice : emitter->voices) {
+        if (!Audio_IsVoicePlaying(voice)) continue;
+        ALuint source = SourceOf(voice);
+        alSourcef(source, AL_MAX_DISTANCE, maximum);
+        alSourcef(source, AL_REFERENCE_DISTANCE, reference);
+        alSourcef(source, AL_ROLLOFF_FACTOR, factor);
+        CheckError("Error updating emitter\n");
+    }
+}
+
+void Audio_EmitterGain(int index, float gain)
+{
+    CAudioEmitter* emitter = EngineOff() || gain < 0 ? nullptr : ValidEmitter(index);
+    if (emitter) emitter->gain = gain;
+}
+
+float Audio_EmitterGetGain(int index)
+{
+    CAudioEmitter* emitter = EngineOff() ? nullptr : ValidEmitter(index);
+    return emitter ? emitter->gain : 0.0f;
+}
+
+void Audio_EmitterPitch(int index, float pitch)
+{
+    CAudioEmitter* emitter = EngineOff() || pitch < 0 ? nullptr : ValidEmitter(index);
+    if (!emitter) return;
+    emitter->pitch = pitch;
+    for (CAudioVoice* voice : emitter->voices) {
+        CAudioSound* sound = voice ? Audio_GetSound(voice->soundId) : nullptr;
+        if (sound && voice->active && !Stopping(voice) && HasSource(voice))
+            alSourcef(SourceOf(voice), AL_PITCH, pitch * sound->pitch);
+    }
+}
+
+float Audio_EmitterGetPitch(int index)
+{
+    CAudioEmitter* emitter = EngineOff() ? nullptr : ValidEmitter(index);
+    return emitter ? emitter->pitch : 1.0f;
+}
+
+void Audio_EmitterSetListenerMask(int index, uint32_t mask)
+{
+    CAudioEmitter* emitter = EngineOff() ? nullptr : ValidEmitter(index);
+    if (emitter) emitter->listenerMask = mask;
+}
+
+uint32_t Audio_EmitterGetListenerMask(int index)
+{
+    CAudioEmitter* emitter = EngineOff() ? nullptr : ValidEmitter(index);
+    return emitter ? emitter->listenerMask : 1u;
+}
+
+namespace {
+CAudioListener* Listener(int index) { return index == 0 && !EngineOff() ? s_listener.get() : nullptr; }
+} // namespace
+
+void Audio_SetListenerPosition(int index, float x, float y, float z)
+{
+    if (CAudioListener* l = Listener(index)) l->x = x, l->y = y, l->z = z;
+}
+
+void Audio_SetListenerVelocity(int index, float vx, float vy, float vz)
+{
+    if (CAudioListener* l = Listener(index)) l->vx = vx, l->vy = vy, l->vz = vz;
+}
+
+void Audio_SetListenerOrientation(int index, float atX, float atY, float atZ, float upX, float upY, float upZ)
+{
+    if (CAudioListener* l = Listener(index)) {
+        l->atX = atX, l->atY = atY, l->atZ = atZ;
+        l->upX = upX, l->upY = upY, l->upZ = upZ;
+    }
+}
+
+void Audio_SetMasterGain(int index, float gain)
+{
+    if (CAudioListener* l = Listener(index)) l->SetGain(gain < 0 ? 0 : gain);
+}
+
+float Audio_GetMasterGain(int index)
+{
+    CAudioListener* l = Listener(index);
+    return l ? l->GetGain() : 0.0f;
+}
+
+uint32_t Audio_GetListenerMask() { return s_defaultListenerMask; }
+
+void Audio_SetListenerMask(uint32_t mask) { s_defaultListenerMask = mask; }
+
+int Audio_GetListenerCount() { return 1; }
+
+int32_t Audio_GetListenerData(int index)
+{
+    const CAudioListener* l = index == 0 ? s_listener.get() : nullptr;
+    if (!l) return -1;
+    const char* none = nullptr;
+    return DsMap_CreateFromEntries(12, "x", double(l->x), none, "y", double(l->y), none, "z", double(l->z), none,
+                                   "vx", double(l->vx), none, "vy", double(l->vy), none, "vz", double(l->vz), none,
+                                   "lookat_x", double(l->atX), none, "lookat_y", double(l->atY), none, "lookat_z",
+                                   double(l->atZ), none, "up_x", double(l->upX), none, "up_y", double(l->upY), none,
+                                   "up_z", double(l->upZ), none);
+}
+
+int32_t Audio_GetListenerInfo(int index)
+{
+    if (index != 0) return -1;
+    const char* none = nullptr;
+    return DsMap_CreateFromEntries(3, "name", 0.0, "default", "mask", double(1u << index), none, "index",
+                                   double(index), none);
+}
+
+void Audio_SetFalloffModel(int model)
+{
+    static const ALenum models[] = {AL_NONE,
+                                    AL_INVERSE_DISTANCE,
+                                    AL_INVERSE_DISTANCE_CLAMPED,
+                                    AL_LINEAR_DISTANCE,
+                                    AL_LINEAR_DISTANCE_CLAMPED,
+                                    AL_EXPONENT_DISTANCE,
+                                    AL_EXPONENT_DISTANCE_CLAMPED};
+    if (NoAudio()) return;
+    if (model < 0 || model > 6) {
+        dbg_csol->Output("Attempting to set audio falloff to unknown model\n");
+        return;
+    }
+    alDistanceModel(models[model]);
+}
+
+const CAudioListener* Audio_GetListener() { return s_listener.get(); }
+
+// --- Control ------------------------------------------------------------------
+
+int Audio_FadeTicks(int timeMs)
+{
+    int rate = 30;
+    if (g_GameHeader.newFormat)
+        rate = int(g_FrameClock.GetFPS());
+    else
+        Room_CurrentSpeed(&rate);
+    int perTick = rate > 0 ? 1000 / rate : 0;
+    if (perTick <= 0) perTick = 1;
+    int ticks = timeMs / perTick;
+    return ticks <= 0 ? 1 : ticks;
+}
+
+void Audio_PauseVoice(CAudioVoice* voice)
+{
+    if (NoAudio() || !voice || !voice->active || !Audio_GetSound(voice->soundId)) return;
+    if (SourceState(voice) != AL_PLAYING) return;
+    alSourcePause(SourceOf(voice));
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR) dbg_csol->Output("Error pausing sound %d error code %d\n", voice->soundId, error);
+}
+
+void Audio_ResumeVoice(CAudioVoice* voice)
+{
+    if (NoAudio() || !voice || !voice->active || !Audio_GetSound(voice->soundId)) return;
+    if (SourceState(voice) != AL_PAUSED) return;
+    alPlayListenerMask(voice->listenerMask);
+    alSourcePlay(SourceOf(voice));
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR) dbg_csol->Output("Error resuming sound %d error code %d\n", voice->soundId, error);
+}
+
+void Audio_StopVoice(CAudioVoice* voice, bool immediate)
+{
+    if (NoAudio() || !voice || !voice->active) return;
+    if (immediate) {
+        voice->stopped = true;
+        if (HasSource(voice)) {
+            alSourceStop(SourceOf(voice));
+            ALenum error = alGetError();
+            if (error != AL_NO_ERROR)
+                dbg_csol->Output("Error stopping sound %d error code %d\n", voice->soundId, error);
+        }
+        Audio_EndVoice(voice);
+    } else if (voice->stopCountdown == 0) {
+        voice->stopCountdown = 1;
+        voice->gain = 0;
+        voice->priority = -1e9f;
+        if (HasSource(voice)) alSourcef(SourceOf(voice), AL_GAIN, 0);
+    }
+}
+
+namespace {
+// Runs `act` on the voice of a voice id, or on every voice of a sound id.
+template <typename Act>
+void ForVoices(int32_t id, Act act)
+{
+    if (EngineOff()) return;
+    if (IsVoiceId(id)) {
+        if (CAudioVoice* voice = Audio_FindVoice(id)) act(voice);
+        return;
+    }
+    for (CAudioVoice* voice : s_voices)
+        if (voice->soundId == id) act(voice);
+}
+} // namespace
+
+void Audio_PauseSound(int32_t id) { ForVoices(id, Audio_PauseVoice); }
+
+void Audio_ResumeSound(int32_t id) { ForVoices(id, Audio_ResumeVoice); }
+
+void Audio_PauseAll()
+{
+    if (EngineOff()) return;
+    for (CAudioVoice* voice : s_voices)
+        if (voice->active) Audio_PauseVoice(voice);
+}
+
+void Audio_ResumeAll()
+{
+    if (EngineOff()) return;
+    for (CAudioVoice* voice : s_voices)
+        if (voice->active) Audio_ResumeVoice(voice);
+}
+
+void Audio_StopSound(int32_t id)
+{
+    ForVoices(id, [](CAudioVoice* voice) {
+        if (!voice->stopped) Audio_StopVoice(voice, false);
+    });
+}
+
+void Audio_StopAll(bool immediate)
+{
+    if (EngineOff()) return;
+    for (CAudioVoice* voice : s_voices) Audio_StopVoice(voice, immediate);
+}
+
+void Audio_GroupStopAll(int group)
+{
+    if (EngineOff()) return;
+    for (CAudioVoice* voice : s_voices) {
+        CAudioSound* sound = voice->active ? Audio_GetSound(voice->soundId) : nullptr;
+        if (sound && sound->group == group) Audio_StopVoice(voice, false);
+    }
+}
+
+void Audio_SoundGain(int32_t id, float gain, int timeMs)
+{
+    if (EngineOff()) return;
+    if (IsVoiceId(id)) {
+        SetVoiceGain(Audio_FindVoice(id), gain, timeMs);
+        return;
+    }
+    CAudioSound* sound = Audio_GetSound(id);
+    if (sound && SetGain(*sound, gain, timeMs)) ApplySoundGain(id);
+}
+
+float Audio_SoundGetGain(int32_t id)
+{
+    if (EngineOff()) return 0;
+    if (IsVoiceId(id)) {
+        CAudioVoice* voice = Audio_FindVoice(id);
+        return voice ? voice->gain : 0.0f;
+    }
+    CAudioSound* sound = Audio_GetSound(id);
+    return sound ? sound->gain : 0.0f;
+}
+
+void Audio_GroupSetGain(int group, float gain, int timeMs)
+{
+    if (EngineOff()) return;
+    for (size_t i = 0; i < s_sounds.size(); ++i)
+        if (s_sounds[i] && s_sounds[i]->group == group) Audio_SoundGain(int32_t(i), gain, timeMs);
+}
+
+void Audio_SoundPitch(int32_t id, float pitch)
+{
+    if (EngineOff()) return;
+    pitch = std::clamp(pitch, 0.0039f, 256.0f);
+    if (IsVoiceId(id)) {
+        CAudioVoice* voice = Audio_FindVoice(id);
+        if (!voice) return;
+        voice->pitch = pitch;
+        if (HasSource(voice)) alSourcef(SourceOf(voice), AL_PITCH, pitch);
+        return;
+    }
+    if (CAudioSound* sound = Audio_GetSound(id)) sound->pitch = pitch;
+    for (CAudioVoice* voice : s_voices)
+        if (voice->soundId == id && voice->active && !Stopping(voice) && HasSource(voice))
+            alSourcef(SourceOf(voice), AL_PITCH, pitch * (voice->emitter ? voice->emitter->pitch : 1.0f));
+}
+
+float Audio_SoundGetPitch(int32_t id)
+{
+    if (EngineOff()) return 1;
+    if (IsVoiceId(id)) {
+        CAudioVoice* voice = Audio_FindVoice(id);
+        return voice ? voice->pitch : 1.0f;
+    }
+    CAudioSound* sound = Audio_GetSound(id);
+    return sound ? sound->pitch : 1.0f;
+}
+
+void Audio_SoundSetListenerMask(int32_t voiceId, uint32_t mask)
+{
+    if (EngineOff() || !IsVoiceId(voiceId)) return;
+    CAudioVoice* voice = Audio_FindVoice(voiceId);
+    if (!voice) return;
+    voice->listenerMask = mask;
+    if (HasSource(voice)) alSourceListenerMask(SourceOf(voice), mask);
+}
+
+uint32_t Audio_SoundGetListenerMask(int32_t voiceId)
+{
+    CAudioVoice* voice = EngineOff() || !IsVoiceId(voiceId) ? nullptr : Audio_FindVoice(voiceId);
+    return voice ? voice->listenerMask : 1u;
+}
+
+float Audio_SoundLength(int32_t id)
+{
+    if (EngineOff()) return -1;
+    if (IsVoiceId(id)) {
+        CAudioVoice* voice = Audio_FindVoice(id);
+        id = voice ? voice->soundId : -1;
+    }
+    CAudioSound* sound = Audio_GetSound(id);
+    if (!sound) return -1;
+    if (sound->length < 0 && !sound->UsesOgg() && sound->alBuffer != -1) {
+        ALint size = 0, bits = 0, channels = 0, frequency = 0;
+        ALuint buffer = ALuint(sound->alBuffer);
+        alGetBufferi(buffer, AL_SIZE, &size);
+        alGetBufferi(buffer, AL_BITS, &bits);
+        alGetBufferi(buffer, AL_CHANNELS, &channels);
+        alGetBufferi(buffer, AL_FREQUENCY, &frequency);
+        if (alGetError() != AL_NO_ERROR || channels <= 0 || bits < 8 || frequency <= 0) return -1;
+        sound->length = float(size / channels / (bits / 8)) / float(frequency);
+    }
+    return sound->length;
+}
+
+void Audio_SetTrackPos(int32_t id, float seconds)
+{
+    if (seconds < 0) seconds = 0;
+    if (IsVoiceId(id)) {
+        CAudioVoice* voice = Audio_FindVoice(id);
+        if (voice && Audio_IsVoicePlaying(voice)) {
+            alSourcef(SourceOf(voice), AL_SEC_OFFSET, seconds);
+            Audio_CheckALError("Set track position failed");
+        }
+        return;
+    }
+    CAudioSound* sound = Audio_GetSound(id);
+    if (sound && seconds < Audio_SoundLength(id)) sound->startPosition = seconds;
+}
+
+float Audio_GetTrackPos(int32_t id)
+{
+    if (!IsVoiceId(id)) {
+        CAudioSound* sound = Audio_GetSound(id);
+        return sound ? sound->startPosition : 0.0f;
+    }
+    CAudioVoice* voice = Audio_FindVoice(id);
+    CAudioSound* sound = voice ? Audio_GetSound(voice->soundId) : nullptr;
+    if (!sound || !HasSource(voice)) return 0;
+    float position = 0;
+    alGetSourcef(SourceOf(voice), AL_SEC_OFFSET, &position);
+    float length = Audio_SoundLength(voice->soundId);
+    if (length > 0 && position > length) position = voice->loop ? std::fmod(position, length) : length;
+    return position;
+}
+
+// --- Tick ---------------------------------------------------------------------
+
+void Audio_Tick()
+{
+    if (!g_GameOptions.newAudio || !s_running) return;
+    uint64_t now = Timing_GetMicroseconds();
+    if (ALu_GetLastMixTime() == 0) ALu_InitLastMixTime(now);
+    ALu_SetTickTime(now);
+    if (s_listener) s_listener->Apply();
+    Audio_CheckALError("Audio_Tick Start");
+    for (auto& sound : s_sounds)
+        if (sound && sound->gainTicks > 0) StepFade(sound->gain, sound->gainStep, sound->gainTicks);
+    for (CAudioVoice* voice : s_voices) {
+        if (!voice->active) continue;
+        if (Stopping(voice)) {
+            ++voice->stopCountdown;
+            if (voice->stopCountdown > 3)
+                voice->stopCountdown = 0;
+            else if (voice->stopCountdown == 3)
+                Audio_StopVoice(voice, true);
+            continue;
+        }
+        if (voice->gainTicks > 0) StepFade(voice->gain, voice->gainStep, voice->gainTicks);
+        if (HasSource(voice)) SendVoiceGain(voice, GetAssetGain(voice->soundId));
+    }
+    for (auto& emitter : s_emitters) {
+        if (!emitter || !emitter->active) continue;
+        for (CAudioVoice*& voice : emitter->voices) {
+            if (!voice) continue;
+            ALint state = voice->active ? SourceState(voice) : AL_STOPPED;
+            if (voice->active && Audio_GetSound(voice->soundId) &&
+                (voice->isOgg || state == AL_PLAYING || state == AL_PAUSED)) {
+                alSource3f(SourceOf(voice), AL_POSITION, emitter->x, emitter->y, emitter->z);
+                alSource3f(SourceOf(voice), AL_VELOCITY, emitter->vx, emitter->vy, emitter->vz);
+                CheckError("Error updating emitter\n");
+            } else {
+                voice->active = false;
+                voice->stopCountdown = 0;
+                voice->stopped = false;
+                voice->emitter = nullptr;
+                voice = nullptr;
+            }
+        }
+    }
+    Audio_CheckALError("Audio_Tick End");
+}

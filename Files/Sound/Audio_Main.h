@@ -1,17 +1,210 @@
 #pragma once
-// Audio engine chunk readers (SOND, AGRP, AUDO with the new audio system).
-// Until the audio engine reads the records into its tables, the readers check
-// the lists and records against the container's bounds and keep them.
+// The audio engine: the sound table read from SOND and AUDO, the pool of AL
+// sources, voices with priorities, emitters and the listener, sound control
+// (gain fades, pitch, stops, track position) and the per-frame audio tick.
+//
+// Ids: sound ids are asset indices from 0; every id from 400000 up is a voice
+// id, handed out from 400001 upward and never reused. An operation given a
+// voice id acts on that voice; given a sound id it acts on the sound and every
+// voice of it. Every operation answers its "nothing" value when the no-audio
+// flag is set or the game does not select the audio engine.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "Files/Run/GameChunk.h"
 
+constexpr int32_t AUDIO_VOICE_BASE = 400000;
+constexpr int AUDIO_DEFAULT_SOURCES = 128;
+
+class CAudioEmitter;
+class SoundHardware;
+
+class CAudioSound {
+public:
+    CAudioSound();
+    ~CAudioSound();
+    CAudioSound(const CAudioSound&) = delete;
+    CAudioSound& operator=(const CAudioSound&) = delete;
+
+    // Fills the sound from its 36-byte SOND record at container offset `record`.
+    void LoadFromChunk(const GameChunk& chunk, uint32_t record);
+    // Makes the sound playable when it belongs to `group`.
+    void Prepare(int group);
+    void FreeBuffer();
+    // Played through the Ogg channels rather than from an AL buffer.
+    bool UsesOgg() const { return streamed || compressed; }
+
+    std::string fileName;
+    const uint8_t* data = nullptr; // the AUDO entry's bytes (after its length word)
+    uint32_t dataSize = 0;
+    int32_t audioIndex = 0;
+    float gain = 1, pitch = 1;
+    float gainStep = 0;
+    int32_t gainTicks = 0;
+    int32_t alBuffer = -1;
+    bool streamed = false, compressed = false, decompressOnLoad = false;
+    float length = 0;
+    float startPosition = 0;
+    int32_t group = 0;
+};
+
+struct CAudioVoice {
+    bool loop = false;
+    bool active = false;
+    int32_t stopCountdown = 0; // ticks of a silent stop in progress
+    bool isOgg = false;
+    bool stopped = false;
+    int32_t sourceIndex = -1;
+    int32_t voiceId = 0;
+    int32_t soundId = 0;
+    float priority = 1;
+    float pitch = 1;
+    float gain = 1, gainStep = 0;
+    int32_t gainTicks = 0;
+    int32_t syncGroup = -1;
+    uint32_t listenerMask = 1;
+    CAudioEmitter* emitter = nullptr;
+};
+
+class CAudioEmitter {
+public:
+    CAudioEmitter();
+    void Reset();
+    void AddVoice(CAudioVoice* voice);
+    // Empties the voice's slot; the slot index (the list length when absent).
+    size_t RemoveVoice(CAudioVoice* voice);
+
+    float x = 0, y = 0, z = 0;
+    float vx = 0, vy = 0, vz = 0;
+    bool active = false;
+    float falloffReference = 100, falloffMaximum = 100000, falloffFactor = 1;
+    float gain = 1, pitch = 1;
+    uint32_t listenerMask = 1;
+    std::vector<CAudioVoice*> voices; // not owned; slots may be null
+};
+
+class CAudioListener {
+public:
+    CAudioListener();
+    void SetGain(float value);
+    float GetGain() const { return gain; }
+    // Sends position, velocity and orientation to the current context.
+    void Apply();
+
+    float x = 0, y = 0, z = 0;
+    float vx = 0, vy = 0, vz = 0;
+    float atX = 0, atY = 0, atZ = -1;
+    float upX = 0, upY = 0, upZ = 1;
+    float gain = 1;
+};
+
+// --- Container ----------------------------------------------------------------
+// SOND: the sound table (records are checked by the reader; a damaged chunk
+// refuses the container).
 void Audio_Load(const GameChunk& chunk);
 void AudioGroup_Load(const GameChunk& chunk);
 // AUDO entries of one audio group (0: the main container); chunk.base is the
-// address the entry offsets count from.
+// address the entry offsets count from. An index past the entries or an entry
+// outside the chunk leaves its sound without data (with a console line).
 void Audio_WAVs(const GameChunk& chunk, int group = 0);
-// The AUDO list with every entry {length, bytes} checked.
+// The AUDO list with every entry {length, bytes} checked (legacy reader).
 GameDataList Audio_CheckEntries(const GameChunk& chunk);
-
-const GameDataList& Audio_Records();
 const GameDataList& AudioGroup_Records();
-const GameDataList& Audio_Entries();
+// Deletes every sound before a container is read.
+void Audio_Clear();
+
+// --- Engine -------------------------------------------------------------------
+void Audio_Init(SoundHardware* backEnd);
+void Audio_CreateSources(int count);
+void Audio_PrepareAll();
+void Audio_Quit();
+bool Audio_UsingAudioEngine();
+int Audio_CheckALError(const char* text);
+const char* Audio_GetDeviceName();
+bool AudioGroup_IsLoaded(int group);
+
+CAudioSound* Audio_GetSound(int32_t id);
+bool Audio_Exists(int32_t id);
+int32_t Audio_Find(const char* name);
+const char* Audio_GetName(int32_t id);
+int Audio_GetType(int32_t id);
+int Audio_GetNameCount();
+const char* Audio_GetNameAt(int index);
+void Audio_SetChannelCount(int count);
+bool Audio_IsGroupIdle(int group);
+int Audio_SourceCount();
+
+// --- Voices -------------------------------------------------------------------
+int32_t Audio_PlaySimpleSound(int32_t soundId, double priority, int loop);
+int32_t Audio_PlaySoundAt(int32_t soundId, double x, double y, double z, double reference, double maximum,
+                          double factor, int loop, double priority);
+int32_t Audio_PlaySound(int emitter, int32_t soundId, int loop, double priority);
+int32_t Audio_PlayInSyncGroup(int group, int32_t soundId);
+CAudioVoice* Audio_AllocVoice(int32_t soundId, double priority);
+bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice);
+void Audio_EndVoice(CAudioVoice* voice);
+CAudioVoice* Audio_FindVoice(int32_t voiceId);
+bool Audio_IsVoicePlaying(const CAudioVoice* voice);
+bool Audio_IsVoicePaused(const CAudioVoice* voice);
+bool Audio_IsPlaying(int32_t id);
+bool Audio_IsPaused(int32_t id);
+// The voice table (slot i owns source i).
+const std::vector<CAudioVoice*>& Audio_Voices();
+
+// --- Emitters and listener ----------------------------------------------------
+int Audio_CreateEmitter();
+void Audio_FreeEmitter(int index);
+bool Audio_EmitterExists(int index);
+void Audio_EmitterPosition(int index, float x, float y, float z);
+void Audio_EmitterVelocity(int index, float vx, float vy, float vz);
+void Audio_EmitterGetPosition(int index, float out[3]);
+void Audio_EmitterGetVelocity(int index, float out[3]);
+void Audio_EmitterFalloff(int index, float reference, float maximum, float factor);
+void Audio_EmitterGain(int index, float gain);
+float Audio_EmitterGetGain(int index);
+void Audio_EmitterPitch(int index, float pitch);
+float Audio_EmitterGetPitch(int index);
+void Audio_EmitterSetListenerMask(int index, uint32_t mask);
+uint32_t Audio_EmitterGetListenerMask(int index);
+void Audio_SetListenerPosition(int index, float x, float y, float z);
+void Audio_SetListenerVelocity(int index, float vx, float vy, float vz);
+void Audio_SetListenerOrientation(int index, float atX, float atY, float atZ, float upX, float upY, float upZ);
+void Audio_SetMasterGain(int index, float gain);
+float Audio_GetMasterGain(int index);
+uint32_t Audio_GetListenerMask();
+void Audio_SetListenerMask(uint32_t mask);
+int Audio_GetListenerCount();
+// New ds_maps: the listener's position, velocity and orientation
+// ("x" ... "up_z"), and its "name", "mask" and "index"; -1 for any listener
+// but 0.
+int32_t Audio_GetListenerData(int index);
+int32_t Audio_GetListenerInfo(int index);
+void Audio_SetFalloffModel(int model);
+// The listener record (null before Audio_Init).
+const CAudioListener* Audio_GetListener();
+
+// --- Control and tick ---------------------------------------------------------
+void Audio_PauseVoice(CAudioVoice* voice);
+void Audio_ResumeVoice(CAudioVoice* voice);
+void Audio_StopVoice(CAudioVoice* voice, bool immediate);
+void Audio_PauseSound(int32_t id);
+void Audio_ResumeSound(int32_t id);
+void Audio_PauseAll();
+void Audio_ResumeAll();
+void Audio_StopSound(int32_t id);
+void Audio_StopAll(bool immediate);
+void Audio_GroupStopAll(int group);
+void Audio_SoundGain(int32_t id, float gain, int timeMs);
+float Audio_SoundGetGain(int32_t id);
+void Audio_GroupSetGain(int group, float gain, int timeMs);
+void Audio_SoundPitch(int32_t id, float pitch);
+float Audio_SoundGetPitch(int32_t id);
+void Audio_SoundSetListenerMask(int32_t voiceId, uint32_t mask);
+uint32_t Audio_SoundGetListenerMask(int32_t voiceId);
+float Audio_SoundLength(int32_t id);
+void Audio_SetTrackPos(int32_t id, float seconds);
+float Audio_GetTrackPos(int32_t id);
+// Ticks of a fade over `timeMs` at the current frame rate (at least 1).
+int Audio_FadeTicks(int timeMs);
+void Audio_Tick();

@@ -19,3 +19,16 @@ if(VL_FUZZ)
   target_link_options(fuzz_wav PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_wav PRIVATE vl_engine)
 endif()
+
+# The sound chunks' fuzz target (the audio engine reading SOND, AGRP and AUDO,
+# then playing) and its seeds; see fuzz/run_audio_fuzz.sh.
+if(VL_FUZZ)
+  add_executable(fuzz_audio ${PROJECT_SOURCE_DIR}/fuzz/AudioFuzz.cpp)
+  target_compile_options(fuzz_audio PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_audio PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_audio PRIVATE vl_engine)
+  add_executable(fuzz_audio_seeds ${PROJECT_SOURCE_DIR}/fuzz/MakeAudioSeeds.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/WavImage.cpp)
+  target_include_directories(fuzz_audio_seeds PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(fuzz_audio_seeds PRIVATE vl_engine vlpack_lib)
+endif()

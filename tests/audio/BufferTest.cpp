@@ -3,6 +3,7 @@
 
 #include "AudioTestContext.h"
 #include "Files/Sound/OBOpenAL/alut.h"
+#include "support/WavImage.h"
 
 namespace {
 
@@ -122,44 +123,6 @@ TEST_F(BufferTest, NamesReplaceTheLabel)
     EXPECT_STREQ(context->bufferHead->label, "second.wav");
 }
 
-// A WAV image: "fmt " then the given extra chunks and "data".
-std::vector<uint8_t> Wav(int tag, int channels, int rate, int bits, const std::vector<uint8_t>& samples,
-                         uint32_t declaredData = 0xFFFFFFFF, bool listChunk = false)
-{
-    std::vector<uint8_t> out;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
-    auto tagText = [&](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(t[i]));
-    };
-    tagText("RIFF");
-    u32(0);
-    tagText("WAVE");
-    if (listChunk) {
-        tagText("LIST");
-        u32(3);
-        out.insert(out.end(), {1, 2, 3, 0}); // odd length, padded
-    }
-    tagText("fmt ");
-    u32(16);
-    u16(uint16_t(tag));
-    u16(uint16_t(channels));
-    u32(uint32_t(rate));
-    u32(uint32_t(rate * channels * bits / 8));
-    u16(uint16_t(channels * bits / 8));
-    u16(uint16_t(bits));
-    tagText("data");
-    u32(declaredData == 0xFFFFFFFF ? uint32_t(samples.size()) : declaredData);
-    out.insert(out.end(), samples.begin(), samples.end());
-    return out;
-}
 
 TEST_F(BufferTest, WavImagesBecomeBuffersWithTheirOwnSamples)
 {

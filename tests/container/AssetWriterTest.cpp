@@ -144,9 +144,13 @@ TEST_F(ContainerTest, SoundsAudioGroupsAndWavEntriesAreReadAndDumped)
     game.audioGroups = {"audiogroup_default"};
     Pack(game);
     ASSERT_TRUE(BothPasses()) << debug.text;
-    EXPECT_EQ(Audio_Records().count, 3u);
+    EXPECT_EQ(Audio_GetNameCount(), 3);
+    EXPECT_EQ(Audio_GetSound(1), nullptr);
     EXPECT_EQ(AudioGroup_Records().count, 1u);
-    EXPECT_EQ(Audio_Entries().count, 2u);
+    // Both entries are bound to their sounds.
+    ASSERT_NE(Audio_GetSound(2), nullptr);
+    EXPECT_EQ(Audio_GetSound(0)->dataSize, 6u);
+    EXPECT_EQ(Audio_GetSound(2)->dataSize, 4u);
     std::string text = DumpOf(image);
     EXPECT_NE(text.find("  [0] \"snd_step\" flags 100 file \"snd_step.wav\" volume 0.5 group 0 audio 0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  [1] (empty)\n"), std::string::npos) << text;
