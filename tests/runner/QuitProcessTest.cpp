@@ -18,7 +18,14 @@ using Clock = std::chrono::steady_clock;
 
 // Before the mends these runs took 30 seconds or more (or never ended); the
 // limit leaves room for a loaded machine.
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's own start-up and leak check at exit add seconds to every child.
+constexpr double kPromptSeconds = 8.0;
+constexpr double kFrameWaitSeconds = 6.0;
+#else
 constexpr double kPromptSeconds = 2.0;
+constexpr double kFrameWaitSeconds = 1.0;
+#endif
 
 const std::vector<unsigned char> kEmptyContainer = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
 
@@ -83,7 +90,7 @@ TEST(QuitProcess, SigtermDuringALongFrameWaitEndsTheRunWithinASecond)
     double seconds = SignalAndTime(child, SIGTERM, &result);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(seconds, kFrameWaitSeconds);
     EXPECT_NE(result.output.find("game end"), std::string::npos) << result.output; // the run ended normally
 }
 
