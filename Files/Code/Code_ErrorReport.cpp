@@ -13,6 +13,7 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Run/Run_Command.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
 #include "Host/Clipboard/HostClipboard.h"

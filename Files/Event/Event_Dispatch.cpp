@@ -213,6 +213,14 @@ void HandleStep(int subtype) { Dispatch(ev_step, subtype); }
 
 void Event_DispatchMouse(int subtype) { Dispatch(ev_mouse, subtype); }
 
+void Event_Dispatch(int kind, int subtype) { Dispatch(kind, subtype); }
+
+void Event_ForEachListedInstance(int kind, int subtype, uint64_t serial, void (*visit)(CInstance* instance, void* data),
+                                 void* data)
+{
+    ForEachListedInstance(kind, subtype, serial, [&](CInstance* instance) { visit(instance, data); });
+}
+
 void HandleAlarm()
 {
     uint64_t serial = Event_AdvanceDispatchSerial();

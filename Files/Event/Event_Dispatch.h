@@ -6,6 +6,8 @@
 // after the serial.
 #include <cstdint>
 
+class CInstance;
+
 // The process-wide dispatch serial: every dispatch takes its value and advances it.
 uint64_t Event_DispatchSerial();
 uint64_t Event_AdvanceDispatchSerial();
@@ -23,6 +25,12 @@ void Joystick_Poll();
 void Joystick_RequestPoll();
 // Dispatches kind 6 with the subtype by the dispatch rule.
 void Event_DispatchMouse(int subtype);
+// Dispatches (kind, subtype) by the dispatch rule.
+void Event_Dispatch(int kind, int subtype);
+// Walks the instances of the (kind, subtype) object list by the dispatch rule
+// for the serial, calling visit for each.
+void Event_ForEachListedInstance(int kind, int subtype, uint64_t serial, void (*visit)(CInstance* instance, void* data),
+                                 void* data);
 
 // A view as the boundary events see it.
 struct DispatchView {

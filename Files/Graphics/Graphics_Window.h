@@ -13,6 +13,7 @@ struct Event;
 
 struct MainWindowState {
     bool created = false;
+    bool visible = false;         // shown (the first present shows it)
     uint32_t headerFlags = 0;     // the game header's flags word
     int32_t currentCursor = 0;    // cursor table index shown; -1 none
     int32_t cursorConstant = 0;

@@ -468,6 +468,7 @@ bool GR_D3D_ShowPendingWindow()
         Platform_ProcessMessages();
     }
     g_D3D.windowPending = false;
+    g_MainWindow.visible = true;
     // The size events of the first showing are not a resize request.
     g_MainWindow.ignoreNextSize = false;
     return true;

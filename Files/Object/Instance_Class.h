@@ -69,6 +69,10 @@ public:
     uint8_t carriedOver = 0;
     uint8_t created = 0;
     uint64_t createSerial = 0;
+    // The mouse at the last enter/leave test: bits 0-1 are 1 when it was over
+    // the instance and 2 when not, bits 2-3 the bits that changed at that test.
+    uint8_t mouseOver = 2;
+    uint64_t mouseTestSerial = 0;
     int32_t id = 0;
     int32_t objectIndex = 0;
     CObjectDef* objectDef = nullptr;

@@ -24,6 +24,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/GameFile.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundHardware.h"
@@ -218,6 +219,8 @@ void Room_End(bool gameEnds)
         RemoveMarked();
     }
     Run_PendingRoom = pending;
+    // Virtual buttons last one room.
+    IO_VirtualKeyDeleteAll();
 
     FreeCarried();
     g_carried.reserve(10);
@@ -300,7 +303,11 @@ void Run_FreeLists()
     g_carried.shrink_to_fit();
 }
 
-void Runner_End() { g_Profiler.Finish(); }
+void Runner_End()
+{
+    g_Profiler.Finish();
+    IO_Shutdown();
+}
 
 void Runner_Shutdown()
 {

@@ -23,6 +23,8 @@
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/IO/Input_Events.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Host/Window/HostWindow.h"
@@ -248,7 +250,7 @@ void DoAStep()
     if (StageEnds())
         return;
     Stage("Keyboard");
-    HandleKeyboard();
+    Input_KeyboardStage();
     if (StageEnds())
         return;
     Stage("Joystick");

@@ -26,12 +26,6 @@ void Particle_CreateTextures() {}
 void ParticleSystem_UpdateAll() {}
 
 void FileSystem_Init() {}
-void IO_Init() {}
-void IO_Update() {}
-void IO_DrawVirtualKeys() {}
-void IO_Clear() {}
-void HandleKeyboard() {}
-void HandleMouse() {}
 void Gamepad_ReportConnected() {}
 
 
@@ -53,7 +47,6 @@ void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 void Function_Graphics_Init() {}
 void InitActionFunctions() {}
 void InitFileFunctions() {}
-void InitInteractionFunctions() {}
 void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}
 void InitMiscFunctions(bool) {}

@@ -41,12 +41,6 @@ void ParticleSystem_UpdateAll();
 
 // Input, files and OS services.
 void FileSystem_Init();
-void IO_Init();
-void IO_Update();
-void IO_DrawVirtualKeys();
-void IO_Clear();
-void HandleKeyboard();
-void HandleMouse();
 void Gamepad_ReportConnected();
 
 // Online services, networking, debugger link.
@@ -72,7 +66,6 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 void Function_Graphics_Init();
 void InitActionFunctions();
 void InitFileFunctions();
-void InitInteractionFunctions();
 void D3D_RegisterFunctions();
 void InitParticleFunctions();
 void InitMiscFunctions(bool leaveOutExternalDLL);

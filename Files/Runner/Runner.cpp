@@ -13,6 +13,8 @@
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_Instance.h"
+#include "Files/Function/Function_Interaction.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Code/Code_Constant.h"
@@ -454,6 +456,7 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         HostSignal_EndImmediateExit();
         RunnerWindow_Focus();
         while (g_RunState.running == 1) {
+            IO_CopyLivePointers();
             Runner_Frame();
             Platform_ProcessMessages();
         }

@@ -10,6 +10,9 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/Function_Interaction.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
@@ -19,6 +22,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_SaveLoad.h"
 #include "Files/Runner/Platform_Services.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Script/Script_Main.h"
@@ -27,6 +31,8 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Variable/Variable_Access.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Host/Joystick/HostJoystick.h"
 
 namespace {
 
@@ -80,6 +86,53 @@ void CreateGlobalObject()
     Variable_SetGlobalObject(OBObjectBase::Alloc(slots, KIND_UNSET, false));
 }
 
+// --- the keyboard and mouse state for the built-in variables, the device-mouse
+// built-ins, saved games and the legacy joystick events ------------------------------
+
+void ConnectInput()
+{
+    BuiltinVariableServices& v = g_BuiltinVariableServices;
+    v.mouseRoomX = [] { return static_cast<double>(GR_Window_DeviceMouseRoomX(0)); };
+    v.mouseRoomY = [] { return static_cast<double>(GR_Window_DeviceMouseRoomY(0)); };
+    v.getMouseButton = [] { return IO_GetMouseButton(0); };
+    v.setMouseButton = [](int32_t button) { IO_SetMouseButton(button, 0); };
+    v.getMouseLastButton = [] { return IO_GetLastMouseButton(0); };
+    v.setMouseLastButton = [](int32_t button) { IO_SetLastMouseButton(button, 0); };
+    v.getKey = IO_GetCurrentKey;
+    v.setKey = IO_SetCurrentKey;
+    v.getLastKey = IO_GetLastKey;
+    v.setLastKey = IO_SetLastKey;
+    v.getLastChar = IO_GetLastChar;
+    v.setLastChar = IO_SetLastChar;
+    v.getKeyboardString = IO_GetKeyboardString;
+    v.setKeyboardString = IO_SetKeyboardString;
+
+    PlatformMouseQueries mouse;
+    mouse.checkButton = [](int device, int button) { return IO_CheckMouseButton(button, device); };
+    mouse.checkButtonPressed = [](int device, int button) { return IO_CheckMouseButtonPressed(button, device); };
+    mouse.checkButtonReleased = [](int device, int button) { return IO_CheckMouseButtonReleased(button, device); };
+    mouse.roomX = [](int device) { return static_cast<double>(GR_Window_DeviceMouseRoomX(device)); };
+    mouse.roomY = [](int device) { return static_cast<double>(GR_Window_DeviceMouseRoomY(device)); };
+    Platform_SetMouseQueries(mouse);
+
+    g_GameStateServices.writeInput = IO_SaveState;
+    g_GameStateServices.readInput = [](CGameStateStream* stream) { IO_LoadState(stream); };
+
+    g_DispatchInput.joystickPresent = [](int joystick) {
+        Host::JoystickPosition position;
+        return HostJoystick_GetPosition(joystick, &position);
+    };
+    g_DispatchInput.joystickRead = [](int joystick, LegacyJoystickState* state) {
+        Host::JoystickPosition position;
+        if (!HostJoystick_GetPosition(joystick, &position))
+            return false;
+        state->x = position.axes[0];
+        state->y = position.axes[1];
+        state->buttons = position.buttons;
+        return true;
+    };
+}
+
 struct NamedHook {
     const char* name;
     bool set;
@@ -113,6 +166,7 @@ void Runner_ConnectHooks()
     g_GameDataHooks.setupObjectMode = [] { GC_SetObjectMode(true); };
 
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+    ConnectInput();
 }
 
 std::vector<std::string> Runner_MissingHooks()
@@ -127,6 +181,10 @@ std::vector<std::string> Runner_MissingHooks()
         {"global object of the container reader", g_GameDataHooks.createGlobalObject != nullptr},
         {"object mode of the container reader", g_GameDataHooks.setupObjectMode != nullptr},
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
+        {"input state of the built-in variables",
+         g_BuiltinVariableServices.getKey != nullptr && g_BuiltinVariableServices.getKeyboardString != nullptr},
+        {"input state of saved games", g_GameStateServices.writeInput != nullptr && g_GameStateServices.readInput != nullptr},
+        {"joysticks of the legacy joystick events", g_DispatchInput.joystickRead != nullptr},
         {"bounding boxes of instances", g_InstanceServices.computeBoundingBox != nullptr},
         {"collision tracking of instances",
          g_InstanceServices.collisionMarkDirty != nullptr && g_InstanceServices.collisionRemove != nullptr},

@@ -52,5 +52,8 @@ const char* HostFS_ReadStatusText(Host::FileReadStatus status);
 // device or folder in its place is refused without blocking. Null on failure,
 // with the reason in *error (may be null).
 std::FILE* HostFS_OpenRegularForWrite(const std::string& path, std::string* error);
+// Opens an existing regular file for reading; a FIFO, device or folder is
+// refused without blocking. Null on failure, with the reason in *error (may be null).
+std::FILE* HostFS_OpenRegularForRead(const std::string& path, std::string* error);
 // Creates the folder and every missing parent; false with the reason in *error (may be null).
 bool HostFS_CreateDirectories(const std::string& path, std::string* error);

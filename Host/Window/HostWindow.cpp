@@ -4,6 +4,7 @@
 #include "Host/Signal/HostSignal.h"
 
 #include <atomic>
+#include <deque>
 #include <memory>
 
 namespace {
@@ -11,6 +12,13 @@ std::unique_ptr<Host::IWindowBackend> g_backend;
 Host::WindowBackend g_kind = Host::WindowBackend::Null;
 // Set from any thread; turned into one Quit event by PollEvent.
 std::atomic<bool> g_quitPosted{false};
+
+// Key events put into the stream by HostWindow_InjectKey, and what they hold.
+struct InjectedKeys {
+    std::deque<Host::Event> queue;
+    bool held[256] = {};
+    bool numLockToggled = false;
+} g_injected;
 
 Host::IWindowBackend& Backend()
 {
@@ -44,6 +52,7 @@ void HostWindow_Shutdown()
         g_backend.reset();
     }
     g_kind = Host::WindowBackend::Null;
+    g_injected = InjectedKeys();
 }
 
 bool HostWindow_Create(const Host::WindowDesc& desc) { return Backend().Create(desc); }
@@ -55,6 +64,11 @@ bool HostWindow_PollEvent(Host::Event* event)
     if (HostSignal_TakeQuit() || g_quitPosted.exchange(false)) {
         *event = Host::Event{};
         event->kind = Host::EventKind::Quit;
+        return true;
+    }
+    if (!g_injected.queue.empty()) {
+        *event = g_injected.queue.front();
+        g_injected.queue.pop_front();
         return true;
     }
     return Backend().PollEvent(event);
@@ -92,3 +106,35 @@ void HostWindow_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int max
 void HostWindow_SetCursor(Host::CursorShape shape) { Backend().SetCursor(shape); }
 void HostWindow_WarpMouse(int x, int y) { Backend().WarpMouse(x, y); }
 void HostWindow_GetGlobalMouse(int* x, int* y) { Backend().GetGlobalMouse(x, y); }
+
+bool HostWindow_KeyHeld(int key)
+{
+    if (key < 0 || key > 255)
+        return false;
+    return g_injected.held[key] || Backend().KeyHeld(key);
+}
+
+bool HostWindow_NumLockOn() { return Backend().NumLockOn() != g_injected.numLockToggled; }
+
+void HostWindow_InjectKey(int key, bool down)
+{
+    if (key < 0 || key > 255)
+        return;
+    Host::Event event;
+    event.kind = down ? Host::EventKind::KeyDown : Host::EventKind::KeyUp;
+    event.key = key;
+    if (key >= 0xA0 && key <= 0xA5) {
+        event.key = 0x10 + (key - 0xA0) / 2;
+        event.extended = key != 0xA1 && (key & 1) != 0;
+    }
+    event.repeat = down && g_injected.held[key];
+    if (down && key == 0x90 && !g_injected.held[key])
+        g_injected.numLockToggled = !g_injected.numLockToggled;
+    g_injected.held[key] = down;
+    if (event.key != key) {
+        // The generic key stays held while either side is.
+        const int left = 0xA0 + (event.key - 0x10) * 2;
+        g_injected.held[event.key] = g_injected.held[left] || g_injected.held[left + 1];
+    }
+    g_injected.queue.push_back(event);
+}

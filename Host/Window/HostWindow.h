@@ -112,3 +112,14 @@ void HostWindow_SetCursor(Host::CursorShape shape);
 void HostWindow_WarpMouse(int x, int y);
 // The mouse position in screen coordinates.
 void HostWindow_GetGlobalMouse(int* x, int* y);
+
+// The keyboard at this moment, apart from the event queue: whether a virtual
+// key is held (Windows numbering; the sided Shift, Control and Alt keys
+// 160-165 answer for their side, 16-18 for either), and whether Num Lock is on.
+bool HostWindow_KeyHeld(int key);
+bool HostWindow_NumLockOn();
+// Puts a key event into the event stream as if the user pressed (down) or
+// released the key; the key then reads as held until released. A sided key
+// arrives as its generic key (with the right-hand flag for 163 and 165), and
+// pressing Num Lock toggles it.
+void HostWindow_InjectKey(int key, bool down);

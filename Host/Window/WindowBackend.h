@@ -34,6 +34,10 @@ public:
     virtual void SetCursor(CursorShape shape) = 0;
     virtual void WarpMouse(int x, int y) = 0;
     virtual void GetGlobalMouse(int* x, int* y) = 0;
+    // The keyboard as the system sees it: a virtual key held (the sided keys
+    // 160-165 as well), Num Lock toggled on.
+    virtual bool KeyHeld(int key) = 0;
+    virtual bool NumLockOn() = 0;
 };
 
 IWindowBackend* WindowBackend_CreateNull();

@@ -220,6 +220,35 @@ std::FILE* HostFS_OpenRegularForWrite(const std::string& path, std::string* erro
     return file;
 }
 
+std::FILE* HostFS_OpenRegularForRead(const std::string& path, std::string* error)
+{
+    auto fail = [&](const std::string& why) -> std::FILE* {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return fail("not a regular file");
+    }
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const std::string why = std::strerror(errno);
+        close(fd);
+        return fail(why);
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        const std::string why = std::strerror(errno);
+        close(fd);
+        return fail(why);
+    }
+    return file;
+}
+
 bool HostFS_CreateDirectories(const std::string& path, std::string* error)
 {
     if (path.empty() || HostFS_DirectoryExists(path))

@@ -94,6 +94,8 @@ public:
         *x = m_mouseX;
         *y = m_mouseY;
     }
+    bool KeyHeld(int) override { return false; }
+    bool NumLockOn() override { return false; }
 
 private:
     bool m_exists = false;

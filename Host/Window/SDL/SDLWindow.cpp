@@ -63,6 +63,20 @@ int32_t VirtualKeyFromSDL(SDL_Keycode sym)
     }
 }
 
+// The sided Shift, Control and Alt keys (160-165); 0 for any other key.
+int32_t SidedKey(SDL_Scancode scancode)
+{
+    switch (scancode) {
+    case SDL_SCANCODE_LSHIFT: return 0xA0;
+    case SDL_SCANCODE_RSHIFT: return 0xA1;
+    case SDL_SCANCODE_LCTRL: return 0xA2;
+    case SDL_SCANCODE_RCTRL: return 0xA3;
+    case SDL_SCANCODE_LALT: return 0xA4;
+    case SDL_SCANCODE_RALT: return 0xA5;
+    default: return 0;
+    }
+}
+
 int32_t MouseButtonFromSDL(uint8_t button)
 {
     switch (button) {
@@ -353,6 +367,17 @@ public:
             SDL_WarpMouseInWindow(m_window, x, y);
     }
     void GetGlobalMouse(int* x, int* y) override { SDL_GetGlobalMouseState(x, y); }
+    bool KeyHeld(int key) override
+    {
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int scancode = 0; scancode < count; ++scancode)
+            if (state[scancode] && (SidedKey(static_cast<SDL_Scancode>(scancode)) == key ||
+                                    VirtualKeyFromSDL(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode))) == key))
+                return true;
+        return false;
+    }
+    bool NumLockOn() override { return (SDL_GetModState() & KMOD_NUM) != 0; }
     int DesktopColourDepth() override
     {
         SDL_DisplayMode mode;
