@@ -14,7 +14,6 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
 #include "Host/Clipboard/HostClipboard.h"
 #include "Host/MessageBox/HostMessageBox.h"

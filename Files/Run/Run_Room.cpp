@@ -25,7 +25,6 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/Runner/PendingSubsystems.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Runner/Runner.h"

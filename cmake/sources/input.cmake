@@ -4,3 +4,12 @@ vl_add_subsystem(io
   Files/IO/IO_Main.cpp
   Files/IO/Input_Events.cpp
   Files/Function/Function_Interaction.cpp)
+
+# The playback reader's fuzz target (clang with -DVL_FUZZ=ON; see
+# fuzz/run_playback_fuzz.sh).
+if(VL_FUZZ)
+  add_executable(fuzz_playback ${PROJECT_SOURCE_DIR}/fuzz/PlaybackFuzz.cpp)
+  target_compile_options(fuzz_playback PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_playback PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_playback PRIVATE vl_engine vlpack_lib)
+endif()
