@@ -185,15 +185,19 @@ const char* HostFS_ReadStatusText(Host::FileReadStatus status)
     return "cannot be read";
 }
 
-std::FILE* HostFS_OpenRegularForWrite(const std::string& path, std::string* error)
+namespace {
+// Opens a regular file for writing (created when missing and emptied) or for
+// reading; anything else in its place is refused without blocking.
+std::FILE* OpenRegular(const std::string& path, bool write, std::string* error)
 {
     auto fail = [&](const std::string& why) -> std::FILE* {
         if (error)
             *error = why;
         return nullptr;
     };
-    // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    // O_NONBLOCK: a FIFO without a peer fails (or opens) at once instead of waiting.
+    int fd = write ? open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666)
+                   : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int code = errno;
         struct stat existing;
@@ -206,12 +210,12 @@ std::FILE* HostFS_OpenRegularForWrite(const std::string& path, std::string* erro
         close(fd);
         return fail("not a regular file");
     }
-    if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if ((write && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         const std::string why = std::strerror(errno);
         close(fd);
         return fail(why);
     }
-    std::FILE* file = fdopen(fd, "w");
+    std::FILE* file = fdopen(fd, write ? "w" : "rb");
     if (!file) {
         const std::string why = std::strerror(errno);
         close(fd);
@@ -219,34 +223,16 @@ std::FILE* HostFS_OpenRegularForWrite(const std::string& path, std::string* erro
     }
     return file;
 }
+} // namespace
+
+std::FILE* HostFS_OpenRegularForWrite(const std::string& path, std::string* error)
+{
+    return OpenRegular(path, true, error);
+}
 
 std::FILE* HostFS_OpenRegularForRead(const std::string& path, std::string* error)
 {
-    auto fail = [&](const std::string& why) -> std::FILE* {
-        if (error)
-            *error = why;
-        return nullptr;
-    };
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail(std::strerror(errno));
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return fail("not a regular file");
-    }
-    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        const std::string why = std::strerror(errno);
-        close(fd);
-        return fail(why);
-    }
-    std::FILE* file = fdopen(fd, "rb");
-    if (!file) {
-        const std::string why = std::strerror(errno);
-        close(fd);
-        return fail(why);
-    }
-    return file;
+    return OpenRegular(path, false, error);
 }
 
 bool HostFS_CreateDirectories(const std::string& path, std::string* error)
