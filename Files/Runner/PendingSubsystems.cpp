@@ -8,7 +8,6 @@
 
 void Platform_DrawSplash(int) {}
 
-void Background_InitTextures() {}
 void Sprite_InitTextures() {}
 void Font_InitTextures() {}
 void Camera_RegisterFunctions() {}
@@ -52,7 +51,6 @@ bool Room_StepPhysicsWorld(bool) { return false; }
 void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
-void Function_Graphics_Init() {}
 void InitActionFunctions() {}
 void InitFileFunctions() {}
 void InitInteractionFunctions() {}

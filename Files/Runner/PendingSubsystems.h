@@ -15,7 +15,6 @@ class CInstance;
 void Platform_DrawSplash(int step);
 
 // Sprites, backgrounds, fonts, views and room drawing.
-void Background_InitTextures();
 void Sprite_InitTextures();
 void Font_InitTextures();
 void Camera_RegisterFunctions();
@@ -64,7 +63,6 @@ void Options_ReadIniFile(const char* path);
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
-void Function_Graphics_Init();
 void InitActionFunctions();
 void InitFileFunctions();
 void InitInteractionFunctions();
