@@ -39,7 +39,6 @@
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
-#include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
@@ -262,7 +261,6 @@ bool InitGraphics()
                      g_GameHeader.infoFlags))
         return false;
     GR_Window_InitViewTable();
-    AppSurface_Init(static_cast<int32_t>(g_GameHeader.windowWidth), static_cast<int32_t>(g_GameHeader.windowHeight));
     ScreenSave_SetPixelReader([](int width, int height, int x, int y, int* outWidth, int* outHeight) {
         *outWidth = width;
         *outHeight = height;
