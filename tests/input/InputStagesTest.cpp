@@ -38,6 +38,9 @@ protected:
     void Load(vlpack::GameDescription game)
     {
         game.options.flags = mode.OptionFlags(game.options.flags);
+        // Window pixels are room pixels: a 640 x 480 window over rooms of that size (the default).
+        g_MainWindow.clientWidth = 640;
+        g_MainWindow.clientHeight = 480;
         ASSERT_TRUE(harness.Load(game)) << harness.Error();
         IO_Init();
         harness.Start();
