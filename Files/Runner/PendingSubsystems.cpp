@@ -14,7 +14,6 @@ void Platform_DrawSplash(int) {}
 
 void Background_InitTextures() {}
 void Sprite_InitTextures() {}
-void Font_InitTextures() {}
 void Camera_RegisterFunctions() {}
 void DrawRoom() {}
 
