@@ -13,7 +13,7 @@
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
-#include "Files/Runner/PendingSubsystems.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Platform/MemoryManager.h"
