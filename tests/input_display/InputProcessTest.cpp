@@ -70,6 +70,8 @@ TEST(InputProcess, KeysAndClicksFromTheDisplayReachTheChecks)
         {{"mousedown", "2"}, "mouse 3 1"},        {{"mouseup", "2"}, "mouse 3 0"},
     };
     for (const auto& step : steps) {
+        // Another window may have taken the focus since the last step.
+        ASSERT_EQ(Xdotool({"windowfocus", "--sync", window}).exitCode, 0);
         ProcessResult sent = Xdotool(step.command);
         ASSERT_EQ(sent.exitCode, 0) << step.command[0] << ": " << sent.output;
         seen = WaitForLineAfter(child, step.answer, seen, 10);
