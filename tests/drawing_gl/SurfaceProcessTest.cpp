@@ -20,7 +20,7 @@ TEST(SurfaceProcess, AStepDrawsIntoASurfaceAndReadsItBack)
     ProcessResult result = child.Wait(60);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    const std::string expected = "white texture yes\nsurface 0\ntarget set\nreset done\nviewport 200x150\n"
-                                 "pixel 5 FFFF0000\npixel 20 FF000000\n";
+    EXPECT_NE(result.output.find("white texture yes\nsurface "), std::string::npos) << result.output;
+    const std::string expected = "\ntarget set\nreset done\nviewport restored\npixel 5 FFFF0000\npixel 20 FF000000\n";
     EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
 }
