@@ -198,7 +198,7 @@ void Draw_SetPixelOffsets(float x, float y)
     g_DrawState.offsetY = y;
 }
 
-NativeTexture* Draw_WhiteTexture() { return GR_Texture_GetNative(GR_D3D_WhiteTexture()); }
+NativeTexture* Draw_WhiteTexture() { return GR_Texture_GetNative(g_D3D.whiteTexture); }
 
 void Draw_Clear(uint32_t colour)
 {

@@ -104,26 +104,14 @@ bool GR_D3D_Init(int width, int height, uint32_t headerFlags)
     GR_D3D_SetViewArea(0.0f, 0.0f, static_cast<float>(g_D3D.backBufferWidth), static_cast<float>(g_D3D.backBufferHeight), 0.0f);
     g_D3D.frameBracketCount = 0;
     DebugOverlay_Init();
-    GR_D3D_WhiteTexture();
-    return true;
-}
-
-int GR_D3D_WhiteTexture()
-{
-    if (g_D3D.whiteTexture == -1 && g_D3D.device) {
+    if (g_D3D.whiteTexture == -1) {
         // The shapes' texture: one opaque white texel.
         static const uint8_t white[4] = {0xFF, 0xFF, 0xFF, 0xFF};
         const int id = GR_Texture_CreateFromPixels(1, 1, white, sizeof white);
         if (GR_Texture_Exists(id))
             g_D3D.whiteTexture = id;
     }
-    return g_D3D.whiteTexture;
-}
-
-void GR_D3D_ForgetWhiteTexture()
-{
-    if (g_D3D.whiteTexture != -1) GR_Texture_Free(g_D3D.whiteTexture);
-    g_D3D.whiteTexture = -1;
+    return true;
 }
 
 bool GR_D3D_CreateDevice(int width, int height, uint32_t flags)
@@ -330,7 +318,10 @@ void GR_D3D_FatalMessage(const char* text)
 
 void GR_D3D_Shutdown()
 {
-    GR_D3D_ForgetWhiteTexture();
+    if (g_D3D.whiteTexture != -1) {
+        GR_Texture_Free(g_D3D.whiteTexture);
+        g_D3D.whiteTexture = -1;
+    }
     Surface_FreeAll();
     GR_D3D_FreeVertexBuffers();
     ReleaseDevice();

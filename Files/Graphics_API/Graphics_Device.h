@@ -82,10 +82,6 @@ bool GR_D3D_ShadersSupported();
 void GR_D3D_GetScreenSize(int* width, int* height);
 // A message box with the window's caption.
 void GR_D3D_FatalMessage(const char* text);
-// The shapes' 1 x 1 white texture, made when missing and a device exists; -1 without one.
-int GR_D3D_WhiteTexture();
-// Frees it (before the texture table is emptied).
-void GR_D3D_ForgetWhiteTexture();
 // Releases the device and the interface (program end).
 void GR_D3D_Shutdown();
 

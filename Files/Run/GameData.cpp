@@ -8,7 +8,6 @@
 #include "Files/Base/Console.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
-#include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Code/Code_Load.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Font/Font_Main.h"
@@ -368,9 +367,6 @@ void TXTR_Load(const GameChunk& chunk)
     GameDataList list = chunk.ChunkList("texture list");
     uint32_t entrySize = g_GameHeader.newFormat ? 12 : 8;
     uint32_t imageField = entrySize - 4;
-    // The pages take the ids from 0; the shapes' white texture is made again when next drawn.
-    GR_D3D_ForgetWhiteTexture();
-    GR_Texture_FreeAll();
     std::vector<int> ids(list.count, -1);
     for (uint32_t i = 0; i < list.count; ++i) {
         uint32_t at = chunk.Record(list, i, entrySize, "texture entry");
