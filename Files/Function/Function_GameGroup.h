@@ -4,6 +4,7 @@
 // InitGameFunctions.
 #include <cstdint>
 
+#include "Files/Code/Code_Value.h"
 #include "Files/Object/Instance_Class.h"
 
 constexpr int32_t TARGET_SELF = -1;
@@ -18,7 +19,14 @@ inline bool Instance_IsLive(const CInstance* instance)
     return instance != nullptr && !instance->markedForDeletion && !instance->deactivated;
 }
 
+// An instance query's result: the instance's id, or noone.
+inline void Instance_SetIdResult(RValue& result, const CInstance* instance)
+{
+    RValue_SetReal(&result, instance != nullptr ? instance->id : TARGET_NOONE);
+}
+
 void Activation_RegisterFunctions();
 void Motion_RegisterFunctions();
 void Collision_RegisterFunctions();
+void MotionPlanning_RegisterFunctions();
 void RoomControl_RegisterFunctions();

@@ -32,16 +32,6 @@ void SetInstanceResult(RValue& result, CInstance* instance, double none)
     RValue_SetReal(&result, instance != nullptr ? instance->id : none);
 }
 
-void SetIdResult(RValue& result, CInstance* instance) { RValue_SetReal(&result, instance != nullptr ? instance->id : TARGET_NOONE); }
-
-void SetBoolResult(RValue& result, bool value)
-{
-    RValue_Release(&result);
-    result.val = value ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = KIND_BOOL;
-}
-
 // self and other as the ids of those instances (when there are any).
 int32_t ResolveTarget(int32_t target, CInstance* self, CInstance* other)
 {
@@ -149,19 +139,19 @@ HANDLER(F_InstanceIdGet)
                 break;
             }
     }
-    SetIdResult(result, found);
+    Instance_SetIdResult(result, found);
 }
 
-HANDLER(F_InstanceNearest) { SetIdResult(result, Command_InstanceNearest(OBGF(args, 0), OBGF(args, 1), OBGI32(args, 2))); }
+HANDLER(F_InstanceNearest) { Instance_SetIdResult(result, Command_InstanceNearest(OBGF(args, 0), OBGF(args, 1), OBGI32(args, 2))); }
 
-HANDLER(F_InstanceFurthest) { SetIdResult(result, Command_InstanceFurthest(OBGF(args, 0), OBGF(args, 1), OBGI32(args, 2))); }
+HANDLER(F_InstanceFurthest) { Instance_SetIdResult(result, Command_InstanceFurthest(OBGF(args, 0), OBGF(args, 1), OBGI32(args, 2))); }
 
 HANDLER(F_InstancePosition)
 {
     const float x = OBGF(args, 0), y = OBGF(args, 1);
     const int32_t target = OBGI32(args, 2);
     const bool named = target != TARGET_SELF && target != TARGET_OTHER;
-    SetIdResult(result, named ? Command_InstancePosition(x, y, target) : nullptr);
+    Instance_SetIdResult(result, named ? Command_InstancePosition(x, y, target) : nullptr);
 }
 
 HANDLER(F_InstancePlace)
@@ -169,7 +159,7 @@ HANDLER(F_InstancePlace)
     const float x = OBGF(args, 0), y = OBGF(args, 1);
     const int32_t target = OBGI32(args, 2);
     const bool named = target != TARGET_SELF && target != TARGET_OTHER;
-    SetIdResult(result, named && self != nullptr ? Command_InstancePlace(self, x, y, target) : nullptr);
+    Instance_SetIdResult(result, named && self != nullptr ? Command_InstancePlace(self, x, y, target) : nullptr);
 }
 
 // --- Points -----------------------------------------------------------------------------
@@ -181,7 +171,7 @@ HANDLER(F_PositionMeeting)
     const float x = OBGF(args, 0), y = OBGF(args, 1);
     const int32_t target = ResolveTarget(OBGI32(args, 2), self, other);
     const bool named = target != TARGET_SELF && target != TARGET_OTHER;
-    SetBoolResult(result, named && Command_PositionMeeting(x, y, target));
+    RValue_SetBool(&result, named && Command_PositionMeeting(x, y, target));
 }
 
 HANDLER(F_PositionDestroy) { Command_PositionDestroy(OBGF(args, 0), OBGF(args, 1)); }
@@ -225,6 +215,7 @@ void InitGameFunctions()
     Activation_RegisterFunctions();
     Motion_RegisterFunctions();
     Collision_RegisterFunctions();
+    MotionPlanning_RegisterFunctions();
     RoomControl_RegisterFunctions();
 }
 

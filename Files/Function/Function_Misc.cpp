@@ -26,14 +26,6 @@ namespace {
 
 constexpr int ALARM_COUNT = 12;
 
-void SetBoolResult(RValue& result, bool value)
-{
-    RValue_Release(&result);
-    result.val = value ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = KIND_BOOL;
-}
-
 // --- Events ------------------------------------------------------------------------------
 
 HANDLER(F_EventPerform)
@@ -119,7 +111,7 @@ bool HasValue(int32_t id, Read read)
 HANDLER(F_VariableGlobalExists)
 {
     const int32_t id = VariableId(Variable_GlobalObject(), OBGS(args, 0));
-    SetBoolResult(result, HasValue(id, [](int32_t n, RValue* out) { return Variable_GetGlobal(n, VARIABLE_NO_INDEX, out); }));
+    RValue_SetBool(&result, HasValue(id, [](int32_t n, RValue* out) { return Variable_GetGlobal(n, VARIABLE_NO_INDEX, out); }));
 }
 
 HANDLER(F_VariableGlobalGet)
@@ -168,11 +160,11 @@ HANDLER(F_VariableInstanceExists)
             continue;
         const int32_t id = VariableId(instance, name);
         if (HasValue(id, [instance](int32_t n, RValue* out) { return Variable_Get(instance, n, VARIABLE_NO_INDEX, out); })) {
-            SetBoolResult(result, true);
+            RValue_SetBool(&result, true);
             return;
         }
     }
-    SetBoolResult(result, false);
+    RValue_SetBool(&result, false);
 }
 
 HANDLER(F_VariableInstanceGet)

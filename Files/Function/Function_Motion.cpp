@@ -252,14 +252,12 @@ HANDLER(F_PathEnd)
 
 // --- Collision searches -----------------------------------------------------------------------
 
-void SetIdResult(RValue& result, CInstance* instance) { RValue_SetReal(&result, instance != nullptr ? instance->id : TARGET_NOONE); }
-
 HANDLER(F_CollisionPoint)
 {
     const float x = OBGF(args, 0), y = OBGF(args, 1);
     const int32_t target = OBGI32(args, 2);
     const bool precise = OBGB(args, 3), notMe = OBGB(args, 4);
-    SetIdResult(result, Command_CollisionPoint(self, x, y, target, precise, notMe));
+    Instance_SetIdResult(result, Command_CollisionPoint(self, x, y, target, precise, notMe));
 }
 
 template <CInstance* (*Search)(CInstance*, float, float, float, float, int32_t, bool, bool)>
@@ -268,7 +266,7 @@ HANDLER(F_CollisionBox)
     const float x1 = OBGF(args, 0), y1 = OBGF(args, 1), x2 = OBGF(args, 2), y2 = OBGF(args, 3);
     const int32_t target = OBGI32(args, 4);
     const bool precise = OBGB(args, 5), notMe = OBGB(args, 6);
-    SetIdResult(result, Search(self, x1, y1, x2, y2, target, precise, notMe));
+    Instance_SetIdResult(result, Search(self, x1, y1, x2, y2, target, precise, notMe));
 }
 
 HANDLER(F_CollisionCircle)
@@ -276,7 +274,7 @@ HANDLER(F_CollisionCircle)
     const float x = OBGF(args, 0), y = OBGF(args, 1), radius = OBGF(args, 2);
     const int32_t target = OBGI32(args, 3);
     const bool precise = OBGB(args, 4), notMe = OBGB(args, 5);
-    SetIdResult(result,
+    Instance_SetIdResult(result,
                 Command_CollisionEllipse(self, x - radius, y - radius, x + radius, y + radius, target, precise, notMe));
 }
 

@@ -5,8 +5,10 @@ vl_add_subsystem(gamecontrol
   Files/Function/Function_Activation.cpp
   Files/Function/Function_Misc.cpp
   Files/Function/Function_Motion.cpp
+  Files/Function/Function_MotionPlanning.cpp
   Files/Function/Function_RoomControl.cpp
 )
 vl_add_subsystem(container
+  Files/Motion/Motion_Grid.cpp
   Files/Run/Run_Motion.cpp
 )

@@ -13,6 +13,10 @@
 #include "Files/Function/Function_Resource.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Run/Run_Motion.h"
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Runner/FrameLoop.h"
 #include "motion/MotionTestSupport.h"
@@ -38,6 +42,10 @@ protected:
                                MakeObject("obj_stone", {{1, 0}, {12, 0}, {3, 0}, {7, 13}})};
         description.scripts = {{"takes"}, {"shared"}, {"obj_stone"}};
         description.header.lastInstanceId = 100100;
+        vlpack::Path route;
+        route.name = "route";
+        route.points = {{0, 0, 100}, {10, 0, 100}};
+        description.paths = {route};
         // Oldest first: a mid, a leaf, a base, then two stones.
         description.rooms = {MakeRoom("room0", {Placed(kMid, 100010, 40, 0), Placed(kLeaf, 100011, 10, 0),
                                                 Placed(kBase, 100012, 0, 30), Placed(kStone, 100013, 10, 0),
@@ -385,8 +393,9 @@ TEST_F(GameControlTest, GameSpeedFollowsTheFrameClock)
         }
         BuiltinCall call = Call("game_set_speed", {Num(c.speed), Num(c.type)});
         EXPECT_EQ(g_FrameClock.FixedRate(), c.rate) << c.speed << " " << c.type;
-        if (c.speed < 0)
+        if (c.speed < 0) {
             EXPECT_EQ(call.reports, std::vector<std::string>{"game_set_speed() - game time can't run backwards"});
+        }
     }
     EXPECT_EQ(Number("game_get_speed", {Num(0)}), 50);
     EXPECT_EQ(Number("game_get_speed", {Num(1)}), 20000);
@@ -413,6 +422,81 @@ TEST_F(GameControlTest, RoomRequestsSetThePendingChange)
     EXPECT_EQ(Run_PendingRoom, ROOM_CHANGE_ABORT);
     Run_PendingRoom = ROOM_CHANGE_NONE;
     EXPECT_EQ(Number("transition_exists", {Str("any")}), -1);
+}
+
+TEST_F(GameControlTest, GridPathsKeepToFreeCellsAndCutNoForbiddenCorner)
+{
+    Begin();
+    const double grid = Number("mp_grid_create", {Num(0), Num(0), Num(3), Num(3), Num(10), Num(10)});
+    ASSERT_EQ(grid, 0);
+    Call("mp_grid_add_cell", {Num(grid), Num(1), Num(0)});
+    EXPECT_EQ(Number("mp_grid_get_cell", {Num(grid), Num(1), Num(0)}), -1);
+    EXPECT_EQ(Number("mp_grid_get_cell", {Num(grid), Num(3), Num(0)}), -1) << "a column equal to hcells is outside";
+    EXPECT_EQ(Number("mp_grid_get_cell", {Num(grid), Num(0), Num(0)}), 0);
+    // From cell (0, 0) to (1, 1) with diagonals: the corner at (1, 0) is forbidden.
+    EXPECT_EQ(Number("mp_grid_path", {Num(grid), Num(0), Num(5), Num(5), Num(15), Num(15), Num(1)}), 1);
+    const CPath* path = Path_Get(0);
+    ASSERT_EQ(path->GetCount(), 3);
+    const float expected[3][2] = {{5, 5}, {5, 15}, {15, 15}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(path->GetPoint(i).x, expected[i][0]) << i;
+        EXPECT_EQ(path->GetPoint(i).y, expected[i][1]) << i;
+    }
+    // A cell to itself: the start and the goal point.
+    EXPECT_EQ(Number("mp_grid_path", {Num(grid), Num(0), Num(21), Num(22), Num(28), Num(29), Num(0)}), 1);
+    EXPECT_EQ(path->GetCount(), 2);
+    // Into a forbidden cell, or outside: no path, the path untouched.
+    EXPECT_EQ(Number("mp_grid_path", {Num(grid), Num(0), Num(5), Num(5), Num(15), Num(5), Num(1)}), 0);
+    EXPECT_EQ(Number("mp_grid_path", {Num(grid), Num(0), Num(5), Num(5), Num(30), Num(5), Num(1)}), 0);
+    EXPECT_EQ(path->GetCount(), 2);
+    // Walled off: the search fails and leaves no distances behind.
+    Call("mp_grid_add_rectangle", {Num(grid), Num(29), Num(0), Num(0), Num(29)});
+    EXPECT_EQ(Number("mp_grid_get_cell", {Num(grid), Num(2), Num(2)}), -1);
+    Call("mp_grid_clear_rectangle", {Num(grid), Num(20), Num(20), Num(29), Num(29)});
+    Call("mp_grid_clear_cell", {Num(grid), Num(0), Num(0)});
+    Call("mp_grid_add_cell", {Num(grid), Num(1), Num(2)});
+    Call("mp_grid_add_cell", {Num(grid), Num(2), Num(1)});
+    EXPECT_EQ(Number("mp_grid_path", {Num(grid), Num(0), Num(5), Num(5), Num(25), Num(25), Num(1)}), 0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_LE(Number("mp_grid_get_cell", {Num(grid), Num(i), Num(j)}), 0);
+    // Copying into a ds grid of another size is refused.
+    const int32_t ds = DsGrid_Create(2, 3);
+    BuiltinCall wrong = Call("mp_grid_to_ds_grid", {Num(grid), Num(ds)});
+    EXPECT_EQ(wrong.reports, std::vector<std::string>{"Error, grid sizes do not match (mp_grid_to_ds_grid) "});
+    EXPECT_EQ(Call("mp_grid_to_ds_grid", {Num(grid), Num(ds + 1)}).reports,
+              std::vector<std::string>{"Invalid source or destination grid"});
+    Call("mp_grid_destroy", {Num(grid)});
+    EXPECT_EQ(Number("mp_grid_get_cell", {Num(grid), Num(0), Num(0)}), -1);
+    EXPECT_EQ(Number("mp_grid_create", {Num(0), Num(0), Num(100000), Num(100000), Num(1), Num(1)}), -1) << "too many cells";
+}
+
+TEST_F(GameControlTest, PlanningStepsAndPaths)
+{
+    Begin();
+    CInstance* stone = ById(100013); // at (10, 0)
+    EXPECT_EQ(Number("mp_linear_step", {Num(50), Num(0), Num(0), Num(0)}, stone), 0);
+    EXPECT_EQ(stone->x, 10) << "a step of 0 does not move";
+    EXPECT_EQ(Number("mp_linear_step", {Num(10), Num(0), Num(5), Num(0)}, stone), 1) << "on the goal";
+    EXPECT_EQ(Number("mp_linear_step", {Num(20), Num(0), Num(4), Num(0)}, stone), 0);
+    EXPECT_EQ(stone->x, 14);
+    Call("mp_potential_settings", {Num(0), Num(0), Num(0), Num(0)});
+    EXPECT_EQ(g_PotentialSettings.maxRotation, 1);
+    EXPECT_EQ(g_PotentialSettings.rotationStep, 1);
+    EXPECT_EQ(g_PotentialSettings.ahead, 1);
+    EXPECT_FALSE(g_PotentialSettings.onSpot);
+    g_PotentialSettings = PotentialSettings();
+    const CPath* path = Path_Get(0);
+    EXPECT_EQ(Number("mp_potential_path", {Num(0), Num(30), Num(0), Num(4), Num(0.5), Num(0)}, stone), 0);
+    EXPECT_EQ(path->GetCount(), 2) << "a factor below 1 leaves the path";
+    EXPECT_EQ(Number("mp_linear_path", {Num(0), Num(30), Num(0), Num(4), Num(0)}, stone), 1);
+    EXPECT_EQ(path->GetCount(), 5) << "14, 18, 22, 26, then the goal";
+    EXPECT_EQ(stone->x, 14) << "the walk of a path leaves the instance where it was";
+    EXPECT_EQ(Number("mp_potential_path", {Num(0), Num(30), Num(0), Num(4), Num(2), Num(0)}, stone), 1);
+    EXPECT_EQ(path->GetPoint(path->GetCount() - 1).x, 30);
+    BuiltinCall missing = Call("mp_linear_path", {Num(5), Num(30), Num(0), Num(4), Num(0)}, stone);
+    EXPECT_EQ(missing.reports, std::vector<std::string>{"Trying to assign to a non-existing path."});
+    EXPECT_EQ(missing.Real(), 0);
 }
 
 // Every built-in of the groups, with each argument a hostile number: ids of
