@@ -2,6 +2,8 @@
 
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_Camera.h"
+#include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_ErrorReport.h"
@@ -145,6 +147,8 @@ void Room_Start(int32_t n, bool first)
         room->Assign(Room_Get(n), true);
         Room_SetCurrent(room, n);
     }
+    if (g_GameHeader.newFormat) g_CameraManager.CreateScriptInstance();
+    Room_SetWindowSize();
 
     for (CInstance* carried : g_carried) {
         CInstance* held = Instance_FindById(carried->id);
@@ -206,6 +210,7 @@ void Room_Start(int32_t n, bool first)
 
 void Room_End(bool gameEnds)
 {
+    if (g_GameHeader.newFormat) g_CameraManager.DeleteScriptInstance();
     CRoom* room = Room_Current();
     if (!room)
         return;

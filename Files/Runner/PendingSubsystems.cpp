@@ -3,21 +3,14 @@
 #include "Files/Runner/PendingSubsystems.h"
 
 #include "Files/Debug/Debug_Profiler.h"
+#include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/Run_Score.h"
 
-void GraphicsFlush() {}
-void Batch_ForgetTexture(NativeTexture*) {}
-void GR_D3D_EndFrameBuffers() {}
-void GR_D3D_SetViewArea(float, float, float, float, float) {}
-void Surface_FreeAll() {}
 void Platform_DrawSplash(int) {}
 
 void Sprite_InitTextures() {}
 void Font_InitTextures() {}
 void Camera_RegisterFunctions() {}
-void DrawRoom() {}
-
-void Draw_InitDefaults() {}
 
 void Physics_InstallAssertHook() {}
 void Particle_Init() {}
@@ -66,4 +59,3 @@ void InitPushNotificationFunctions() {}
 void InitOmbraFunctions() {}
 void InitLiveTileFunctions() {}
 void InitLayerFunctions() {}
-void Draw_Clear(uint32_t) {}

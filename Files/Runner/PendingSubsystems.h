@@ -9,17 +9,8 @@
 #include "Files/Code/Code_Constant.h"
 
 class CInstance;
-struct NativeTexture;
 
-// Graphics device layer: vertex batching, the 2D view set-up, surfaces.
-// Draws the open vertex batch and sends the pending GPU states.
-void GraphicsFlush();
-// A texture about to go stops being the batch texture.
-void Batch_ForgetTexture(NativeTexture* texture);
-void GR_D3D_EndFrameBuffers();
-void GR_D3D_SetViewArea(float x, float y, float width, float height, float angle);
-// Frees every surface (render targets do not survive a device reset).
-void Surface_FreeAll();
+// Graphics device layer.
 // Draws the splash picture (step >= 0) or frees it (-1).
 void Platform_DrawSplash(int step);
 
@@ -27,10 +18,6 @@ void Platform_DrawSplash(int step);
 void Sprite_InitTextures();
 void Font_InitTextures();
 void Camera_RegisterFunctions();
-void DrawRoom();
-
-// Drawing built-ins.
-void Draw_InitDefaults();
 
 // Physics, particles.
 void Physics_InstallAssertHook();
@@ -85,4 +72,3 @@ void InitPushNotificationFunctions();
 void InitOmbraFunctions();
 void InitLiveTileFunctions();
 void InitLayerFunctions();
-void Draw_Clear(uint32_t colour);
