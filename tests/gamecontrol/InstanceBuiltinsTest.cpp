@@ -17,6 +17,7 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Run/Run_Motion.h"
+#include "Files/Motion/Motion_Grid.h"
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Runner/FrameLoop.h"
 #include "motion/MotionTestSupport.h"
@@ -57,6 +58,9 @@ protected:
         game.On(EventFunctionName("obj_leaf", 7, 10),
                 [this](CInstance* self, CInstance* other, RValue*, int, RValue**) { Call("event_inherited", {}, self, other); });
     }
+
+    // Grids are freed at the runner's shutdown, which the harness does not reach.
+    ~GameControlTest() override { Grid_FreeAll(); }
 
     void Begin()
     {
