@@ -39,7 +39,6 @@ void InitActionFunctions() {}
 void InitFileFunctions() {}
 void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}
-void InitMiscFunctions(bool) {}
 void InitPhysicsFunctions() {}
 void InitGamepadFunctions() {}
 void InitBufferFunctions() {}

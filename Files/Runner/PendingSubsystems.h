@@ -52,7 +52,6 @@ void InitActionFunctions();
 void InitFileFunctions();
 void D3D_RegisterFunctions();
 void InitParticleFunctions();
-void InitMiscFunctions(bool leaveOutExternalDLL);
 void InitPhysicsFunctions();
 void InitGamepadFunctions();
 void InitBufferFunctions();
