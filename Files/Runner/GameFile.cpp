@@ -211,3 +211,5 @@ const std::string& Platform_GetSavePrePend()
 }
 
 void Platform_SetSavePrePend(const std::string& prefix) { g_savePrefix = prefix; }
+
+void Platform_SetProgramDirectory(const std::string& folder) { g_programDirectory = folder; }

@@ -1,6 +1,7 @@
 #include "Host/FileSystem/HostFileSystem.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -232,4 +233,46 @@ bool HostFS_CreateDirectories(const std::string& path, std::string* error)
     if (error)
         *error = path + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
     return false;
+}
+
+std::string HostFS_CurrentDirectory()
+{
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof(cwd)))
+        return std::string();
+    return cwd;
+}
+
+std::string HostFS_ResolveLinks(const std::string& path)
+{
+    if (path.empty() || path[0] != '/')
+        return std::string();
+    // The longest leading part that exists is resolved by the system; the
+    // missing rest cannot hold a link.
+    std::string head = path;
+    std::string rest;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (realpath(head.c_str(), resolved)) {
+            std::string result(resolved);
+            if (!rest.empty())
+                result += (result == "/" ? "" : "/") + rest;
+            return result;
+        }
+        if (errno != ENOENT && errno != ENOTDIR)
+            return std::string();
+        const size_t slash = head.find_last_of('/');
+        if (slash == std::string::npos || head == "/")
+            return std::string();
+        rest = rest.empty() ? head.substr(slash + 1) : head.substr(slash + 1) + "/" + rest;
+        head = slash == 0 ? std::string("/") : head.substr(0, slash);
+    }
+}
+
+bool HostFS_DeleteFile(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    return unlink(path.c_str()) == 0;
 }
