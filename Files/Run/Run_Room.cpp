@@ -2,6 +2,7 @@
 
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Base/Console.h"
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Execute.h"
@@ -310,6 +311,7 @@ void Runner_Shutdown()
     Score_Save();
     Score_Free();
     Ds_FreeAll();
+    Buffer_FreeAll();
     Constant_FreeAll();
     Function_FreeTable();
     for (CRoom* state : g_roomStates)

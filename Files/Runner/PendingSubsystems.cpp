@@ -59,7 +59,6 @@ void InitParticleFunctions() {}
 void InitMiscFunctions(bool) {}
 void InitPhysicsFunctions() {}
 void InitGamepadFunctions() {}
-void InitBufferFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
 void InitNetworkingFunctions() {}
 void InitShaderFunctions() {}

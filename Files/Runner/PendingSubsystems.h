@@ -78,7 +78,6 @@ void InitParticleFunctions();
 void InitMiscFunctions(bool leaveOutExternalDLL);
 void InitPhysicsFunctions();
 void InitGamepadFunctions();
-void InitBufferFunctions();
 void VertexBuffer_RegisterFunctions();
 void InitNetworkingFunctions();
 void InitShaderFunctions();
