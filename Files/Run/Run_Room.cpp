@@ -3,6 +3,7 @@
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Function/Function_File.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Execute.h"
@@ -310,6 +311,7 @@ void Runner_Shutdown()
     GC_ResetGenerations();
     Score_Save();
     Score_Free();
+    File_CloseAll();
     Ds_FreeAll();
     Buffer_FreeAll();
     Constant_FreeAll();

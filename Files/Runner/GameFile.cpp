@@ -2,6 +2,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Language/Language_Manager.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Code/Code_Execute.h"

@@ -47,12 +47,10 @@ void Room_UpdateLayers() {}
 bool Room_StepPhysicsWorld(bool) { return false; }
 
 
-void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void Function_Graphics_Init() {}
 void InitActionFunctions() {}
-void InitFileFunctions() {}
 void InitInteractionFunctions() {}
 void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}

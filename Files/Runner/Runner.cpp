@@ -12,6 +12,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_Resource.h"

@@ -61,3 +61,9 @@ std::string HostFS_CurrentDirectory();
 std::string HostFS_ResolveLinks(const std::string& path);
 // Deletes a file (not a folder); true when it is gone.
 bool HostFS_DeleteFile(const std::string& path);
+// Deletes a folder and everything below it; a symbolic link is removed, never
+// followed. Stops at the first entry that cannot be removed; true when the
+// folder is gone.
+bool HostFS_DeleteTree(const std::string& path);
+// True for an existing entry whose owner has no write permission.
+bool HostFS_IsReadOnly(const std::string& path);

@@ -276,3 +276,23 @@ bool HostFS_DeleteFile(const std::string& path)
         return false;
     return unlink(path.c_str()) == 0;
 }
+
+bool HostFS_DeleteTree(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    for (const Host::DirEntry& entry : HostFS_ListDirectory(path)) {
+        const std::string inner = path + "/" + entry.name;
+        const bool removed = entry.isDirectory ? HostFS_DeleteTree(inner) : unlink(inner.c_str()) == 0;
+        if (!removed)
+            return false;
+    }
+    return rmdir(path.c_str()) == 0;
+}
+
+bool HostFS_IsReadOnly(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+}
