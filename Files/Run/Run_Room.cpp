@@ -1,6 +1,7 @@
 #include "Files/Run/Run_Room.h"
 
 #include "Files/Graphics_API/GPUState.h"
+#include "Files/Background/Background_Main.h"
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Function/Function_File.h"
@@ -337,6 +338,7 @@ void Game_FreeTables()
     Script_FreeAll();
     TimeLine_FreeAll();
     Path_FreeAll();
+    Background_Shutdown();
     Code_ClearList();
 }
 

@@ -24,7 +24,6 @@ void Surface_FreeAll();
 void Platform_DrawSplash(int step);
 
 // Sprites, backgrounds, fonts, views and room drawing.
-void Background_InitTextures();
 void Sprite_InitTextures();
 void Font_InitTextures();
 void Camera_RegisterFunctions();
@@ -67,7 +66,6 @@ bool Room_StepPhysicsWorld(bool anyOnPath);
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
-void Function_Graphics_Init();
 void InitActionFunctions();
 void InitInteractionFunctions();
 void D3D_RegisterFunctions();
