@@ -283,7 +283,8 @@ int IBuffer::Write(int32_t type, RValue* value)
         UpdateUsed(m_position);
         return 0;
     }
-    std::memcpy(m_data + m_position, e.data, static_cast<size_t>(e.length));
+    if (e.length > 0)
+        std::memcpy(m_data + m_position, e.data, static_cast<size_t>(e.length));
     m_position = static_cast<int32_t>(end);
     UpdateUsed(end);
     return 0;

@@ -349,7 +349,7 @@ bool LoadSave_WriteFile(const std::string& path, const void* bytes, size_t count
     std::FILE* file = HostFS_OpenRegularForWrite(path, error);
     if (!file)
         return false;
-    bool written = std::fwrite(bytes, 1, count, file) == count;
+    bool written = count == 0 || std::fwrite(bytes, 1, count, file) == count;
     written = std::fclose(file) == 0 && written;
     if (!written && error)
         *error = "write failed";

@@ -5,3 +5,11 @@ vl_add_subsystem(io
   Files/Function/Function_File.cpp
   Files/IO/LoadSaveFOpen.cpp
   Files/Language/Language_Manager.cpp)
+
+# The ini reader's fuzz target (clang with -DVL_FUZZ=ON; see fuzz/run_ini_fuzz.sh).
+if(VL_FUZZ)
+  add_executable(fuzz_ini ${PROJECT_SOURCE_DIR}/fuzz/IniFuzz.cpp)
+  target_compile_options(fuzz_ini PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_ini PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_ini PRIVATE vl_engine)
+endif()
