@@ -2,6 +2,8 @@
 
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_Camera.h"
+#include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Function/Function_File.h"
@@ -146,6 +148,8 @@ void Room_Start(int32_t n, bool first)
         room->Assign(Room_Get(n), true);
         Room_SetCurrent(room, n);
     }
+    if (g_GameHeader.newFormat) g_CameraManager.CreateScriptInstance();
+    Room_SetWindowSize();
 
     for (CInstance* carried : g_carried) {
         CInstance* held = Instance_FindById(carried->id);
@@ -207,6 +211,7 @@ void Room_Start(int32_t n, bool first)
 
 void Room_End(bool gameEnds)
 {
+    if (g_GameHeader.newFormat) g_CameraManager.DeleteScriptInstance();
     CRoom* room = Room_Current();
     if (!room)
         return;

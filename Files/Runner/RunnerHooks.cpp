@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Base/UsagePing.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Execute.h"
@@ -113,6 +116,7 @@ void Runner_ConnectHooks()
     g_GameDataHooks.setupObjectMode = [] { GC_SetObjectMode(true); };
 
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+    RoomDraw_ConnectHooks();
 }
 
 std::vector<std::string> Runner_MissingHooks()
@@ -127,6 +131,10 @@ std::vector<std::string> Runner_MissingHooks()
         {"global object of the container reader", g_GameDataHooks.createGlobalObject != nullptr},
         {"object mode of the container reader", g_GameDataHooks.setupObjectMode != nullptr},
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
+        {"cameras of the container reader", g_GameDataHooks.resetCameras != nullptr},
+        {"room drawing of the built-in variables",
+         g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},
+        {"camera matrices of the mouse mapping", g_WindowMapping.cameraMatrix != nullptr},
         {"bounding boxes of instances", g_InstanceServices.computeBoundingBox != nullptr},
         {"collision tracking of instances",
          g_InstanceServices.collisionMarkDirty != nullptr && g_InstanceServices.collisionRemove != nullptr},
