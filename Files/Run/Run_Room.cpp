@@ -17,7 +17,9 @@
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_ObjectLists.h"
 #include "Files/Event/Event_Perform.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Graphics/Graphics_Text.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -283,6 +285,7 @@ void Game_End()
     Collision_FreeTree();
     GC_Collect();
     g_GPUState.Reset();
+    Text_ResetState();
 }
 
 void Run_Init()
@@ -331,6 +334,9 @@ void Runner_Shutdown()
     Variable_FreeTables();
     Variable_FreeBuiltins();
     OBObjectBase::ClearFreeList();
+    // Texture fonts use their records' texture-page entries in the game data.
+    Font_Shutdown();
+    Draw_FreeDefaultFont();
     Runner_FreeGameData();
     g_Profiler.Free();
 }

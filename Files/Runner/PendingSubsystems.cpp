@@ -9,7 +9,6 @@
 void Platform_DrawSplash(int) {}
 
 void Sprite_InitTextures() {}
-void Font_InitTextures() {}
 void Camera_RegisterFunctions() {}
 
 void Physics_InstallAssertHook() {}

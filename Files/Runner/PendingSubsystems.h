@@ -16,7 +16,6 @@ void Platform_DrawSplash(int step);
 
 // Sprites, backgrounds, fonts, views and room drawing.
 void Sprite_InitTextures();
-void Font_InitTextures();
 void Camera_RegisterFunctions();
 
 // Physics, particles.

@@ -72,7 +72,6 @@ int FindSprite(const char* name) { return GameData_FindNamedRecord(Sprite_Record
 int FindSound(const char* name) { return GameData_FindNamedRecord(Sound_Records(), name); }
 int FindAudio(const char* name) { return Audio_Find(name); }
 int FindBackground(const char* name) { return Background_Find(name); }
-int FindFont(const char* name) { return GameData_FindNamedRecord(Font_Records(), name); }
 int FindShader(const char* name) { return GameData_FindNamedRecord(Shader_Records(), name); }
 
 void CreateGlobalObject()
@@ -104,7 +103,7 @@ void Runner_ConnectHooks()
     Constant_SetAssetFinder(ASSET_AUDIO, FindAudio);
     Constant_SetAssetFinder(ASSET_BACKGROUND, FindBackground);
     Constant_SetAssetFinder(ASSET_PATH, Path_Find);
-    Constant_SetAssetFinder(ASSET_FONT, FindFont);
+    Constant_SetAssetFinder(ASSET_FONT, Font_Find);
     Constant_SetAssetFinder(ASSET_TIMELINE, TimeLine_Find);
     Constant_SetAssetFinder(ASSET_SCRIPT, Script_Find);
     Constant_SetAssetFinder(ASSET_ROOM, Room_Find);
