@@ -22,6 +22,7 @@
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Motion/Motion_Grid.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
@@ -323,6 +324,7 @@ void Runner_Shutdown()
     File_CloseAll();
     Ds_FreeAll();
     Buffer_FreeAll();
+    Grid_FreeAll();
     Constant_FreeAll();
     Function_FreeTable();
     for (CRoom* state : g_roomStates)

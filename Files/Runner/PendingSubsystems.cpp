@@ -44,7 +44,6 @@ void InitActionFunctions() {}
 void InitInteractionFunctions() {}
 void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}
-void InitMiscFunctions(bool) {}
 void InitPhysicsFunctions() {}
 void InitGamepadFunctions() {}
 void VertexBuffer_RegisterFunctions() {}

@@ -56,7 +56,6 @@ void InitActionFunctions();
 void InitInteractionFunctions();
 void D3D_RegisterFunctions();
 void InitParticleFunctions();
-void InitMiscFunctions(bool leaveOutExternalDLL);
 void InitPhysicsFunctions();
 void InitGamepadFunctions();
 void VertexBuffer_RegisterFunctions();
