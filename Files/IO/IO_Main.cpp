@@ -345,16 +345,14 @@ void OpenRecordingFile()
     std::string error;
     if (g_recording.playback) {
         g_recording.record = false;
-        std::string path = LoadSave_PathUnder(Platform_GetSavePrePend(), g_recording.name);
-        if (path.empty() || !HostFS_FileExists(path))
-            path = LoadSave_PathUnder(Platform_GetProgramDirectory(), g_recording.name);
+        const std::string path = LoadSave_ExistingPath(g_recording.name.c_str());
         g_recording.file = path.empty() ? nullptr : HostFS_OpenRegularForRead(path, &error);
         if (!g_recording.file)
             dbg_csol->Output("Playback file %s cannot be opened (%s): no input reaches the game\n",
-                             g_recording.name.c_str(), path.empty() ? "not a file of the save area or the game's folder" : error.c_str());
+                             g_recording.name.c_str(), path.empty() ? "no such file in the save area or beside the game" : error.c_str());
         return;
     }
-    const std::string path = LoadSave_PathUnder(Platform_GetSavePrePend(), g_recording.name);
+    const std::string path = LoadSave_MakeSavePath(g_recording.name.c_str());
     if (!path.empty() && File_MakeParentDirectories(path, &error))
         g_recording.file = HostFS_OpenRegularForWrite(path, &error);
     if (!g_recording.file) {
