@@ -29,6 +29,7 @@
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Variable/Variable_Access.h"
@@ -316,6 +317,7 @@ void Runner_Shutdown()
         delete state;
     g_roomStates.clear();
     Instance_DeleteAll();
+    Sprite_Shutdown();
     Run_FreeLists();
     Game_FreeTables();
     Variable_FreeTables();

@@ -13,7 +13,6 @@ void Surface_FreeAll() {}
 void Platform_DrawSplash(int) {}
 
 void Background_InitTextures() {}
-void Sprite_InitTextures() {}
 void Font_InitTextures() {}
 void Camera_RegisterFunctions() {}
 void DrawRoom() {}

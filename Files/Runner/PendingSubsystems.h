@@ -25,7 +25,6 @@ void Platform_DrawSplash(int step);
 
 // Sprites, backgrounds, fonts, views and room drawing.
 void Background_InitTextures();
-void Sprite_InitTextures();
 void Font_InitTextures();
 void Camera_RegisterFunctions();
 void DrawRoom();

@@ -10,6 +10,7 @@
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_Instance.h"

@@ -65,7 +65,6 @@ bool RoomView_(int index, DispatchView* view)
 
 // --- asset names for the constant lookup ------------------------------------------
 
-int FindSprite(const char* name) { return GameData_FindNamedRecord(Sprite_Records(), name); }
 int FindSound(const char* name) { return GameData_FindNamedRecord(Sound_Records(), name); }
 int FindAudio(const char* name) { return Audio_Find(name); }
 int FindBackground(const char* name) { return GameData_FindNamedRecord(Background_Records(), name); }
@@ -95,7 +94,7 @@ void Runner_ConnectHooks()
 
     g_GCRoots.globalObject = Variable_GlobalObject;
 
-    Constant_SetAssetFinder(ASSET_SPRITE, FindSprite);
+    Constant_SetAssetFinder(ASSET_SPRITE, Sprite_Find);
     Constant_SetAssetFinder(ASSET_SOUND, FindSound);
     Constant_SetAssetFinder(ASSET_OBJECT, Object_Find);
     Constant_SetAssetFinder(ASSET_AUDIO, FindAudio);
@@ -113,6 +112,7 @@ void Runner_ConnectHooks()
     g_GameDataHooks.setupObjectMode = [] { GC_SetObjectMode(true); };
 
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+    Sprite_ConnectServices();
 }
 
 std::vector<std::string> Runner_MissingHooks()
@@ -127,6 +127,7 @@ std::vector<std::string> Runner_MissingHooks()
         {"global object of the container reader", g_GameDataHooks.createGlobalObject != nullptr},
         {"object mode of the container reader", g_GameDataHooks.setupObjectMode != nullptr},
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
+        {"sprite facts of instances", g_InstanceServices.spriteFacts != nullptr},
         {"bounding boxes of instances", g_InstanceServices.computeBoundingBox != nullptr},
         {"collision tracking of instances",
          g_InstanceServices.collisionMarkDirty != nullptr && g_InstanceServices.collisionRemove != nullptr},
