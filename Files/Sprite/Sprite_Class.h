@@ -108,6 +108,12 @@ public:
     bool CollisionEllipse(const SpritePlacement& at, const int32_t rectangle[4]);
     bool CollisionLine(const SpritePlacement& at, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+    // The mask of a frame (frame index modulo the mask count); null without built masks.
+    const SpriteMask* MaskFor(int frame) const;
+    // Whether frame pixel (u, v) lies inside the frame on a solid cell (every
+    // cell inside counts as solid without a mask).
+    bool MaskCell(const SpriteMask* mask, int u, int v) const;
+
     // Whether the sprite has entries that belong to the container or another sprite.
     bool HasSharedEntries() const { return !m_entries.empty() && !m_ownsEntries; }
     bool HasEntries() const { return !m_entries.empty(); }
@@ -145,8 +151,9 @@ private:
     void FreeBitmaps();
     void FreeOwnedEntries();
     void RebuildFrames(bool boxAndMasks);
-    const SpriteMask* MaskFor(int frame) const;
-    bool MaskCell(const SpriteMask* mask, int u, int v) const;
+    // The start of the single-sprite tests: false with their answer when there is
+    // no mask to read (no frames: false; no built masks: true, the box held).
+    bool PreciseStart(int frame, const SpriteMask** mask, bool* answer);
     template <class Inside>
     bool ScanArea(const SpritePlacement& at, int32_t left, int32_t top, int32_t right, int32_t bottom, Inside inside);
 
@@ -157,8 +164,6 @@ private:
     int32_t m_storedMaskCount = 0;
     const uint8_t* m_storedMaskBits = nullptr;
 
-    friend bool PreciseCollision(CSprite* sprite1, const SpritePlacement& at1, CSprite* sprite2,
-                                 const SpritePlacement& at2);
     friend int32_t Sprite_Duplicate(int32_t index);
 };
 

@@ -58,14 +58,23 @@ bool CSprite::MaskCell(const SpriteMask* mask, int u, int v) const
     return cell < mask->cells.size() && mask->cells[cell] != 0;
 }
 
-bool CSprite::CollisionPoint(const SpritePlacement& at, int32_t px, int32_t py)
+bool CSprite::PreciseStart(int frame, const SpriteMask** mask, bool* answer)
 {
     UnpackMasks();
-    if (m_frameCount <= 0)
+    if (m_frameCount <= 0 || !m_masksBuilt) {
+        *answer = m_frameCount > 0;
         return false;
-    if (!m_masksBuilt)
-        return true;
-    const SpriteMask* mask = MaskFor(at.frame);
+    }
+    *mask = MaskFor(frame);
+    return true;
+}
+
+bool CSprite::CollisionPoint(const SpritePlacement& at, int32_t px, int32_t py)
+{
+    const SpriteMask* mask = nullptr;
+    bool answer;
+    if (!PreciseStart(at.frame, &mask, &answer))
+        return answer;
     const float dx = float(px) - at.x, dy = float(py) - at.y;
     float u, v;
     if (std::fabs(at.angle) < 0.0001f) {
@@ -84,12 +93,10 @@ template <class Inside>
 bool CSprite::ScanArea(const SpritePlacement& at, int32_t left, int32_t top, int32_t right, int32_t bottom,
                        Inside inside)
 {
-    UnpackMasks();
-    if (m_frameCount <= 0)
-        return false;
-    if (!m_masksBuilt)
-        return true;
-    const SpriteMask* mask = MaskFor(at.frame);
+    const SpriteMask* mask = nullptr;
+    bool answer;
+    if (!PreciseStart(at.frame, &mask, &answer))
+        return answer;
     const int32_t l = std::max(left, at.bbox[0]), r = std::min(right, at.bbox[2]);
     const int32_t t = std::max(top, at.bbox[1]), b = std::min(bottom, at.bbox[3]);
     const bool plain = at.xscale == 1.0f && at.yscale == 1.0f && std::fabs(at.angle) < 0.0001f;
@@ -143,12 +150,10 @@ bool CSprite::CollisionLine(const SpritePlacement& at, int32_t x1, int32_t y1, i
         const int32_t rectangle[4] = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
         return CollisionRectangle(at, rectangle);
     }
-    UnpackMasks();
-    if (m_frameCount <= 0)
-        return false;
-    if (!m_masksBuilt)
-        return true;
-    const SpriteMask* mask = MaskFor(at.frame);
+    const SpriteMask* mask = nullptr;
+    bool answer;
+    if (!PreciseStart(at.frame, &mask, &answer))
+        return answer;
     const Rotation rotation(at.angle);
     auto sample = [&](double x, double y) {
         float u, v;
@@ -174,6 +179,70 @@ bool CSprite::CollisionLine(const SpritePlacement& at, int32_t x1, int32_t y1, i
     return false;
 }
 
+namespace {
+
+// The pair test's three mappings of a room pixel into one placement's frame.
+enum class PairPath { Integer, Scaled, Rotated };
+
+template <PairPath P>
+struct FrameLookup {
+    const CSprite& s;
+    const SpriteMask* mask;
+    const SpritePlacement& at;
+    float ix, iy, sn, cs; // reciprocal scales; sine and cosine of the negated angle
+    int64_t x0, y0;
+
+    FrameLookup(const CSprite& sprite, const SpriteMask* m, const SpritePlacement& p)
+        : s(sprite), mask(m), at(p), ix(1.0f / p.xscale), iy(1.0f / p.yscale), x0(int64_t(p.x)), y0(int64_t(p.y))
+    {
+        const float theta = -p.angle * kPi / 180.0f;
+        sn = std::sin(theta), cs = std::cos(theta);
+    }
+    bool Solid(int64_t x, int64_t y) const
+    {
+        int iu, iv;
+        if constexpr (P == PairPath::Integer) {
+            iu = s.m_originX + int(x - x0);
+            iv = s.m_originY + int(y - y0);
+        } else if constexpr (P == PairPath::Scaled) {
+            // Truncated toward zero before the inside test: -0.5 counts as column 0.
+            if (!ToInt((float(x) - at.x) * ix + float(s.m_originX), false, &iu) ||
+                !ToInt((float(y) - at.y) * iy + float(s.m_originY), false, &iv))
+                return false;
+        } else {
+            const float dx = float(x) - at.x, dy = float(y) - at.y;
+            const float u = (dx * cs + dy * sn) * ix + float(s.m_originX);
+            const float v = (dy * cs - dx * sn) * iy + float(s.m_originY);
+            if (!(u >= 0 && v >= 0 && u < float(s.m_width) && v < float(s.m_height)))
+                return false;
+            iu = int(u), iv = int(v);
+        }
+        return s.MaskCell(mask, iu, iv);
+    }
+};
+
+// x outer, y inner: the first pixel solid in both ends the scan.
+template <PairPath P>
+bool ScanPair(const FrameLookup<P>& a, const FrameLookup<P>& b, int32_t left, int32_t top, int32_t right,
+              int32_t bottom)
+{
+    for (int64_t x = left; x <= right; ++x)
+        for (int64_t y = top; y <= bottom; ++y)
+            if (a.Solid(x, y) && b.Solid(x, y))
+                return true;
+    return false;
+}
+
+template <PairPath P>
+bool ScanPair(const CSprite& s1, const SpriteMask* m1, const SpritePlacement& at1, const CSprite& s2,
+              const SpriteMask* m2, const SpritePlacement& at2, int32_t left, int32_t top, int32_t right,
+              int32_t bottom)
+{
+    return ScanPair(FrameLookup<P>(s1, m1, at1), FrameLookup<P>(s2, m2, at2), left, top, right, bottom);
+}
+
+} // namespace
+
 bool PreciseCollision(CSprite* sprite1, const SpritePlacement& at1, CSprite* sprite2, const SpritePlacement& at2)
 {
     ProfileEngineMark mark(PROFILE_MARK_PRECISE_COLLISION);
@@ -183,40 +252,17 @@ bool PreciseCollision(CSprite* sprite1, const SpritePlacement& at1, CSprite* spr
     sprite2->UnpackMasks();
     if (sprite1->m_frameCount <= 0 || sprite2->m_frameCount <= 0)
         return false;
-    const float ix1 = 1.0f / at1.xscale, iy1 = 1.0f / at1.yscale;
-    const float ix2 = 1.0f / at2.xscale, iy2 = 1.0f / at2.yscale;
     const int32_t left = std::max(at1.bbox[0], at2.bbox[0]), right = std::min(at1.bbox[2], at2.bbox[2]);
     const int32_t top = std::max(at1.bbox[1], at2.bbox[1]), bottom = std::min(at1.bbox[3], at2.bbox[3]);
     if (left > right || top > bottom)
         return false;
     const SpriteMask* mask1 = sprite1->MaskFor(at1.frame);
     const SpriteMask* mask2 = sprite2->MaskFor(at2.frame);
-    const bool unrotated = at1.angle == 0 && at2.angle == 0;
-    const bool integer = unrotated && ix1 == 1.0f && iy1 == 1.0f && ix2 == 1.0f && iy2 == 1.0f;
-    const Rotation r1(at1.angle), r2(at2.angle);
-    // A frame pixel of one placement, by the path the placements call for.
-    auto cell = [&](const CSprite& s, const SpriteMask* mask, const SpritePlacement& at, const Rotation& r, float ix,
-                    float iy, int64_t x, int64_t y) {
-        int iu, iv;
-        if (integer) {
-            iu = s.m_originX + int(x - int64_t(at.x));
-            iv = s.m_originY + int(y - int64_t(at.y));
-        } else if (unrotated) {
-            if (!ToInt((float(x) - at.x) * ix + float(s.m_originX), false, &iu) ||
-                !ToInt((float(y) - at.y) * iy + float(s.m_originY), false, &iv))
-                return false;
-        } else {
-            float u, v;
-            r.Map(at, s.m_originX, s.m_originY, float(x) - at.x, float(y) - at.y, &u, &v);
-            if (!(u >= 0 && v >= 0 && u < float(s.m_width) && v < float(s.m_height)))
-                return false;
-            iu = int(u), iv = int(v);
-        }
-        return s.MaskCell(mask, iu, iv);
-    };
-    for (int64_t x = left; x <= right; ++x)
-        for (int64_t y = top; y <= bottom; ++y)
-            if (cell(*sprite1, mask1, at1, r1, ix1, iy1, x, y) && cell(*sprite2, mask2, at2, r2, ix2, iy2, x, y))
-                return true;
-    return false;
+    if (at1.angle != 0 || at2.angle != 0)
+        return ScanPair<PairPath::Rotated>(*sprite1, mask1, at1, *sprite2, mask2, at2, left, top, right, bottom);
+    const bool unscaled = 1.0f / at1.xscale == 1.0f && 1.0f / at1.yscale == 1.0f && 1.0f / at2.xscale == 1.0f &&
+                          1.0f / at2.yscale == 1.0f;
+    if (unscaled)
+        return ScanPair<PairPath::Integer>(*sprite1, mask1, at1, *sprite2, mask2, at2, left, top, right, bottom);
+    return ScanPair<PairPath::Scaled>(*sprite1, mask1, at1, *sprite2, mask2, at2, left, top, right, bottom);
 }

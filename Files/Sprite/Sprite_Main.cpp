@@ -125,6 +125,20 @@ bool LoadFile(CSprite* sprite, const std::string& path, int frames, bool precise
                                      originY, keepAlpha);
 }
 
+// The slot a replace loads into (an empty slot gets a new sprite) once the file
+// is found; null for an index outside the table, a download or a missing file.
+CSprite* ReplaceTarget(int32_t index, const char* name, std::string* path)
+{
+    if (index < 0 || size_t(index) >= s_sprites.size() || name == nullptr || IsUrl(name))
+        return nullptr;
+    *path = ResolveFile(name);
+    if (path->empty())
+        return nullptr;
+    if (s_sprites[size_t(index)] == nullptr)
+        s_sprites[size_t(index)] = new CSprite();
+    return s_sprites[size_t(index)];
+}
+
 // Instances that show or collide with the sprite recompute their boxes.
 void RefreshInstanceBoxes(int32_t index)
 {
@@ -340,15 +354,11 @@ bool Sprite_Replace(int32_t index, const char* name, int frames, bool precise, b
                     bool preload, int originX, int originY)
 {
     (void)preload;
-    if (index < 0 || size_t(index) >= s_sprites.size() || name == nullptr || IsUrl(name))
+    std::string path;
+    CSprite* sprite = ReplaceTarget(index, name, &path);
+    if (sprite == nullptr)
         return false;
-    const std::string path = ResolveFile(name);
-    if (path.empty())
-        return false;
-    if (s_sprites[size_t(index)] == nullptr)
-        s_sprites[size_t(index)] = new CSprite();
-    const bool loaded =
-        LoadFile(s_sprites[size_t(index)], path, frames, precise, transparent, smooth, originX, originY, !transparent);
+    const bool loaded = LoadFile(sprite, path, frames, precise, transparent, smooth, originX, originY, !transparent);
     SetIdentity(index);
     if (s_names[size_t(index)] != nullptr)
         NameMap().Insert(s_names[size_t(index)], index);
@@ -360,14 +370,11 @@ bool Sprite_ReplaceAlpha(int32_t index, const char* name, int frames, bool preci
                          int originY)
 {
     (void)preload;
-    if (index < 0 || size_t(index) >= s_sprites.size() || name == nullptr)
+    std::string path;
+    CSprite* sprite = ReplaceTarget(index, name, &path);
+    if (sprite == nullptr)
         return false;
-    const std::string path = ResolveFile(name);
-    if (path.empty())
-        return false;
-    if (s_sprites[size_t(index)] == nullptr)
-        s_sprites[size_t(index)] = new CSprite();
-    const bool loaded = LoadFile(s_sprites[size_t(index)], path, frames, precise, true, false, originX, originY, true);
+    const bool loaded = LoadFile(sprite, path, frames, precise, true, false, originX, originY, true);
     SetIdentity(index);
     return loaded;
 }

@@ -67,6 +67,9 @@ bool Solid(const CSprite& s, const SpritePlacement& at, int64_t x, int64_t y, Ru
         u = int(fu), v = int(fv);
         break;
     case Rule::RotatedFloat:
+        // The pair test multiplies by the reciprocal scales.
+        fu = (dx * cs + dy * sn) * (1.0f / at.xscale) + float(s.m_originX);
+        fv = (dy * cs - dx * sn) * (1.0f / at.yscale) + float(s.m_originY);
         if (!(fu >= 0 && fv >= 0 && fu < float(w) && fv < float(h))) return false;
         u = int(fu), v = int(fv);
         break;
