@@ -12,7 +12,6 @@ void GR_D3D_SetViewArea(float, float, float, float, float) {}
 void Surface_FreeAll() {}
 void Platform_DrawSplash(int) {}
 
-void Background_InitTextures() {}
 void Font_InitTextures() {}
 void Camera_RegisterFunctions() {}
 void DrawRoom() {}
@@ -49,7 +48,6 @@ bool Room_StepPhysicsWorld(bool) { return false; }
 void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
-void Function_Graphics_Init() {}
 void InitActionFunctions() {}
 void InitFileFunctions() {}
 void InitInteractionFunctions() {}

@@ -24,7 +24,6 @@ void Surface_FreeAll();
 void Platform_DrawSplash(int step);
 
 // Sprites, backgrounds, fonts, views and room drawing.
-void Background_InitTextures();
 void Font_InitTextures();
 void Camera_RegisterFunctions();
 void DrawRoom();
@@ -68,7 +67,6 @@ void Options_ReadIniFile(const char* path);
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
-void Function_Graphics_Init();
 void InitActionFunctions();
 void InitFileFunctions();
 void InitInteractionFunctions();
