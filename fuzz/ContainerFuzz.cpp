@@ -22,7 +22,6 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/RunnerHooks.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
@@ -65,7 +64,6 @@ void RunPasses(const uint8_t* data, size_t size, CompiledGameLink* link, bool te
         PlaySteps();
     // As the runner does: the tables go before the container they point into.
     Game_FreeTables();
-    Sprite_DeleteAll();
     GR_Texture_DeleteAll();
     GameData_Forget();
     GameLink_Set(nullptr);

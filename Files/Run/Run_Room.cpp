@@ -318,7 +318,6 @@ void Runner_Shutdown()
         delete state;
     g_roomStates.clear();
     Instance_DeleteAll();
-    Sprite_Shutdown();
     Run_FreeLists();
     Game_FreeTables();
     Variable_FreeTables();
@@ -337,6 +336,7 @@ void Game_FreeTables()
     TimeLine_FreeAll();
     Path_FreeAll();
     Background_Shutdown();
+    Sprite_Shutdown();
     Code_ClearList();
 }
 
