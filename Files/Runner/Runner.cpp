@@ -46,6 +46,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/Run_ScreenSave.h"
+#include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/RunnerHooks.h"
 #include "Files/Sound/SoundHardware.h"
