@@ -13,18 +13,6 @@
 #include "Files/Platform/TBitmap.h"
 #include "Platform/MemoryManager.h"
 
-int16_t TexturePageEntry_Get(const uint8_t* entry, TexturePageField field)
-{
-    int16_t v;
-    std::memcpy(&v, entry + 2 * int(field), 2);
-    return v;
-}
-
-void TexturePageEntry_Set(uint8_t* entry, TexturePageField field, int16_t value)
-{
-    std::memcpy(entry + 2 * int(field), &value, 2);
-}
-
 namespace {
 
 // Sizes and texture ids as the int16 fields of an entry hold them.
@@ -89,8 +77,8 @@ void CSprite::FreeOwnedEntries()
 {
     if (!m_ownsEntries)
         return;
-    for (uint8_t* entry : m_entries) {
-        TextureHandle_Forget(entry);
+    for (TexturePageEntry* entry : m_entries) {
+        TextureHandle_Forget(reinterpret_cast<const uint8_t*>(entry));
         MemoryManager::Free(entry);
     }
     m_entries.clear();
@@ -125,7 +113,7 @@ bool CSprite::LoadFromRecord(const GameChunk& chunk, const SpriteRecordLayout& r
         m_entries.resize(r.frameCount);
         for (uint32_t f = 0; f < r.frameCount; ++f) {
             const uint32_t at = SpriteRecord_Entry(chunk, r, f);
-            m_entries[f] = at == 0 ? nullptr : chunk.base + at;
+            m_entries[f] = at == 0 ? nullptr : reinterpret_cast<TexturePageEntry*>(chunk.base + at);
         }
         m_ownsEntries = false;
     };
@@ -391,15 +379,15 @@ void CSprite::BuildFrameEntries()
         return;
     FreeOwnedEntries();
     for (size_t i = 0; i < m_bitmaps.size(); ++i) {
-        auto* entry = static_cast<uint8_t*>(MemoryManager::Alloc(kTexturePageEntrySize, __FILE__, __LINE__, true));
+        auto* entry = static_cast<TexturePageEntry*>(MemoryManager::Alloc(sizeof(TexturePageEntry), __FILE__, __LINE__, true));
         const int16_t w = Short(m_bitmaps[i]->GetWidth()), h = Short(m_bitmaps[i]->GetHeight());
-        TexturePageEntry_Set(entry, TPE_Width, w);
-        TexturePageEntry_Set(entry, TPE_Height, h);
-        TexturePageEntry_Set(entry, TPE_CropWidth, w);
-        TexturePageEntry_Set(entry, TPE_CropHeight, h);
-        TexturePageEntry_Set(entry, TPE_OriginalWidth, w);
-        TexturePageEntry_Set(entry, TPE_OriginalHeight, h);
-        TexturePageEntry_Set(entry, TPE_Texture, Short(i < m_textures.size() ? m_textures[i] : -1));
+        entry->width = w;
+        entry->height = h;
+        entry->cropWidth = w;
+        entry->cropHeight = h;
+        entry->originalWidth = w;
+        entry->originalHeight = h;
+        entry->textureId = Short(i < m_textures.size() ? m_textures[i] : -1);
         m_entries.push_back(entry);
     }
     m_ownsEntries = true;
@@ -421,26 +409,26 @@ bool CSprite::ReadBackFrames()
     std::vector<CBitmap32*> frames(size_t(std::max(m_frameCount, 0)), nullptr);
     bool ok = true;
     for (int f = 0; f < m_frameCount && ok; ++f) {
-        const uint8_t* e = f < int(m_entries.size()) ? m_entries[size_t(f)] : nullptr;
+        const TexturePageEntry* e = f < int(m_entries.size()) ? m_entries[size_t(f)] : nullptr;
         if (e == nullptr) {
             ok = false;
             break;
         }
-        const int x = TexturePageEntry_Get(e, TPE_X), y = TexturePageEntry_Get(e, TPE_Y);
-        const int w = TexturePageEntry_Get(e, TPE_Width), h = TexturePageEntry_Get(e, TPE_Height);
+        const int x = e->x, y = e->y;
+        const int w = e->width, h = e->height;
         // The page's scale-down factor; an entry of width 0 or a crop below
         // its width counts as unscaled (the division would be by zero).
-        const int s = std::max(1, w > 0 ? TexturePageEntry_Get(e, TPE_CropWidth) / w : 1);
-        NativeTexture* page = GR_Texture_GetNative(TexturePageEntry_Get(e, TPE_Texture));
+        const int s = std::max(1, w > 0 ? e->cropWidth / w : 1);
+        NativeTexture* page = GR_Texture_GetNative(e->textureId);
         uint8_t* region = (page != nullptr && w > 0 && h > 0) ? GR_Surface_ReadPixels(page, x, y, w, h) : nullptr;
         if (region == nullptr) {
             ok = false;
             break;
         }
-        const int fw = std::max(0, int(TexturePageEntry_Get(e, TPE_OriginalWidth)) / s);
-        const int fh = std::max(0, int(TexturePageEntry_Get(e, TPE_OriginalHeight)) / s);
-        const int ox = std::max(0, int(TexturePageEntry_Get(e, TPE_XOffset)) / s);
-        const int oy = std::max(0, int(TexturePageEntry_Get(e, TPE_YOffset)) / s);
+        const int fw = std::max(0, int(e->originalWidth) / s);
+        const int fh = std::max(0, int(e->originalHeight) / s);
+        const int ox = std::max(0, int(e->xOffset) / s);
+        const int oy = std::max(0, int(e->yOffset) / s);
         std::vector<uint32_t> pixels(size_t(fw) * size_t(fh), 0);
         for (int row = 0; row < h && oy + row < fh; ++row)
             for (int col = 0; col < w && ox + col < fw; ++col)
@@ -474,11 +462,11 @@ int64_t CSprite::GetFrameTexture(int frame) const
     if (f < 0)
         return -1;
     if (HasSharedEntries())
-        return size_t(f) < m_entries.size() && m_entries[size_t(f)] ? TextureHandle_FromEntry(m_entries[size_t(f)]) : -1;
+        return size_t(f) < m_entries.size() && m_entries[size_t(f)] ? TextureHandle_FromEntry(reinterpret_cast<const uint8_t*>(m_entries[size_t(f)])) : -1;
     return size_t(f) < m_textures.size() ? m_textures[size_t(f)] : -1;
 }
 
-const uint8_t* CSprite::FrameEntry(int frame) const
+TexturePageEntry* CSprite::FrameEntry(int frame) const
 {
     const int f = WrapFrame(frame);
     return f >= 0 && size_t(f) < m_entries.size() ? m_entries[size_t(f)] : nullptr;
@@ -497,11 +485,11 @@ void CSprite::GetFrameBounds(int frame, int32_t out[4]) const
     if (frame < 0 || frame >= m_frameCount)
         return;
     if (size_t(frame) < m_entries.size() && m_entries[size_t(frame)] != nullptr) {
-        const uint8_t* e = m_entries[size_t(frame)];
-        out[0] = TexturePageEntry_Get(e, TPE_XOffset);
-        out[1] = TexturePageEntry_Get(e, TPE_YOffset);
-        out[2] = out[0] + TexturePageEntry_Get(e, TPE_Width);
-        out[3] = out[1] + TexturePageEntry_Get(e, TPE_Height);
+        const TexturePageEntry* e = m_entries[size_t(frame)];
+        out[0] = e->xOffset;
+        out[1] = e->yOffset;
+        out[2] = out[0] + e->width;
+        out[3] = out[1] + e->height;
         return;
     }
     if (size_t(frame) < m_bitmaps.size()) {

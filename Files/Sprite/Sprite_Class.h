@@ -13,19 +13,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Sprite/Sprite_Record.h"
 
 class CBitmap32;
 class TBitmap;
 class IBitmapLoader;
-
-// Field numbers of a 22-byte texture-page entry (eleven int16).
-enum TexturePageField {
-    TPE_X, TPE_Y, TPE_Width, TPE_Height, TPE_XOffset, TPE_YOffset, TPE_CropWidth, TPE_CropHeight,
-    TPE_OriginalWidth, TPE_OriginalHeight, TPE_Texture, TPE_FieldCount
-};
-int16_t TexturePageEntry_Get(const uint8_t* entry, TexturePageField field);
-void TexturePageEntry_Set(uint8_t* entry, TexturePageField field, int16_t value);
 
 // One collision mask: width * height cells, row-major, 1 solid.
 struct SpriteMask {
@@ -96,7 +89,7 @@ public:
     // sprite's entry handle, else the frame's texture id.
     int64_t GetFrameTexture(int frame) const;
     // The entry of a frame (wrapped), null when it has none.
-    const uint8_t* FrameEntry(int frame) const;
+    TexturePageEntry* FrameEntry(int frame) const;
     // The frame's bitmap as a new 32-bit TBitmap (caller deletes); null when none.
     TBitmap* GetFrameBitmap(int frame) const;
     // {left, top, right, bottom} of the frame's visible part; all 0 outside the frames.
@@ -158,7 +151,7 @@ private:
     bool ScanArea(const SpritePlacement& at, int32_t left, int32_t top, int32_t right, int32_t bottom, Inside inside);
 
     // Entries: container entries (not owned) or entries made for run-time frames.
-    std::vector<uint8_t*> m_entries;
+    std::vector<TexturePageEntry*> m_entries;
     bool m_ownsEntries = false;
     // Stored mask bits of a data sprite (inside the container).
     int32_t m_storedMaskCount = 0;

@@ -390,27 +390,27 @@ int32_t Sprite_Duplicate(int32_t index)
     if (copy->m_bitmaps.empty() && copy->ReadBackFrames()) {
         // The copy's frames were read back from the source's (shared) page
         // entries: it gets textures and entries of its own.
-        std::vector<std::array<uint8_t, kTexturePageEntrySize>> old(copy->m_entries.size());
+        std::vector<TexturePageEntry> old(copy->m_entries.size(), TexturePageEntry());
         for (size_t f = 0; f < old.size(); ++f)
             if (copy->m_entries[f] != nullptr)
-                std::memcpy(old[f].data(), copy->m_entries[f], kTexturePageEntrySize);
+                old[f] = *copy->m_entries[f];
         copy->m_entries.clear();
         copy->CreateTextures();
         copy->BuildFrameEntries();
         for (size_t f = 0; f < old.size() && f < copy->m_entries.size(); ++f) {
-            const uint8_t* t = old[f].data();
+            const TexturePageEntry* t = &old[f];
             // Frames read back from a scaled-down page keep their drawn size. An
             // entry of width 0, or a crop below its width, counts as unscaled
             // (the division would be by zero, or the size would become 0).
-            const int width = TexturePageEntry_Get(t, TPE_Width);
-            const int k = width > 0 ? std::max(1, TexturePageEntry_Get(t, TPE_CropWidth) / width) : 1;
-            uint8_t* e = copy->m_entries[f];
-            const int16_t cw = int16_t(TexturePageEntry_Get(e, TPE_CropWidth) * k);
-            const int16_t ch = int16_t(TexturePageEntry_Get(e, TPE_CropHeight) * k);
-            TexturePageEntry_Set(e, TPE_CropWidth, cw);
-            TexturePageEntry_Set(e, TPE_CropHeight, ch);
-            TexturePageEntry_Set(e, TPE_OriginalWidth, cw);
-            TexturePageEntry_Set(e, TPE_OriginalHeight, ch);
+            const int width = t->width;
+            const int k = width > 0 ? std::max(1, t->cropWidth / width) : 1;
+            TexturePageEntry* e = copy->m_entries[f];
+            const int16_t cw = int16_t(e->cropWidth * k);
+            const int16_t ch = int16_t(e->cropHeight * k);
+            e->cropWidth = cw;
+            e->cropHeight = ch;
+            e->originalWidth = cw;
+            e->originalHeight = ch;
         }
     }
     SetIdentity(copyIndex);

@@ -143,24 +143,24 @@ void CSprite::BuildMask(bool separate, int32_t boxMode, const int32_t rectangle[
                 }
             if (!m_ownsEntries || i >= m_entries.size())
                 continue;
-            uint8_t* e = m_entries[i];
+            TexturePageEntry* e = m_entries[i];
             if (frame[2] < 0) {
-                TexturePageEntry_Set(e, TPE_XOffset, 0);
-                TexturePageEntry_Set(e, TPE_YOffset, 0);
-                TexturePageEntry_Set(e, TPE_CropWidth, 1);
-                TexturePageEntry_Set(e, TPE_CropHeight, 1);
+                e->xOffset = 0;
+                e->yOffset = 0;
+                e->cropWidth = 1;
+                e->cropHeight = 1;
                 continue;
             }
             // A run-time frame's entry covers its own texture from (0, 0), so the
             // trim is placed from there: a second trim does not move it again.
-            TexturePageEntry_Set(e, TPE_X, int16_t(frame[0]));
-            TexturePageEntry_Set(e, TPE_Y, int16_t(frame[1]));
-            TexturePageEntry_Set(e, TPE_XOffset, int16_t(frame[0]));
-            TexturePageEntry_Set(e, TPE_YOffset, int16_t(frame[1]));
-            TexturePageEntry_Set(e, TPE_Width, int16_t(frame[2] - frame[0] + 1));
-            TexturePageEntry_Set(e, TPE_CropWidth, int16_t(frame[2] - frame[0] + 1));
-            TexturePageEntry_Set(e, TPE_Height, int16_t(frame[3] - frame[1] + 1));
-            TexturePageEntry_Set(e, TPE_CropHeight, int16_t(frame[3] - frame[1] + 1));
+            e->x = int16_t(frame[0]);
+            e->y = int16_t(frame[1]);
+            e->xOffset = int16_t(frame[0]);
+            e->yOffset = int16_t(frame[1]);
+            e->width = int16_t(frame[2] - frame[0] + 1);
+            e->cropWidth = int16_t(frame[2] - frame[0] + 1);
+            e->height = int16_t(frame[3] - frame[1] + 1);
+            e->cropHeight = int16_t(frame[3] - frame[1] + 1);
         }
         if (box[2] < 0)
             std::fill(box, box + 4, 0);

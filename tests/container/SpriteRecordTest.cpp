@@ -80,7 +80,7 @@ void ExpectBitsSprite(const CSprite* s)
     EXPECT_EQ(s->m_boundingRadius, 6);
     ASSERT_NE(s->FrameEntry(0), nullptr);
     ASSERT_NE(s->FrameEntry(1), nullptr);
-    EXPECT_EQ(TexturePageEntry_Get(s->FrameEntry(0), TPE_Width), 9);
+    EXPECT_EQ(s->FrameEntry(0)->width, 9);
     EXPECT_EQ(s->FrameEntry(-1), s->FrameEntry(1));
     EXPECT_EQ(s->FrameEntry(7), s->FrameEntry(1));
 }

@@ -55,8 +55,8 @@ TEST_F(SpriteClassTest, FrameIndicesWrapIntoTheFrames)
     EXPECT_EQ(empty.GetFrameTexture(0), -1);
     EXPECT_EQ(empty.WrapFrame(3), -1);
     // Each run-time frame has an entry of its own naming its texture.
-    EXPECT_EQ(TexturePageEntry_Get(s->FrameEntry(2), TPE_Texture), s->m_textures[2]);
-    EXPECT_EQ(TexturePageEntry_Get(s->FrameEntry(2), TPE_CropWidth), 2);
+    EXPECT_EQ(s->FrameEntry(2)->textureId, s->m_textures[2]);
+    EXPECT_EQ(s->FrameEntry(2)->cropWidth, 2);
 }
 
 TEST_F(SpriteClassTest, BoundingRadiusIsTheFarthestCornerRoundedUp)
@@ -147,12 +147,12 @@ TEST_F(SpriteClassTest, MaskBuilderTrimsOwnedEntriesOnceAndJoinsFramesWhenNotSep
     EXPECT_EQ(s->m_masks[0].cells[3 + 2], 0);
     for (int pass = 0; pass < 2; ++pass) {
         s->BuildMask(true, 0, nullptr, 0, 0);
-        const uint8_t* e = s->FrameEntry(1);
-        EXPECT_EQ(TexturePageEntry_Get(e, TPE_X), 2) << pass;
-        EXPECT_EQ(TexturePageEntry_Get(e, TPE_XOffset), 2) << pass;
-        EXPECT_EQ(TexturePageEntry_Get(e, TPE_YOffset), 1) << pass;
-        EXPECT_EQ(TexturePageEntry_Get(e, TPE_Width), 1) << pass;
-        EXPECT_EQ(TexturePageEntry_Get(e, TPE_CropHeight), 1) << pass;
+        const TexturePageEntry* e = s->FrameEntry(1);
+        EXPECT_EQ(e->x, 2) << pass;
+        EXPECT_EQ(e->xOffset, 2) << pass;
+        EXPECT_EQ(e->yOffset, 1) << pass;
+        EXPECT_EQ(e->width, 1) << pass;
+        EXPECT_EQ(e->cropHeight, 1) << pass;
     }
 }
 
