@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/GameData.h"
+#include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Runner/PendingSubsystems.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Code/Code_Load.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Font/Font_Main.h"
@@ -81,6 +82,7 @@ void Header_ReadFirst(const GameChunk& chunk)
     if (v >= 8) {
         h.defaultWidth = h.windowWidth = chunk.Word(60, "window width");
         h.defaultHeight = h.windowHeight = chunk.Word(64, "window height");
+        AppSurface_Init(int32_t(h.windowWidth), int32_t(h.windowHeight));
         infoFlags = chunk.Word(68, "info flags");
         h.objectMode = (infoFlags & 0x8000) != 0;
         if (g_GameDataSettings.inAWindow) infoFlags &= ~1u;
