@@ -466,6 +466,12 @@ int64_t CSprite::GetFrameTexture(int frame) const
     return size_t(f) < m_textures.size() ? m_textures[size_t(f)] : -1;
 }
 
+int CSprite::FrameTextureId(int frame) const
+{
+    const int f = WrapFrame(frame);
+    return f >= 0 && size_t(f) < m_textures.size() ? m_textures[size_t(f)] : -1;
+}
+
 TexturePageEntry* CSprite::FrameEntry(int frame) const
 {
     const int f = WrapFrame(frame);

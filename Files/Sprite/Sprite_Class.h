@@ -88,12 +88,29 @@ public:
     // -1 without frames (or for vector sprites); the frame wraps; a data
     // sprite's entry handle, else the frame's texture id.
     int64_t GetFrameTexture(int frame) const;
+    // The texture id of a run-time frame (wrapped), -1 when it has none.
+    int FrameTextureId(int frame) const;
     // The entry of a frame (wrapped), null when it has none.
     TexturePageEntry* FrameEntry(int frame) const;
     // The frame's bitmap as a new 32-bit TBitmap (caller deletes); null when none.
     TBitmap* GetFrameBitmap(int frame) const;
     // {left, top, right, bottom} of the frame's visible part; all 0 outside the frames.
     void GetFrameBounds(int frame, int32_t out[4]) const;
+
+    // Drawing (Sprite_Draw.h); bitmap frames only. DrawGeneral culls by the
+    // part's half diagonal; the others do not cull.
+    bool DrawGeneral(int frame, float left, float top, float width, float height, float x, float y, float xscale,
+                     float yscale, float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3,
+                     uint32_t colour4, float alpha);
+    bool DrawPart(int frame, float left, float top, float width, float height, float x, float y, float xscale,
+                  float yscale, uint32_t colour, float alpha);
+    // Origin (0, 0), scaled to the target size.
+    bool DrawStretched(int frame, float x, float y, float width, float height, uint32_t colour, float alpha);
+    bool DrawTiled(int frame, float x, float y, float xscale, float yscale, bool tileAcross, bool tileDown,
+                   float areaLeft, float areaTop, float areaWidth, float areaHeight, uint32_t colour, float alpha);
+    // Sprites with entries only.
+    bool DrawPos(int frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                 uint32_t colour, float alpha);
 
     // Precise collision tests (the box test already held).
     bool CollisionPoint(const SpritePlacement& at, int32_t px, int32_t py);
