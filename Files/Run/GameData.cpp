@@ -367,7 +367,6 @@ void TXTR_Load(const GameChunk& chunk)
     GameDataList list = chunk.ChunkList("texture list");
     uint32_t entrySize = g_GameHeader.newFormat ? 12 : 8;
     uint32_t imageField = entrySize - 4;
-    GR_Texture_FreeAll();
     std::vector<int> ids(list.count, -1);
     for (uint32_t i = 0; i < list.count; ++i) {
         uint32_t at = chunk.Record(list, i, entrySize, "texture entry");
