@@ -1,5 +1,7 @@
 #include "Files/Motion/Motion_Instance.h"
 
+#include "Files/Code/Code_Value.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,10 +22,10 @@ constexpr float kPiFloat = 3.1415927f;
 
 int32_t BoxRound(float value, bool truncate)
 {
-    return truncate ? int32_t(value) : int32_t(std::nearbyint(value));
+    return truncate ? Real_ToInt32Trunc(value) : Real_ToInt32Trunc(std::nearbyint(value));
 }
 
-int32_t Nearest(float value) { return int32_t(std::nearbyint(value)); }
+int32_t Nearest(float value) { return Real_ToInt32Trunc(std::nearbyint(value)); }
 
 // The collision sprite's facts when it exists and has frames.
 bool SpriteWithFrames(const CInstance* instance, CollisionSpriteInfo* info)
@@ -91,8 +93,9 @@ void Compute_BoundingBox(CInstance* instance, bool updateTracking)
     int32_t* box = instance->bbox;
     CollisionSpriteInfo sprite;
     if (!Motion_SpriteInfo(Motion_CollisionSprite(instance), &sprite)) {
-        box[0] = box[2] = int32_t(instance->x);
-        box[1] = box[3] = int32_t(instance->y);
+        // Far-off (or non-finite) positions give the integer-indefinite value.
+        box[0] = box[2] = Real_ToInt32Trunc(instance->x);
+        box[1] = box[3] = Real_ToInt32Trunc(instance->y);
         instance->preciseCollision = 0;
     } else {
         const bool truncate = Motion_BoxTruncates();

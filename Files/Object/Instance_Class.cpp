@@ -313,6 +313,10 @@ void CInstance::SetSpeed(float value)
 
 void CInstance::SetDirection(float degrees)
 {
+    // Far-off and infinite values are brought near in one step: turning them
+    // a whole turn at a time would never end (an infinity becomes NaN).
+    if (!(std::fabs(degrees) <= 720.0f))
+        degrees = std::fmod(degrees, 360.0f);
     while (degrees < 0)
         degrees += 360;
     while (degrees > 360)
