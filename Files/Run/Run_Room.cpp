@@ -5,6 +5,8 @@
 #include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Base/Console.h"
+#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Function/Function_File.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Execute.h"
@@ -320,7 +322,9 @@ void Runner_Shutdown()
     GC_ResetGenerations();
     Score_Save();
     Score_Free();
+    File_CloseAll();
     Ds_FreeAll();
+    Buffer_FreeAll();
     Grid_FreeAll();
     Constant_FreeAll();
     Function_FreeTable();
