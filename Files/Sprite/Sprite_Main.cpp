@@ -16,10 +16,7 @@
 #include "Files/Motion/Motion_Mask.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/GameData.h"
-#include "Files/Runner/GameFile.h"
 #include "Files/Sprite/Sprite_Class.h"
-#include "Files/Variable/Variable_BuiltIn.h"
-#include "Host/FileSystem/HostFileSystem.h"
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
 
@@ -87,17 +84,7 @@ bool IsUrl(const char* name) { return std::strncmp(name, "http://", 7) == 0 || s
 
 // The path of a file named by a script: in the save area when it is there,
 // else beside the game; empty when it is in neither.
-std::string ResolveFile(const char* name)
-{
-    for (const std::string& folder : {Platform_GetSavePrePend(), std::string(Variable_WorkingDirectory())}) {
-        if (folder.empty())
-            continue;
-        std::string path = LoadSave_PathUnder(folder, name);
-        if (!path.empty() && HostFS_FileExists(path))
-            return path;
-    }
-    return std::string();
-}
+std::string ResolveFile(const char* name) { return LoadSave_ExistingPath(name); }
 
 bool EndsWith(const std::string& text, const char* tail)
 {
@@ -119,7 +106,7 @@ bool LoadFile(CSprite* sprite, const std::string& path, int frames, bool precise
     if (EndsWith(path, ".json") || EndsWith(path, ".obs"))
         return false;
     std::vector<uint8_t> bytes;
-    if (!HostFS_ReadFile(path, kSaveFileMaxBytes, &bytes) || bytes.empty())
+    if (!LoadSave_ReadFile(path, &bytes) || bytes.empty())
         return false;
     return sprite->LoadFromImageData(bytes.data(), bytes.size(), frames, precise, transparent, smooth, originX,
                                      originY, keepAlpha);
