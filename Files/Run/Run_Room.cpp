@@ -37,6 +37,7 @@
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Variable/Variable_Access.h"
@@ -358,6 +359,7 @@ void Game_FreeTables()
     TimeLine_FreeAll();
     Path_FreeAll();
     Background_Shutdown();
+    Sprite_Shutdown();
     Code_ClearList();
 }
 

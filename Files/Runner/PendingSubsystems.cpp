@@ -8,7 +8,6 @@
 
 void Platform_DrawSplash(int) {}
 
-void Sprite_InitTextures() {}
 void Camera_RegisterFunctions() {}
 
 void Physics_InstallAssertHook() {}

@@ -15,7 +15,6 @@ class CInstance;
 void Platform_DrawSplash(int step);
 
 // Sprites, backgrounds, fonts, views and room drawing.
-void Sprite_InitTextures();
 void Camera_RegisterFunctions();
 
 // Physics, particles.

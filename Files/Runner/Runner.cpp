@@ -13,6 +13,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Graphics.h"

@@ -75,7 +75,6 @@ bool RoomView_(int index, DispatchView* view)
 
 // --- asset names for the constant lookup ------------------------------------------
 
-int FindSprite(const char* name) { return GameData_FindNamedRecord(Sprite_Records(), name); }
 int FindSound(const char* name) { return GameData_FindNamedRecord(Sound_Records(), name); }
 int FindAudio(const char* name) { return Audio_Find(name); }
 int FindBackground(const char* name) { return Background_Find(name); }
@@ -152,7 +151,7 @@ void Runner_ConnectHooks()
 
     g_GCRoots.globalObject = Variable_GlobalObject;
 
-    Constant_SetAssetFinder(ASSET_SPRITE, FindSprite);
+    Constant_SetAssetFinder(ASSET_SPRITE, Sprite_Find);
     Constant_SetAssetFinder(ASSET_SOUND, FindSound);
     Constant_SetAssetFinder(ASSET_OBJECT, Object_Find);
     Constant_SetAssetFinder(ASSET_AUDIO, FindAudio);
@@ -171,6 +170,7 @@ void Runner_ConnectHooks()
 
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
     ConnectInput();
+    Sprite_ConnectServices();
     RoomDraw_ConnectHooks();
 }
 
@@ -191,6 +191,7 @@ std::vector<std::string> Runner_MissingHooks()
          g_BuiltinVariableServices.getKey != nullptr && g_BuiltinVariableServices.getKeyboardString != nullptr},
         {"input state of saved games", g_GameStateServices.writeInput != nullptr && g_GameStateServices.readInput != nullptr},
         {"joysticks of the legacy joystick events", g_DispatchInput.joystickRead != nullptr},
+        {"sprite facts of instances", g_InstanceServices.spriteFacts != nullptr},
         {"cameras of the container reader", g_GameDataHooks.resetCameras != nullptr},
         {"room drawing of the built-in variables",
          g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},
