@@ -42,6 +42,14 @@ protected:
         g_MainWindow.clientWidth = 640;
         g_MainWindow.clientHeight = 480;
         ASSERT_TRUE(harness.Load(game)) << harness.Error();
+        // Sprite 1 of the test sprites stands in for the container's sprite table.
+        g_InstanceServices.spriteFacts = [](int32_t sprite, SpriteFacts* facts) {
+            if (sprite != 1)
+                return false;
+            facts->width = facts->height = 16;
+            facts->frames = 1;
+            return true;
+        };
         IO_Init();
         harness.Start();
         harness.recordIds = false;
@@ -79,8 +87,9 @@ protected:
     }
 
     CollisionModeScope mode;
-    TestSprites sprites;
     GameHarness harness;
+    // After the harness: the test sprites' collision facts replace the sprite table's.
+    TestSprites sprites;
     std::vector<std::string> events;
 };
 
