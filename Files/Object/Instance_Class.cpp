@@ -313,11 +313,12 @@ void CInstance::SetSpeed(float value)
 
 void CInstance::SetDirection(float degrees)
 {
-    while (degrees < 0)
-        degrees += 360;
-    while (degrees > 360)
-        degrees -= 360;
-    direction = std::fmod(degrees, 360.0f);
+    // Into [0, 360) in constant time: the remainder is exact, and a negative one
+    // plus 360 may round up to 360 itself. A direction that is no number is 0.
+    float turn = std::isfinite(degrees) ? std::fmod(degrees, 360.0f) : 0.0f;
+    if (turn < 0)
+        turn += 360;
+    direction = std::fmod(turn, 360.0f);
     ComputeHVSpeed();
 }
 
