@@ -1,11 +1,147 @@
 #include "Files/Background/Background_Main.h"
 
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Files/Background/Background_Class.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Run/GameData.h"
+#include "Platform/MemoryManager.h"
+
 namespace {
-GameDataList s_records;
+
+std::vector<CBackground*> s_backgrounds;
+std::vector<char*> s_names;
+
+void FreeName(size_t index)
+{
+    MemoryManager::Free(s_names[index]);
+    s_names[index] = nullptr;
 }
 
-void Background_DeleteAll() { s_records = GameDataList(); }
+int AppendSlot()
+{
+    const size_t index = s_backgrounds.size();
+    char name[256];
+    std::snprintf(name, sizeof name, "__newbackground%d", int(index));
+    s_backgrounds.push_back(new CBackground());
+    s_names.push_back(String_Duplicate(name));
+    return int(index);
+}
 
-void Background_Load(const GameChunk& chunk) { s_records = chunk.NamedRecordList(4, "background record"); }
+} // namespace
 
-const GameDataList& Background_Records() { return s_records; }
+void Background_DeleteAll()
+{
+    for (size_t i = 0; i < s_backgrounds.size(); ++i) {
+        delete s_backgrounds[i];
+        FreeName(i);
+    }
+    s_backgrounds.clear();
+    s_names.clear();
+}
+
+void Background_Load(const GameChunk& chunk)
+{
+    const GameDataList list = chunk.NamedRecordList(20, "background record");
+    Background_DeleteAll();
+    s_backgrounds.assign(list.count, nullptr);
+    s_names.assign(list.count, nullptr);
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const uint32_t at = chunk.Record(list, i, 20, "background record");
+        if (at == 0) continue;
+        auto* background = new CBackground();
+        s_backgrounds[i] = background;
+        background->LoadFromRecord(chunk, at, g_GameHeader.newFormat);
+        s_names[i] = String_Duplicate(chunk.NamedString(chunk.U32(at), "background name"));
+    }
+}
+
+void Background_InitTextures()
+{
+    for (CBackground* background : s_backgrounds) {
+        if (!background) continue;
+        background->CreateTexture();
+        background->BuildEntry();
+    }
+}
+
+void Background_Shutdown()
+{
+    for (CBackground* background : s_backgrounds)
+        if (background) background->FreeTexture();
+    Background_DeleteAll();
+}
+
+int Background_Count() { return int(s_backgrounds.size()); }
+
+bool Background_Exists(int index) { return Background_Get(index) != nullptr; }
+
+CBackground* Background_Get(int index)
+{
+    return index >= 0 && size_t(index) < s_backgrounds.size() ? s_backgrounds[size_t(index)] : nullptr;
+}
+
+const char* Background_GetName(int index) { return Background_Exists(index) ? s_names[size_t(index)] : "<undefined>"; }
+
+int Background_Find(const char* name)
+{
+    if (!name) return -1;
+    for (size_t i = 0; i < s_backgrounds.size(); ++i)
+        if (s_backgrounds[i] && s_names[i] && std::strcmp(s_names[i], name) == 0) return int(i);
+    return -1;
+}
+
+int Background_AddNew() { return AppendSlot(); }
+
+int Background_AddColour(int width, int height, uint32_t colour, bool preload)
+{
+    const int index = AppendSlot();
+    s_backgrounds[size_t(index)]->CreateColour(width, height, colour, preload);
+    return index;
+}
+
+int Background_AddGradient(int width, int height, uint32_t colour1, uint32_t colour2, int kind, bool preload)
+{
+    const int index = AppendSlot();
+    s_backgrounds[size_t(index)]->CreateGradient(width, height, colour1, colour2, kind, preload);
+    return index;
+}
+
+int Background_AddFromImage(const char* name, const uint8_t* bytes, size_t size, bool transparent, bool smooth,
+                            bool preload)
+{
+    const int index = AppendSlot();
+    s_backgrounds[size_t(index)]->Decode(name, bytes, size, transparent, smooth, preload, !transparent);
+    return index;
+}
+
+int Background_Duplicate(int index)
+{
+    const CBackground* source = Background_Get(index);
+    if (!source) return -1;
+    const int copy = AppendSlot();
+    s_backgrounds[size_t(copy)]->Assign(*source);
+    return copy;
+}
+
+bool Background_Assign(int destination, int source)
+{
+    const CBackground* from = Background_Get(source);
+    if (!from || destination < 0 || size_t(destination) >= s_backgrounds.size()) return false;
+    if (destination == source) return true;
+    CBackground*& slot = s_backgrounds[size_t(destination)];
+    if (!slot) slot = new CBackground();
+    slot->Assign(*from);
+    return true;
+}
+
+bool Background_Delete(int index)
+{
+    if (!Background_Exists(index)) return false;
+    delete s_backgrounds[size_t(index)];
+    s_backgrounds[size_t(index)] = nullptr;
+    FreeName(size_t(index));
+    return true;
+}

@@ -8,10 +8,13 @@
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_View.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
 #include "Host/MessageBox/HostMessageBox.h"
@@ -30,14 +33,6 @@ namespace {
 using namespace Host::Gfx;
 
 bool HasDevice() { return g_D3D.device != nullptr; }
-
-void SetDeviceViewport(int width, int height)
-{
-    Viewport viewport;
-    viewport.Width = static_cast<uint32_t>(std::max(width, 0));
-    viewport.Height = static_cast<uint32_t>(std::max(height, 0));
-    g_D3D.device->SetViewport(&viewport);
-}
 
 Result TryCreate(uint32_t behaviour)
 {
@@ -82,6 +77,7 @@ void GR_D3D_ReadOptions()
     g_D3D.oneBatchPerBuffer = g_Options.oneBatchPerVertexBuffer;
     g_D3D.skipIntelTest = g_Options.vanillaGFX;
     g_D3D.alternateSync = g_Options.alternateSync;
+    GR_D3D_ReadVertexBufferMethod(-1);
 }
 
 bool GR_D3D_Init(int width, int height, uint32_t headerFlags)
@@ -96,21 +92,25 @@ bool GR_D3D_Init(int width, int height, uint32_t headerFlags)
     }
     if (!GR_D3D_CreateDevice(g_D3D.screenWidth, g_D3D.screenHeight, headerFlags))
         return false;
-    const Matrix identity = [] {
-        Matrix m;
-        for (int i = 0; i < 4; ++i)
-            m.m[i][i] = 1.0f;
-        return m;
-    }();
-    g_D3D.device->SetTransform(TS_WORLD, &identity);
+    Matrix4 identity;
+    Matrix_Identity(&identity);
+    GR_D3D_SetMatrix(MATRIX_WORLD, identity);
     GR_Texture_FreeAll();
     g_GPUState.Reset();
     GR_D3D_RestoreStates();
     GR_D3D_Clear(0, 1.0f, 0, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL);
     GraphicsFlush();
-    SetDeviceViewport(g_D3D.backBufferWidth, g_D3D.backBufferHeight);
+    GR_D3D_SetViewport(0, 0, g_D3D.backBufferWidth, g_D3D.backBufferHeight);
     GR_D3D_SetViewArea(0.0f, 0.0f, static_cast<float>(g_D3D.backBufferWidth), static_cast<float>(g_D3D.backBufferHeight), 0.0f);
     g_D3D.frameBracketCount = 0;
+    DebugOverlay_Init();
+    if (g_D3D.whiteTexture == -1) {
+        // The shapes' texture: one opaque white texel.
+        static const uint8_t white[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        const int id = GR_Texture_CreateFromPixels(1, 1, white, sizeof white);
+        if (GR_Texture_Exists(id))
+            g_D3D.whiteTexture = id;
+    }
     return true;
 }
 
@@ -318,7 +318,12 @@ void GR_D3D_FatalMessage(const char* text)
 
 void GR_D3D_Shutdown()
 {
+    if (g_D3D.whiteTexture != -1) {
+        GR_Texture_Free(g_D3D.whiteTexture);
+        g_D3D.whiteTexture = -1;
+    }
     Surface_FreeAll();
+    GR_D3D_FreeVertexBuffers();
     ReleaseDevice();
     g_D3D.adapters.clear();
 }
@@ -680,7 +685,7 @@ void GR_D3D_SetScreenSize(int width, int height)
     g_D3D.screenHeight = height;
     if (HasDevice()) {
         GraphicsFlush();
-        SetDeviceViewport(width, height);
+        GR_D3D_SetViewport(0, 0, width, height);
     }
     GR_D3D_SetViewArea(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
 }

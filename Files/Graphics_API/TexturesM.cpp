@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Host/Graphics/HostGraphicsDevice.h"
 #include "Platform/MemoryManager.h"

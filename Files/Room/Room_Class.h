@@ -32,7 +32,7 @@ struct RoomView {
     int32_t hborder = 32, vborder = 32;
     int32_t hspeed = -1, vspeed = -1;
     int32_t follow = -1;
-    int32_t unused = -1;
+    int32_t surfaceId = -1; // -1: draw to the current target
     int32_t cameraId = -1;
 };
 

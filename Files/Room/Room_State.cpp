@@ -141,7 +141,7 @@ void CRoom::WriteState(CGameStateStream* s)
         for (int32_t value : {v->portX, v->portY, v->portWidth, v->portHeight})
             s->WriteS32(value);
         s->WriteF32(v->angle);
-        for (int32_t value : {v->hborder, v->vborder, v->hspeed, v->vspeed, v->follow, v->unused, v->cameraId})
+        for (int32_t value : {v->hborder, v->vborder, v->hspeed, v->vspeed, v->follow, v->surfaceId, v->cameraId})
             s->WriteS32(value);
     }
     s->WriteS32(TileCount());
@@ -210,7 +210,7 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
         for (int32_t* field : {&v.portX, &v.portY, &v.portWidth, &v.portHeight})
             s->ReadS32(field);
         s->ReadF32(&v.angle);
-        for (int32_t* field : {&v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.follow, &v.unused, &v.cameraId})
+        for (int32_t* field : {&v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.follow, &v.surfaceId, &v.cameraId})
             s->ReadS32(field);
     }
     for (const RoomView& v : st->views)

@@ -1,6 +1,7 @@
 #include "Files/Run/Run_Room.h"
 
 #include "Files/Graphics_API/GPUState.h"
+#include "Files/Background/Background_Main.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_ErrorReport.h"
@@ -333,6 +334,7 @@ void Game_FreeTables()
     Script_FreeAll();
     TimeLine_FreeAll();
     Path_FreeAll();
+    Background_Shutdown();
     Code_ClearList();
 }
 

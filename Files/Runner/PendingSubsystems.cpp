@@ -3,22 +3,23 @@
 #include "Files/Runner/PendingSubsystems.h"
 
 #include "Files/Debug/Debug_Profiler.h"
+#include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/Run_Score.h"
 
-void GraphicsFlush() {}
-void Batch_ForgetTexture(NativeTexture*) {}
-void GR_D3D_EndFrameBuffers() {}
-void GR_D3D_SetViewArea(float, float, float, float, float) {}
-void Surface_FreeAll() {}
 void Platform_DrawSplash(int) {}
 
-void Background_InitTextures() {}
 void Sprite_InitTextures() {}
 void Font_InitTextures() {}
 void Camera_RegisterFunctions() {}
 void DrawRoom() {}
-
-void Draw_InitDefaults() {}
+// Until the cameras exist the default camera's view area is the device's view area.
+void Camera_SetViewArea(float x, float y, float width, float height, float angle)
+{
+    GR_D3D_SetViewArea(x, y, width, height, angle);
+}
+bool Camera_ActiveIs2D() { return true; }
+bool Room_DrawingGUI() { return false; }
+void GUI_SetProjection() {}
 
 void Physics_InstallAssertHook() {}
 void Particle_Init() {}
@@ -50,7 +51,6 @@ bool Room_StepPhysicsWorld(bool) { return false; }
 void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
-void Function_Graphics_Init() {}
 void InitActionFunctions() {}
 void InitFileFunctions() {}
 void InitInteractionFunctions() {}
@@ -69,4 +69,3 @@ void InitPushNotificationFunctions() {}
 void InitOmbraFunctions() {}
 void InitLiveTileFunctions() {}
 void InitLayerFunctions() {}
-void Draw_Clear(uint32_t) {}

@@ -9,29 +9,23 @@
 #include "Files/Code/Code_Constant.h"
 
 class CInstance;
-struct NativeTexture;
 
-// Graphics device layer: vertex batching, the 2D view set-up, surfaces.
-// Draws the open vertex batch and sends the pending GPU states.
-void GraphicsFlush();
-// A texture about to go stops being the batch texture.
-void Batch_ForgetTexture(NativeTexture* texture);
-void GR_D3D_EndFrameBuffers();
-void GR_D3D_SetViewArea(float x, float y, float width, float height, float angle);
-// Frees every surface (render targets do not survive a device reset).
-void Surface_FreeAll();
+// Graphics device layer.
 // Draws the splash picture (step >= 0) or frees it (-1).
 void Platform_DrawSplash(int step);
 
 // Sprites, backgrounds, fonts, views and room drawing.
-void Background_InitTextures();
 void Sprite_InitTextures();
 void Font_InitTextures();
 void Camera_RegisterFunctions();
 void DrawRoom();
-
-// Drawing built-ins.
-void Draw_InitDefaults();
+// The view area through the default camera (new-format games' surface targets).
+void Camera_SetViewArea(float x, float y, float width, float height, float angle);
+// The active camera draws in 2D (tiled texture-page entries of new-format games).
+bool Camera_ActiveIs2D();
+// Room drawing is inside its Draw GUI events, and the GUI pass's projection.
+bool Room_DrawingGUI();
+void GUI_SetProjection();
 
 // Physics, particles.
 void Physics_InstallAssertHook();
@@ -69,7 +63,6 @@ void Options_ReadIniFile(const char* path);
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
-void Function_Graphics_Init();
 void InitActionFunctions();
 void InitFileFunctions();
 void InitInteractionFunctions();
@@ -88,4 +81,3 @@ void InitPushNotificationFunctions();
 void InitOmbraFunctions();
 void InitLiveTileFunctions();
 void InitLayerFunctions();
-void Draw_Clear(uint32_t colour);

@@ -68,7 +68,7 @@ bool RoomView_(int index, DispatchView* view)
 int FindSprite(const char* name) { return GameData_FindNamedRecord(Sprite_Records(), name); }
 int FindSound(const char* name) { return GameData_FindNamedRecord(Sound_Records(), name); }
 int FindAudio(const char* name) { return Audio_Find(name); }
-int FindBackground(const char* name) { return GameData_FindNamedRecord(Background_Records(), name); }
+int FindBackground(const char* name) { return Background_Find(name); }
 int FindFont(const char* name) { return GameData_FindNamedRecord(Font_Records(), name); }
 int FindShader(const char* name) { return GameData_FindNamedRecord(Shader_Records(), name); }
 

@@ -569,19 +569,37 @@ void Audio_EndVoice(CAudioVoice* voice)
     if (HasSource(voice)) alSourcei(SourceOf(voice), AL_BUFFER, 0);
 }
 
+namespace {
+
+// Looks up a sound, checks that its group is loaded and takes a voice for it.
+// On failure returns null with *failure set to the play call's result.
+CAudioVoice* ClaimVoice(int32_t soundId, double priority, int loop, int32_t groupMissingResult,
+                        CAudioSound** sound, int32_t* failure)
+{
+    *sound = Audio_GetSound(soundId);
+    if (!*sound) {
+        dbg_csol->Output("Error: no sound exists for soundid %d\n", soundId);
+        *failure = 0;
+        return nullptr;
+    }
+    *failure = groupMissingResult;
+    if (GroupNotLoaded(soundId, *sound)) return nullptr;
+    *failure = -1;
+    CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
+    if (voice) TakeVoice(voice, soundId, loop, priority);
+    return voice;
+}
+
+} // namespace
+
 int32_t Audio_PlaySimpleSound(int32_t soundId, double priority, int loop)
 {
     if (EngineOff()) return -1;
-    CAudioSound* sound = Audio_GetSound(soundId);
-    if (!sound) {
-        dbg_csol->Output("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
-    }
-    if (GroupNotLoaded(soundId, sound)) return -1;
-    CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
-    if (!voice) return -1;
+    CAudioSound* sound;
+    int32_t failure;
+    CAudioVoice* voice = ClaimVoice(soundId, priority, loop, -1, &sound, &failure);
+    if (!voice) return failure;
     CheckErrorCode("Error before playing sample %d\n");
-    TakeVoice(voice, soundId, loop, priority);
     voice->listenerMask = s_defaultListenerMask;
     ALuint source = SourceOf(voice);
     alSourcef(source, AL_MAX_DISTANCE, 100000);
@@ -599,15 +617,10 @@ int32_t Audio_PlaySoundAt(int32_t soundId, double x, double y, double z, double 
                           double factor, int loop, double priority)
 {
     if (EngineOff()) return -1;
-    CAudioSound* sound = Audio_GetSound(soundId);
-    if (!sound) {
-        dbg_csol->Output("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
-    }
-    if (GroupNotLoaded(soundId, sound)) return 0;
-    CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
-    if (!voice) return -1;
-    TakeVoice(voice, soundId, loop, priority);
+    CAudioSound* sound;
+    int32_t failure;
+    CAudioVoice* voice = ClaimVoice(soundId, priority, loop, 0, &sound, &failure);
+    if (!voice) return failure;
     voice->listenerMask = s_defaultListenerMask;
     CheckError("Error prior to playing sample\n");
     ALuint source = SourceOf(voice);
@@ -636,15 +649,10 @@ int32_t Audio_PlaySound(int emitterIndex, int32_t soundId, int loop, double prio
         dbg_csol->Output("Audio_PlaySound Attempting to play sound on inactive emitter %d\n", emitterIndex);
         return -1;
     }
-    CAudioSound* sound = Audio_GetSound(soundId);
-    if (!sound) {
-        dbg_csol->Output("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
-    }
-    if (GroupNotLoaded(soundId, sound)) return 0;
-    CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
-    if (!voice) return -1;
-    TakeVoice(voice, soundId, loop, priority);
+    CAudioSound* sound;
+    int32_t failure;
+    CAudioVoice* voice = ClaimVoice(soundId, priority, loop, 0, &sound, &failure);
+    if (!voice) return failure;
     emitter->AddVoice(voice);
     CheckErrorCode("Error prior to playing sample %d\n");
     ALuint source = SourceOf(voice);

@@ -569,7 +569,7 @@ const BuiltinEntry kGlobalBlock[] = {
     VIEW("view_hspeed", int32_t, hspeed),
     VIEW("view_vspeed", int32_t, vspeed),
     VIEW("view_object", int32_t, follow),
-    VIEW("view_surface_id", int32_t, unused),
+    VIEW("view_surface_id", int32_t, surfaceId),
     VIEW("view_camera", int32_t, cameraId),
     {"mouse_x", GetMouseX, nullptr},
     {"mouse_y", GetMouseY, nullptr},

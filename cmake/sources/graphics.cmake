@@ -2,6 +2,12 @@ vl_add_subsystem(graphics
   Files/Graphics_API/Graphics_Device.cpp
   Files/Graphics_API/GPUState.cpp
   Files/Graphics_API/Graphics_RenderState.cpp
+  Files/Graphics_API/Graphics_Matrix.cpp
+  Files/Graphics_API/Graphics_View.cpp
+  Files/Graphics_API/Graphics_Batch.cpp
+  Files/Graphics/Graphics_TextureDraw.cpp
+  Files/Graphics/Graphics_Draw.cpp
+  Files/Graphics/Graphics_Surface.cpp
   Files/Graphics/Graphics_Window.cpp
   Files/Graphics/Graphics_WindowViews.cpp
 )

@@ -10,6 +10,9 @@ using Kind = Host::RecordedCall::Kind;
 TEST_F(GraphicsLayerTest, StatesReachTheDeviceOnlyWhenChanged)
 {
     ASSERT_TRUE(Start());
+    // Start-up's view set-up leaves the fog range for the first draw to send.
+    EXPECT_TRUE(g_GPUState.AnyDirty());
+    g_GPUState.Apply();
     ClearCalls();
     EXPECT_FALSE(g_GPUState.AnyDirty());
 
@@ -36,6 +39,7 @@ TEST_F(GraphicsLayerTest, StatesReachTheDeviceOnlyWhenChanged)
 TEST_F(GraphicsLayerTest, RenderStatesAreTranslatedForTheDevice)
 {
     ASSERT_TRUE(Start());
+    g_GPUState.Apply();
     struct Case {
         uint32_t id, value, deviceState, deviceValue;
     };

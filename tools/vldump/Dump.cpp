@@ -271,6 +271,24 @@ void DumpSprites(const GameChunk& c, const Context& ctx, std::ostream& out)
     });
 }
 
+void DumpBackgrounds(const GameChunk& c, const Context& ctx, std::ostream& out)
+{
+    EachRecord(c, c.ChunkList(), 20, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
+        out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " transparent " << c.U32(at + 4) << " smooth "
+            << c.U32(at + 8) << " preload " << c.U32(at + 12);
+        if (uint32_t entry = c.U32(at + 16))
+            out << " entry @" << entry << " " << int16_t(c.U16(entry + 16)) << "x" << int16_t(c.U16(entry + 18));
+        else
+            out << " no image";
+        if (ctx.majorVersion >= 2 && c.U32(at + 20) >= 2) {
+            out << " tile set";
+            for (uint32_t k = 0; k < 7; ++k) out << " " << c.S32(at + 24 + 4 * k);
+            out << " " << c.S32(at + 56) << " " << c.S32(at + 60);
+        }
+        out << "\n";
+    });
+}
+
 void DumpSounds(const GameChunk& c, std::ostream& out)
 {
     EachRecord(c, c.ChunkList(), 36, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
@@ -364,6 +382,7 @@ bool Dump(std::vector<uint8_t> container, std::ostream& out)
             case GameChunk_Tag("OBJT"): DumpObjects(c, ctx, out); break;
             case GameChunk_Tag("ROOM"): DumpRooms(c, out); break;
             case GameChunk_Tag("SPRT"): DumpSprites(c, ctx, out); break;
+            case GameChunk_Tag("BGND"): DumpBackgrounds(c, ctx, out); break;
             case GameChunk_Tag("SOND"): DumpSounds(c, out); break;
             case GameChunk_Tag("AUDO"): DumpAudio(c, out); break;
             case GameChunk_Tag("TPAG"): DumpTexturePages(c, out); break;

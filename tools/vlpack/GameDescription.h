@@ -198,6 +198,17 @@ struct Sprite {
     std::vector<std::vector<uint8_t>> masks;
 };
 
+// A background record (BGND). Its image is a texture-page entry, by index (-1: none).
+struct Background {
+    bool present = true; // false: an empty slot (record offset 0)
+    std::string name;
+    bool transparent = false, smooth = false, preload = true;
+    int32_t entry = -1;
+    // New-format games: tile-set format 2 and its words (tile width, tile
+    // height, border x, border y, columns, words 6 to 9); empty: none.
+    std::vector<int32_t> tileSet;
+};
+
 struct TexturePage {
     uint16_t x = 0, y = 0, width = 0, height = 0, offsetX = 0, offsetY = 0, cropWidth = 0, cropHeight = 0,
              fullWidth = 0, fullHeight = 0;
@@ -263,6 +274,7 @@ struct GameDescription {
     std::vector<Object> objects;
     std::vector<Room> rooms;
     std::vector<Sprite> sprites; // SPRT chunk, written when not empty
+    std::vector<Background> backgrounds; // BGND chunk, written when not empty
     std::vector<Sound> sounds;   // SOND chunk, written when not empty
     std::vector<std::string> audioGroups; // AGRP chunk (group names), written when sounds are
     std::vector<std::vector<uint8_t>> audioFiles; // AUDO entries (WAV or Ogg images), written when not empty

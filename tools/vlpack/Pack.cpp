@@ -376,6 +376,47 @@ void WriteSprites(ContainerWriter& w, const GameDescription& game, EntryFields& 
     w.EndChunk();
 }
 
+void WriteBackgrounds(ContainerWriter& w, const GameDescription& game, EntryFields& entries)
+{
+    if (game.backgrounds.empty()) return;
+    const bool newFormat = game.header.majorVersion >= 2;
+    w.BeginChunk("BGND");
+    uint32_t list = w.ListHeader(uint32_t(game.backgrounds.size()));
+    for (size_t i = 0; i < game.backgrounds.size(); ++i) {
+        const Background& b = game.backgrounds[i];
+        if (!b.present) {
+            w.Patch(list + uint32_t(i) * 4, 0);
+            continue;
+        }
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(b.name);
+        w.U32(b.transparent), w.U32(b.smooth), w.U32(b.preload);
+        if (b.entry < 0) {
+            w.U32(0);
+        } else {
+            if (size_t(b.entry) >= game.texturePages.size())
+                throw std::invalid_argument("background " + b.name + " names a texture-page entry that does not exist");
+            entries.fields.emplace_back(w.Reserve(), b.entry);
+        }
+        if (!newFormat) {
+            if (!b.tileSet.empty())
+                throw std::invalid_argument("background " + b.name + ": tile-set words are new-format only");
+            continue;
+        }
+        if (b.tileSet.empty()) {
+            w.U32(0);
+            continue;
+        }
+        if (b.tileSet.size() != 9) throw std::invalid_argument("background " + b.name + ": a tile set has 9 words");
+        w.U32(2);
+        for (int k = 0; k < 7; ++k) w.S32(b.tileSet[size_t(k)]);
+        w.U32(0); // not read
+        w.S32(b.tileSet[7]), w.S32(b.tileSet[8]);
+        w.U32(0); // tile data
+    }
+    w.EndChunk();
+}
+
 void WriteSounds(ContainerWriter& w, const GameDescription& game)
 {
     if (game.sounds.empty()) return;
@@ -569,6 +610,7 @@ PackResult Pack(const GameDescription& game, PackCheck check)
     WriteSounds(w, game);
     EntryFields entries;
     WriteSprites(w, game, entries);
+    WriteBackgrounds(w, game, entries);
     WritePaths(w, game.paths);
     WriteScripts(w, game.scripts, table);
     w.BeginChunk("GLOB");

@@ -198,7 +198,12 @@ public:
     {
         uint64_t vertices = 0;
         Result r = CheckStreamDraw(type, startVertex, primitiveCount, &vertices);
-        return Record(Kind::DrawPrimitive, {type, startVertex, primitiveCount}, r, state_.streamBuffer);
+        Record(Kind::DrawPrimitive, {type, startVertex, primitiveCount}, r, state_.streamBuffer);
+        if (r == OK) {
+            const uint8_t* first = state_.streamBuffer->bytes.data() + state_.streamOffset + size_t(startVertex) * state_.streamStride;
+            calls.back().vertices.assign(first, first + vertices * state_.streamStride);
+        }
+        return r;
     }
 
     Result DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* data, uint32_t stride) override

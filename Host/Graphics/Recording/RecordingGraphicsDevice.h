@@ -27,7 +27,7 @@ struct RecordedCall {
     const void* object = nullptr;   // the surface, texture, buffer or declaration passed or created
     const void* second = nullptr;   // StretchRect and UpdateTexture: the destination
     Gfx::Matrix matrix;             // SetTransform
-    std::vector<uint8_t> vertices;  // DrawPrimitiveUP: a copy of the vertices
+    std::vector<uint8_t> vertices;  // DrawPrimitive and DrawPrimitiveUP: a copy of the vertices drawn
     Gfx::Result result = Gfx::OK;
 };
 

@@ -1,0 +1,215 @@
+#include "Files/Background/Background_Class.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_ImageFile.h"
+#include "Files/Graphics_API/TexturesM.h"
+#include "Files/Platform/TBitmap.h"
+#include "Files/Run/GameChunk.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr size_t kEntrySize = 22;
+
+int16_t EntryField(const uint8_t* entry, int index)
+{
+    int16_t value;
+    std::memcpy(&value, entry + index * 2, 2);
+    return value;
+}
+
+void SetEntryField(uint8_t* entry, int index, int32_t value)
+{
+    const int16_t v = int16_t(value);
+    std::memcpy(entry + index * 2, &v, 2);
+}
+
+} // namespace
+
+CBackground::CBackground() { Clear(); }
+
+CBackground::~CBackground() { Clear(); }
+
+void CBackground::Clear()
+{
+    delete m_bitmap;
+    m_bitmap = nullptr;
+    if (m_ownsEntry) {
+        TextureHandle_Forget(m_entry);
+        MemoryManager::Free(m_entry);
+    }
+    m_ownsEntry = false;
+    GR_Texture_Free(m_textureId);
+    m_width = m_height = 0;
+    m_transparent = m_smooth = m_preload = false;
+    m_entry = nullptr;
+    m_textureId = -1;
+    std::fill(tileSet, tileSet + 5, 0);
+}
+
+bool CBackground::LoadFromRecord(const GameChunk& chunk, uint32_t record, bool newFormat)
+{
+    Clear();
+    m_transparent = chunk.U32(record + 4) != 0;
+    m_smooth = chunk.U32(record + 8) != 0;
+    m_preload = chunk.U32(record + 12) != 0;
+    const uint32_t entry = chunk.U32(record + 16, "background entry");
+    if (entry != 0) {
+        m_entry = chunk.Bytes(entry, kEntrySize, "background texture-page entry");
+        m_width = EntryField(m_entry, 8);
+        m_height = EntryField(m_entry, 9);
+    }
+    if (newFormat && chunk.U32(record + 20, "tile-set format") >= 2) {
+        chunk.Bytes(record, kBackgroundRecordSize, "tile-set record");
+        for (int i = 0; i < 7; ++i) tileSet[i] = chunk.S32(record + 24 + 4 * uint32_t(i));
+        tileSet[7] = chunk.S32(record + 56);
+        tileSet[8] = chunk.S32(record + 60);
+        tileData = chunk.base + record + 64;
+    }
+    return true;
+}
+
+void CBackground::CreateTexture()
+{
+    if (m_textureId >= 0) GR_Texture_Free(m_textureId);
+    m_textureId = m_bitmap ? GR_Texture_CreateFromBitmap32(m_bitmap) : -1;
+    if (m_preload && m_textureId >= 0) GR_Texture_Preload(m_textureId);
+}
+
+void CBackground::FreeTexture()
+{
+    GR_Texture_Free(m_textureId);
+    m_textureId = -1;
+}
+
+const uint8_t* CBackground::BuildEntry()
+{
+    if (m_entry && !m_ownsEntry) return m_entry;
+    if (m_ownsEntry) {
+        TextureHandle_Forget(m_entry);
+        MemoryManager::Free(m_entry);
+        m_entry = nullptr;
+        m_ownsEntry = false;
+    }
+    if (!m_bitmap) return nullptr;
+    m_entry = static_cast<uint8_t*>(MemoryManager::Alloc(kEntrySize, __FILE__, __LINE__, true));
+    m_ownsEntry = true;
+    const int w = m_bitmap->GetWidth(), h = m_bitmap->GetHeight();
+    const int32_t fields[11] = {0, 0, w, h, 0, 0, w, h, w, h, m_textureId};
+    for (int i = 0; i < 11; ++i) SetEntryField(m_entry, i, fields[i]);
+    return m_entry;
+}
+
+int64_t CBackground::GetTexture() const
+{
+    return m_entry ? TextureHandle_FromEntry(m_entry) : int64_t(m_textureId);
+}
+
+void CBackground::CreateFromBitmap(const TBitmap& image, bool transparent, bool smooth, bool preload, bool keepAlpha)
+{
+    Clear();
+    m_transparent = transparent;
+    m_smooth = smooth;
+    m_preload = preload;
+    m_width = image.GetWidth();
+    m_height = image.GetHeight();
+    const TBitmap* source = &image;
+    TBitmap* replacement = nullptr;
+    const int limit = GR_D3D_GetMaxTextureSize();
+    if (m_width > limit || m_height > limit) {
+        dbg_csol->Output("Error creating background: image width or height exceeds maximum texture size of %d\n", limit);
+        m_width = std::min(m_width, limit);
+        m_height = std::min(m_height, limit);
+        CBitmap32 filled;
+        filled.ConstructFilled(m_width, m_height, 0xFFFF0000u);
+        replacement = filled.CreateTBitmap();
+        source = replacement;
+    }
+    m_bitmap = new CBitmap32();
+    m_bitmap->ConstructFromTBitmapChoice(*source, transparent, smooth, keepAlpha);
+    delete replacement;
+    CreateTexture();
+    BuildEntry();
+}
+
+void CBackground::CreateColour(int width, int height, uint32_t colour, bool preload)
+{
+    Clear();
+    m_preload = preload;
+    m_width = width;
+    m_height = height;
+    m_bitmap = new CBitmap32();
+    m_bitmap->ConstructFilled(width, height, colour);
+    CreateTexture();
+    BuildEntry();
+}
+
+void CBackground::CreateGradient(int width, int height, uint32_t colour1, uint32_t colour2, int kind, bool preload)
+{
+    Clear();
+    m_preload = preload;
+    m_width = width;
+    m_height = height;
+    m_bitmap = new CBitmap32();
+    m_bitmap->ConstructGradient(width, height, colour1, colour2, kind);
+    CreateTexture();
+    BuildEntry();
+}
+
+void CBackground::SetAlphaFromBackground(const CBackground& source)
+{
+    if (!m_bitmap || !source.m_bitmap) {
+        dbg_csol->Output("Both bitmaps need to be duplicated first\n");
+        return;
+    }
+    m_bitmap->SetAlphaFromBitmap(*source.m_bitmap);
+    CreateTexture();
+    BuildEntry();
+}
+
+bool CBackground::LoadFromPixels(uint8_t* pixels, int width, int height, bool transparent, bool smooth, bool preload,
+                                 bool keepAlpha)
+{
+    BitmapLoader* loader = BitmapLoader::Create(pixels, width, height);
+    MemoryManager::Free(pixels);
+    TBitmap* image = loader ? loader->CreateTBitmap(0) : nullptr;
+    delete loader;
+    if (!image) return false;
+    CreateFromBitmap(*image, transparent, smooth, preload, keepAlpha);
+    delete image;
+    return true;
+}
+
+bool CBackground::Decode(const char* name, const uint8_t* bytes, size_t size, bool transparent, bool smooth,
+                         bool preload, bool keepAlpha)
+{
+    const ImageFileKind kind = ImageFile_Kind(bytes, size);
+    if (kind == ImageFileKind::JPEG || kind == ImageFileKind::GIF || kind == ImageFileKind::PNG) {
+        int width = 0, height = 0;
+        uint8_t* pixels = ImageFile_Decode(bytes, size, &width, &height);
+        if (pixels && LoadFromPixels(pixels, width, height, transparent, smooth, preload, keepAlpha)) return true;
+    }
+    dbg_csol->Output("Failed to decode background data in %s\n", name ? name : "");
+    return false;
+}
+
+void CBackground::Assign(const CBackground& source)
+{
+    Clear();
+    m_width = source.m_width;
+    m_height = source.m_height;
+    m_transparent = source.m_transparent;
+    m_smooth = source.m_smooth;
+    m_preload = source.m_preload;
+    if (source.m_entry && !source.m_ownsEntry) m_entry = source.m_entry;
+    if (source.m_bitmap) {
+        m_bitmap = new CBitmap32();
+        m_bitmap->CopyConstruct(*source.m_bitmap);
+    }
+    CreateTexture();
+    if (!(source.m_entry && !source.m_ownsEntry)) BuildEntry();
+}

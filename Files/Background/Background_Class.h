@@ -1,0 +1,67 @@
+#pragma once
+// One background: a single image drawn whole, in part, stretched or tiled, and
+// the source of legacy tiles and tile sets. A data background draws straight
+// from its texture-page entry in the container; a run-time background holds
+// its own bitmap, texture and owned entry over the whole bitmap.
+#include <cstdint>
+
+#include "Files/Graphics/Graphics_Bitmap32.h"
+
+class TBitmap;
+struct GameChunk;
+
+constexpr uint32_t kBackgroundRecordSize = 68;
+
+class CBackground {
+public:
+    CBackground();
+    ~CBackground();
+    CBackground(const CBackground&) = delete;
+    CBackground& operator=(const CBackground&) = delete;
+
+    // Back to no image: bitmap, owned entry and texture freed, size and flags 0.
+    void Clear();
+    // A BGND record at the container offset (checked by the reader).
+    bool LoadFromRecord(const GameChunk& chunk, uint32_t record, bool newFormat);
+    void Assign(const CBackground& source);
+
+    void CreateFromBitmap(const TBitmap& image, bool transparent, bool smooth, bool preload, bool keepAlpha);
+    void CreateColour(int width, int height, uint32_t colour, bool preload);
+    void CreateGradient(int width, int height, uint32_t colour1, uint32_t colour2, int kind, bool preload);
+    void SetAlphaFromBackground(const CBackground& source);
+    // Image data recognised by its first bytes; false (with the console line) when no decoder reads it.
+    bool Decode(const char* name, const uint8_t* bytes, size_t size, bool transparent, bool smooth, bool preload,
+                bool keepAlpha);
+    // Takes over 32-bit pixels (a memory-manager block).
+    bool LoadFromPixels(uint8_t* pixels, int width, int height, bool transparent, bool smooth, bool preload,
+                        bool keepAlpha);
+
+    void CreateTexture();
+    void FreeTexture();
+    // The entry drawn: the container's entry, or an owned one over the bitmap.
+    const uint8_t* BuildEntry();
+
+    // The entry's address when there is one, else the texture id.
+    int64_t GetTexture() const;
+    const uint8_t* GetEntry() const { return m_entry; }
+    int32_t GetTextureId() const { return m_textureId; }
+    const CBitmap32* GetBitmap() const { return m_bitmap; }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    bool GetTransparent() const { return m_transparent; }
+    bool GetSmooth() const { return m_smooth; }
+    bool GetPreload() const { return m_preload; }
+
+    // Tile-set words of new-format records: tile width, tile height, border x,
+    // border y, columns, then words 6 to 9.
+    int32_t tileSet[9] = {};
+    const uint8_t* tileData = nullptr;
+
+private:
+    int32_t m_width = 0, m_height = 0;
+    bool m_transparent = false, m_smooth = false, m_preload = false;
+    int32_t m_textureId = -1;
+    CBitmap32* m_bitmap = nullptr;
+    uint8_t* m_entry = nullptr;
+    bool m_ownsEntry = false;
+};

@@ -1,0 +1,380 @@
+#include "Files/Graphics/Graphics_TextureDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Files/Graphics/Graphics_Draw.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/GPUState.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_View.h"
+#include "Files/Run/GameData.h"
+#include "Files/Runner/PendingSubsystems.h"
+
+namespace {
+
+bool g_cornerId = false;
+
+constexpr float kTransformThreshold = 0.001f;
+constexpr float kGeneralThreshold = 0.0001f;
+// Bounds the tiles of one line of a tiled texture however large the view area given.
+constexpr double kMaxTilesPerLine = 4096.0;
+
+// Bits 0 and 16 of each corner: top-left, top-right, bottom-right, bottom-left.
+constexpr uint32_t kCornerCodes[4] = {0x00000, 0x00001, 0x10000, 0x10001};
+
+uint32_t WithCorner(uint32_t colour, int corner) { return (colour & ~0x10001u) | kCornerCodes[corner]; }
+
+struct Quad {
+    float x[4], y[4]; // top-left, top-right, bottom-right, bottom-left
+};
+
+// Corner offsets (left, top)-(right, bottom) from (x, y), turned by angle when
+// it is not below the threshold.
+Quad Place(float x, float y, float left, float top, float right, float bottom, float angle, float threshold)
+{
+    Quad q;
+    const float dx[4] = {left, right, right, left};
+    const float dy[4] = {top, top, bottom, bottom};
+    if (std::fabs(angle) < threshold) {
+        for (int i = 0; i < 4; ++i) {
+            q.x[i] = x + dx[i];
+            q.y[i] = y + dy[i];
+        }
+        return q;
+    }
+    const float s = std::sin(angle), c = std::cos(angle);
+    for (int i = 0; i < 4; ++i) {
+        q.x[i] = x + dx[i] * c + dy[i] * s;
+        q.y[i] = y - dx[i] * s + dy[i] * c;
+    }
+    return q;
+}
+
+void WriteQuad(NativeTexture* texture, const Quad& q, float u0, float v0, float u1, float v1, const uint32_t colours[4],
+               bool cornerId)
+{
+    auto* v = static_cast<VertexTex*>(GR_D3D_AllocVerts(PRIM_TRIANGLELIST, texture, 24, 6));
+    const float z = g_RenderShadows.depth2D;
+    uint32_t c[4];
+    for (int i = 0; i < 4; ++i)
+        c[i] = cornerId ? WithCorner(colours[i], i) : colours[i];
+    v[0] = VertexTex{q.x[0], q.y[0], z, c[0], u0, v0};
+    v[1] = VertexTex{q.x[1], q.y[1], z, c[1], u1, v0};
+    v[2] = VertexTex{q.x[2], q.y[2], z, c[2], u1, v1};
+    v[3] = v[2];
+    v[4] = VertexTex{q.x[3], q.y[3], z, c[3], u0, v1};
+    v[5] = v[0];
+}
+
+void WriteQuad(NativeTexture* texture, const Quad& q, float u0, float v0, float u1, float v1, uint32_t colour, bool cornerId)
+{
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    WriteQuad(texture, q, u0, v0, u1, v1, colours, cornerId);
+}
+
+// Alpha 0..1 as a byte: truncated (texture ids) or to the nearest, halves to even (texture-page entries).
+uint32_t AlphaByteTruncated(float alpha) { return static_cast<uint32_t>(std::clamp(static_cast<int>(std::clamp(alpha * 255.0f, -1.0f, 256.0f)), 0, 255)); }
+uint32_t AlphaByteNearest(float alpha)
+{
+    const float scaled = std::clamp(alpha * 255.0f, 0.0f, 255.0f);
+    return static_cast<uint32_t>(std::nearbyint(scaled));
+}
+uint32_t GeneralColour(uint32_t c, uint32_t alphaByte)
+{
+    return alphaByte << 24 | (c & 0xFFu) << 16 | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+TextureRecord* RecordOf(int id) { return const_cast<TextureRecord*>(GR_Texture_Get(id)); }
+
+const TextureRecord* EntryRecord(const TexturePageEntry* e) { return e ? GR_Texture_Get(e->textureId) : nullptr; }
+
+void FixCrop(TexturePageEntry* e)
+{
+    if (e->cropWidth == 0)
+        e->cropWidth = 1;
+    if (e->cropHeight == 0)
+        e->cropHeight = 1;
+}
+
+struct EntryUV {
+    float u0, v0, u1, v1;
+};
+EntryUV EntryCoordinates(const TexturePageEntry* e, const TextureRecord* r)
+{
+    return EntryUV{e->x * r->texelWidth, e->y * r->texelHeight, (e->x + e->width) * r->texelWidth,
+                   (e->y + e->height) * r->texelHeight};
+}
+
+bool PartDraw(TexturePageEntry* e, float left, float top, float width, float height, float x, float y, float xScale,
+              float yScale, float angle, const uint32_t colours[4], float threshold)
+{
+    const TextureRecord* r = EntryRecord(e);
+    if (!r)
+        return false;
+    const float s = std::sin(angle), c = std::cos(angle);
+    float startX, startY;
+    if (e->xOffset > left) {
+        const float d = e->xOffset - left;
+        width -= d;
+        startX = 0.0f;
+        x += std::trunc(d * c * xScale);
+        y -= std::trunc(d * s * yScale);
+    } else {
+        startX = left - e->xOffset;
+    }
+    if (e->yOffset > top) {
+        const float d = e->yOffset - top;
+        height -= d;
+        startY = 0.0f;
+        x += std::trunc(d * s * xScale);
+        y += std::trunc(d * c * yScale);
+    } else {
+        startY = top - e->yOffset;
+    }
+    width = std::min(width, e->cropWidth - startX);
+    height = std::min(height, e->cropHeight - startY);
+    if (!(width > 0.0f) || !(height > 0.0f))
+        return true;
+    const Quad q = Place(x, y, 0.0f, 0.0f, width * xScale, height * yScale, angle, threshold);
+    const float rx = static_cast<float>(e->width) / e->cropWidth, ry = static_cast<float>(e->height) / e->cropHeight;
+    const float u0 = (e->x + startX * rx) * r->texelWidth, u1 = (e->x + (startX + width) * rx) * r->texelWidth;
+    const float v0 = (e->y + startY * ry) * r->texelHeight, v1 = (e->y + (startY + height) * ry) * r->texelHeight;
+    WriteQuad(r->native, q, u0, v0, u1, v1, colours, g_cornerId);
+    return true;
+}
+
+} // namespace
+
+void GR_Texture_SetCornerId(bool on) { g_cornerId = on; }
+bool GR_Texture_GetCornerId() { return g_cornerId; }
+
+bool GR_Texture_Draw(int id, float x, float y)
+{
+    const TextureRecord* r = GR_Texture_Get(id);
+    if (!r)
+        return false;
+    const Quad q = Place(x, y, 0.0f, 0.0f, r->width, r->height, 0.0f, 1.0f);
+    const uint32_t colour = AlphaByteTruncated(Draw_GetAlpha()) << 24 | 0xFFFFFFu;
+    WriteQuad(r->native, q, 0.0f, 0.0f, r->width * r->texelWidth, r->height * r->texelHeight, colour, g_cornerId);
+    return true;
+}
+
+bool GR_Texture_DrawExt(int id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale, float angle,
+                        uint32_t colour, float alpha)
+{
+    TextureRecord* r = RecordOf(id);
+    if (!r)
+        return false;
+    if (r->width == 0 || r->height == 0) {
+        r->width = r->height = 8;
+        r->texelWidth = r->texelHeight = 1.0f / 8.0f;
+    }
+    const float left = -xOrigin * xScale, top = -yOrigin * yScale;
+    const Quad q = Place(x, y, left, top, r->width * xScale + left, r->height * yScale + top, angle, kTransformThreshold);
+    WriteQuad(r->native, q, 0.0f, 0.0f, r->width * r->texelWidth, r->height * r->texelHeight,
+              ColourAlpha_ToARGB(colour, alpha), false);
+    return true;
+}
+
+bool GR_Texture_DrawPart(int id, float left, float top, float width, float height, float x, float y, float xScale,
+                         float yScale, float angle, uint32_t colour, float alpha)
+{
+    const TextureRecord* r = GR_Texture_Get(id);
+    if (!r)
+        return false;
+    const Quad q = Place(x, y, 0.0f, 0.0f, width * xScale, height * yScale, angle, kTransformThreshold);
+    WriteQuad(r->native, q, left * r->texelWidth, top * r->texelHeight, (left + width) * r->texelWidth,
+              (top + height) * r->texelHeight, ColourAlpha_ToARGB(colour, alpha), false);
+    return true;
+}
+
+bool GR_Texture_DrawGeneral(int id, float left, float top, float width, float height, float x, float y, float xScale,
+                            float yScale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha)
+{
+    const TextureRecord* r = GR_Texture_Get(id);
+    if (!r)
+        return false;
+    const uint32_t a = AlphaByteTruncated(alpha);
+    const uint32_t colours[4] = {GeneralColour(c1, a), GeneralColour(c2, a), GeneralColour(c3, a), GeneralColour(c4, a)};
+    const Quad q = Place(x, y, 0.0f, 0.0f, width * xScale, height * yScale, angle, kGeneralThreshold);
+    WriteQuad(r->native, q, left * r->texelWidth, top * r->texelHeight, (left + width) * r->texelWidth,
+              (top + height) * r->texelHeight, colours, false);
+    return true;
+}
+
+bool GR_Texture_DrawTiled(int id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale, bool tileAcross,
+                          bool tileDown, float viewX, float viewY, float viewWidth, float viewHeight, uint32_t colour,
+                          float alpha)
+{
+    const TextureRecord* r = GR_Texture_Get(id);
+    if (!r)
+        return false;
+    const float tileW = std::trunc(r->width * xScale), tileH = std::trunc(r->height * yScale);
+    if (!(tileW > 0.0f) || !(tileH > 0.0f))
+        return false;
+    const uint32_t argb = GeneralColour(colour, AlphaByteNearest(alpha));
+    // Whole-number tile starts, kept in doubles so that far positions cannot overflow.
+    auto firstStart = [](float position, float tile, bool tiled, float viewStart) {
+        double start = std::nearbyint(static_cast<double>(position));
+        if (!tiled)
+            return start;
+        start = std::fmod(start, static_cast<double>(tile));
+        if (start > 0.0)
+            start -= tile;
+        // Right one tile at a time while the next tile still starts left of the view.
+        const double steps = std::ceil((static_cast<double>(viewStart) - tile - start) / tile);
+        if (steps > 0.0)
+            start += std::min(steps, kMaxTilesPerLine) * tile;
+        return start;
+    };
+    auto tileCount = [](double start, float tile, bool tiled, float viewEnd) {
+        if (!tiled)
+            return int64_t(1);
+        const double n = std::ceil((static_cast<double>(viewEnd) - start) / tile);
+        return static_cast<int64_t>(std::clamp(n, 0.0, kMaxTilesPerLine));
+    };
+    const double startX = firstStart(x, tileW, tileAcross, viewX), startY = firstStart(y, tileH, tileDown, viewY);
+    const int64_t columns = tileCount(startX, tileW, tileAcross, viewX + viewWidth);
+    const int64_t rows = tileCount(startY, tileH, tileDown, viewY + viewHeight);
+    const float w = r->width * xScale, h = r->height * yScale;
+    const float u1 = r->width * r->texelWidth, v1 = r->height * r->texelHeight;
+    const float z = g_RenderShadows.depth2D;
+    for (int64_t j = 0; j < rows; ++j) {
+        for (int64_t i = 0; i < columns; ++i) {
+            const float left = static_cast<float>(startX + double(i) * tileW) - xOrigin * xScale;
+            const float top = static_cast<float>(startY + double(j) * tileH) - yOrigin * yScale;
+            auto* v = static_cast<VertexTex*>(GR_D3D_AllocVerts(PRIM_TRIANGLEFAN, r->native, 24, 4));
+            v[0] = VertexTex{left, top, z, argb, 0.0f, 0.0f};
+            v[1] = VertexTex{left + w, top, z, argb, u1, 0.0f};
+            v[2] = VertexTex{left + w, top + h, z, argb, u1, v1};
+            v[3] = VertexTex{left, top + h, z, argb, 0.0f, v1};
+        }
+    }
+    return true;
+}
+
+bool GR_TPE_Draw(TexturePageEntry* e, float x, float y)
+{
+    const TextureRecord* r = EntryRecord(e);
+    if (!r)
+        return false;
+    FixCrop(e);
+    const float left = x + e->xOffset, top = y + e->yOffset;
+    Quad q;
+    q.x[0] = q.x[3] = left;
+    q.x[1] = q.x[2] = left + e->cropWidth;
+    q.y[0] = q.y[1] = top;
+    q.y[2] = q.y[3] = top + e->cropHeight;
+    const EntryUV uv = EntryCoordinates(e, r);
+    WriteQuad(r->native, q, uv.u0, uv.v0, uv.u1, uv.v1, ColourAlpha_ToARGB(0xFFFFFF, Draw_GetAlpha()), g_cornerId);
+    return true;
+}
+
+bool GR_TPE_DrawExt(TexturePageEntry* e, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
+                    float angle, uint32_t colour, float alpha)
+{
+    const TextureRecord* r = EntryRecord(e);
+    if (!r)
+        return false;
+    FixCrop(e);
+    const float left = (e->xOffset - xOrigin) * xScale, top = (e->yOffset - yOrigin) * yScale;
+    const Quad q = Place(x, y, left, top, left + e->cropWidth * xScale, top + e->cropHeight * yScale, angle, kTransformThreshold);
+    const EntryUV uv = EntryCoordinates(e, r);
+    WriteQuad(r->native, q, uv.u0, uv.v0, uv.u1, uv.v1, ColourAlpha_ToARGB(colour, alpha), g_cornerId);
+    return true;
+}
+
+bool GR_TPE_DrawPart(TexturePageEntry* e, float left, float top, float width, float height, float x, float y, float xScale,
+                     float yScale, float angle, uint32_t colour, float alpha)
+{
+    const uint32_t argb = ColourAlpha_ToARGB(colour, alpha);
+    const uint32_t colours[4] = {argb, argb, argb, argb};
+    return PartDraw(e, left, top, width, height, x, y, xScale, yScale, angle, colours, kTransformThreshold);
+}
+
+bool GR_TPE_DrawGeneral(TexturePageEntry* e, float left, float top, float width, float height, float x, float y,
+                        float xScale, float yScale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                        float alpha)
+{
+    const uint32_t a = AlphaByteNearest(alpha);
+    const uint32_t colours[4] = {GeneralColour(c1, a), GeneralColour(c2, a), GeneralColour(c3, a), GeneralColour(c4, a)};
+    return PartDraw(e, left, top, width, height, x, y, xScale, yScale, angle, colours, kGeneralThreshold);
+}
+
+bool GR_TPE_DrawTiled(TexturePageEntry* e, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
+                      bool tileAcross, bool tileDown, float, float, float, float, uint32_t colour, float alpha)
+{
+    const TextureRecord* r = EntryRecord(e);
+    if (!r || xScale < 0.0001f || yScale < 0.0001f)
+        return false;
+    if ((g_GameHeader.newFormat && !Camera_ActiveIs2D()) || (!tileAcross && !tileDown))
+        return GR_TPE_DrawExt(e, xOrigin, yOrigin, x, y, xScale, yScale, 0.0f, colour, alpha);
+    const float stepX = e->originalWidth * xScale, stepY = e->originalHeight * yScale;
+    const ViewBounds& view = GR_D3D_GetViewBounds();
+    // A tile step of zero (an entry without an original size) would never cover the view: one tile.
+    int64_t columns = 1, rows = 1;
+    float startX = x - xOrigin * xScale, startY = y - yOrigin * yScale;
+    auto count = [](float step, int32_t low, int32_t high) {
+        const double n = std::trunc((static_cast<double>(high) - low + step - 1.0) / step + 2.0);
+        return static_cast<int64_t>(std::clamp(n, 0.0, 1.0e6));
+    };
+    if (tileAcross && stepX > 0.0f) {
+        startX = view.left + std::fmod(x - xOrigin * xScale - view.left, stepX) - stepX;
+        columns = count(stepX, view.left, view.right);
+    }
+    if (tileDown && stepY > 0.0f) {
+        startY = view.top + std::fmod(y - yOrigin * yScale - view.top, stepY) - stepY;
+        rows = count(stepY, view.top, view.bottom);
+    }
+    const uint32_t argb = ColourAlpha_ToARGB(colour, alpha);
+    uint32_t c[6] = {argb, argb, argb, argb, argb, argb};
+    if (g_cornerId) {
+        static constexpr int kCodes[6] = {0, 1, 2, 2, 3, 0};
+        for (int i = 0; i < 6; ++i)
+            c[i] = WithCorner(argb, kCodes[i]);
+    }
+    const EntryUV uv = EntryCoordinates(e, r);
+    const float w = e->cropWidth * xScale, h = e->cropHeight * yScale;
+    const float z = g_RenderShadows.depth2D;
+    const int64_t total = columns * rows;
+    constexpr int64_t kTilesPerAllocation = GR_D3D_MaxBatchVerts / 6;
+    int64_t written = 0;
+    while (written < total) {
+        const int64_t batch = std::min(total - written, kTilesPerAllocation);
+        auto* v = static_cast<VertexTex*>(GR_D3D_AllocVerts(PRIM_TRIANGLELIST, r->native, 24, static_cast<int>(batch * 6)));
+        for (int64_t t = 0; t < batch; ++t, ++written, v += 6) {
+            const int64_t i = written % columns, j = written / columns;
+            const float left = startX + static_cast<float>(i) * stepX + e->xOffset * xScale;
+            const float top = startY + static_cast<float>(j) * stepY + e->yOffset * yScale;
+            v[0] = VertexTex{left, top + h, z, c[0], uv.u0, uv.v1};
+            v[1] = VertexTex{left, top, z, c[1], uv.u0, uv.v0};
+            v[2] = VertexTex{left + w, top, z, c[2], uv.u1, uv.v0};
+            v[3] = VertexTex{left + w, top, z, c[3], uv.u1, uv.v0};
+            v[4] = VertexTex{left + w, top + h, z, c[4], uv.u1, uv.v1};
+            v[5] = VertexTex{left, top + h, z, c[5], uv.u0, uv.v1};
+        }
+    }
+    return true;
+}
+
+bool GR_TPE_DrawPos(TexturePageEntry* e, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                    uint32_t colour, float alpha)
+{
+    const TextureRecord* r = EntryRecord(e);
+    if (!r)
+        return false;
+    const Quad q{{x1, x2, x3, x4}, {y1, y2, y3, y4}};
+    const EntryUV uv = EntryCoordinates(e, r);
+    WriteQuad(r->native, q, uv.u0, uv.v0, uv.u1, uv.v1, ColourAlpha_ToARGB(colour, alpha), g_cornerId);
+    return true;
+}
+
+void GR_D3D_DrawQuad(NativeTexture* texture, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                     float leftU, float topV, float rightU, float bottomV, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4)
+{
+    const Quad q{{x1, x2, x3, x4}, {y1, y2, y3, y4}};
+    const uint32_t colours[4] = {c1, c2, c3, c4};
+    WriteQuad(texture, q, leftU, topV, rightU, bottomV, colours, false);
+}

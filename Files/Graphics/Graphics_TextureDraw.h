@@ -1,0 +1,64 @@
+#pragma once
+// Drawing one rectangle of a texture as textured quads in the vertex batch:
+// either a whole texture id (surfaces, images made at run time) or a
+// texture-page entry (the placed and trimmed sub-image of a page that sprites,
+// backgrounds, fonts and particles use). Positions come from position, origin,
+// scale and rotation (radians), texture coordinates from the page rectangle,
+// colours from colour and alpha. Nothing here culls: callers decide what is
+// visible. A quad is six vertices of the 24-byte layout in one triangle-list
+// allocation: top-left, top-right, bottom-right, bottom-right, bottom-left,
+// top-left, each at the current drawing depth.
+#include <cstdint>
+
+struct NativeTexture;
+
+// The 22-byte texture-page entry as it lies in the data container (any
+// address) or in a sprite's, background's or font's own storage.
+struct __attribute__((packed)) TexturePageEntry {
+    int16_t x, y, width, height;      // the kept rectangle on the page
+    int16_t xOffset, yOffset;         // where the kept part sits in the whole image
+    int16_t cropWidth, cropHeight;    // size of the kept part as drawn
+    int16_t originalWidth, originalHeight; // the untrimmed image (the tile step)
+    int16_t textureId;                // texture id of the page
+};
+static_assert(sizeof(TexturePageEntry) == 22);
+
+// shader_enable_corner_id: corners carry their codes in bit 0 and bit 16 of
+// the colour (top-left 0 0, top-right 1 0, bottom-right 0 1, bottom-left 1 1).
+void GR_Texture_SetCornerId(bool on);
+bool GR_Texture_GetCornerId();
+
+// Texture ids (false for an id not in use).
+bool GR_Texture_Draw(int id, float x, float y);
+bool GR_Texture_DrawExt(int id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale, float angle,
+                        uint32_t colour, float alpha);
+bool GR_Texture_DrawPart(int id, float left, float top, float width, float height, float x, float y, float xScale,
+                         float yScale, float angle, uint32_t colour, float alpha);
+bool GR_Texture_DrawGeneral(int id, float left, float top, float width, float height, float x, float y, float xScale,
+                            float yScale, float angle, uint32_t colourTopLeft, uint32_t colourTopRight,
+                            uint32_t colourBottomRight, uint32_t colourBottomLeft, float alpha);
+bool GR_Texture_DrawTiled(int id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale, bool tileAcross,
+                          bool tileDown, float viewX, float viewY, float viewWidth, float viewHeight, uint32_t colour,
+                          float alpha);
+
+// Texture-page entries (false for a null entry or one whose texture is not in use).
+bool GR_TPE_Draw(TexturePageEntry* entry, float x, float y);
+bool GR_TPE_DrawExt(TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
+                    float angle, uint32_t colour, float alpha);
+bool GR_TPE_DrawPart(TexturePageEntry* entry, float left, float top, float width, float height, float x, float y,
+                     float xScale, float yScale, float angle, uint32_t colour, float alpha);
+bool GR_TPE_DrawGeneral(TexturePageEntry* entry, float left, float top, float width, float height, float x, float y,
+                        float xScale, float yScale, float angle, uint32_t colourTopLeft, uint32_t colourTopRight,
+                        uint32_t colourBottomRight, uint32_t colourBottomLeft, float alpha);
+// The four view values are not used: tiles cover the current view bounds.
+bool GR_TPE_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
+                      bool tileAcross, bool tileDown, float viewX, float viewY, float viewWidth, float viewHeight,
+                      uint32_t colour, float alpha);
+// The whole source rectangle onto four free corners (trim offsets not applied).
+bool GR_TPE_DrawPos(TexturePageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                    uint32_t colour, float alpha);
+
+// One quad: corners top-left, top-right, bottom-right, bottom-left; device colours in the same order.
+void GR_D3D_DrawQuad(NativeTexture* texture, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                     float leftU, float topV, float rightU, float bottomV, uint32_t colour1, uint32_t colour2,
+                     uint32_t colour3, uint32_t colour4);
