@@ -9,6 +9,8 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Event/Event_ObjectLists.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Object/Instance_Class.h"
@@ -52,6 +54,17 @@ void PlaySteps()
     g_PendingActivationChanges.clear();
 }
 
+// Every font of the FONT chunk lays out and measures a text, wrapped and not.
+void MeasureFonts()
+{
+    for (int i = 0; i < Font_Count(); ++i) {
+        Text_SetFont(i);
+        Text_Width("Garden #1\r\nof the   neighbour\xe2\x96\xaf", -1, 40);
+        Text_Height("Garden #1\r\nof the   neighbour", -1, -1);
+    }
+    Text_ResetState();
+}
+
 void RunPasses(const uint8_t* data, size_t size, CompiledGameLink* link, bool texturesOnDemand)
 {
     std::vector<uint8_t> copy(data, data + size);
@@ -59,10 +72,13 @@ void RunPasses(const uint8_t* data, size_t size, CompiledGameLink* link, bool te
     GR_Texture_SetCreateOnDemand(texturesOnDemand);
     GameLink_Set(link);
     g_GameHeader = GameHeader();
-    if (GameData_ReadHeader(copy.data(), uint32_t(size)) && GameData_ProcessChunks(copy.data(), uint32_t(size)) &&
-        link != nullptr)
-        PlaySteps();
+    if (GameData_ReadHeader(copy.data(), uint32_t(size)) && GameData_ProcessChunks(copy.data(), uint32_t(size))) {
+        MeasureFonts();
+        if (link != nullptr)
+            PlaySteps();
+    }
     // As the runner does: the tables go before the container they point into.
+    Font_Init();
     Game_FreeTables();
     GR_Texture_DeleteAll();
     GameData_Forget();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameDescription.h"
+#include "TextureFont.h"
 
 namespace {
 
@@ -123,6 +124,27 @@ vlpack::GameDescription Images()
     return game;
 }
 
+// A game with two texture fonts made from a Debian font file, one empty
+// font slot and a character map.
+vlpack::GameDescription Fonts()
+{
+    vlpack::GameDescription game = Small();
+    game.texturePages.clear();
+    game.textures.clear();
+    const char* file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    vlpack::Font menu = vlpack::MakeTextureFont(game, file, 12, vlpack::CodeRange(32, 127), "fnt_menu");
+    std::vector<uint16_t> codes = vlpack::CodeRange(32, 90);
+    codes.push_back(0x25AF);
+    vlpack::Font title = vlpack::MakeTextureFont(game, file, 20, codes, "fnt_title");
+    title.glyphs[0].kerning = {{65, -1}};
+    vlpack::Font empty;
+    empty.present = false;
+    game.fonts = {menu, empty, title};
+    game.fontCharMap.resize(256);
+    for (int i = 0; i < 256; ++i) game.fontCharMap[size_t(i)] = uint16_t(i < 128 ? i : 63);
+    return game;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,5 +198,6 @@ int main(int argc, char** argv)
     // obj_player's name: the first code entry's bytecode, its length word before it.
     PutWord(older, Word(older, objects + 4), Word(older, ChunkData(older, "CODE") + 4) + 8);
     WriteImage(folder, "name-in-old-code.win", older);
+    Write(folder, "fonts.win", Fonts());
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Platform/TBitmap.h"
@@ -13,20 +14,7 @@
 
 namespace {
 
-constexpr size_t kEntrySize = 22;
-
-int16_t EntryField(const uint8_t* entry, int index)
-{
-    int16_t value;
-    std::memcpy(&value, entry + index * 2, 2);
-    return value;
-}
-
-void SetEntryField(uint8_t* entry, int index, int32_t value)
-{
-    const int16_t v = int16_t(value);
-    std::memcpy(entry + index * 2, &v, 2);
-}
+constexpr float kDegreesToRadians = 3.1415927410125732f / 180.0f;
 
 } // namespace
 
@@ -39,7 +27,7 @@ void CBackground::Clear()
     delete m_bitmap;
     m_bitmap = nullptr;
     if (m_ownsEntry) {
-        TextureHandle_Forget(m_entry);
+        TextureHandle_Forget(reinterpret_cast<const uint8_t*>(m_entry));
         MemoryManager::Free(m_entry);
     }
     m_ownsEntry = false;
@@ -59,9 +47,10 @@ bool CBackground::LoadFromRecord(const GameChunk& chunk, uint32_t record, bool n
     m_preload = chunk.U32(record + 12) != 0;
     const uint32_t entry = chunk.U32(record + 16, "background entry");
     if (entry != 0) {
-        m_entry = chunk.Bytes(entry, kEntrySize, "background texture-page entry");
-        m_width = EntryField(m_entry, 8);
-        m_height = EntryField(m_entry, 9);
+        m_entry = reinterpret_cast<TexturePageEntry*>(
+            chunk.Bytes(entry, sizeof(TexturePageEntry), "background texture-page entry"));
+        m_width = m_entry->originalWidth;
+        m_height = m_entry->originalHeight;
     }
     if (newFormat && chunk.U32(record + 20, "tile-set format") >= 2) {
         chunk.Bytes(record, kBackgroundRecordSize, "tile-set record");
@@ -86,27 +75,81 @@ void CBackground::FreeTexture()
     m_textureId = -1;
 }
 
-const uint8_t* CBackground::BuildEntry()
+TexturePageEntry* CBackground::BuildEntry()
 {
     if (m_entry && !m_ownsEntry) return m_entry;
     if (m_ownsEntry) {
-        TextureHandle_Forget(m_entry);
+        TextureHandle_Forget(reinterpret_cast<const uint8_t*>(m_entry));
         MemoryManager::Free(m_entry);
         m_entry = nullptr;
         m_ownsEntry = false;
     }
     if (!m_bitmap) return nullptr;
-    m_entry = static_cast<uint8_t*>(MemoryManager::Alloc(kEntrySize, __FILE__, __LINE__, true));
+    m_entry = static_cast<TexturePageEntry*>(MemoryManager::Alloc(sizeof(TexturePageEntry), __FILE__, __LINE__, true));
     m_ownsEntry = true;
-    const int w = m_bitmap->GetWidth(), h = m_bitmap->GetHeight();
-    const int32_t fields[11] = {0, 0, w, h, 0, 0, w, h, w, h, m_textureId};
-    for (int i = 0; i < 11; ++i) SetEntryField(m_entry, i, fields[i]);
+    const int16_t w = int16_t(m_bitmap->GetWidth()), h = int16_t(m_bitmap->GetHeight());
+    *m_entry = TexturePageEntry{0, 0, w, h, 0, 0, w, h, w, h, int16_t(m_textureId)};
     return m_entry;
 }
 
 int64_t CBackground::GetTexture() const
 {
-    return m_entry ? TextureHandle_FromEntry(m_entry) : int64_t(m_textureId);
+    return m_entry ? TextureHandle_FromEntry(reinterpret_cast<const uint8_t*>(m_entry)) : int64_t(m_textureId);
+}
+
+void CBackground::DrawSimple(float x, float y)
+{
+    if (m_entry)
+        GR_TPE_Draw(m_entry, x, y);
+    else
+        GR_Texture_Draw(m_textureId, x, y);
+}
+
+void CBackground::DrawExt(float x, float y, float xScale, float yScale, float angle, uint32_t colour, float alpha)
+{
+    const float radians = angle * kDegreesToRadians;
+    if (m_entry)
+        GR_TPE_DrawExt(m_entry, 0.0f, 0.0f, x, y, xScale, yScale, radians, colour, alpha);
+    else
+        GR_Texture_DrawExt(m_textureId, 0.0f, 0.0f, x, y, xScale, yScale, radians, colour, alpha);
+}
+
+void CBackground::DrawStretched(float x, float y, float width, float height, uint32_t colour, float alpha)
+{
+    if (width <= 0.0f || height <= 0.0f || m_width <= 0 || m_height <= 0) return;
+    DrawExt(x, y, width / float(m_width), height / float(m_height), 0.0f, colour, alpha);
+}
+
+void CBackground::DrawPart(float left, float top, float width, float height, float x, float y, float xScale,
+                           float yScale, uint32_t colour, float alpha)
+{
+    if (m_entry)
+        GR_TPE_DrawPart(m_entry, left, top, width, height, x, y, xScale, yScale, 0.0f, colour, alpha);
+    else
+        GR_Texture_DrawPart(m_textureId, left, top, width, height, x, y, xScale, yScale, 0.0f, colour, alpha);
+}
+
+bool CBackground::DrawGeneral(float left, float top, float width, float height, float x, float y, float xScale,
+                              float yScale, float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3,
+                              uint32_t colour4, float alpha)
+{
+    const float radians = angle * kDegreesToRadians;
+    if (m_entry)
+        return GR_TPE_DrawGeneral(m_entry, left, top, width, height, x, y, xScale, yScale, radians, colour1, colour2,
+                                  colour3, colour4, alpha);
+    return GR_Texture_DrawGeneral(m_textureId, left, top, width, height, x, y, xScale, yScale, radians, colour1,
+                                  colour2, colour3, colour4, alpha);
+}
+
+void CBackground::DrawTiled(float x, float y, float xScale, float yScale, bool tileX, bool tileY, float areaLeft,
+                            float areaTop, float areaWidth, float areaHeight, uint32_t colour, float alpha)
+{
+    if (m_entry)
+        GR_TPE_DrawTiled(m_entry, 0.0f, 0.0f, x, y, xScale, yScale, tileX, tileY, areaLeft, areaTop, areaWidth,
+                         areaHeight, colour, alpha);
+    else
+        GR_Texture_DrawTiled(m_textureId, 0.0f, 0.0f, x, y, xScale, yScale, tileX, tileY, areaLeft, areaTop, areaWidth,
+                             areaHeight, colour, alpha);
 }
 
 void CBackground::CreateFromBitmap(const TBitmap& image, bool transparent, bool smooth, bool preload, bool keepAlpha)

@@ -9,6 +9,7 @@
 
 class TBitmap;
 struct GameChunk;
+struct TexturePageEntry;
 
 constexpr uint32_t kBackgroundRecordSize = 68;
 
@@ -39,11 +40,11 @@ public:
     void CreateTexture();
     void FreeTexture();
     // The entry drawn: the container's entry, or an owned one over the bitmap.
-    const uint8_t* BuildEntry();
+    TexturePageEntry* BuildEntry();
 
     // The entry's address when there is one, else the texture id.
     int64_t GetTexture() const;
-    const uint8_t* GetEntry() const { return m_entry; }
+    TexturePageEntry* GetEntry() const { return m_entry; }
     int32_t GetTextureId() const { return m_textureId; }
     const CBitmap32* GetBitmap() const { return m_bitmap; }
     int GetWidth() const { return m_width; }
@@ -51,6 +52,19 @@ public:
     bool GetTransparent() const { return m_transparent; }
     bool GetSmooth() const { return m_smooth; }
     bool GetPreload() const { return m_preload; }
+
+    // Drawing through the entry when there is one, else the texture id; never
+    // culled. Angles in degrees.
+    void DrawSimple(float x, float y);
+    void DrawExt(float x, float y, float xScale, float yScale, float angle, uint32_t colour, float alpha);
+    // Nothing when a target size or the image size is 0 or less.
+    void DrawStretched(float x, float y, float width, float height, uint32_t colour, float alpha);
+    void DrawPart(float left, float top, float width, float height, float x, float y, float xScale, float yScale,
+                  uint32_t colour, float alpha);
+    bool DrawGeneral(float left, float top, float width, float height, float x, float y, float xScale, float yScale,
+                     float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4, float alpha);
+    void DrawTiled(float x, float y, float xScale, float yScale, bool tileX, bool tileY, float areaLeft, float areaTop,
+                   float areaWidth, float areaHeight, uint32_t colour, float alpha);
 
     // Tile-set words of new-format records: tile width, tile height, border x,
     // border y, columns, then words 6 to 9.
@@ -62,6 +76,6 @@ private:
     bool m_transparent = false, m_smooth = false, m_preload = false;
     int32_t m_textureId = -1;
     CBitmap32* m_bitmap = nullptr;
-    uint8_t* m_entry = nullptr;
+    TexturePageEntry* m_entry = nullptr;
     bool m_ownsEntry = false;
 };

@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/GameData.h"
+#include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Runner/PendingSubsystems.h"
 
 namespace {
@@ -255,20 +256,33 @@ bool GR_Texture_DrawTiled(int id, float xOrigin, float yOrigin, float x, float y
     return true;
 }
 
+// The most common draw of all (sprites and text glyphs): written straight into the batch.
 bool GR_TPE_Draw(TexturePageEntry* e, float x, float y)
 {
     const TextureRecord* r = EntryRecord(e);
     if (!r)
         return false;
     FixCrop(e);
+    const uint32_t colour = ColourAlpha_ToARGB(0xFFFFFF, Draw_GetAlpha());
+    if (g_cornerId) {
+        const float left = x + e->xOffset, top = y + e->yOffset;
+        const Quad q = Place(left, top, 0.0f, 0.0f, e->cropWidth, e->cropHeight, 0.0f, 1.0f);
+        const EntryUV uv = EntryCoordinates(e, r);
+        WriteQuad(r->native, q, uv.u0, uv.v0, uv.u1, uv.v1, colour, true);
+        return true;
+    }
+    // Allocated before the corners are worked out, so that nothing is kept across the call.
+    auto* v = static_cast<VertexTex*>(GR_D3D_AllocVerts(PRIM_TRIANGLELIST, r->native, 24, 6));
     const float left = x + e->xOffset, top = y + e->yOffset;
-    Quad q;
-    q.x[0] = q.x[3] = left;
-    q.x[1] = q.x[2] = left + e->cropWidth;
-    q.y[0] = q.y[1] = top;
-    q.y[2] = q.y[3] = top + e->cropHeight;
+    const float right = left + e->cropWidth, bottom = top + e->cropHeight;
     const EntryUV uv = EntryCoordinates(e, r);
-    WriteQuad(r->native, q, uv.u0, uv.v0, uv.u1, uv.v1, ColourAlpha_ToARGB(0xFFFFFF, Draw_GetAlpha()), g_cornerId);
+    const float z = g_RenderShadows.depth2D;
+    v[0] = VertexTex{left, top, z, colour, uv.u0, uv.v0};
+    v[1] = VertexTex{right, top, z, colour, uv.u1, uv.v0};
+    v[2] = VertexTex{right, bottom, z, colour, uv.u1, uv.v1};
+    v[3] = v[2];
+    v[4] = VertexTex{left, bottom, z, colour, uv.u0, uv.v1};
+    v[5] = v[0];
     return true;
 }
 

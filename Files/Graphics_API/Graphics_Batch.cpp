@@ -347,18 +347,23 @@ void* GR_D3D_AllocVerts(int type, NativeTexture* texture, int format, int n)
 {
     VertexBatch& b = g_b.batch;
     n = std::max(n, 0);
+    // The common case first: the open batch grows.
     if (texture == b.texture && type == b.type && format == b.format && !b.noExtend && !g_GPUState.AnyDirty()) {
-        if (b.inBlock) {
-            if (uint64_t(g_b.blockCount + int64_t(n)) * uint64_t(b.stride) <= g_b.blockCapacity) {
-                uint8_t* p = g_b.block + size_t(b.stride) * size_t(g_b.blockCount);
-                g_b.blockCount += n;
-                return p;
-            }
-        } else if (NativeVertexBuffer* vb = b.current) {
-            const int64_t used = vb->used;
-            if (used + n <= vb->capacity &&
-                (!(vb->flags & VertexBuffer_ByteCounted) || used + int64_t(n) * b.stride <= vb->capacity))
+        if (NativeVertexBuffer* vb = b.current) {
+            if (vb->flags & VertexBuffer_ByteCounted) {
+                const int64_t bytes = int64_t(n) * b.stride;
+                if (vb->used + bytes <= vb->capacity) {
+                    uint8_t* p = b.writeBase + (vb->used - vb->lockStart);
+                    vb->used += int32_t(bytes);
+                    return p;
+                }
+            } else if (int64_t(vb->used) + n <= vb->capacity) {
                 return ExtendAt(n);
+            }
+        } else if (b.inBlock && uint64_t(g_b.blockCount + int64_t(n)) * uint64_t(b.stride) <= g_b.blockCapacity) {
+            uint8_t* p = g_b.block + size_t(b.stride) * size_t(g_b.blockCount);
+            g_b.blockCount += n;
+            return p;
         }
     }
     GraphicsFlush();

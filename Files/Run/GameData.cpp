@@ -8,6 +8,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/LoadBudget.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Code/Code_Load.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Font/Font_Main.h"
@@ -85,6 +86,7 @@ void Header_ReadFirst(const GameChunk& chunk)
     if (v >= 8) {
         h.defaultWidth = h.windowWidth = chunk.Word(60, "window width");
         h.defaultHeight = h.windowHeight = chunk.Word(64, "window height");
+        AppSurface_Init(int32_t(h.windowWidth), int32_t(h.windowHeight));
         infoFlags = chunk.Word(68, "info flags");
         h.objectMode = (infoFlags & 0x8000) != 0;
         if (g_GameDataSettings.inAWindow) infoFlags &= ~1u;
@@ -378,7 +380,6 @@ void TXTR_Load(const GameChunk& chunk)
     GameDataList list = chunk.ChunkList("texture list");
     uint32_t entrySize = g_GameHeader.newFormat ? 12 : 8;
     uint32_t imageField = entrySize - 4;
-    GR_Texture_FreeAll();
     std::vector<int> ids(list.count, -1);
     for (uint32_t i = 0; i < list.count; ++i) {
         uint32_t at = chunk.Record(list, i, entrySize, "texture entry");

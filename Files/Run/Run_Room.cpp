@@ -2,6 +2,8 @@
 
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_Camera.h"
+#include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_ErrorReport.h"
@@ -13,7 +15,9 @@
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_ObjectLists.h"
 #include "Files/Event/Event_Perform.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Graphics/Graphics_Text.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -144,6 +148,8 @@ void Room_Start(int32_t n, bool first)
         room->Assign(Room_Get(n), true);
         Room_SetCurrent(room, n);
     }
+    if (g_GameHeader.newFormat) g_CameraManager.CreateScriptInstance();
+    Room_SetWindowSize();
 
     for (CInstance* carried : g_carried) {
         CInstance* held = Instance_FindById(carried->id);
@@ -205,6 +211,7 @@ void Room_Start(int32_t n, bool first)
 
 void Room_End(bool gameEnds)
 {
+    if (g_GameHeader.newFormat) g_CameraManager.DeleteScriptInstance();
     CRoom* room = Room_Current();
     if (!room)
         return;
@@ -276,6 +283,7 @@ void Game_End()
     Collision_FreeTree();
     GC_Collect();
     g_GPUState.Reset();
+    Text_ResetState();
 }
 
 void Run_Init()
@@ -322,6 +330,9 @@ void Runner_Shutdown()
     Variable_FreeTables();
     Variable_FreeBuiltins();
     OBObjectBase::ClearFreeList();
+    // Texture fonts use their records' texture-page entries in the game data.
+    Font_Shutdown();
+    Draw_FreeDefaultFont();
     Runner_FreeGameData();
     g_Profiler.Free();
 }

@@ -20,6 +20,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_SaveLoad.h"
 #include "Files/Base/Random.h"
+#include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Device.h"

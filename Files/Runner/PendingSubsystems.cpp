@@ -9,17 +9,7 @@
 void Platform_DrawSplash(int) {}
 
 void Sprite_InitTextures() {}
-void Font_InitTextures() {}
 void Camera_RegisterFunctions() {}
-void DrawRoom() {}
-// Until the cameras exist the default camera's view area is the device's view area.
-void Camera_SetViewArea(float x, float y, float width, float height, float angle)
-{
-    GR_D3D_SetViewArea(x, y, width, height, angle);
-}
-bool Camera_ActiveIs2D() { return true; }
-bool Room_DrawingGUI() { return false; }
-void GUI_SetProjection() {}
 
 void Physics_InstallAssertHook() {}
 void Particle_Init() {}

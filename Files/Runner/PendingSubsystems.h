@@ -16,16 +16,7 @@ void Platform_DrawSplash(int step);
 
 // Sprites, backgrounds, fonts, views and room drawing.
 void Sprite_InitTextures();
-void Font_InitTextures();
 void Camera_RegisterFunctions();
-void DrawRoom();
-// The view area through the default camera (new-format games' surface targets).
-void Camera_SetViewArea(float x, float y, float width, float height, float angle);
-// The active camera draws in 2D (tiled texture-page entries of new-format games).
-bool Camera_ActiveIs2D();
-// Room drawing is inside its Draw GUI events, and the GUI pass's projection.
-bool Room_DrawingGUI();
-void GUI_SetProjection();
 
 // Physics, particles.
 void Physics_InstallAssertHook();

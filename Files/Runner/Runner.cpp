@@ -4,6 +4,7 @@
 #include "Files/Base/Thread.h"
 #include "Files/Base/Timing.h"
 #include "Files/Debug/Debug_Profiler.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/GameFile.h"

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Base/UsagePing.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Execute.h"
@@ -69,7 +72,6 @@ int FindSprite(const char* name) { return GameData_FindNamedRecord(Sprite_Record
 int FindSound(const char* name) { return GameData_FindNamedRecord(Sound_Records(), name); }
 int FindAudio(const char* name) { return Audio_Find(name); }
 int FindBackground(const char* name) { return Background_Find(name); }
-int FindFont(const char* name) { return GameData_FindNamedRecord(Font_Records(), name); }
 int FindShader(const char* name) { return GameData_FindNamedRecord(Shader_Records(), name); }
 
 void CreateGlobalObject()
@@ -101,7 +103,7 @@ void Runner_ConnectHooks()
     Constant_SetAssetFinder(ASSET_AUDIO, FindAudio);
     Constant_SetAssetFinder(ASSET_BACKGROUND, FindBackground);
     Constant_SetAssetFinder(ASSET_PATH, Path_Find);
-    Constant_SetAssetFinder(ASSET_FONT, FindFont);
+    Constant_SetAssetFinder(ASSET_FONT, Font_Find);
     Constant_SetAssetFinder(ASSET_TIMELINE, TimeLine_Find);
     Constant_SetAssetFinder(ASSET_SCRIPT, Script_Find);
     Constant_SetAssetFinder(ASSET_ROOM, Room_Find);
@@ -113,6 +115,7 @@ void Runner_ConnectHooks()
     g_GameDataHooks.setupObjectMode = [] { GC_SetObjectMode(true); };
 
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+    RoomDraw_ConnectHooks();
 }
 
 std::vector<std::string> Runner_MissingHooks()
@@ -127,6 +130,10 @@ std::vector<std::string> Runner_MissingHooks()
         {"global object of the container reader", g_GameDataHooks.createGlobalObject != nullptr},
         {"object mode of the container reader", g_GameDataHooks.setupObjectMode != nullptr},
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
+        {"cameras of the container reader", g_GameDataHooks.resetCameras != nullptr},
+        {"room drawing of the built-in variables",
+         g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},
+        {"camera matrices of the mouse mapping", g_WindowMapping.cameraMatrix != nullptr},
         {"bounding boxes of instances", g_InstanceServices.computeBoundingBox != nullptr},
         {"collision tracking of instances",
          g_InstanceServices.collisionMarkDirty != nullptr && g_InstanceServices.collisionRemove != nullptr},

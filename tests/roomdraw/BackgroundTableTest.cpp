@@ -104,7 +104,7 @@ TEST_F(BackgroundTableTest, AnEntryOutsideTheContainerRefusesIt)
     // The first BGND record's entry field.
     std::vector<uint8_t>& image = packed.container;
     size_t at = 8;
-    uint32_t tag, length, data = 0;
+    uint32_t tag = 0, length = 0, data = 0;
     while (at + 8 <= image.size()) {
         std::memcpy(&tag, &image[at], 4);
         std::memcpy(&length, &image[at + 4], 4);

@@ -289,6 +289,52 @@ void DumpBackgrounds(const GameChunk& c, const Context& ctx, std::ostream& out)
     });
 }
 
+// Font records with their glyphs, then the character map where it differs
+// from the index itself.
+void DumpFonts(const GameChunk& c, std::ostream& out)
+{
+    EachRecord(c, c.ChunkList(), 44, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
+        float scaleX, scaleY;
+        std::memcpy(&scaleX, c.Bytes(at + 32, 4), 4);
+        std::memcpy(&scaleY, c.Bytes(at + 36, 4), 4);
+        uint32_t entry = c.U32(at + 28);
+        out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " face " << Quote(c.String(c.U32(at + 4)))
+            << " size " << int32_t(c.U32(at + 8)) << " bold " << (c.U32(at + 12) != 0) << " italic "
+            << (c.U32(at + 16) != 0) << " range " << c.U16(at + 20) << ".." << c.U32(at + 24) << " charset "
+            << int(*c.Bytes(at + 22, 1)) << " antialias " << int(*c.Bytes(at + 23, 1)) << " scale " << scaleX << ","
+            << scaleY << " page " << PageEntry(c, entry) << "\n";
+        GameDataList glyphs = c.List(at + 40, "font glyph list");
+        for (uint32_t g = 0; g < glyphs.count; ++g) {
+            uint32_t ga = c.Record(glyphs, g, 16, "font glyph");
+            if (ga == 0) {
+                out << "    glyph (missing)\n";
+                continue;
+            }
+            uint16_t k = c.U16(ga + 14);
+            out << "    glyph " << c.U16(ga) << " at " << int16_t(c.U16(ga + 2)) << "," << int16_t(c.U16(ga + 4)) << " "
+                << int16_t(c.U16(ga + 6)) << "x" << int16_t(c.U16(ga + 8)) << " shift " << int16_t(c.U16(ga + 10))
+                << " offset " << int16_t(c.U16(ga + 12));
+            for (uint32_t p = 0; p < k; ++p)
+                out << " kern " << c.U16(ga + 16 + p * 4) << ":" << int16_t(c.U16(ga + 18 + p * 4));
+            out << "\n";
+        }
+    });
+    if (c.length < 512) {
+        out << "  no character map\n";
+        return;
+    }
+    out << "  character map:";
+    bool identity = true;
+    for (uint32_t k = 0; k < 256; ++k) {
+        uint16_t code = c.U16(uint64_t(c.End()) - 512 + k * 2);
+        if (code != k) {
+            out << " " << k << "->" << code;
+            identity = false;
+        }
+    }
+    out << (identity ? " each index itself\n" : "\n");
+}
+
 void DumpSounds(const GameChunk& c, std::ostream& out)
 {
     EachRecord(c, c.ChunkList(), 36, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
@@ -384,6 +430,7 @@ bool Dump(std::vector<uint8_t> container, std::ostream& out)
             case GameChunk_Tag("SPRT"): DumpSprites(c, ctx, out); break;
             case GameChunk_Tag("BGND"): DumpBackgrounds(c, ctx, out); break;
             case GameChunk_Tag("SOND"): DumpSounds(c, out); break;
+            case GameChunk_Tag("FONT"): DumpFonts(c, out); break;
             case GameChunk_Tag("AUDO"): DumpAudio(c, out); break;
             case GameChunk_Tag("TPAG"): DumpTexturePages(c, out); break;
             case GameChunk_Tag("TXTR"): DumpTextures(c, ctx, out); break;

@@ -209,6 +209,30 @@ struct Background {
     std::vector<int32_t> tileSet;
 };
 
+// A font record (FONT) of a texture font: its glyphs lie on one
+// texture-page entry, each glyph's rectangle relative to the entry.
+struct FontGlyph {
+    uint16_t code = 0;
+    int16_t x = 0, y = 0, width = 0, height = 0;
+    int16_t shift = 0;  // advance of the pen
+    int16_t offset = 0; // x distance from the pen to the glyph's left edge
+    std::vector<std::pair<int16_t, int16_t>> kerning; // other character, amount
+};
+struct Font {
+    bool present = true; // false: an empty slot (record offset 0)
+    std::string name;
+    std::string faceName;
+    int32_t size = 12;
+    bool bold = false, italic = false;
+    uint16_t first = 32;
+    uint8_t charset = 0;
+    uint8_t antialias = 0; // anti-alias level + 1; 0: not given
+    uint32_t last = 127;
+    int32_t pageEntry = -1; // texture-page entry index; -1: none
+    float scaleX = 1.0f, scaleY = 1.0f;
+    std::vector<FontGlyph> glyphs; // written in this order (readers expect ascending codes)
+};
+
 struct TexturePage {
     uint16_t x = 0, y = 0, width = 0, height = 0, offsetX = 0, offsetY = 0, cropWidth = 0, cropHeight = 0,
              fullWidth = 0, fullHeight = 0;
@@ -278,6 +302,10 @@ struct GameDescription {
     std::vector<Sound> sounds;   // SOND chunk, written when not empty
     std::vector<std::string> audioGroups; // AGRP chunk (group names), written when sounds are
     std::vector<std::vector<uint8_t>> audioFiles; // AUDO entries (WAV or Ogg images), written when not empty
+    std::vector<Font> fonts; // FONT chunk, written when not empty
+    // The FONT chunk's character map: the code each 8-bit index stands for
+    // (empty: every index itself).
+    std::vector<uint16_t> fontCharMap;
     std::vector<TexturePage> texturePages;
     std::vector<Texture> textures;
     std::vector<std::string> strings; // extra STRG entries

@@ -417,6 +417,50 @@ void WriteBackgrounds(ContainerWriter& w, const GameDescription& game, EntryFiel
     w.EndChunk();
 }
 
+void WriteFonts(ContainerWriter& w, const GameDescription& game, EntryFields& entries)
+{
+    if (game.fonts.empty()) return;
+    if (!game.fontCharMap.empty() && game.fontCharMap.size() != 256)
+        throw std::invalid_argument("the font character map holds 256 codes");
+    w.BeginChunk("FONT");
+    uint32_t list = w.ListHeader(uint32_t(game.fonts.size()));
+    for (size_t i = 0; i < game.fonts.size(); ++i) {
+        const Font& f = game.fonts[i];
+        if (!f.present) {
+            w.Patch(list + uint32_t(i) * 4, 0);
+            continue;
+        }
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(f.name);
+        w.String(f.faceName);
+        w.S32(f.size);
+        w.U32(f.bold), w.U32(f.italic);
+        w.U16(f.first);
+        w.U8(f.charset), w.U8(f.antialias);
+        w.U32(f.last);
+        if (f.pageEntry >= 0) {
+            if (size_t(f.pageEntry) >= game.texturePages.size())
+                throw std::invalid_argument("font " + f.name + " names a texture-page entry that does not exist");
+            entries.fields.emplace_back(w.Reserve(), f.pageEntry);
+        } else {
+            w.U32(0);
+        }
+        w.F32(f.scaleX), w.F32(f.scaleY);
+        uint32_t glyphs = w.ListHeader(uint32_t(f.glyphs.size()));
+        for (size_t g = 0; g < f.glyphs.size(); ++g) {
+            const FontGlyph& glyph = f.glyphs[g];
+            w.Patch(glyphs + uint32_t(g) * 4, w.Position());
+            w.U16(glyph.code);
+            for (int16_t v : {glyph.x, glyph.y, glyph.width, glyph.height, glyph.shift, glyph.offset})
+                w.U16(uint16_t(v));
+            w.U16(uint16_t(glyph.kerning.size()));
+            for (const auto& [other, amount] : glyph.kerning) w.U16(uint16_t(other)), w.U16(uint16_t(amount));
+        }
+    }
+    for (int c = 0; c < 256; ++c) w.U16(game.fontCharMap.empty() ? uint16_t(c) : game.fontCharMap[size_t(c)]);
+    w.EndChunk();
+}
+
 void WriteSounds(ContainerWriter& w, const GameDescription& game)
 {
     if (game.sounds.empty()) return;
@@ -618,6 +662,7 @@ PackResult Pack(const GameDescription& game, PackCheck check)
     std::vector<uint32_t> globFields;
     for (size_t i = 0; i < game.globalInitCode.size(); ++i) globFields.push_back(w.Reserve());
     w.EndChunk();
+    WriteFonts(w, game, entries);
     WriteObjects(w, game, table);
     WriteRooms(w, game, table);
     for (size_t i = 0; i < game.globalInitCode.size(); ++i) w.Patch(globFields[i], uint32_t(table.Add(game.globalInitCode[i])));

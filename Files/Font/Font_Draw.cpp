@@ -1,0 +1,143 @@
+// Drawing one line of text with a font: one textured quad per glyph through
+// the vertex batcher, so a line is one batch while its texture stays.
+#include <cmath>
+
+#include "Files/Font/Font_Class.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics/Graphics_TextureDraw.h"
+#include "Files/Graphics_API/GPUState.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+
+// The device colour 0xAARRGGBB of a script colour: the alpha byte is OR-ed
+// onto an alpha the colour already carries.
+uint32_t DeviceColour(uint32_t colour, float alpha) { return ColourAlpha_ToARGB(colour, alpha) | (colour & 0xFF000000u); }
+
+} // namespace
+
+int CFontVL::DrawTexture(int* pageX, int* pageY) const
+{
+    *pageX = *pageY = 0;
+    int id = ownTexture_;
+    if (pageEntry_) {
+        const auto* entry = reinterpret_cast<const TexturePageEntry*>(pageEntry_);
+        *pageX = entry->x;
+        *pageY = entry->y;
+        id = entry->textureId;
+    }
+    return GR_Texture_Exists(id) ? id : -1;
+}
+
+// The glyphs of one line. Rotated: the quads turn about the pen, which moves
+// along the angle. edge moves the quads outward (top-left corners up and
+// left, the others down and right) and the texture coordinates with them.
+// colours(t, h, corners) gives the four device colours of a glyph whose
+// shifts before it sum to t and whose own shift is h.
+template <class Colours>
+void CFontVL::DrawGlyphs(float x, float y, const uint16_t* text, const GlyphRun& run, Colours colours)
+{
+    int pageX, pageY;
+    int id = DrawTexture(&pageX, &pageY);
+    const TextureRecord* record = id >= 0 ? GR_Texture_Get(id) : nullptr;
+    const float o = run.edge;
+    const float theta = run.angle * kDegreesToRadians;
+    const float s = run.rotated ? std::sin(theta) : 0.0f, c = run.rotated ? std::cos(theta) : 1.0f;
+    const bool cornerIds = GR_Texture_GetCornerId();
+    float px = x, py = y;
+    int shifts = 0; // unscaled, for the colour blend
+    for (; text && *text; ++text) {
+        FontGlyph* g = GetGlyph(*text);
+        if (!g)
+            continue;
+        const float advance = float(g->shift) * (run.penScaled ? run.xscale : 1.0f);
+        // Without a texture the plain draws skip the glyph, the colour draws only move the pen.
+        bool cached = !(fileFont_ && g->x < 0);
+        if (record && record->native && cached) {
+            float w = float(g->width) * run.xscale, h = float(g->height) * run.yscale;
+            float q[8];
+            if (run.rotated) {
+                float x0 = px + float(g->offset) * run.xscale * c, y0 = py - float(g->offset) * run.xscale * s;
+                q[0] = x0 - o, q[1] = y0 - o;
+                q[2] = x0 + w * c - o, q[3] = y0 - w * s - o;
+                q[4] = x0 + w * c + h * s + o, q[5] = y0 - w * s + h * c + o;
+                q[6] = x0 + h * s + o, q[7] = y0 + h * c + o;
+            } else {
+                float left = float(g->offset) * run.xscale + px;
+                q[0] = left - o, q[1] = py - o;
+                q[2] = left + w + o, q[3] = py - o;
+                q[4] = left + w + o, q[5] = py + h + o;
+                q[6] = left - o, q[7] = py + h + o;
+            }
+            // Texture coordinates move outward with the edge only on a page entry.
+            float te = pageEntry_ ? o : 0.0f;
+            float u0 = (float(pageX + g->x) - te) * record->texelWidth;
+            float u1 = (float(pageX + g->x + g->width) + te) * record->texelWidth;
+            float v0 = (float(pageY + g->y) - te) * record->texelHeight;
+            float v1 = (float(pageY + g->y + g->height) + te) * record->texelHeight;
+            uint32_t corner[4];
+            colours(shifts, g->shift, corner);
+            if (cornerIds) {
+                corner[0] &= ~0x00010001u;
+                corner[1] = (corner[1] & ~0x00010001u) | 0x00000001u;
+                corner[2] = (corner[2] & ~0x00010001u) | 0x00010000u;
+                corner[3] |= 0x00010001u;
+            }
+            GR_D3D_DrawQuad(record->native, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], u0, v0, u1, v1, corner[0],
+                            corner[1], corner[2], corner[3]);
+        } else if (!run.colourForm) {
+            continue;
+        }
+        shifts += g->shift;
+        px += advance * c;
+        py -= advance * s;
+    }
+}
+
+void CFontVL::DrawString(float x, float y, const uint16_t* text, uint32_t colour, float alpha)
+{
+    GlyphRun run{scaleX_, scaleY_, 0.0f, false, edgeOffset_, true, false};
+    uint32_t device = DeviceColour(colour, alpha);
+    DrawGlyphs(x, y, text, run, [device](int, int, uint32_t* corner) {
+        corner[0] = corner[1] = corner[2] = corner[3] = device;
+    });
+}
+
+void CFontVL::DrawStringTransformed(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
+                                    uint32_t colour, float alpha)
+{
+    GlyphRun run{xscale, yscale, angle, std::fabs(angle) >= 0.001f, edgeOffset_, true, false};
+    uint32_t device = DeviceColour(colour, alpha);
+    DrawGlyphs(x, y, text, run, [device](int, int, uint32_t* corner) {
+        corner[0] = corner[1] = corner[2] = corner[3] = device;
+    });
+}
+
+// The top edge runs from c1 to c2 and the bottom edge from c4 to c3 across the whole line.
+void CFontVL::DrawColoured(float x, float y, const uint16_t* text, const GlyphRun& run, uint32_t c1, uint32_t c2,
+                           uint32_t c3, uint32_t c4, float alpha)
+{
+    const float width = float(StringWidth(text));
+    // A line whose shifts sum to 0 takes the left colours.
+    auto amount = [width](int t) { return width != 0.0f ? float(t) / width : 0.0f; };
+    DrawGlyphs(x, y, text, run, [&](int t, int h, uint32_t* corner) {
+        corner[0] = DeviceColour(Colour_Merge(c1, c2, amount(t)), alpha);
+        corner[1] = DeviceColour(Colour_Merge(c1, c2, amount(t + h)), alpha);
+        corner[2] = DeviceColour(Colour_Merge(c4, c3, amount(t + h)), alpha);
+        corner[3] = DeviceColour(Colour_Merge(c4, c3, amount(t)), alpha);
+    });
+}
+
+void CFontVL::DrawStringColour(float x, float y, const uint16_t* text, uint32_t c1, uint32_t c2, uint32_t c3,
+                               uint32_t c4, float alpha)
+{
+    DrawColoured(x, y, text, GlyphRun{scaleX_, scaleY_, 0.0f, false, 0.0f, false, true}, c1, c2, c3, c4, alpha);
+}
+
+void CFontVL::DrawStringTransformedColour(float x, float y, const uint16_t* text, float xscale, float yscale,
+                                          float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha)
+{
+    DrawColoured(x, y, text, GlyphRun{xscale, yscale, angle, true, 0.0f, true, true}, c1, c2, c3, c4, alpha);
+}

@@ -1,0 +1,424 @@
+#include "Files/Graphics/Graphics_RoomDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Files/Background/Background_Class.h"
+#include "Files/Background/Background_Main.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Debug/Debug_Profiler.h"
+#include "Files/Event/Event_Perform.h"
+#include "Files/Graphics/Graphics_Camera.h"
+#include "Files/Graphics/Graphics_Draw.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_ViewUpdate.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_View.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/GameData.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+AppSurfaceState g_AppSurface;
+int32_t g_CurrentView = 0;
+CInstance* g_DrawingInstance = nullptr;
+
+namespace {
+
+constexpr int kEventDraw = 8;
+bool s_viewTarget = false;
+bool s_drawingGui = false;
+
+// A profiler section open for the scope.
+struct ProfileSection {
+    explicit ProfileSection(uint32_t mark)
+    {
+        if (g_ProfilerActive) g_Profiler.BeginMark(PROFILE_KIND_ENGINE, mark);
+    }
+    ~ProfileSection()
+    {
+        if (g_ProfilerActive) g_Profiler.EndMark();
+    }
+};
+
+bool Drawable(const CInstance* instance)
+{
+    return !instance->markedForDeletion && !instance->deactivated && instance->visible;
+}
+
+// Drawing order: greatest depth first, equal depths oldest first. The room's
+// list is kept in ascending depth with equal depths in insertion order, so
+// the walk goes backwards run by run and forwards inside a run.
+CInstance* RunStart(CInstance* instance)
+{
+    while (instance && instance->previous && instance->previous->sortDepth == instance->sortDepth)
+        instance = instance->previous;
+    return instance;
+}
+
+CInstance* FirstToDraw(const RoomInstances* lists) { return lists ? RunStart(lists->active.tail) : nullptr; }
+
+CInstance* NextToDraw(CInstance* instance)
+{
+    if (instance->next && instance->next->sortDepth == instance->sortDepth) return instance->next;
+    return RunStart(RunStart(instance)->previous);
+}
+
+void StoreRect(const DrawRect& rect)
+{
+    g_View.bounds = ViewBounds{rect.left, rect.top, rect.right, rect.bottom};
+    GR_D3D_InvalidateViewBounds();
+}
+
+DrawRect CurrentBounds()
+{
+    const ViewBounds& b = GR_D3D_GetViewBounds();
+    return DrawRect{b.left, b.top, b.right, b.bottom};
+}
+
+void SetDepth(float depth) { GR_D3D_SetDepth(std::min(depth, 11000.0f)); }
+
+// The backgrounds (foreground slots or the others) tiled over the rect.
+void DrawBackgrounds(const CRoom* room, const DrawRect& rect, bool foreground)
+{
+    for (const RoomBackground* slot : room->backgrounds) {
+        if (!slot->visible || slot->foreground != foreground) continue;
+        CBackground* background = Background_Get(slot->index);
+        if (!background) continue;
+        background->DrawTiled(slot->x, slot->y, slot->xscale, slot->yscale, slot->tileX, slot->tileY, float(rect.left),
+                              float(rect.top), float(rect.right - rect.left), float(rect.bottom - rect.top),
+                              uint32_t(slot->blend), slot->alpha);
+    }
+}
+
+void DrawTile(const RoomTile& tile, const DrawRect& rect)
+{
+    CBackground* background = Background_Get(tile.background);
+    if (!background) return;
+    const float x2 = tile.x + float(tile.width) * tile.xscale, y2 = tile.y + float(tile.height) * tile.yscale;
+    const float minX = std::min(tile.x, x2), maxX = std::max(tile.x, x2);
+    const float minY = std::min(tile.y, y2), maxY = std::max(tile.y, y2);
+    if (float(rect.right) >= minX && float(rect.bottom) >= minY && maxX >= float(rect.left) && maxY >= float(rect.top))
+        background->DrawPart(float(tile.sourceX), float(tile.sourceY), float(tile.width), float(tile.height), tile.x,
+                             tile.y, tile.xscale, tile.yscale, uint32_t(tile.blend), tile.alpha);
+}
+
+void ClearWithWindowColour() { Draw_Clear(GR_Window_GetColour()); }
+
+} // namespace
+
+bool Room_DrawingGUI() { return s_drawingGui; }
+
+void AppSurface_Init(int32_t width, int32_t height)
+{
+    g_AppSurface.requestedWidth = width;
+    g_AppSurface.requestedHeight = height;
+}
+
+void DrawInstance(CInstance* instance)
+{
+    if (!Drawable(instance)) return;
+    if (instance->objectDef && instance->objectDef->HasEvent(kEventDraw, DRAW_EVENT_DRAW)) {
+        g_DrawingInstance = instance;
+        PerformInstanceEvent(instance, instance, kEventDraw, DRAW_EVENT_DRAW);
+        g_DrawingInstance = nullptr;
+    }
+}
+
+bool Draw_PerformEventClearing(const DrawRect& rect, int type, int subtype, bool clear)
+{
+    StoreRect(rect);
+    bool cleared = false;
+    for (CInstance* instance = FirstToDraw(Instance_RoomLists()); instance; instance = NextToDraw(instance)) {
+        if (Drawable(instance) && instance->objectDef && instance->objectDef->HasEvent(type, subtype)) {
+            if (clear && !cleared) {
+                ClearWithWindowColour();
+                cleared = true;
+            }
+            PerformInstanceEvent(instance, instance, type, subtype);
+        }
+    }
+    return cleared;
+}
+
+void Draw_PerformEvent(const DrawRect& rect, int type, int subtype)
+{
+    Draw_PerformEventClearing(rect, type, subtype, false);
+}
+
+void Room_DrawInstances()
+{
+    const bool threeD = g_RenderShadows.threeDMode != 0;
+    for (CInstance* instance = FirstToDraw(Instance_RoomLists()); instance; instance = NextToDraw(instance)) {
+        if (!Drawable(instance)) continue;
+        if (threeD) SetDepth(instance->depth);
+        DrawInstance(instance);
+    }
+}
+
+void Room_DrawByDepth(const DrawRect& rect)
+{
+    CRoom* room = Room_Current();
+    CInstance* instance = FirstToDraw(Instance_RoomLists());
+    int tile = 0;
+    for (;;) {
+        while (instance && !Drawable(instance)) instance = NextToDraw(instance);
+        while (tile < room->TileCount() && !room->Tile(tile).visible) ++tile;
+        const bool tileLeft = tile < room->TileCount();
+        if (!instance && !tileLeft) break;
+        // An instance at a tile's depth draws first, so the tile covers it.
+        if (instance && (!tileLeft || room->Tile(tile).depth <= instance->depth)) {
+            SetDepth(instance->depth);
+            DrawInstance(instance);
+            instance = NextToDraw(instance);
+        } else {
+            const RoomTile& t = room->Tile(tile);
+            SetDepth(t.depth);
+            DrawTile(t, rect);
+            ++tile;
+        }
+    }
+    GraphicsFlush();
+}
+
+void DrawTheRoom(const DrawRect& rect)
+{
+    ProfileSection section(PROFILE_MARK_DRAW_THE_ROOM);
+    CRoom* room = Room_Current();
+    StoreRect(rect);
+    uint32_t flags = 0, colour = 0;
+    if (g_RenderShadows.threeDMode || g_GameHeader.newFormat) flags = 2 | 4;
+    if (room->drawColour) {
+        flags |= 1 | 2 | 4;
+        colour = uint32_t(room->colour) | 0xFF000000u;
+    }
+    if (flags != 0) GR_D3D_Clear(colour, 1.0f, 0, flags);
+    Draw_PerformEvent(rect, kEventDraw, DRAW_EVENT_BEGIN);
+    GR_D3D_SetDepth(12000.0f);
+    DrawBackgrounds(room, rect, false);
+    if (room->TileCount() > 0 || !Instance_RoomLists() || !Instance_RoomLists()->active.head)
+        Room_DrawByDepth(rect);
+    else
+        Room_DrawInstances();
+    GR_D3D_SetDepth(-12000.0f);
+    DrawBackgrounds(room, rect, true);
+    GR_D3D_SetDepth(-13000.0f);
+    Draw_PerformEvent(rect, kEventDraw, DRAW_EVENT_END);
+}
+
+namespace {
+
+void SetWindowViewArea(float width, float height)
+{
+    if (g_GameHeader.newFormat)
+        Camera_SetViewArea(0.0f, 0.0f, width, height, 0.0f);
+    else
+        GR_D3D_SetViewArea(0.0f, 0.0f, width, height, 0.0f);
+}
+
+void KeepAppSurface()
+{
+    AppSurfaceState& s = g_AppSurface;
+    if (s.enabled) {
+        if (!s.inUse) {
+            s.requestedWidth = s.restoreWidth;
+            s.requestedHeight = s.restoreHeight;
+        }
+        int id = Surface_GetApplicationSurface();
+        if (id < 0 || !Surface_Exists(id)) {
+            id = Surface_Create(s.requestedWidth, s.requestedHeight, -1);
+            Surface_SetApplicationSurface(id);
+            g_MainWindow.windowedWidth = s.requestedWidth;
+            g_MainWindow.windowedHeight = s.requestedHeight;
+        }
+        if (s.resizePending) {
+            s.resizePending = false;
+            Surface_Resize(id, s.pendingWidth, s.pendingHeight);
+            s.requestedWidth = s.pendingWidth;
+            s.requestedHeight = s.pendingHeight;
+        }
+    } else {
+        s.requestedWidth = g_D3D.backBufferWidth;
+        s.requestedHeight = g_D3D.backBufferHeight;
+        const int id = Surface_GetApplicationSurface();
+        if (id >= 0 && Surface_Exists(id)) Surface_Free(id, true);
+        Surface_SetApplicationSurface(NoApplicationSurface);
+    }
+    s.inUse = s.enabled;
+}
+
+// Publishes what the mouse mapping reads of this frame's drawing.
+void PublishMapping(const CRoom* room)
+{
+    WindowMappingInputs& m = g_WindowMapping;
+    m.appSurfaceEnabled = g_AppSurface.enabled;
+    m.appSurfaceInUse = g_AppSurface.inUse;
+    m.appSurfaceWidth = g_AppSurface.requestedWidth;
+    m.appSurfaceHeight = g_AppSurface.requestedHeight;
+    m.portScaleX = g_PortScale.x;
+    m.portScaleY = g_PortScale.y;
+    m.hasRoom = true;
+    m.roomWidth = room->width;
+    m.roomHeight = room->height;
+    for (int i = 0; i < 8; ++i) {
+        m.viewVisible[i] = room->viewsEnabled && room->views[i]->visible;
+        m.viewSurface[i] = room->views[i]->surfaceId;
+    }
+}
+
+void DrawViews(CRoom* room)
+{
+    if (room->drawFlag1) ClearWithWindowColour();
+    for (int i = 0; i < 8; ++i) {
+        g_CurrentView = i;
+        const RoomView& view = *room->views[i];
+        if (!view.visible) continue;
+        s_viewTarget = false;
+        const PortScale saved = g_PortScale;
+        if (view.surfaceId != -1 && Surface_Exists(view.surfaceId)) {
+            GraphicsFlush();
+            Surface_SetTarget(0, view.surfaceId);
+            s_viewTarget = true;
+            GR_D3D_SetViewport(0, 0, Surface_GetWidth(view.surfaceId), Surface_GetHeight(view.surfaceId));
+        } else {
+            GR_D3D_SetViewport(int(float(view.portX) * g_PortScale.x), int(float(view.portY) * g_PortScale.y),
+                               int(float(view.portWidth) * g_PortScale.x), int(float(view.portHeight) * g_PortScale.y));
+        }
+        CCamera* camera = nullptr;
+        if (g_GameHeader.newFormat) {
+            g_CameraManager.SetActive(view.cameraId);
+            camera = g_CameraManager.GetActive();
+            if (camera) {
+                camera->BeginScript();
+                camera->Apply();
+            }
+        } else {
+            GR_D3D_SetViewArea(view.x, view.y, view.width, view.height, view.angle);
+        }
+        DrawTheRoom(CurrentBounds());
+        if (s_viewTarget) {
+            s_viewTarget = false;
+            Surface_ResetTarget();
+        }
+        g_PortScale = saved;
+        if (g_GameHeader.newFormat) {
+            if (CCamera* active = g_CameraManager.GetActive()) active->EndScript();
+            g_CameraManager.SetActive(-1);
+        }
+    }
+    GraphicsFlush();
+}
+
+} // namespace
+
+void DrawRoom()
+{
+    ProfileSection section(PROFILE_MARK_DRAW_ROOM);
+    CRoom* room = Room_Current();
+    if (!room) return;
+    KeepAppSurface();
+    const bool inUse = g_AppSurface.inUse;
+    bool threeD = g_RenderShadows.threeDMode != 0;
+    if (g_GameHeader.newFormat) GR_D3D_Set3DMode(false);
+
+    const float windowWidth = float(g_D3D.backBufferWidth), windowHeight = float(g_D3D.backBufferHeight);
+    const DrawRect window{0, 0, g_D3D.backBufferWidth, g_D3D.backBufferHeight};
+    GR_D3D_SetViewport(0, 0, window.right, window.bottom);
+    SetWindowViewArea(windowWidth, windowHeight);
+    g_PortScale = PortScale();
+
+    const bool clearFirst = room->drawFlag2 && inUse;
+    const bool clearOwed = clearFirst && !Draw_PerformEventClearing(window, kEventDraw, DRAW_EVENT_PRE, clearFirst);
+
+    if (g_GameHeader.newFormat) GR_D3D_Set3DMode(threeD);
+    if (inUse) Surface_SetTarget(0, Surface_GetApplicationSurface());
+    View_UpdateAll();
+    room->SortTiles();
+    PublishMapping(room);
+
+    if (room->viewsEnabled) {
+        DrawViews(room);
+    } else {
+        g_CurrentView = 0;
+        GraphicsFlush();
+        GR_D3D_SetViewport(0, 0, g_AppSurface.requestedWidth, g_AppSurface.requestedHeight);
+        if (g_GameHeader.newFormat)
+            Camera_SetViewArea(0.0f, 0.0f, float(room->width), float(room->height), 0.0f);
+        else
+            GR_D3D_SetViewArea(0.0f, 0.0f, float(room->width), float(room->height), 0.0f);
+        DrawTheRoom(CurrentBounds());
+    }
+
+    if (inUse) Surface_ResetTarget();
+    threeD = g_RenderShadows.threeDMode != 0;
+    GR_D3D_Set3DMode(false);
+    GR_D3D_SetViewport(0, 0, window.right, window.bottom);
+    GR_D3D_SetViewArea(0.0f, 0.0f, windowWidth, windowHeight, 0.0f);
+    const PortScale savedScale = g_PortScale;
+    g_PortScale = PortScale();
+    if (clearOwed) ClearWithWindowColour();
+    Draw_PerformEvent(window, kEventDraw, DRAW_EVENT_POST);
+
+    if (Surface_StackCount() != 0) {
+        RuntimeError_Show("Unbalanced surface stack. You MUST use surface_reset_target() for each set.", false);
+        GR_D3D_Set3DMode(threeD);
+        return;
+    }
+    g_PortScale = savedScale;
+    if (g_GameHeader.newFormat) GR_D3D_SetDepth(0.0f);
+    if (g_AppSurface.autoDraw && inUse)
+        AppSurface_DrawToScreen(Surface_GetApplicationSurface(), 0.0f, 0.0f, windowWidth, windowHeight, g_D3D.keepAspect, true);
+
+    const bool perspective = g_RenderShadows.perspective != 0;
+    GR_D3D_Set3DMode(threeD);
+    GR_D3D_Set3DMode(false);
+    if (!g_GameHeader.newFormat) GR_D3D_SetDepth(0.0f);
+
+    s_drawingGui = true;
+    GUI_SetProjection();
+    const DrawRect gui = CurrentBounds();
+    for (int subtype : {DRAW_EVENT_GUI_BEGIN, DRAW_EVENT_GUI, DRAW_EVENT_GUI_END}) Draw_PerformEvent(gui, kEventDraw, subtype);
+    s_drawingGui = false;
+
+    GR_D3D_Set3DMode(threeD);
+    GR_D3D_SetPerspective(perspective);
+    g_CurrentView = 0;
+}
+
+void Room_SetWindowSize()
+{
+    const CRoom* room = Room_Current();
+    if (!room) return;
+    int width = room->width, height = room->height;
+    if (room->viewsEnabled) {
+        width = height = 8;
+        for (const RoomView* view : room->views) {
+            if (!view->visible) continue;
+            width = std::max(width, view->portX + view->portWidth);
+            height = std::max(height, view->portY + view->portHeight);
+        }
+    }
+    width = std::min(width, GR_Display_GetWidth());
+    height = std::min(height, GR_Display_GetHeight());
+    if (width != GR_Window_GetDesiredWidth() || height != GR_Window_GetDesiredHeight())
+        GR_D3D_SetScreenSize(width, height);
+}
+
+void RoomDraw_ConnectHooks()
+{
+    g_BuiltinVariableServices.viewCurrent = [] { return g_CurrentView; };
+    g_BuiltinVariableServices.applicationSurface = [] { return int32_t(Surface_GetApplicationSurface()); };
+    g_BuiltinVariableServices.backgroundSize = [](int32_t index, int32_t* width, int32_t* height) {
+        const CBackground* background = Background_Get(index);
+        if (!background) return false;
+        *width = background->GetWidth();
+        *height = background->GetHeight();
+        return true;
+    };
+    g_WindowMapping.cameraMatrix = Camera_GetMatrix;
+    g_GameDataHooks.resetCameras = Camera_ResetForLoad;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// One frame of the room: the application surface kept alive, the pre-draw
+// event, every visible view drawn into the application surface (or the whole
+// room when views are off), the post-draw event, the application surface put
+// on the window, the three GUI events in window space and the cursor sprite.
+// Rooms without layers draw their instances, legacy tiles and backgrounds by
+// depth (greatest first).
+#include <cstdint>
+
+class CInstance;
+class CRoom;
+
+// Draw-event subtypes (event kind 8).
+enum : int {
+    DRAW_EVENT_DRAW = 0,
+    DRAW_EVENT_GUI = 64,
+    DRAW_EVENT_BEGIN = 72,
+    DRAW_EVENT_END = 73,
+    DRAW_EVENT_GUI_BEGIN = 74,
+    DRAW_EVENT_GUI_END = 75,
+    DRAW_EVENT_PRE = 76,
+    DRAW_EVENT_POST = 77,
+};
+
+// The application surface's upkeep (its id is kept by the surface map).
+struct AppSurfaceState {
+    bool enabled = true;
+    bool inUse = true;
+    int32_t requestedWidth = 0, requestedHeight = 0;
+    int32_t restoreWidth = 0, restoreHeight = 0;
+    bool resizePending = false;
+    int32_t pendingWidth = 0, pendingHeight = 0;
+    bool autoDraw = true;
+};
+extern AppSurfaceState g_AppSurface;
+
+struct DrawRect {
+    int32_t left, top, right, bottom;
+};
+
+// The current view index (view_current): 7 after the view loop, 0 when views are off and at frame end.
+extern int32_t g_CurrentView;
+// True while the three GUI events run.
+bool Room_DrawingGUI();
+// The instance whose Draw event or default drawing runs; null otherwise.
+extern CInstance* g_DrawingInstance;
+
+// Game load: the requested size of the application surface from the game header.
+void AppSurface_Init(int32_t width, int32_t height);
+
+void DrawRoom();
+void DrawTheRoom(const DrawRect& rect);
+void Draw_PerformEvent(const DrawRect& rect, int type, int subtype);
+// As Draw_PerformEvent; with clear, the window colour clears the target just
+// before the first instance that runs the event. Whether it cleared.
+bool Draw_PerformEventClearing(const DrawRect& rect, int type, int subtype, bool clear);
+// The room bodies of rooms without layers.
+void Room_DrawByDepth(const DrawRect& rect);
+void Room_DrawInstances();
+// An instance's Draw event, else its sprite.
+void DrawInstance(CInstance* instance);
+// Sizes the window to the room's visible view ports (or the room) when a room starts.
+void Room_SetWindowSize();
+
+// The view_current, application_surface and background-size services of the
+// built-in variables, and the cameras' matrices of the mouse mapping.
+void RoomDraw_ConnectHooks();

@@ -1,0 +1,179 @@
+#include "Files/Graphics/Graphics_Text.h"
+
+#include <cstring>
+#include <string>
+
+#include "Files/Base/Csv.h"
+#include "Files/Base/UTF8.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Run/GameData.h"
+
+TextState g_TextState;
+
+namespace {
+
+constexpr int kNoWrap = 10000000;
+constexpr uint16_t kCR = 13, kLF = 10, kSpace = 32;
+
+CFontVL* s_current = nullptr; // the font of the running text operation
+
+CFontVL* ChooseFont()
+{
+    s_current = Font_Exists(g_TextState.font) ? Font_Get(g_TextState.font) : Font_GetDefault();
+    return s_current;
+}
+
+void AddLine(TextLineList* list, uint32_t start, uint32_t end)
+{
+    list->buffer[end] = 0;
+    list->lines.push_back(start);
+}
+
+void SplitUnwrapped(TextLineList* list, uint32_t n)
+{
+    std::vector<uint16_t>& b = list->buffer;
+    uint32_t s = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint16_t c = b[i];
+        if (c != kCR && c != kLF)
+            continue;
+        uint16_t pair = c == kCR ? kLF : kCR;
+        bool twoUnits = i + 1 < n && b[i + 1] == pair;
+        AddLine(list, s, i);
+        if (twoUnits)
+            ++i;
+        s = i + 1;
+    }
+    if (s < n)
+        AddLine(list, s, n);
+}
+
+void SplitWrapped(TextLineList* list, uint32_t n, int width, CFontVL* font)
+{
+    std::vector<uint16_t>& b = list->buffer; // b[n] is the terminator
+    uint32_t s = 0;
+    while (s < n) {
+        uint32_t i = s;
+        while (i < n && b[i] == kSpace) // leading spaces stay in the line, unmeasured
+            ++i;
+        int64_t sum = 0;
+        while (i < n && sum < width && b[i] != kCR) {
+            sum += font ? font->CharWidth(b[i]) : 0;
+            ++i;
+        }
+        if (sum > width)
+            --i; // the last character did not fit
+        if (b[i] == kCR) {
+            AddLine(list, s, i);
+            s = i + 1;
+            continue;
+        }
+        if (i == s)
+            return; // not even the first character fits: the rest yields no lines
+        bool trim = i == n || b[i] == kSpace;
+        if (!trim) { // inside a word: back to the space before it
+            do
+                --i;
+            while (i > s && b[i] != kSpace);
+            trim = i > s;
+        }
+        if (trim) {
+            while (i > s && b[i - 1] == kSpace)
+                --i;
+            if (i != s)
+                AddLine(list, s, i);
+            s = i + 1;
+            continue;
+        }
+        // A word wider than the width: the whole word is a line of its own.
+        i = s;
+        while (b[i] != kSpace && b[i] != 0)
+            ++i;
+        if (i != s)
+            AddLine(list, s, i);
+        s = i + 1;
+    }
+}
+
+// Splits with the current font; sep < 0 becomes its line height.
+struct Layout {
+    TextLineList list;
+    int separation = 0;
+    Layout(const char* text, int sep, int wrapWidth)
+    {
+        Text_SplitLines(text, wrapWidth, &list);
+        separation = sep < 0 ? (s_current ? s_current->TextHeight(nullptr) : 0) : sep;
+    }
+};
+
+} // namespace
+
+void Text_SetFont(int index)
+{
+    if (Font_Exists(index)) {
+        g_TextState.font = index;
+        return;
+    }
+    Font_GetDefault();
+    g_TextState.font = -1;
+}
+
+void Text_SetHAlign(int value) { g_TextState.halign = value == 1 || value == 2 ? value : 0; }
+void Text_SetVAlign(int value) { g_TextState.valign = value == 1 || value == 2 ? value : 0; }
+
+CFontVL* Text_CurrentFont() { return ChooseFont(); }
+
+void Text_SplitLines(const char* text, int wrapWidth, TextLineList* list)
+{
+    if (!text)
+        return;
+    if (wrapWidth < 0)
+        wrapWidth = kNoWrap;
+    list->buffer.clear();
+    list->lines.clear();
+    // The "#" conversion rewrites its text, so it works on a copy.
+    std::string copy(text);
+    uint32_t n = uint32_t(Text_ConvertHashNewlines(copy.data(), g_GameHeader.newFormat));
+    list->buffer.resize(size_t(n) + 1);
+    const char* cursor = copy.c_str();
+    uint32_t decoded = 0;
+    while (decoded < n && *cursor)
+        list->buffer[decoded++] = UTF8_DecodeChar(&cursor);
+    n = decoded;
+    list->buffer[n] = 0;
+    if (wrapWidth == kNoWrap)
+        SplitUnwrapped(list, n);
+    else
+        SplitWrapped(list, n, wrapWidth, s_current);
+}
+
+int Text_Width(const char* text, int, int wrapWidth)
+{
+    ChooseFont();
+    TextLineList list;
+    Text_SplitLines(text, wrapWidth, &list);
+    int width = 0;
+    for (int i = 0; s_current && i < list.Count(); ++i)
+        width = std::max(width, s_current->StringWidth(list.Line(i)));
+    return width;
+}
+
+int Text_Height(const char* text, int separation, int wrapWidth)
+{
+    ChooseFont();
+    Layout layout(text, separation, wrapWidth);
+    int lines = layout.list.Count();
+    if (lines == 0 || !s_current)
+        return 0;
+    return s_current->TextHeight(nullptr) + layout.separation * (lines - 1);
+}
+
+void Text_ResetState() { g_TextState = TextState(); }
+
+void Draw_FreeDefaultFont()
+{
+    Font_FreeDefault();
+    s_current = nullptr;
+    Text_ResetState();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Text layout and drawing with the current font: a UTF-8 text is split into
+// lines (at line breaks and, with a wrap width, at spaces), aligned by the
+// draw state's horizontal and vertical alignment and drawn line by line by
+// the font. Also the font choice: the selected font of the font table, or
+// the built-in font when the selection names none. Main thread only.
+//
+// In every operation a negative separation means the font's line height and a
+// negative wrap width means no wrapping. Colours c1..c4 are the top-left,
+// top-right, bottom-right and bottom-left script colours; angles in degrees.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CFontVL;
+
+// The text fields of the draw state: font index (-1 the built-in font),
+// alignments 0 left/top, 1 centre/middle, 2 right/bottom.
+struct TextState {
+    int32_t font = -1;
+    int32_t halign = 0;
+    int32_t valign = 0;
+};
+extern TextState g_TextState;
+
+// The lines of one text: the text decoded to UTF-16 (one unit per code
+// point), each line terminated in place.
+struct TextLineList {
+    std::vector<uint16_t> buffer;
+    std::vector<uint32_t> lines; // index of each line's first unit
+    int Count() const { return int(lines.size()); }
+    const uint16_t* Line(int i) const { return buffer.data() + lines[size_t(i)]; }
+};
+
+void Text_SetFont(int index);
+void Text_SetHAlign(int value);
+void Text_SetVAlign(int value);
+// The font the next text operation uses (null when even the built-in font
+// cannot be made).
+CFontVL* Text_CurrentFont();
+
+// Splits the text with the current font's widths; a null text gives no lines.
+// In old-format games "#" breaks lines ("\#" is a "#").
+void Text_SplitLines(const char* text, int wrapWidth, TextLineList* list);
+int Text_Width(const char* text, int separation, int wrapWidth);
+int Text_Height(const char* text, int separation, int wrapWidth);
+
+// Game end: font -1, alignments 0.
+void Text_ResetState();
+// Runner end: the built-in font is deleted and the state reset.
+void Draw_FreeDefaultFont();

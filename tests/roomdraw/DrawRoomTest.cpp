@@ -1,0 +1,194 @@
+// Drawing a room on the recording device: the order of the draw events through
+// two views, the views published to the mouse mapping, the port scale and
+// the application surface's upkeep.
+#include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_ViewUpdate.h"
+#include "Files/Room/Room_Class.h"
+#include "support/GameBuilders.h"
+#include "support/GameHarness.h"
+#include "../graphics_layer/GraphicsLayerFixture.h"
+
+namespace {
+
+using vlpack::EventFunctionName;
+
+constexpr int kDraw = 8;
+
+class DrawRoomTest : public GraphicsLayerTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsLayerTest::SetUp();
+        ASSERT_TRUE(Start(640, 480));
+    }
+    void TearDown() override
+    {
+        harness.End();
+        Surface_FreeAll();
+        Surface_SetApplicationSurface(NoApplicationSurface);
+        g_AppSurface = AppSurfaceState();
+        GraphicsLayerTest::TearDown();
+    }
+    // A room with two views side by side and one instance of an object with every draw event.
+    vlpack::GameDescription TwoViewGame()
+    {
+        vlpack::GameDescription game;
+        std::vector<vlpack::ObjectEvent> events;
+        for (int subtype : {0, 64, 72, 73, 74, 75, 76, 77}) events.push_back({kDraw, subtype});
+        game.objects = {MakeObject("obj", events)};
+        vlpack::Room room = MakeRoom("room", {Placed(0, 100001, 50, 60)});
+        room.width = 2000;
+        room.height = 1000;
+        room.flags = 1; // views enabled
+        room.views[0].visible = true;
+        room.views[0].viewX = 100;
+        room.views[0].viewY = 50;
+        room.views[0].viewWidth = 160;
+        room.views[0].viewHeight = 240;
+        room.views[0].portWidth = 320;
+        room.views[0].portHeight = 480;
+        room.views[1] = room.views[0];
+        room.views[1].viewX = 1000;
+        room.views[1].portX = 320;
+        game.rooms = {room};
+        return game;
+    }
+    void Record(int subtype)
+    {
+        harness.On(EventFunctionName("obj", kDraw, subtype), [this, subtype](CInstance*, CInstance*, RValue*, int, RValue**) {
+            order.push_back(std::to_string(subtype) + "@" + std::to_string(g_CurrentView));
+        });
+    }
+    void LoadAndStart(const vlpack::GameDescription& game)
+    {
+        for (int subtype : {0, 64, 72, 73, 74, 75, 76, 77}) Record(subtype);
+        ASSERT_TRUE(harness.Load(game)) << harness.Error();
+        AppSurface_Init(640, 480);
+        harness.Start();
+        order.clear();
+    }
+    GameHarness harness;
+    std::vector<std::string> order;
+};
+
+TEST_F(DrawRoomTest, DrawEventsRunInFrameOrderThroughEachVisibleView)
+{
+    LoadAndStart(TwoViewGame());
+    DrawRoom();
+    const std::vector<std::string> expected = {"76@0", "72@0", "0@0",  "73@0", "72@1", "0@1",
+                                               "73@1", "77@7", "74@7", "64@7", "75@7"};
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(g_CurrentView, 0);
+    EXPECT_TRUE(Surface_Exists(Surface_GetApplicationSurface()));
+    EXPECT_EQ(Surface_StackCount(), 0);
+}
+
+TEST_F(DrawRoomTest, ViewsEnabledButNoneVisibleStillRunPreDrawPostDrawAndGui)
+{
+    vlpack::GameDescription game = TwoViewGame();
+    game.rooms[0].views[0].visible = game.rooms[0].views[1].visible = false;
+    LoadAndStart(game);
+    DrawRoom();
+    const std::vector<std::string> expected = {"76@0", "77@7", "74@7", "64@7", "75@7"};
+    EXPECT_EQ(order, expected);
+    EXPECT_LT(g_PortScale.x, 0.0f); // the empty port extent is negative
+}
+
+TEST_F(DrawRoomTest, WithoutViewsTheWholeRoomIsDrawnOnceAsViewZero)
+{
+    vlpack::GameDescription game = TwoViewGame();
+    game.rooms[0].flags = 0;
+    LoadAndStart(game);
+    DrawRoom();
+    const std::vector<std::string> expected = {"76@0", "72@0", "0@0", "73@0", "77@0", "74@0", "64@0", "75@0"};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(DrawRoomTest, InvisibleAndDestroyedInstancesRunNoDrawEvents)
+{
+    vlpack::GameDescription game = TwoViewGame();
+    game.rooms[0].flags = 0;
+    game.rooms[0].instances.push_back(Placed(0, 100002, 0, 0));
+    LoadAndStart(game);
+    harness.recordIds = true;
+    CInstance* first = harness.FirstInstanceOf(0);
+    ASSERT_NE(first, nullptr);
+    first->visible = 0;
+    DrawRoom();
+    EXPECT_EQ(order.size(), 8u); // one instance left
+    first->visible = 1;
+    first->markedForDeletion = 1;
+    order.clear();
+    DrawRoom();
+    EXPECT_EQ(order.size(), 8u);
+    first->markedForDeletion = 0;
+}
+
+TEST_F(DrawRoomTest, TheMouseMapsThroughEachViewsPort)
+{
+    LoadAndStart(TwoViewGame());
+    DrawRoom();
+    EXPECT_EQ(g_PortScale.x, 1.0f);
+    EXPECT_EQ(g_PortScale.y, 1.0f);
+    // window point, view, room point (ports 320 x 480 over views 160 x 240)
+    struct Case {
+        int wx, wy, view, rx, ry;
+    } cases[] = {{0, 0, 0, 100, 50}, {100, 200, 0, 150, 150}, {318, 478, 0, 259, 289},
+                 {320, 0, 1, 1000, 50}, {420, 200, 1, 1050, 150}, {638, 478, 1, 1159, 289}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(GR_Window_ViewAtPoint(c.wx, c.wy), c.view) << c.wx << "," << c.wy;
+        int rx = 0, ry = 0;
+        GR_Window_PointToRoom(c.wx, c.wy, &rx, &ry);
+        EXPECT_EQ(rx, c.rx) << c.wx << "," << c.wy;
+        EXPECT_EQ(ry, c.ry) << c.wx << "," << c.wy;
+    }
+}
+
+TEST_F(DrawRoomTest, PortScaleTurnsPortsIntoSurfacePixels)
+{
+    LoadAndStart(TwoViewGame());
+    g_AppSurface.requestedWidth = 1280;
+    g_AppSurface.requestedHeight = 960;
+    View_UpdateAll();
+    EXPECT_EQ(g_PortScale.x, 2.0f);
+    EXPECT_EQ(g_PortScale.y, 2.0f);
+}
+
+TEST_F(DrawRoomTest, AViewFollowsItsTargetInsideTheRoomAtItsSpeed)
+{
+    vlpack::GameDescription game = TwoViewGame();
+    game.rooms[0].views[0].follow = 0;
+    game.rooms[0].views[0].speedX = 10;
+    game.rooms[0].views[1].follow = 100001;
+    game.rooms[0].views[1].borderX = 100; // at least half the width: centred
+    LoadAndStart(game);
+    CInstance* instance = harness.FirstInstanceOf(0);
+    ASSERT_NE(instance, nullptr);
+    instance->x = 900.7f;
+    instance->y = 990.0f;
+    View_UpdateAll();
+    const CRoom* room = Room_Current();
+    EXPECT_EQ(room->views[0]->x, 110.0f);  // wants 900 - 160 + 32, moves 10
+    EXPECT_EQ(room->views[0]->y, 760.0f);  // kept inside the room: 1000 - 240
+    EXPECT_EQ(room->views[1]->x, 820.0f);  // 900 - 80
+    instance->markedForDeletion = 1;
+    View_UpdateAll();
+    EXPECT_EQ(room->views[1]->x, 820.0f);  // a target marked for deletion is not followed
+    instance->markedForDeletion = 0;
+}
+
+TEST_F(DrawRoomTest, DisablingTheApplicationSurfaceFreesItAtTheNextFrame)
+{
+    LoadAndStart(TwoViewGame());
+    DrawRoom();
+    const int id = Surface_GetApplicationSurface();
+    ASSERT_TRUE(Surface_Exists(id));
+    g_AppSurface.enabled = false;
+    DrawRoom();
+    EXPECT_FALSE(Surface_Exists(id));
+    EXPECT_EQ(Surface_GetApplicationSurface(), NoApplicationSurface);
+    EXPECT_EQ(g_AppSurface.requestedWidth, 640);
+}
+
+} // namespace
