@@ -115,6 +115,16 @@ public:
     // The page entry when there is one (a texture-page handle), else the own texture id.
     int64_t GetTexture() const;
 
+    // One line of zero-terminated UTF-16 text; colours are script colours
+    // 0xBBGGRR (an alpha byte in bits 24..31 is kept), alpha 0..1, angles in degrees.
+    void DrawString(float x, float y, const uint16_t* text, uint32_t colour, float alpha);
+    void DrawStringTransformed(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
+                               uint32_t colour, float alpha);
+    void DrawStringColour(float x, float y, const uint16_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                          float alpha);
+    void DrawStringTransformedColour(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
+                                     uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+
     // Start-up step: a font with an alpha bitmap gets its own texture from it.
     void InitTexture();
     void FreeTexture();
@@ -123,6 +133,24 @@ public:
 
 private:
     bool LoadFreeType();
+    // How the glyphs of one line are placed: scales, angle in degrees
+    // (rotated: the quads turn about the pen), the edge offset, whether the
+    // pen moves by the scaled shift, and whether a glyph without a texture
+    // still moves the pen (the colour forms).
+    struct GlyphRun {
+        float xscale, yscale, angle;
+        bool rotated;
+        float edge;
+        bool penScaled;
+        bool colourForm;
+    };
+    // The texture the texture path draws with (-1: none) and the page
+    // entry's x and y (0 without one).
+    int DrawTexture(int* pageX, int* pageY) const;
+    template <class Colours>
+    void DrawGlyphs(float x, float y, const uint16_t* text, const GlyphRun& run, Colours colours);
+    void DrawColoured(float x, float y, const uint16_t* text, const GlyphRun& run, uint32_t c1, uint32_t c2, uint32_t c3,
+                      uint32_t c4, float alpha);
 
     char* name_ = nullptr;
     int32_t size_ = 0;

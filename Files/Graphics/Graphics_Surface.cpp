@@ -252,7 +252,13 @@ void Surface_FreeAll()
 }
 
 int Surface_GetApplicationSurface() { return g_s.applicationSurface; }
-void Surface_SetApplicationSurface(int id) { g_s.applicationSurface = id; }
+void Surface_SetApplicationSurface(int id)
+{
+    g_s.applicationSurface = id;
+    const SurfaceRecord* record = Map().Find(id);
+    g_s.applicationWidth = record ? record->width : -1;
+    g_s.applicationHeight = record ? record->height : -1;
+}
 
 bool Surface_Draw(int id, float x, float y)
 {

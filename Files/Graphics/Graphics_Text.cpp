@@ -1,12 +1,15 @@
 #include "Files/Graphics/Graphics_Text.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "Files/Base/Csv.h"
 #include "Files/Base/UTF8.h"
+#include "Files/Debug/Debug_Overlay.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Run/GameData.h"
 
 TextState g_TextState;
@@ -107,6 +110,65 @@ struct Layout {
     }
 };
 
+// The horizontal offset of a line for the alignment (integer division toward zero).
+int AlignOffset(int lineWidth)
+{
+    return g_TextState.halign == 1 ? -(lineWidth / 2) : g_TextState.halign == 2 ? -lineWidth : 0;
+}
+
+template <class DrawLine>
+void DrawLines(float x, float y, const char* text, int sep, int wrapWidth, DrawLine drawLine)
+{
+    ChooseFont();
+    Layout layout(text, sep, wrapWidth);
+    if (!s_current)
+        return;
+    int lines = layout.list.Count();
+    sep = layout.separation;
+    if (g_TextState.valign == 1)
+        y -= float((sep * lines) / 2);
+    else if (g_TextState.valign == 2)
+        y -= float(sep * lines);
+    for (int i = 0; i < lines; ++i) {
+        const uint16_t* line = layout.list.Line(i);
+        if (*line)
+            drawLine(x + float(AlignOffset(s_current->StringWidth(line))), y, line);
+        y += float(sep);
+    }
+}
+
+template <class DrawLine>
+void DrawLinesTransformed(float x, float y, const char* text, int sep, int wrapWidth, float xscale, float yscale,
+                          float angle, DrawLine drawLine)
+{
+    ChooseFont();
+    Layout layout(text, sep, wrapWidth);
+    if (!s_current)
+        return;
+    float theta = angle * 3.1415927f / 180.0f;
+    float s = std::sin(theta), c = std::cos(theta);
+    sep = layout.separation;
+    float sx = s * yscale * float(sep), sy = c * yscale * float(sep);
+    int lines = layout.list.Count();
+    if (g_TextState.valign == 1) {
+        x -= float(lines) * sx * 0.5f;
+        y -= float(lines) * sy * 0.5f;
+    } else if (g_TextState.valign == 2) {
+        x -= float(lines) * sx;
+        y -= float(lines) * sy;
+    }
+    for (int i = 0; i < lines; ++i) {
+        const uint16_t* line = layout.list.Line(i);
+        if (*line) {
+            float width = float(s_current->StringWidth(line)) * xscale;
+            float b = g_TextState.halign == 1 ? -(width * 0.5f) : g_TextState.halign == 2 ? -width : 0.0f;
+            drawLine(x + b * c, y - b * s, line);
+        }
+        x += sx;
+        y += sy;
+    }
+}
+
 } // namespace
 
 void Text_SetFont(int index)
@@ -167,6 +229,49 @@ int Text_Height(const char* text, int separation, int wrapWidth)
     if (lines == 0 || !s_current)
         return 0;
     return s_current->TextHeight(nullptr) + layout.separation * (lines - 1);
+}
+
+void Text_Draw(float x, float y, const char* text, int separation, int wrapWidth)
+{
+    const uint32_t colour = Draw_GetColour();
+    const float alpha = Draw_GetAlpha();
+    DebugOverlay_BeginTiming(0xFFFF00, "Text");
+    DrawLines(x, y, text, separation, wrapWidth, [&](float lx, float ly, const uint16_t* line) {
+        s_current->DrawString(lx, ly, line, colour, alpha);
+    });
+    DebugOverlay_EndTiming();
+}
+
+void Text_DrawColour(float x, float y, const char* text, int separation, int wrapWidth, uint32_t c1, uint32_t c2,
+                     uint32_t c3, uint32_t c4, float alpha)
+{
+    DrawLines(x, y, text, separation, wrapWidth, [&](float lx, float ly, const uint16_t* line) {
+        s_current->DrawStringColour(lx, ly, line, c1, c2, c3, c4, alpha);
+    });
+}
+
+void Text_DrawTransformed(float x, float y, const char* text, int separation, int wrapWidth, float xscale, float yscale,
+                          float angle)
+{
+    const uint32_t colour = Draw_GetColour();
+    const float alpha = Draw_GetAlpha();
+    DebugOverlay_BeginTiming(0xFFFF00, "Text");
+    DrawLinesTransformed(x, y, text, separation, wrapWidth, xscale, yscale, angle,
+                         [&](float lx, float ly, const uint16_t* line) {
+                             s_current->DrawStringTransformed(lx, ly, line, xscale, yscale, angle, colour, alpha);
+                         });
+    DebugOverlay_EndTiming();
+}
+
+void Text_DrawTransformedColour(float x, float y, const char* text, int separation, int wrapWidth, float xscale,
+                                float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                                float alpha)
+{
+    DrawLinesTransformed(x, y, text, separation, wrapWidth, xscale, yscale, angle,
+                         [&](float lx, float ly, const uint16_t* line) {
+                             s_current->DrawStringTransformedColour(lx, ly, line, xscale, yscale, angle, c1, c2, c3,
+                                                                    c4, alpha);
+                         });
 }
 
 void Text_ResetState() { g_TextState = TextState(); }

@@ -45,6 +45,17 @@ void Text_SplitLines(const char* text, int wrapWidth, TextLineList* list);
 int Text_Width(const char* text, int separation, int wrapWidth);
 int Text_Height(const char* text, int separation, int wrapWidth);
 
+// The plain draws take the draw state's colour and alpha; the colour draws
+// their four colours and alpha.
+void Text_Draw(float x, float y, const char* text, int separation, int wrapWidth);
+void Text_DrawTransformed(float x, float y, const char* text, int separation, int wrapWidth, float xscale, float yscale,
+                          float angle);
+void Text_DrawColour(float x, float y, const char* text, int separation, int wrapWidth, uint32_t c1, uint32_t c2,
+                     uint32_t c3, uint32_t c4, float alpha);
+void Text_DrawTransformedColour(float x, float y, const char* text, int separation, int wrapWidth, float xscale,
+                                float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                                float alpha);
+
 // Game end: font -1, alignments 0.
 void Text_ResetState();
 // Runner end: the built-in font is deleted and the state reset.

@@ -211,7 +211,7 @@ void AppSurface_DrawToScreen(int surface, float x, float y, float width, float h
     if (setStates) {
         for (uint32_t state : {GPU_RS_CULLMODE, GPU_RS_ZENABLE, GPU_RS_LIGHTING, GPU_RS_FOGENABLE,
                                GPU_RS_ALPHABLENDENABLE, GPU_RS_ALPHATESTENABLE, GPU_RS_STENCILENABLE})
-            GPUState_ApplyToDevice(state, state == GPU_RS_CULLMODE ? 1u : 0u);
+            GPUState_ApplyToDevice(state, 0);
     }
     float left, top, right, bottom;
     AppSurface_Letterbox(sw, sh, width, height, keepAspect, &left, &top, &right, &bottom);

@@ -14,6 +14,7 @@
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Shader_Main.h"
+#include "Files/IO/Async_Request.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Object/Object_Main.h"
@@ -94,6 +95,7 @@ void Runner_ConnectHooks()
     g_DispatchRoom.roomSize = RoomSize;
     g_DispatchRoom.usesViews = RoomUsesViews;
     g_DispatchRoom.view = RoomView_;
+    g_DispatchAsync.processReadyRequests = Async_DeliverRecords;
 
     g_GCRoots.globalObject = Variable_GlobalObject;
 
@@ -123,6 +125,7 @@ std::vector<std::string> Runner_MissingHooks()
     const NamedHook hooks[] = {
         {"room size of the dispatch stages", g_DispatchRoom.roomSize != nullptr},
         {"room views of the dispatch stages", g_DispatchRoom.usesViews != nullptr && g_DispatchRoom.view != nullptr},
+        {"asynchronous result delivery", g_DispatchAsync.processReadyRequests != nullptr},
         {"global object root of the collector", g_GCRoots.globalObject != nullptr},
         {"asset lookup of constants", Constant_AssetFindersConnected()},
         {"built-in registration of the container reader", g_GameDataHooks.registerBuiltins != nullptr},

@@ -4,6 +4,7 @@
 find_package(Freetype REQUIRED)
 vl_add_subsystem(assets
   Files/Font/Font_Class.cpp
+  Files/Font/Font_Draw.cpp
   Files/Graphics/Graphics_Text.cpp)
 target_link_libraries(vl_assets PRIVATE Freetype::Freetype)
 

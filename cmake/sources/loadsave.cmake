@@ -1,3 +1,5 @@
-# Input, files, buffers and OS services: the save area and checked whole-file access.
+# Input, files, buffers and OS services: the save area and checked whole-file access,
+# the asynchronous result records.
 vl_add_subsystem(io
-  Files/IO/LoadSave.cpp)
+  Files/IO/LoadSave.cpp
+  Files/IO/Async_Request.cpp)

@@ -1,0 +1,160 @@
+#include "Files/IO/Async_Request.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Files/Event/Event_Dispatch.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+namespace {
+
+HTTP_REQ_CONTEXT* g_pendingHead = nullptr;
+int32_t g_nextRequestId = 0;
+
+// The event script may have destroyed the map already.
+void DestroyMapIfPresent(int32_t index)
+{
+    if (DsMap_Get(index) != nullptr)
+        DsMap_Destroy(index);
+}
+
+// A posted result: the record owns its payload.
+struct PostedPayload {
+    int32_t mapIndex;
+    int subtype;
+    int32_t bufferIndex;
+};
+
+class PostedResult : public HTTP_REQ_CONTEXT {
+public:
+    PostedResult(AsyncResultHandler result, AsyncCleanupHandler cleanup, int32_t mapIndex, int subtype)
+        : HTTP_REQ_CONTEXT(nullptr, 0, result, cleanup, &m_payload, true), m_payload{mapIndex, subtype, -1}
+    {
+    }
+
+private:
+    PostedPayload m_payload;
+};
+
+int PostedResult_Result(HTTP_REQ_CONTEXT*, void* payload, int32_t* mapIndex)
+{
+    const PostedPayload* posted = static_cast<const PostedPayload*>(payload);
+    *mapIndex = posted->mapIndex;
+    return posted->subtype;
+}
+
+// Buffers of posted results are not queued yet: only the map is released.
+void PostedResult_Cleanup(HTTP_REQ_CONTEXT* record)
+{
+    DestroyMapIfPresent(static_cast<const PostedPayload*>(record->payload)->mapIndex);
+}
+
+bool Unlink(HTTP_REQ_CONTEXT* record)
+{
+    for (HTTP_REQ_CONTEXT** link = &g_pendingHead; *link != nullptr; link = &(*link)->next) {
+        if (*link == record) {
+            *link = record->next;
+            record->next = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs the asynchronous Other event of the subtype with async_load = map.
+void RunAsyncEvent(int subtype, int32_t mapIndex)
+{
+    int32_t previous = g_BuiltinGlobals.asyncLoad;
+    g_BuiltinGlobals.asyncLoad = mapIndex;
+    Event_PerformAsync(subtype);
+    g_BuiltinGlobals.asyncLoad = previous;
+}
+
+// Delivers a finished record that is already out of the list.
+void Deliver(HTTP_REQ_CONTEXT* record)
+{
+    int32_t map = -1;
+    int subtype = record->resultHandler(record, record->payload, &map);
+    if (subtype > 59)
+        RunAsyncEvent(subtype, map);
+    DestroyMapIfPresent(map);
+    if (record->cleanupHandler != nullptr)
+        record->cleanupHandler(record);
+    delete record;
+}
+
+} // namespace
+
+HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url_, int32_t bufferSize, AsyncResultHandler result,
+                                   AsyncCleanupHandler cleanup, void* payload_, bool append)
+    : resultHandler(result), cleanupHandler(cleanup), payload(payload_)
+{
+    DsMutexGuard lock;
+    if (bufferSize > 0) {
+        buffer = new uint8_t[static_cast<size_t>(bufferSize)];
+        std::memset(buffer, 0xFF, static_cast<size_t>(bufferSize));
+        bufferCapacity = bufferSize;
+    }
+    if (url_ != nullptr)
+        url = strdup(url_);
+    id = g_nextRequestId++;
+    headerMap = DsMap_Create();
+    if (append && g_pendingHead != nullptr) {
+        HTTP_REQ_CONTEXT* tail = g_pendingHead;
+        while (tail->next != nullptr)
+            tail = tail->next;
+        tail->next = this;
+    } else {
+        next = g_pendingHead;
+        g_pendingHead = this;
+    }
+}
+
+HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
+{
+    delete[] buffer;
+    std::free(url);
+    DsMutexGuard lock;
+    DestroyMapIfPresent(headerMap);
+}
+
+HTTP_REQ_CONTEXT* Async_PostMapEvent(int32_t mapIndex, int subtype)
+{
+    DsMutexGuard lock;
+    HTTP_REQ_CONTEXT* record = new PostedResult(PostedResult_Result, PostedResult_Cleanup, mapIndex, subtype);
+    record->state = ASYNC_STATE_FINISHED;
+    return record;
+}
+
+void LoadSave_RemoveRequest(HTTP_REQ_CONTEXT* record)
+{
+    if (record == nullptr)
+        return;
+    DsMutexGuard lock;
+    Unlink(record);
+    delete record;
+}
+
+HTTP_REQ_CONTEXT* Async_PendingHead() { return g_pendingHead; }
+
+void Async_DeliverRecords()
+{
+    DsMutexGuard lock;
+    HTTP_REQ_CONTEXT* record = g_pendingHead;
+    while (record != nullptr) {
+        if (!record->active) {
+            record = record->next;
+            continue;
+        }
+        if (record->progressHook != nullptr)
+            record->progressHook(record);
+        if (record->state == ASYNC_STATE_FINISHED) {
+            Unlink(record);
+            Deliver(record);
+            record = g_pendingHead;
+            continue;
+        }
+        record = record->next;
+    }
+}

@@ -1,0 +1,213 @@
+// Text drawn on the OpenGL device under Xvfb: a texture font from the
+// container, the built-in font, a file font, wrapped and aligned text, the
+// colour and transformed draws, compared pixel by pixel with the committed
+// reference tests/fonts/data/text_picture.png (VL_UPDATE_REFERENCES=1
+// rewrites it).
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+#include "FontTestSupport.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Graphics/Graphics_BuiltinTexture.h"
+#include "Files/Graphics/Graphics_Draw.h"
+#include "Files/Graphics/Graphics_Support.h"
+#include "Files/Graphics/Graphics_Text.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Graphics_ImageFile.h"
+#include "Files/Graphics_API/Graphics_View.h"
+#include "Files/Run/GameData.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Host/Window/HostWindow.h"
+#include "Platform/MemoryManager.h"
+#include "TextureFont.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200;
+
+struct Block {
+    uint8_t* data;
+    ~Block() { MemoryManager::Free(data); }
+};
+
+class TextPictureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool window = [] {
+            Host::WindowDesc desc;
+            desc.width = kWidth;
+            desc.height = kHeight;
+            desc.visible = false;
+            return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
+        }();
+        ASSERT_TRUE(window) << "no display: run under xvfb-run";
+        g_MainWindow.clientWidth = kWidth;
+        g_MainWindow.clientHeight = kHeight;
+        ASSERT_TRUE(GR_D3D_Init(kWidth, kHeight, 0));
+        ASSERT_TRUE(GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize));
+    }
+    static void TearDownTestSuite() { GR_D3D_Shutdown(); }
+
+    void SetUp() override
+    {
+        g_GameHeader = GameHeader();
+        g_GameHeader.newFormat = true;
+        Draw_InitDefaults();
+        Text_ResetState();
+    }
+    void TearDown() override
+    {
+        Font_Init();
+        Draw_FreeDefaultFont();
+        GR_Texture_DeleteAll();
+        g_GameData.texturePages = nullptr;
+        ForgetSaveFolder();
+    }
+
+    // A container with a texture font (font 0) read as the second pass reads
+    // it: the font records, the page entries and the page textures.
+    void LoadTextureFont()
+    {
+        vlpack::GameDescription game;
+        game.header.majorVersion = 2; // a new-format game, as the header set up says
+        std::vector<uint16_t> codes = vlpack::CodeRange(32, 126);
+        codes.push_back(0x25AF);
+        game.fonts = {vlpack::MakeTextureFont(game, kDejaVuSans, 15, codes, "fnt_menu")};
+        vlpack::Room room;
+        room.name = "room0";
+        game.rooms = {room};
+        container_ = vlpack::Pack(game).container;
+        Font_Init();
+        GameChunk_Walk(container_.data(), uint32_t(container_.size()), [](const GameChunk& chunk) {
+            if (chunk.tag == GameChunk_Tag("FONT")) Font_Load(chunk);
+            if (chunk.tag == GameChunk_Tag("TPAG")) g_GameData.texturePages = chunk.Data();
+            if (chunk.tag == GameChunk_Tag("TXTR")) TXTR_Load(chunk);
+        });
+        ASSERT_TRUE(Font_Exists(0));
+    }
+
+    // The picture drawn so far (BGRA rows, top first).
+    std::vector<uint8_t> Picture()
+    {
+        GraphicsFlush();
+        int width = kWidth, height = kHeight;
+        Block block{GR_D3D_ReadScreenPixels(kWidth, kHeight, 0, 0, &width, &height)};
+        EXPECT_NE(block.data, nullptr);
+        EXPECT_EQ(width, kWidth);
+        EXPECT_EQ(height, kHeight);
+        if (!block.data) return {};
+        return std::vector<uint8_t>(block.data, block.data + size_t(kWidth) * kHeight * 4);
+    }
+
+    // Compares with the committed reference, pixel by pixel.
+    static void ExpectReference(const std::vector<uint8_t>& bgra, const std::string& name)
+    {
+        std::string path = std::string(TestPaths::SourceDir()) + "/tests/fonts/data/" + name;
+        const char* update = std::getenv("VL_UPDATE_REFERENCES");
+        if (update && std::string(update) == "1") {
+            std::vector<uint8_t> rgba(bgra);
+            for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+            ASSERT_TRUE(write_png_file(path.c_str(), rgba.data(), kWidth, kHeight));
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(file.empty()) << "no reference " << path;
+        int width = 0, height = 0;
+        Block reference{ImageFile_Decode(file.data(), file.size(), &width, &height)};
+        ASSERT_NE(reference.data, nullptr);
+        ASSERT_EQ(width, kWidth);
+        ASSERT_EQ(height, kHeight);
+        int differing = 0, first = -1;
+        for (int i = 0; i < kWidth * kHeight; ++i)
+            if (std::memcmp(reference.data + size_t(i) * 4, bgra.data() + size_t(i) * 4, 4) != 0) {
+                if (first < 0) first = i;
+                ++differing;
+            }
+        EXPECT_EQ(differing, 0) << "first differing pixel at " << first % kWidth << "," << first / kWidth;
+    }
+
+    std::vector<uint8_t> container_;
+};
+
+} // namespace
+
+TEST_F(TextPictureTest, TextureBuiltInAndFileFontsWrappedAndAligned)
+{
+    LoadTextureFont();
+    SaveFolderWith("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "serif.ttf");
+    const int serif = Font_Add("serif.ttf", 11, false, false, 32, 127);
+
+    ASSERT_TRUE(Start_Frame());
+    GR_D3D_SetViewport(0, 0, kWidth, kHeight);
+    GR_D3D_SetViewArea(0, 0, float(kWidth), float(kHeight), 0);
+    Draw_Clear(0xFF403020u);
+
+    Draw_SetColour(0xFFFFFF);
+    Text_SetFont(0);
+    Text_Draw(6, 4, "Tarvo & Mirlen's Open Field", -1, -1);
+    Text_SetFont(-1);
+    Draw_SetColour(0x00FFFF);
+    Text_Draw(6, 26, "debug font 0123 {x}", -1, -1);
+    Text_SetFont(serif);
+    Draw_SetColour(0x80FF80);
+    Text_Draw(6, 48, "A file font, rendered\r\nby FreeType: g\xC3\xA9", -1, -1);
+
+    // Wrapped at 120 pixels, centred on x = 250, the block's middle at y = 100.
+    Text_SetFont(0);
+    Text_SetHAlign(1);
+    Text_SetVAlign(1);
+    Draw_SetColour(0xC0C0FF);
+    Text_Draw(250, 100, "wrapped and centred text in a speech bubble", 16, 120);
+    Text_SetVAlign(0);
+    Text_SetHAlign(2);
+    Draw_SetColour(0xFFFFFF);
+    Draw_SetAlpha(0.5f);
+    Text_Draw(314, 150, "right, half alpha", -1, -1);
+    Draw_SetAlpha(1.0f);
+    Text_SetHAlign(0);
+
+    Text_DrawColour(6, 100, "Colours \xE2\x96\xAF\xC3\xA9", -1, -1, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 1.0f);
+    Text_DrawTransformed(30, 150, "turned", -1, -1, 1.5f, 1.0f, 20.0f);
+    Text_SetFont(serif);
+    Text_DrawTransformedColour(120, 176, "scaled", -1, -1, 2.0f, 1.0f, 0.0f, 0x00FFFF, 0x00FFFF, 0xFF00FF, 0xFF00FF, 1.0f);
+
+    std::vector<uint8_t> picture = Picture();
+    End_Frame(false);
+    ASSERT_FALSE(picture.empty());
+    ExpectReference(picture, "text_picture.png");
+}
+
+TEST_F(TextPictureTest, AFileFontWhoseCacheIsSmallerThanALineStillDrawsEveryCharacter)
+{
+    SaveFolderWith(kDejaVuSans, "sans.ttf");
+    g_BuiltinGlobals.fontTexturePageSize = 64; // a handful of cells
+    const int small = Font_Add("sans.ttf", 12, false, false, 32, 127);
+    const int roomy = (g_BuiltinGlobals.fontTexturePageSize = 1024, Font_Add("sans.ttf", 12, false, false, 32, 127));
+    ASSERT_LT(Font_Get(small)->GetGlyphCache().CellCount(), 26);
+    const char* alphabet = "abcdefghijklmnopqrstuvwxyz";
+
+    auto draw = [&](int font) {
+        EXPECT_TRUE(Start_Frame());
+        GR_D3D_SetViewport(0, 0, kWidth, kHeight);
+        GR_D3D_SetViewArea(0, 0, float(kWidth), float(kHeight), 0);
+        Draw_Clear(0xFF000000u);
+        Draw_SetColour(0xFFFFFF);
+        Text_SetFont(font);
+        Text_Draw(4, 4, alphabet, -1, -1);
+        std::vector<uint8_t> picture = Picture();
+        End_Frame(false);
+        return picture;
+    };
+    // Cells are reused within the line after the batch that samples them is drawn.
+    EXPECT_EQ(draw(small), draw(roomy));
+}

@@ -1,0 +1,182 @@
+// Asynchronous result records: the pending list, posting results from any
+// thread and their delivery as asynchronous Other events in the step.
+#include "Files/Event/Event_Dispatch.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/IO/Async_Request.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "support/GameBuilders.h"
+#include "support/GameHarness.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using vlpack::EventFunctionName;
+
+class AsyncRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Run_PendingRoom = ROOM_CHANGE_NONE;
+        game.rooms = {vlpack::Room{}};
+        game.rooms[0].name = "room0";
+        game.objects = {MakeObject("obj_listener", {{7, 62}, {7, 70}})};
+        for (int subtype : {62, 70})
+            harness.On(EventFunctionName("obj_listener", 7, subtype),
+                       [this, subtype](CInstance*, CInstance*, RValue*, int, RValue**) {
+                           int32_t map = g_BuiltinGlobals.asyncLoad;
+                           delivered.push_back({subtype, map, DsMap_Get(map) != nullptr});
+                       });
+    }
+    void TearDown() override
+    {
+        while (HTTP_REQ_CONTEXT* record = Async_PendingHead())
+            LoadSave_RemoveRequest(record);
+    }
+    struct Delivery {
+        int subtype;
+        int32_t map;
+        bool mapLive;
+        bool operator==(const Delivery& o) const { return subtype == o.subtype && map == o.map && mapLive == o.mapLive; }
+    };
+    vlpack::GameDescription game;
+    GameHarness harness;
+    std::vector<Delivery> delivered;
+};
+
+TEST_F(AsyncRequestTest, RecordsTakeIdsInOrderAndStartWithTheirDefaults)
+{
+    ASSERT_TRUE(harness.Load(game)) << harness.Error();
+    auto first = new HTTP_REQ_CONTEXT("http://example.invalid/a", 16, nullptr, nullptr, nullptr, false);
+    auto second = new HTTP_REQ_CONTEXT(nullptr, 0, nullptr, nullptr, nullptr, false);  // pushed at the head
+    auto third = new HTTP_REQ_CONTEXT(nullptr, 0, nullptr, nullptr, nullptr, true);   // appended at the tail
+    EXPECT_EQ(second->id, first->id + 1);
+    EXPECT_EQ(third->id, first->id + 2);
+    EXPECT_EQ(Async_PendingHead(), second);
+    EXPECT_EQ(second->next, first);
+    EXPECT_EQ(first->next, third);
+    EXPECT_STREQ(first->url, "http://example.invalid/a");
+    EXPECT_EQ(second->url, nullptr);
+    EXPECT_EQ(first->bufferCapacity, 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(first->buffer[i], 0xFF);
+    EXPECT_EQ(second->buffer, nullptr);
+    EXPECT_EQ(first->state, ASYNC_STATE_CONSTRUCTED);
+    EXPECT_EQ(first->active, 1);
+    EXPECT_EQ(first->httpStatus, 200);
+    EXPECT_EQ(first->contentLength, -1);
+    EXPECT_EQ(first->bytesReceived, 0);
+    int32_t headers = first->headerMap;
+    ASSERT_NE(DsMap_Get(headers), nullptr);
+    LoadSave_RemoveRequest(first);
+    EXPECT_EQ(second->next, third);
+    EXPECT_EQ(DsMap_Get(headers), nullptr); // the response-header map goes with the record
+}
+
+TEST_F(AsyncRequestTest, PostedResultsArriveInPostingOrderAndTheirMapsAreDestroyedAfterwards)
+{
+    ASSERT_TRUE(harness.Load(game)) << harness.Error();
+    harness.CreateInstance(0);
+    int32_t a = DsMap_Create(), b = DsMap_Create(), c = DsMap_Create();
+    Async_PostMapEvent(a, 70);
+    // Posting is allowed from any thread.
+    std::thread producer([&] { Async_PostMapEvent(b, 62); });
+    producer.join();
+    Async_PostMapEvent(c, 70);
+    EXPECT_EQ(Async_PendingHead()->state, ASYNC_STATE_FINISHED);
+
+    Async_Process();
+    EXPECT_EQ(delivered, (std::vector<Delivery>{{70, a, true}, {62, b, true}, {70, c, true}}));
+    for (int32_t map : {a, b, c})
+        EXPECT_EQ(DsMap_Get(map), nullptr);
+    EXPECT_EQ(Async_PendingHead(), nullptr);
+    EXPECT_EQ(g_BuiltinGlobals.asyncLoad, -1);
+
+    Async_Process(); // nothing is delivered twice
+    EXPECT_EQ(delivered.size(), 3u);
+}
+
+int g_cleanups = 0;
+
+TEST_F(AsyncRequestTest, SubtypesUpTo59RunNoEventButTheRecordIsCleanedUpAndDeleted)
+{
+    ASSERT_TRUE(harness.Load(game)) << harness.Error();
+    harness.CreateInstance(0);
+    static int32_t resultMap;
+    resultMap = DsMap_Create();
+    g_cleanups = 0;
+    auto record = new HTTP_REQ_CONTEXT(
+        nullptr, 0,
+        [](HTTP_REQ_CONTEXT*, void*, int32_t* map) {
+            *map = resultMap;
+            return 59;
+        },
+        [](HTTP_REQ_CONTEXT*) { ++g_cleanups; }, nullptr, true);
+    int32_t headers = record->headerMap;
+    record->state = ASYNC_STATE_FINISHED;
+
+    Async_Process();
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(g_cleanups, 1);
+    EXPECT_EQ(Async_PendingHead(), nullptr);
+    EXPECT_EQ(DsMap_Get(resultMap), nullptr);
+    EXPECT_EQ(DsMap_Get(headers), nullptr);
+}
+
+TEST_F(AsyncRequestTest, AnInactiveRecordStaysInTheListUntouched)
+{
+    ASSERT_TRUE(harness.Load(game)) << harness.Error();
+    harness.CreateInstance(0);
+    int32_t held = DsMap_Create(), passed = DsMap_Create();
+    HTTP_REQ_CONTEXT* inactive = Async_PostMapEvent(held, 70);
+    inactive->active = 0;
+    Async_PostMapEvent(passed, 62);
+
+    Async_Process();
+    EXPECT_EQ(delivered, (std::vector<Delivery>{{62, passed, true}}));
+    EXPECT_EQ(Async_PendingHead(), inactive);
+    EXPECT_EQ(inactive->next, nullptr);
+    EXPECT_EQ(inactive->state, ASYNC_STATE_FINISHED);
+    EXPECT_NE(DsMap_Get(held), nullptr);
+
+    inactive->active = 1;
+    Async_Process();
+    EXPECT_EQ(delivered.back(), (Delivery{70, held, true}));
+    EXPECT_EQ(DsMap_Get(held), nullptr);
+}
+
+TEST_F(AsyncRequestTest, ARunningRoomDeliversPostedMapsAndAnInstanceMayDestroyItselfInTheEvent)
+{
+    game.objects.push_back(MakeObject("obj_leaver", {{7, 70}}));
+    game.rooms[0].instances = {Placed(1, 100001), Placed(0, 100002), Placed(1, 100003)};
+    std::vector<int> leavers;
+    harness.On(EventFunctionName("obj_leaver", 7, 70), [&](CInstance* self, CInstance*, RValue*, int, RValue**) {
+        leavers.push_back(self->id);
+        EXPECT_NE(DsMap_Get(g_BuiltinGlobals.asyncLoad), nullptr);
+        Command_DestroyInstance(self);
+    });
+    ASSERT_TRUE(harness.Load(game)) << harness.Error();
+    harness.Start();
+    harness.RunFrames(1);
+    EXPECT_TRUE(delivered.empty());
+
+    int32_t map = DsMap_Create();
+    std::thread producer([&] { Async_PostMapEvent(map, 70); });
+    producer.join();
+    harness.RunFrames(1);
+    EXPECT_EQ(leavers, (std::vector<int>{100001, 100003}));
+    EXPECT_EQ(delivered, (std::vector<Delivery>{{70, map, true}}));
+    EXPECT_EQ(harness.FirstInstanceOf(1), nullptr);
+    EXPECT_NE(harness.FirstInstanceOf(0), nullptr);
+    EXPECT_EQ(DsMap_Get(map), nullptr);
+
+    harness.RunFrames(2); // the room keeps running without the destroyed instances
+    EXPECT_EQ(leavers.size(), 2u);
+    harness.End();
+}
+
+} // namespace
