@@ -136,6 +136,13 @@ void Constant_SetAssetFinder(ConstantAssetKind kind, AssetFinder finder)
     if (kind >= 0 && kind < ASSET_KIND_COUNT) s_finders[kind] = finder;
 }
 
+int Constant_FindAsset(ConstantAssetKind kind, const char* name)
+{
+    if (kind < 0 || kind >= ASSET_KIND_COUNT || s_finders[kind] == nullptr || name == nullptr) return -1;
+    const int index = s_finders[kind](name);
+    return index >= 0 ? index : -1;
+}
+
 bool Constant_AssetFindersConnected()
 {
     for (AssetFinder finder : s_finders)

@@ -29,6 +29,8 @@ enum ConstantAssetKind {
 };
 using AssetFinder = int (*)(const char* name);
 void Constant_SetAssetFinder(ConstantAssetKind kind, AssetFinder finder);
+// The index of the asset of that kind and exact name; -1 when none.
+int Constant_FindAsset(ConstantAssetKind kind, const char* name);
 // Every kind has its lookup.
 bool Constant_AssetFindersConnected();
 void Constant_FreeAll();

@@ -83,6 +83,13 @@ inline void RValue_SetReal(RValue* v, double d)
     v->flags = 0;
     v->kind = KIND_NUMBER;
 }
+// A value of kind bool (the numbers 1.0 and 0.0).
+inline void RValue_SetBool(RValue* v, bool b)
+{
+    v->val = b ? 1.0 : 0.0;
+    v->flags = 0;
+    v->kind = KIND_BOOL;
+}
 
 // Float to integer truncation toward zero. Values outside the target range
 // (NaN and the infinities included) give the integer-indefinite value

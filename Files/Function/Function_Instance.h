@@ -1,4 +1,35 @@
 #pragma once
-// The instance built-ins of the "Game.." group (registered while the header
-// chunk is read).
+// The motion-and-instance group of built-ins ("Game.."): creating, finding,
+// changing, destroying, activating and deactivating instances, moving them,
+// collision queries and shape tests, and room and game control; with the
+// direct-call forms compiled code uses in place of the built-in table.
+#include <cstdint>
+
+class CInstance;
+struct RValue;
+
+// Registers the group, in its fixed order (instances, activation, motion,
+// collisions, room and game control); instance_create only in games of the
+// old container format.
 void InitGameFunctions();
+
+// Compiled code's direct calls.
+// The new instance's id, -1 when the object does not exist (reported).
+int32_t Instance_Create(float x, float y, int32_t object);
+// instance_destroy with its arguments: none destroys self; the first is the
+// target, the second the perform-events flag (true when absent).
+void Instance_Destroy(CInstance* self, CInstance* other, int argc, RValue** args);
+// A live instance of the target exists.
+bool Instance_Exists(CInstance* self, CInstance* other, int32_t target);
+// The number of live instances of the target.
+int32_t Instance_Number(CInstance* self, CInstance* other, int32_t target);
+// Destroys every live instance of the target: with performEvents the Destroy
+// (once per instance) and Clean Up events run, without it only Clean Up; the
+// instances are marked for removal after the stage.
+void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool performEvents);
+// The restart request (game_restart).
+void Game_Restart();
+// point_in_triangle's test, 1 or 0: inside when both barycentric weights are
+// at least 0 and their sum below 1 (the edge from the second to the third
+// corner is outside; a degenerate triangle contains nothing).
+int Triangle_ContainsPoint(float px, float py, float x1, float y1, float x2, float y2, float x3, float y3);

@@ -1,5 +1,7 @@
 #include "Files/Motion/Motion_Instance.h"
 
+#include "Files/Code/Code_Value.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -291,7 +291,12 @@ CInstance* Command_InstanceFind(int32_t filter, int n)
     if (n < 0)
         return nullptr;
     int position = 0;
-    return Scan(filter, [&](CInstance*) { return position++ == n; });
+    CInstanceIterator it;
+    it.Init(filter, nullptr, nullptr, false);
+    for (CInstance* instance = it.Current(); instance != nullptr; instance = it.Next())
+        if (Live(instance) && position++ == n)
+            return instance;
+    return nullptr;
 }
 
 CInstance* Command_InstancePosition(float x, float y, int32_t filter)
@@ -312,10 +317,11 @@ CInstance* Extreme(float x, float y, int32_t filter, float start, Better better)
     CInstance* best = nullptr;
     float bestDistance = start;
     Scan(filter, [&](CInstance* i) {
-        const float dx = i->x - x, dy = i->y - y;
-        const float distance = dx * dx + dy * dy;
+        // Squared in double precision; the best so far is kept in single.
+        const double dx = double(i->x) - x, dy = double(i->y) - y;
+        const double distance = dx * dx + dy * dy;
         if (better(distance, bestDistance)) {
-            bestDistance = distance;
+            bestDistance = float(distance);
             best = i;
         }
         return false;
@@ -327,12 +333,12 @@ CInstance* Extreme(float x, float y, int32_t filter, float start, Better better)
 
 CInstance* Command_InstanceNearest(float x, float y, int32_t filter)
 {
-    return Extreme(x, y, filter, FLT_MAX, [](float d, float best) { return d < best; });
+    return Extreme(x, y, filter, FLT_MAX, [](double d, float best) { return d < best; });
 }
 
 CInstance* Command_InstanceFurthest(float x, float y, int32_t filter)
 {
-    return Extreme(x, y, filter, -1.0f, [](float d, float best) { return d > best; });
+    return Extreme(x, y, filter, -1.0f, [](double d, float best) { return d > best; });
 }
 
 namespace {

@@ -28,7 +28,8 @@ bool Motion_PlaceEmpty(CInstance* self, float x, float y);
 bool Motion_PlaceFree(CInstance* self, float x, float y);
 
 int Command_InstanceNumber(int32_t filter);
-// The live instance at position n (from 0) of the filter's scan, or null.
+// The live instance at position n (from 0) in the order the instance iterator
+// walks the filter (pending object changes and activations last), or null.
 CInstance* Command_InstanceFind(int32_t filter, int n);
 CInstance* Command_InstancePosition(float x, float y, int32_t filter);
 bool Command_PositionMeeting(float x, float y, int32_t filter);

@@ -20,6 +20,7 @@
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Motion/Motion_Grid.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
@@ -319,6 +320,7 @@ void Runner_Shutdown()
     Score_Save();
     Score_Free();
     Ds_FreeAll();
+    Grid_FreeAll();
     Constant_FreeAll();
     Function_FreeTable();
     for (CRoom* state : g_roomStates)

@@ -46,7 +46,6 @@ void InitFileFunctions() {}
 void InitInteractionFunctions() {}
 void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}
-void InitMiscFunctions(bool) {}
 void InitPhysicsFunctions() {}
 void InitGamepadFunctions() {}
 void InitBufferFunctions() {}

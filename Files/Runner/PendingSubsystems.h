@@ -59,7 +59,6 @@ void InitFileFunctions();
 void InitInteractionFunctions();
 void D3D_RegisterFunctions();
 void InitParticleFunctions();
-void InitMiscFunctions(bool leaveOutExternalDLL);
 void InitPhysicsFunctions();
 void InitGamepadFunctions();
 void InitBufferFunctions();

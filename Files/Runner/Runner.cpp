@@ -15,6 +15,7 @@
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Timeline/TimeLine_Main.h"

@@ -1,21 +1,24 @@
 #include "support/BuiltinCall.h"
 
+#include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 
-RValue Builtin_CallNumbers(const char* name, const std::vector<double>& numbers)
+RValue Builtin_Call(const char* name, std::vector<RValue> args, CInstance* self)
 {
     RValue result;
     RValue_SetUndefined(&result);
     int id = -1;
-    if (!Function_Find(name, &id)) return result;
-    const char* found = nullptr;
-    BuiltinHandler handler = nullptr;
-    int count = 0;
-    uint8_t flag = 0;
-    Function_GetEntry(id, &found, &handler, &count, &flag);
-    if (!handler) return result;
-    std::vector<RValue> args(numbers.size());
-    for (size_t i = 0; i < numbers.size(); ++i) RValue_SetReal(&args[i], numbers[i]);
-    handler(result, nullptr, nullptr, int(args.size()), args.data());
+    if (Function_Find(name, &id) && id >= 0 && id < Function_Count())
+        CallBuiltin(self, self, &result, int(args.size()), id, args.data());
+    for (RValue& arg : args)
+        RValue_Free(&arg);
     return result;
+}
+
+RValue Builtin_CallNumbers(const char* name, const std::vector<double>& numbers)
+{
+    std::vector<RValue> args(numbers.size());
+    for (size_t i = 0; i < numbers.size(); ++i)
+        RValue_SetReal(&args[i], numbers[i]);
+    return Builtin_Call(name, std::move(args), nullptr);
 }

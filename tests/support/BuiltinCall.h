@@ -4,6 +4,11 @@
 
 #include "Files/Code/Code_Value.h"
 
-// The built-in's result for number arguments (self and other null); the
-// result starts undefined. A name that is not registered gives undefined.
+class CInstance;
+
+// The built-in's result for the arguments (released by the call) with self as
+// self and other; the result starts undefined. A name that is not registered
+// gives undefined.
+RValue Builtin_Call(const char* name, std::vector<RValue> args, CInstance* self);
+// The built-in's result for number arguments (self and other null).
 RValue Builtin_CallNumbers(const char* name, const std::vector<double>& numbers);

@@ -20,7 +20,7 @@ void CaptureFatal(const char* message)
 }
 
 // Splits the release console's text into the messages of the error reports it
-// holds ("ERROR!!! :: " + report) and the other lines. A report's message
+// holds ("ERROR!!! :: " + report, or one shown line) and the other lines. A report's message
 // stands between the blank lines after its header and the closing rule of '#';
 // its call stack (a rule of '-' and "called from" lines) follows.
 void SplitReleaseText(const std::string& text, BuiltinCall* call)
@@ -36,6 +36,16 @@ void SplitReleaseText(const std::string& text, BuiltinCall* call)
             return;
         }
         call->release += text.substr(position, start - position);
+        // An error shown without a report (RuntimeError_Show) is one line.
+        size_t nextMarker = text.find(marker, start + marker.size());
+        size_t rule = text.find(hashRule, start);
+        if (rule == std::string::npos || (nextMarker != std::string::npos && rule > nextMarker)) {
+            size_t end = text.find('\n', start);
+            end = end == std::string::npos ? text.size() : end;
+            call->reports.push_back(text.substr(start + marker.size(), end - start - marker.size()));
+            position = end == text.size() ? end : end + 1;
+            continue;
+        }
         size_t messageStart = text.find("\n\n\n", start);
         size_t messageEnd = messageStart == std::string::npos ? std::string::npos : text.find(hashRule, messageStart + 3);
         size_t stack = messageEnd == std::string::npos ? std::string::npos : text.find(dashRule, messageEnd);

@@ -33,7 +33,7 @@ struct BuiltinCall {
 
     RValue result;
     std::vector<std::string> fatal;   // RuntimeError messages, in order
-    std::vector<std::string> reports; // messages of non-fatal reports (RuntimeError_Report)
+    std::vector<std::string> reports; // messages of reports (RuntimeError_Report) and shown errors (RuntimeError_Show)
     std::string console;              // debug-console text
     std::string release;              // release-console text other than error reports
 

@@ -1,0 +1,14 @@
+# Game-control built-ins: the motion-and-instance group (activation, motion,
+# collisions, room and game control) and the event-and-variable group, with
+# the stepping cores of the motion built-ins.
+vl_add_subsystem(gamecontrol
+  Files/Function/Function_Activation.cpp
+  Files/Function/Function_Misc.cpp
+  Files/Function/Function_Motion.cpp
+  Files/Function/Function_MotionPlanning.cpp
+  Files/Function/Function_RoomControl.cpp
+)
+vl_add_subsystem(container
+  Files/Motion/Motion_Grid.cpp
+  Files/Run/Run_Motion.cpp
+)
