@@ -2,6 +2,8 @@
 // decodes image data (by its first bytes, as PNG with and without reduction,
 // as a BMP stream), then made into textures on the recording device at once
 // and on demand, bound, read back and freed, as a game uses a texture page.
+// The data is also loaded as a sprite file is (a strip of frames), whose
+// masks are rebuilt and tested as precise collisions would.
 // Bad input must give null with a message, never read out of bounds.
 #include <cstdint>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Platform/TBitmap.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Files/Support/Support_Stream.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
@@ -31,6 +34,29 @@ void UseTexture(int id)
         MemoryManager::Free(back);
     }
     GR_Texture_Free(id);
+}
+
+// The image as sprite_add loads a file: frames, masks, box, collisions.
+void UseAsSprite(const uint8_t* data, size_t size)
+{
+    const int frames = size > 0 ? data[size - 1] % 5 : 1;
+    const bool transparent = size > 1 && (data[size - 2] & 1) != 0;
+    CSprite sprite;
+    if (!sprite.LoadFromImageData(data, size, frames, true, transparent, !transparent, 1, 2, !transparent))
+        return;
+    SpritePlacement at;
+    at.bbox[2] = sprite.m_width + 2;
+    at.bbox[3] = sprite.m_height + 2;
+    const int32_t rectangle[4] = {0, 0, 8, 8};
+    sprite.CollisionRectangle(at, rectangle);
+    at.angle = 30;
+    at.xscale = -1.5f;
+    PreciseCollision(&sprite, at, &sprite, at);
+    sprite.CollisionLine(at, -3, 0, 9, 5);
+    for (int kind = 0; kind < 4; ++kind)
+        sprite.BuildMask(kind != 1, kind % 3, rectangle, kind, 0);
+    sprite.CollisionEllipse(at, rectangle);
+    sprite.CollisionPoint(at, 1, 1);
 }
 
 } // namespace
@@ -70,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GR_Texture_SetCreateOnDemand(true);
     UseTexture(GR_Texture_CreateFromPage(copy.data(), size, 0, false));
     GR_Texture_SetCreateOnDemand(false);
+    UseAsSprite(copy.data(), size);
     GR_Texture_FreeAll();
     return 0;
 }

@@ -124,6 +124,53 @@ vlpack::GameDescription Images()
     return game;
 }
 
+// Two overlapping instances with precise sprites of stored masks (collision
+// events test them), with a vector and a skeleton record in the newer layout.
+vlpack::GameDescription Sprites(uint32_t majorVersion)
+{
+    vlpack::GameDescription game = Small();
+    game.header.majorVersion = majorVersion;
+    vlpack::Sprite ring;
+    ring.name = "spr_ring";
+    ring.width = ring.height = 9;
+    ring.boxRight = ring.boxBottom = 8;
+    ring.originX = ring.originY = 4;
+    ring.precise = true;
+    ring.extendedHeader = majorVersion >= 2;
+    ring.frames = {0, 1};
+    std::vector<uint8_t> bits(18, 0x80);
+    bits[0] = bits[16] = 0xFF;
+    ring.masks = {bits, std::vector<uint8_t>(18, 0xFF)};
+    game.sprites = {ring};
+    if (majorVersion >= 2) {
+        vlpack::Sprite vector;
+        vector.name = "spr_vector";
+        vector.extendedHeader = true;
+        vector.kind = 1;
+        vector.frames = {1};
+        vector.body = {0x08, 0, 0, 0x80, 8, 0, 0, 0};
+        vlpack::Sprite skeleton;
+        skeleton.name = "spr_skeleton";
+        skeleton.extendedHeader = true;
+        skeleton.kind = 2;
+        skeleton.skeletonWords[0] = 2;
+        skeleton.skeletonWords[1] = 2;
+        skeleton.body = {'{', '}', 'a', 0};
+        game.sprites.push_back(vector);
+        game.sprites.push_back(skeleton);
+    }
+    game.objects[0].sprite = 0;
+    game.objects[1].sprite = 0;
+    game.objects[1].events = {{4, 0}};
+    vlpack::RoomInstance second;
+    second.object = 1;
+    second.x = 5;
+    second.y = 3;
+    second.id = 100002;
+    game.rooms[0].instances.push_back(second);
+    return game;
+}
+
 // A game with two texture fonts made from a Debian font file, one empty
 // font slot and a character map.
 vlpack::GameDescription Fonts()
@@ -173,6 +220,8 @@ int main(int argc, char** argv)
     Write(folder, "bytecode-older.win", Bytecode(14));
     Write(folder, "bytecode-newer.win", Bytecode(16));
     Write(folder, "images.win", Images());
+    Write(folder, "sprites-older.win", Sprites(1));
+    Write(folder, "sprites-newer.win", Sprites(2));
 
     // Shapes of hostile containers: list entries that share one record, a
     // reference chain that comes back to its instruction, a name that lies

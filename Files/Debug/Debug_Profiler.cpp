@@ -132,7 +132,7 @@ void CProfiler::Init(const char* dumpFile, int intervalSeconds)
         // A name without a folder goes to the save area, checked to stay inside it.
         if (!HasFolder(m_dumpFile)) {
             const std::string name = m_dumpFile;
-            m_dumpFile = LoadSave_PathUnder(Platform_GetSavePrePend(), name);
+            m_dumpFile = LoadSave_MakeSavePath(name.c_str());
             if (m_dumpFile.empty())
                 dbg_csol->Output("Profile dump: %s cannot be placed in the save area; no dump is written\n", name.c_str());
         }

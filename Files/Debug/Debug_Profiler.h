@@ -166,3 +166,20 @@ private:
 // The one profiler of the run and the profiling-active switch.
 extern CProfiler g_Profiler;
 extern uint8_t g_ProfilerActive;
+
+// An engine mark open for the life of a scope; both ends test the switch.
+class ProfileEngineMark {
+public:
+    explicit ProfileEngineMark(uint32_t mark)
+    {
+        if (g_ProfilerActive)
+            g_Profiler.BeginMark(PROFILE_KIND_ENGINE, mark);
+    }
+    ~ProfileEngineMark()
+    {
+        if (g_ProfilerActive)
+            g_Profiler.EndMark();
+    }
+    ProfileEngineMark(const ProfileEngineMark&) = delete;
+    ProfileEngineMark& operator=(const ProfileEngineMark&) = delete;
+};

@@ -39,14 +39,8 @@ int RoundUp26(long v) { return int((v + 63) >> 6); }
 // A font file from the save area, else from beside the game; false when it is in neither.
 bool ReadFontFile(const char* name, std::vector<uint8_t>* bytes)
 {
-    for (const std::string& folder : {Platform_GetSavePrePend(), Platform_GetProgramDirectory()}) {
-        if (folder.empty())
-            continue;
-        std::string path = LoadSave_PathUnder(folder, name);
-        if (!path.empty() && HostFS_ReadFile(path, kSaveFileMaxBytes, bytes))
-            return true;
-    }
-    return false;
+    const std::string path = LoadSave_ExistingPath(name);
+    return !path.empty() && HostFS_ReadFile(path, kSaveFileMaxBytes, bytes);
 }
 
 uint16_t PageField(const uint8_t* entry, int field)

@@ -1,14 +1,117 @@
 #include "Files/IO/LoadSave.h"
 
+#include "Files/Base/Console.h"
+#include "Files/Base/UTF8.h"
+#include "Files/Runner/GameFile.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/FileSystem/HostFileSystem.h"
 
+#include <cctype>
+#include <cwctype>
 #include <cstdio>
 #include <string_view>
 
 const char* const kSaveFolderFallback = "Velmora Game";
 
+DialogPathList g_OpenDialogPaths;
+DialogPathList g_SaveDialogPaths;
+
 namespace {
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// The folder as a prefix: absolute, normalised, without its final '/'
+// ("/" stays). Empty when the folder is unknown.
+std::string FolderKey(const std::string& folder)
+{
+    return folder.empty() ? std::string() : LoadSave_AbsolutePath(folder.c_str());
+}
+
+// When path lies in folder (a FolderKey), the rest after the folder, beginning
+// with '/' or empty for the folder itself.
+bool RestUnder(const std::string& path, const std::string& folder, std::string* rest)
+{
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0)
+        return false;
+    if (folder == "/") {
+        *rest = path == "/" ? std::string() : path;
+        return true;
+    }
+    if (path.size() != folder.size() && path[folder.size()] != '/')
+        return false; // "/game" is no prefix of "/games/x"
+    *rest = path.substr(folder.size());
+    return true;
+}
+
+std::string Join(const std::string& folder, const std::string& rest)
+{
+    return folder == "/" ? (rest.empty() ? folder : rest) : folder + rest;
+}
+
+// True when the path, its links resolved, still lies in the folder (links
+// resolved too): a link inside the folder that points out is refused.
+bool StaysInside(const std::string& path, const std::string& folder)
+{
+    const std::string realFolder = HostFS_ResolveLinks(folder);
+    const std::string realPath = HostFS_ResolveLinks(path);
+    std::string rest;
+    return !realFolder.empty() && !realPath.empty() && RestUnder(realPath, realFolder, &rest);
+}
+
+bool SameNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The existing entry below folder whose steps equal rest's apart from letter
+// case (exact matches first at every step); "" when there is none.
+std::string MatchCase(const std::string& folder, const std::string& rest)
+{
+    std::string path = folder == "/" ? std::string() : folder;
+    size_t start = 0;
+    while (start < rest.size()) {
+        if (rest[start] == '/') {
+            ++start;
+            continue;
+        }
+        size_t end = rest.find('/', start);
+        if (end == std::string::npos)
+            end = rest.size();
+        const std::string step = rest.substr(start, end - start);
+        const std::string exact = path + "/" + step;
+        if (!HostFS_FileExists(exact) && !HostFS_DirectoryExists(exact)) {
+            std::string found;
+            for (const Host::DirEntry& entry : HostFS_ListDirectory(path.empty() ? "/" : path))
+                if (SameNoCase(entry.name, step)) {
+                    found = entry.name;
+                    break;
+                }
+            if (found.empty())
+                return std::string();
+            path += "/" + found;
+        } else {
+            path = exact;
+        }
+        start = end;
+    }
+    return path;
+}
+
+const std::string& CurrentKey(std::string* storage)
+{
+    *storage = HostFS_CurrentDirectory();
+    return *storage;
+}
+
+std::string SaveKey()
+{
+    const std::string& prefix = Platform_GetSavePrePend();
+    return FolderKey(prefix);
+}
 } // namespace
 
 std::string LoadSave_SaveFolderName(const std::string& gameName)
@@ -29,43 +132,206 @@ std::string LoadSave_SaveFolderName(const std::string& gameName)
     return name;
 }
 
-std::string LoadSave_PathUnder(const std::string& folder, const std::string& name)
+void DialogPathList_Add(DialogPathList* list, const char* path, bool prefix)
 {
-    if (folder.empty() || folder.back() != '/' || name.empty() || name.front() == '/' || name.front() == '\\')
-        return {};
-    // The name's steps, "." dropped and ".." taking back one step; a ".." with
-    // nothing to take back would leave the folder.
+    if (path)
+        list->nodes.push_back({path, prefix});
+}
+
+namespace {
+bool MatchesNoCase(const std::string& node, const std::string& path)
+{
+    const char* a = node.c_str();
+    const char* b = path.c_str();
+    const char* aEnd = a + node.size();
+    const char* bEnd = b + path.size();
+    while (a < aEnd && b < bEnd) {
+        const uint16_t ca = UTF8_DecodeChar(&a);
+        const uint16_t cb = UTF8_DecodeChar(&b);
+        if (std::towlower(ca) != std::towlower(cb))
+            return false;
+    }
+    return a >= aEnd && b >= bEnd;
+}
+} // namespace
+
+bool DialogPathList_Contains(const DialogPathList* list, const std::string& path)
+{
+    for (auto node = list->nodes.rbegin(); node != list->nodes.rend(); ++node) {
+        if (node->prefix ? path.compare(0, node->path.size(), node->path) == 0 : MatchesNoCase(node->path, path))
+            return true;
+    }
+    return false;
+}
+
+bool DialogPathList_ContainsPrefix(const DialogPathList* list, const std::string& path)
+{
+    for (auto node = list->nodes.rbegin(); node != list->nodes.rend(); ++node)
+        if (node->prefix && path.compare(0, node->path.size(), node->path) == 0)
+            return true;
+    return false;
+}
+
+std::string LoadSave_AbsolutePath(const char* name)
+{
+    if (name == nullptr || *name == '\0')
+        return std::string();
+    std::string text(name);
+    for (char& c : text) {
+        if (IsControl(static_cast<unsigned char>(c)))
+            return std::string();
+        if (c == '\\')
+            c = '/';
+    }
+    if (text[0] != '/') {
+        const std::string current = HostFS_CurrentDirectory();
+        if (current.empty())
+            return std::string();
+        text = current + "/" + text;
+    }
     std::vector<std::string_view> steps;
-    std::string_view rest(name);
+    std::string_view rest(text);
     while (!rest.empty()) {
-        const size_t cut = rest.find_first_of("/\\");
+        const size_t cut = rest.find('/');
         const std::string_view step = rest.substr(0, cut);
         rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-        for (unsigned char c : step)
-            if (IsControl(c))
-                return {};
         if (step.empty() || step == ".")
             continue;
         if (step == "..") {
-            if (steps.empty())
-                return {};
-            steps.pop_back();
+            if (!steps.empty())
+                steps.pop_back();
             continue;
         }
         steps.push_back(step);
     }
-    if (steps.empty())
-        return {};
-    std::string path = folder;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        if (i)
-            path += '/';
-        path += steps[i];
+    std::string path;
+    for (const std::string_view& step : steps) {
+        path += '/';
+        path += step;
     }
-    // Checked after joining: the result lies below the folder.
-    if (path.compare(0, folder.size(), folder) != 0 || path.size() <= folder.size())
-        return {};
-    return path;
+    return path.empty() ? std::string("/") : path;
+}
+
+std::string LoadSave_MakeBundlePath(const char* name)
+{
+    const std::string absolute = LoadSave_AbsolutePath(name);
+    if (absolute.empty())
+        return std::string();
+    const std::string program = FolderKey(Platform_GetProgramDirectory());
+    std::string current;
+    std::string rest;
+    std::string result;
+    if (RestUnder(absolute, CurrentKey(&current), &rest)) {
+        std::string inProgram;
+        result = RestUnder(absolute, program, &inProgram) ? absolute : (program.empty() ? std::string() : Join(program, rest));
+    } else if (RestUnder(absolute, FolderKey(Variable_WorkingDirectory()), &rest)) {
+        result = program.empty() ? std::string() : Join(program, rest);
+    } else {
+        return DialogPathList_Contains(&g_OpenDialogPaths, absolute) ? absolute : std::string();
+    }
+    if (result.empty() || !StaysInside(result, program))
+        return std::string();
+    if (!HostFS_FileExists(result) && !HostFS_DirectoryExists(result)) {
+        std::string inProgram;
+        RestUnder(result, program, &inProgram);
+        const std::string matched = MatchCase(program, inProgram);
+        if (!matched.empty())
+            return matched;
+    }
+    return result;
+}
+
+std::string LoadSave_MakeSavePath(const char* name)
+{
+    const std::string absolute = LoadSave_AbsolutePath(name);
+    if (absolute.empty())
+        return std::string();
+    const bool chosen = DialogPathList_Contains(&g_SaveDialogPaths, absolute);
+    const std::string save = SaveKey();
+    std::string current;
+    std::string rest;
+    std::string result;
+    if (!save.empty() && RestUnder(absolute, CurrentKey(&current), &rest))
+        result = Join(save, rest);
+    else if (!save.empty() && RestUnder(absolute, FolderKey(Variable_WorkingDirectory()), &rest))
+        result = Join(save, rest);
+    else if (RestUnder(absolute, save, &rest))
+        result = absolute;
+    else if (chosen)
+        return absolute;
+    if (!result.empty() && StaysInside(result, save)) {
+        if (chosen)
+            dbg_csol->Output("Warning! Save location - redirected to: '%s'\n", result.c_str());
+        return result;
+    }
+    dbg_csol->Output("Error! not allowing save with filename '%s'\n", absolute.c_str());
+    return std::string();
+}
+
+bool LoadSave_ReadFile(const std::string& path, std::vector<uint8_t>* bytes)
+{
+    return !path.empty() && HostFS_ReadFile(path, kBufferFileMaxBytes, bytes);
+}
+
+bool LoadSave_FileExists(const std::string& path) { return !path.empty() && HostFS_FileExists(path); }
+
+namespace {
+// The save-area path of a file to read: the letter case of the name may differ
+// from the file's.
+std::string SaveReadPath(const char* name)
+{
+    const std::string path = LoadSave_MakeSavePath(name);
+    if (path.empty() || HostFS_FileExists(path))
+        return path;
+    std::string rest;
+    const std::string save = SaveKey();
+    if (!RestUnder(path, save, &rest))
+        return path;
+    const std::string matched = MatchCase(save, rest);
+    return matched.empty() ? path : matched;
+}
+} // namespace
+
+bool LoadSave_ReadSaveFile(const char* name, std::vector<uint8_t>* bytes)
+{
+    return LoadSave_ReadFile(SaveReadPath(name), bytes);
+}
+
+bool LoadSave_ReadBundleFile(const char* name, std::vector<uint8_t>* bytes)
+{
+    return LoadSave_ReadFile(LoadSave_MakeBundlePath(name), bytes);
+}
+
+bool LoadSave_SaveFileExists(const char* name) { return LoadSave_FileExists(SaveReadPath(name)); }
+
+bool LoadSave_BundleFileExists(const char* name) { return LoadSave_FileExists(LoadSave_MakeBundlePath(name)); }
+
+std::string LoadSave_ExistingPath(const char* name)
+{
+    const std::string save = SaveReadPath(name);
+    if (LoadSave_FileExists(save))
+        return save;
+    const std::string bundle = LoadSave_MakeBundlePath(name);
+    return LoadSave_FileExists(bundle) ? bundle : std::string();
+}
+
+bool LoadSave_ReadExistingFile(const char* name, std::vector<uint8_t>* bytes)
+{
+    bytes->clear();
+    const std::string path = LoadSave_ExistingPath(name);
+    return LoadSave_ReadFile(path, bytes);
+}
+
+bool LoadSave_WriteSaveFile(const char* name, const void* bytes, size_t count)
+{
+    const std::string path = LoadSave_MakeSavePath(name);
+    return !path.empty() && LoadSave_WriteFile(path, bytes, count, nullptr);
+}
+
+bool LoadSave_DeleteFile(const char* name)
+{
+    const std::string path = LoadSave_MakeSavePath(name);
+    return !path.empty() && HostFS_DeleteFile(path);
 }
 
 bool File_MakeParentDirectories(const std::string& path, std::string* error)
@@ -83,7 +349,7 @@ bool LoadSave_WriteFile(const std::string& path, const void* bytes, size_t count
     std::FILE* file = HostFS_OpenRegularForWrite(path, error);
     if (!file)
         return false;
-    bool written = std::fwrite(bytes, 1, count, file) == count;
+    bool written = count == 0 || std::fwrite(bytes, 1, count, file) == count;
     written = std::fclose(file) == 0 && written;
     if (!written && error)
         *error = "write failed";

@@ -1,12 +1,22 @@
 #pragma once
-// The save area and the checked whole-file routines on top of it.
+// The save area, the path rules every file name of scripts and engine passes,
+// and the checked whole-file routines on top of them.
 //
 // The save area is one folder per game under the user's data folder; its name
 // comes from the container's game name, made into one safe folder component.
-// Every file the runner writes there is resolved by LoadSave_PathUnder, which
-// checks the joined and normalised path, so no name can lead out of the folder.
+// Names are resolved against four folders: the current directory, the program
+// directory (the game file's folder), the working directory (set when the game
+// is loaded) and the save prefix. Backslashes count as separators, "." and
+// ".." steps are resolved before any test, a folder is a prefix of a path only
+// at a separator, and a symbolic link never leads a result out of its folder.
+//
+// The read rule (LoadSave_MakeBundlePath) places a name beside the game; the
+// write rule (LoadSave_MakeSavePath) places it in the save area and refuses
+// everything else with "Error! not allowing save with filename '%s'". Paths the
+// player chose in a file dialog pass unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,10 +26,54 @@
 extern const char* const kSaveFolderFallback;
 std::string LoadSave_SaveFolderName(const std::string& gameName);
 
-// The path of name inside folder (which ends in '/'), or the empty text when
-// the folder is empty, the name is empty, absolute, holds a control character,
-// or names a place outside the folder once "." and ".." steps are resolved.
-std::string LoadSave_PathUnder(const std::string& folder, const std::string& name);
+// Paths chosen in file dialogs: newest first, never removed. A node with the
+// prefix flag matches every path that begins with its text; one without it
+// matches the whole path, compared case-insensitively.
+struct DialogPathList {
+    struct Node {
+        std::string path;
+        bool prefix;
+    };
+    std::vector<Node> nodes; // newest last
+};
+extern DialogPathList g_OpenDialogPaths;
+extern DialogPathList g_SaveDialogPaths;
+void DialogPathList_Add(DialogPathList* list, const char* path, bool prefix);
+bool DialogPathList_Contains(const DialogPathList* list, const std::string& path);
+bool DialogPathList_ContainsPrefix(const DialogPathList* list, const std::string& path);
+
+// The absolute form of a name: backslashes become '/', a relative name is
+// joined to the current directory, "." and ".." steps are resolved (".." stops
+// at the root). Empty for a null or empty name or one with a control character.
+std::string LoadSave_AbsolutePath(const char* name);
+
+// The read rule: the name's place beside the game, or "" when it has none.
+// When the file is missing but a name that differs only in letter case exists
+// there, that one is given.
+std::string LoadSave_MakeBundlePath(const char* name);
+// The write rule: the name's place in the save area, or "" (with the refusal
+// on the debug console) when it has none.
+std::string LoadSave_MakeSavePath(const char* name);
+
+// Whole-file routines on a path as it stands. Reads take regular files only,
+// of at most kBufferFileMaxBytes.
+bool LoadSave_ReadFile(const std::string& path, std::vector<uint8_t>* bytes);
+bool LoadSave_FileExists(const std::string& path);
+// The same through the write rule (save) or the read rule (bundle).
+bool LoadSave_ReadSaveFile(const char* name, std::vector<uint8_t>* bytes);
+bool LoadSave_ReadBundleFile(const char* name, std::vector<uint8_t>* bytes);
+bool LoadSave_SaveFileExists(const char* name);
+bool LoadSave_BundleFileExists(const char* name);
+// The path of an existing file: the save-area copy, else the copy beside the
+// game; "" when neither exists.
+std::string LoadSave_ExistingPath(const char* name);
+// Reads the save-area copy, else the copy beside the game.
+bool LoadSave_ReadExistingFile(const char* name, std::vector<uint8_t>* bytes);
+// Resolves by the write rule, makes the missing parent folders and writes the
+// bytes as the whole file; false when the file cannot be written.
+bool LoadSave_WriteSaveFile(const char* name, const void* bytes, size_t count);
+// Deletes the file the write rule gives; true when it was deleted.
+bool LoadSave_DeleteFile(const char* name);
 
 // Makes the missing folders above path; false with the reason in *error.
 bool File_MakeParentDirectories(const std::string& path, std::string* error);
@@ -31,5 +85,6 @@ bool LoadSave_WriteFile(const std::string& path, const void* bytes, size_t count
 
 // Limits of the files the runner reads whole.
 constexpr uint64_t kGameFileMaxBytes = 0x7FFFFFFF;  // containers address themselves with 32-bit offsets
+constexpr uint64_t kBufferFileMaxBytes = 0x7FFFFFFF; // buffers measure themselves with 32-bit sizes
 constexpr uint64_t kSmallFileMaxBytes = 64 * 1024;    // "hiscore.dat" and its like
 constexpr uint64_t kSaveFileMaxBytes = 256u << 20;    // saved games, debug information

@@ -20,22 +20,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr float kPiFloat = 3.1415927f;
 
-class ProfileMark {
-public:
-    explicit ProfileMark(uint32_t mark)
-    {
-        if (g_ProfilerActive)
-            g_Profiler.BeginMark(PROFILE_KIND_ENGINE, mark);
-    }
-    ~ProfileMark()
-    {
-        if (g_ProfilerActive)
-            g_Profiler.EndMark();
-    }
-    ProfileMark(const ProfileMark&) = delete;
-    ProfileMark& operator=(const ProfileMark&) = delete;
-};
-
 int32_t BoxRound(float value, bool truncate)
 {
     return Motion_BoxCoordinate(truncate ? double(value) : std::nearbyint(double(value)));
@@ -109,7 +93,7 @@ bool Motion_BoxTruncates() { return g_GameOptions.collisionTree && !g_GameOption
 
 void Compute_BoundingBox(CInstance* instance, bool updateTracking)
 {
-    ProfileMark mark(PROFILE_MARK_COMPUTE_BOUNDING_BOX);
+    ProfileEngineMark mark(PROFILE_MARK_COMPUTE_BOUNDING_BOX);
     int32_t old[4];
     std::copy(instance->bbox, instance->bbox + 4, old);
     int32_t* box = instance->bbox;
@@ -236,7 +220,7 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
 
 bool Collision_Instance(CInstance* self, CInstance* other, bool precise)
 {
-    ProfileMark mark(PROFILE_MARK_COLLISION_INSTANCE);
+    ProfileEngineMark mark(PROFILE_MARK_COLLISION_INSTANCE);
     if (other == self || self->markedForDeletion || other->markedForDeletion)
         return false;
     Instance_RefreshBox(self);
@@ -253,7 +237,6 @@ bool Collision_Instance(CInstance* self, CInstance* other, bool precise)
     const auto& services = Motion_MaskServices();
     if (services.instances == nullptr)
         return true;
-    ProfileMark preciseMark(PROFILE_MARK_PRECISE_COLLISION);
     const bool round = !g_GameOptions.collisionTree;
     return services.instances(Motion_CollisionSprite(self), Placement(self, round), Motion_CollisionSprite(other),
                               Placement(other, round));

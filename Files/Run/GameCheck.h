@@ -8,7 +8,9 @@
 //
 // Header-only, like GameChunk.h, so that the container tools share it.
 #include "Files/Run/GameChunk.h"
+#include "Files/Sprite/Sprite_Record.h"
 
+#include <algorithm>
 #include <vector>
 
 // The largest default window side the header may give, in pixels.
@@ -32,12 +34,30 @@ inline bool Names(const std::vector<bool>& present, int32_t index)
     return index >= 0 && uint32_t(index) < present.size() && present[uint32_t(index)];
 }
 
+// Every sprite record reads whole, and every frame names an entry of the TPAG
+// chunk: only those get their texture ids when TXTR is read.
+inline void CheckSprites(const GameChunk& sprites, bool newFormat, const std::vector<uint32_t>& pageEntries)
+{
+    GameDataList list = sprites.ChunkList("sprite list");
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const uint32_t at = GameChunk::Entry(list, i);
+        if (at == 0) continue;
+        const SpriteRecordLayout r = SpriteRecord_Read(sprites, at, i, newFormat);
+        for (uint32_t f = 0; f < r.frameCount; ++f) {
+            const uint32_t entry = SpriteRecord_Entry(sprites, r, f);
+            if (entry != 0 && !std::binary_search(pageEntries.begin(), pageEntries.end(), entry))
+                GameData_Fail(sprites.Name(), "texture entry %u of sprite %u (offset %u) is not a TPAG entry", f, i,
+                              entry);
+        }
+    }
+}
+
 } // namespace GameCheckDetail
 
 inline void GameCheck_Container(uint8_t* container, uint32_t size)
 {
     using namespace GameCheckDetail;
-    GameChunk header, objects, sprites, rooms;
+    GameChunk header, objects, sprites, rooms, pages;
     bool hasHeader = false, hasObjects = false, hasSprites = false, hasRooms = false;
     uint32_t texturePageCount = 0;
     bool texturesAfterPages = false;
@@ -52,7 +72,10 @@ inline void GameCheck_Container(uint8_t* container, uint32_t size)
         case GameChunk_Tag("OBJT"): objects = chunk, hasObjects = true; break;
         case GameChunk_Tag("SPRT"): sprites = chunk, hasSprites = true; break;
         case GameChunk_Tag("ROOM"): rooms = chunk, hasRooms = true; break;
-        case GameChunk_Tag("TPAG"): texturePageCount = chunk.Word(0, "texture page list"); break;
+        case GameChunk_Tag("TPAG"):
+            texturePageCount = chunk.Word(0, "texture page list");
+            pages = chunk;
+            break;
         case GameChunk_Tag("TXTR"): texturesAfterPages = true; break;
         default: break;
         }
@@ -68,6 +91,19 @@ inline void GameCheck_Container(uint8_t* container, uint32_t size)
     if (texturePageCount != 0 && !texturesAfterPages)
         GameData_Fail("TXTR", "no TXTR chunk follows TPAG: its %u texture page entries name no texture",
                       texturePageCount);
+
+    if (hasSprites) {
+        std::vector<uint32_t> pageEntries;
+        if (texturePageCount != 0) {
+            GameDataList list = pages.ChunkList("texture page list");
+            pageEntries.reserve(list.count);
+            for (uint32_t i = 0; i < list.count; ++i)
+                if (uint32_t at = pages.Record(list, i, kTexturePageEntrySize, "texture page entry")) pageEntries.push_back(at);
+            std::sort(pageEntries.begin(), pageEntries.end());
+        }
+        const bool newFormat = hasHeader && header.Word(44, "major version") >= 2;
+        CheckSprites(sprites, newFormat, pageEntries);
+    }
 
     const std::vector<bool> spritePresent = Present(hasSprites ? &sprites : nullptr);
     const std::vector<bool> objectPresent = Present(hasObjects ? &objects : nullptr);

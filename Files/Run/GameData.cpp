@@ -144,7 +144,7 @@ bool DispatchChunk(const GameChunk& chunk)
     case GameChunk_Tag("AGRP"):
         if (g_GameOptions.newAudio) AudioGroup_Load(chunk);
         return true;
-    case GameChunk_Tag("SPRT"): Sprite_Load(chunk); return true;
+    case GameChunk_Tag("SPRT"): return Sprite_Load(chunk);
     case GameChunk_Tag("BGND"): Background_Load(chunk); return true;
     case GameChunk_Tag("PATH"): Path_Load(chunk); return true;
     case GameChunk_Tag("SCPT"): Script_Load(chunk); return true;

@@ -5,6 +5,8 @@
 #include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Base/Console.h"
+#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Function/Function_File.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Execute.h"
@@ -35,6 +37,7 @@
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Variable/Variable_Access.h"
@@ -319,7 +322,9 @@ void Runner_Shutdown()
     GC_ResetGenerations();
     Score_Save();
     Score_Free();
+    File_CloseAll();
     Ds_FreeAll();
+    Buffer_FreeAll();
     Grid_FreeAll();
     Constant_FreeAll();
     Function_FreeTable();
@@ -348,6 +353,7 @@ void Game_FreeTables()
     TimeLine_FreeAll();
     Path_FreeAll();
     Background_Shutdown();
+    Sprite_Shutdown();
     Code_ClearList();
 }
 

@@ -1,6 +1,7 @@
 #include "Files/Run/Run_SaveLoad.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -361,15 +362,8 @@ void ApplyGame(const std::vector<uint8_t>& bytes, GameSavedState* state)
         ApplySection(bytes, state->input, g_GameStateServices.readInput);
 }
 
-// The save-area form of a name; empty when the name would lead out of the
-// save area (an absolute name or one with a ".." part) or is too long.
-std::string ResolveIn(const std::string& folder, const char* name)
-{
-    const std::string text = name;
-    if (text.size() > GAME_SAVE_MAX_NAME)
-        return {};
-    return LoadSave_PathUnder(folder, text);
-}
+// A name too long to be a save name is refused before the path rules see it.
+bool NameFits(const char* name) { return std::strlen(name) <= GAME_SAVE_MAX_NAME; }
 
 void Queue(std::vector<uint8_t> bytes)
 {
@@ -407,7 +401,7 @@ void Game_SaveState(CGameStateStream* s)
 
 bool Game_Save(const char* name)
 {
-    const std::string path = name ? ResolveIn(Platform_GetSavePrePend(), name) : std::string();
+    const std::string path = name && NameFits(name) ? LoadSave_MakeSavePath(name) : std::string();
     if (path.empty()) {
         dbg_csol->Output("WARNING: Game save failed, %s is not a file of the save area\n", name ? name : "(null)");
         return false;
@@ -441,15 +435,13 @@ void Game_Load(const char* name)
         dbg_csol->Output("WARNING: Load game being ignored due to load game already queued\n");
         return;
     }
-    std::string path = ResolveIn(Platform_GetSavePrePend(), name);
-    if (path.empty() || !HostFS_FileExists(path)) {
-        const std::string bundle = ResolveIn(Platform_GetProgramDirectory(), name);
-        if (!bundle.empty() && HostFS_FileExists(bundle))
-            path = bundle;
-    }
+    // The save-area copy, else the one beside the game.
+    const std::string path = NameFits(name) ? LoadSave_ExistingPath(name) : std::string();
     std::vector<uint8_t> bytes;
     if (path.empty() || !HostFS_ReadFile(path, kSaveFileMaxBytes, &bytes)) {
-        dbg_csol->Output("WARNING: Game load failed, %s not found\n", path.empty() ? name : path.c_str());
+        // Named as the save area would hold it, when it can.
+        const std::string shown = path.empty() && NameFits(name) ? LoadSave_MakeSavePath(name) : path;
+        dbg_csol->Output("WARNING: Game load failed, %s not found\n", shown.empty() ? name : shown.c_str());
         return;
     }
     Queue(std::move(bytes));

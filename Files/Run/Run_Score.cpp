@@ -73,7 +73,7 @@ std::vector<uint8_t> Encode()
 }
 
 // Empty when the game has no save area.
-std::string SavePath() { return LoadSave_PathUnder(Platform_GetSavePrePend(), kFileName); }
+std::string SavePath() { return LoadSave_MakeSavePath(kFileName); }
 
 } // namespace
 
@@ -166,10 +166,7 @@ void Score_LoadFromFile(const std::string& path)
 
 void Score_Load()
 {
-    std::string path = SavePath();
-    if (path.empty() || !HostFS_FileExists(path))
-        path = Platform_GetProgramDirectory() + kFileName;
-    Score_LoadFromFile(path);
+    Score_LoadFromFile(LoadSave_ExistingPath(kFileName));
 }
 
 void Score_Save()

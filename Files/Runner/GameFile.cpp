@@ -2,6 +2,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Language/Language_Manager.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Code/Code_Execute.h"
@@ -211,3 +212,5 @@ const std::string& Platform_GetSavePrePend()
 }
 
 void Platform_SetSavePrePend(const std::string& prefix) { g_savePrefix = prefix; }
+
+void Platform_SetProgramDirectory(const std::string& folder) { g_programDirectory = folder; }

@@ -30,3 +30,5 @@ const std::string& Platform_GetProgramDirectory();
 const std::string& Platform_GetSavePrePend();
 // Forgets the cached save prefix (a game change sets a new one).
 void Platform_SetSavePrePend(const std::string& prefix);
+// Sets the program directory (ending in '/'); empty: found again from the game file.
+void Platform_SetProgramDirectory(const std::string& folder);

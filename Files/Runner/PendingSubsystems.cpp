@@ -8,7 +8,6 @@
 
 void Platform_DrawSplash(int) {}
 
-void Sprite_InitTextures() {}
 void Camera_RegisterFunctions() {}
 
 void Physics_InstallAssertHook() {}
@@ -38,17 +37,14 @@ void Room_UpdateLayers() {}
 bool Room_StepPhysicsWorld(bool) { return false; }
 
 
-void Options_ReadIniFile(const char*) {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
-void InitFileFunctions() {}
 void InitInteractionFunctions() {}
 void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}
 void InitPhysicsFunctions() {}
 void InitGamepadFunctions() {}
-void InitBufferFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
 void InitNetworkingFunctions() {}
 void InitShaderFunctions() {}

@@ -15,7 +15,6 @@ class CInstance;
 void Platform_DrawSplash(int step);
 
 // Sprites, backgrounds, fonts, views and room drawing.
-void Sprite_InitTextures();
 void Camera_RegisterFunctions();
 
 // Physics, particles.
@@ -49,19 +48,15 @@ bool Room_StepPhysicsWorld(bool anyOnPath);
 
 
 // Game file companions and the compiled game's link record.
-// Opens "options.ini", reads the virtual buttons and the "Windows" and "DEFAULT" sections.
-void Options_ReadIniFile(const char* path);
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
 void InitActionFunctions();
-void InitFileFunctions();
 void InitInteractionFunctions();
 void D3D_RegisterFunctions();
 void InitParticleFunctions();
 void InitPhysicsFunctions();
 void InitGamepadFunctions();
-void InitBufferFunctions();
 void VertexBuffer_RegisterFunctions();
 void InitNetworkingFunctions();
 void InitShaderFunctions();

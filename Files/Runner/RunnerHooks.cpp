@@ -69,7 +69,6 @@ bool RoomView_(int index, DispatchView* view)
 
 // --- asset names for the constant lookup ------------------------------------------
 
-int FindSprite(const char* name) { return GameData_FindNamedRecord(Sprite_Records(), name); }
 int FindSound(const char* name) { return GameData_FindNamedRecord(Sound_Records(), name); }
 int FindAudio(const char* name) { return Audio_Find(name); }
 int FindBackground(const char* name) { return Background_Find(name); }
@@ -99,7 +98,7 @@ void Runner_ConnectHooks()
 
     g_GCRoots.globalObject = Variable_GlobalObject;
 
-    Constant_SetAssetFinder(ASSET_SPRITE, FindSprite);
+    Constant_SetAssetFinder(ASSET_SPRITE, Sprite_Find);
     Constant_SetAssetFinder(ASSET_SOUND, FindSound);
     Constant_SetAssetFinder(ASSET_OBJECT, Object_Find);
     Constant_SetAssetFinder(ASSET_AUDIO, FindAudio);
@@ -117,6 +116,7 @@ void Runner_ConnectHooks()
     g_GameDataHooks.setupObjectMode = [] { GC_SetObjectMode(true); };
 
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+    Sprite_ConnectServices();
     RoomDraw_ConnectHooks();
 }
 
@@ -133,6 +133,7 @@ std::vector<std::string> Runner_MissingHooks()
         {"global object of the container reader", g_GameDataHooks.createGlobalObject != nullptr},
         {"object mode of the container reader", g_GameDataHooks.setupObjectMode != nullptr},
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
+        {"sprite facts of instances", g_InstanceServices.spriteFacts != nullptr},
         {"cameras of the container reader", g_GameDataHooks.resetCameras != nullptr},
         {"room drawing of the built-in variables",
          g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},

@@ -1,11 +1,49 @@
 #pragma once
-// Sprite table (SPRT): the chunk reader. Until the owning subsystem reads the records
-// into its table, the reader checks the chunk's list and each record's name
-// against the container's bounds and keeps the list for later.
+// The sprite table: every CSprite of the game by index, with its name. Filled
+// from the SPRT chunk, grown by run-time additions ("__newsprite%d" names);
+// a slot, once made, is never removed, only emptied. Names are looked up
+// through a hash map. Indices are what scripts hold as sprite values.
+//
+// Image files named by scripts are looked for in the save area first, then
+// beside the game. Downloads (names beginning "http://" or "https://") are not
+// built yet: such an add fails with -1 and a replace with false.
+#include <cstdint>
+
 #include "Files/Run/GameChunk.h"
 
-// Empties the table before a container is read.
+class CSprite;
+
+// Reads the SPRT chunk (records checked: "bad game file: SPRT chunk: ...").
+bool Sprite_Load(const GameChunk& chunk);
+// Empties the table, the names and the name map (before a container is read).
 void Sprite_DeleteAll();
-void Sprite_Load(const GameChunk& chunk);
-// The list as read (empty before the chunk).
-const GameDataList& Sprite_Records();
+// Runner end: frees the names, the run-time textures and every sprite.
+void Sprite_Shutdown();
+void Sprite_FreeAll();
+// Textures and entries of run-time frames for every sprite (start-up step).
+void Sprite_InitTextures();
+
+int32_t Sprite_Count();
+bool Sprite_Exists(int32_t index);
+// Null outside the table and for an empty slot.
+CSprite* Sprite_Get(int32_t index);
+// "<undefined>" when the sprite does not exist.
+const char* Sprite_GetName(int32_t index);
+// -1 when no sprite has the name.
+int32_t Sprite_Find(const char* name);
+
+int32_t Sprite_AddNew();
+int32_t Sprite_Add(const char* name, int frames, bool precise, bool transparent, bool smooth, bool preload,
+                   int originX, int originY);
+int32_t Sprite_AddAlpha(const char* name, int frames, bool precise, bool preload, int originX, int originY);
+bool Sprite_Replace(int32_t index, const char* name, int frames, bool precise, bool transparent, bool smooth,
+                    bool preload, int originX, int originY);
+bool Sprite_ReplaceAlpha(int32_t index, const char* name, int frames, bool precise, bool preload, int originX,
+                         int originY);
+int32_t Sprite_Duplicate(int32_t index);
+bool Sprite_Assign(int32_t destination, int32_t source);
+bool Sprite_Delete(int32_t index);
+
+// Connects the sprite table to the instance layer (sprite facts) and the
+// collision code (boxes and precise mask tests).
+void Sprite_ConnectServices();

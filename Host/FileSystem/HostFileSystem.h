@@ -54,3 +54,16 @@ const char* HostFS_ReadStatusText(Host::FileReadStatus status);
 std::FILE* HostFS_OpenRegularForWrite(const std::string& path, std::string* error);
 // Creates the folder and every missing parent; false with the reason in *error (may be null).
 bool HostFS_CreateDirectories(const std::string& path, std::string* error);
+// The process's current directory (absolute, no trailing '/' except for "/"); empty when unknown.
+std::string HostFS_CurrentDirectory();
+// The path with every symbolic link of its existing leading part resolved and
+// the rest appended as it stands (an absolute path in; "" when that fails).
+std::string HostFS_ResolveLinks(const std::string& path);
+// Deletes a file (not a folder); true when it is gone.
+bool HostFS_DeleteFile(const std::string& path);
+// Deletes a folder and everything below it; a symbolic link is removed, never
+// followed. Stops at the first entry that cannot be removed; true when the
+// folder is gone.
+bool HostFS_DeleteTree(const std::string& path);
+// True for an existing entry whose owner has no write permission.
+bool HostFS_IsReadOnly(const std::string& path);

@@ -16,12 +16,26 @@ void HostProcess_SetSpawner(Host::ProcessSpawner spawner)
 
 bool HostProcess_Spawn(const std::string& program, const std::vector<std::string>& arguments)
 {
+    return HostProcess_SpawnWatched(program, arguments, nullptr);
+}
+
+bool HostProcess_SpawnWatched(const std::string& program, const std::vector<std::string>& arguments,
+                              std::shared_ptr<std::atomic<bool>>* ended)
+{
+    std::shared_ptr<std::atomic<bool>> flag;
+    if (ended) {
+        flag = std::make_shared<std::atomic<bool>>(false);
+        *ended = flag;
+    }
     Host::ProcessSpawner spawner;
     {
         std::lock_guard<std::mutex> lock(g_lock);
         spawner = g_spawner;
     }
-    if (spawner)
+    if (spawner) {
+        if (flag)
+            flag->store(true);
         return spawner(program, arguments);
-    return Host::Process_SpawnPosix(program, arguments);
+    }
+    return Host::Process_SpawnPosix(program, arguments, flag);
 }

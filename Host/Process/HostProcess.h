@@ -3,7 +3,9 @@
 // (looked up on PATH when the name has no '/'), never through a shell, so no
 // argument is interpreted by anything but the program itself. The Posix
 // backend starts real processes; tests install a spawner that only records.
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,5 +17,9 @@ using ProcessSpawner = std::function<bool(const std::string& program, const std:
 // the background). False when it could not be started: not found, not
 // executable, or no resources.
 bool HostProcess_Spawn(const std::string& program, const std::vector<std::string>& arguments);
+// The same, with a flag that becomes true once the program has ended (at once
+// for a test spawner), for callers that wait.
+bool HostProcess_SpawnWatched(const std::string& program, const std::vector<std::string>& arguments,
+                              std::shared_ptr<std::atomic<bool>>* ended);
 // Replaces the real backend while set; an empty function restores it.
 void HostProcess_SetSpawner(Host::ProcessSpawner spawner);

@@ -21,7 +21,6 @@ vl_add_subsystem(graphics
   Files/Graphics/Graphics_Texture.cpp
   Files/Graphics_API/Shader_Main.cpp)
 vl_add_subsystem(assets
-  Files/Sprite/Sprite_Main.cpp
   Files/Background/Background_Main.cpp
   Files/Font/Font_Main.cpp)
 vl_add_subsystem(gamecontrol

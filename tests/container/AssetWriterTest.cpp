@@ -54,7 +54,7 @@ TEST_F(ContainerTest, SpritesInTheOlderRecordLayoutAreReadAndDumped)
 {
     Pack(SpriteGame(1, false));
     ASSERT_TRUE(BothPasses()) << debug.text;
-    EXPECT_EQ(Sprite_Records().count, 3u);
+    EXPECT_EQ(Sprite_Count(), 3);
     std::string text = DumpOf(image);
     EXPECT_NE(text.find("  [0] \"spr_flag\" 10x6 origin 5,3 box mode 0 precise 1 frames 2\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  [1] (empty)\n"), std::string::npos) << text;

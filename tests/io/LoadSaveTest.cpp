@@ -1,6 +1,8 @@
-// The save area's folder name, the path rule under it, and whole-file access
+// The save area's folder name, the path rules, and whole-file access
 // that refuses FIFOs, devices and oversized files.
 #include "Files/IO/LoadSave.h"
+#include "Files/Runner/GameFile.h"
+#include "support/RecordingConsole.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "support/Process.h"
 #include "support/TestPaths.h"
@@ -31,21 +33,122 @@ TEST(SaveFolderName, IsOneSafeComponent)
     EXPECT_EQ(LoadSave_SaveFolderName(std::string(400, 'n')).size(), 255u);
 }
 
-TEST(PathUnder, ResolvesInsideTheFolderOrRefuses)
-{
-    const std::string folder = "/data/game/";
-    struct Case {
-        std::string name, path;
-    };
-    for (const Case& c : {Case{"a.txt", "/data/game/a.txt"}, Case{"sub/../a.txt", "/data/game/a.txt"},
-                          Case{"sub\\..\\a.txt", "/data/game/a.txt"}, Case{"slots/./one.sav", "/data/game/slots/one.sav"},
-                          Case{"a//b", "/data/game/a/b"}, Case{"../x", ""}, Case{"a/../../x", ""},
-                          Case{"/etc/passwd", ""}, Case{"\\abs", ""}, Case{"", ""}, Case{".", ""}, Case{"a/..", ""},
-                          Case{"bad\x01name", ""}, Case{"..hidden", "/data/game/..hidden"}}) {
-        EXPECT_EQ(LoadSave_PathUnder(folder, c.name), c.path) << c.name;
+// A program folder, a save area and a folder outside both, with the current
+// directory in the program folder.
+class PathRulesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::weakly_canonical(TestPaths::MakeTempDir("pathrules")).string();
+        program = root + "/prog";
+        save = root + "/data/Game";
+        outside = root + "/outside";
+        for (const std::string& dir : {program + "/sub", program + "/Data", save, outside})
+            fs::create_directories(dir);
+        WriteBinaryFile(program + "/Data/Level.TXT", {1});
+        WriteBinaryFile(outside + "/secret.txt", {2});
+        fs::create_directory_symlink(outside, program + "/link");
+        fs::create_directory_symlink(outside, save + "/link");
+        savedCwd = fs::current_path();
+        fs::current_path(program);
+        Platform_SetProgramDirectory(program + "/");
+        Platform_SetSavePrePend(save + "/");
+        savedConsole = dbg_csol;
+        dbg_csol = &console;
     }
-    EXPECT_EQ(LoadSave_PathUnder("", "a.txt"), ""); // no save area: nothing is placed
-    EXPECT_EQ(LoadSave_PathUnder("/data/game", "a.txt"), "");
+    void TearDown() override
+    {
+        dbg_csol = savedConsole;
+        fs::current_path(savedCwd);
+        Platform_SetProgramDirectory("");
+        Platform_SetSavePrePend("");
+        g_OpenDialogPaths.nodes.clear();
+        g_SaveDialogPaths.nodes.clear();
+    }
+    std::string root, program, save, outside;
+    fs::path savedCwd;
+    RecordingConsole console;
+    tagIConsole* savedConsole = nullptr;
+};
+
+TEST_F(PathRulesTest, NamesResolveBesideTheGameForReadsAndIntoTheSaveAreaForWrites)
+{
+    struct Case {
+        std::string name, read, write;
+    };
+    const Case cases[] = {
+        {"a.txt", program + "/a.txt", save + "/a.txt"},
+        {"sub\\..\\a.txt", program + "/a.txt", save + "/a.txt"},
+        {"./sub//b.txt", program + "/sub/b.txt", save + "/sub/b.txt"},
+        {program + "/c.txt", program + "/c.txt", save + "/c.txt"},
+        {"data\\level.txt", program + "/Data/Level.TXT", save + "/data/level.txt"}, // letter case found for reads
+        {"/etc/passwd", "", ""},
+        {"../outside/secret.txt", "", ""},        // ".." cannot leave the current directory
+        {"../../../../../../etc/passwd", "", ""},
+        {root + "/progs/x.txt", "", ""},          // "/prog" is no prefix of "/progs"
+        {"link/secret.txt", "", ""},             // links that point out, beside the game and in the save area
+        {save + "/s.txt", "", save + "/s.txt"},   // already in the save area
+        {save + "/link/secret.txt", "", ""},      // a link in the save area that points out
+        {"", "", ""},
+        {"bad\x01name", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoadSave_MakeBundlePath(c.name.c_str()), c.read) << c.name;
+        EXPECT_EQ(LoadSave_MakeSavePath(c.name.c_str()), c.write) << c.name;
+    }
+    EXPECT_EQ(LoadSave_MakeBundlePath(nullptr), "");
+    EXPECT_EQ(LoadSave_MakeSavePath(nullptr), "");
+    EXPECT_NE(console.text.find("Error! not allowing save with filename '/etc/passwd'\n"), std::string::npos) << console.text;
+    EXPECT_NE(console.text.find("Error! not allowing save with filename '" + save + "/link/secret.txt'"), std::string::npos);
+    EXPECT_EQ(console.text.find("Warning!"), std::string::npos);
+}
+
+TEST_F(PathRulesTest, PathsChosenInDialogsPass)
+{
+    const std::string picked = outside + "/Picked.TXT";
+    EXPECT_EQ(LoadSave_MakeBundlePath(picked.c_str()), "");
+    DialogPathList_Add(&g_OpenDialogPaths, (outside + "/picked.txt").c_str(), false);
+    EXPECT_EQ(LoadSave_MakeBundlePath(picked.c_str()), picked); // compared without letter case
+    EXPECT_EQ(LoadSave_MakeSavePath(picked.c_str()), "");
+
+    DialogPathList_Add(&g_SaveDialogPaths, picked.c_str(), false);
+    console.text.clear();
+    EXPECT_EQ(LoadSave_MakeSavePath(picked.c_str()), picked);
+    EXPECT_EQ(console.text, "");
+    // Chosen inside the current directory: redirected into the save area, with the warning.
+    DialogPathList_Add(&g_SaveDialogPaths, (program + "/mine.sav").c_str(), false);
+    EXPECT_EQ(LoadSave_MakeSavePath("mine.sav"), save + "/mine.sav");
+    EXPECT_EQ(console.text, "Warning! Save location - redirected to: '" + save + "/mine.sav'\n");
+    // A prefix entry admits everything below it.
+    DialogPathList_Add(&g_SaveDialogPaths, (outside + "/tmp").c_str(), true);
+    EXPECT_TRUE(DialogPathList_ContainsPrefix(&g_SaveDialogPaths, outside + "/tmp/a/b.bin"));
+    EXPECT_FALSE(DialogPathList_ContainsPrefix(&g_SaveDialogPaths, picked));
+    EXPECT_EQ(LoadSave_MakeSavePath((outside + "/tmp/a.bin").c_str()), outside + "/tmp/a.bin");
+}
+
+TEST_F(PathRulesTest, WholeFileRoutinesReadTheSaveCopyFirstAndWriteOnlyThere)
+{
+    WriteBinaryFile(program + "/both.txt", {'b'});
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(LoadSave_SaveFileExists("both.txt"));
+    EXPECT_TRUE(LoadSave_BundleFileExists("both.txt"));
+    EXPECT_TRUE(LoadSave_ReadExistingFile("both.txt", &bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t>{'b'});
+    EXPECT_TRUE(LoadSave_WriteSaveFile("both.txt", "s", 1));
+    EXPECT_EQ(ReadTextFile(program + "/both.txt"), "b"); // the copy beside the game is untouched
+    EXPECT_TRUE(LoadSave_ReadExistingFile("both.txt", &bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t>{'s'});
+    EXPECT_EQ(LoadSave_ExistingPath("BOTH.TXT"), save + "/both.txt");
+    EXPECT_TRUE(LoadSave_WriteSaveFile("deep/er/x.bin", "", 0)); // parents made; an empty file
+    EXPECT_TRUE(LoadSave_ReadSaveFile("deep/er/x.bin", &bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(LoadSave_WriteSaveFile("/etc/x", "s", 1));
+    EXPECT_FALSE(LoadSave_WriteSaveFile("link/x", "s", 1));
+    EXPECT_FALSE(fs::exists(outside + "/x"));
+    EXPECT_TRUE(LoadSave_DeleteFile("both.txt"));
+    EXPECT_FALSE(LoadSave_DeleteFile("both.txt"));
+    EXPECT_TRUE(fs::exists(program + "/both.txt"));
+    EXPECT_EQ(LoadSave_ExistingPath("missing.txt"), "");
 }
 
 class FileTypeTest : public ::testing::Test {

@@ -72,9 +72,10 @@ protected:
     }
 
     CollisionModeScope mode;
+    // The harness connects the runner's sprite table; the test's sprites replace it.
+    GameHarness harness;
     TestSprites sprites;
     vlpack::GameDescription game;
-    GameHarness harness;
 };
 
 TEST_P(CollisionPassTest, OverlappingPairRunsBothEventsOnceInEveryStep)
@@ -191,9 +192,10 @@ protected:
         game.options.flags = mode.OptionFlags(game.options.flags);
     }
     CollisionModeScope mode;
+    // The harness connects the runner's sprite table; the test's sprites replace it.
+    GameHarness harness;
     TestSprites sprites;
     vlpack::GameDescription game;
-    GameHarness harness;
 };
 
 TEST_F(CollisionTrackingTest, MovedInstancesAreRefreshedAndTestedOnceThenLeaveTheLists)

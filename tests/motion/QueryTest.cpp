@@ -77,9 +77,10 @@ protected:
     }
 
     CollisionModeScope mode;
+    // The harness connects the runner's sprite table; the test's sprites replace it.
+    GameHarness harness;
     TestSprites sprites;
     vlpack::GameDescription game;
-    GameHarness harness;
     std::vector<CInstance*> all;
 };
 

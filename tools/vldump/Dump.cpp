@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Files/Run/GameChunk.h"
+#include "Files/Sprite/Sprite_Record.h"
 #include "GameDescription.h"
 
 namespace vldump {
@@ -253,21 +254,23 @@ std::string PageEntry(const GameChunk& c, uint32_t at)
 
 void DumpSprites(const GameChunk& c, const Context& ctx, std::ostream& out)
 {
-    EachRecord(c, c.ChunkList(), 60, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
-        out << "  [" << i << "] " << Quote(c.String(c.U32(at))) << " " << int32_t(c.U32(at + 4)) << "x"
-            << int32_t(c.U32(at + 8)) << " origin " << int32_t(c.U32(at + 48)) << "," << int32_t(c.U32(at + 52))
-            << " box mode " << int32_t(c.U32(at + 40)) << " precise " << (c.U32(at + 44) != 0);
-        int32_t count = int32_t(c.U32(at + 56));
-        uint32_t body = at + 60;
-        if (count == -1) {
-            out << " kind " << int32_t(c.U32(at + 64));
-            body = at + (ctx.majorVersion >= 2 ? 76 : 68);
-            count = ctx.majorVersion >= 2 ? int32_t(c.U32(body)) : 0;
-            if (ctx.majorVersion >= 2) body += 4;
-        }
-        out << " frames " << count << "\n";
-        for (int32_t f = 0; f < count; ++f)
-            out << "    frame " << f << ": " << PageEntry(c, c.U32(body + uint64_t(f) * 4)) << "\n";
+    static const char* const kKinds[] = {"bitmap", "vector", "skeleton"};
+    EachRecord(c, c.ChunkList(), 4, EmptySlots::Show, out, [&](uint32_t i, uint32_t at) {
+        const SpriteRecordLayout r = SpriteRecord_Read(c, at, i, ctx.majorVersion >= 2);
+        out << "  [" << i << "] " << Quote(r.name) << " " << r.width << "x" << r.height << " origin " << r.originX << ","
+            << r.originY << " box mode " << r.boxMode << " precise " << r.precise;
+        if (r.extended) out << " kind " << r.kind;
+        out << " frames " << (r.kind == kSpriteKindSkeleton ? 0 : r.frameCount) << "\n";
+        for (uint32_t f = 0; f < r.frameCount; ++f)
+            out << "    frame " << f << ": " << PageEntry(c, SpriteRecord_Entry(c, r, f)) << "\n";
+        if (r.kind == kSpriteKindBitmap && r.maskCount > 0)
+            out << "    masks " << r.maskCount << " of " << r.maskBytes << " bytes\n";
+        if (r.kind == kSpriteKindVector)
+            out << "    " << kKinds[r.kind] << " data version " << r.vectorVersion << ", " << (r.bodyEnd - r.bodyAt)
+                << " bytes to the end of the chunk\n";
+        if (r.kind == kSpriteKindSkeleton)
+            out << "    " << kKinds[r.kind] << " JSON " << r.skeletonWords[0] << " bytes, atlas " << r.skeletonWords[1]
+                << " bytes\n";
     });
 }
 

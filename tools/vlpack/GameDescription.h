@@ -190,9 +190,15 @@ struct Sprite {
     // The newer record layout: frame count -1, then the kind (and, in a
     // new-format game, the playback speed and its type).
     bool extendedHeader = false;
+    int32_t kind = 0; // 0 bitmap, 1 vector, 2 skeleton (extended header only)
     float playbackSpeed = 30.0f;
     int32_t playbackSpeedType = 0;
-    std::vector<int32_t> frames; // texture-page entry indices
+    std::vector<int32_t> frames; // texture-page entry indices (vector sprites: from version 8)
+    // Vector sprites: the version word and the vector data block behind the
+    // entries. Skeleton sprites: the five header words and the data behind them.
+    int32_t vectorVersion = 8;
+    uint32_t skeletonWords[5] = {};
+    std::vector<uint8_t> body;
     // Stored mask bits: each mask is height rows of (width + 7) / 8 bytes,
     // the leftmost pixel in bit 7.
     std::vector<std::vector<uint8_t>> masks;

@@ -353,23 +353,41 @@ void WriteSprites(ContainerWriter& w, const GameDescription& game, EntryFields& 
         if (s.extendedHeader) {
             w.S32(-1);
             w.U32(0);
-            w.S32(0); // kind: bitmap
+            w.S32(s.kind);
             if (newFormat) w.F32(s.playbackSpeed), w.S32(s.playbackSpeedType);
+        } else {
+            if (s.kind != 0) throw std::invalid_argument("sprite " + s.name + ": only the newer record layout has a kind");
+            w.U32(uint32_t(s.frames.size()));
         }
-        // An old-format reader takes no frame count behind the newer header.
-        if (s.extendedHeader && !newFormat && !s.frames.empty())
-            throw std::invalid_argument("sprite " + s.name + ": the newer record layout holds no frames in an old-format game");
-        if (!s.extendedHeader || newFormat) w.U32(uint32_t(s.frames.size()));
-        for (int32_t frame : s.frames) {
-            if (frame < 0 || size_t(frame) >= game.texturePages.size())
-                throw std::invalid_argument("sprite " + s.name + " names a texture-page entry that does not exist");
-            entries.fields.emplace_back(w.Reserve(), frame);
-        }
-        const size_t maskBytes = size_t((s.width + 7) / 8) * size_t(s.height);
-        w.U32(uint32_t(s.masks.size()));
-        for (const std::vector<uint8_t>& mask : s.masks) {
-            if (mask.size() != maskBytes) throw std::invalid_argument("a mask of sprite " + s.name + " has the wrong size");
-            w.Bytes(mask.data(), mask.size());
+        auto entryList = [&] {
+            for (int32_t frame : s.frames) {
+                if (frame < 0 || size_t(frame) >= game.texturePages.size())
+                    throw std::invalid_argument("sprite " + s.name + " names a texture-page entry that does not exist");
+                entries.fields.emplace_back(w.Reserve(), frame);
+            }
+        };
+        if (s.kind == 1) {
+            w.S32(s.vectorVersion);
+            if (s.vectorVersion >= 8) w.U32(uint32_t(s.frames.size())), entryList();
+            else if (!s.frames.empty()) throw std::invalid_argument("sprite " + s.name + ": vector data below version 8 names no entries");
+            w.Bytes(s.body.data(), s.body.size());
+        } else if (s.kind == 2) {
+            w.U32(0);
+            for (uint32_t word : s.skeletonWords) w.U32(word);
+            w.Bytes(s.body.data(), s.body.size());
+        } else {
+            // An old-format reader takes no frame count behind the newer header.
+            if (s.extendedHeader && !newFormat && !s.frames.empty())
+                throw std::invalid_argument("sprite " + s.name + ": the newer record layout holds no frames in an old-format game");
+            // New-format games give the count behind the header while it is still 0.
+            if (newFormat && (s.extendedHeader || s.frames.empty())) w.U32(uint32_t(s.frames.size()));
+            entryList();
+            const size_t maskBytes = size_t((s.width + 7) / 8) * size_t(s.height);
+            w.U32(uint32_t(s.masks.size()));
+            for (const std::vector<uint8_t>& mask : s.masks) {
+                if (mask.size() != maskBytes) throw std::invalid_argument("a mask of sprite " + s.name + " has the wrong size");
+                w.Bytes(mask.data(), mask.size());
+            }
         }
         w.Align(4);
     }

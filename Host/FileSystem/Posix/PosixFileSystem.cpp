@@ -1,6 +1,7 @@
 #include "Host/FileSystem/HostFileSystem.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -232,4 +233,66 @@ bool HostFS_CreateDirectories(const std::string& path, std::string* error)
     if (error)
         *error = path + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
     return false;
+}
+
+std::string HostFS_CurrentDirectory()
+{
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof(cwd)))
+        return std::string();
+    return cwd;
+}
+
+std::string HostFS_ResolveLinks(const std::string& path)
+{
+    if (path.empty() || path[0] != '/')
+        return std::string();
+    // The longest leading part that exists is resolved by the system; the
+    // missing rest cannot hold a link.
+    std::string head = path;
+    std::string rest;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (realpath(head.c_str(), resolved)) {
+            std::string result(resolved);
+            if (!rest.empty())
+                result += (result == "/" ? "" : "/") + rest;
+            return result;
+        }
+        if (errno != ENOENT && errno != ENOTDIR)
+            return std::string();
+        const size_t slash = head.find_last_of('/');
+        if (slash == std::string::npos || head == "/")
+            return std::string();
+        rest = rest.empty() ? head.substr(slash + 1) : head.substr(slash + 1) + "/" + rest;
+        head = slash == 0 ? std::string("/") : head.substr(0, slash);
+    }
+}
+
+bool HostFS_DeleteFile(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    return unlink(path.c_str()) == 0;
+}
+
+bool HostFS_DeleteTree(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    for (const Host::DirEntry& entry : HostFS_ListDirectory(path)) {
+        const std::string inner = path + "/" + entry.name;
+        const bool removed = entry.isDirectory ? HostFS_DeleteTree(inner) : unlink(inner.c_str()) == 0;
+        if (!removed)
+            return false;
+    }
+    return rmdir(path.c_str()) == 0;
+}
+
+bool HostFS_IsReadOnly(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
 }

@@ -10,7 +10,8 @@ extern char** environ;
 
 namespace Host {
 
-bool Process_SpawnPosix(const std::string& program, const std::vector<std::string>& arguments)
+bool Process_SpawnPosix(const std::string& program, const std::vector<std::string>& arguments,
+                        std::shared_ptr<std::atomic<bool>> ended)
 {
     if (program.empty())
         return false;
@@ -34,10 +35,12 @@ bool Process_SpawnPosix(const std::string& program, const std::vector<std::strin
         return false;
 
     // Nobody waits for the opener; a detached waiter keeps it from lingering as a zombie.
-    std::thread([pid] {
+    std::thread([pid, ended] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (ended)
+            ended->store(true);
     }).detach();
     return true;
 }

@@ -1,0 +1,473 @@
+#include "Files/Buffer/Buffer_Manager.h"
+
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_ValueConvert.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+std::vector<IBuffer*> g_buffers;
+
+const char kIllegalIndex[] = "Illegal Buffer Index";
+
+void SetReal(RValue& result, double d)
+{
+    RValue_Release(&result);
+    RValue_SetReal(&result, d);
+}
+
+void SetBool(RValue& result, bool b)
+{
+    RValue_Release(&result);
+    RValue_SetReal(&result, b ? 1.0 : 0.0);
+    result.kind = KIND_BOOL;
+}
+
+// A text argument: the string's own text, or a new text to free for other kinds.
+class TextArg {
+public:
+    TextArg(RValue* args, int index)
+    {
+        if (RValue_Kind(&args[index]) == KIND_STRING) {
+            m_text = RValue_GetStringText(&args[index]);
+        } else {
+            m_owned = const_cast<char*>(OBGS(args, index));
+            m_text = m_owned;
+        }
+    }
+    ~TextArg() { MemoryManager::Free(m_owned); }
+    TextArg(const TextArg&) = delete;
+    TextArg& operator=(const TextArg&) = delete;
+    const char* Get() const { return m_text; }
+
+private:
+    const char* m_text = nullptr;
+    char* m_owned = nullptr;
+};
+
+// The buffer named by args[index]; null after the report when there is none.
+IBuffer* Checked(RValue* args, int index, const char* message = kIllegalIndex)
+{
+    IBuffer* buffer = Buffer_Get(OBGI32(args, index));
+    if (!buffer)
+        RuntimeError_Report(message, false);
+    return buffer;
+}
+
+// The buffer of an index argument of kind number, string, int32, int64 or bool
+// only; other kinds name no buffer (and are not converted).
+IBuffer* Lookup(RValue* args, int index)
+{
+    switch (RValue_Kind(&args[index])) {
+    case KIND_NUMBER:
+    case KIND_STRING:
+    case KIND_INT32:
+    case KIND_INT64:
+    case KIND_BOOL: return Buffer_Get(OBGI32(args, index));
+    default: return nullptr;
+    }
+}
+
+void F_BufferCreate(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, -1.0);
+    const int32_t size = OBGI32(args, 0);
+    const int32_t kind = OBGI32(args, 1);
+    const int32_t alignment = OBGI32(args, 2);
+    if (size <= 0 || size > BUFFER_MAX_SIZE) {
+        RuntimeError_Report("buffer_create: Illegal size", false);
+        return;
+    }
+    if (alignment <= 0 || alignment > 1024) {
+        RuntimeError_Report("buffer_create: Illegal alignment size", false);
+        return;
+    }
+    SetReal(result, Buffer_Create(size, kind, alignment));
+}
+
+void F_BufferDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    const int32_t index = OBGI32(args, 0);
+    IBuffer* buffer = Buffer_Get(index);
+    if (!buffer)
+        return;
+    if (buffer->InUse() > 0) {
+        RuntimeError_Report("Cannot delete buffer, it's in use", false);
+        return;
+    }
+    Buffer_Free(index);
+}
+
+void F_BufferWrite(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, -1.0);
+    if (IBuffer* buffer = Checked(args, 0))
+        SetReal(result, buffer->Write(OBGI32(args, 1), &args[2]));
+}
+
+void F_BufferRead(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, 0.0);
+    IBuffer* buffer = Checked(args, 0);
+    if (!buffer)
+        return;
+    if (buffer->Read(OBGI32(args, 1), &result) != 0 && RValue_Kind(&result) == KIND_NUMBER && result.val == -3.0) {
+        RuntimeError_Report("Attempting to read from outside the buffer, returning 0", false);
+        SetReal(result, 0.0);
+    }
+}
+
+void F_BufferPoke(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (IBuffer* buffer = Checked(args, 0))
+        buffer->Poke(OBGI32(args, 1), OBGI32(args, 2), &args[3]);
+}
+
+void F_BufferPeek(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    if (IBuffer* buffer = Checked(args, 0))
+        buffer->Peek(OBGI32(args, 1), OBGI32(args, 2), &result);
+}
+
+void F_BufferSeek(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, -1.0);
+    if (IBuffer* buffer = Checked(args, 0))
+        SetReal(result, buffer->Seek(OBGI32(args, 1), OBGI32(args, 2)));
+}
+
+void F_BufferSave(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, 0.0);
+    if (IBuffer* buffer = Checked(args, 0)) {
+        TextArg name(args, 1);
+        buffer->Save(name.Get(), 0, -1);
+    }
+}
+
+void F_BufferSaveExt(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (IBuffer* buffer = Checked(args, 0)) {
+        TextArg name(args, 1);
+        buffer->Save(name.Get(), OBGI32(args, 2), OBGI32(args, 3));
+    }
+}
+
+void F_BufferLoad(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, -1.0);
+    TextArg name(args, 0);
+    IBuffer* buffer = new Buffer_Standard();
+    if (!buffer->Load(name.Get(), 0, -1, 0)) {
+        delete buffer;
+        RuntimeError_Report("Cannot load buffer file", false);
+        return;
+    }
+    SetReal(result, Buffer_Adopt(buffer));
+}
+
+void F_BufferLoadExt(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (IBuffer* buffer = Checked(args, 0)) {
+        TextArg name(args, 1);
+        buffer->Load(name.Get(), 0, -1, OBGI32(args, 2));
+    }
+}
+
+void F_BufferLoadPartial(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (IBuffer* buffer = Checked(args, 0)) {
+        TextArg name(args, 1);
+        buffer->Load(name.Get(), OBGI32(args, 2), OBGI32(args, 3), OBGI32(args, 4));
+    }
+}
+
+// Asynchronous saving and loading need the asynchronous result records, which
+// this build does not have yet: these say so and answer -1.
+void F_BufferAsyncNotBuilt(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    dbg_csol->Output("Asynchronous buffer saving and loading is not built yet\n");
+    SetReal(result, -1.0);
+}
+
+void F_BufferCopy(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, 0.0);
+    const int32_t sourceIndex = OBGI32(args, 0);
+    const int32_t destIndex = OBGI32(args, 3);
+    IBuffer* source = Buffer_Get(sourceIndex);
+    IBuffer* dest = Buffer_Get(destIndex);
+    if (!source || !dest) {
+        RuntimeError_Report("Illegal Source Buffer Index", false);
+        return;
+    }
+    if (sourceIndex == destIndex) {
+        RuntimeError_Report("Source and Destination buffers can't be the same", false);
+        return;
+    }
+    source->Copy(OBGI32(args, 1), OBGI32(args, 2), dest, OBGI32(args, 4));
+}
+
+void F_BufferExists(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetBool(result, Lookup(args, 0) != nullptr); }
+
+void F_BufferGetType(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    IBuffer* buffer = Lookup(args, 0);
+    SetReal(result, buffer ? buffer->Kind() : -1);
+}
+
+void F_BufferGetAlignment(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    IBuffer* buffer = Lookup(args, 0);
+    SetReal(result, buffer ? buffer->Alignment() : -1);
+}
+
+void F_BufferFill(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (IBuffer* buffer = Checked(args, 0))
+        buffer->Fill(OBGI32(args, 1), OBGI32(args, 4), OBGI32(args, 2), &args[3], -1, true);
+}
+
+void F_BufferGetSize(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, -1.0);
+    if (IBuffer* buffer = Checked(args, 0))
+        SetReal(result, buffer->Size());
+}
+
+void F_BufferTell(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, -1.0);
+    if (IBuffer* buffer = Checked(args, 0))
+        SetReal(result, buffer->Position());
+}
+
+void F_BufferResize(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    IBuffer* buffer = Checked(args, 0);
+    if (buffer && !buffer->Resize(OBGI32(args, 1)))
+        dbg_csol->Output("buffer_resize: the size %d cannot be given to buffer %d%s\n", OBGI32(args, 1), OBGI32(args, 0),
+                         buffer->InUse() > 0 ? " while it is in use" : "");
+}
+
+void F_BufferMd5(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    if (IBuffer* buffer = Checked(args, 0))
+        buffer->MD5(&result, OBGI32(args, 1), OBGI32(args, 2));
+}
+
+void F_BufferSha1(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    if (IBuffer* buffer = Checked(args, 0))
+        buffer->SHA1(&result, OBGI32(args, 1), OBGI32(args, 2));
+}
+
+void F_BufferBase64Encode(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    if (IBuffer* buffer = Checked(args, 0))
+        buffer->Base64Encode(&result, OBGI32(args, 1), OBGI32(args, 2));
+}
+
+void F_BufferBase64Decode(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, -1.0);
+    TextArg text(args, 0);
+    IBuffer* buffer = new Buffer_Standard();
+    if (!buffer->Base64Decode(text.Get(), 0, -1)) {
+        delete buffer;
+        RuntimeError_Report("Cannot load buffer file", false);
+        return;
+    }
+    SetReal(result, Buffer_Adopt(buffer));
+}
+
+void F_BufferBase64DecodeExt(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (IBuffer* buffer = Checked(args, 0)) {
+        TextArg text(args, 1);
+        buffer->Base64Decode(text.Get(), OBGI32(args, 2), -1);
+    }
+}
+
+void F_BufferSizeof(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, Buffer_SizeOfType(OBGI32(args, 0)));
+}
+
+// Scripts get a handle in place of the address: the buffer's index in the
+// handle range, never a raw pointer.
+constexpr int64_t kBufferAddressHandleBase = 0x300000;
+
+void F_BufferGetAddress(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    RValue_Release(&result);
+    result.v64 = 0;
+    result.flags = 0;
+    result.kind = KIND_PTR;
+    const int32_t index = OBGI32(args, 0);
+    if (!Buffer_Get(index)) {
+        RuntimeError_Report("buffer_get_address: Illegal Buffer Index", false);
+        return;
+    }
+    result.v64 = kBufferAddressHandleBase + index;
+}
+
+// Surfaces and vertex buffers: this build has neither table yet, so every id
+// names none and the built-ins give their "does not exist" reports.
+void F_BufferGetSurface(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (Checked(args, 0, "Error in buffer_get_surface(): Illegal Buffer Index"))
+        RuntimeError_Report("Error in buffer_get_surface(): surface does not exist", false);
+}
+
+void F_BufferSetSurface(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (Checked(args, 0, "Error in buffer_set_surface(): Illegal Buffer Index"))
+        RuntimeError_Report("Error in buffer_set_surface(): surface does not exist", false);
+}
+
+void F_BufferCreateFromVertexBuffer(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    SetReal(result, -1.0);
+    RuntimeError_Report("buffer_create_from_vertex_buffer: Specified vertex buffer doesn't exist.", false);
+}
+
+void F_BufferCreateFromVertexBufferExt(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    SetReal(result, -1.0);
+    RuntimeError_Report("buffer_create_from_vertex_buffer_ext: Specified vertex buffer doesn't exist.", false);
+}
+
+void F_BufferCopyFromVertexBuffer(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    RuntimeError_Report("buffer_copy_from_vertex_buffer: Illegal Vertex Buffer Index", false);
+}
+
+} // namespace
+
+int32_t Buffer_FindFreeSlot()
+{
+    for (size_t i = 0; i < g_buffers.size(); ++i)
+        if (!g_buffers[i])
+            return static_cast<int32_t>(i);
+    const size_t old = g_buffers.size();
+    g_buffers.resize(old == 0 ? 32 : old * 2, nullptr);
+    return static_cast<int32_t>(old);
+}
+
+int32_t Buffer_Adopt(IBuffer* buffer)
+{
+    const int32_t index = Buffer_FindFreeSlot();
+    g_buffers[static_cast<size_t>(index)] = buffer;
+    return index;
+}
+
+int32_t Buffer_Create(int32_t size, int32_t kind, int32_t alignment)
+{
+    switch (kind) {
+    case eBuffer_Fast: return Buffer_Adopt(new Buffer_Fast(size, kind, alignment));
+    case eBuffer_Fixed:
+    case eBuffer_Grow:
+    case eBuffer_Wrap:
+    case eBuffer_VBuffer: return Buffer_Adopt(new Buffer_Standard(size, kind, alignment));
+    default:
+        RuntimeError("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
+                     "buffer_vbuffer");
+        return -1;
+    }
+}
+
+int32_t Buffer_CreateFromMemory(uint8_t* memory, int32_t size, bool owns)
+{
+    return Buffer_Adopt(new Buffer_Standard(memory, size, eBuffer_Fixed, 1, owns));
+}
+
+IBuffer* Buffer_Get(int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= g_buffers.size())
+        return nullptr;
+    return g_buffers[static_cast<size_t>(index)];
+}
+
+void Buffer_Free(int32_t index)
+{
+    IBuffer* buffer = Buffer_Get(index);
+    if (!buffer)
+        return;
+    g_buffers[static_cast<size_t>(index)] = nullptr;
+    delete buffer;
+}
+
+void Buffer_FreeAll()
+{
+    for (IBuffer*& buffer : g_buffers) {
+        delete buffer;
+        buffer = nullptr;
+    }
+    std::vector<IBuffer*>().swap(g_buffers);
+}
+
+int Buffer_WriteByIndex(int32_t index, int32_t type, RValue* value)
+{
+    IBuffer* buffer = Buffer_Get(index);
+    if (!buffer) {
+        RuntimeError_Report(kIllegalIndex, false);
+        return -1;
+    }
+    return buffer->Write(type, value);
+}
+
+void InitBufferFunctions()
+{
+    struct Entry {
+        const char* name;
+        BuiltinHandler handler;
+        int arguments;
+    };
+    static const Entry kEntries[] = {
+        {"buffer_create", F_BufferCreate, 3},
+        {"buffer_delete", F_BufferDelete, 1},
+        {"buffer_write", F_BufferWrite, 3},
+        {"buffer_read", F_BufferRead, 2},
+        {"buffer_poke", F_BufferPoke, 4},
+        {"buffer_peek", F_BufferPeek, 3},
+        {"buffer_seek", F_BufferSeek, 3},
+        {"buffer_save", F_BufferSave, 2},
+        {"buffer_save_ext", F_BufferSaveExt, 4},
+        {"buffer_load", F_BufferLoad, 1},
+        {"buffer_load_ext", F_BufferLoadExt, 3},
+        {"buffer_load_partial", F_BufferLoadPartial, 5},
+        {"buffer_save_async", F_BufferAsyncNotBuilt, 4},
+        {"buffer_load_async", F_BufferAsyncNotBuilt, 4},
+        {"buffer_async_group_begin", F_BufferAsyncNotBuilt, 1},
+        {"buffer_async_group_end", F_BufferAsyncNotBuilt, 0},
+        {"buffer_async_group_option", F_BufferAsyncNotBuilt, 2},
+        {"buffer_copy", F_BufferCopy, 5},
+        {"buffer_exists", F_BufferExists, 1},
+        {"buffer_get_type", F_BufferGetType, 1},
+        {"buffer_get_alignment", F_BufferGetAlignment, 1},
+        {"buffer_fill", F_BufferFill, 5},
+        {"buffer_get_size", F_BufferGetSize, 1},
+        {"buffer_tell", F_BufferTell, 1},
+        {"buffer_resize", F_BufferResize, 2},
+        {"buffer_md5", F_BufferMd5, 3},
+        {"buffer_sha1", F_BufferSha1, 3},
+        {"buffer_base64_encode", F_BufferBase64Encode, 3},
+        {"buffer_base64_decode", F_BufferBase64Decode, 1},
+        {"buffer_base64_decode_ext", F_BufferBase64DecodeExt, 3},
+        {"buffer_sizeof", F_BufferSizeof, 1},
+        {"buffer_get_address", F_BufferGetAddress, 1},
+        {"buffer_get_surface", F_BufferGetSurface, 5},
+        {"buffer_set_surface", F_BufferSetSurface, 5},
+        {"buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3},
+        {"buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5},
+        {"buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5},
+    };
+    for (const Entry& entry : kEntries)
+        Function_Add(entry.name, entry.handler, entry.arguments, 0);
+}

@@ -1,0 +1,508 @@
+#include "Files/Sprite/Sprite_Class.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Graphics_PNG.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/JPEG_Main.h"
+#include "Files/Platform/TBitmap.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// Sizes and texture ids as the int16 fields of an entry hold them.
+int16_t Short(int value) { return int16_t(value); }
+
+// A run-time frame from a bitmap: its own alpha kept, or made by background removal.
+CBitmap32* MakeBitmap(const TBitmap& image, bool transparent, bool smooth, bool keepAlpha)
+{
+    auto* bitmap = new CBitmap32();
+    if (keepAlpha)
+        bitmap->ConstructFromTBitmap32(image, transparent, smooth);
+    else
+        bitmap->ConstructFromTBitmap(image, transparent, smooth);
+    return bitmap;
+}
+
+} // namespace
+
+CSprite::CSprite() { Clear(); }
+
+CSprite::~CSprite() { Clear(); }
+
+void CSprite::Clear()
+{
+    FreeTextures();
+    FreeOwnedEntries();
+    m_entries.clear();
+    FreeBitmaps();
+    FreeMasks();
+    m_textures.clear();
+    // The stored bits describe the record's frames only: a sprite given new
+    // frames must not unpack them with its new size.
+    m_storedMaskCount = 0;
+    m_storedMaskBits = nullptr;
+    m_body = nullptr;
+    m_bodyBytes = 0;
+    std::memset(m_skeletonWords, 0, sizeof m_skeletonWords);
+    m_loadedFromData = false;
+    m_width = m_height = 1;
+    std::fill(m_bbox, m_bbox + 4, 0);
+    m_bboxMode = 0;
+    m_originX = m_originY = 0;
+    m_frameCount = 0;
+    m_boundingRadius = 0;
+    m_transparent = true;
+    m_smooth = false;
+    m_preload = true;
+    m_precise = true;
+    m_name = nullptr;
+    m_index = 0;
+    m_kind = kSpriteKindBitmap;
+}
+
+void CSprite::FreeBitmaps()
+{
+    for (CBitmap32* bitmap : m_bitmaps)
+        delete bitmap;
+    m_bitmaps.clear();
+}
+
+void CSprite::FreeOwnedEntries()
+{
+    if (!m_ownsEntries)
+        return;
+    for (TexturePageEntry* entry : m_entries) {
+        TextureHandle_Forget(reinterpret_cast<const uint8_t*>(entry));
+        MemoryManager::Free(entry);
+    }
+    m_entries.clear();
+    m_ownsEntries = false;
+}
+
+int CSprite::WrapFrame(int frame) const
+{
+    if (m_frameCount <= 0)
+        return -1;
+    int f = frame % m_frameCount;
+    return f < 0 ? f + m_frameCount : f;
+}
+
+// --- records ------------------------------------------------------------------------
+
+bool CSprite::LoadFromRecord(const GameChunk& chunk, const SpriteRecordLayout& r)
+{
+    Clear();
+    m_width = r.width, m_height = r.height;
+    m_bbox[0] = r.boxLeft, m_bbox[1] = r.boxTop, m_bbox[2] = r.boxRight, m_bbox[3] = r.boxBottom;
+    m_transparent = r.transparent, m_smooth = r.smooth, m_preload = r.preload;
+    m_bboxMode = r.boxMode;
+    m_precise = r.precise;
+    m_originX = r.originX, m_originY = r.originY;
+    m_kind = r.kind;
+    if (r.hasPlayback) {
+        m_playbackSpeed = r.playbackSpeed;
+        m_playbackSpeedType = r.playbackSpeedType;
+    }
+    auto entries = [&] {
+        m_entries.resize(r.frameCount);
+        for (uint32_t f = 0; f < r.frameCount; ++f) {
+            const uint32_t at = SpriteRecord_Entry(chunk, r, f);
+            m_entries[f] = at == 0 ? nullptr : reinterpret_cast<TexturePageEntry*>(chunk.base + at);
+        }
+        m_ownsEntries = false;
+    };
+    switch (r.kind) {
+    case kSpriteKindBitmap:
+        m_frameCount = int32_t(r.frameCount);
+        entries();
+        if (r.maskCount > 0) {
+            m_storedMaskCount = r.maskCount;
+            m_storedMaskBits = chunk.base + r.masksAt;
+            m_separateMasks = r.maskCount == m_frameCount;
+        }
+        ComputeBoundingRadius();
+        break;
+    case kSpriteKindVector:
+        entries();
+        m_loadedFromData = true;
+        m_frameCount = 0; // the vector model gives the frames
+        m_body = chunk.base + r.bodyAt;
+        m_bodyBytes = r.bodyEnd - r.bodyAt;
+        break;
+    case kSpriteKindSkeleton:
+        m_frameCount = 2147483647;
+        std::memcpy(m_skeletonWords, r.skeletonWords, sizeof m_skeletonWords);
+        m_body = chunk.base + r.skeletonDataAt;
+        m_bodyBytes = r.bodyEnd - r.skeletonDataAt;
+        break;
+    default: break;
+    }
+    return true;
+}
+
+// --- image data --------------------------------------------------------------------
+
+bool CSprite::LoadFromImageData(const uint8_t* bytes, size_t size, int frames, bool precise, bool transparent,
+                                bool smooth, int originX, int originY, bool keepAlpha)
+{
+    if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF &&
+        LoadFromJPEG(bytes, size, frames, precise, transparent, smooth, originX, originY, keepAlpha))
+        return true;
+    if (size >= 4 && std::memcmp(bytes, "GIF8", 4) == 0 &&
+        LoadFromGIF(bytes, size, frames, precise, transparent, smooth, originX, originY, keepAlpha))
+        return true;
+    return LoadFromPNG(bytes, size, frames, precise, transparent, smooth, originX, originY, keepAlpha);
+}
+
+bool CSprite::LoadFromPNG(const uint8_t* bytes, size_t size, int frames, bool precise, bool transparent, bool smooth,
+                          int originX, int originY, bool keepAlpha)
+{
+    int width = 0, height = 0;
+    uint8_t* pixels = Image_DecodePNG(bytes, size, &width, &height, false);
+    if (pixels == nullptr)
+        return false;
+    LoadFromPixels(pixels, width, height, frames, precise, transparent, smooth, originX, originY, keepAlpha);
+    ReadPNG_Free(pixels);
+    return true;
+}
+
+bool CSprite::LoadFromJPEG(const uint8_t* bytes, size_t size, int frames, bool precise, bool transparent, bool smooth,
+                           int originX, int originY, bool keepAlpha)
+{
+    int width = 0, height = 0;
+    uint8_t* pixels = ReadJPEG(bytes, size, &width, &height);
+    if (pixels == nullptr)
+        return false;
+    LoadFromPixels(pixels, width, height, frames, precise, transparent, smooth, originX, originY, keepAlpha);
+    MemoryManager::Free(pixels);
+    return true;
+}
+
+bool CSprite::LoadFromGIF(const uint8_t* bytes, size_t size, int frames, bool precise, bool transparent, bool smooth,
+                          int originX, int originY, bool keepAlpha)
+{
+    int width = 0, height = 0;
+    uint8_t* pixels = ReadGIF(bytes, size, &width, &height);
+    if (pixels == nullptr)
+        return false;
+    LoadFromPixels(pixels, width, height, frames, precise, transparent, smooth, originX, originY, keepAlpha);
+    MemoryManager::Free(pixels);
+    return true;
+}
+
+bool CSprite::LoadFromPixels(const uint8_t* pixels, int width, int height, int frames, bool precise, bool transparent,
+                             bool smooth, int originX, int originY, bool keepAlpha)
+{
+    BitmapLoader* loader = BitmapLoader::Create(pixels, width, height);
+    if (loader != nullptr)
+        LoadStrip(*loader, transparent, smooth, frames, keepAlpha);
+    else
+        Clear();
+    m_originX = originX, m_originY = originY;
+    m_bboxMode = 0;
+    m_preload = true;
+    m_precise = precise;
+    CreateTextures();
+    BuildFrameEntries();
+    ComputeBoundingBox();
+    BuildDefaultMasks();
+    delete loader;
+    return true;
+}
+
+void CSprite::LoadStrip(const IBitmapLoader& loader, bool transparent, bool smooth, int frames, bool keepAlpha)
+{
+    TBitmap* image = loader.GetCount() > 0 ? loader.CreateTBitmap(0) : nullptr;
+    Clear();
+    m_transparent = transparent, m_smooth = smooth;
+    if (image == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0) {
+        dbg_csol->Output("CSprite::LoadStrip :: Unable to load sprite data\n");
+        delete image;
+        return;
+    }
+    // More frames than pixel columns would all be empty: the count is held
+    // to the strip's width so that memory stays bounded by the image.
+    const int count = std::clamp(frames, 1, image->GetWidth());
+    m_frameCount = count;
+    m_width = image->GetWidth() / count;
+    m_height = image->GetHeight();
+    CBitmap32 strip;
+    if (keepAlpha)
+        strip.ConstructFromTBitmap32(*image, false, false);
+    else
+        strip.ConstructFromTBitmap(*image, transparent, smooth);
+    m_bitmaps.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        m_bitmaps[size_t(i)] = new CBitmap32();
+        m_bitmaps[size_t(i)]->ConstructPart(strip, i * m_width, 0, m_width, m_height);
+    }
+    delete image;
+}
+
+void CSprite::CreateFromBitmap(const TBitmap& bitmap, bool precise, bool transparent, bool smooth, bool preload,
+                               int originX, int originY, bool keepAlpha)
+{
+    const char* name = m_name;
+    Clear();
+    m_name = name;
+    m_frameCount = 1;
+    m_width = bitmap.GetWidth(), m_height = bitmap.GetHeight();
+    m_transparent = transparent, m_smooth = smooth, m_preload = preload, m_precise = precise;
+    m_originX = originX, m_originY = originY;
+    m_bboxMode = 0;
+    m_bitmaps.push_back(MakeBitmap(bitmap, transparent, smooth, keepAlpha));
+    RebuildFrames(true);
+}
+
+void CSprite::AddFrameFromBitmap(const TBitmap& bitmap, bool transparent, bool smooth, bool keepAlpha)
+{
+    // A data sprite has no pixels for its earlier frames: adding one is refused.
+    if (m_kind != kSpriteKindBitmap || HasSharedEntries())
+        return;
+    if (m_frameCount == 0)
+        m_width = bitmap.GetWidth(), m_height = bitmap.GetHeight();
+    ++m_frameCount;
+    FreeTextures();
+    FreeOwnedEntries();
+    m_bitmaps.push_back(MakeBitmap(bitmap, transparent, smooth, keepAlpha));
+    m_bitmaps.back()->Stretch(m_width, m_height);
+    RebuildFrames(true);
+}
+
+// --- copies ------------------------------------------------------------------------
+
+void CSprite::Assign(const CSprite& source)
+{
+    if (source.m_kind != kSpriteKindBitmap || &source == this)
+        return;
+    Clear();
+    m_width = source.m_width, m_height = source.m_height;
+    std::copy(source.m_bbox, source.m_bbox + 4, m_bbox);
+    m_transparent = source.m_transparent, m_smooth = source.m_smooth, m_preload = source.m_preload;
+    m_bboxMode = source.m_bboxMode;
+    m_precise = source.m_precise;
+    m_originX = source.m_originX, m_originY = source.m_originY;
+    m_frameCount = source.m_frameCount;
+    m_boundingRadius = source.m_boundingRadius;
+    if (source.HasSharedEntries()) {
+        m_entries = source.m_entries;
+        m_ownsEntries = false;
+    }
+    for (const CBitmap32* bitmap : source.m_bitmaps) {
+        auto* copy = new CBitmap32();
+        copy->CopyConstruct(*bitmap);
+        m_bitmaps.push_back(copy);
+    }
+    CreateTextures();
+    if (!source.HasSharedEntries())
+        BuildFrameEntries();
+    BuildDefaultMasks();
+}
+
+void CSprite::Merge(const CSprite& source)
+{
+    if (m_frameCount == 0)
+        m_width = source.m_width, m_height = source.m_height;
+    if (m_bitmaps.empty()) {
+        RuntimeError_Report("sprite_merge() requires the destination sprite to have been duplicated", false);
+        return;
+    }
+    if (source.m_bitmaps.empty()) {
+        RuntimeError_Report("sprite_merge() requires the source sprite to have been duplicated", false);
+        return;
+    }
+    // A copy first, so that merging a sprite into itself reads the old frames.
+    std::vector<CBitmap32*> added;
+    for (const CBitmap32* bitmap : source.m_bitmaps) {
+        auto* copy = new CBitmap32();
+        copy->CopyConstruct(*bitmap);
+        copy->Stretch(m_width, m_height);
+        added.push_back(copy);
+    }
+    m_bitmaps.insert(m_bitmaps.end(), added.begin(), added.end());
+    m_frameCount = int32_t(m_bitmaps.size());
+    RebuildFrames(true);
+}
+
+void CSprite::SetAlphaFromSprite(const CSprite& source)
+{
+    if (source.m_frameCount <= 0)
+        return;
+    if (HasSharedEntries()) {
+        RuntimeError_Report("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated",
+                            false);
+        return;
+    }
+    if (source.HasSharedEntries() || source.m_bitmaps.empty()) {
+        RuntimeError_Report("sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated", false);
+        return;
+    }
+    for (size_t i = 0; i < m_bitmaps.size(); ++i)
+        m_bitmaps[i]->SetAlphaFromBitmap(*source.m_bitmaps[i % source.m_bitmaps.size()]);
+    RebuildFrames(false);
+}
+
+// --- textures and entries of run-time frames ------------------------------------------
+
+void CSprite::RebuildFrames(bool boxAndMasks)
+{
+    CreateTextures();
+    BuildFrameEntries();
+    if (boxAndMasks) {
+        ComputeBoundingBox();
+        BuildDefaultMasks();
+    }
+}
+
+void CSprite::CreateTextures()
+{
+    FreeTextures();
+    if (HasSharedEntries() || m_kind != kSpriteKindBitmap)
+        return;
+    m_textures.assign(m_bitmaps.size(), -1);
+    for (size_t i = 0; i < m_bitmaps.size(); ++i) {
+        m_textures[i] = GR_Texture_CreateFromBitmap32(m_bitmaps[i]);
+        if (m_preload && m_textures[i] >= 0)
+            GR_Texture_Preload(m_textures[i]);
+    }
+}
+
+void CSprite::BuildFrameEntries()
+{
+    if (HasSharedEntries())
+        return;
+    FreeOwnedEntries();
+    for (size_t i = 0; i < m_bitmaps.size(); ++i) {
+        auto* entry = static_cast<TexturePageEntry*>(MemoryManager::Alloc(sizeof(TexturePageEntry), __FILE__, __LINE__, true));
+        const int16_t w = Short(m_bitmaps[i]->GetWidth()), h = Short(m_bitmaps[i]->GetHeight());
+        entry->width = w;
+        entry->height = h;
+        entry->cropWidth = w;
+        entry->cropHeight = h;
+        entry->originalWidth = w;
+        entry->originalHeight = h;
+        entry->textureId = Short(i < m_textures.size() ? m_textures[i] : -1);
+        m_entries.push_back(entry);
+    }
+    m_ownsEntries = true;
+}
+
+void CSprite::FreeTextures()
+{
+    for (int32_t& id : m_textures) {
+        if (id >= 0)
+            GR_Texture_Free(id);
+        id = -1;
+    }
+}
+
+bool CSprite::ReadBackFrames()
+{
+    if (m_kind != kSpriteKindBitmap)
+        return false;
+    std::vector<CBitmap32*> frames(size_t(std::max(m_frameCount, 0)), nullptr);
+    bool ok = true;
+    for (int f = 0; f < m_frameCount && ok; ++f) {
+        const TexturePageEntry* e = f < int(m_entries.size()) ? m_entries[size_t(f)] : nullptr;
+        if (e == nullptr) {
+            ok = false;
+            break;
+        }
+        const int x = e->x, y = e->y;
+        const int w = e->width, h = e->height;
+        // The page's scale-down factor; an entry of width 0 or a crop below
+        // its width counts as unscaled (the division would be by zero).
+        const int s = std::max(1, w > 0 ? e->cropWidth / w : 1);
+        NativeTexture* page = GR_Texture_GetNative(e->textureId);
+        uint8_t* region = (page != nullptr && w > 0 && h > 0) ? GR_Surface_ReadPixels(page, x, y, w, h) : nullptr;
+        if (region == nullptr) {
+            ok = false;
+            break;
+        }
+        const int fw = std::max(0, int(e->originalWidth) / s);
+        const int fh = std::max(0, int(e->originalHeight) / s);
+        const int ox = std::max(0, int(e->xOffset) / s);
+        const int oy = std::max(0, int(e->yOffset) / s);
+        std::vector<uint32_t> pixels(size_t(fw) * size_t(fh), 0);
+        for (int row = 0; row < h && oy + row < fh; ++row)
+            for (int col = 0; col < w && ox + col < fw; ++col)
+                std::memcpy(&pixels[size_t(oy + row) * size_t(fw) + size_t(ox + col)],
+                            region + (size_t(row) * size_t(w) + size_t(col)) * 4, 4);
+        MemoryManager::Free(region);
+        size_t blockSize = 0;
+        uint8_t* block = TBitmap_MakeBlock32(reinterpret_cast<const uint8_t*>(pixels.data()), fw, fh, &blockSize);
+        TBitmap* bitmap = TBitmap::Create();
+        if (block != nullptr)
+            bitmap->Attach(block, blockSize);
+        frames[size_t(f)] = new CBitmap32();
+        frames[size_t(f)]->ConstructFromTBitmap32(*bitmap, false, false);
+        delete bitmap;
+    }
+    if (!ok) {
+        for (CBitmap32* bitmap : frames)
+            delete bitmap;
+        return false;
+    }
+    FreeBitmaps();
+    m_bitmaps = std::move(frames);
+    return true;
+}
+
+int64_t CSprite::GetFrameTexture(int frame) const
+{
+    if (m_kind == kSpriteKindVector)
+        return -1;
+    const int f = WrapFrame(frame);
+    if (f < 0)
+        return -1;
+    if (HasSharedEntries())
+        return size_t(f) < m_entries.size() && m_entries[size_t(f)] ? TextureHandle_FromEntry(reinterpret_cast<const uint8_t*>(m_entries[size_t(f)])) : -1;
+    return size_t(f) < m_textures.size() ? m_textures[size_t(f)] : -1;
+}
+
+int CSprite::FrameTextureId(int frame) const
+{
+    const int f = WrapFrame(frame);
+    return f >= 0 && size_t(f) < m_textures.size() ? m_textures[size_t(f)] : -1;
+}
+
+TexturePageEntry* CSprite::FrameEntry(int frame) const
+{
+    const int f = WrapFrame(frame);
+    return f >= 0 && size_t(f) < m_entries.size() ? m_entries[size_t(f)] : nullptr;
+}
+
+TBitmap* CSprite::GetFrameBitmap(int frame) const
+{
+    if (m_kind != kSpriteKindBitmap || frame < 0 || frame >= m_frameCount || size_t(frame) >= m_bitmaps.size())
+        return nullptr;
+    return m_bitmaps[size_t(frame)]->CreateTBitmap();
+}
+
+void CSprite::GetFrameBounds(int frame, int32_t out[4]) const
+{
+    std::fill(out, out + 4, 0);
+    if (frame < 0 || frame >= m_frameCount)
+        return;
+    if (size_t(frame) < m_entries.size() && m_entries[size_t(frame)] != nullptr) {
+        const TexturePageEntry* e = m_entries[size_t(frame)];
+        out[0] = e->xOffset;
+        out[1] = e->yOffset;
+        out[2] = out[0] + e->width;
+        out[3] = out[1] + e->height;
+        return;
+    }
+    if (size_t(frame) < m_bitmaps.size()) {
+        Bitmap32Bounds* b = m_bitmaps[size_t(frame)]->GetOpaqueBounds();
+        if (b != nullptr) {
+            out[0] = b->left, out[1] = b->top, out[2] = b->right, out[3] = b->bottom;
+            delete b;
+        }
+    }
+}

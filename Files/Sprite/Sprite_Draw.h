@@ -1,0 +1,18 @@
+#pragma once
+// Sprite drawing. Every operation wraps the frame index into the frames (-1 is
+// the last frame) and draws nothing without frames. SpriteDraw and
+// SpriteDrawSimple (and CSprite::DrawGeneral) skip frames that cannot touch
+// the visible room rectangle, measured by the sprite's bounding radius. A
+// device draw that fails writes "Error attempting to draw sprite <name>" to
+// the debug console. Each returns whether the frame was drawn.
+#include <cstdint>
+
+#include "Files/Sprite/Sprite_Class.h"
+
+// Angles in degrees; colour 0xBBGGRR, alpha 0..1. Culled by radius x scale,
+// except in 3D mode, with view culling off, and for skeleton sprites.
+bool SpriteDraw(CSprite* sprite, int frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                float alpha);
+// At (x - origin x, y - origin y), white with the draw alpha; culled by the
+// unscaled radius (3D mode does not turn the test off).
+bool SpriteDrawSimple(CSprite* sprite, int frame, float x, float y);

@@ -1,0 +1,14 @@
+# Byte buffers, their table and built-ins, and the message digests (SHA-1, MD5).
+vl_add_subsystem(io
+  Files/Buffer/Buffer_Digest.cpp
+  Files/Buffer/Buffer_Manager.cpp
+  Files/Buffer/IBuffer.cpp)
+target_link_libraries(vl_io PRIVATE PkgConfig::NETTLE)
+
+# buffer_load of saved buffers, fuzzed (clang with -DVL_FUZZ=ON; see fuzz/run_buffer_fuzz.sh).
+if(VL_FUZZ)
+  add_executable(fuzz_buffer_load ${PROJECT_SOURCE_DIR}/fuzz/BufferLoadFuzz.cpp)
+  target_compile_options(fuzz_buffer_load PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_buffer_load PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_buffer_load PRIVATE vl_engine)
+endif()

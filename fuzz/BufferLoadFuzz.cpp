@@ -1,0 +1,111 @@
+// libFuzzer target of buffer_load: the input is written as a file into a
+// temporary save area and loaded as a game loads a saved buffer, then read
+// back with every data type from every position, copied, filled, digested and
+// Base64 encoded and decoded. Nothing may read or write outside the buffer.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/GameFile.h"
+
+namespace {
+
+RValue Number(double d)
+{
+    RValue v;
+    RValue_SetReal(&v, d);
+    return v;
+}
+
+RValue Text(const std::string& text)
+{
+    RValue v;
+    RValue_SetUndefined(&v);
+    RValue_SetString(&v, text.c_str());
+    return v;
+}
+
+RValue Call(const std::string& name, std::vector<RValue> args)
+{
+    int id = -1;
+    Function_Find(name.c_str(), &id);
+    if (id < 0)
+        std::abort();
+    RValue result;
+    RValue_SetUndefined(&result);
+    CallBuiltin(nullptr, nullptr, &result, static_cast<int>(args.size()), id, args.data());
+    for (RValue& a : args)
+        RValue_Free(&a);
+    return result;
+}
+
+void Discard(RValue v) { RValue_Free(&v); }
+
+void Quiet(const char*) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool ready = false;
+    static DummyConsole quiet;
+    static std::string folder;
+    if (!ready) {
+        dbg_csol = rel_csol = &quiet;
+        g_Options.headless = true;
+        g_RuntimeErrors.quietError = true;
+        RuntimeError_SetHandler(Quiet);
+        InitBufferFunctions();
+        char pattern[] = "/tmp/vl_buffer_fuzz_XXXXXX";
+        if (!mkdtemp(pattern))
+            std::abort();
+        folder = std::string(pattern) + "/";
+        Platform_SetSavePrePend(folder);
+        ready = true;
+    }
+    if (!LoadSave_WriteSaveFile("saved.bin", data, size))
+        std::abort();
+    RValue loaded = Call("buffer_load", {Text("saved.bin")});
+    const double b = loaded.val;
+    if (b < 0) {
+        Buffer_FreeAll();
+        return 0;
+    }
+    const double length = Call("buffer_get_size", {Number(b)}).val;
+    if (length != static_cast<double>(size))
+        std::abort();
+    // The first bytes choose the walk: a data type and a stride.
+    for (int type = 1; type <= 13; ++type) {
+        Discard(Call("buffer_seek", {Number(b), Number(0), Number(0)}));
+        for (size_t i = 0; i < size + 2 && i < 512; ++i)
+            Discard(Call("buffer_read", {Number(b), Number(type)}));
+        Discard(Call("buffer_peek", {Number(b), Number(size ? data[0] : 0), Number(type)}));
+    }
+    const double other = Call("buffer_create", {Number(8), Number(size % 3), Number(size ? data[size - 1] % 16 + 1 : 1)}).val;
+    Discard(Call("buffer_copy", {Number(b), Number(size > 1 ? data[1] : 0), Number(-1), Number(other), Number(3)}));
+    Discard(Call("buffer_fill", {Number(other), Number(1), Number(size ? data[0] % 13 + 1 : 5), Number(7), Number(-1)}));
+    Discard(Call("buffer_md5", {Number(b), Number(0), Number(-1)}));
+    Discard(Call("buffer_sha1", {Number(other), Number(-3), Number(100)}));
+    RValue encoded = Call("buffer_base64_encode", {Number(b), Number(0), Number(-1)});
+    RValue copy;
+    RValue_Copy(&copy, &encoded);
+    const double decoded = Call("buffer_base64_decode", {copy}).val;
+    Discard(Call("buffer_write", {Number(b), Number(11), Text("tail")}));
+    Discard(Call("buffer_save", {Number(b), Text("again.bin")}));
+    Discard(Call("buffer_load_ext", {Number(other), Text("again.bin"), Number(size ? data[0] : 0)}));
+    RValue_Free(&encoded);
+    (void)decoded;
+    Buffer_FreeAll();
+    return 0;
+}

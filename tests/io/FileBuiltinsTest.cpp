@@ -1,0 +1,240 @@
+// The file built-ins: text and binary slots, the single file, tests, copies,
+// searches, directories, file names, programs and parameters.
+#include "Files/Function/Function_File.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/GameFile.h"
+#include "support/BuiltinHarness.h"
+#include "support/Process.h"
+#include "support/TestPaths.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using harness::Num;
+using harness::Str;
+
+namespace {
+
+std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+class FileBuiltinsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::weakly_canonical(TestPaths::MakeTempDir("filebuiltins")).string();
+        prog = root + "/prog";
+        save = root + "/save";
+        fs::create_directories(prog);
+        fs::create_directories(save);
+        savedCwd = fs::current_path();
+        fs::current_path(prog);
+        Platform_SetProgramDirectory(prog + "/");
+        Platform_SetSavePrePend(save + "/");
+    }
+    void TearDown() override
+    {
+        File_CloseAll();
+        fs::current_path(savedCwd);
+        Platform_SetProgramDirectory("");
+        Platform_SetSavePrePend("");
+    }
+    double Real(const std::string& name, std::vector<RValue> args)
+    {
+        BuiltinCall c = h.Call(name, std::move(args));
+        EXPECT_TRUE(c.Quiet()) << name << ": " << (c.reports.empty() ? "" : c.reports[0]);
+        return c.Real();
+    }
+    std::string Text(const std::string& name, std::vector<RValue> args) { return h.Call(name, std::move(args)).Text(); }
+
+    std::string root, prog, save;
+    fs::path savedCwd;
+    BuiltinHarness h{InitFileFunctions};
+};
+
+TEST_F(FileBuiltinsTest, TextFilesReadLinesAndWriteCrLf)
+{
+    WriteBinaryFile(prog + "/lines.txt", Bytes("\xEF\xBB\xBF" "ab\r\ncd"));
+    const double f = Real("file_text_open_read", {Str("lines.txt")});
+    ASSERT_EQ(f, 1);
+    EXPECT_EQ(Text("file_text_read_string", {Num(f)}), "ab");
+    EXPECT_EQ(Real("file_text_eoln", {Num(f)}), 1);
+    EXPECT_EQ(Text("file_text_readln", {Num(f)}), "\r\n");
+    EXPECT_EQ(Text("file_text_read_string", {Num(f)}), "cd");
+    EXPECT_EQ(Real("file_text_eof", {Num(f)}), 1);
+    EXPECT_EQ(Text("file_text_readln", {Num(f)}), "");
+    h.Call("file_text_close", {Num(f)});
+
+    const double w = Real("file_text_open_write", {Str("out\\notes.txt")});
+    ASSERT_EQ(w, 1);
+    h.Call("file_text_write_string", {Num(w), Str("a\nb\r\n")});
+    h.Call("file_text_write_real", {Num(w), Num(1.5)});
+    h.Call("file_text_writeln", {Num(w)});
+    EXPECT_FALSE(fs::exists(save + "/out/notes.txt")); // written on close
+    h.Call("file_text_close", {Num(w)});
+    EXPECT_EQ(ReadTextFile(save + "/out/notes.txt"), "a\r\nb\r\n1.5 \r\n");
+
+    const double r = Real("file_text_open_read", {Str("out/notes.txt")});
+    EXPECT_EQ(Text("file_text_read_string", {Num(r)}), "a");
+    h.Call("file_text_readln", {Num(r)});
+    h.Call("file_text_readln", {Num(r)});
+    EXPECT_EQ(Real("file_text_read_real", {Num(r)}), 1.5);
+    h.Call("file_text_close", {Num(r)});
+    BuiltinCall notOpen = h.Call("file_text_read_string", {Num(r)});
+    EXPECT_EQ(notOpen.reports, std::vector<std::string>{"File is not opened for reading."});
+    BuiltinCall missing = h.Call("file_text_open_read", {Str("missing.txt")});
+    EXPECT_EQ(missing.Real(), -1);
+    EXPECT_NE(missing.console.find("ERROR!!! :: Failed to open file: missing.txt"), std::string::npos);
+}
+
+TEST_F(FileBuiltinsTest, AppendCopiesTheGamesFileIntoTheSaveArea)
+{
+    WriteBinaryFile(prog + "/log.txt", Bytes("one\r\n"));
+    const double a = Real("file_text_open_append", {Str("log.txt")});
+    h.Call("file_text_write_string", {Num(a), Str("two")});
+    h.Call("file_text_close", {Num(a)});
+    EXPECT_EQ(ReadTextFile(save + "/log.txt"), "one\r\ntwo");
+    EXPECT_EQ(ReadTextFile(prog + "/log.txt"), "one\r\n");
+    // The save-area copy is read from then on.
+    const double r = Real("file_text_open_read", {Str("log.txt")});
+    h.Call("file_text_readln", {Num(r)});
+    EXPECT_EQ(Text("file_text_read_string", {Num(r)}), "two");
+}
+
+TEST_F(FileBuiltinsTest, BinarySlotsAndTheirLimit)
+{
+    std::vector<double> slots;
+    for (int i = 0; i < 31; ++i)
+        slots.push_back(Real("file_bin_open", {Str(("b" + std::to_string(i) + ".bin").c_str()), Num(1)}));
+    EXPECT_EQ(slots.front(), 1);
+    EXPECT_EQ(slots.back(), 31);
+    BuiltinCall full = h.Call("file_bin_open", {Str("more.bin"), Num(1)});
+    EXPECT_EQ(full.Real(), -1);
+    EXPECT_EQ(full.reports, std::vector<std::string>{"Cannot open another file (maximum exceeded)."});
+    h.Call("file_bin_write_byte", {Num(1), Num(0x141)});
+    h.Call("file_bin_write_byte", {Num(1), Num(0x42)});
+    EXPECT_EQ(Real("file_bin_size", {Num(1)}), 2);
+    for (double slot : slots)
+        h.Call("file_bin_close", {Num(slot)});
+    EXPECT_EQ(ReadTextFile(save + "/b0.bin"), "AB");
+    EXPECT_TRUE(fs::exists(save + "/b30.bin"));
+    const double r = Real("file_bin_open", {Str("b0.bin"), Num(0)});
+    h.Call("file_bin_seek", {Num(r), Num(1)});
+    EXPECT_EQ(Real("file_bin_read_byte", {Num(r)}), 0x42);
+    BuiltinCall past = h.Call("file_bin_read_byte", {Num(r)});
+    EXPECT_EQ(past.reports, std::vector<std::string>{"Error reading byte."});
+    EXPECT_EQ(h.Call("file_bin_close", {Num(0)}).reports, std::vector<std::string>{"Trying to close unopened file."});
+}
+
+TEST_F(FileBuiltinsTest, SingleFileStaysInTheSaveArea)
+{
+    h.Call("file_open_write", {Str("single.txt")});
+    h.Call("file_write_real", {Num(3.14159)});
+    h.Call("file_writeln", {});
+    h.Call("file_write_string", {Str("text")});
+    h.Call("file_close", {});
+    EXPECT_EQ(ReadTextFile(save + "/single.txt"), "    3.1416\r\ntext");
+    h.Call("file_open_read", {Str("single.txt")});
+    EXPECT_EQ(Real("file_read_real", {}), 3.1416);
+    EXPECT_EQ(Text("file_readln", {}), "\r\n");
+    EXPECT_EQ(Text("file_read_string", {}), "text");
+    EXPECT_EQ(Real("file_eof", {}), 1);
+    h.Call("file_close", {});
+    h.Call("file_open_write", {Str("/etc/refused.txt")});
+    EXPECT_EQ(h.Call("file_write_string", {Str("x")}).reports, std::vector<std::string>{"File not opened for writing."});
+}
+
+TEST_F(FileBuiltinsTest, TestsCopiesRenamesDeletesAndSearches)
+{
+    WriteBinaryFile(prog + "/both.dat", Bytes("game"));
+    WriteBinaryFile(save + "/both.dat", Bytes("save"));
+    WriteBinaryFile(prog + "/only.dat", Bytes("g"));
+    fs::create_directories(prog + "/folder");
+    EXPECT_EQ(Real("file_exists", {Str("only.dat")}), 1);
+    EXPECT_EQ(Real("file_exists", {Str("none.dat")}), 0);
+    EXPECT_EQ(Real("file_delete", {Str("only.dat")}), 0); // only the save area loses files
+    EXPECT_TRUE(fs::exists(prog + "/only.dat"));
+    EXPECT_EQ(Real("file_copy", {Str("both.dat"), Str("copy.dat")}), 0);
+    EXPECT_EQ(ReadTextFile(save + "/copy.dat"), "save");
+    EXPECT_EQ(Real("file_rename", {Str("copy.dat"), Str("moved.dat")}), 1);
+    EXPECT_EQ(Real("file_rename", {Str("only.dat"), Str("x.dat")}), 0);
+    EXPECT_EQ(Real("file_copy", {Str("none.dat"), Str("y.dat")}), -1);
+
+    std::vector<std::string> names; // a name in both places is listed once
+    for (std::string n = Text("file_find_first", {Str("*.dat"), Num(0)}); !n.empty(); n = Text("file_find_next", {}))
+        names.push_back(n);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"both.dat", "moved.dat", "only.dat"}));
+    h.Call("file_find_close", {});
+    for (std::string n = Text("file_find_first", {Str("*"), Num(0)}); !n.empty(); n = Text("file_find_next", {}))
+        EXPECT_NE(n, "folder"); // folders only with attribute 16
+    std::vector<std::string> withFolders;
+    for (std::string n = Text("file_find_first", {Str("*.*"), Num(16)}); !n.empty(); n = Text("file_find_next", {}))
+        withFolders.push_back(n);
+    EXPECT_NE(std::find(withFolders.begin(), withFolders.end(), "folder"), withFolders.end());
+
+    EXPECT_EQ(Real("directory_create", {Str("a\\b")}), 1);
+    EXPECT_TRUE(fs::is_directory(save + "/a/b"));
+    EXPECT_EQ(Real("directory_exists", {Str("a/b")}), 1);
+    EXPECT_EQ(Real("directory_exists", {Str("folder")}), 1);
+    fs::create_directory_symlink(prog, save + "/a/link");
+    h.Call("directory_destroy", {Str("a")});
+    EXPECT_FALSE(fs::exists(save + "/a"));
+    EXPECT_TRUE(fs::exists(prog + "/only.dat")); // the link was removed, not followed
+    EXPECT_EQ(Real("directory_create", {Str("/etc/x")}), 0);
+}
+
+TEST_F(FileBuiltinsTest, FileNames)
+{
+    struct Case {
+        const char* function;
+        const char* name;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"filename_name", "C:\\x\\y.txt", "y.txt"}, {"filename_name", "file", "file"},
+        {"filename_path", "C:\\x\\y.txt", "C:\\x\\"}, {"filename_dir", "C:\\x\\y.txt", "C:\\x"},
+        {"filename_drive", "C:\\x\\y.txt", "C:"},    {"filename_drive", "/x/y", ""},
+        {"filename_ext", "C:\\dir.old\\file", ".old\\file"}, {"filename_ext", "file", ""},
+        {"filename_path", "nowhere.txt", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(c.function, {Str(c.name)}), c.result) << c.function << " " << c.name;
+    WriteBinaryFile(save + "/here.txt", Bytes("x"));
+    EXPECT_EQ(Text("filename_path", {Str("here.txt")}), save + "/");
+    EXPECT_EQ(Text("filename_dir", {Str("here.txt")}), save);
+    EXPECT_EQ(Text("filename_change_ext", {Str("a.txt"), Str(".png")}), "a.png");
+    EXPECT_EQ(Text("filename_change_ext", {Str("a"), Str("png")}), "a.png");
+    EXPECT_EQ(Text("filename_change_ext", {Str("a.txt"), Str("png")}), "apng");
+    EXPECT_EQ(Text("filename_change_ext", {Str("a"), Str("")}), "a");
+}
+
+TEST_F(FileBuiltinsTest, ProgramsGetTheirArgumentsVerbatimAndWaitIsHonoured)
+{
+    const std::string out = root + "/echo.txt";
+    // A ";" reaches the program as it is: no shell sees it.
+    EXPECT_EQ(Real("execute_program", {Str("/bin/sh"), Str(("-c \"echo $0 >" + out + "\" a;b").c_str()), Num(1)}), 0);
+    EXPECT_EQ(ReadTextFile(out), "a;b\n");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Real("execute_program", {Str("/bin/sleep"), Str("0.3"), Num(1)}), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    BuiltinCall missing = h.Call("execute_program", {Str("/no/such/program"), Str(""), Num(0)});
+    EXPECT_EQ(missing.Real(), -1);
+    EXPECT_NE(missing.console.find("Cannot execute /no/such/program"), std::string::npos);
+}
+
+TEST_F(FileBuiltinsTest, ParametersAndEnvironment)
+{
+    ParseCommandLine({"runner", "-game", "x.win"});
+    EXPECT_EQ(Real("parameter_count", {}), 3);
+    EXPECT_EQ(Text("parameter_string", {Num(1)}), "-game");
+    EXPECT_EQ(Text("parameter_string", {Num(-1)}), "");
+    EXPECT_EQ(Text("parameter_string", {Num(3)}), "");
+    ParseCommandLine({"runner"});
+    setenv("VELMORA_FILE_TEST", "value", 1);
+    EXPECT_EQ(Text("environment_get_variable", {Str("VELMORA_FILE_TEST")}), "value");
+    EXPECT_EQ(Text("environment_get_variable", {Str("VELMORA_FILE_TEST_UNSET")}), "");
+}
+
+} // namespace
