@@ -1,20 +1,57 @@
 // Writes the container writer's fixtures into a folder: the fuzz target's
 // seed corpus.
 //   fuzz_seeds <folder>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "GameDescription.h"
 #include "TextureFont.h"
 
 namespace {
 
+using Image = std::vector<uint8_t>;
+
+void WriteImage(const std::string& folder, const char* name, const Image& image)
+{
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+}
+
 void Write(const std::string& folder, const char* name, const vlpack::GameDescription& game)
 {
-    vlpack::PackResult result = vlpack::Pack(game);
-    std::ofstream out(folder + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(result.container.data()), std::streamsize(result.container.size()));
+    WriteImage(folder, name, vlpack::Pack(game).container);
+}
+
+// Container offset of the data of the chunk with that tag (0 when none).
+uint32_t ChunkData(const Image& image, const char* tag)
+{
+    for (size_t pos = 8; pos + 8 <= image.size();) {
+        uint32_t length;
+        std::memcpy(&length, &image[pos + 4], 4);
+        if (std::memcmp(&image[pos], tag, 4) == 0) return uint32_t(pos + 8);
+        pos += 8 + length;
+    }
+    return 0;
+}
+uint32_t Word(const Image& image, uint32_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, &image[at], 4);
+    return v;
+}
+void PutWord(Image& image, uint32_t at, uint32_t v) { std::memcpy(&image[at], &v, 4); }
+
+// Every entry of the chunk's own list names the record of entry `to`.
+Image ShareRecords(Image image, const char* tag, uint32_t to)
+{
+    const uint32_t list = ChunkData(image, tag);
+    const uint32_t record = Word(image, list + 4 + 4 * to);
+    for (uint32_t i = 0; i < Word(image, list); ++i)
+        PutWord(image, list + 4 + 4 * i, record);
+    return image;
 }
 
 vlpack::GameDescription Small()
@@ -185,6 +222,31 @@ int main(int argc, char** argv)
     Write(folder, "images.win", Images());
     Write(folder, "sprites-older.win", Sprites(1));
     Write(folder, "sprites-newer.win", Sprites(2));
+
+    // Shapes of hostile containers: list entries that share one record, a
+    // reference chain that comes back to its instruction, a name that lies
+    // in old-format code (which loading rewrites).
+    vlpack::GameDescription many = Small();
+    for (int k = 0; k < 40; ++k)
+        many.objects[0].events.push_back({9, 65535 - k});
+    for (int n = 0; n < 30; ++n) {
+        vlpack::Object plain;
+        plain.name = "obj_plain" + std::to_string(n);
+        many.objects.push_back(plain);
+        many.rooms.push_back(many.rooms[0]);
+        many.rooms.back().name = "room" + std::to_string(n + 1);
+    }
+    const Image packed = vlpack::Pack(many).container;
+    WriteImage(folder, "shared-objects.win", ShareRecords(packed, "OBJT", 0));
+    WriteImage(folder, "shared-rooms.win", ShareRecords(packed, "ROOM", 0));
+    Image chain = vlpack::Pack(Bytecode(16)).container;
+    PutWord(chain, ChunkData(chain, "VARI") + 12 + 12, 5); // "speed": five uses, the last two in place
+    WriteImage(folder, "chain-revisit.win", chain);
+    Image older = vlpack::Pack(Bytecode(14)).container;
+    const uint32_t objects = ChunkData(older, "OBJT");
+    // obj_player's name: the first code entry's bytecode, its length word before it.
+    PutWord(older, Word(older, objects + 4), Word(older, ChunkData(older, "CODE") + 4) + 8);
+    WriteImage(folder, "name-in-old-code.win", older);
     Write(folder, "fonts.win", Fonts());
     return 0;
 }

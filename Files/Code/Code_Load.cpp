@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
@@ -46,18 +47,43 @@ CodeEntry ReadEntry(const GameChunk& chunk, uint32_t at)
             GameData_Fail(chunk.Name(), "code entry at offset %u starts outside its bytecode", at);
     } else {
         entry.code = chunk.Bytes(uint64_t(at) + 8, entry.length, "bytecode");
+        // Old-format bytecode is converted in place: it must be code, not bytes
+        // of another chunk that a reader keeps.
+        if (uint64_t(at) + 8 < chunk.start || uint64_t(at) + 8 + entry.length > chunk.End())
+            GameData_Fail(chunk.Name(), "code entry at offset %u has bytecode outside the code", at);
     }
     return entry;
 }
+
+// The instructions the chains of one chunk (VARI or FUNC) have patched, by
+// their offset in the code. Every use of a name is its own instruction, so a
+// chain that comes back to one (its own or another chain's) is damage; walking
+// it again would make loading quadratic in the code's size.
+class PatchedInstructions {
+public:
+    PatchedInstructions() : m_patched(g_GameData.codeChunkPresent ? g_GameData.codeChunk.length : 0) {}
+    // False when the instruction at code offset rel was patched before.
+    bool Mark(uint32_t rel)
+    {
+        if (m_patched[rel])
+            return false;
+        m_patched[rel] = true;
+        return true;
+    }
+
+private:
+    std::vector<bool> m_patched;
+};
 
 // Patches a chain of occurrences: the operand word of each instruction (at
 // occurrence + 4) is rewritten by patch, which returns the distance to the
 // next occurrence taken from the old word. Occurrences are instructions of the
 // CODE chunk: one whose instruction or operand word lies outside that chunk's
-// data refuses the container before anything is written there, so a damaged
-// chain cannot rewrite other chunks.
+// data, or that a chain of this chunk reached before, refuses the container
+// before anything is written there, so a damaged chain cannot rewrite other
+// chunks or walk the code again.
 template <class Patch>
-void PatchOccurrences(const GameChunk& chunk, uint32_t count, uint32_t first, Patch patch)
+void PatchOccurrences(const GameChunk& chunk, PatchedInstructions& patched, uint32_t count, uint32_t first, Patch patch)
 {
     const GameChunk& code = g_GameData.codeChunk;
     // Each use is a distinct instruction with its operand: a longer chain
@@ -68,6 +94,8 @@ void PatchOccurrences(const GameChunk& chunk, uint32_t count, uint32_t first, Pa
     for (uint32_t i = 0; i < count; ++i) {
         if (!g_GameData.codeChunkPresent || at < int64_t(code.start) || at + 8 > int64_t(code.End()))
             GameData_Fail(chunk.Name(), "occurrence %u at offset %lld lies outside the code", i, (long long)at);
+        if (!patched.Mark(uint32_t(at - code.start)))
+            GameData_Fail(chunk.Name(), "occurrence %u at offset %lld is reached a second time", i, (long long)at);
         uint64_t operandAt = uint64_t(at) + 4;
         at += patch(operandAt, chunk.U32(operandAt, "occurrence"));
     }
@@ -81,10 +109,10 @@ int64_t SignExtend(uint32_t word, int bits)
     return int32_t(v);
 }
 
-void PatchVariable(const GameChunk& chunk, uint32_t count, uint32_t first, int id)
+void PatchVariable(const GameChunk& chunk, PatchedInstructions& patched, uint32_t count, uint32_t first, int id)
 {
     int bits = g_GameHeader.newBytecode ? 28 : 29;
-    PatchOccurrences(chunk, count, first, [&](uint64_t operandAt, uint32_t word) {
+    PatchOccurrences(chunk, patched, count, first, [&](uint64_t operandAt, uint32_t word) {
         chunk.PutU32(operandAt, (word & 0xf0000000u) | (uint32_t(id) & 0x0fffffffu));
         return SignExtend(word, bits);
     });
@@ -141,6 +169,7 @@ bool VARI_Load(const GameChunk& chunk)
         rel = 12;
         entrySize = 20;
     }
+    PatchedInstructions patched;
     for (; rel + entrySize <= chunk.length; rel += entrySize) {
         const char* name = chunk.NamedString(chunk.Word(rel), "variable name");
         int id;
@@ -167,7 +196,7 @@ bool VARI_Load(const GameChunk& chunk)
             first = chunk.Word(rel + 8);
             id = Variable_Lookup(name);
         }
-        PatchVariable(chunk, count, first, id);
+        PatchVariable(chunk, patched, count, first, id);
     }
     CheckEntriesAfterRewrite();
     return true;
@@ -183,13 +212,14 @@ bool FUNC_Load(const GameChunk& chunk)
         rel = 4;
         end = 4 + uint64_t(count) * 12;
     }
+    PatchedInstructions patched;
     for (; rel + 12 <= end; rel += 12) {
         const char* name = chunk.NamedString(chunk.Word(rel), "function name");
         uint32_t count = chunk.Word(rel + 4);
         uint32_t first = chunk.Word(rel + 8);
         int id;
         if (!Function_Find(name, &id)) GameData_BindFailure("Error on load\nUnable to find function %s\n", name);
-        PatchOccurrences(chunk, count, first, [&](uint64_t operandAt, uint32_t word) {
+        PatchOccurrences(chunk, patched, count, first, [&](uint64_t operandAt, uint32_t word) {
             chunk.PutU32(operandAt, uint32_t(id));
             return int64_t(int32_t(word));
         });

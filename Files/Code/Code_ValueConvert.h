@@ -5,6 +5,7 @@
 // Converting reads a value without changing it, except that an array converts
 // as its element 0, reached for writing (an array without one gains it; a
 // shared array not owned by the value is first copied for it).
+#include "Files/Base/LoadBudget.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -86,6 +87,10 @@ public:
     // A new memory-manager copy of the text; false when no zero byte ends it.
     virtual bool ReadString(char** text) = 0;
     virtual int64_t BytesLeft() const = 0;
+    // The load budget of a stream whose whole input is one load (a saved
+    // game), shared by every value read from it; null when each value read
+    // gets its own budget of the bytes left.
+    virtual LoadBudget* Budget() { return nullptr; }
 };
 
 // IValueStream over a memory-manager byte block: grows as it is written, or
@@ -133,14 +138,10 @@ void RValue_Serialise(const RValue* v, IValueStream* stream);
 // Reads one value into an empty value. Counts and lengths larger than the bytes
 // left, a text without its zero byte, nesting deeper than
 // VALUE_MAX_SAVED_DEPTH, or blocks that together would take more than
-// VALUE_LOAD_BYTES_PER_BYTE times the stream's bytes (plus a small allowance)
+// the load budget of the stream's bytes (Files/Base/LoadBudget.h)
 // fail the load: false, and the value is undefined. A saved pointer restores
 // as a null pointer.
 bool RValue_Deserialise(RValue* v, IValueStream* stream);
 // The deepest nesting of arrays any walk over a value goes: loading, saving
 // and the text form.
 constexpr int VALUE_MAX_SAVED_DEPTH = 4096;
-// Genuine saved data never takes more memory than this many bytes per byte
-// read (an element: 4 bytes saved, 16 held; an empty string: 5 saved, a
-// 16-byte holder and a 1-byte text).
-constexpr size_t VALUE_LOAD_BYTES_PER_BYTE = 16;

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "Files/Base/LoadBudget.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Platform/MemoryManager.h"
@@ -22,22 +23,6 @@ uint64_t LoadLE(const uint8_t* in, int n)
     return v;
 }
 
-// The memory one load may still take. Counts are checked against the bytes
-// left, but every nesting level may claim those same bytes again; the budget
-// bounds the whole load by the stream's size instead.
-struct LoadBudget {
-    size_t left;
-
-    // Takes n bytes of the budget; false (nothing taken) when too few are left.
-    bool Take(size_t n)
-    {
-        if (n > left)
-            return false;
-        left -= n;
-        return true;
-    }
-};
-
 bool ReadValue(RValue* v, IValueStream* stream, int depth, LoadBudget* budget);
 
 // An array of rows: the row count, then per row its length and elements. Every
@@ -51,7 +36,7 @@ bool ReadArray(RValue* v, IValueStream* stream, int depth, LoadBudget* budget)
     v->pRefArray = array;
     int32_t rows;
     if (!stream->ReadS32(&rows) || rows < 0 || rows > stream->BytesLeft() / 4 ||
-        !budget->Take(sizeof(RefArrayRow) * static_cast<size_t>(rows)))
+        !budget->TakeCount(uint64_t(rows), sizeof(RefArrayRow)))
         return false;
     if (rows == 0)
         return true;
@@ -60,7 +45,7 @@ bool ReadArray(RValue* v, IValueStream* stream, int depth, LoadBudget* budget)
     for (int32_t r = 0; r < rows; ++r) {
         int32_t length;
         if (!stream->ReadS32(&length) || length < 0 || length > stream->BytesLeft() / 4 ||
-            !budget->Take(sizeof(RValue) * static_cast<size_t>(length)))
+            !budget->TakeCount(uint64_t(length), sizeof(RValue)))
             return false;
         if (length == 0)
             continue;
@@ -189,9 +174,9 @@ void RValue_Serialise(const RValue* v, IValueStream* stream)
 
 bool RValue_Deserialise(RValue* v, IValueStream* stream)
 {
-    // A small allowance lets the shortest values load whatever their holders take.
-    LoadBudget budget{static_cast<size_t>(stream->BytesLeft()) * VALUE_LOAD_BYTES_PER_BYTE + 4096};
-    if (ReadValue(v, stream, 0, &budget))
+    LoadBudget own = LoadBudget::ForInput(uint64_t(stream->BytesLeft()));
+    LoadBudget* budget = stream->Budget() != nullptr ? stream->Budget() : &own;
+    if (ReadValue(v, stream, 0, budget))
         return true;
     RValue_Free(v);
     RValue_SetUndefined(v);

@@ -18,6 +18,7 @@ bool CEvent::LoadFromChunk(const GameChunk& chunk, uint32_t actionList)
     uint32_t first = chunk.Record(actions, 0, 36, "action record");
     if (first == 0)
         return true;
+    GameData_Charge(chunk, 1, sizeof(CCode), "event code records");
     codeText = g_EmptyText;
     delete code;
     code = new CCode(chunk.S32(first + 32, "action code index"), false);

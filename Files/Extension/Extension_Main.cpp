@@ -2,13 +2,19 @@
 
 #include <cstring>
 
+#include "Files/Run/GameData.h"
+
 namespace {
 std::vector<ExtensionPackageRecord> s_packages;
 
 std::string Text(const GameChunk& chunk, uint32_t at, const char* what)
 {
     const char* text = chunk.String(at, what);
-    return text ? std::string(text) : std::string();
+    if (text == nullptr)
+        return std::string();
+    const size_t length = std::strlen(text);
+    GameData_Charge(chunk, length, 1, what);
+    return std::string(text, length);
 }
 } // namespace
 
@@ -26,6 +32,7 @@ void Extension_Load(const GameChunk& chunk)
         package.text2 = Text(chunk, chunk.U32(at + 4), "package text");
         package.text3 = Text(chunk, chunk.U32(at + 8), "package text");
         GameDataList files = chunk.List(uint64_t(at) + 12, "file list");
+        GameData_Charge(chunk, files.count, sizeof(ExtensionFileRecord), "extension files");
         package.files.resize(files.count);
         for (uint32_t j = 0; j < files.count; ++j) {
             uint32_t fileAt = chunk.Record(files, j, 20, "file record");
@@ -36,6 +43,7 @@ void Extension_Load(const GameChunk& chunk)
             file.initName = Text(chunk, chunk.U32(fileAt + 8), "initialisation name");
             file.kind = chunk.S32(fileAt + 12);
             GameDataList functions = chunk.List(uint64_t(fileAt) + 16, "function list");
+            GameData_Charge(chunk, functions.count, sizeof(ExtensionFunctionRecord), "extension functions");
             file.functions.resize(functions.count);
             for (uint32_t k = 0; k < functions.count; ++k) {
                 uint32_t fnAt = chunk.Record(functions, k, 24, "function record");

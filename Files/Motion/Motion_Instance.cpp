@@ -22,10 +22,10 @@ constexpr float kPiFloat = 3.1415927f;
 
 int32_t BoxRound(float value, bool truncate)
 {
-    return truncate ? Real_ToInt32Trunc(value) : Real_ToInt32Trunc(std::nearbyint(value));
+    return Motion_BoxCoordinate(truncate ? double(value) : std::nearbyint(double(value)));
 }
 
-int32_t Nearest(float value) { return Real_ToInt32Trunc(std::nearbyint(value)); }
+int32_t Nearest(float value) { return Motion_BoxCoordinate(std::nearbyint(double(value))); }
 
 // The collision sprite's facts when it exists and has frames.
 bool SpriteWithFrames(const CInstance* instance, CollisionSpriteInfo* info)
@@ -36,7 +36,7 @@ bool SpriteWithFrames(const CInstance* instance, CollisionSpriteInfo* info)
 MaskPlacement Placement(const CInstance* instance, bool round)
 {
     MaskPlacement at;
-    at.image = int32_t(std::floor(instance->imageIndex));
+    at.image = Real_ToInt32Trunc(std::floor(double(instance->imageIndex)));
     at.bbox = instance->bbox;
     at.x = round ? float(Nearest(instance->x)) : instance->x;
     at.y = round ? float(Nearest(instance->y)) : instance->y;
@@ -83,6 +83,12 @@ bool MissesBox(const CInstance* instance, float x1, float y1, float x2, float y2
 
 } // namespace
 
+int32_t Motion_BoxCoordinate(double value)
+{
+    constexpr double kLimit = 1073741823.0;
+    return Real_ToInt32Trunc(std::isnan(value) ? -kLimit : std::clamp(value, -kLimit, kLimit));
+}
+
 bool Motion_BoxTruncates() { return g_GameOptions.collisionTree && !g_GameOptions.boundingBoxMode; }
 
 void Compute_BoundingBox(CInstance* instance, bool updateTracking)
@@ -93,9 +99,8 @@ void Compute_BoundingBox(CInstance* instance, bool updateTracking)
     int32_t* box = instance->bbox;
     CollisionSpriteInfo sprite;
     if (!Motion_SpriteInfo(Motion_CollisionSprite(instance), &sprite)) {
-        // Far-off (or non-finite) positions give the integer-indefinite value.
-        box[0] = box[2] = Real_ToInt32Trunc(instance->x);
-        box[1] = box[3] = Real_ToInt32Trunc(instance->y);
+        box[0] = box[2] = Motion_BoxCoordinate(instance->x);
+        box[1] = box[3] = Motion_BoxCoordinate(instance->y);
         instance->preciseCollision = 0;
     } else {
         const bool truncate = Motion_BoxTruncates();

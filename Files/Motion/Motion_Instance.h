@@ -12,6 +12,11 @@ class CInstance;
 // collision tracking is on and the bounding-box mode option is off.
 bool Motion_BoxTruncates();
 
+// A position as a box coordinate: truncated toward zero and held within
+// +-(2^30 - 1), so that box edges, their sums and differences stay in 32 bits
+// whatever a script or a save put there; a NaN counts as the low end.
+int32_t Motion_BoxCoordinate(double value);
+
 // Recomputes the box (clears bboxDirty); with updateTracking the old and new
 // boxes go to collision tracking.
 void Compute_BoundingBox(CInstance* instance, bool updateTracking);

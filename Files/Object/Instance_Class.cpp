@@ -313,15 +313,12 @@ void CInstance::SetSpeed(float value)
 
 void CInstance::SetDirection(float degrees)
 {
-    // Far-off and infinite values are brought near in one step: turning them
-    // a whole turn at a time would never end (an infinity becomes NaN).
-    if (!(std::fabs(degrees) <= 720.0f))
-        degrees = std::fmod(degrees, 360.0f);
-    while (degrees < 0)
-        degrees += 360;
-    while (degrees > 360)
-        degrees -= 360;
-    direction = std::fmod(degrees, 360.0f);
+    // Into [0, 360) in constant time: the remainder is exact, and a negative one
+    // plus 360 may round up to 360 itself. A direction that is no number is 0.
+    float turn = std::isfinite(degrees) ? std::fmod(degrees, 360.0f) : 0.0f;
+    if (turn < 0)
+        turn += 360;
+    direction = std::fmod(turn, 360.0f);
     ComputeHVSpeed();
 }
 

@@ -111,7 +111,7 @@ bool Instance_ReadSavedState(CGameStateStream* s, InstanceSavedState* st)
     if (!st->hasVariables)
         return true;
     // Each saved value takes at least its 4-byte kind word.
-    if (!s->ReadCount(&st->variableCount, 4))
+    if (!s->ReadCount(&st->variableCount, 4) || !s->Hold(uint64_t(st->variableCount), sizeof(RValue)))
         return false;
     st->variables.values.reserve(static_cast<size_t>(st->variableCount));
     for (int32_t i = 0; i < st->variableCount; ++i) {

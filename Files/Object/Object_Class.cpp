@@ -1,7 +1,9 @@
 #include "Files/Object/Object_Class.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
@@ -67,6 +69,45 @@ void ObjectInstanceList::Clear()
     count = 0;
 }
 
+// --- Event lists ---------------------------------------------------------------------------
+
+CEvent** ObjectEventList::FindSlot(int32_t subtype) const
+{
+    ObjectEvent* end = entries + count;
+    ObjectEvent* at = std::lower_bound(entries, end, subtype, [](const ObjectEvent& e, int32_t s) { return e.subtype < s; });
+    return at != end && at->subtype == subtype ? &at->event : nullptr;
+}
+
+CEvent* ObjectEventList::Find(int32_t subtype) const
+{
+    CEvent** slot = FindSlot(subtype);
+    return slot != nullptr ? *slot : nullptr;
+}
+
+void ObjectEventList::Set(int32_t subtype, CEvent* event)
+{
+    if (CEvent** slot = FindSlot(subtype)) {
+        delete *slot;
+        *slot = event;
+        return;
+    }
+    MemoryManager::SetLength(&entries, sizeof(ObjectEvent) * size_t(count + 1), kSource, __LINE__);
+    ObjectEvent* at = std::lower_bound(entries, entries + count, subtype,
+                                       [](const ObjectEvent& e, int32_t s) { return e.subtype < s; });
+    std::memmove(at + 1, at, sizeof(ObjectEvent) * size_t(entries + count - at));
+    *at = ObjectEvent{subtype, event};
+    ++count;
+}
+
+void ObjectEventList::Clear()
+{
+    for (int i = 0; i < count; ++i)
+        delete entries[i].event;
+    MemoryManager::Free(entries);
+    entries = nullptr;
+    count = 0;
+}
+
 // --- Definition --------------------------------------------------------------------------
 
 void* CObjectDef::operator new(size_t size) { return MemoryManager::Alloc(size, kSource, __LINE__, true); }
@@ -82,20 +123,13 @@ CObjectDef::CObjectDef(int32_t objectIndex)
 CObjectDef::~CObjectDef()
 {
     Reset();
-    for (ObjectEventList& list : events)
-        MemoryManager::Free(list.events);
     std::free(points);
 }
 
 void CObjectDef::ClearEvents()
 {
-    for (ObjectEventList& list : events) {
-        for (int i = 0; i < list.count; ++i)
-            delete list.events[i];
-        MemoryManager::Free(list.events);
-        list.events = nullptr;
-        list.count = 0;
-    }
+    for (ObjectEventList& list : events)
+        list.Clear();
 }
 
 void CObjectDef::Reset()
@@ -170,6 +204,7 @@ void CObjectDef::LoadFromChunk(const GameChunk& chunk, uint32_t at)
             kinematic = 0;
         }
         const uint8_t* bytes = chunk.Bytes(pointsAt, uint64_t(count) * 8, "object physics points");
+        GameData_Charge(chunk, count, sizeof(PhysicsPoint), "physics points");
         if (count > 0) {
             points = static_cast<PhysicsPoint*>(std::malloc(sizeof(PhysicsPoint) * count));
             std::memcpy(points, bytes, sizeof(PhysicsPoint) * count);
@@ -182,11 +217,20 @@ void CObjectDef::LoadFromChunk(const GameChunk& chunk, uint32_t at)
     if (kinds > uint32_t(OBJECT_EVENT_KINDS))
         GameData_Fail(chunk.Name(), "object at offset %u has %u event kinds", at, kinds);
     chunk.Bytes(eventsAt + 4, uint64_t(kinds) * 4, "object event lists");
+    // The events of one list as they are read; a refusal part way frees them.
+    struct LoadedEvents {
+        std::vector<ObjectEvent> items;
+        ~LoadedEvents()
+        {
+            for (const ObjectEvent& e : items)
+                delete e.event;
+        }
+    } loaded;
     for (uint32_t k = 0; k < kinds; ++k) {
         const uint32_t listAt = chunk.U32(eventsAt + 4 + uint64_t(k) * 4, "event list");
         const uint32_t count = chunk.U32(listAt, "event list");
         chunk.Bytes(uint64_t(listAt) + 4, uint64_t(count) * 4, "event list");
-        ObjectEventList& list = events[k];
+        GameData_Charge(chunk, count, sizeof(ObjectEvent) + sizeof(CEvent), "events");
         for (uint32_t e = 0; e < count; ++e) {
             const uint32_t eventAt = chunk.U32(uint64_t(listAt) + 4 + uint64_t(e) * 4, "event record");
             const int32_t subtype = chunk.S32(eventAt, "event subtype");
@@ -196,16 +240,23 @@ void CObjectDef::LoadFromChunk(const GameChunk& chunk, uint32_t at)
             if (subtype >= kMaxEventSubtype)
                 GameData_Fail(chunk.Name(), "event at offset %u has subtype %d beyond %d", eventAt, subtype,
                               kMaxEventSubtype - 1);
-            if (subtype >= list.count) {
-                MemoryManager::SetLength(&list.events, sizeof(CEvent*) * size_t(subtype + 1), kSource, __LINE__);
-                for (int i = list.count; i <= subtype; ++i)
-                    list.events[i] = nullptr;
-                list.count = subtype + 1;
-            }
-            if (list.events[subtype] == nullptr)
-                list.events[subtype] = new CEvent();
-            list.events[subtype]->LoadFromChunk(chunk, eventAt + 4);
+            auto* event = new CEvent();
+            loaded.items.push_back(ObjectEvent{subtype, event});
+            event->LoadFromChunk(chunk, eventAt + 4);
         }
+        // In order of subtype; of two records for one subtype the later one holds.
+        std::vector<ObjectEvent>& items = loaded.items;
+        std::stable_sort(items.begin(), items.end(),
+                         [](const ObjectEvent& a, const ObjectEvent& b) { return a.subtype < b.subtype; });
+        ObjectEventList& list = events[k];
+        list.entries = static_cast<ObjectEvent*>(MemoryManager::Alloc(sizeof(ObjectEvent) * items.size(), kSource, __LINE__, false));
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i + 1 < items.size() && items[i + 1].subtype == items[i].subtype)
+                delete items[i].event;
+            else
+                list.entries[list.count++] = items[i];
+        }
+        items.clear();
     }
 }
 
@@ -213,12 +264,12 @@ bool CObjectDef::Compile()
 {
     for (int kind = 0; kind < OBJECT_EVENT_KINDS; ++kind) {
         const ObjectEventList& list = events[kind];
-        for (int subtype = 0; subtype < list.count; ++subtype) {
-            CEvent* event = list.events[subtype];
+        for (int i = 0; i < list.count; ++i) {
+            CEvent* event = list.entries[i].event;
             if (event == nullptr)
                 continue;
             g_CurrentEventType = kind;
-            g_CurrentEventNumber = subtype;
+            g_CurrentEventNumber = list.entries[i].subtype;
             if (!event->Compile())
                 return false;
         }
@@ -228,10 +279,7 @@ bool CObjectDef::Compile()
 
 CEvent* CObjectDef::OwnEvent(int kind, int subtype) const
 {
-    const ObjectEventList& list = events[kind];
-    if (subtype >= list.count)
-        return nullptr;
-    CEvent* event = list.events[subtype];
+    CEvent* event = events[kind].Find(subtype);
     return event != nullptr && event->HasCode() ? event : nullptr;
 }
 

@@ -15,10 +15,25 @@ constexpr uint32_t OBJECT_FLAG_VISIBLE = 2;
 constexpr uint32_t OBJECT_FLAG_PERSISTENT = 4;
 constexpr uint32_t OBJECT_FLAG_COLLISIONS = 16;
 
-// The events of one kind, indexed by subtype (null where none was loaded).
+// One event of a kind.
+struct ObjectEvent {
+    int32_t subtype;
+    CEvent* event;
+};
+// The events of one kind, in order of subtype: the list grows with the events
+// it holds, not with the largest subtype.
 struct ObjectEventList {
     int32_t count = 0;
-    CEvent** events = nullptr;
+    ObjectEvent* entries = nullptr;
+
+    // The event of the subtype, or null.
+    CEvent* Find(int32_t subtype) const;
+    // Where the event of the subtype is held, or null when there is none.
+    CEvent** FindSlot(int32_t subtype) const;
+    // Holds the event at the subtype, in place of (and deleting) one held there.
+    void Set(int32_t subtype, CEvent* event);
+    // Deletes every event and frees the list.
+    void Clear();
 };
 
 // Live instances, oldest to newest.

@@ -6,6 +6,7 @@
 #include "Files/Event/Event_Perform.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Run/GameData.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Platform/Hash.h"
 
@@ -37,6 +38,7 @@ void Object_Load(const GameChunk& chunk)
         const uint32_t at = GameChunk::Entry(list, i);
         if (at == 0)
             continue;
+        GameData_Charge(chunk, 1, sizeof(CObjectDef), "objects");
         auto* def = new CObjectDef(int32_t(i));
         Table().Insert(int32_t(i), def);
         def->LoadFromChunk(chunk, at);

@@ -6,6 +6,7 @@
 
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Run/GameData.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -246,6 +247,7 @@ void CPath::LoadFromChunk(const GameChunk& chunk, uint32_t at)
 {
     const uint32_t count = chunk.U32(uint64_t(at) + 16, "path point count");
     const uint8_t* bytes = chunk.Bytes(uint64_t(at) + 20, uint64_t(count) * 12, "path points");
+    GameData_Charge(chunk, uint64_t(count) + 1, sizeof(PathPoint), "path points");
     Clear();
     m_kind = chunk.U32(uint64_t(at) + 4, "path kind") == 1 ? 1 : 0;
     m_closed = chunk.U32(uint64_t(at) + 8, "path closed") != 0 ? 1 : 0;

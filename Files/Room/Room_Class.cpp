@@ -59,6 +59,7 @@ void ReadRecords(const GameChunk& chunk, uint32_t listAt, const char* what, std:
     if (listAt == 0)
         return;
     GameDataList list = chunk.List(listAt, what);
+    GameData_Charge(chunk, list.count, sizeof(Record) + sizeof(Record*), what);
     for (uint32_t i = 0; i < list.count; ++i) {
         uint32_t r = chunk.Record(list, i, sizeof(Record), what);
         if (r == 0)

@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Run/GameData.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Platform/cARRAY.h"
@@ -44,6 +45,7 @@ void Room_Load(const GameChunk& chunk)
         std::unique_ptr<CRoom> room;
         char* name = nullptr;
         if (at != 0) {
+            GameData_Charge(chunk, 1, sizeof(CRoom), "rooms");
             room = std::make_unique<CRoom>();
             room->LoadFromChunk(chunk, at);
             name = String_Duplicate(room->name);

@@ -62,7 +62,7 @@ bool ReadInstances(CGameStateStream* s, std::vector<InstanceSavedState>* out, st
                    const char** reason)
 {
     int32_t count;
-    if (!s->ReadCount(&count, INSTANCE_SAVED_FIXED_BYTES))
+    if (!s->ReadCount(&count, INSTANCE_SAVED_FIXED_BYTES) || !s->Hold(uint64_t(count), sizeof(InstanceSavedState)))
         return false;
     out->resize(static_cast<size_t>(count));
     for (InstanceSavedState& state : *out) {
@@ -218,7 +218,7 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
             return false;
     *reason = "tiles";
     int32_t tileCount;
-    if (!s->ReadCount(&tileCount, kTileBytes))
+    if (!s->ReadCount(&tileCount, kTileBytes) || !s->Hold(uint64_t(tileCount), sizeof(RoomTile)))
         return false;
     st->tiles.resize(static_cast<size_t>(tileCount));
     for (RoomTile& t : st->tiles) {

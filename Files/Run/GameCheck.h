@@ -61,9 +61,11 @@ inline void GameCheck_Container(uint8_t* container, uint32_t size)
     bool hasHeader = false, hasObjects = false, hasSprites = false, hasRooms = false;
     uint32_t texturePageCount = 0;
     bool texturesAfterPages = false;
+    g_GameChunkRewritten = GameChunkRewritten{container, 0, 0};
     GameChunk_Walk(container, size, [&](const GameChunk& chunk) {
         if (chunk.length == 0) return;
         switch (chunk.tag) {
+        case GameChunk_Tag("CODE"): g_GameChunkRewritten.start = chunk.start, g_GameChunkRewritten.end = chunk.End(); break;
         case GameChunk_Tag("GEN8"):
         case GameChunk_Tag("GEN7"):
         case GameChunk_Tag("GENL"): header = chunk, hasHeader = true; break;

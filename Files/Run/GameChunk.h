@@ -59,6 +59,16 @@ inline std::string GameChunk_TagName(uint32_t tag)
     throw GameDataError("bad game file: " + chunkName + " chunk: " + detail);
 }
 
+// The bytes of a container that loading rewrites: the CODE chunk's data, where
+// opcodes are converted and variable and function references patched in
+// place. Readers keep pointers to strings in the container, so no string may
+// lie there (the passes' cross-chunk check sets it for the container read).
+struct GameChunkRewritten {
+    const uint8_t* base = nullptr; // the container it belongs to
+    uint32_t start = 0, end = 0;
+};
+inline GameChunkRewritten g_GameChunkRewritten;
+
 // The list of a "list" chunk or record: count, then count offsets.
 struct GameDataList {
     uint8_t* offsets = nullptr; // the count words, little-endian, unaligned
@@ -136,6 +146,9 @@ struct GameChunk {
         uint32_t len = U32(at - 4, what);
         const uint8_t* text = Bytes(at, uint64_t(len) + 1, what);
         if (text[len] != 0) GameData_Fail(Name(), "%s at offset %u has no terminating NUL", what, at);
+        const GameChunkRewritten& code = g_GameChunkRewritten;
+        if (base == code.base && at - 4 < code.end && uint64_t(at) + len + 1 > code.start)
+            GameData_Fail(Name(), "%s at offset %u lies in the code, which loading rewrites", what, at);
         return reinterpret_cast<const char*>(text);
     }
     // A string that must be present.

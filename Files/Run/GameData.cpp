@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/LoadBudget.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Code/Code_Load.h"
@@ -39,6 +40,9 @@ namespace {
 const uint8_t* s_containerStart = nullptr;
 const uint8_t* s_containerEnd = nullptr;
 std::string s_error;
+// What the readers of the current pass may still allocate for the records
+// they keep (see GameData_Charge).
+LoadBudget s_budget{0};
 
 std::string CopyText(const char* text) { return text ? std::string(text) : std::string(); }
 
@@ -215,6 +219,13 @@ int GameData_FindNamedRecord(const GameDataList& list, const char* name)
     return -1;
 }
 
+void GameData_Charge(const GameChunk& chunk, uint64_t count, size_t each, const char* what)
+{
+    if (!s_budget.TakeCount(count, each))
+        GameData_Fail(chunk.Name(), "%llu %s take more memory than a file of %u bytes can describe",
+                      (unsigned long long)count, what, chunk.size);
+}
+
 bool GameData_HasStatistics() { return g_GameHeader.statisticsBlock; }
 
 void GameData_BindFailure(const char* format, const char* name)
@@ -236,6 +247,7 @@ bool GameData_ReadHeader(uint8_t* container, uint32_t size)
         s_error = "bad game file: no data container";
         return false;
     }
+    s_budget = LoadBudget::ForInput(size);
     try {
         CheckForm(container, size);
         GameCheck_Container(container, size);
@@ -292,6 +304,7 @@ bool GameData_ProcessChunks(uint8_t* container, uint32_t size)
         }
         s_containerStart = container;
         s_containerEnd = container + size;
+        s_budget = LoadBudget::ForInput(size);
         CheckForm(container, size);
         GameCheck_Container(container, size);
         GameChunk_Walk(container, size, [&](const GameChunk& chunk) {

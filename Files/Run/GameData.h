@@ -108,6 +108,12 @@ void GameData_Forget();
 // GameChunk::NamedRecordList) whose name equals the text; -1 when none or when
 // no container is held.
 int GameData_FindNamedRecord(const GameDataList& list, const char* name);
+// Charges count records of each bytes, which a reader is about to allocate,
+// to the pass's load budget (Files/Base/LoadBudget.h): records that several
+// list entries share are loaded once per entry, so a small container could
+// otherwise claim any amount of memory and time. Refuses the container
+// ("bad game file: <chunk> ...") when the budget is spent.
+void GameData_Charge(const GameChunk& chunk, uint64_t count, size_t each, const char* what);
 // The header's statistics block is present (new-format games of format version 14 and above).
 bool GameData_HasStatistics();
 // Refuses the container for a name that cannot be bound ("Error on load\n...").

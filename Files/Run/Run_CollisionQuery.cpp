@@ -220,9 +220,10 @@ CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float
         // The low corner is floored (not truncated toward zero) so that a
         // rectangle reaching into negative coordinates still meets the boxes
         // the exact test accepts.
-        const CollisionTree::Rect rect{int32_t(std::floor(std::min(q.x1, q.x2))),
-                                       int32_t(std::floor(std::min(q.y1, q.y2))), int32_t(std::max(q.x1, q.x2)),
-                                       int32_t(std::max(q.y1, q.y2))};
+        const CollisionTree::Rect rect{Motion_BoxCoordinate(std::floor(std::min(q.x1, q.x2))),
+                                       Motion_BoxCoordinate(std::floor(std::min(q.y1, q.y2))),
+                                       Motion_BoxCoordinate(std::max(q.x1, q.x2)),
+                                       Motion_BoxCoordinate(std::max(q.y1, q.y2))};
         Collision_Tree()->Search(rect, FilteredEntry, &q);
     });
 }
@@ -233,7 +234,8 @@ CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, 
     TreeQuery query = MakeQuery(self, filter, precise, notMe, x1, y1, x2, y2);
     query.shape = LineShape;
     return ShapeQuery(query, [](TreeQuery& q) {
-        Collision_Tree()->SearchSegment(int32_t(q.x1), int32_t(q.y1), int32_t(q.x2), int32_t(q.y2), FilteredEntry, &q);
+        Collision_Tree()->SearchSegment(Motion_BoxCoordinate(q.x1), Motion_BoxCoordinate(q.y1), Motion_BoxCoordinate(q.x2),
+                                        Motion_BoxCoordinate(q.y2), FilteredEntry, &q);
     });
 }
 

@@ -6,7 +6,8 @@
 
 CGameStateStream::CGameStateStream(int64_t initialCapacity) : m_stream(initialCapacity), m_reading(false) {}
 
-CGameStateStream::CGameStateStream(const uint8_t* data, size_t size) : m_reading(true)
+CGameStateStream::CGameStateStream(const uint8_t* data, size_t size)
+    : m_reading(true), m_budget(LoadBudget::ForInput(size))
 {
     m_stream.SetBorrowed(true);
     m_stream.Attach(const_cast<uint8_t*>(data), static_cast<int64_t>(size));

@@ -45,6 +45,10 @@ public:
     // minBytesEach long, fits in the bytes left: false for a negative count
     // or one that does not fit.
     bool ReadCount(int32_t* count, int64_t minBytesEach);
+    // Charges count records of each bytes, which the reader is about to hold,
+    // to the load budget of the whole input; false when it is spent.
+    bool Hold(uint64_t count, size_t each) { return m_budget.TakeCount(count, each); }
+    LoadBudget* Budget() override { return &m_budget; }
     // Moves past n bytes; false when fewer are left.
     bool Skip(int64_t n);
     int64_t BytesLeft() const override;
@@ -60,4 +64,5 @@ private:
 
     CSupportStream m_stream;
     bool m_reading;
+    LoadBudget m_budget{0};
 };

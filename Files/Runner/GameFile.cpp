@@ -58,7 +58,7 @@ void FailNoGame(Host::FileReadStatus status = Host::FileReadStatus::Missing)
         text.resize(1024);
     Platform_MessageBox(text.c_str());
     if (!g_LaunchedByChange)
-        Runner_Exit(1);
+        Runner_ExitReleasing(1);
     EndGame();
 }
 } // namespace

@@ -103,12 +103,8 @@ bool IsSafeComponent(const std::string& part)
 void RefuseContainer()
 {
     Platform_MessageBox(("Unable to load the game: " + GameData_GetError()).c_str());
-    if (!g_LaunchedByChange) {
-        // Whatever the passes loaded before the refusal is freed before the exit.
-        Runner_Shutdown();
-        Runner_FreeGlobals();
-        Runner_Exit(1);
-    }
+    if (!g_LaunchedByChange)
+        Runner_ExitReleasing(1);
     EndGame();
 }
 
@@ -118,6 +114,13 @@ void RefuseContainer()
 {
     std::fflush(stdout);
     std::exit(code & 0xFF);
+}
+
+[[noreturn]] void Runner_ExitReleasing(int code)
+{
+    Runner_Shutdown();
+    Runner_FreeGlobals();
+    Runner_Exit(code);
 }
 
 bool Platform_MoveAtFile(const std::string& folder, const std::string& name)
@@ -196,7 +199,7 @@ bool Runner_InitSubsystems()
         for (const std::string& name : missing)
             text += " " + name + ";";
         Platform_MessageBox(text.c_str());
-        Runner_Exit(1);
+        Runner_ExitReleasing(1);
     }
     Platform_ProcessMessages();
     return true;
@@ -401,10 +404,10 @@ void Runner_StartUp()
     silent_csol->Output("Create Window\n");
     // Without a window or a device the game cannot run: the failure has shown its message.
     if (!GR_Window_Create(static_cast<int>(g_GameHeader.windowWidth), static_cast<int>(g_GameHeader.windowHeight)))
-        Runner_Exit(1);
+        Runner_ExitReleasing(1);
     silent_csol->Output("Init Graphics\n");
     if (!InitGraphics())
-        Runner_Exit(1);
+        Runner_ExitReleasing(1);
     silent_csol->Output("IO Init\n");
     IO_Init();
     silent_csol->Output("Process Messages\n");

@@ -14,6 +14,9 @@ using CompiledGameFill = void (*)(CompiledGameLink* link);
 int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fillLink);
 // Ends the process with the code (-1 becomes 255).
 [[noreturn]] void Runner_Exit(int code);
+// Ends a start-up that cannot go on: frees what the passes and start-up have
+// acquired (Runner_Shutdown, Runner_FreeGlobals), then Runner_Exit.
+[[noreturn]] void Runner_ExitReleasing(int code);
 
 bool Runner_InitSubsystems();
 void Runner_StartUp();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/LoadBudget.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Support/Support_Stream.h"
 #include "Platform/MemoryManager.h"
@@ -22,12 +23,26 @@ constexpr int64_t kMinValueBytes = 4;
 constexpr int64_t kMinLegacyValueBytes = 16;
 
 // Bounds-checked reads; the first failed read makes every later one fail.
+// What the values read take is charged to the load budget of the text's
+// bytes, since nested arrays can each claim the same bytes left.
 class TextReader {
 public:
-    explicit TextReader(const char* text) { m_stream.FromHexString(text); }
+    explicit TextReader(const char* text)
+    {
+        m_stream.FromHexString(text);
+        m_budget = LoadBudget::ForInput(uint64_t(m_stream.GetSize()));
+    }
     int64_t Left() const { return m_stream.GetSize() - m_stream.GetPosition(); }
     bool Ok() const { return m_ok; }
     bool Fail() { return m_ok = false; }
+    // Charges count blocks of each bytes about to be allocated; fails the read
+    // when the budget is spent.
+    bool Charge(int64_t count, size_t each)
+    {
+        if (m_ok && (count < 0 || !m_budget.TakeCount(uint64_t(count), each)))
+            m_ok = false;
+        return m_ok;
+    }
     int32_t Int()
     {
         if (!Need(4))
@@ -50,7 +65,7 @@ public:
     void String(RValue* v)
     {
         int32_t n = Int();
-        if (!m_ok || n < 0 || n > Left()) {
+        if (!m_ok || n < 0 || n > Left() || !Charge(int64_t(n) + 1 + int64_t(sizeof(RefString)), 1)) {
             Fail();
             return;
         }
@@ -83,6 +98,7 @@ private:
         return m_ok;
     }
     CSupportStream m_stream;
+    LoadBudget m_budget{0};
     bool m_ok = true;
 };
 
@@ -92,12 +108,14 @@ bool ReadArray(RValue* value, TextReader& in, DsReadMode mode, int depth)
 {
     if (depth >= kMaxDepth)
         return in.Fail();
+    if (!in.Charge(1, sizeof(RefArray)))
+        return false;
     value->flags = 0;
     value->kind = KIND_ARRAY;
     value->pRefArray = RefArray_Create(value);
     // Row headers take 4 bytes each.
     int32_t rows = in.Count(4);
-    if (!in.Ok())
+    if (!in.Charge(rows, sizeof(RefArrayRow)))
         return false;
     RefArray* array = value->pRefArray;
     if (rows > 0) {
@@ -107,7 +125,7 @@ bool ReadArray(RValue* value, TextReader& in, DsReadMode mode, int depth)
     }
     for (int32_t r = 0; r < rows; ++r) {
         int32_t length = in.Count(in.MinValueBytes(mode));
-        if (!in.Ok())
+        if (!in.Charge(length, sizeof(RValue)))
             return false;
         RefArrayRow& row = array->rows[r];
         if (length > 0) {
@@ -193,6 +211,8 @@ bool ReadValue(RValue* value, TextReader& in, DsReadMode mode, int depth)
 // Reads count values into a new block of count slots; null on failure.
 RValue* ReadValues(TextReader& in, int32_t count, DsReadMode mode)
 {
+    if (!in.Charge(count, sizeof(RValue)))
+        return nullptr;
     auto* values = static_cast<RValue*>(
         count > 0 ? MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(count), "Files/Support/Support_DsText.cpp",
                                          __LINE__, true)
@@ -431,6 +451,8 @@ bool CDS_Grid::ReadText(const char* text, bool legacy)
     int32_t width = in.Int(), height = in.Int();
     if (!in.Ok() || width < 0 || height < 0 ||
         static_cast<int64_t>(width) * height > in.Left() / in.MinValueBytes(mode))
+        return false;
+    if (!in.Charge(static_cast<int64_t>(width) * height, sizeof(RValue)))
         return false;
     CDS_Grid read(width, height);
     if (read.Width() != width || read.Height() != height)

@@ -2,6 +2,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_ErrorReport.h"
+#include "Files/Run/GameData.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
@@ -101,6 +102,7 @@ void CTimeLine::LoadFromChunk(const GameChunk& chunk, uint32_t record)
     Clear();
     uint32_t count = chunk.U32(record + 4, "timeline moment count");
     chunk.Bytes(uint64_t(record) + 8, uint64_t(count) * 8, "timeline moments");
+    GameData_Charge(chunk, count, sizeof(int32_t) + sizeof(TimeLineAction) + sizeof(CEvent), "timeline moments");
     m_times.SetLength(static_cast<int>(count));
     m_events.SetLength(static_cast<int>(count));
     for (uint32_t i = 0; i < count; ++i) {

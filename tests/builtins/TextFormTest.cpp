@@ -2,7 +2,13 @@
 // the older and legacy readings, and texts refused whole.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "Files/Function/Function_Data_Structures.h"
+#include "support/AddressSpace.h"
 #include "support/BuiltinHarness.h"
 
 using namespace harness;
@@ -190,6 +196,45 @@ TEST_F(TextFormTest, BadTextsAreRefusedAndChangeNothing)
     ASSERT_TRUE(Read("grid", g, "5A020000FFFFFF7F00000000"));
     EXPECT_EQ(Write("grid", g), "5A020000FFFFFF7F00000000");
     EXPECT_EQ(h.Call("ds_grid_get_sum", {Num(g), Num(0), Num(0), Num(2147483647), Num(5)}).Real(), 0);
+}
+
+// Each nesting level of arrays may claim the bytes left, so without one budget
+// for the whole text a 2 MiB text of nested arrays would take 64 levels of
+// 16 MiB before its end refused it. With the budget (16 bytes per byte) it is
+// refused within 256 MiB of address space.
+TEST_F(TextFormTest, NestedArraysThatEachClaimTheWholeTextAreRefusedWithinTheBudget)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator reserves more address space than the limit";
+    constexpr uint32_t kBytes = 2u << 20;
+    std::vector<uint8_t> bytes;
+    auto word = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(v >> (8 * i)));
+    };
+    word(302);
+    word(1);
+    for (int level = 0; level < 64; ++level) {
+        word(KIND_ARRAY);
+        word(kBytes / 4 - 1024); // rows
+        word(kBytes / 4 - 1024); // the first row's length
+    }
+    bytes.resize(kBytes, 0xFF);
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (uint8_t b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    const double l = Make("list");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            AddressSpace_Limit(256u << 20);
+            std::fprintf(stderr, Read("list", l, text) ? "taken\n" : "refused\n");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "refused");
 }
 
 } // namespace

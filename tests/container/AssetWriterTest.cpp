@@ -152,7 +152,7 @@ TEST_F(ContainerTest, SoundsAudioGroupsAndWavEntriesAreReadAndDumped)
     EXPECT_EQ(Audio_GetSound(0)->dataSize, 6u);
     EXPECT_EQ(Audio_GetSound(2)->dataSize, 4u);
     std::string text = DumpOf(image);
-    EXPECT_NE(text.find("  [0] \"snd_step\" flags 100 file \"snd_step.wav\" volume 0.5 group 0 audio 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  [0] \"snd_step\" flags 101 file \"snd_step.wav\" volume 0.5 group 0 audio 0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  [1] (empty)\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  [0] 6 bytes RIFF\n  [1] 4 bytes\n"), std::string::npos) << text;
 

@@ -363,6 +363,78 @@ TEST_F(BytecodeTest, AChainLongerThanTheCodeIsRefused)
     }
 }
 
+// A chain that comes back to an instruction it (or another chain of the same
+// chunk) patched is refused however short it is: walking chains that stay in
+// place would make loading quadratic in the code's size.
+TEST_F(BytecodeTest, AChainThatRevisitsAnInstructionIsRefused)
+{
+    for (bool vari : {true, false}) {
+        SCOPED_TRACE(vari ? "VARI" : "FUNC");
+        Function_FreeTable();
+        Function_Add("show_debug_message", NoHandler, 1, 0);
+        Variable_InitTables(0, 0);
+        vlpack::GameDescription game = TwoUseGame(kNewer, vari, "show_debug_message");
+        game.bytecode.entries = {Pushes("main", 4)};
+        PackBytecode(game);
+        uint32_t countAt = vari ? ChunkData("VARI") + 12 + 12 : ChunkData("FUNC") + 4 + 4;
+        // Two uses, the second staying in place; a count of three walks it twice.
+        PutWord(countAt, 3);
+        bool loaded = vari ? FirstPass() : FirstPass() && SecondPass();
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(GameData_GetError().find("is reached a second time"), std::string::npos) << GameData_GetError();
+        Game_FreeTables();
+    }
+    // Two variables whose chains share an instruction.
+    Variable_InitTables(0, 0);
+    vlpack::GameDescription game = BytecodeGame(kNewer);
+    game.bytecode.globalCount = 2;
+    game.bytecode.entries = {Pushes("main", 3)};
+    game.bytecode.variables = {{"v", -5, 0, {{0, 0}, {0, 8}}}, {"w", -5, 1, {{0, 16}}}};
+    PackBytecode(game);
+    ASSERT_TRUE(FirstPass()) << GameData_GetError();
+    Game_FreeTables();
+    PackBytecode(game);
+    PutWord(ChunkData("VARI") + 12 + 20 + 16, Block(0) + 8); // w's first use is v's second
+    EXPECT_FALSE(FirstPass());
+    EXPECT_NE(GameData_GetError().find("is reached a second time"), std::string::npos) << GameData_GetError();
+}
+
+// The old-format conversion rewrites opcodes in place: an entry whose
+// bytecode lies outside the CODE chunk, and a name kept by another reader
+// that lies in the code, are refused, so no rewrite changes what another
+// reader holds.
+TEST_F(BytecodeTest, OlderCodeRewritesTouchNothingAnotherReaderKeeps)
+{
+    // Its third word is the text "AAAA": the second word is a length of 4
+    // before it and the fourth a zero byte after it. The conversion rewrites
+    // its last byte (slot 1 with an operand: 0x41 -> 0x45).
+    vlpack::GameDescription game = BytecodeGame(kOlder);
+    game.bytecode.entries = {{"main", {kExit, 4, 0x41414141u, 0}}};
+    vlpack::Object object;
+    object.name = "obj_named";
+    game.objects = {object};
+    PackBytecode(game);
+    ASSERT_TRUE(BothPasses()) << GameData_GetError();
+    Game_FreeTables();
+
+    // The object's name becomes that text.
+    PackBytecode(game);
+    PutWord(Word(ChunkData("OBJT") + 4), Block(0) + 8);
+    EXPECT_FALSE(BothPasses());
+    EXPECT_NE(GameData_GetError().find("lies in the code, which loading rewrites"), std::string::npos)
+        << GameData_GetError();
+    Game_FreeTables();
+
+    // An entry whose bytecode runs past the CODE chunk into the next one.
+    PackBytecode(game);
+    const uint32_t entry = Word(ChunkData("CODE") + 4);
+    PutWord(entry + 4, uint32_t(image.size()) - (entry + 8));
+    const std::vector<uint8_t> before = image;
+    EXPECT_FALSE(BothPasses());
+    EXPECT_NE(GameData_GetError().find("has bytecode outside the code"), std::string::npos) << GameData_GetError();
+    EXPECT_EQ(image, before) << "nothing was rewritten";
+}
+
 // A chain may run onto a CODE entry's own record (inside the chunk, outside
 // any bytecode) and rewrite its length; the entry must then be refused while
 // the container is read, not when a code record reads it later.

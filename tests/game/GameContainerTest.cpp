@@ -289,7 +289,7 @@ TEST(GameContainer, SoundsStandAtTheIndicesTheGameHoldsEachWithItsWav)
         {45, "snd_seedToFlower0"},     {47, "snd_seedPlant0"},
     };
     for (const auto& [index, name] : given)
-        EXPECT_EQ(d.sounds[index].rfind("\"" + std::string(name) + "\" flags 100 file \"" + name + ".wav\" volume 1 group 0", 0), 0u)
+        EXPECT_EQ(d.sounds[index].rfind("\"" + std::string(name) + "\" flags 101 file \"" + name + ".wav\" volume 1 group 0", 0), 0u)
             << d.sounds[index];
     ASSERT_EQ(d.audio.size(), 73u);
     for (size_t i = 0; i < d.sounds.size(); ++i) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Host/MessageBox/HostMessageBox.h"
+#include "support/AddressSpace.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -20,12 +21,6 @@ namespace {
 constexpr bool kPools = false;
 #else
 constexpr bool kPools = true;
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
 #endif
 
 void* Alloc(size_t size, bool clear = false)
@@ -313,17 +308,6 @@ TEST(MemoryManagerDeathTest, ReAllocOfAForeignBlockIsFatal)
         "Fatal Memory Error");
 }
 
-rlim_t MappedBytes()
-{
-    unsigned long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose(f);
-    }
-    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
-
 TEST(MemoryManagerDeathTest, OutOfMemoryShowsTheBoxAndExits)
 {
     if (kAddressSanitizer)
@@ -340,9 +324,7 @@ TEST(MemoryManagerDeathTest, OutOfMemoryShowsTheBoxAndExits)
             std::fflush(stdout);
             dup2(2, 1); // the size line goes to standard output
             // Leave 256 MiB of address space above what the process maps now.
-            rlimit limit;
-            limit.rlim_cur = limit.rlim_max = MappedBytes() + (256u << 20);
-            setrlimit(RLIMIT_AS, &limit);
+            AddressSpace_Limit(256u << 20);
             Alloc(1u << 30);
         },
         testing::ExitedWithCode(255), "\\[Fatal Memory Error\\] Out of Memory!\nOut of Memory allocating 1073741824 bytes");

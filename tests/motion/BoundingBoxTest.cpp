@@ -5,6 +5,7 @@
 #include "motion/MotionTestSupport.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,39 @@ TEST_F(BoundingBoxTest, BoxesFollowSpriteScaleAngleAndRoundingMode)
         EXPECT_EQ(BoxOf(*instance), c.expected);
         EXPECT_EQ(instance->bboxDirty, 0);
     }
+}
+
+// Positions no room holds (a script or a save may set any number) give boxes
+// held at +-(2^30 - 1) on the side they lie; the shape tests take them.
+TEST_F(BoundingBoxTest, FarAndNonFinitePositionsGiveBoxesAtTheLimit)
+{
+    constexpr int32_t kFar = 1073741823;
+    const BoxCase cases[] = {
+        {"no sprite, far", -1, 1e10f, -1e10f, 1, 1, 0, false, false, {kFar, -kFar, kFar, -kFar}},
+        {"no sprite, not a number", -1, NAN, INFINITY, 1, 1, 0, false, false, {-kFar, kFar, -kFar, kFar}},
+        {"sprite, far right, nearest", 1, 1e10f, 50, 1, 1, 0, false, false, {kFar, 42, kFar - 1, 57}},
+        {"sprite, far left, truncated", 1, -1e10f, 50, 1, 1, 0, true, false, {-kFar, 42, -kFar - 1, 57}},
+        {"sprite, huge scale", 1, 0, 0, 1e30f, 1, 0, false, false, {-kFar, -8, kFar - 1, 7}},
+        {"sprite, rotated, far", 2, 1e10f, 1e10f, 1, 1, 45, false, false, {kFar, kFar, kFar - 1, kFar - 1}},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CollisionModeScope mode(c.tree, c.boxMode);
+        auto instance = Make(c.sprite, c.x, c.y);
+        instance->imageXScale = c.xscale;
+        instance->imageYScale = c.yscale;
+        instance->imageAngle = c.angle;
+        Compute_BoundingBox(instance.get(), false);
+        EXPECT_EQ(BoxOf(*instance), c.expected);
+        const Box& b = c.expected;
+        EXPECT_EQ(Instance_CollisionRectangle(instance.get(), 0, 0, 10, 10, false),
+                  b[0] <= 10 && b[2] >= 0 && b[1] <= 10 && b[3] >= 0);
+    }
+    // An ellipse over the whole plane meets a box around its centre.
+    auto wide = Make(1, 0, 0);
+    wide->imageXScale = 1e30f;
+    EXPECT_TRUE(Instance_CollisionEllipse(wide.get(), -1e10f, -1e10f, 1e10f, 1e10f, false));
+    EXPECT_TRUE(Instance_CollisionLine(wide.get(), -1e10f, 0, 1e10f, 0, false));
 }
 
 TEST_F(BoundingBoxTest, PreciseFlagComesFromTheCollisionSpriteAndMaskWinsOverSprite)

@@ -16,6 +16,7 @@
 #include "motion/MotionTestSupport.h"
 #include "support/GameHarness.h"
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -235,6 +236,30 @@ TEST_F(QueryTest, CountsNearestFurthestAndFilters)
     EXPECT_EQ(Command_CollisionPoint(a, 0, 0, QUERY_ALL, false, true), nullptr) << "not me";
     EXPECT_EQ(Command_CollisionPoint(a, 0, 0, QUERY_ALL, false, false), a);
     EXPECT_EQ(Command_CollisionRectangle(a, -8, -8, 0, 0, a->id, false, true), nullptr);
+}
+
+// Shapes and positions far beyond any room reach the tree as coordinates held
+// at the limit, and tree and scan give one answer. A box beyond the limit is
+// empty: it holds no point and overlaps no other box.
+TEST_F(QueryTest, FarShapesAndPositionsAgreeInTreeAndScanModes)
+{
+    Load();
+    for (int n = 0; n < 40; ++n)
+        Create(0, float(n * 30), 0);
+    CInstance* far = Create(1, 1e10f, -1e10f);
+    CInstance* lost = Create(0, NAN, 0);
+    ASSERT_GE(Collision_Tree()->Height(), 2);
+    for (bool tree : {true, false}) {
+        SCOPED_TRACE(tree ? "tree" : "scan");
+        g_GameOptions.collisionTree = tree;
+        EXPECT_EQ(Command_CollisionRectangle(nullptr, 1e9f, -1e20f, 1e20f, -1e9f, QUERY_ALL, false, false), far);
+        EXPECT_EQ(Command_CollisionRectangle(nullptr, -INFINITY, -1e20f, INFINITY, -1e9f, QUERY_ALL, false, false), far);
+        EXPECT_EQ(Command_CollisionLine(nullptr, 0, -1e20f, 0, 1e20f, QUERY_ALL, false, false), all[0]);
+        EXPECT_EQ(Command_CollisionPoint(nullptr, 1e10f, -1e10f, QUERY_ALL, false, false), nullptr);
+        EXPECT_EQ(Command_InstancePlace(lost, 1e10f, -1e10f, QUERY_ALL), nullptr);
+        EXPECT_EQ(Command_InstancePlace(lost, 0, 0, QUERY_ALL), all[0]);
+    }
+    g_GameOptions.collisionTree = true;
 }
 
 TEST_F(QueryTest, PlaceFreeIgnoresNonSolidInstancesPlaceEmptyDoesNot)

@@ -253,19 +253,12 @@ const CompiledFunctionEntry kCountRun = {"count_run", CountRun};
 
 void GiveEvent(CObjectDef* def, int kind, int subtype)
 {
-    ObjectEventList& list = def->events[kind];
-    if (subtype >= list.count) {
-        MemoryManager::SetLength(&list.events, sizeof(CEvent*) * size_t(subtype + 1), __FILE__, __LINE__);
-        for (int i = list.count; i <= subtype; ++i)
-            list.events[i] = nullptr;
-        list.count = subtype + 1;
-    }
     auto* event = new CEvent();
     event->code = new CCode(-1, false);
     event->code->compiledFunction = &kCountRun;
     event->code->bytecode = nullptr;
     event->codeText = g_EmptyText;
-    list.events[subtype] = event;
+    def->events[kind].Set(subtype, event);
 }
 
 TEST_F(BuiltinVariableTest, LivesAndHealthRunTheirEventsWhenTheyRunOut)

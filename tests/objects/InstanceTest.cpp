@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include "objects/ObjectTestSupport.h"
 
 namespace {
@@ -308,6 +309,27 @@ TEST_F(InstanceTest, MotionSettersKeepSpeedAndDirectionInStep)
     instance->SetVSpeed(0);
     EXPECT_EQ(instance->direction, 0);
     EXPECT_EQ(instance->speed, 0);
+}
+
+TEST_F(InstanceTest, DirectionIsReducedInConstantTimeWhateverTheNumber)
+{
+    CInstance* instance = Make(AddObject());
+    instance->SetSpeed(1);
+    const struct {
+        float degrees, direction;
+    } cases[] = {
+        {1e10f, 280},        // 10000000000 = 27777777 * 360 + 280
+        {-1e10f, 80},        {3.0e38f, std::fmod(3.0e38f, 360.0f)},
+        {725.5f, 5.5f},      {-725.5f, 354.5f},
+        {-1e-10f, 0},        // 360 - 1e-10 rounds to 360, which is 0
+        {INFINITY, 0},       {-INFINITY, 0},
+        {NAN, 0},
+    };
+    for (const auto& c : cases) {
+        instance->SetDirection(c.degrees);
+        EXPECT_EQ(instance->direction, c.direction) << c.degrees;
+        EXPECT_TRUE(std::isfinite(instance->hspeed) && std::isfinite(instance->vspeed)) << c.degrees;
+    }
 }
 
 TEST_F(InstanceTest, IteratorVisitsDescendantsThenPendingLists)

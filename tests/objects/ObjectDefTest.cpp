@@ -102,12 +102,14 @@ TEST_F(ObjectDefTest, RecordsBecomeDefinitionsWithLinkedParents)
     EXPECT_EQ(brick->friction, 0.7f);
     EXPECT_FALSE(brick->awake);
 
-    // Kind 2 at subtypes 0 and 5: six entries, 1 to 4 empty.
+    // Kind 2 at subtypes 0 and 5: two entries, none for 1 to 4.
     const ObjectEventList& alarms = Object_Get(1)->events[2];
-    ASSERT_EQ(alarms.count, 6);
+    ASSERT_EQ(alarms.count, 2);
+    EXPECT_EQ(alarms.entries[0].subtype, 0);
+    EXPECT_EQ(alarms.entries[1].subtype, 5);
     for (int s = 1; s <= 4; ++s)
-        EXPECT_EQ(alarms.events[s], nullptr);
-    EXPECT_NE(alarms.events[5], nullptr);
+        EXPECT_EQ(alarms.Find(s), nullptr);
+    EXPECT_NE(alarms.Find(5), nullptr);
 
     EXPECT_STREQ(Object_GetName(3), "obj_wall");
     EXPECT_STREQ(Object_GetName(9), "<undefined>");
@@ -137,7 +139,7 @@ TEST_F(ObjectDefTest, EventLookupFollowsParentsAndTheCollisionFallback)
     EXPECT_STREQ(EventName(leaf->GetEventRecursive(4, 4)), "vls_Object_obj_middle_Collision_4");
     EXPECT_STREQ(EventName(middle->GetEventRecursive(4, 3)), "vls_Object_obj_base_Collision_3");
     // Without middle's brick event, base's event for wall (brick's parent) answers.
-    CEvent*& brickEvent = Object_Get(1)->events[4].events[4];
+    CEvent*& brickEvent = *Object_Get(1)->events[4].FindSlot(4);
     CEvent* saved = brickEvent;
     brickEvent = nullptr;
     EXPECT_STREQ(EventName(leaf->GetEventRecursive(4, 4)), "vls_Object_obj_base_Collision_3");
@@ -186,6 +188,50 @@ TEST_F(ObjectDefTest, ParentLoopIsRefused)
     Pack(game, vlpack::PackCheck::Unchecked);
     EXPECT_FALSE(BothPasses());
     EXPECT_NE(GameData_GetError().find("loop"), std::string::npos) << GameData_GetError();
+}
+
+// An event list holds the events it was given, however large their subtypes.
+TEST_F(ObjectDefTest, EventListsGrowWithTheirEventsNotWithTheLargestSubtype)
+{
+    vlpack::GameDescription game = Chain();
+    game.objects[3].events = {{9, 65535}, {9, 40}, {9, 7}, {9, 40}};
+    Pack(game);
+    ASSERT_TRUE(BothPasses()) << GameData_GetError();
+    const ObjectEventList& keys = Object_Get(3)->events[9];
+    ASSERT_EQ(keys.count, 3) << "of two records for one subtype the later one holds";
+    EXPECT_EQ(keys.entries[0].subtype, 7);
+    EXPECT_EQ(keys.entries[1].subtype, 40);
+    EXPECT_EQ(keys.entries[2].subtype, 65535);
+    EXPECT_STREQ(EventName(Object_Get(3)->GetEvent(9, 65535)), "vls_Object_obj_wall_KeyPress_65535");
+    EXPECT_EQ(Object_Get(3)->GetEvent(9, 65534), nullptr);
+    EXPECT_EQ(Object_Get(3)->GetEvent(9, 8), nullptr);
+}
+
+// Entries of the object list that all name one record with many events: each
+// would load its own copy, so the container claims far more memory than its
+// size can describe and is refused; the same game without sharing loads.
+TEST_F(ObjectDefTest, ObjectRecordsSharedByManyEntriesAreBoundedByTheFileSize)
+{
+    vlpack::GameDescription game = Chain();
+    for (int k = 0; k < 200; ++k)
+        game.objects[4].events.push_back({9, k});
+    for (int n = 0; n < 400; ++n) {
+        vlpack::Object plain;
+        plain.name = "obj_plain" + std::to_string(n);
+        game.objects.push_back(plain);
+    }
+    Pack(game);
+    ASSERT_TRUE(BothPasses()) << GameData_GetError();
+    EXPECT_EQ(Object_Get(4)->events[9].count, 200);
+
+    Pack(game);
+    const uint32_t list = ChunkData("OBJT");
+    const uint32_t brick = Word(list + 4 + 4 * 4);
+    for (uint32_t i = 5; i < Word(list); ++i)
+        PutWord(list + 4 + 4 * i, brick);
+    EXPECT_FALSE(BothPasses());
+    EXPECT_NE(GameData_GetError().find("bad game file: OBJT chunk: "), std::string::npos) << GameData_GetError();
+    EXPECT_NE(GameData_GetError().find("take more memory than a file of"), std::string::npos) << GameData_GetError();
 }
 
 TEST_F(ObjectDefTest, PrepareListsTheObjectsAndAddNamesNewOnes)

@@ -3,6 +3,7 @@
 // their bytes can hold.
 #include "values/ValueTestSupport.h"
 
+#include "Files/Base/LoadBudget.h"
 #include "Files/Support/TextBuilder.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ TEST_F(DeepValues, DamagedSaveCannotClaimMoreMemoryThanItsBytesCanHold)
     RValue back = MakeKind(KIND_UNDEFINED);
     EXPECT_FALSE(RValue_Deserialise(&back, &stream));
     EXPECT_EQ(back.kind, uint32_t{KIND_UNDEFINED});
-    EXPECT_LE(stream.Peak(), int64_t(total * VALUE_LOAD_BYTES_PER_BYTE + 4096)) << "bytes " << total;
+    EXPECT_LE(stream.Peak(), int64_t(LoadBudget::ForInput(total).left)) << "bytes " << total;
 }
 
 TEST_F(DeepValues, GenuineDataLoadsWithinTheBudget)

@@ -162,12 +162,13 @@ struct Room {
     std::vector<RoomTile> tiles;
 };
 
-// A sound record (SOND) of the audio engine: flags 100 a plain WAV image,
-// 101 streamed from a file, 102 compressed, 103 decompressed on load.
+// A sound record (SOND) of the audio engine: flags 101 a plain WAV image
+// played from its AL buffer; 100 streamed Ogg Vorbis, 102 compressed Ogg
+// Vorbis, 103 Ogg Vorbis decompressed on load.
 struct Sound {
     bool present = true; // false: an empty slot (record offset 0)
     std::string name;
-    uint32_t flags = 100;
+    uint32_t flags = 101;
     std::string type = ".wav";
     std::string fileName;
     uint32_t effects = 0;
