@@ -27,6 +27,7 @@
 #include "Files/Platform/TBitmap.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
+#include "support/DisplayDevice.h"
 #include "support/RecordingConsole.h"
 #include "support/TestPaths.h"
 
@@ -77,17 +78,7 @@ protected:
     // One hidden window and device for the whole program.
     static void SetUpTestSuite()
     {
-        static bool window = [] {
-            Host::WindowDesc desc;
-            desc.width = Width;
-            desc.height = Height;
-            desc.visible = false;
-            return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
-        }();
-        ASSERT_TRUE(window) << "no display: run under xvfb-run";
-        g_MainWindow.clientWidth = Width;
-        g_MainWindow.clientHeight = Height;
-        ASSERT_TRUE(GR_D3D_Init(Width, Height, 0));
+        ASSERT_TRUE(TestDisplay_OpenDevice(Width, Height)) << "no display: run under xvfb-run";
     }
     static void TearDownTestSuite() { GR_D3D_Shutdown(); }
 

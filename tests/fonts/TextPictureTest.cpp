@@ -28,6 +28,7 @@
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
 #include "TextureFont.h"
+#include "support/DisplayDevice.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -43,17 +44,7 @@ class TextPictureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static bool window = [] {
-            Host::WindowDesc desc;
-            desc.width = kWidth;
-            desc.height = kHeight;
-            desc.visible = false;
-            return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
-        }();
-        ASSERT_TRUE(window) << "no display: run under xvfb-run";
-        g_MainWindow.clientWidth = kWidth;
-        g_MainWindow.clientHeight = kHeight;
-        ASSERT_TRUE(GR_D3D_Init(kWidth, kHeight, 0));
+        ASSERT_TRUE(TestDisplay_OpenDevice(kWidth, kHeight)) << "no display: run under xvfb-run";
         ASSERT_TRUE(GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize));
     }
     static void TearDownTestSuite() { GR_D3D_Shutdown(); }

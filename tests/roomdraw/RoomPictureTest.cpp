@@ -23,6 +23,7 @@
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
+#include "support/DisplayDevice.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
 #include "support/TestPaths.h"
@@ -81,17 +82,7 @@ class RoomPictureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static bool window = [] {
-            Host::WindowDesc desc;
-            desc.width = kWindowWidth;
-            desc.height = kWindowHeight;
-            desc.visible = false;
-            return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
-        }();
-        ASSERT_TRUE(window) << "no display: run under xvfb-run";
-        g_MainWindow.clientWidth = kWindowWidth; // the back buffer takes the window's size
-        g_MainWindow.clientHeight = kWindowHeight;
-        ASSERT_TRUE(GR_D3D_Init(kWindowWidth, kWindowHeight, 0));
+        ASSERT_TRUE(TestDisplay_OpenDevice(kWindowWidth, kWindowHeight)) << "no display: run under xvfb-run";
     }
     static void TearDownTestSuite()
     {
