@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/Console.h"
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/Gamepad_Mapping.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static DummyConsole quiet;
+    dbg_csol = silent_csol = rel_csol = &quiet;
     const std::string text(reinterpret_cast<const char*>(data), size);
     Gamepad_AddMappingText(text.c_str(), text.size());
     Gamepad_AddMapping(text.c_str());

@@ -202,7 +202,7 @@ void FreeDevices()
 CGamepad::CGamepad(int buttons_, int axes_)
 {
     Resize(buttons_, axes_);
-    dbg_csol->Output("GAMEPAD: %d axis values (last) at 0x%x\n", axisCount,
+    silent_csol->Output("GAMEPAD: %d axis values (last) at 0x%x\n", axisCount,
                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(previousAxes.data())));
 }
 
@@ -355,7 +355,7 @@ CGamepad* Gamepad_Get(int slot) { return slot >= 0 && slot < Gamepad_Count() ? g
 
 void Gamepad_SetCount(int count)
 {
-    dbg_csol->Output("Attempting to set gamepadcount to %d\n", count);
+    silent_csol->Output("Attempting to set gamepadcount to %d\n", count);
     if (count >= 0 && count != Gamepad_Count())
         g_table.resize(static_cast<size_t>(count), nullptr);
 }
