@@ -101,6 +101,12 @@ protected:
         EXPECT_EQ(call.Kind(), KIND_UNDEFINED) << name << " leaves its result undefined";
         return Flushed();
     }
+    static std::vector<RValue> Numbers(const std::vector<double>& numbers)
+    {
+        std::vector<RValue> args;
+        for (double n : numbers) args.push_back(harness::Num(n));
+        return args;
+    }
     // The elements of a one-row array result.
     static std::vector<double> Elements(const BuiltinCall& call)
     {

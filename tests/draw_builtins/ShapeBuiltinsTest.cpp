@@ -49,8 +49,7 @@ TEST_F(ShapeBuiltinsTest, ColourChannelsUseSignedDivisionWithoutMasking)
         {"colour_get_red", {2.9}, 2},
     };
     for (const Case& c : cases) {
-        std::vector<RValue> args;
-        for (double a : c.args) args.push_back(Num(a));
+        std::vector<RValue> args = Numbers(c.args);
         EXPECT_EQ(Real(c.name, std::move(args)), c.expected) << c.name << " " << c.args[0];
     }
 }
@@ -141,8 +140,7 @@ TEST_F(ShapeBuiltinsTest, OutlineFlagsOfRoundRectExtAndTriangleAreAnyValueAboveZ
         {"draw_circle", {20, 20, 5, 0}, PRIM_TRIANGLELIST},
     };
     for (const Case& c : cases) {
-        std::vector<RValue> args;
-        for (double a : c.args) args.push_back(Num(a));
+        std::vector<RValue> args = Numbers(c.args);
         const std::vector<RecordedDraw> draws = DrawsOf(c.name, std::move(args));
         ASSERT_FALSE(draws.empty()) << c.name;
         EXPECT_EQ(draws[0].type, c.type) << c.name << " outline " << c.args.back();

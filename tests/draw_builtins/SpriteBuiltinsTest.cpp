@@ -143,8 +143,7 @@ TEST_F(SpriteBuiltinsTest, EverySpriteFormDrawsAndLeavesItsResultUndefined)
         {"draw_background_tiled_ext", {0, 10, 10, 2, 2, 0xFF, 1}},
     };
     for (const Case& c : cases) {
-        std::vector<RValue> args;
-        for (double a : c.args) args.push_back(Num(a));
+        std::vector<RValue> args = Numbers(c.args);
         const std::vector<RecordedDraw> draws = DrawsOf(c.name, std::move(args));
         EXPECT_FALSE(draws.empty()) << c.name;
     }
@@ -186,8 +185,7 @@ TEST_F(SpriteBuiltinsTest, MissingSpritesAndBackgroundsAreReportedAndNothingIsDr
         {"font_get_uvs", {0}, "trying to get texture from non-existing font"},
     };
     for (const Case& c : cases) {
-        std::vector<RValue> args;
-        for (double a : c.args) args.push_back(Num(a));
+        std::vector<RValue> args = Numbers(c.args);
         ClearCalls();
         BuiltinCall call = Call(c.name, std::move(args), self);
         EXPECT_EQ(call.reports, std::vector<std::string>{c.message}) << c.name;
@@ -224,8 +222,7 @@ TEST_F(SpriteBuiltinsTest, VectorAndSkeletonSpritesAreRefusedByThePartFormsAndTh
             {"draw_sprite_pos", {kThreeFrames, 0, 0, 0, 1, 0, 1, 1, 0, 1, 1}},
         };
         for (const Refusal& r : refusals) {
-            std::vector<RValue> args;
-            for (double a : r.args) args.push_back(Num(a));
+            std::vector<RValue> args = Numbers(r.args);
             ClearCalls();
             BuiltinCall call = Call(r.name, std::move(args), self);
             EXPECT_EQ(call.reports, std::vector<std::string>{r.name + suffix});
