@@ -3,6 +3,7 @@
 // (white, the draw alpha, scales 1, the room as the tiling area) and calls the
 // sprite, background or text operation. Also the texture queries of sprites,
 // backgrounds and fonts.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -15,11 +16,12 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_ArgText.h"
 #include "Files/Function/Function_GraphicsDraw.h"
-#include "Files/Function/Function_GraphicsShim.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics/Graphics_TextureDraw.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
@@ -112,14 +114,14 @@ void SetTexture(RValue& result, int64_t texture)
 // decimals, other numbers with two), freed with the holder.
 class ValueText {
 public:
-    explicit ValueText(const RValue* value) { Text_FromValue(value, 1024, &m_text); }
+    explicit ValueText(const RValue* value) : m_text(RValue_TextForm(value)) {}
     ~ValueText() { MemoryManager::Free(m_text); }
     ValueText(const ValueText&) = delete;
     ValueText& operator=(const ValueText&) = delete;
     const char* get() const { return m_text; }
 
 private:
-    char* m_text = nullptr;
+    char* m_text;
 };
 
 } // namespace
@@ -127,13 +129,38 @@ private:
 // --- Texture queries ----------------------------------------------------------------
 
 namespace {
-// The texture-coordinate array of a texture value: eight elements, or the
-// first four for fonts. A value that names no entry leaves the result undefined.
+// The texture-coordinate array of a texture value: the page rectangle's left,
+// top, right and bottom (single-precision reciprocals of the page size,
+// products in double precision), the trim offsets and the kept part's share
+// of the original size; [0, 0, 1, 1, 0, 0, 1, 1] for a texture id. Fonts take
+// the first four. A value that names no entry leaves the result undefined.
 void MakeUVArray(RValue& result, int64_t texture, int32_t count)
 {
-    double uvs[8];
-    if (TextureHandle_GetUvs(texture, uvs))
-        RValue_MakeRealArray(&result, count, uvs);
+    double uvs[8] = {0, 0, 1, 1, 0, 0, 1, 1};
+    if (texture != -1 && uint32_t(texture) > uint32_t(GR_Texture_Count())) {
+        const auto* entry = reinterpret_cast<const TexturePageEntry*>(TextureHandle_ToEntry(texture));
+        const NativeTexture* page = entry ? GR_Texture_GetNative(entry->textureId) : nullptr;
+        if (!page || page->width <= 0 || page->height <= 0)
+            return;
+        const double iw = float(1.0f / float(page->width)), ih = float(1.0f / float(page->height));
+        const double fromEntry[8] = {entry->x * iw,
+                                     entry->y * ih,
+                                     (entry->x + entry->cropWidth) * iw,
+                                     (entry->y + entry->cropHeight) * ih,
+                                     double(entry->xOffset),
+                                     double(entry->yOffset),
+                                     double(entry->width) / double(entry->originalWidth),
+                                     double(entry->height) / double(entry->originalHeight)};
+        std::copy(fromEntry, fromEntry + 8, uvs);
+    }
+    RValue_Release(&result);
+    result.kind = KIND_ARRAY;
+    result.pRefArray = RefArray_Create(&result);
+    for (int32_t i = count; i-- > 0;) { // the last element first: the row is sized once
+        RValue element;
+        RValue_SetReal(&element, uvs[i]);
+        Array_SetValue(&result, &element, i);
+    }
 }
 } // namespace
 

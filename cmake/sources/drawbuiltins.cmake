@@ -3,5 +3,4 @@
 vl_add_subsystem(graphics
   Files/Function/Function_GraphicsShape.cpp
   Files/Function/Function_GraphicsSprite.cpp
-  Files/Function/Function_GraphicsShim.cpp
 )
