@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/DisplayDevice.h"
+#include "support/PictureTest.h"
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
@@ -26,7 +26,7 @@ struct Png {
 Png ReadPng(const fs::path& path)
 {
     Png png;
-    png.rgba = TestDisplay_ReadPng(path.string(), &png.width, &png.height);
+    png.rgba = PictureTest_ReadPng(path.string(), &png.width, &png.height);
     return png;
 }
 

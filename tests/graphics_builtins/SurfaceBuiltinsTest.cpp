@@ -22,7 +22,7 @@
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Runner/GameFile.h"
 #include "support/BuiltinHarness.h"
-#include "support/DisplayDevice.h"
+#include "support/PictureTest.h"
 #include "support/TestPaths.h"
 
 using namespace harness;
@@ -45,7 +45,7 @@ std::vector<double> ArrayReals(const RValue& v)
 
 class SurfaceBuiltinsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(TestDisplay_OpenDevice(Width, Height)) << "no display: run under xvfb-run"; }
+    static void SetUpTestSuite() { ASSERT_TRUE(PictureTest_OpenDevice(Width, Height)) << "no display: run under xvfb-run"; }
     static void TearDownTestSuite() { GR_D3D_Shutdown(); }
 
     void SetUp() override
@@ -167,7 +167,7 @@ TEST_F(SurfaceBuiltinsTest, SavesKeepAlphaAndGoThroughTheSaveArea)
     const int id = Filled(6, 4, 0x800000FFu); // red at half alpha
     EXPECT_TRUE(h.Call("surface_save", {Num(id), Str("shots/whole.png")}).Quiet());
     int width = 0, height = 0;
-    std::vector<uint8_t> whole = TestDisplay_ReadPng(m_save + "shots/whole.png", &width, &height);
+    std::vector<uint8_t> whole = PictureTest_ReadPng(m_save + "shots/whole.png", &width, &height);
     ASSERT_EQ(width, 6);
     ASSERT_EQ(height, 4);
     for (size_t i = 0; i < whole.size(); i += 4)
@@ -176,7 +176,7 @@ TEST_F(SurfaceBuiltinsTest, SavesKeepAlphaAndGoThroughTheSaveArea)
 
     // A part reaching past the surface has the requested size, transparent black outside.
     h.Call("surface_save_part", {Num(id), Str("part.png"), Num(4), Num(2), Num(5), Num(3)});
-    std::vector<uint8_t> part = TestDisplay_ReadPng(m_save + "part.png", &width, &height);
+    std::vector<uint8_t> part = PictureTest_ReadPng(m_save + "part.png", &width, &height);
     ASSERT_EQ(width, 5);
     ASSERT_EQ(height, 3);
     for (int y = 0; y < 3; ++y)
@@ -290,7 +290,7 @@ TEST_F(SurfaceBuiltinsTest, ScreenPartsAreClippedToTheScreen)
     Draw_Rectangle(0, 0, 9, 9, false);
     h.Call("screen_save_part", {Str("left.png"), Num(-10), Num(0), Num(30), Num(5)});
     int width = 0, height = 0;
-    std::vector<uint8_t> left = TestDisplay_ReadPng(m_save + "left.png", &width, &height);
+    std::vector<uint8_t> left = PictureTest_ReadPng(m_save + "left.png", &width, &height);
     EXPECT_EQ(width, 20);
     EXPECT_EQ(height, 5);
     ASSERT_FALSE(left.empty());
@@ -298,11 +298,11 @@ TEST_F(SurfaceBuiltinsTest, ScreenPartsAreClippedToTheScreen)
     h.Call("screen_save_part", {Str("none.png"), Num(-10), Num(0), Num(10), Num(5)});
     EXPECT_FALSE(fs::exists(m_save + "none.png"));
     h.Call("screen_save_part", {Str("corner.png"), Num(Width - 4), Num(Height - 3), Num(50), Num(50)});
-    TestDisplay_ReadPng(m_save + "corner.png", &width, &height);
+    PictureTest_ReadPng(m_save + "corner.png", &width, &height);
     EXPECT_EQ(width, 4);
     EXPECT_EQ(height, 3);
     h.Call("screen_save", {Str("whole.png")});
-    std::vector<uint8_t> whole = TestDisplay_ReadPng(m_save + "whole.png", &width, &height);
+    std::vector<uint8_t> whole = PictureTest_ReadPng(m_save + "whole.png", &width, &height);
     EXPECT_EQ(width, Width);
     EXPECT_EQ(height, Height);
     for (size_t i = 3; i < whole.size(); i += 4)

@@ -4,7 +4,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
-#include "support/DisplayDevice.h"
+#include "support/PictureTest.h"
 #include "support/TestPaths.h"
 
 #include <cstring>
@@ -84,7 +84,7 @@ TEST_F(ScreenSaveTest, BackBufferAtTheWindowSizeBecomesAnRgbaPng)
     EXPECT_EQ(g_askedHeight, 200);
     EXPECT_EQ(LastError(), "");
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels = TestDisplay_ReadPng(file.string(), &width, &height);
+    std::vector<uint8_t> pixels = PictureTest_ReadPng(file.string(), &width, &height);
     ASSERT_EQ(pixels.size(), 24u);
     EXPECT_EQ(width, 3);
     EXPECT_EQ(height, 2);
@@ -104,7 +104,7 @@ TEST_F(ScreenSaveTest, PngWriterRefusesWhatItCannotWrite)
     EXPECT_FALSE(write_png_file(nullptr, pixel, 1, 1));
     EXPECT_TRUE(write_png_file((dir / "one.png").c_str(), pixel, 1, 1));
     int width = 0, height = 0;
-    EXPECT_EQ(TestDisplay_ReadPng((dir / "one.png").string(), &width, &height), std::vector<uint8_t>(pixel, pixel + 4));
+    EXPECT_EQ(PictureTest_ReadPng((dir / "one.png").string(), &width, &height), std::vector<uint8_t>(pixel, pixel + 4));
 }
 
 } // namespace
