@@ -28,6 +28,7 @@
 #include "Platform/MemoryManager.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
+#include "support/PictureCompare.h"
 #include "TexturePages.h"
 #include "support/TestPaths.h"
 
@@ -45,40 +46,9 @@ struct Block {
 
 std::string ReferencePath(const char* name) { return std::string(TestPaths::SourceDir()) + "/tests/roomdraw/data/" + name; }
 
-// Compares BGRA pixels with the reference PNG (or writes it).
 void ComparePicture(const char* name, const uint8_t* bgra, int width, int height)
 {
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = bgra[i + 2];
-        rgba[i + 1] = bgra[i + 1];
-        rgba[i + 2] = bgra[i];
-        rgba[i + 3] = 255;
-    }
-    const std::string written = std::string(TestPaths::BuildDir()) + "/" + name;
-    ASSERT_TRUE(write_png_file(written.c_str(), rgba.data(), width, height));
-    const char* update = std::getenv("VL_WRITE_REFERENCES");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(write_png_file(ReferencePath(name).c_str(), rgba.data(), width, height));
-    }
-    std::vector<uint8_t> file;
-    ASSERT_TRUE(HostFS_ReadFile(ReferencePath(name), 1u << 24, &file)) << ReferencePath(name);
-    int rw = 0, rh = 0;
-    Block reference{ImageFile_Decode(file.data(), file.size(), &rw, &rh)};
-    ASSERT_NE(reference.data, nullptr);
-    ASSERT_EQ(rw, width);
-    ASSERT_EQ(rh, height);
-    int differing = 0;
-    for (int i = 0; i < width * height; ++i)
-        for (int c = 0; c < 3; ++c)
-            if (reference.data[i * 4 + c] != bgra[i * 4 + c]) {
-                if (differing == 0)
-                    ADD_FAILURE() << name << ": first difference at (" << i % width << ", " << i / width
-                                  << "); the picture drawn is " << written;
-                ++differing;
-                break;
-            }
-    EXPECT_EQ(differing, 0) << name;
+    ExpectPictureMatches(ReferencePath(name), bgra, width, height);
 }
 
 class RoomPictureTest : public ::testing::Test {
