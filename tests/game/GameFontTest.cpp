@@ -109,7 +109,6 @@ TEST(GameFont, TextDrawnWithWakuMatchesTheReference)
     GR_Texture_DeleteAll();
     g_GameData.texturePages = nullptr;
     GR_D3D_Shutdown();
-    HostWindow_Shutdown();
 }
 
 } // namespace
