@@ -15,7 +15,6 @@ void Particle_CreateTextures() {}
 void ParticleSystem_UpdateAll() {}
 
 void FileSystem_Init() {}
-void Gamepad_ReportConnected() {}
 
 
 void Services_Update() {}
@@ -36,7 +35,6 @@ void InitActionFunctions() {}
 void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}
 void InitPhysicsFunctions() {}
-void InitGamepadFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
 void InitNetworkingFunctions() {}
 void InitShaderFunctions() {}

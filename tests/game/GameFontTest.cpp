@@ -11,18 +11,13 @@
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Graphics_Texture.h"
-#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
-#include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/GameChunk.h"
 #include "Files/Run/GameData.h"
-#include "Host/Window/HostWindow.h"
-#include "Platform/MemoryManager.h"
 #include "game/Game_Container.h"
-#include "support/PictureCompare.h"
-#include "support/TestPaths.h"
+#include "support/PictureTest.h"
 
 namespace {
 
@@ -65,14 +60,7 @@ TEST(GameFont, WakuIsFontZeroWithThePrintableCodesAndTheCharacterMap)
 
 TEST(GameFont, TextDrawnWithWakuMatchesTheReference)
 {
-    Host::WindowDesc desc;
-    desc.width = kWidth;
-    desc.height = kHeight;
-    desc.visible = false;
-    ASSERT_TRUE(HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc)) << "no display: run under xvfb-run";
-    g_MainWindow.clientWidth = kWidth;
-    g_MainWindow.clientHeight = kHeight;
-    ASSERT_TRUE(GR_D3D_Init(kWidth, kHeight, 0));
+    ASSERT_TRUE(PictureTest_OpenDevice(kWidth, kHeight)) << "no display: run under xvfb-run";
     LoadGameFonts();
     ASSERT_TRUE(Font_Exists(0));
 
@@ -95,14 +83,10 @@ TEST(GameFont, TextDrawnWithWakuMatchesTheReference)
     Text_SetHAlign(0);
     GraphicsFlush();
 
-    int width = kWidth, height = kHeight;
-    uint8_t* pixels = GR_D3D_ReadScreenPixels(kWidth, kHeight, 0, 0, &width, &height);
+    const std::vector<uint8_t> pixels = PictureTest_ReadScreen(kWidth, kHeight);
     End_Frame(false);
-    ASSERT_NE(pixels, nullptr);
-    ASSERT_EQ(width, kWidth);
-    ASSERT_EQ(height, kHeight);
-    ExpectPictureMatches(std::string(TestPaths::SourceDir()) + "/tests/game/data/fnt_waku.png", pixels, width, height);
-    MemoryManager::Free(pixels);
+    ASSERT_FALSE(pixels.empty());
+    PictureTest_ExpectReference("tests/game/data/fnt_waku.png", pixels.data(), kWidth, kHeight, PictureAlpha::Opaque);
 
     Font_Init();
     Draw_FreeDefaultFont();

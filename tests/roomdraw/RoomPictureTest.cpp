@@ -1,36 +1,30 @@
 // Pictures of a drawn room on the OpenGL device (run under xvfb-run): an
 // old-format room with two views, a tiled background, legacy tiles and
-// instances drawn into the application surface, and the application surface
-// letterboxed on a wider window. Each picture is compared pixel by pixel with
+// instances drawn into the application surface, instances without a Draw
+// event drawn with their sprites, the cursor sprite on top of the window, and
+// the application surface letterboxed on a wider window. Each picture is compared pixel by pixel with
 // a committed reference in tests/roomdraw/data; VL_WRITE_REFERENCES=1 writes
 // the references instead.
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
-#include "Files/Graphics/Graphics_Support.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
-#include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Host/FileSystem/HostFileSystem.h"
-#include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
-#include "support/PictureCompare.h"
 #include "TexturePages.h"
-#include "support/TestPaths.h"
+#include "support/PictureTest.h"
 
 #include <gtest/gtest.h>
 
@@ -39,33 +33,11 @@ namespace {
 constexpr int kWindowWidth = 400, kWindowHeight = 240;
 constexpr int kDraw = 8;
 
-struct Block {
-    uint8_t* data = nullptr;
-    ~Block() { MemoryManager::Free(data); }
-};
-
-std::string ReferencePath(const char* name) { return std::string(TestPaths::SourceDir()) + "/tests/roomdraw/data/" + name; }
-
-void ComparePicture(const char* name, const uint8_t* bgra, int width, int height)
-{
-    ExpectPictureMatches(ReferencePath(name), bgra, width, height);
-}
-
 class RoomPictureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static bool window = [] {
-            Host::WindowDesc desc;
-            desc.width = kWindowWidth;
-            desc.height = kWindowHeight;
-            desc.visible = false;
-            return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
-        }();
-        ASSERT_TRUE(window) << "no display: run under xvfb-run";
-        g_MainWindow.clientWidth = kWindowWidth; // the back buffer takes the window's size
-        g_MainWindow.clientHeight = kWindowHeight;
-        ASSERT_TRUE(GR_D3D_Init(kWindowWidth, kWindowHeight, 0));
+        ASSERT_TRUE(PictureTest_OpenDevice(kWindowWidth, kWindowHeight)) << "no display: run under xvfb-run";
     }
     static void TearDownTestSuite()
     {
@@ -224,9 +196,10 @@ TEST_F(RoomPictureTest, InstancesWithoutADrawEventDrawTheirSprites)
     DrawFrame();
     const int surface = Surface_GetApplicationSurface();
     ASSERT_TRUE(Surface_Exists(surface));
-    Block pixels{GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, 320, 240)};
-    ASSERT_NE(pixels.data, nullptr);
-    ComparePicture("room_default_sprites.png", pixels.data, 320, 240);
+    uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, 320, 240);
+    ASSERT_NE(pixels, nullptr);
+    PictureTest_ExpectReference("tests/roomdraw/data/room_default_sprites.png", pixels, 320, 240, PictureAlpha::Opaque);
+    MemoryManager::Free(pixels);
     End_Frame(false);
 }
 
@@ -257,10 +230,10 @@ TEST_F(RoomPictureTest, TheCursorSpriteIsDrawnAtTheMouseOnTopOfTheWindow)
     DrawFrame();
     g_BuiltinGlobals.cursorSprite = -1;
     IO_Shutdown();
-    int width = kWindowWidth, height = kWindowHeight;
-    Block pixels{GR_D3D_ReadScreenPixels(kWindowWidth, kWindowHeight, 0, 0, &width, &height)};
-    ASSERT_NE(pixels.data, nullptr);
-    ComparePicture("room_cursor.png", pixels.data, width, height);
+    const std::vector<uint8_t> pixels = PictureTest_ReadScreen(kWindowWidth, kWindowHeight);
+    ASSERT_FALSE(pixels.empty());
+    PictureTest_ExpectReference("tests/roomdraw/data/room_cursor.png", pixels.data(), kWindowWidth, kWindowHeight,
+                                PictureAlpha::Opaque);
     End_Frame(false);
 }
 
@@ -271,9 +244,10 @@ TEST_F(RoomPictureTest, TwoViewsOfARoomInTheApplicationSurface)
     const int surface = Surface_GetApplicationSurface();
     ASSERT_TRUE(Surface_Exists(surface));
     ASSERT_EQ(Surface_GetWidth(surface), 320);
-    Block pixels{GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, 320, 240)};
-    ASSERT_NE(pixels.data, nullptr);
-    ComparePicture("room_two_views.png", pixels.data, 320, 240);
+    uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, 320, 240);
+    ASSERT_NE(pixels, nullptr);
+    PictureTest_ExpectReference("tests/roomdraw/data/room_two_views.png", pixels, 320, 240, PictureAlpha::Opaque);
+    MemoryManager::Free(pixels);
     End_Frame(false);
 }
 
@@ -282,12 +256,10 @@ TEST_F(RoomPictureTest, TheApplicationSurfaceIsLetterboxedOnAWiderWindow)
     LoadRoom();
     g_D3D.keepAspect = true;
     DrawFrame();
-    int width = kWindowWidth, height = kWindowHeight;
-    Block pixels{GR_D3D_ReadScreenPixels(kWindowWidth, kWindowHeight, 0, 0, &width, &height)};
-    ASSERT_NE(pixels.data, nullptr);
-    ASSERT_EQ(width, kWindowWidth);
-    ASSERT_EQ(height, kWindowHeight);
-    ComparePicture("room_letterboxed.png", pixels.data, width, height);
+    const std::vector<uint8_t> pixels = PictureTest_ReadScreen(kWindowWidth, kWindowHeight);
+    ASSERT_FALSE(pixels.empty());
+    PictureTest_ExpectReference("tests/roomdraw/data/room_letterboxed.png", pixels.data(), kWindowWidth, kWindowHeight,
+                                PictureAlpha::Opaque);
     End_Frame(false);
 }
 
