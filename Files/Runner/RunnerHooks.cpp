@@ -194,6 +194,7 @@ std::vector<std::string> Runner_MissingHooks()
         {"joysticks of the legacy joystick events", g_DispatchInput.joystickRead != nullptr},
         {"sprite facts of instances", g_InstanceServices.spriteFacts != nullptr},
         {"cameras of the container reader", g_GameDataHooks.resetCameras != nullptr},
+        {"cameras of saved games", g_GameStateServices.writeCameras != nullptr && g_GameStateServices.readCameras != nullptr},
         {"room drawing of the built-in variables",
          g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},
         {"camera matrices of the mouse mapping", g_WindowMapping.cameraMatrix != nullptr},
