@@ -8,11 +8,14 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/Timing.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/OBOpenAL/OBOpenAL.h"
 #include "Files/Sound/OBOpenAL/alut.h"
 
@@ -21,7 +24,7 @@ namespace {
 std::vector<std::unique_ptr<CAudioSound>> s_sounds; // asset table, by sound id
 std::vector<std::string> s_names;                   // asset names ("" for an empty slot)
 std::vector<bool> s_named;                          // the slot holds a name
-GameDataList s_groups;
+std::vector<std::unique_ptr<CAudioSound>> s_streams; // by id - AUDIO_STREAM_BASE
 std::vector<ALuint> s_sources;
 std::vector<CAudioVoice*> s_voices;
 int s_maxVoices = 0;
@@ -189,18 +192,24 @@ void CAudioSound::LoadFromChunk(const GameChunk& chunk, uint32_t record)
     }
 }
 
-void CAudioSound::Prepare(int forGroup)
+void CAudioSound::Prepare(int forGroup, tagIConsole* console)
 {
     if (NoAudio() || !data) return;
-    if (s_groups.count == 0)
+    if (AudioGroup_Count() == 0)
         group = 0;
     else if (group != forGroup)
         return;
-    if (UsesOgg() || decompressOnLoad) {
-        // Ogg Vorbis data: this runner has no Ogg decoder, so the sound stays silent.
-        dbg_csol->Output("Audio: %s is Ogg Vorbis data, which cannot be played\n", fileName.c_str());
+    if (streamed) {
+        streamPath.clear(); // resolved again on the first play
         return;
     }
+    if (decompressOnLoad) {
+        FreeBuffer();
+        ALuint buffer = DecompressOgg(this, console ? console : dbg_csol);
+        alBuffer = buffer != 0 ? int32_t(buffer) : -1;
+        return;
+    }
+    if (compressed) return; // decoded while it plays
     FreeBuffer();
     ALuint buffer = alutCreateBufferFromFileImage(data, ALsizei(dataSize));
     ALenum alutError = alutGetError();
@@ -287,10 +296,11 @@ GameDataList Audio_CheckEntries(const GameChunk& chunk)
 
 void Audio_Clear()
 {
+    AudioGroup_Destroy();
     s_sounds.clear();
+    s_streams.clear();
     s_names.clear();
     s_named.clear();
-    s_groups = GameDataList();
 }
 
 void Audio_Load(const GameChunk& chunk)
@@ -313,10 +323,6 @@ void Audio_Load(const GameChunk& chunk)
     s_named = std::move(named);
 }
 
-void AudioGroup_Load(const GameChunk& chunk) { s_groups = chunk.NamedRecordList(4, "audio group record"); }
-
-const GameDataList& AudioGroup_Records() { return s_groups; }
-
 void Audio_WAVs(const GameChunk& chunk, int group)
 {
     silent_csol->Output("Audio_WAVs()\n");
@@ -324,7 +330,7 @@ void Audio_WAVs(const GameChunk& chunk, int group)
     for (size_t i = 0; i < s_sounds.size(); ++i) {
         CAudioSound* sound = s_sounds[i].get();
         if (!sound) continue;
-        if (s_groups.count == 0) sound->group = 0;
+        if (AudioGroup_Count() == 0) sound->group = 0;
         if (sound->group != group) continue;
         sound->data = nullptr;
         sound->dataSize = 0;
@@ -390,6 +396,7 @@ void Audio_CreateSources(int count)
     alGenSources(ALsizei(count), s_sources.data());
     ALenum error = alGetError();
     if (error != AL_NO_ERROR) dbg_csol->Output("Error creating audio sources %d\n", error);
+    g_OggAudio.Init(4, count);
     s_maxVoices = count;
     Audio_CheckALError("Audio_CreateSources");
 }
@@ -397,6 +404,7 @@ void Audio_CreateSources(int count)
 void Audio_PrepareAll()
 {
     if (NoAudio() || !g_GameOptions.newAudio) return;
+    AudioGroup_AssignSounds();
     for (auto& sound : s_sounds)
         if (sound) sound->Prepare(0);
 }
@@ -405,9 +413,12 @@ void Audio_Quit()
 {
     if (!g_GameOptions.newAudio && !s_running) return;
     Audio_StopAll(true);
+    g_OggAudio.Shutdown();
+    AudioGroup_Destroy();
     s_emitters.clear();
     DestroySources();
     s_sounds.clear();
+    s_streams.clear();
     DeleteVoices();
     s_names.clear();
     s_named.clear();
@@ -422,11 +433,13 @@ const char* Audio_GetDeviceName()
     return context ? alcGetString(alcGetContextsDevice(context), ALC_DEVICE_SPECIFIER) : "";
 }
 
-bool AudioGroup_IsLoaded(int group) { return group == 0; }
-
 CAudioSound* Audio_GetSound(int32_t id)
 {
     if (id >= 0 && size_t(id) < s_sounds.size()) return s_sounds[size_t(id)].get();
+    if (id >= AUDIO_STREAM_BASE && id < AUDIO_VOICE_BASE && size_t(id - AUDIO_STREAM_BASE) < s_streams.size()) {
+        CAudioSound* stream = s_streams[size_t(id - AUDIO_STREAM_BASE)].get();
+        return stream && !stream->destroyed ? stream : nullptr;
+    }
     return nullptr;
 }
 
@@ -434,7 +447,7 @@ bool Audio_Exists(int32_t id)
 {
     if (NoAudio()) return false;
     if (IsVoiceId(id)) return Audio_IsVoicePlaying(Audio_FindVoice(id));
-    return Audio_GetSound(id) != nullptr;
+    return id >= 0 && size_t(id) < s_sounds.size() && s_sounds[size_t(id)];
 }
 
 int32_t Audio_Find(const char* name)
@@ -478,6 +491,7 @@ void Audio_SetChannelCount(int count)
     if (size_t(count) == s_sources.size()) return;
     dbg_csol->Output("Audio setting channel count to %d\n", count);
     Audio_StopAll(true);
+    g_OggAudio.Shutdown();
     DestroySources();
     DeleteVoices();
     Audio_CreateSources(count);
@@ -493,6 +507,8 @@ bool Audio_IsGroupIdle(int group)
 }
 
 int Audio_SourceCount() { return int(s_sources.size()); }
+
+ALuint Audio_SourceName(int index) { return s_sources[size_t(index)]; }
 
 // --- Voices -------------------------------------------------------------------
 
@@ -539,8 +555,21 @@ CAudioVoice* Audio_AllocVoice(int32_t soundId, double priority)
 bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
 {
     if (NoAudio()) return false;
-    // Ogg sounds play through the Ogg channels, which this runner lacks: they never start.
-    if (sound->UsesOgg() || sound->alBuffer <= 0) return false;
+    if (sound->UsesOgg()) {
+        if (sound->streamed) Audio_ResolveStreamPath(sound);
+        SOggPlayRequest request;
+        request.sourceIndex = voice->sourceIndex;
+        request.sound = sound;
+        request.loop = voice->loop;
+        request.startSeconds = sound->startPosition;
+        request.listenerMask = voice->listenerMask;
+        if (g_OggAudio.PlaySound(request) == -1) return false;
+        voice->stopped = false;
+        voice->isOgg = true;
+        voice->active = true;
+        return true;
+    }
+    if (sound->alBuffer <= 0) return false;
     ALuint source = SourceOf(voice);
     alSourcei(source, AL_BUFFER, sound->alBuffer);
     alBufferName(ALuint(sound->alBuffer), sound->fileName.c_str());
@@ -928,6 +957,60 @@ void Audio_SetFalloffModel(int model)
 
 const CAudioListener* Audio_GetListener() { return s_listener.get(); }
 
+// --- Streams ------------------------------------------------------------------
+
+namespace {
+// The first empty slot of a table of records, the table growing by `step`
+// slots when it has none.
+template <class Record>
+size_t TakeSlot(std::vector<std::unique_ptr<Record>>& table, size_t step)
+{
+    for (size_t i = 0; i < table.size(); ++i)
+        if (!table[i]) return i;
+    size_t slot = table.size();
+    table.resize(slot + step);
+    return slot;
+}
+} // namespace
+
+int32_t Audio_CreateStream(const char* fileName)
+{
+    std::string path;
+    if (LoadSave_SaveFileExists(fileName))
+        path = LoadSave_MakeSavePath(fileName);
+    else if (LoadSave_BundleFileExists(fileName))
+        path = LoadSave_MakeBundlePath(fileName);
+    if (path.empty()) {
+        dbg_csol->Output("audio_create_stream : could not file file '%s'\n", fileName);
+        return -1;
+    }
+    size_t slot = TakeSlot(s_streams, 1);
+    auto stream = std::make_unique<CAudioSound>();
+    stream->alBuffer = 0;
+    stream->length = 0;
+    stream->streamed = stream->compressed = true;
+    stream->fileName = path;
+    stream->streamPath = path;
+    s_streams[slot] = std::move(stream);
+    int32_t id = AUDIO_STREAM_BASE + int32_t(slot);
+    dbg_csol->Output("create stream %d\n", id);
+    return id;
+}
+
+int32_t Audio_DestroyStream(int32_t id)
+{
+    if (id < AUDIO_STREAM_BASE || id >= AUDIO_VOICE_BASE) {
+        dbg_csol->Output("audio_destroy_stream : Invalid stream id: %d\n", id);
+        return -1;
+    }
+    size_t slot = size_t(id - AUDIO_STREAM_BASE);
+    if (slot >= s_streams.size() || !s_streams[slot]) return -1;
+    for (CAudioVoice* voice : s_voices)
+        if (voice->soundId == id) Audio_StopVoice(voice, true);
+    s_streams[slot]->destroyed = true;
+    return 1;
+}
+
 // --- Control ------------------------------------------------------------------
 
 int Audio_FadeTicks(int timeMs)
@@ -946,6 +1029,10 @@ int Audio_FadeTicks(int timeMs)
 void Audio_PauseVoice(CAudioVoice* voice)
 {
     if (NoAudio() || !voice || !voice->active || !Audio_GetSound(voice->soundId)) return;
+    if (voice->isOgg) {
+        g_OggAudio.Pause(voice->sourceIndex);
+        return;
+    }
     if (SourceState(voice) != AL_PLAYING) return;
     alSourcePause(SourceOf(voice));
     ALenum error = alGetError();
@@ -955,6 +1042,10 @@ void Audio_PauseVoice(CAudioVoice* voice)
 void Audio_ResumeVoice(CAudioVoice* voice)
 {
     if (NoAudio() || !voice || !voice->active || !Audio_GetSound(voice->soundId)) return;
+    if (voice->isOgg) {
+        g_OggAudio.Resume(voice->sourceIndex);
+        return;
+    }
     if (SourceState(voice) != AL_PAUSED) return;
     alPlayListenerMask(voice->listenerMask);
     alSourcePlay(SourceOf(voice));
@@ -967,6 +1058,11 @@ void Audio_StopVoice(CAudioVoice* voice, bool immediate)
     if (NoAudio() || !voice || !voice->active) return;
     if (immediate) {
         voice->stopped = true;
+        if (voice->isOgg) {
+            // The voice ends when the Ogg layer's tick sees its channel stopped.
+            g_OggAudio.Stop(voice->sourceIndex);
+            return;
+        }
         if (HasSource(voice)) {
             alSourceStop(SourceOf(voice));
             ALenum error = alGetError();
@@ -1118,7 +1214,9 @@ float Audio_SoundLength(int32_t id)
     }
     CAudioSound* sound = Audio_GetSound(id);
     if (!sound) return -1;
-    if (sound->length < 0 && !sound->UsesOgg() && sound->alBuffer != -1) {
+    if (sound->length < 0 && sound->UsesOgg()) {
+        g_OggAudio.GetSoundInfo(sound);
+    } else if (sound->length < 0 && sound->alBuffer != -1) {
         ALint size = 0, bits = 0, channels = 0, frequency = 0;
         ALuint buffer = ALuint(sound->alBuffer);
         alGetBufferi(buffer, AL_SIZE, &size);
@@ -1136,7 +1234,9 @@ void Audio_SetTrackPos(int32_t id, float seconds)
     if (seconds < 0) seconds = 0;
     if (IsVoiceId(id)) {
         CAudioVoice* voice = Audio_FindVoice(id);
-        if (voice && Audio_IsVoicePlaying(voice)) {
+        if (voice && voice->isOgg) {
+            g_OggAudio.SetTrackPosition(voice->sourceIndex, seconds);
+        } else if (voice && Audio_IsVoicePlaying(voice)) {
             alSourcef(SourceOf(voice), AL_SEC_OFFSET, seconds);
             Audio_CheckALError("Set track position failed");
         }
@@ -1156,7 +1256,20 @@ float Audio_GetTrackPos(int32_t id)
     CAudioSound* sound = voice ? Audio_GetSound(voice->soundId) : nullptr;
     if (!sound || !HasSource(voice)) return 0;
     float position = 0;
-    alGetSourcef(SourceOf(voice), AL_SEC_OFFSET, &position);
+    if (voice->isOgg) {
+        if (voice->stopped) return 0;
+        if (sound->sampleRate <= 0) g_OggAudio.GetSoundInfo(sound);
+        ALint offset = 0;
+        alGetSourcei(SourceOf(voice), AL_SAMPLE_OFFSET, &offset);
+        Audio_CheckALError("Audio_GetTrackPos");
+        SOggChannelPosition channel;
+        if (!g_OggAudio.FindChannel(voice->sourceIndex, &channel) || sound->sampleRate <= 0) return 0;
+        int blockFrames = 16384 / (2 * std::max(sound->channels, 1));
+        position = float(double(channel.buffersPlayed) * blockFrames + offset) / float(sound->sampleRate) +
+                   channel.seekSeconds;
+    } else {
+        alGetSourcef(SourceOf(voice), AL_SEC_OFFSET, &position);
+    }
     float length = Audio_SoundLength(voice->soundId);
     if (length > 0 && position > length) position = voice->loop ? std::fmod(position, length) : length;
     return position;
@@ -1170,8 +1283,13 @@ void Audio_Tick()
     uint64_t now = Timing_GetMicroseconds();
     if (ALu_GetLastMixTime() == 0) ALu_InitLastMixTime(now);
     ALu_SetTickTime(now);
+    AudioGroup_Tick();
     if (s_listener) s_listener->Apply();
     Audio_CheckALError("Audio_Tick Start");
+    g_OggAudio.Tick(s_voices);
+    for (size_t i = s_streams.size(); i-- > 0;)
+        if (s_streams[i] && s_streams[i]->destroyed && !g_OggAudio.IsPlayingSound(s_streams[i].get()))
+            s_streams[i].reset();
     for (auto& sound : s_sounds)
         if (sound && sound->gainTicks > 0) StepFade(sound->gain, sound->gainStep, sound->gainTicks);
     for (CAudioVoice* voice : s_voices) {

@@ -12,6 +12,7 @@
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundHardware.h"
 
@@ -366,14 +367,26 @@ const Entry kFunctions[] = {
           AUDIO_GUARD;
           Real(r, Audio_GetTrackPos(OBGI32(a, 0)));
       }}, 1},
-    UNAVAILABLE_ENTRY("audio_group_load", 1),
-    UNAVAILABLE_ENTRY("audio_group_unload", 1),
+    {{"audio_group_load", HANDLER {
+          AUDIO_GUARD;
+          Real(r, AudioGroup_StartLoad(OBGI32(a, 0)) ? 1 : 0);
+      }}, 1},
+    {{"audio_group_unload", HANDLER {
+          AUDIO_GUARD;
+          Real(r, AudioGroup_Unload(OBGI32(a, 0)) ? 1 : 0);
+      }}, 1},
     {{"audio_group_is_loaded", HANDLER {
           AUDIO_GUARD;
           Real(r, AudioGroup_IsLoaded(OBGI32(a, 0)) ? 1 : 0);
       }}, 1},
-    UNAVAILABLE_ENTRY("audio_group_load_progress", 1),
-    UNAVAILABLE_ENTRY("audio_group_name", 1),
+    {{"audio_group_load_progress", HANDLER {
+          AUDIO_GUARD;
+          Real(r, AudioGroup_GetProgress(OBGI32(a, 0)));
+      }}, 1},
+    {{"audio_group_name", HANDLER {
+          AUDIO_GUARD;
+          RValue_SetString(&r, AudioGroup_GetName(OBGI32(a, 0)).c_str());
+      }}, 1},
     {{"audio_group_stop_all", HANDLER {
           AUDIO_GUARD;
           Audio_GroupStopAll(OBGI32(a, 0));
@@ -438,8 +451,14 @@ const Entry kFunctions[] = {
     UNAVAILABLE_ENTRY("audio_sync_group_get_track_pos", 1),
     UNAVAILABLE_ENTRY("audio_sync_group_debug", 1),
     UNAVAILABLE_ENTRY("audio_sync_group_is_playing", 1),
-    UNAVAILABLE_ENTRY("audio_create_stream", 1),
-    UNAVAILABLE_ENTRY("audio_destroy_stream", 1),
+    {{"audio_create_stream", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_CreateStream(OBGS(a, 0)));
+      }}, 1},
+    {{"audio_destroy_stream", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_DestroyStream(OBGI32(a, 0)));
+      }}, 1},
     UNAVAILABLE_ENTRY("audio_debug", 1),
 };
 
