@@ -22,6 +22,7 @@ constexpr int32_t AUDIO_VOICE_BASE = 400000;
 constexpr int AUDIO_DEFAULT_SOURCES = 128;
 
 class CAudioEmitter;
+struct CAudioVoice;
 class tagIConsole;
 class SoundHardware;
 
@@ -55,9 +56,15 @@ public:
     float length = 0;
     float startPosition = 0;
     int32_t group = 0;
-    int32_t sampleRate = 0;  // measured from an Ogg stream
+    int32_t sampleRate = 0;  // measured from an Ogg stream; a play queue's rate
     int32_t channels = 1;
     int64_t sampleCount = 0; // frames of an Ogg stream
+    int32_t bufferIndex = -1; // a buffer sound's byte buffer
+    // Play queues: buffer_u8 (1) or buffer_s16 (4); audio_mono (0),
+    // audio_stereo (1) or audio_3d (2); the voice that plays the queue.
+    int32_t queueFormat = 0, queueChannels = 0;
+    CAudioVoice* queueVoice = nullptr;
+    bool isPlayQueue = false;
 };
 
 struct CAudioVoice {
@@ -193,6 +200,39 @@ int32_t Audio_GetListenerInfo(int index);
 void Audio_SetFalloffModel(int model);
 // The listener record (null before Audio_Init).
 const CAudioListener* Audio_GetListener();
+
+// --- Buffer sounds and play queues ---------------------------------------------
+// Buffer sounds play PCM samples of a byte buffer in place (the byte buffer
+// cannot be deleted while the sound exists); ids from AUDIO_BUFFER_SOUND_BASE.
+int32_t Audio_CreateBufferSound(int32_t buffer, int32_t format, int32_t rate, int32_t offset, int32_t length,
+                                int32_t channels);
+// 1 when a buffer sound was freed, else 0.
+int32_t Audio_FreeBufferSound(int32_t id);
+// Play queues take buffers one after another while they play; each played
+// buffer comes back to scripts with an "Audio Playback" event. Ids from
+// AUDIO_QUEUE_BASE, or -1.
+int32_t Audio_CreatePlayQueue(int32_t format, int32_t rate, int32_t channels);
+// The queue's voice id, or -1.
+int32_t Audio_QueueSound(int32_t queueId, int32_t buffer, int32_t offset, int32_t length);
+// 1 when a queue was freed, else 0.
+int32_t Audio_FreePlayQueue(int32_t queueId);
+// Frees the buffer sounds of the buffers the voice's source has played and
+// posts one "Audio Playback" event for each.
+void Audio_ReleaseQueueBuffers(CAudioVoice* voice, int32_t queueId, bool shutdown);
+bool Audio_IsQueueId(int32_t id);
+CAudioVoice* Audio_FindQueueVoice(int32_t queueId);
+
+// --- Recording ----------------------------------------------------------------
+// Capture devices as the output library lists them (this runner's lists none,
+// so every recording request ends with its message). A recording recorder
+// hands its samples to scripts each tick as "Audio Recording" events.
+int Audio_GetRecorderCount();
+// A new ds_map describing the device, or -1.
+int32_t Audio_GetRecorderInfo(int index);
+// The recorder's slot, or -1.
+int32_t Audio_StartRecording(int index);
+// 0 when the slot's recorder stopped, else -1.
+int32_t Audio_StopRecording(int slot);
 
 // --- Streams ------------------------------------------------------------------
 // An Ogg Vorbis file of the save area, else beside the game, played like a

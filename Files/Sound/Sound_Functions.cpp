@@ -395,15 +395,40 @@ const Entry kFunctions[] = {
           AUDIO_GUARD;
           Audio_GroupSetGain(OBGI32(a, 0), OBGF(a, 1), OBGI32(a, 2));
       }}, 3},
-    UNAVAILABLE_ENTRY("audio_create_buffer_sound", 6),
-    UNAVAILABLE_ENTRY("audio_free_buffer_sound", 1),
-    UNAVAILABLE_ENTRY("audio_create_play_queue", 3),
-    UNAVAILABLE_ENTRY("audio_free_play_queue", 1),
-    UNAVAILABLE_ENTRY("audio_queue_sound", 4),
-    UNAVAILABLE_ENTRY("audio_start_recording", 1),
-    {{"audio_stop_recording", HANDLER { NotAvailable("audio_stop_recording"); }}, 1},
-    UNAVAILABLE_ENTRY("audio_get_recorder_count", 0),
-    UNAVAILABLE_ENTRY("audio_get_recorder_info", 1),
+    {{"audio_create_buffer_sound", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_CreateBufferSound(OBGI32(a, 0), OBGI32(a, 1), OBGI32(a, 2), OBGI32(a, 3), OBGI32(a, 4),
+                                          OBGI32(a, 5)));
+      }}, 6},
+    {{"audio_free_buffer_sound", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_FreeBufferSound(OBGI32(a, 0)));
+      }}, 1},
+    {{"audio_create_play_queue", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_CreatePlayQueue(OBGI32(a, 0), OBGI32(a, 1), OBGI32(a, 2)));
+      }}, 3},
+    {{"audio_free_play_queue", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_FreePlayQueue(OBGI32(a, 0)));
+      }}, 1},
+    {{"audio_queue_sound", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_QueueSound(OBGI32(a, 0), OBGI32(a, 1), OBGI32(a, 2), OBGI32(a, 3)));
+      }}, 4},
+    {{"audio_start_recording", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_StartRecording(OBGI32(a, 0)));
+      }}, 1},
+    {{"audio_stop_recording", HANDLER { Real(r, Audio_StopRecording(OBGI32(a, 0))); }}, 1}, // no guard
+    {{"audio_get_recorder_count", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_GetRecorderCount());
+      }}, 0},
+    {{"audio_get_recorder_info", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_GetRecorderInfo(OBGI32(a, 0)));
+      }}, 1},
     {{"audio_sound_get_listener_mask", HANDLER {
           AUDIO_GUARD;
           Real(r, double(Audio_SoundGetListenerMask(OBGI32(a, 0))));
