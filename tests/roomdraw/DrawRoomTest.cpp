@@ -155,6 +155,22 @@ TEST_F(DrawRoomTest, PortScaleTurnsPortsIntoSurfacePixels)
     EXPECT_EQ(g_PortScale.y, 2.0f);
 }
 
+TEST_F(DrawRoomTest, PortsFarOutGiveTheirScaleWithoutOverflow)
+{
+    // A loaded save once carried ports whose ends overflowed an int.
+    LoadAndStart(TwoViewGame());
+    g_AppSurface.requestedWidth = 1280;
+    g_AppSurface.requestedHeight = 960;
+    CRoom* room = Room_Current();
+    room->views[0]->portX = 1493172224;
+    room->views[0]->portWidth = 1634027520;
+    room->views[1]->portY = 2147483647;
+    room->views[1]->portHeight = 2147483647;
+    View_UpdateAll();
+    EXPECT_FLOAT_EQ(g_PortScale.x, 1280.0f / (1493172224.0f + 1634027520.0f - 320.0f));
+    EXPECT_FLOAT_EQ(g_PortScale.y, 960.0f / (2147483647.0f + 2147483647.0f));
+}
+
 TEST_F(DrawRoomTest, AViewFollowsItsTargetInsideTheRoomAtItsSpeed)
 {
     vlpack::GameDescription game = TwoViewGame();
