@@ -5,7 +5,8 @@
 // anything outside the text and the structure; a text that is taken is then
 // used by the built-ins as a game would (sizes, searches, sorts, iteration,
 // sums, copies) and must write a text that reads back to the same text (for a
-// map, to the same pairs).
+// map, to the same pairs). A few steps of a running game follow while the
+// structure lives.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Runner/CommandLine.h"
+#include "SaveLoadFuzzGame.h"
 
 namespace {
 
@@ -115,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = false;
     static DummyConsole quiet;
     if (!ready) {
+        savefuzz::Running();
         dbg_csol = rel_csol = &quiet;
         g_Options.headless = true;
         g_RuntimeErrors.quietError = true;
@@ -165,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Discard(Call("ds_" + kind + "_destroy", {Number(again)}));
         Exercise(kind, id);
+        savefuzz::PlaySteps(2);
     }
     Discard(Call("ds_" + kind + "_destroy", {Number(id)}));
     Ds_FreeAll();
