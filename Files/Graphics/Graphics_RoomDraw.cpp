@@ -425,19 +425,21 @@ void Room_SetWindowSize()
 {
     const CRoom* room = Room_Current();
     if (!room) return;
-    int width = room->width, height = room->height;
+    // Ports from a container, a save or a script may lie far out: their ends
+    // are summed in 64 bits before the display bounds them.
+    int64_t width = room->width, height = room->height;
     if (room->viewsEnabled) {
         width = height = 8;
         for (const RoomView* view : room->views) {
             if (!view->visible) continue;
-            width = std::max(width, view->portX + view->portWidth);
-            height = std::max(height, view->portY + view->portHeight);
+            width = std::max(width, int64_t(view->portX) + view->portWidth);
+            height = std::max(height, int64_t(view->portY) + view->portHeight);
         }
     }
-    width = std::min(width, GR_Display_GetWidth());
-    height = std::min(height, GR_Display_GetHeight());
-    if (width != GR_Window_GetDesiredWidth() || height != GR_Window_GetDesiredHeight())
-        GR_D3D_SetScreenSize(width, height);
+    const int shownWidth = int(std::min(width, int64_t(GR_Display_GetWidth())));
+    const int shownHeight = int(std::min(height, int64_t(GR_Display_GetHeight())));
+    if (shownWidth != GR_Window_GetDesiredWidth() || shownHeight != GR_Window_GetDesiredHeight())
+        GR_D3D_SetScreenSize(shownWidth, shownHeight);
 }
 
 void RoomDraw_ConnectHooks()

@@ -108,8 +108,9 @@ void View_UpdateAll()
         if (!view.visible) continue;
         minX = std::fmin(minX, float(view.portX));
         minY = std::fmin(minY, float(view.portY));
-        maxX = std::fmax(maxX, float(view.portX + view.portWidth));
-        maxY = std::fmax(maxY, float(view.portY + view.portHeight));
+        // Ports from a save or a script may lie far out: their ends are summed as floats.
+        maxX = std::fmax(maxX, float(view.portX) + float(view.portWidth));
+        maxY = std::fmax(maxY, float(view.portY) + float(view.portHeight));
         GR_Window_SetViewSlot(i, float(view.portX), float(view.portY), float(view.portWidth), float(view.portHeight),
                               view.x, view.y, view.width, view.height, view.angle, view.surfaceId, view.cameraId);
     }

@@ -120,8 +120,14 @@ void RefuseContainer()
 
 [[noreturn]] void Runner_ExitReleasing(int code)
 {
-    Runner_Shutdown();
-    Runner_FreeGlobals();
+    static bool releasing = false;
+    if (!releasing) {
+        releasing = true;
+        Runner_End();
+        Runner_Shutdown();
+        Runner_FreeGlobals();
+        RunnerWindow_Destroy();
+    }
     Runner_Exit(code);
 }
 

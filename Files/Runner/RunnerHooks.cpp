@@ -209,14 +209,13 @@ std::vector<std::string> Runner_MissingHooks()
     return missing;
 }
 
-void Runner_SendUsagePing()
+UsagePingFacts Runner_UsagePingFacts()
 {
     const GameHeader& h = g_GameHeader;
     UsagePingFacts facts;
     facts.statisticsBlock = h.statisticsBlock;
     facts.statisticsOn = h.statisticsSwitch != 0;
-    if (!facts.statisticsBlock || !facts.statisticsOn)
-        return;
+    facts.machineIdDigest = UsagePing_MachineIdDigest(Platform_GetMachineId());
     std::memcpy(facts.headerDigest, h.digest, sizeof facts.headerDigest);
     std::memcpy(facts.gameId, h.statisticsId, sizeof facts.gameId);
     facts.gameName = h.gameName;
@@ -235,5 +234,12 @@ void Runner_SendUsagePing()
         const CGamepad* pad = Gamepad_Get(slot);
         facts.pads.push_back({pad && pad->connected, pad ? pad->buttonCount : 0, pad ? pad->axisCount : 0});
     }
-    UsagePing_Send(facts);
+    return facts;
+}
+
+void Runner_SendUsagePing()
+{
+    const GameHeader& h = g_GameHeader;
+    if (h.statisticsBlock && h.statisticsSwitch != 0)
+        UsagePing_Send(Runner_UsagePingFacts());
 }

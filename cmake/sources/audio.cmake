@@ -20,7 +20,7 @@ if(VL_FUZZ)
   add_executable(fuzz_wav ${PROJECT_SOURCE_DIR}/fuzz/WavFuzz.cpp)
   target_compile_options(fuzz_wav PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_wav PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(fuzz_wav PRIVATE vl_engine)
+  target_link_libraries(fuzz_wav PRIVATE vl_engine vlpack_lib)
 endif()
 
 # The sound chunks' fuzz target (the audio engine reading SOND, AGRP and AUDO,
