@@ -7,6 +7,7 @@ vl_add_subsystem(graphics
   Files/Graphics/Graphics_PNG.cpp
   Files/Graphics/Graphics_Support.cpp
   Files/Graphics/Graphics_BuiltinTexture.cpp
+  Files/Graphics_API/DXT5_Encode.cpp
   Files/Graphics_API/JPEG_Main.cpp
   Files/Graphics_API/Graphics_ImageFile.cpp
   Files/Graphics_API/TexturesM.cpp
