@@ -286,9 +286,9 @@ TEST_F(DrawingGLTest, TheShapesPictureMatchesItsReference)
     }
     const std::filesystem::path reference = std::filesystem::path(TestPaths::SourceDir()) / "tests/drawing_gl/shapes.png";
     const std::string output = (std::filesystem::path(TestPaths::BuildDir()) / "shapes.png").string();
-    ASSERT_TRUE(write_png_file(output.c_str(), rgba.data(), Width, Height));
+    ASSERT_TRUE(TestPaths::WritePNG(output, rgba.data(), Width, Height));
     if (const char* update = std::getenv("VL_WRITE_REFERENCE"); update && *update == '1') {
-        ASSERT_TRUE(write_png_file(reference.string().c_str(), rgba.data(), Width, Height));
+        ASSERT_TRUE(TestPaths::WritePNG(reference.string(), rgba.data(), Width, Height));
     }
 
     std::ifstream file(reference, std::ios::binary);

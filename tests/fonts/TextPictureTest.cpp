@@ -14,7 +14,6 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Graphics/Graphics_Draw.h"
-#include "Files/Graphics/Graphics_Support.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Window.h"
@@ -117,7 +116,7 @@ protected:
         if (update && std::string(update) == "1") {
             std::vector<uint8_t> rgba(bgra);
             for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
-            ASSERT_TRUE(write_png_file(path.c_str(), rgba.data(), kWidth, kHeight));
+            ASSERT_TRUE(TestPaths::WritePNG(path, rgba.data(), kWidth, kHeight));
         }
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

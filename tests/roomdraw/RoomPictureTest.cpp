@@ -11,7 +11,6 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
-#include "Files/Graphics/Graphics_Support.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Window.h"
@@ -52,10 +51,10 @@ void ComparePicture(const char* name, const uint8_t* bgra, int width, int height
         rgba[i + 3] = 255;
     }
     const std::string written = std::string(TestPaths::BuildDir()) + "/" + name;
-    ASSERT_TRUE(write_png_file(written.c_str(), rgba.data(), width, height));
+    ASSERT_TRUE(TestPaths::WritePNG(written, rgba.data(), width, height));
     const char* update = std::getenv("VL_WRITE_REFERENCES");
     if (update && std::string(update) == "1") {
-        ASSERT_TRUE(write_png_file(ReferencePath(name).c_str(), rgba.data(), width, height));
+        ASSERT_TRUE(TestPaths::WritePNG(ReferencePath(name), rgba.data(), width, height));
     }
     std::vector<uint8_t> file;
     ASSERT_TRUE(HostFS_ReadFile(ReferencePath(name), 1u << 24, &file)) << ReferencePath(name);
