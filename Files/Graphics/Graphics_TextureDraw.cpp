@@ -263,7 +263,14 @@ bool GR_TPE_Draw(TexturePageEntry* e, float x, float y)
     if (!r)
         return false;
     FixCrop(e);
-    const uint32_t colour = ColourAlpha_ToARGB(0xFFFFFF, Draw_GetAlpha());
+    // White with the draw alpha, worked out again only when the alpha changes.
+    static int32_t cachedAlpha = -1;
+    static uint32_t cachedColour = 0;
+    if (g_DrawState.alpha != cachedAlpha) {
+        cachedColour = ColourAlpha_ToARGB(0xFFFFFF, Draw_GetAlpha());
+        cachedAlpha = g_DrawState.alpha;
+    }
+    const uint32_t colour = cachedColour;
     if (g_cornerId) {
         const float left = x + e->xOffset, top = y + e->yOffset;
         const Quad q = Place(left, top, 0.0f, 0.0f, e->cropWidth, e->cropHeight, 0.0f, 1.0f);

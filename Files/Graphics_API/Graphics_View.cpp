@@ -70,6 +70,20 @@ Matrix4 DeviceRotation(void (*build)(Matrix4*, float), float angle)
     return m;
 }
 
+Matrix4 Translation(float x, float y, float z)
+{
+    Matrix4 m;
+    Matrix_BuildTranslation(&m, x, y, z);
+    return m;
+}
+
+Matrix4 Scaling(float x, float y, float z)
+{
+    Matrix4 m;
+    Matrix_BuildScaling(&m, x, y, z);
+    return m;
+}
+
 Matrix4 AxisRotation(float x, float y, float z, float angle)
 {
     Matrix4 m;
@@ -306,46 +320,16 @@ void GR_D3D_SetProjectionPerspective(float x, float y, float w, float h, float a
     GR_D3D_InvalidateViewBounds();
 }
 
-void GR_D3D_WorldSetIdentity()
-{
-    Matrix4 m;
-    Matrix_Identity(&m);
-    SetWorld(m);
-}
-
-void GR_D3D_WorldSetTranslation(float x, float y, float z)
-{
-    Matrix4 m;
-    Matrix_BuildTranslation(&m, x, y, z);
-    SetWorld(m);
-}
-
-void GR_D3D_WorldSetScaling(float x, float y, float z)
-{
-    Matrix4 m;
-    Matrix_BuildScaling(&m, x, y, z);
-    SetWorld(m);
-}
-
+void GR_D3D_WorldSetIdentity() { SetWorld(Translation(0, 0, 0)); }
+void GR_D3D_WorldSetTranslation(float x, float y, float z) { SetWorld(Translation(x, y, z)); }
+void GR_D3D_WorldSetScaling(float x, float y, float z) { SetWorld(Scaling(x, y, z)); }
 void GR_D3D_WorldSetRotationX(float angle) { SetWorld(DeviceRotation(Matrix_BuildRotationX, angle)); }
 void GR_D3D_WorldSetRotationY(float angle) { SetWorld(DeviceRotation(Matrix_BuildRotationY, angle)); }
 void GR_D3D_WorldSetRotationZ(float angle) { SetWorld(DeviceRotation(Matrix_BuildRotationZ, angle)); }
 void GR_D3D_WorldSetRotationAxis(float x, float y, float z, float angle) { SetWorld(AxisRotation(x, y, z, angle)); }
 
-void GR_D3D_WorldAddTranslation(float x, float y, float z)
-{
-    Matrix4 m;
-    Matrix_BuildTranslation(&m, x, y, z);
-    AddWorld(m);
-}
-
-void GR_D3D_WorldAddScaling(float x, float y, float z)
-{
-    Matrix4 m;
-    Matrix_BuildScaling(&m, x, y, z);
-    AddWorld(m);
-}
-
+void GR_D3D_WorldAddTranslation(float x, float y, float z) { AddWorld(Translation(x, y, z)); }
+void GR_D3D_WorldAddScaling(float x, float y, float z) { AddWorld(Scaling(x, y, z)); }
 void GR_D3D_WorldAddRotationX(float angle) { AddWorld(DeviceRotation(Matrix_BuildRotationX, angle)); }
 void GR_D3D_WorldAddRotationY(float angle) { AddWorld(DeviceRotation(Matrix_BuildRotationY, angle)); }
 void GR_D3D_WorldAddRotationZ(float angle) { AddWorld(DeviceRotation(Matrix_BuildRotationZ, angle)); }

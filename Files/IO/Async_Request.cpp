@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -28,8 +29,9 @@ struct PostedPayload {
 
 class PostedResult : public HTTP_REQ_CONTEXT {
 public:
-    PostedResult(AsyncResultHandler result, AsyncCleanupHandler cleanup, int32_t mapIndex, int subtype)
-        : HTTP_REQ_CONTEXT(nullptr, 0, result, cleanup, &m_payload, true), m_payload{mapIndex, subtype, -1}
+    PostedResult(AsyncResultHandler result, AsyncCleanupHandler cleanup, int32_t mapIndex, int subtype,
+                 int32_t bufferIndex)
+        : HTTP_REQ_CONTEXT(nullptr, 0, result, cleanup, &m_payload, true), m_payload{mapIndex, subtype, bufferIndex}
     {
     }
 
@@ -44,10 +46,22 @@ int PostedResult_Result(HTTP_REQ_CONTEXT*, void* payload, int32_t* mapIndex)
     return posted->subtype;
 }
 
-// Buffers of posted results are not queued yet: only the map is released.
+// Runs on the main thread (delivery), so the buffer table needs no lock.
 void PostedResult_Cleanup(HTTP_REQ_CONTEXT* record)
 {
-    DestroyMapIfPresent(static_cast<const PostedPayload*>(record->payload)->mapIndex);
+    const PostedPayload* posted = static_cast<const PostedPayload*>(record->payload);
+    DestroyMapIfPresent(posted->mapIndex);
+    if (posted->bufferIndex >= 0)
+        Buffer_Free(posted->bufferIndex);
+}
+
+HTTP_REQ_CONTEXT* PostResult(int32_t mapIndex, int32_t bufferIndex, int subtype)
+{
+    DsMutexGuard lock;
+    HTTP_REQ_CONTEXT* record =
+        new PostedResult(PostedResult_Result, PostedResult_Cleanup, mapIndex, subtype, bufferIndex);
+    record->state = ASYNC_STATE_FINISHED;
+    return record;
 }
 
 bool Unlink(HTTP_REQ_CONTEXT* record)
@@ -119,12 +133,11 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
     DestroyMapIfPresent(headerMap);
 }
 
-HTTP_REQ_CONTEXT* Async_PostMapEvent(int32_t mapIndex, int subtype)
+HTTP_REQ_CONTEXT* Async_PostMapEvent(int32_t mapIndex, int subtype) { return PostResult(mapIndex, -1, subtype); }
+
+HTTP_REQ_CONTEXT* Async_PostMapBufferEvent(int32_t mapIndex, int32_t bufferIndex, int subtype)
 {
-    DsMutexGuard lock;
-    HTTP_REQ_CONTEXT* record = new PostedResult(PostedResult_Result, PostedResult_Cleanup, mapIndex, subtype);
-    record->state = ASYNC_STATE_FINISHED;
-    return record;
+    return PostResult(mapIndex, bufferIndex, subtype);
 }
 
 void LoadSave_RemoveRequest(HTTP_REQ_CONTEXT* record)

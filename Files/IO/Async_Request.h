@@ -52,6 +52,9 @@ public:
 // with async_load = mapIndex at the next asynchronous stage, and the map is
 // destroyed after it. Any thread. Returns the record (owned by the list).
 HTTP_REQ_CONTEXT* Async_PostMapEvent(int32_t mapIndex, int subtype);
+// The same with a buffer (a buffer-table index) that is deleted after the
+// event, when the record is cleaned up; a negative index names none.
+HTTP_REQ_CONTEXT* Async_PostMapBufferEvent(int32_t mapIndex, int32_t bufferIndex, int subtype);
 
 // Unlinks the record from the pending list (when it is there) and deletes it.
 void LoadSave_RemoveRequest(HTTP_REQ_CONTEXT* record);

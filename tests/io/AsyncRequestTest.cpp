@@ -1,5 +1,6 @@
 // Asynchronous result records: the pending list, posting results from any
 // thread and their delivery as asynchronous Other events in the step.
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/Async_Request.h"
@@ -98,6 +99,32 @@ TEST_F(AsyncRequestTest, PostedResultsArriveInPostingOrderAndTheirMapsAreDestroy
 
     Async_Process(); // nothing is delivered twice
     EXPECT_EQ(delivered.size(), 3u);
+}
+
+TEST_F(AsyncRequestTest, ABufferPostedWithItsMapLivesThroughItsEventAndIsDeletedAfterIt)
+{
+    game.objects.push_back(MakeObject("obj_loader", {{7, 72}}));
+    int32_t buffer = -1;
+    std::vector<std::pair<int32_t, bool>> seen; // async_load and whether the buffer lived
+    harness.On(EventFunctionName("obj_loader", 7, 72), [&](CInstance*, CInstance*, RValue*, int, RValue**) {
+        seen.push_back({g_BuiltinGlobals.asyncLoad, Buffer_Get(buffer) != nullptr});
+    });
+    ASSERT_TRUE(harness.Load(game)) << harness.Error();
+    harness.CreateInstance(1);
+    int32_t withBuffer = DsMap_Create(), plain = DsMap_Create();
+    buffer = Buffer_Create(8, 1, 1);
+    ASSERT_GE(buffer, 0);
+    std::thread producer([&] { Async_PostMapBufferEvent(withBuffer, buffer, 72); });
+    producer.join();
+    Async_PostMapBufferEvent(plain, -1, 72);
+
+    Async_Process();
+    // The buffer lives through its own event and is gone by the next one.
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, bool>>{{withBuffer, true}, {plain, false}}));
+    EXPECT_EQ(Buffer_Get(buffer), nullptr);
+    EXPECT_EQ(DsMap_Get(withBuffer), nullptr);
+    EXPECT_EQ(DsMap_Get(plain), nullptr);
+    Buffer_FreeAll();
 }
 
 int g_cleanups = 0;
