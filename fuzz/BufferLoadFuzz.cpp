@@ -3,69 +3,23 @@
 // back with every data type from every position, copied, filled, digested and
 // Base64 encoded and decoded. Nothing may read or write outside the buffer.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
-#include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer_Manager.h"
-#include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_ErrorReport.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/CommandLine.h"
 #include "Files/Runner/GameFile.h"
+#include "fuzz/FuzzBuiltinCalls.h"
 
-namespace {
-
-RValue Number(double d)
-{
-    RValue v;
-    RValue_SetReal(&v, d);
-    return v;
-}
-
-RValue Text(const std::string& text)
-{
-    RValue v;
-    RValue_SetUndefined(&v);
-    RValue_SetString(&v, text.c_str());
-    return v;
-}
-
-RValue Call(const std::string& name, std::vector<RValue> args)
-{
-    int id = -1;
-    Function_Find(name.c_str(), &id);
-    if (id < 0)
-        std::abort();
-    RValue result;
-    RValue_SetUndefined(&result);
-    CallBuiltin(nullptr, nullptr, &result, static_cast<int>(args.size()), id, args.data());
-    for (RValue& a : args)
-        RValue_Free(&a);
-    return result;
-}
-
-void Discard(RValue v) { RValue_Free(&v); }
-
-void Quiet(const char*) {}
-
-} // namespace
+using namespace fuzzcall;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = false;
-    static DummyConsole quiet;
     static std::string folder;
     if (!ready) {
-        dbg_csol = rel_csol = &quiet;
-        g_Options.headless = true;
-        g_RuntimeErrors.quietError = true;
-        RuntimeError_SetHandler(Quiet);
+        Quieten();
         InitBufferFunctions();
         char pattern[] = "/tmp/vl_buffer_fuzz_XXXXXX";
         if (!mkdtemp(pattern))

@@ -12,49 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "Files/Base/Console.h"
-#include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
-#include "Files/Code/Code_ErrorReport.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Data_Structures.h"
-#include "Files/Runner/CommandLine.h"
+#include "fuzz/FuzzBuiltinCalls.h"
 
 namespace {
 
+using namespace fuzzcall;
+
 const char* const kKinds[] = {"stack", "queue", "list", "map", "priority", "grid"};
-
-RValue Number(double d)
-{
-    RValue v;
-    RValue_SetReal(&v, d);
-    return v;
-}
-
-RValue Text(const std::string& text)
-{
-    RValue v;
-    RValue_SetUndefined(&v);
-    RValue_SetString(&v, text.c_str());
-    return v;
-}
-
-// Calls the built-in by name; the result is released unless asked for.
-RValue Call(const std::string& name, std::vector<RValue> args)
-{
-    int id = -1;
-    Function_Find(name.c_str(), &id);
-    if (id < 0)
-        std::abort();
-    RValue result;
-    RValue_SetUndefined(&result);
-    CallBuiltin(nullptr, nullptr, &result, static_cast<int>(args.size()), id, args.data());
-    for (RValue& a : args)
-        RValue_Free(&a);
-    return result;
-}
-
-void Discard(RValue v) { RValue_Free(&v); }
 
 std::string Written(const std::string& kind, double id)
 {
@@ -106,19 +71,13 @@ void Exercise(const std::string& kind, double id)
     Discard(Call("ds_" + kind + "_destroy", {Number(copy)}));
 }
 
-void Quiet(const char*) {}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = false;
-    static DummyConsole quiet;
     if (!ready) {
-        dbg_csol = rel_csol = &quiet;
-        g_Options.headless = true;
-        g_RuntimeErrors.quietError = true;
-        RuntimeError_SetHandler(Quiet);
+        Quieten();
         InitDSFunctions();
         ready = true;
     }

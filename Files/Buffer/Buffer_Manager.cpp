@@ -7,6 +7,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -27,28 +28,6 @@ void SetBool(RValue& result, bool b)
     RValue_SetReal(&result, b ? 1.0 : 0.0);
     result.kind = KIND_BOOL;
 }
-
-// A text argument: the string's own text, or a new text to free for other kinds.
-class TextArg {
-public:
-    TextArg(RValue* args, int index)
-    {
-        if (RValue_Kind(&args[index]) == KIND_STRING) {
-            m_text = RValue_GetStringText(&args[index]);
-        } else {
-            m_owned = const_cast<char*>(OBGS(args, index));
-            m_text = m_owned;
-        }
-    }
-    ~TextArg() { MemoryManager::Free(m_owned); }
-    TextArg(const TextArg&) = delete;
-    TextArg& operator=(const TextArg&) = delete;
-    const char* Get() const { return m_text; }
-
-private:
-    const char* m_text = nullptr;
-    char* m_owned = nullptr;
-};
 
 // The buffer named by args[index]; null after the report when there is none.
 IBuffer* Checked(RValue* args, int index, const char* message = kIllegalIndex)
@@ -145,25 +124,25 @@ void F_BufferSave(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     SetReal(result, 0.0);
     if (IBuffer* buffer = Checked(args, 0)) {
-        TextArg name(args, 1);
-        buffer->Save(name.Get(), 0, -1);
+        ArgText name(args, 1);
+        buffer->Save(name.get(), 0, -1);
     }
 }
 
 void F_BufferSaveExt(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     if (IBuffer* buffer = Checked(args, 0)) {
-        TextArg name(args, 1);
-        buffer->Save(name.Get(), OBGI32(args, 2), OBGI32(args, 3));
+        ArgText name(args, 1);
+        buffer->Save(name.get(), OBGI32(args, 2), OBGI32(args, 3));
     }
 }
 
 void F_BufferLoad(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     SetReal(result, -1.0);
-    TextArg name(args, 0);
+    ArgText name(args, 0);
     IBuffer* buffer = new Buffer_Standard();
-    if (!buffer->Load(name.Get(), 0, -1, 0)) {
+    if (!buffer->Load(name.get(), 0, -1, 0)) {
         delete buffer;
         RuntimeError_Report("Cannot load buffer file", false);
         return;
@@ -174,16 +153,16 @@ void F_BufferLoad(RValue& result, CInstance*, CInstance*, int, RValue* args)
 void F_BufferLoadExt(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     if (IBuffer* buffer = Checked(args, 0)) {
-        TextArg name(args, 1);
-        buffer->Load(name.Get(), 0, -1, OBGI32(args, 2));
+        ArgText name(args, 1);
+        buffer->Load(name.get(), 0, -1, OBGI32(args, 2));
     }
 }
 
 void F_BufferLoadPartial(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     if (IBuffer* buffer = Checked(args, 0)) {
-        TextArg name(args, 1);
-        buffer->Load(name.Get(), OBGI32(args, 2), OBGI32(args, 3), OBGI32(args, 4));
+        ArgText name(args, 1);
+        buffer->Load(name.get(), OBGI32(args, 2), OBGI32(args, 3), OBGI32(args, 4));
     }
 }
 
@@ -276,9 +255,9 @@ void F_BufferBase64Encode(RValue& result, CInstance*, CInstance*, int, RValue* a
 void F_BufferBase64Decode(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     SetReal(result, -1.0);
-    TextArg text(args, 0);
+    ArgText text(args, 0);
     IBuffer* buffer = new Buffer_Standard();
-    if (!buffer->Base64Decode(text.Get(), 0, -1)) {
+    if (!buffer->Base64Decode(text.get(), 0, -1)) {
         delete buffer;
         RuntimeError_Report("Cannot load buffer file", false);
         return;
@@ -289,8 +268,8 @@ void F_BufferBase64Decode(RValue& result, CInstance*, CInstance*, int, RValue* a
 void F_BufferBase64DecodeExt(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     if (IBuffer* buffer = Checked(args, 0)) {
-        TextArg text(args, 1);
-        buffer->Base64Decode(text.Get(), OBGI32(args, 2), -1);
+        ArgText text(args, 1);
+        buffer->Base64Decode(text.get(), OBGI32(args, 2), -1);
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "Files/Base/Base64.h"
 #include "Files/Buffer/Buffer_Digest.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
@@ -32,8 +34,7 @@ struct Encoded {
     uint8_t bytes[8];
     const uint8_t* data = bytes;
     int64_t length = 0;
-    char* ownedText = nullptr;
-    ~Encoded() { MemoryManager::Free(ownedText); }
+    std::optional<ArgText> text;
 };
 
 template <typename T>
@@ -62,13 +63,7 @@ bool Encode(int32_t type, RValue* value, Encoded* e, bool signedWide = false)
     case eBuffer_U64: Put(e, OBGI64(value, 0)); return true;
     case eBuffer_String:
     case eBuffer_Text: {
-        const char* text = nullptr;
-        if (RValue_Kind(value) == KIND_STRING) {
-            text = RValue_GetStringText(value);
-        } else {
-            e->ownedText = const_cast<char*>(OBGS(value, 0));
-            text = e->ownedText;
-        }
+        const char* text = e->text.emplace(value, 0).get();
         if (!text)
             return false;
         e->data = reinterpret_cast<const uint8_t*>(text);
@@ -79,7 +74,22 @@ bool Encode(int32_t type, RValue* value, Encoded* e, bool signedWide = false)
     }
 }
 
-// Sets out from n little-endian bytes of a data type.
+void SetReal(RValue* out, double d)
+{
+    RValue_Release(out);
+    RValue_SetReal(out, d);
+}
+
+// A value of type T from its little-endian bytes at p (any alignment).
+template <typename T>
+T Load(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Sets out from the little-endian bytes of a data type.
 void Decode(int32_t type, const uint8_t* p, RValue* out)
 {
     auto setInt32 = [out](int32_t v) {
@@ -99,58 +109,15 @@ void Decode(int32_t type, const uint8_t* p, RValue* out)
     case eBuffer_U8: setInt32(p[0]); break;
     case eBuffer_S8: setInt32(static_cast<int8_t>(p[0])); break;
     case eBuffer_Bool: setInt32(p[0]); break;
-    case eBuffer_U16: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        setInt32(v);
-        break;
-    }
-    case eBuffer_S16: {
-        int16_t v;
-        std::memcpy(&v, p, 2);
-        setInt32(v);
-        break;
-    }
-    case eBuffer_U32: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        setInt64(v);
-        break;
-    }
-    case eBuffer_S32: {
-        int32_t v;
-        std::memcpy(&v, p, 4);
-        setInt32(v);
-        break;
-    }
-    case eBuffer_F32: {
-        float v;
-        std::memcpy(&v, p, 4);
-        RValue_Release(out);
-        RValue_SetReal(out, v);
-        break;
-    }
-    case eBuffer_F64: {
-        double v;
-        std::memcpy(&v, p, 8);
-        RValue_Release(out);
-        RValue_SetReal(out, v);
-        break;
-    }
-    case eBuffer_U64: {
-        int64_t v;
-        std::memcpy(&v, p, 8);
-        setInt64(v);
-        break;
-    }
+    case eBuffer_U16: setInt32(Load<uint16_t>(p)); break;
+    case eBuffer_S16: setInt32(Load<int16_t>(p)); break;
+    case eBuffer_U32: setInt64(Load<uint32_t>(p)); break;
+    case eBuffer_S32: setInt32(Load<int32_t>(p)); break;
+    case eBuffer_F32: SetReal(out, Load<float>(p)); break;
+    case eBuffer_F64: SetReal(out, Load<double>(p)); break;
+    case eBuffer_U64: setInt64(Load<int64_t>(p)); break;
     default: break;
     }
-}
-
-void SetReal(RValue* out, double d)
-{
-    RValue_Release(out);
-    RValue_SetReal(out, d);
 }
 
 int64_t Mod(int64_t a, int64_t m) { return ((a % m) + m) % m; }

@@ -18,6 +18,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/IO/JSON_Convert.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/LoadSaveFOpen.h"
@@ -55,27 +56,6 @@ struct Search {
 } g_search;
 
 // --- argument and result helpers ---------------------------------------------
-
-class TextArg {
-public:
-    TextArg(RValue* args, int index)
-    {
-        if (RValue_Kind(&args[index]) == KIND_STRING) {
-            m_text = RValue_GetStringText(&args[index]);
-        } else {
-            m_owned = const_cast<char*>(OBGS(args, index));
-            m_text = m_owned;
-        }
-    }
-    ~TextArg() { MemoryManager::Free(m_owned); }
-    TextArg(const TextArg&) = delete;
-    TextArg& operator=(const TextArg&) = delete;
-    const char* Get() const { return m_text; }
-
-private:
-    const char* m_text = nullptr;
-    char* m_owned = nullptr;
-};
 
 void SetReal(RValue& result, double d)
 {
@@ -133,17 +113,17 @@ void F_FileBinOpen(RValue& result, CInstance*, CInstance*, int, RValue* args)
     if (slot == 0)
         return;
     CloseBinary(g_binary[slot]);
-    TextArg name(args, 0);
+    ArgText name(args, 0);
     const int32_t mode = OBGI32(args, 1);
-    std::string path = ExistingPath(name.Get());
+    std::string path = ExistingPath(name.get());
     if (path.empty())
-        path = LoadSave_MakeSavePath(name.Get());
+        path = LoadSave_MakeSavePath(name.get());
     LoadSaveFile* file = path.empty() ? nullptr : LoadSaveFOpen_Open(path.c_str(), mode == 0 ? "rb" : mode == 1 ? "wb" : "rw");
     if (!file) {
-        dbg_csol->Output("Error opening binary file %s\n", name.Get() ? name.Get() : "");
+        dbg_csol->Output("Error opening binary file %s\n", name.get() ? name.get() : "");
         return;
     }
-    g_binary[slot] = {name.Get() ? name.Get() : "", mode, file, true};
+    g_binary[slot] = {name.get() ? name.get() : "", mode, file, true};
     SetReal(result, slot);
 }
 
@@ -249,14 +229,14 @@ void F_FileTextOpenRead(RValue& result, CInstance*, CInstance*, int, RValue* arg
     const int slot = FreeTextSlot();
     if (slot == 0)
         return;
-    TextArg name(args, 0);
-    const std::string path = ExistingPath(name.Get());
+    ArgText name(args, 0);
+    const std::string path = ExistingPath(name.get());
     LoadSaveFile* file = path.empty() ? nullptr : LoadSaveFOpen_Open(path.c_str(), "rt");
     if (!file) {
-        dbg_csol->Output("ERROR!!! :: Failed to open file: %s\n", path.empty() ? (name.Get() ? name.Get() : "") : path.c_str());
+        dbg_csol->Output("ERROR!!! :: Failed to open file: %s\n", path.empty() ? (name.get() ? name.get() : "") : path.c_str());
         return;
     }
-    g_text[slot] = {name.Get() ? name.Get() : "", file, 1};
+    g_text[slot] = {name.get() ? name.get() : "", file, 1};
     SetReal(result, slot);
 }
 
@@ -268,22 +248,22 @@ void OpenTextWrite(RValue& result, RValue* args, bool append)
     const int slot = FreeTextSlot();
     if (slot == 0)
         return;
-    TextArg name(args, 0);
-    const std::string path = LoadSave_MakeSavePath(name.Get());
+    ArgText name(args, 0);
+    const std::string path = LoadSave_MakeSavePath(name.get());
     LoadSaveFile* file = nullptr;
     if (!path.empty()) {
         if (append && !LoadSave_FileExists(path)) {
             std::vector<uint8_t> bytes;
-            if (LoadSave_ReadBundleFile(name.Get(), &bytes))
+            if (LoadSave_ReadBundleFile(name.get(), &bytes))
                 LoadSave_WriteFile(path, bytes.data(), bytes.size(), nullptr);
         }
         file = LoadSaveFOpen_Open(path.c_str(), append ? "a+" : "w");
     }
     if (!file) {
-        dbg_csol->Output("ERROR!!! :: Failed to open file: %s\n", path.empty() ? (name.Get() ? name.Get() : "") : path.c_str());
+        dbg_csol->Output("ERROR!!! :: Failed to open file: %s\n", path.empty() ? (name.get() ? name.get() : "") : path.c_str());
         return;
     }
-    g_text[slot] = {name.Get() ? name.Get() : "", file, 2};
+    g_text[slot] = {name.get() ? name.get() : "", file, 2};
     SetReal(result, slot);
 }
 
@@ -378,8 +358,8 @@ void F_FileTextEoln(RValue& result, CInstance*, CInstance*, int, RValue* args)
 void F_FileTextWriteString(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     if (TextSlot* slot = TextSlotIn(args, 2)) {
-        TextArg text(args, 1);
-        LoadSaveFOpen_WriteText(slot->file, text.Get());
+        ArgText text(args, 1);
+        LoadSaveFOpen_WriteText(slot->file, text.get());
     }
 }
 
@@ -402,8 +382,8 @@ void F_FileTextWriteln(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 void OpenSingle(RValue* args, uint8_t mode, bool append, const char* missing)
 {
-    TextArg name(args, 0);
-    if (!name.Get()) {
+    ArgText name(args, 0);
+    if (!name.get()) {
         if (missing)
             Report(missing);
         return;
@@ -412,14 +392,14 @@ void OpenSingle(RValue* args, uint8_t mode, bool append, const char* missing)
         CloseText(g_text[0]);
     LoadSaveFile* file = nullptr;
     if (mode == 1) {
-        const std::string path = ExistingPath(name.Get());
+        const std::string path = ExistingPath(name.get());
         file = path.empty() ? nullptr : LoadSaveFOpen_Open(path.c_str(), "rt");
     } else {
-        const std::string path = LoadSave_MakeSavePath(name.Get());
+        const std::string path = LoadSave_MakeSavePath(name.get());
         file = path.empty() ? nullptr : LoadSaveFOpen_Open(path.c_str(), append ? "a+" : "w+");
     }
     if (file)
-        g_text[0] = {name.Get(), file, mode};
+        g_text[0] = {name.get(), file, mode};
 }
 
 void F_FileOpenRead(RValue&, CInstance*, CInstance*, int, RValue* args) { OpenSingle(args, 1, false, nullptr); }
@@ -498,8 +478,8 @@ void F_FileReadReal(RValue& result, CInstance*, CInstance*, int, RValue*)
 void F_FileWriteString(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     if (LoadSaveFile* file = Single(2, "File not opened for writing.")) {
-        TextArg text(args, 0);
-        LoadSaveFOpen_WriteText(file, text.Get());
+        ArgText text(args, 0);
+        LoadSaveFOpen_WriteText(file, text.get());
     }
 }
 
@@ -522,28 +502,28 @@ void F_FileWriteln(RValue&, CInstance*, CInstance*, int, RValue*)
 
 void F_FileExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg name(args, 0);
-    SetReal(result, LoadSave_BundleFileExists(name.Get()) || LoadSave_SaveFileExists(name.Get()) ? 1 : 0);
+    ArgText name(args, 0);
+    SetReal(result, LoadSave_BundleFileExists(name.get()) || LoadSave_SaveFileExists(name.get()) ? 1 : 0);
 }
 
 void F_FileDelete(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg name(args, 0);
-    if (LoadSave_SaveFileExists(name.Get()))
-        SetReal(result, LoadSave_DeleteFile(name.Get()) ? 1 : 0);
+    ArgText name(args, 0);
+    if (LoadSave_SaveFileExists(name.get()))
+        SetReal(result, LoadSave_DeleteFile(name.get()) ? 1 : 0);
     else
         SetReal(result, 0);
 }
 
 void F_FileRename(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg from(args, 0);
-    TextArg to(args, 1);
+    ArgText from(args, 0);
+    ArgText to(args, 1);
     SetReal(result, 0);
-    if (!LoadSave_SaveFileExists(from.Get()))
+    if (!LoadSave_SaveFileExists(from.get()))
         return;
-    const std::string source = LoadSave_MakeSavePath(from.Get());
-    const std::string dest = LoadSave_MakeSavePath(to.Get());
+    const std::string source = LoadSave_MakeSavePath(from.get());
+    const std::string dest = LoadSave_MakeSavePath(to.get());
     if (!source.empty() && !dest.empty() && std::rename(source.c_str(), dest.c_str()) == 0)
         SetReal(result, 1);
 }
@@ -551,16 +531,16 @@ void F_FileRename(RValue& result, CInstance*, CInstance*, int, RValue* args)
 void F_FileCopy(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     SetReal(result, -1);
-    TextArg from(args, 0);
-    TextArg to(args, 1);
+    ArgText from(args, 0);
+    ArgText to(args, 1);
     std::vector<uint8_t> bytes;
-    if (!LoadSave_ReadExistingFile(from.Get(), &bytes)) {
-        dbg_csol->Output("Unable to open source file %s\n", from.Get() ? from.Get() : "");
+    if (!LoadSave_ReadExistingFile(from.get(), &bytes)) {
+        dbg_csol->Output("Unable to open source file %s\n", from.get() ? from.get() : "");
         return;
     }
-    const std::string dest = LoadSave_MakeSavePath(to.Get());
+    const std::string dest = LoadSave_MakeSavePath(to.get());
     if (dest.empty() || !LoadSave_WriteFile(dest, bytes.data(), bytes.size(), nullptr)) {
-        dbg_csol->Output("Unable to open destination file %s\n", to.Get() ? to.Get() : "");
+        dbg_csol->Output("Unable to open destination file %s\n", to.get() ? to.get() : "");
         return;
     }
     SetReal(result, 0);
@@ -585,30 +565,30 @@ int Attributes(const std::string& path, const std::string& name)
 
 void F_FileAttributes(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg name(args, 0);
-    const std::string path = ExistingPath(name.Get());
+    ArgText name(args, 0);
+    const std::string path = ExistingPath(name.get());
     SetReal(result, path.empty() ? 0 : Attributes(path, path.substr(path.find_last_of('/') + 1)));
 }
 
 void F_DirectoryExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg name(args, 0);
-    const std::string save = LoadSave_MakeSavePath(name.Get());
-    const std::string bundle = LoadSave_MakeBundlePath(name.Get());
+    ArgText name(args, 0);
+    const std::string save = LoadSave_MakeSavePath(name.get());
+    const std::string bundle = LoadSave_MakeBundlePath(name.get());
     SetReal(result, (!save.empty() && HostFS_DirectoryExists(save)) || (!bundle.empty() && HostFS_DirectoryExists(bundle)) ? 1 : 0);
 }
 
 void F_DirectoryCreate(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg name(args, 0);
-    const std::string path = LoadSave_MakeSavePath(name.Get());
+    ArgText name(args, 0);
+    const std::string path = LoadSave_MakeSavePath(name.get());
     SetReal(result, !path.empty() && HostFS_CreateDirectories(path, nullptr) ? 1 : 0);
 }
 
 void F_DirectoryDestroy(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg name(args, 0);
-    const std::string path = LoadSave_MakeSavePath(name.Get());
+    ArgText name(args, 0);
+    const std::string path = LoadSave_MakeSavePath(name.get());
     if (!path.empty())
         HostFS_DeleteTree(path);
 }
@@ -644,10 +624,10 @@ void FindIn(const std::string& pattern, int filter)
 void F_FileFindFirst(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     g_search = Search();
-    TextArg pattern(args, 0);
+    ArgText pattern(args, 0);
     const int filter = OBGI32(args, 1);
-    FindIn(LoadSave_MakeSavePath(pattern.Get()), filter);
-    FindIn(LoadSave_MakeBundlePath(pattern.Get()), filter);
+    FindIn(LoadSave_MakeSavePath(pattern.get()), filter);
+    FindIn(LoadSave_MakeBundlePath(pattern.get()), filter);
     if (g_search.names.empty()) {
         SetText(result, "");
         return;
@@ -677,8 +657,8 @@ size_t LastSeparator(const std::string& text) { return text.find_last_of("/\\");
 
 void F_FilenameName(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg name(args, 0);
-    const std::string text = name.Get() ? name.Get() : "";
+    ArgText name(args, 0);
+    const std::string text = name.get() ? name.get() : "";
     const size_t cut = LastSeparator(text);
     SetText(result, cut == std::string::npos ? text : text.substr(cut + 1));
 }
@@ -687,15 +667,15 @@ void F_FilenameName(RValue& result, CInstance*, CInstance*, int, RValue* args)
 // a name without one is looked for (save copy, else beside the game).
 void FilenamePath(RValue& result, RValue* args, bool withSeparator, const char* nullReport)
 {
-    TextArg name(args, 0);
-    if (!name.Get()) {
+    ArgText name(args, 0);
+    if (!name.get()) {
         Report(nullReport);
         SetText(result, "");
         return;
     }
-    std::string text = name.Get();
+    std::string text = name.get();
     if (LastSeparator(text) == std::string::npos) {
-        text = ExistingPath(name.Get());
+        text = ExistingPath(name.get());
         if (text.empty()) {
             SetText(result, "");
             return;
@@ -721,26 +701,26 @@ void F_FilenameDir(RValue& result, CInstance*, CInstance*, int, RValue* args)
 void F_FilenameDrive(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     // A drive letter only where a script wrote one ("C:"); paths here have none.
-    TextArg name(args, 0);
-    const char* text = name.Get();
+    ArgText name(args, 0);
+    const char* text = name.get();
     const bool drive = text && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')) && text[1] == ':';
     SetText(result, drive ? std::string(text, 2) : std::string());
 }
 
 void F_FilenameExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg name(args, 0);
-    const std::string text = name.Get() ? name.Get() : "";
+    ArgText name(args, 0);
+    const std::string text = name.get() ? name.get() : "";
     const size_t dot = text.find_last_of('.');
     SetText(result, dot == std::string::npos ? std::string() : text.substr(dot));
 }
 
 void F_FilenameChangeExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg name(args, 0);
-    TextArg ext(args, 1);
-    const std::string text = name.Get() ? name.Get() : "";
-    const std::string extension = ext.Get() ? ext.Get() : "";
+    ArgText name(args, 0);
+    ArgText ext(args, 1);
+    const std::string text = name.get() ? name.get() : "";
+    const std::string extension = ext.get() ? ext.get() : "";
     const size_t dot = text.find_last_of('.');
     if (dot == std::string::npos)
         SetText(result, extension.empty() || extension[0] == '.' ? text + extension : text + "." + extension);
@@ -779,12 +759,12 @@ std::vector<std::string> SplitArguments(const char* text)
 
 void F_ExecuteProgram(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg program(args, 0);
-    TextArg arguments(args, 1);
+    ArgText program(args, 0);
+    ArgText arguments(args, 1);
     const bool wait = OBGB(args, 2);
     std::shared_ptr<std::atomic<bool>> ended;
-    if (!program.Get() || !HostProcess_SpawnWatched(program.Get(), SplitArguments(arguments.Get()), &ended)) {
-        dbg_csol->Output("Cannot execute %s\n", program.Get() ? program.Get() : "");
+    if (!program.get() || !HostProcess_SpawnWatched(program.get(), SplitArguments(arguments.get()), &ended)) {
+        dbg_csol->Output("Cannot execute %s\n", program.get() ? program.get() : "");
         SetReal(result, -1);
         return;
     }
@@ -798,12 +778,12 @@ void F_ExecuteProgram(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
 void F_ExecuteShell(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg file(args, 0);
+    ArgText file(args, 0);
     SetReal(result, 0);
-    if (!file.Get())
+    if (!file.get())
         return;
-    if (!HostProcess_Spawn("xdg-open", {file.Get()})) {
-        dbg_csol->Output("Cannot execute %s\n", file.Get());
+    if (!HostProcess_Spawn("xdg-open", {file.get()})) {
+        dbg_csol->Output("Cannot execute %s\n", file.get());
         SetReal(result, -1);
     }
 }
@@ -821,8 +801,8 @@ void F_ParameterString(RValue& result, CInstance*, CInstance*, int, RValue* args
 
 void F_EnvironmentGetVariable(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg name(args, 0);
-    const std::optional<std::string> value = name.Get() ? HostSystem_GetEnv(name.Get()) : std::nullopt;
+    ArgText name(args, 0);
+    const std::optional<std::string> value = name.get() ? HostSystem_GetEnv(name.get()) : std::nullopt;
     SetText(result, value ? *value : "");
 }
 
@@ -841,20 +821,20 @@ void CloseIni(std::string* text)
 
 void F_IniOpenFromString(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg text(args, 0);
+    ArgText text(args, 0);
     CloseIni(nullptr);
     g_ini = new IniFile;
-    g_ini->OpenFromString(text.Get());
+    g_ini->OpenFromString(text.get());
 }
 
 void F_IniOpen(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    TextArg name(args, 0);
-    if (!name.Get())
+    ArgText name(args, 0);
+    if (!name.get())
         return;
     CloseIni(nullptr);
     g_ini = new IniFile;
-    g_ini->Open(name.Get());
+    g_ini->Open(name.get());
 }
 
 void F_IniClose(RValue& result, CInstance*, CInstance*, int, RValue*)
@@ -877,9 +857,9 @@ const char kIniChange[] = "Trying to change undefined INI file";
 void F_IniReadString(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     IniFile* ini = IniFor(kIniRead);
-    TextArg section(args, 0);
-    TextArg key(args, 1);
-    const char* value = ini ? ini->FindKey(section.Get(), key.Get()) : nullptr;
+    ArgText section(args, 0);
+    ArgText key(args, 1);
+    const char* value = ini ? ini->FindKey(section.get(), key.get()) : nullptr;
     if (value) {
         SetText(result, value);
         return;
@@ -891,62 +871,62 @@ void F_IniReadString(RValue& result, CInstance*, CInstance*, int, RValue* args)
 void F_IniReadReal(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     IniFile* ini = IniFor(kIniRead);
-    TextArg section(args, 0);
-    TextArg key(args, 1);
-    const char* value = ini ? ini->FindKey(section.Get(), key.Get()) : nullptr;
+    ArgText section(args, 0);
+    ArgText key(args, 1);
+    const char* value = ini ? ini->FindKey(section.get(), key.get()) : nullptr;
     SetReal(result, value ? Crt_Atof(value) : OBGR(args, 2));
 }
 
 void F_IniWriteString(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     if (IniFile* ini = IniFor(kIniRead)) {
-        TextArg section(args, 0);
-        TextArg key(args, 1);
-        TextArg value(args, 2);
-        ini->WriteKey(section.Get(), key.Get(), value.Get());
+        ArgText section(args, 0);
+        ArgText key(args, 1);
+        ArgText value(args, 2);
+        ini->WriteKey(section.get(), key.get(), value.get());
     }
 }
 
 void F_IniWriteReal(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     if (IniFile* ini = IniFor(kIniRead)) {
-        TextArg section(args, 0);
-        TextArg key(args, 1);
+        ArgText section(args, 0);
+        ArgText key(args, 1);
         char value[400];
         std::snprintf(value, sizeof value, "%f", OBGR(args, 2));
-        ini->WriteKey(section.Get(), key.Get(), value);
+        ini->WriteKey(section.get(), key.get(), value);
     }
 }
 
 void F_IniKeyExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     IniFile* ini = IniFor(kIniRead);
-    TextArg section(args, 0);
-    TextArg key(args, 1);
-    SetReal(result, ini && ini->FindKey(section.Get(), key.Get()) ? 1 : 0);
+    ArgText section(args, 0);
+    ArgText key(args, 1);
+    SetReal(result, ini && ini->FindKey(section.get(), key.get()) ? 1 : 0);
 }
 
 void F_IniSectionExists(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     IniFile* ini = IniFor(kIniRead);
-    TextArg section(args, 0);
-    SetReal(result, ini && ini->SectionExists(section.Get()) ? 1 : 0);
+    ArgText section(args, 0);
+    SetReal(result, ini && ini->SectionExists(section.get()) ? 1 : 0);
 }
 
 void F_IniKeyDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     if (IniFile* ini = IniFor(kIniChange)) {
-        TextArg section(args, 0);
-        TextArg key(args, 1);
-        ini->DeleteKey(section.Get(), key.Get());
+        ArgText section(args, 0);
+        ArgText key(args, 1);
+        ini->DeleteKey(section.get(), key.get());
     }
 }
 
 void F_IniSectionDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
     if (IniFile* ini = IniFor(kIniChange)) {
-        TextArg section(args, 0);
-        ini->DeleteSection(section.Get());
+        ArgText section(args, 0);
+        ini->DeleteSection(section.get());
     }
 }
 
