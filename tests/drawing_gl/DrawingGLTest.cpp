@@ -2,13 +2,10 @@
 // into a surface and reading it back, the view restored after the target,
 // surface writes and copies, and the shapes picture compared pixel by pixel
 // with its committed reference (tests/drawing_gl/shapes.png; a run with
-// VL_WRITE_REFERENCE=1 writes it anew).
+// VL_WRITE_REFERENCES=1 writes it anew).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "Files/Base/Console.h"
@@ -21,14 +18,12 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
-#include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Platform/TBitmap.h"
-#include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
+#include "support/PictureTest.h"
 #include "support/RecordingConsole.h"
-#include "support/TestPaths.h"
 
 namespace {
 
@@ -77,17 +72,7 @@ protected:
     // One hidden window and device for the whole program.
     static void SetUpTestSuite()
     {
-        static bool window = [] {
-            Host::WindowDesc desc;
-            desc.width = Width;
-            desc.height = Height;
-            desc.visible = false;
-            return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
-        }();
-        ASSERT_TRUE(window) << "no display: run under xvfb-run";
-        g_MainWindow.clientWidth = Width;
-        g_MainWindow.clientHeight = Height;
-        ASSERT_TRUE(GR_D3D_Init(Width, Height, 0));
+        ASSERT_TRUE(PictureTest_OpenDevice(Width, Height)) << "no display: run under xvfb-run";
     }
     static void TearDownTestSuite() { GR_D3D_Shutdown(); }
 
@@ -278,6 +263,7 @@ TEST_F(DrawingGLTest, TheShapesPictureMatchesItsReference)
 
     const Picture screen = Screen();
     ASSERT_EQ(screen.width, Width);
+<<<<<<< HEAD
     // Written as RGBA beside the build's other outputs, for a look.
     std::vector<uint8_t> rgba(screen.pixels.size() * 4);
     for (size_t i = 0; i < screen.pixels.size(); ++i) {
@@ -309,4 +295,8 @@ TEST_F(DrawingGLTest, TheShapesPictureMatchesItsReference)
         }
     MemoryManager::Free(decoded);
     EXPECT_EQ(differing, 0) << "see " << output;
+=======
+    PictureTest_ExpectReference("tests/drawing_gl/shapes.png", reinterpret_cast<const uint8_t*>(screen.pixels.data()),
+                                Width, Height, PictureAlpha::Compare);
+>>>>>>> main
 }

@@ -1,13 +1,9 @@
 // Text drawn on the OpenGL device under Xvfb: a texture font from the
 // container, the built-in font, a file font, wrapped and aligned text, the
 // colour and transformed draws, compared pixel by pixel with the committed
-// reference tests/fonts/data/text_picture.png (VL_UPDATE_REFERENCES=1
+// reference tests/fonts/data/text_picture.png (VL_WRITE_REFERENCES=1
 // rewrites it).
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 #include "FontTestSupport.h"
 #include "Files/Font/Font_Class.h"
@@ -16,43 +12,24 @@
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Graphics_Texture.h"
-#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
-#include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/GameData.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Host/Window/HostWindow.h"
-#include "Platform/MemoryManager.h"
 #include "TextureFont.h"
-#include "support/TestPaths.h"
+#include "support/PictureTest.h"
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 200;
 
-struct Block {
-    uint8_t* data;
-    ~Block() { MemoryManager::Free(data); }
-};
-
 class TextPictureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static bool window = [] {
-            Host::WindowDesc desc;
-            desc.width = kWidth;
-            desc.height = kHeight;
-            desc.visible = false;
-            return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
-        }();
-        ASSERT_TRUE(window) << "no display: run under xvfb-run";
-        g_MainWindow.clientWidth = kWidth;
-        g_MainWindow.clientHeight = kHeight;
-        ASSERT_TRUE(GR_D3D_Init(kWidth, kHeight, 0));
+        ASSERT_TRUE(PictureTest_OpenDevice(kWidth, kHeight)) << "no display: run under xvfb-run";
         ASSERT_TRUE(GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize));
     }
     static void TearDownTestSuite() { GR_D3D_Shutdown(); }
@@ -99,6 +76,7 @@ protected:
     std::vector<uint8_t> Picture()
     {
         GraphicsFlush();
+<<<<<<< HEAD
         int width = kWidth, height = kHeight;
         Block block{GR_D3D_ReadScreenPixels(kWidth, kHeight, 0, 0, &width, &height)};
         EXPECT_NE(block.data, nullptr);
@@ -133,6 +111,11 @@ protected:
                 ++differing;
             }
         EXPECT_EQ(differing, 0) << "first differing pixel at " << first % kWidth << "," << first / kWidth;
+=======
+        std::vector<uint8_t> pixels = PictureTest_ReadScreen(kWidth, kHeight);
+        EXPECT_FALSE(pixels.empty());
+        return pixels;
+>>>>>>> main
     }
 
     std::vector<uint8_t> container_;
@@ -183,7 +166,8 @@ TEST_F(TextPictureTest, TextureBuiltInAndFileFontsWrappedAndAligned)
     std::vector<uint8_t> picture = Picture();
     End_Frame(false);
     ASSERT_FALSE(picture.empty());
-    ExpectReference(picture, "text_picture.png");
+    PictureTest_ExpectReference("tests/fonts/data/text_picture.png", picture.data(), kWidth, kHeight,
+                                PictureAlpha::Compare);
 }
 
 TEST_F(TextPictureTest, AFileFontWhoseCacheIsSmallerThanALineStillDrawsEveryCharacter)
