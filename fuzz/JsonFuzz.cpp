@@ -42,15 +42,7 @@ void Exercise(double map)
     const double again = Decoded(once);
     if (again < 0 || Encoded(again) != once)
         std::abort(); // an encoding that does not read back to itself
-    RValue key = Call("ds_map_find_first", {Number(map)});
-    for (int i = 0; i < 8 && RValue_Kind(&key) != KIND_UNDEFINED; ++i) {
-        RValue copy;
-        RValue_Copy(&copy, &key);
-        Discard(Call("ds_map_find_value", {Number(map), copy}));
-        RValue next = Call("ds_map_find_next", {Number(map), key});
-        key = next;
-    }
-    RValue_Free(&key);
+    WalkMap(map, 8);
     Discard(Call("ds_map_destroy", {Number(again)}));
     Discard(Call("ds_map_destroy", {Number(map)}));
 }
