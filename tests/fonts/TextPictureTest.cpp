@@ -76,46 +76,9 @@ protected:
     std::vector<uint8_t> Picture()
     {
         GraphicsFlush();
-<<<<<<< HEAD
-        int width = kWidth, height = kHeight;
-        Block block{GR_D3D_ReadScreenPixels(kWidth, kHeight, 0, 0, &width, &height)};
-        EXPECT_NE(block.data, nullptr);
-        EXPECT_EQ(width, kWidth);
-        EXPECT_EQ(height, kHeight);
-        if (!block.data) return {};
-        return std::vector<uint8_t>(block.data, block.data + size_t(kWidth) * kHeight * 4);
-    }
-
-    // Compares with the committed reference, pixel by pixel.
-    static void ExpectReference(const std::vector<uint8_t>& bgra, const std::string& name)
-    {
-        std::string path = std::string(TestPaths::SourceDir()) + "/tests/fonts/data/" + name;
-        const char* update = std::getenv("VL_UPDATE_REFERENCES");
-        if (update && std::string(update) == "1") {
-            std::vector<uint8_t> rgba(bgra);
-            for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
-            ASSERT_TRUE(TestPaths::WritePNG(path, rgba.data(), kWidth, kHeight));
-        }
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(file.empty()) << "no reference " << path;
-        int width = 0, height = 0;
-        Block reference{ImageFile_Decode(file.data(), file.size(), &width, &height)};
-        ASSERT_NE(reference.data, nullptr);
-        ASSERT_EQ(width, kWidth);
-        ASSERT_EQ(height, kHeight);
-        int differing = 0, first = -1;
-        for (int i = 0; i < kWidth * kHeight; ++i)
-            if (std::memcmp(reference.data + size_t(i) * 4, bgra.data() + size_t(i) * 4, 4) != 0) {
-                if (first < 0) first = i;
-                ++differing;
-            }
-        EXPECT_EQ(differing, 0) << "first differing pixel at " << first % kWidth << "," << first / kWidth;
-=======
         std::vector<uint8_t> pixels = PictureTest_ReadScreen(kWidth, kHeight);
         EXPECT_FALSE(pixels.empty());
         return pixels;
->>>>>>> main
     }
 
     std::vector<uint8_t> container_;
