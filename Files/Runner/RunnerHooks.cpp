@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/Gamepad_Class.h"
@@ -151,6 +152,7 @@ void Runner_ConnectHooks()
     g_DispatchAsync.processReadyRequests = Async_DeliverRecords;
 
     g_GCRoots.globalObject = Variable_GlobalObject;
+    g_GCRoots.markDataStructures = Ds_MarkAll;
 
     Constant_SetAssetFinder(ASSET_SPRITE, Sprite_Find);
     Constant_SetAssetFinder(ASSET_SOUND, FindSound);
@@ -182,6 +184,7 @@ std::vector<std::string> Runner_MissingHooks()
         {"room views of the dispatch stages", g_DispatchRoom.usesViews != nullptr && g_DispatchRoom.view != nullptr},
         {"asynchronous result delivery", g_DispatchAsync.processReadyRequests != nullptr},
         {"global object root of the collector", g_GCRoots.globalObject != nullptr},
+        {"data structures of the collector", g_GCRoots.markDataStructures != nullptr},
         {"asset lookup of constants", Constant_AssetFindersConnected()},
         {"built-in registration of the container reader", g_GameDataHooks.registerBuiltins != nullptr},
         {"game end of the container reader", g_GameDataHooks.requestEndGame != nullptr},
