@@ -1,6 +1,8 @@
 #include "Files/Runner/GameFile.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Base/IniFile.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Language/Language_Manager.h"
 #include "Files/Runner/CommandLine.h"
@@ -61,6 +63,22 @@ void FailNoGame(Host::FileReadStatus status = Host::FileReadStatus::Missing)
         Runner_ExitReleasing(1);
     EndGame();
 }
+
+// The virtual buttons of "options.ini"; nothing without an ini file.
+void LoadVirtualButtons(IniFile* ini)
+{
+    if (!ini)
+        return;
+    VirtualButtonSettings settings;
+    settings.file = ini;
+    settings.readInt = [](void* file, const char* section, const char* key) {
+        return static_cast<int>(static_cast<IniFile*>(file)->ReadInt(section, key, 0));
+    };
+    settings.readString = [](void* file, const char* section, const char* key) {
+        return static_cast<IniFile*>(file)->FindKey(section, key);
+    };
+    IO_LoadVirtualButtons(settings);
+}
 } // namespace
 
 bool RunnerLoadGame()
@@ -110,6 +128,7 @@ bool RunnerLoadGame()
             Options_ReadIniFile(ini.c_str());
         }
     }
+    LoadVirtualButtons(Options_IniFile());
 
     size_t dot = g_GameFile.find_last_of('.');
     if (dot != std::string::npos) {
