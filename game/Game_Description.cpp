@@ -466,6 +466,8 @@ vlpack::GameDescription Game_Describe()
     header.lastInstanceId = 100002;
     header.windowWidth = 800;
     header.windowHeight = 600;
+    // The game reads gamepads 0 and 1: feature bit 2 lets the standard controllers be polled.
+    header.featureBits = 1ull << 2;
 
     // The older option layout: one word per option; the audio-engine option
     // (bit 2) is the third word.

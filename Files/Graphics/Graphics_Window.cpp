@@ -2,6 +2,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics_WindowIntake.h"
+#include "Files/IO/Gamepad_Class.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"
@@ -291,6 +292,9 @@ bool GR_Window_Create(int width, int height)
     }
     w.created = true;
     g_D3D.windowPending = true;
+    Gamepad_CreateDIPool();
+    Gamepad_InitDirectInput(HostWindow_Backend() == Host::WindowBackend::SDL ? Host::GamepadBackend::SDL
+                                                                              : Host::GamepadBackend::Null);
     GR_Window_SetCaption(g_GameHeader.displayName.c_str());
     if ((w.headerFlags & WINDOW_FLAG_SHOW_CURSOR) && ShowCursorOption()) {
         ShowCursorIndex(0);

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics/Graphics_WindowIntake.h"
+#include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Run_SaveStream.h"
 #include "Files/Runner/CommandLine.h"
@@ -577,6 +578,7 @@ void IO_Update()
         return;
     }
     IO_TakeSnapshot();
+    Gamepad_PollAll();
     IO_UpdateVirtualKeys();
     if (g_recording.record)
         IO_WriteFrameRecord();
@@ -589,6 +591,7 @@ void IO_Shutdown()
     g_recording = Recording();
     ClearButtons();
     HostJoystick_Shutdown();
+    Gamepad_Shutdown();
     GR_Window_ResetIntake();
     ResetState();
 }

@@ -16,7 +16,6 @@ void Particle_CreateTextures() {}
 void ParticleSystem_UpdateAll() {}
 
 void FileSystem_Init() {}
-void Gamepad_ReportConnected() {}
 
 
 void Services_Update() {}
@@ -37,7 +36,6 @@ void InitActionFunctions() {}
 void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}
 void InitPhysicsFunctions() {}
-void InitGamepadFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
 void InitNetworkingFunctions() {}
 void InitShaderFunctions() {}

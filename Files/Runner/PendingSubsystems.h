@@ -25,7 +25,6 @@ void ParticleSystem_UpdateAll();
 
 // Input, files and OS services.
 void FileSystem_Init();
-void Gamepad_ReportConnected();
 
 // Online services, networking, debugger link.
 void Services_Update();
@@ -49,7 +48,6 @@ void InitActionFunctions();
 void D3D_RegisterFunctions();
 void InitParticleFunctions();
 void InitPhysicsFunctions();
-void InitGamepadFunctions();
 void VertexBuffer_RegisterFunctions();
 void InitNetworkingFunctions();
 void InitShaderFunctions();

@@ -16,6 +16,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Graphics_API/Shader_Main.h"
 #include "Files/IO/Async_Request.h"
@@ -243,5 +244,10 @@ void Runner_SendUsagePing()
     facts.windowHeight = static_cast<int>(h.windowHeight);
     facts.dpiX = Platform_GetDpiX();
     facts.dpiY = Platform_GetDpiY();
+    // Each slot's connected flag and its two numbers (button and axis counts, in the record's order).
+    for (int slot = 0; slot < Gamepad_Count(); ++slot) {
+        const CGamepad* pad = Gamepad_Get(slot);
+        facts.pads.push_back({pad && pad->connected, pad ? pad->buttonCount : 0, pad ? pad->axisCount : 0});
+    }
     UsagePing_Send(facts);
 }

@@ -1,5 +1,6 @@
 // Joysticks over SDL's joystick interface: device index n is joystick n.
 #include "Host/Joystick/JoystickBackend.h"
+#include "Host/Joystick/SDL/SDLHat.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -53,26 +54,11 @@ public:
             if (SDL_JoystickGetButton(joystick, button))
                 position->buttons |= 1u << button;
         if (SDL_JoystickNumHats(joystick) > 0)
-            position->pov = PovFromHat(SDL_JoystickGetHat(joystick, 0));
+            position->pov = SDLHat_ToPov(SDL_JoystickGetHat(joystick, 0));
         return true;
     }
 
 private:
-    static uint32_t PovFromHat(Uint8 hat)
-    {
-        switch (hat) {
-        case SDL_HAT_UP: return 0;
-        case SDL_HAT_RIGHTUP: return 4500;
-        case SDL_HAT_RIGHT: return 9000;
-        case SDL_HAT_RIGHTDOWN: return 13500;
-        case SDL_HAT_DOWN: return 18000;
-        case SDL_HAT_LEFTDOWN: return 22500;
-        case SDL_HAT_LEFT: return 27000;
-        case SDL_HAT_LEFTUP: return 31500;
-        default: return 65535;
-        }
-    }
-
     // The joystick of the device index, opened on first use and again after
     // it was unplugged; every call reads the device afresh.
     SDL_Joystick* Open(int index)
