@@ -9,6 +9,7 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Timeline/TimeLine_Main.h"
@@ -179,8 +180,7 @@ bool LoadGameData()
     silent_csol->Output("LoadGameData()\n");
     if (!GameData_ProcessChunks(g_GameImage.data, g_GameImage.size))
         return false;
-    g_InstanceIdCounter = static_cast<int32_t>(g_GameHeader.lastInstanceId);
-    g_TileIdCounter = static_cast<int32_t>(g_GameHeader.lastTileId);
+    Room_SetIdCounters(g_GameHeader.lastInstanceId, g_GameHeader.lastTileId);
     return true;
 }
 
