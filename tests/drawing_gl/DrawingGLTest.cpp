@@ -2,13 +2,10 @@
 // into a surface and reading it back, the view restored after the target,
 // surface writes and copies, and the shapes picture compared pixel by pixel
 // with its committed reference (tests/drawing_gl/shapes.png; a run with
-// VL_WRITE_REFERENCE=1 writes it anew).
+// VL_WRITE_REFERENCES=1 writes it anew).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "Files/Base/Console.h"
@@ -21,14 +18,12 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
-#include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Platform/TBitmap.h"
-#include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
+#include "support/PictureTest.h"
 #include "support/RecordingConsole.h"
-#include "support/TestPaths.h"
 
 namespace {
 
@@ -77,17 +72,7 @@ protected:
     // One hidden window and device for the whole program.
     static void SetUpTestSuite()
     {
-        static bool window = [] {
-            Host::WindowDesc desc;
-            desc.width = Width;
-            desc.height = Height;
-            desc.visible = false;
-            return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
-        }();
-        ASSERT_TRUE(window) << "no display: run under xvfb-run";
-        g_MainWindow.clientWidth = Width;
-        g_MainWindow.clientHeight = Height;
-        ASSERT_TRUE(GR_D3D_Init(Width, Height, 0));
+        ASSERT_TRUE(PictureTest_OpenDevice(Width, Height)) << "no display: run under xvfb-run";
     }
     static void TearDownTestSuite() { GR_D3D_Shutdown(); }
 
@@ -278,35 +263,6 @@ TEST_F(DrawingGLTest, TheShapesPictureMatchesItsReference)
 
     const Picture screen = Screen();
     ASSERT_EQ(screen.width, Width);
-    // Written as RGBA beside the build's other outputs, for a look.
-    std::vector<uint8_t> rgba(screen.pixels.size() * 4);
-    for (size_t i = 0; i < screen.pixels.size(); ++i) {
-        const uint32_t p = screen.pixels[i];
-        rgba[i * 4] = uint8_t(p >> 16), rgba[i * 4 + 1] = uint8_t(p >> 8), rgba[i * 4 + 2] = uint8_t(p), rgba[i * 4 + 3] = uint8_t(p >> 24);
-    }
-    const std::filesystem::path reference = std::filesystem::path(TestPaths::SourceDir()) / "tests/drawing_gl/shapes.png";
-    const std::string output = (std::filesystem::path(TestPaths::BuildDir()) / "shapes.png").string();
-    ASSERT_TRUE(write_png_file(output.c_str(), rgba.data(), Width, Height));
-    if (const char* update = std::getenv("VL_WRITE_REFERENCE"); update && *update == '1') {
-        ASSERT_TRUE(write_png_file(reference.string().c_str(), rgba.data(), Width, Height));
-    }
-
-    std::ifstream file(reference, std::ios::binary);
-    ASSERT_TRUE(file) << reference;
-    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    int w = 0, h = 0;
-    uint8_t* decoded = ImageFile_Decode(data.data(), data.size(), &w, &h);
-    ASSERT_NE(decoded, nullptr);
-    ASSERT_EQ(w, Width);
-    ASSERT_EQ(h, Height);
-    int differing = 0;
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x) {
-            uint32_t expected;
-            std::memcpy(&expected, decoded + (size_t(y) * Width + size_t(x)) * 4, 4);
-            if (expected != screen.At(x, y) && ++differing <= 10)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << screen.At(x, y) << " expected " << expected;
-        }
-    MemoryManager::Free(decoded);
-    EXPECT_EQ(differing, 0) << "see " << output;
+    PictureTest_ExpectReference("tests/drawing_gl/shapes.png", reinterpret_cast<const uint8_t*>(screen.pixels.data()),
+                                Width, Height, PictureAlpha::Compare);
 }

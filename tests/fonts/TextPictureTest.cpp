@@ -1,59 +1,35 @@
 // Text drawn on the OpenGL device under Xvfb: a texture font from the
 // container, the built-in font, a file font, wrapped and aligned text, the
 // colour and transformed draws, compared pixel by pixel with the committed
-// reference tests/fonts/data/text_picture.png (VL_UPDATE_REFERENCES=1
+// reference tests/fonts/data/text_picture.png (VL_WRITE_REFERENCES=1
 // rewrites it).
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 #include "FontTestSupport.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Graphics/Graphics_Draw.h"
-#include "Files/Graphics/Graphics_Support.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Graphics_Texture.h"
-#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
-#include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/GameData.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Host/Window/HostWindow.h"
-#include "Platform/MemoryManager.h"
 #include "TextureFont.h"
-#include "support/TestPaths.h"
+#include "support/PictureTest.h"
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 200;
 
-struct Block {
-    uint8_t* data;
-    ~Block() { MemoryManager::Free(data); }
-};
-
 class TextPictureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static bool window = [] {
-            Host::WindowDesc desc;
-            desc.width = kWidth;
-            desc.height = kHeight;
-            desc.visible = false;
-            return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
-        }();
-        ASSERT_TRUE(window) << "no display: run under xvfb-run";
-        g_MainWindow.clientWidth = kWidth;
-        g_MainWindow.clientHeight = kHeight;
-        ASSERT_TRUE(GR_D3D_Init(kWidth, kHeight, 0));
+        ASSERT_TRUE(PictureTest_OpenDevice(kWidth, kHeight)) << "no display: run under xvfb-run";
         ASSERT_TRUE(GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize));
     }
     static void TearDownTestSuite() { GR_D3D_Shutdown(); }
@@ -100,40 +76,9 @@ protected:
     std::vector<uint8_t> Picture()
     {
         GraphicsFlush();
-        int width = kWidth, height = kHeight;
-        Block block{GR_D3D_ReadScreenPixels(kWidth, kHeight, 0, 0, &width, &height)};
-        EXPECT_NE(block.data, nullptr);
-        EXPECT_EQ(width, kWidth);
-        EXPECT_EQ(height, kHeight);
-        if (!block.data) return {};
-        return std::vector<uint8_t>(block.data, block.data + size_t(kWidth) * kHeight * 4);
-    }
-
-    // Compares with the committed reference, pixel by pixel.
-    static void ExpectReference(const std::vector<uint8_t>& bgra, const std::string& name)
-    {
-        std::string path = std::string(TestPaths::SourceDir()) + "/tests/fonts/data/" + name;
-        const char* update = std::getenv("VL_UPDATE_REFERENCES");
-        if (update && std::string(update) == "1") {
-            std::vector<uint8_t> rgba(bgra);
-            for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
-            ASSERT_TRUE(write_png_file(path.c_str(), rgba.data(), kWidth, kHeight));
-        }
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(file.empty()) << "no reference " << path;
-        int width = 0, height = 0;
-        Block reference{ImageFile_Decode(file.data(), file.size(), &width, &height)};
-        ASSERT_NE(reference.data, nullptr);
-        ASSERT_EQ(width, kWidth);
-        ASSERT_EQ(height, kHeight);
-        int differing = 0, first = -1;
-        for (int i = 0; i < kWidth * kHeight; ++i)
-            if (std::memcmp(reference.data + size_t(i) * 4, bgra.data() + size_t(i) * 4, 4) != 0) {
-                if (first < 0) first = i;
-                ++differing;
-            }
-        EXPECT_EQ(differing, 0) << "first differing pixel at " << first % kWidth << "," << first / kWidth;
+        std::vector<uint8_t> pixels = PictureTest_ReadScreen(kWidth, kHeight);
+        EXPECT_FALSE(pixels.empty());
+        return pixels;
     }
 
     std::vector<uint8_t> container_;
@@ -184,7 +129,8 @@ TEST_F(TextPictureTest, TextureBuiltInAndFileFontsWrappedAndAligned)
     std::vector<uint8_t> picture = Picture();
     End_Frame(false);
     ASSERT_FALSE(picture.empty());
-    ExpectReference(picture, "text_picture.png");
+    PictureTest_ExpectReference("tests/fonts/data/text_picture.png", picture.data(), kWidth, kHeight,
+                                PictureAlpha::Compare);
 }
 
 TEST_F(TextPictureTest, AFileFontWhoseCacheIsSmallerThanALineStillDrawsEveryCharacter)

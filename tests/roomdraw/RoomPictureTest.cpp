@@ -4,28 +4,22 @@
 // letterboxed on a wider window. Each picture is compared pixel by pixel with
 // a committed reference in tests/roomdraw/data; VL_WRITE_REFERENCES=1 writes
 // the references instead.
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
-#include "Files/Graphics/Graphics_Support.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
-#include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/Graphics_API/TexturesM.h"
-#include "Host/FileSystem/HostFileSystem.h"
-#include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
-#include "support/TestPaths.h"
+#include "support/PictureTest.h"
 
 #include <gtest/gtest.h>
 
@@ -34,64 +28,11 @@ namespace {
 constexpr int kWindowWidth = 400, kWindowHeight = 240;
 constexpr int kDraw = 8;
 
-struct Block {
-    uint8_t* data = nullptr;
-    ~Block() { MemoryManager::Free(data); }
-};
-
-std::string ReferencePath(const char* name) { return std::string(TestPaths::SourceDir()) + "/tests/roomdraw/data/" + name; }
-
-// Compares BGRA pixels with the reference PNG (or writes it).
-void ComparePicture(const char* name, const uint8_t* bgra, int width, int height)
-{
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = bgra[i + 2];
-        rgba[i + 1] = bgra[i + 1];
-        rgba[i + 2] = bgra[i];
-        rgba[i + 3] = 255;
-    }
-    const std::string written = std::string(TestPaths::BuildDir()) + "/" + name;
-    ASSERT_TRUE(write_png_file(written.c_str(), rgba.data(), width, height));
-    const char* update = std::getenv("VL_WRITE_REFERENCES");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(write_png_file(ReferencePath(name).c_str(), rgba.data(), width, height));
-    }
-    std::vector<uint8_t> file;
-    ASSERT_TRUE(HostFS_ReadFile(ReferencePath(name), 1u << 24, &file)) << ReferencePath(name);
-    int rw = 0, rh = 0;
-    Block reference{ImageFile_Decode(file.data(), file.size(), &rw, &rh)};
-    ASSERT_NE(reference.data, nullptr);
-    ASSERT_EQ(rw, width);
-    ASSERT_EQ(rh, height);
-    int differing = 0;
-    for (int i = 0; i < width * height; ++i)
-        for (int c = 0; c < 3; ++c)
-            if (reference.data[i * 4 + c] != bgra[i * 4 + c]) {
-                if (differing == 0)
-                    ADD_FAILURE() << name << ": first difference at (" << i % width << ", " << i / width
-                                  << "); the picture drawn is " << written;
-                ++differing;
-                break;
-            }
-    EXPECT_EQ(differing, 0) << name;
-}
-
 class RoomPictureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static bool window = [] {
-            Host::WindowDesc desc;
-            desc.width = kWindowWidth;
-            desc.height = kWindowHeight;
-            desc.visible = false;
-            return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
-        }();
-        ASSERT_TRUE(window) << "no display: run under xvfb-run";
-        g_MainWindow.clientWidth = kWindowWidth; // the back buffer takes the window's size
-        g_MainWindow.clientHeight = kWindowHeight;
-        ASSERT_TRUE(GR_D3D_Init(kWindowWidth, kWindowHeight, 0));
+        ASSERT_TRUE(PictureTest_OpenDevice(kWindowWidth, kWindowHeight)) << "no display: run under xvfb-run";
     }
     static void TearDownTestSuite()
     {
@@ -185,9 +126,10 @@ TEST_F(RoomPictureTest, TwoViewsOfARoomInTheApplicationSurface)
     const int surface = Surface_GetApplicationSurface();
     ASSERT_TRUE(Surface_Exists(surface));
     ASSERT_EQ(Surface_GetWidth(surface), 320);
-    Block pixels{GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, 320, 240)};
-    ASSERT_NE(pixels.data, nullptr);
-    ComparePicture("room_two_views.png", pixels.data, 320, 240);
+    uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, 320, 240);
+    ASSERT_NE(pixels, nullptr);
+    PictureTest_ExpectReference("tests/roomdraw/data/room_two_views.png", pixels, 320, 240, PictureAlpha::Opaque);
+    MemoryManager::Free(pixels);
     End_Frame(false);
 }
 
@@ -196,12 +138,10 @@ TEST_F(RoomPictureTest, TheApplicationSurfaceIsLetterboxedOnAWiderWindow)
     LoadRoom();
     g_D3D.keepAspect = true;
     DrawFrame();
-    int width = kWindowWidth, height = kWindowHeight;
-    Block pixels{GR_D3D_ReadScreenPixels(kWindowWidth, kWindowHeight, 0, 0, &width, &height)};
-    ASSERT_NE(pixels.data, nullptr);
-    ASSERT_EQ(width, kWindowWidth);
-    ASSERT_EQ(height, kWindowHeight);
-    ComparePicture("room_letterboxed.png", pixels.data, width, height);
+    const std::vector<uint8_t> pixels = PictureTest_ReadScreen(kWindowWidth, kWindowHeight);
+    ASSERT_FALSE(pixels.empty());
+    PictureTest_ExpectReference("tests/roomdraw/data/room_letterboxed.png", pixels.data(), kWindowWidth, kWindowHeight,
+                                PictureAlpha::Opaque);
     End_Frame(false);
 }
 

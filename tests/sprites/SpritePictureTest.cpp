@@ -1,25 +1,15 @@
 // Sprites drawn on the OpenGL device under Xvfb, rotated, scaled, flipped and
 // blended, compared pixel by pixel with the committed reference picture
-// tests/sprites/data/sprite_draw.png. Without the reference, the picture is
-// written to the build folder for a person to check and the test fails.
+// tests/sprites/data/sprite_draw.png (VL_WRITE_REFERENCES=1 writes it anew).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "Files/Graphics/Graphics_Draw.h"
-#include "Files/Graphics/Graphics_PNG.h"
-#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
-#include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Sprite/Sprite_Draw.h"
-#include "Host/Window/HostWindow.h"
-#include "Platform/MemoryManager.h"
 #include "SpriteTestSupport.h"
-#include "TexturePages.h"
-#include "support/TestPaths.h"
+#include "support/PictureTest.h"
 
 namespace {
 
@@ -27,14 +17,7 @@ constexpr int kWidth = 128, kHeight = 96;
 
 TEST(SpritePictureTest, RotatedScaledFlippedAndBlendedSpritesMatchTheReference)
 {
-    Host::WindowDesc desc;
-    desc.width = kWidth;
-    desc.height = kHeight;
-    desc.visible = false;
-    ASSERT_TRUE(HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc)) << "no display: run under xvfb-run";
-    g_MainWindow.clientWidth = kWidth;
-    g_MainWindow.clientHeight = kHeight;
-    ASSERT_TRUE(GR_D3D_Init(kWidth, kHeight, 0));
+    ASSERT_TRUE(PictureTest_OpenDevice(kWidth, kHeight)) << "no display: run under xvfb-run";
     ASSERT_TRUE(Start_Frame());
     Draw_InitDefaults();
     GR_D3D_SetViewport(0, 0, kWidth, kHeight);
@@ -57,41 +40,10 @@ TEST(SpritePictureTest, RotatedScaledFlippedAndBlendedSpritesMatchTheReference)
     s->DrawPart(0, 0, 2, 6, 6, 90, 76, 2, 2, 0xFFFFFF, 0.75f);
     GraphicsFlush();
 
-    int width = kWidth, height = kHeight;
-    uint8_t* pixels = GR_D3D_ReadScreenPixels(kWidth, kHeight, 0, 0, &width, &height);
-    ASSERT_NE(pixels, nullptr);
-    ASSERT_EQ(width, kWidth);
-    ASSERT_EQ(height, kHeight);
-    // BGRA to RGBA for the picture file.
-    vlpack::Image image;
-    image.width = kWidth, image.height = kHeight;
-    for (int i = 0; i < kWidth * kHeight; ++i)
-        image.rgba.insert(image.rgba.end(), {pixels[i * 4 + 2], pixels[i * 4 + 1], pixels[i * 4], 255});
-
-    const std::string reference = std::string(TestPaths::SourceDir()) + "/tests/sprites/data/sprite_draw.png";
-    std::ifstream in(reference, std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (file.empty()) {
-        const std::vector<uint8_t> png = vlpack::EncodePng(image);
-        const std::string out = std::string(TestPaths::BuildDir()) + "/sprite_draw.png";
-        std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        ADD_FAILURE() << "no reference picture: this run's picture is " << out;
-    } else {
-        int rw = 0, rh = 0;
-        uint8_t* expected = Image_DecodePNG(file.data(), file.size(), &rw, &rh, false);
-        ASSERT_NE(expected, nullptr);
-        ASSERT_EQ(rw, kWidth);
-        ASSERT_EQ(rh, kHeight);
-        int different = 0;
-        for (int i = 0; i < kWidth * kHeight; ++i)
-            for (int c = 0; c < 3; ++c)
-                if (expected[i * 4 + c] != pixels[i * 4 + c] && different++ < 5)
-                    ADD_FAILURE() << "pixel " << i % kWidth << "," << i / kWidth << " channel " << c << ": "
-                                  << int(pixels[i * 4 + c]) << " instead of " << int(expected[i * 4 + c]);
-        EXPECT_EQ(different, 0);
-        ReadPNG_Free(expected);
-    }
-    MemoryManager::Free(pixels);
+    const std::vector<uint8_t> pixels = PictureTest_ReadScreen(kWidth, kHeight);
+    ASSERT_FALSE(pixels.empty());
+    PictureTest_ExpectReference("tests/sprites/data/sprite_draw.png", pixels.data(), kWidth, kHeight,
+                                PictureAlpha::Opaque);
     s.reset();
     GR_Texture_DeleteAll();
     GR_D3D_Shutdown();

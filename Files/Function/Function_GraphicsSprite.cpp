@@ -1,0 +1,577 @@
+// The sprite, background and text built-ins: each checks that its resource
+// exists (a non-fatal report when not), fills in what its short form implies
+// (white, the draw alpha, scales 1, the room as the tiling area) and calls the
+// sprite, background or text operation. Also the texture queries of sprites,
+// backgrounds and fonts.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Files/Background/Background_Class.h"
+#include "Files/Background/Background_Main.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_ValueConvert.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Function/Function_ArgText.h"
+#include "Files/Function/Function_GraphicsDraw.h"
+#include "Files/Graphics/Graphics_Draw.h"
+#include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_Text.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics/Graphics_TextureDraw.h"
+#include "Files/Graphics_API/TexturesM.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/GameData.h"
+#include "Files/Sprite/Sprite_Draw.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/Sprite_Record.h"
+#include "Platform/MemoryManager.h"
+
+#define HANDLER(name) void name(RValue& result, [[maybe_unused]] CInstance* self, CInstance*, int, RValue* args)
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+uint32_t ColourArg(RValue* args, int index) { return uint32_t(OBGI32(args, index)); }
+
+// A negative frame stands for the instance's image_index rounded down.
+int FrameArg(CInstance* self, RValue* args, int index)
+{
+    const int frame = OBGI32(args, index);
+    if (frame >= 0 || !self)
+        return frame;
+    return Real_ToInt32Trunc(double(float(std::floor(double(self->imageIndex)))));
+}
+
+// The sprite of argument 0, or null after the report.
+CSprite* SpriteArg(RValue* args)
+{
+    const int index = OBGI32(args, 0);
+    if (!Sprite_Exists(index)) {
+        RuntimeError_Report("Trying to draw non-existing sprite.", false);
+        return nullptr;
+    }
+    return Sprite_Get(index);
+}
+
+// The part and general forms draw bitmap sprites only.
+bool RefuseNonBitmap(const CSprite* sprite, const char* name)
+{
+    if (sprite->m_kind == kSpriteKindBitmap)
+        return false;
+    const std::string text = std::string(name) + (sprite->m_kind == kSpriteKindVector
+                                                      ? ": not supported for vector sprites"
+                                                      : ": not supported for skeleton based sprites");
+    RuntimeError_Report(text.c_str(), false);
+    return true;
+}
+
+// The tiled forms cover the current room.
+struct TilingArea {
+    float width = 0, height = 0;
+};
+TilingArea RoomArea()
+{
+    TilingArea area;
+    if (const CRoom* room = Room_Current()) {
+        area.width = float(room->width);
+        area.height = float(room->height);
+    }
+    return area;
+}
+
+// Argument 0 of the background draws: in new-format games a sprite drawn at
+// frame 0, otherwise a background. One of the two is set on success.
+struct BackgroundTarget {
+    CSprite* sprite = nullptr;
+    CBackground* background = nullptr;
+};
+bool BackgroundArg(RValue* args, BackgroundTarget* target)
+{
+    const int index = OBGI32(args, 0);
+    if (g_GameHeader.newFormat)
+        target->sprite = Sprite_Exists(index) ? Sprite_Get(index) : nullptr;
+    else
+        target->background = Background_Exists(index) ? Background_Get(index) : nullptr;
+    if (target->sprite || target->background)
+        return true;
+    RuntimeError_Report("Trying to draw non-existing background.", false);
+    return false;
+}
+
+void SetTexture(RValue& result, int64_t texture)
+{
+    RValue_Release(&result);
+    result.v64 = texture;
+    result.kind = KIND_PTR;
+}
+
+// The text form of any value (strings their own text, whole numbers without
+// decimals, other numbers with two), freed with the holder.
+class ValueText {
+public:
+    explicit ValueText(const RValue* value) : m_text(RValue_TextForm(value)) {}
+    ~ValueText() { MemoryManager::Free(m_text); }
+    ValueText(const ValueText&) = delete;
+    ValueText& operator=(const ValueText&) = delete;
+    const char* get() const { return m_text; }
+
+private:
+    char* m_text;
+};
+
+} // namespace
+
+// --- Texture queries ----------------------------------------------------------------
+
+namespace {
+// The texture-coordinate array of a texture value: the page rectangle's left,
+// top, right and bottom (single-precision reciprocals of the page size,
+// products in double precision), the trim offsets and the kept part's share
+// of the original size; [0, 0, 1, 1, 0, 0, 1, 1] for a texture id. Fonts take
+// the first four. A value that names no entry leaves the result undefined.
+void MakeUVArray(RValue& result, int64_t texture, int32_t count)
+{
+    double uvs[8] = {0, 0, 1, 1, 0, 0, 1, 1};
+    if (texture != -1 && uint32_t(texture) > uint32_t(GR_Texture_Count())) {
+        const auto* entry = reinterpret_cast<const TexturePageEntry*>(TextureHandle_ToEntry(texture));
+        const NativeTexture* page = entry ? GR_Texture_GetNative(entry->textureId) : nullptr;
+        if (!page || page->width <= 0 || page->height <= 0)
+            return;
+        const double iw = float(1.0f / float(page->width)), ih = float(1.0f / float(page->height));
+        const double fromEntry[8] = {entry->x * iw,
+                                     entry->y * ih,
+                                     (entry->x + entry->cropWidth) * iw,
+                                     (entry->y + entry->cropHeight) * ih,
+                                     double(entry->xOffset),
+                                     double(entry->yOffset),
+                                     double(entry->width) / double(entry->originalWidth),
+                                     double(entry->height) / double(entry->originalHeight)};
+        std::copy(fromEntry, fromEntry + 8, uvs);
+    }
+    RValue_Release(&result);
+    result.kind = KIND_ARRAY;
+    result.pRefArray = RefArray_Create(&result);
+    for (int32_t i = count; i-- > 0;) { // the last element first: the row is sized once
+        RValue element;
+        RValue_SetReal(&element, uvs[i]);
+        Array_SetValue(&result, &element, i);
+    }
+}
+} // namespace
+
+HANDLER(F_SpriteGetTexture)
+{
+    const int index = OBGI32(args, 0);
+    const int frame = FrameArg(self, args, 1);
+    const CSprite* sprite = Sprite_Get(index);
+    if (!Sprite_Exists(index) || !sprite) {
+        RuntimeError_Report("Trying to get texture from non-existing sprite.", false);
+        return;
+    }
+    if (sprite->m_kind != kSpriteKindBitmap) {
+        RValue_SetReal(&result, -1.0);
+        RuntimeError_Report(sprite->m_kind == kSpriteKindVector
+                                ? "sprite_get_texture: not supported for vector sprites"
+                                : "sprite_get_texture: not supported for skeleton based sprites",
+                            false);
+        return;
+    }
+    SetTexture(result, sprite->GetFrameTexture(frame));
+}
+
+HANDLER(F_SpriteGetUVs)
+{
+    const int index = OBGI32(args, 0);
+    const int frame = FrameArg(self, args, 1);
+    const CSprite* sprite = Sprite_Get(index);
+    if (!Sprite_Exists(index) || !sprite) {
+        RuntimeError_Report("Trying to get texture from non-existing sprite.", false);
+        return;
+    }
+    if (sprite->m_kind != kSpriteKindBitmap) {
+        RuntimeError_Report("sprite_get_uvs: not supported for vector sprites", false);
+        return;
+    }
+    MakeUVArray(result, sprite->GetFrameTexture(frame), 8);
+}
+
+namespace {
+// The background queries read the background table in every game format.
+const CBackground* TextureBackground(RValue* args)
+{
+    const int index = OBGI32(args, 0);
+    if (!Background_Exists(index) || !Background_Get(index)) {
+        RuntimeError_Report("Trying to get texture from non-existing background.", false);
+        return nullptr;
+    }
+    return Background_Get(index);
+}
+
+const CFontVL* TextureFont(RValue* args)
+{
+    const int index = OBGI32(args, 0);
+    if (!Font_Exists(index) || !Font_Get(index)) {
+        RuntimeError_Report("trying to get texture from non-existing font", false);
+        return nullptr;
+    }
+    return Font_Get(index);
+}
+} // namespace
+
+HANDLER(F_BackgroundGetTexture)
+{
+    if (const CBackground* background = TextureBackground(args))
+        SetTexture(result, background->GetTexture());
+}
+
+HANDLER(F_BackgroundGetUVs)
+{
+    if (const CBackground* background = TextureBackground(args))
+        MakeUVArray(result, background->GetTexture(), 8);
+}
+
+HANDLER(F_FontGetTexture)
+{
+    if (const CFontVL* font = TextureFont(args))
+        SetTexture(result, font->GetTexture());
+}
+
+HANDLER(F_FontGetUVs)
+{
+    if (const CFontVL* font = TextureFont(args))
+        MakeUVArray(result, font->GetTexture(), 4);
+}
+
+// --- Text ---------------------------------------------------------------------------
+
+HANDLER(F_DrawSetFont) { Text_SetFont(OBGI32(args, 0)); }
+HANDLER(F_DrawSetHAlign) { Text_SetHAlign(OBGI32(args, 0)); }
+HANDLER(F_DrawSetVAlign) { Text_SetVAlign(OBGI32(args, 0)); }
+
+HANDLER(F_StringWidth)
+{
+    ArgText text(args, 0);
+    RValue_SetReal(&result, double(Text_Width(text.get(), -1, -1)));
+}
+
+HANDLER(F_StringHeight)
+{
+    ArgText text(args, 0);
+    RValue_SetReal(&result, double(Text_Height(text.get(), -1, -1)));
+}
+
+HANDLER(F_StringWidthExt)
+{
+    ArgText text(args, 0);
+    RValue_SetReal(&result, double(Text_Width(text.get(), OBGI32(args, 1), OBGI32(args, 2))));
+}
+
+HANDLER(F_StringHeightExt)
+{
+    ArgText text(args, 0);
+    RValue_SetReal(&result, double(Text_Height(text.get(), OBGI32(args, 1), OBGI32(args, 2))));
+}
+
+HANDLER(F_DrawText)
+{
+    const float x = OBGF(args, 0), y = OBGF(args, 1);
+    ValueText text(&args[2]);
+    Text_Draw(x, y, text.get(), -1, -1);
+}
+
+HANDLER(F_DrawTextExt)
+{
+    const float x = OBGF(args, 0), y = OBGF(args, 1);
+    ValueText text(&args[2]);
+    Text_Draw(x, y, text.get(), OBGI32(args, 3), OBGI32(args, 4));
+}
+
+HANDLER(F_DrawTextTransformed)
+{
+    const float x = OBGF(args, 0), y = OBGF(args, 1);
+    ValueText text(&args[2]);
+    Text_DrawTransformed(x, y, text.get(), -1, -1, OBGF(args, 3), OBGF(args, 4), OBGF(args, 5));
+}
+
+HANDLER(F_DrawTextExtTransformed)
+{
+    const float x = OBGF(args, 0), y = OBGF(args, 1);
+    ValueText text(&args[2]);
+    Text_DrawTransformed(x, y, text.get(), OBGI32(args, 3), OBGI32(args, 4), OBGF(args, 5), OBGF(args, 6),
+                         OBGF(args, 7));
+}
+
+HANDLER(F_DrawTextColour)
+{
+    const float x = OBGF(args, 0), y = OBGF(args, 1);
+    ValueText text(&args[2]);
+    Text_DrawColour(x, y, text.get(), -1, -1, ColourArg(args, 3), ColourArg(args, 4), ColourArg(args, 5),
+                    ColourArg(args, 6), OBGF(args, 7));
+}
+
+HANDLER(F_DrawTextTransformedColour)
+{
+    const float x = OBGF(args, 0), y = OBGF(args, 1);
+    ValueText text(&args[2]);
+    Text_DrawTransformedColour(x, y, text.get(), -1, -1, OBGF(args, 3), OBGF(args, 4), OBGF(args, 5),
+                               ColourArg(args, 6), ColourArg(args, 7), ColourArg(args, 8), ColourArg(args, 9),
+                               OBGF(args, 10));
+}
+
+HANDLER(F_DrawTextExtColour)
+{
+    const float x = OBGF(args, 0), y = OBGF(args, 1);
+    ValueText text(&args[2]);
+    Text_DrawColour(x, y, text.get(), OBGI32(args, 3), OBGI32(args, 4), ColourArg(args, 5), ColourArg(args, 6),
+                    ColourArg(args, 7), ColourArg(args, 8), OBGF(args, 9));
+}
+
+HANDLER(F_DrawTextExtTransformedColour)
+{
+    const float x = OBGF(args, 0), y = OBGF(args, 1);
+    ValueText text(&args[2]);
+    Text_DrawTransformedColour(x, y, text.get(), OBGI32(args, 3), OBGI32(args, 4), OBGF(args, 5), OBGF(args, 6),
+                               OBGF(args, 7), ColourArg(args, 8), ColourArg(args, 9), ColourArg(args, 10),
+                               ColourArg(args, 11), OBGF(args, 12));
+}
+
+// --- Sprites ------------------------------------------------------------------------
+
+void Instance_DrawSelf(CInstance* self)
+{
+    CSprite* sprite = self ? Sprite_Get(self->spriteIndex) : nullptr;
+    if (!sprite) {
+        RuntimeError_Report("Trying to draw non-existing sprite.", false);
+        return;
+    }
+    // Called from a Draw event, the instance that event draws stays the drawing instance afterwards.
+    CInstance* previous = g_DrawingInstance;
+    g_DrawingInstance = self;
+    SpriteDraw(sprite, Real_ToInt32Trunc(std::floor(double(self->imageIndex))), self->x, self->y, self->imageXScale,
+               self->imageYScale, self->imageAngle, self->imageBlend, self->imageAlpha);
+    g_DrawingInstance = previous;
+}
+
+HANDLER(F_DrawSelf) { Instance_DrawSelf(self); }
+
+HANDLER(F_DrawSprite)
+{
+    const int frame = FrameArg(self, args, 1);
+    if (CSprite* sprite = SpriteArg(args))
+        SpriteDrawSimple(sprite, frame, OBGF(args, 2), OBGF(args, 3));
+}
+
+HANDLER(F_DrawSpriteExt)
+{
+    const int frame = FrameArg(self, args, 1);
+    if (CSprite* sprite = SpriteArg(args))
+        SpriteDraw(sprite, frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), OBGF(args, 6),
+                   ColourArg(args, 7), OBGF(args, 8));
+}
+
+// The frame is passed on as it is: -1 is the last frame.
+HANDLER(F_DrawSpritePos)
+{
+    CSprite* sprite = Sprite_Get(OBGI32(args, 0));
+    if (!sprite) {
+        RuntimeError_Report("Trying to draw non-existing sprite.", false);
+        return;
+    }
+    if (RefuseNonBitmap(sprite, "draw_sprite_pos"))
+        return;
+    sprite->DrawPos(OBGI32(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), OBGF(args, 6),
+                    OBGF(args, 7), OBGF(args, 8), OBGF(args, 9), 0xFFFFFFFFu, OBGF(args, 10));
+}
+
+HANDLER(F_DrawSpriteStretched)
+{
+    const int frame = FrameArg(self, args, 1);
+    if (CSprite* sprite = SpriteArg(args))
+        sprite->DrawStretched(frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), kWhite,
+                              Draw_GetAlpha());
+}
+
+HANDLER(F_DrawSpriteStretchedExt)
+{
+    const int frame = FrameArg(self, args, 1);
+    if (CSprite* sprite = SpriteArg(args))
+        sprite->DrawStretched(frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), ColourArg(args, 6),
+                              OBGF(args, 7));
+}
+
+HANDLER(F_DrawSpritePart)
+{
+    const int frame = FrameArg(self, args, 1);
+    CSprite* sprite = SpriteArg(args);
+    if (!sprite || RefuseNonBitmap(sprite, "draw_sprite_part"))
+        return;
+    sprite->DrawPart(frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), OBGF(args, 6), OBGF(args, 7),
+                     1.0f, 1.0f, kWhite, Draw_GetAlpha());
+}
+
+HANDLER(F_DrawSpritePartExt)
+{
+    const int frame = FrameArg(self, args, 1);
+    CSprite* sprite = SpriteArg(args);
+    if (!sprite || RefuseNonBitmap(sprite, "draw_sprite_part_ext"))
+        return;
+    sprite->DrawPart(frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), OBGF(args, 6), OBGF(args, 7),
+                     OBGF(args, 8), OBGF(args, 9), ColourArg(args, 10), OBGF(args, 11));
+}
+
+HANDLER(F_DrawSpriteGeneral)
+{
+    const int frame = FrameArg(self, args, 1);
+    CSprite* sprite = SpriteArg(args);
+    if (!sprite || RefuseNonBitmap(sprite, "draw_sprite_general"))
+        return;
+    sprite->DrawGeneral(frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), OBGF(args, 6),
+                        OBGF(args, 7), OBGF(args, 8), OBGF(args, 9), OBGF(args, 10), ColourArg(args, 11),
+                        ColourArg(args, 12), ColourArg(args, 13), ColourArg(args, 14), OBGF(args, 15));
+}
+
+HANDLER(F_DrawSpriteTiled)
+{
+    const int frame = FrameArg(self, args, 1);
+    if (CSprite* sprite = SpriteArg(args)) {
+        const TilingArea area = RoomArea();
+        sprite->DrawTiled(frame, OBGF(args, 2), OBGF(args, 3), 1.0f, 1.0f, true, true, 0.0f, 0.0f, area.width,
+                          area.height, kWhite, Draw_GetAlpha());
+    }
+}
+
+HANDLER(F_DrawSpriteTiledExt)
+{
+    const int frame = FrameArg(self, args, 1);
+    if (CSprite* sprite = SpriteArg(args)) {
+        const TilingArea area = RoomArea();
+        sprite->DrawTiled(frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), true, true, 0.0f, 0.0f,
+                          area.width, area.height, ColourArg(args, 6), OBGF(args, 7));
+    }
+}
+
+// --- Backgrounds --------------------------------------------------------------------
+
+HANDLER(F_DrawBackground)
+{
+    BackgroundTarget target;
+    if (!BackgroundArg(args, &target))
+        return;
+    const float x = OBGF(args, 1), y = OBGF(args, 2);
+    if (target.sprite)
+        SpriteDrawSimple(target.sprite, 0, x, y);
+    else
+        target.background->DrawSimple(x, y);
+}
+
+HANDLER(F_DrawBackgroundExt)
+{
+    BackgroundTarget target;
+    if (!BackgroundArg(args, &target))
+        return;
+    const float x = OBGF(args, 1), y = OBGF(args, 2), xscale = OBGF(args, 3), yscale = OBGF(args, 4);
+    const float angle = OBGF(args, 5), alpha = OBGF(args, 7);
+    const uint32_t colour = ColourArg(args, 6);
+    if (target.sprite)
+        SpriteDraw(target.sprite, 0, x, y, xscale, yscale, angle, colour, alpha);
+    else
+        target.background->DrawExt(x, y, xscale, yscale, angle, colour, alpha);
+}
+
+namespace {
+void DrawBackgroundStretched(const BackgroundTarget& target, RValue* args, uint32_t colour, float alpha)
+{
+    const float x = OBGF(args, 1), y = OBGF(args, 2), w = OBGF(args, 3), h = OBGF(args, 4);
+    if (target.sprite)
+        target.sprite->DrawStretched(0, x, y, w, h, colour, alpha);
+    else
+        target.background->DrawStretched(x, y, w, h, colour, alpha);
+}
+
+void DrawBackgroundPart(const BackgroundTarget& target, RValue* args, float xscale, float yscale, uint32_t colour,
+                        float alpha)
+{
+    const float left = OBGF(args, 1), top = OBGF(args, 2), width = OBGF(args, 3), height = OBGF(args, 4);
+    const float x = OBGF(args, 5), y = OBGF(args, 6);
+    if (target.sprite)
+        target.sprite->DrawPart(0, left, top, width, height, x, y, xscale, yscale, colour, alpha);
+    else
+        target.background->DrawPart(left, top, width, height, x, y, xscale, yscale, colour, alpha);
+}
+
+void DrawBackgroundTiled(const BackgroundTarget& target, RValue* args, float xscale, float yscale, uint32_t colour,
+                         float alpha)
+{
+    const float x = OBGF(args, 1), y = OBGF(args, 2);
+    const TilingArea area = RoomArea();
+    if (target.sprite)
+        target.sprite->DrawTiled(0, x, y, xscale, yscale, true, true, 0.0f, 0.0f, area.width, area.height, colour,
+                                 alpha);
+    else
+        target.background->DrawTiled(x, y, xscale, yscale, true, true, 0.0f, 0.0f, area.width, area.height, colour,
+                                     alpha);
+}
+} // namespace
+
+HANDLER(F_DrawBackgroundStretched)
+{
+    BackgroundTarget target;
+    if (BackgroundArg(args, &target))
+        DrawBackgroundStretched(target, args, kWhite, Draw_GetAlpha());
+}
+
+HANDLER(F_DrawBackgroundStretchedExt)
+{
+    BackgroundTarget target;
+    if (BackgroundArg(args, &target))
+        DrawBackgroundStretched(target, args, ColourArg(args, 5), OBGF(args, 6));
+}
+
+HANDLER(F_DrawBackgroundPart)
+{
+    BackgroundTarget target;
+    if (BackgroundArg(args, &target))
+        DrawBackgroundPart(target, args, 1.0f, 1.0f, kWhite, Draw_GetAlpha());
+}
+
+HANDLER(F_DrawBackgroundPartExt)
+{
+    BackgroundTarget target;
+    if (BackgroundArg(args, &target))
+        DrawBackgroundPart(target, args, OBGF(args, 7), OBGF(args, 8), ColourArg(args, 9), OBGF(args, 10));
+}
+
+HANDLER(F_DrawBackgroundGeneral)
+{
+    BackgroundTarget target;
+    if (!BackgroundArg(args, &target))
+        return;
+    const float left = OBGF(args, 1), top = OBGF(args, 2), width = OBGF(args, 3), height = OBGF(args, 4);
+    const float x = OBGF(args, 5), y = OBGF(args, 6), xscale = OBGF(args, 7), yscale = OBGF(args, 8);
+    const float angle = OBGF(args, 9), alpha = OBGF(args, 14);
+    const uint32_t c1 = ColourArg(args, 10), c2 = ColourArg(args, 11), c3 = ColourArg(args, 12),
+                   c4 = ColourArg(args, 13);
+    if (target.sprite)
+        target.sprite->DrawGeneral(0, left, top, width, height, x, y, xscale, yscale, angle, c1, c2, c3, c4, alpha);
+    else
+        target.background->DrawGeneral(left, top, width, height, x, y, xscale, yscale, angle, c1, c2, c3, c4, alpha);
+}
+
+HANDLER(F_DrawBackgroundTiled)
+{
+    BackgroundTarget target;
+    if (BackgroundArg(args, &target))
+        DrawBackgroundTiled(target, args, 1.0f, 1.0f, kWhite, Draw_GetAlpha());
+}
+
+HANDLER(F_DrawBackgroundTiledExt)
+{
+    BackgroundTarget target;
+    if (BackgroundArg(args, &target))
+        DrawBackgroundTiled(target, args, OBGF(args, 3), OBGF(args, 4), ColourArg(args, 5), OBGF(args, 6));
+}

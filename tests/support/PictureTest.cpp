@@ -1,0 +1,79 @@
+#include "support/PictureTest.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "Files/Graphics/Graphics_Support.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Graphics_ImageFile.h"
+#include "Host/Window/HostWindow.h"
+#include "Platform/MemoryManager.h"
+#include "support/TestPaths.h"
+
+bool PictureTest_OpenDevice(int width, int height)
+{
+    static const bool window = [&] {
+        Host::WindowDesc desc;
+        desc.width = width;
+        desc.height = height;
+        desc.visible = false;
+        return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
+    }();
+    if (!window)
+        return false;
+    g_MainWindow.clientWidth = width; // the back buffer takes the window's size
+    g_MainWindow.clientHeight = height;
+    return GR_D3D_Init(width, height, 0);
+}
+
+std::vector<uint8_t> PictureTest_ReadScreen(int width, int height)
+{
+    int w = width, h = height;
+    uint8_t* block = GR_D3D_ReadScreenPixels(width, height, 0, 0, &w, &h);
+    std::vector<uint8_t> pixels;
+    if (block && w == width && h == height)
+        pixels.assign(block, block + size_t(width) * size_t(height) * 4);
+    MemoryManager::Free(block);
+    return pixels;
+}
+
+void PictureTest_ExpectReference(const std::string& reference, const uint8_t* bgra, int width, int height,
+                                 PictureAlpha alpha)
+{
+    const size_t count = size_t(width) * size_t(height);
+    std::vector<uint8_t> rgba(count * 4);
+    for (size_t i = 0; i < count * 4; i += 4) {
+        rgba[i] = bgra[i + 2];
+        rgba[i + 1] = bgra[i + 1];
+        rgba[i + 2] = bgra[i];
+        rgba[i + 3] = alpha == PictureAlpha::Compare ? bgra[i + 3] : 255;
+    }
+    const std::string path = std::string(TestPaths::SourceDir()) + "/" + reference;
+    const std::string written = std::string(TestPaths::BuildDir()) + "/" + reference.substr(reference.rfind('/') + 1);
+    ASSERT_TRUE(write_png_file(written.c_str(), rgba.data(), width, height)) << written;
+    if (const char* update = std::getenv("VL_WRITE_REFERENCES"); update && std::string(update) == "1")
+        ASSERT_TRUE(write_png_file(path.c_str(), rgba.data(), width, height)) << path;
+
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(file.empty()) << "no reference " << path << "; this run's picture is " << written;
+    int rw = 0, rh = 0;
+    uint8_t* expected = ImageFile_Decode(file.data(), file.size(), &rw, &rh);
+    ASSERT_NE(expected, nullptr) << path;
+    EXPECT_EQ(rw, width);
+    EXPECT_EQ(rh, height);
+    const size_t channels = alpha == PictureAlpha::Compare ? 4 : 3;
+    int differing = 0;
+    for (size_t i = 0; rw == width && rh == height && i < count; ++i)
+        if (std::memcmp(expected + i * 4, bgra + i * 4, channels) != 0 && differing++ == 0)
+            ADD_FAILURE() << reference << ": first difference at (" << i % size_t(width) << ", " << i / size_t(width)
+                          << "); this run's picture is " << written;
+    EXPECT_EQ(differing, 0) << reference;
+    MemoryManager::Free(expected);
+}

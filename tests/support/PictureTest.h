@@ -1,0 +1,26 @@
+#pragma once
+// Picture tests on the OpenGL device under a display (xvfb-run): one hidden
+// window per process, the device at its size, pixels read back from the
+// current target, and comparison with a committed reference PNG pixel by
+// pixel. Each run writes its picture into the build folder; a run with
+// VL_WRITE_REFERENCES=1 writes the references anew.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The hidden window (made by the first call in the process) and a device of
+// that size for the main window; false without a display.
+bool PictureTest_OpenDevice(int width, int height);
+
+// BGRA pixels of the top-left width x height of the current target (a bound
+// surface, else the back buffer), rows top first; empty when they cannot be read.
+std::vector<uint8_t> PictureTest_ReadScreen(int width, int height);
+
+// How the alpha channel takes part: compared, or set opaque and ignored.
+enum class PictureAlpha { Compare, Opaque };
+
+// Compares BGRA pixels with the reference PNG (a path below the source tree,
+// e.g. "tests/roomdraw/data/room.png"); a failure names the first differing
+// pixel and the picture this run wrote.
+void PictureTest_ExpectReference(const std::string& reference, const uint8_t* bgra, int width, int height,
+                                 PictureAlpha alpha);
