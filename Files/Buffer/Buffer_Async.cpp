@@ -154,20 +154,30 @@ void SetReal(RValue& result, double d)
     RValue_SetReal(&result, d);
 }
 
+// The buffer a save or load names; null after the report when there is none,
+// or after the error when the open group gathers requests of the other kind.
+IBuffer* RequestBuffer(RValue* args, const EntryList& otherKind)
+{
+    IBuffer* buffer = Buffer_Get(OBGI32(args, 0));
+    if (!buffer) {
+        RuntimeError_Report("Illegal Buffer Index", false);
+        return nullptr;
+    }
+    if (g_group.open && !otherKind.empty()) {
+        RuntimeError("mixing async save and loads in the same group");
+        return nullptr;
+    }
+    return buffer;
+}
+
 } // namespace
 
 void F_BufferSaveAsync(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     SetReal(result, -1.0);
-    IBuffer* buffer = Buffer_Get(OBGI32(args, 0));
-    if (!buffer) {
-        RuntimeError_Report("Illegal Buffer Index", false);
+    IBuffer* buffer = RequestBuffer(args, g_group.loads);
+    if (!buffer)
         return;
-    }
-    if (g_group.open && !g_group.loads.empty()) {
-        RuntimeError("mixing async save and loads in the same group");
-        return;
-    }
     ArgText name(args, 1);
     auto entry = std::make_unique<Entry>();
     entry->name = name.c_str();
@@ -186,15 +196,9 @@ void F_BufferLoadAsync(RValue& result, CInstance*, CInstance*, int, RValue* args
 {
     SetReal(result, -1.0);
     const int32_t index = OBGI32(args, 0);
-    IBuffer* buffer = Buffer_Get(index);
-    if (!buffer) {
-        RuntimeError_Report("Illegal Buffer Index", false);
+    IBuffer* buffer = RequestBuffer(args, g_group.saves);
+    if (!buffer)
         return;
-    }
-    if (g_group.open && !g_group.saves.empty()) {
-        RuntimeError("mixing async save and loads in the same group");
-        return;
-    }
     ArgText name(args, 1);
     auto entry = std::make_unique<Entry>();
     entry->name = name.c_str();
