@@ -5,6 +5,7 @@
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_ViewUpdate.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Base/UsagePing.h"
@@ -119,6 +120,17 @@ void ConnectInput()
     mouse.roomY = [](int device) { return static_cast<double>(GR_Window_DeviceMouseRoomY(device)); };
     Platform_SetMouseQueries(mouse);
 
+    g_VirtualKeyServices.guiSize = [](int* width, int* height) {
+        *width = g_GuiSettings.width;
+        *height = g_GuiSettings.height;
+    };
+    g_VirtualKeyServices.windowToGui = [](float matrix[6]) {
+        const float* m = g_GuiInverse.m;
+        const float picked[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
+        std::memcpy(matrix, picked, sizeof picked);
+    };
+    g_VirtualKeyServices.drawRectangles = Overlay_DrawWindowRectangles;
+
     g_GameStateServices.writeInput = IO_SaveState;
     g_GameStateServices.readInput = [](CGameStateStream* stream) { IO_LoadState(stream); };
 
@@ -195,6 +207,9 @@ std::vector<std::string> Runner_MissingHooks()
          g_BuiltinVariableServices.getKey != nullptr && g_BuiltinVariableServices.getKeyboardString != nullptr},
         {"input state of saved games", g_GameStateServices.writeInput != nullptr && g_GameStateServices.readInput != nullptr},
         {"joysticks of the legacy joystick events", g_DispatchInput.joystickRead != nullptr},
+        {"drawing of the virtual buttons",
+         g_VirtualKeyServices.guiSize != nullptr && g_VirtualKeyServices.windowToGui != nullptr &&
+             g_VirtualKeyServices.drawRectangles != nullptr},
         {"sprite facts of instances", g_InstanceServices.spriteFacts != nullptr},
         {"cameras of the container reader", g_GameDataHooks.resetCameras != nullptr},
         {"cameras of saved games", g_GameStateServices.writeCameras != nullptr && g_GameStateServices.readCameras != nullptr},
