@@ -5,7 +5,8 @@
 // anything outside the text and the structure; a text that is taken is then
 // used by the built-ins as a game would (sizes, searches, sorts, iteration,
 // sums, copies) and must write a text that reads back to the same text (for a
-// map, to the same pairs).
+// map, to the same pairs). A few steps of a running game follow while the
+// structure lives.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Files/Function/Function_Data_Structures.h"
+#include "SaveLoadFuzzGame.h"
 #include "fuzz/FuzzBuiltinCalls.h"
 
 namespace {
@@ -40,15 +42,7 @@ void Exercise(const std::string& kind, double id)
         Discard(Call("ds_list_add", {Number(id), Text("x")}));
         Discard(Call("ds_list_delete", {Number(id), Number(0)}));
     } else if (kind == "map") {
-        RValue key = Call("ds_map_find_first", {Number(id)});
-        for (int i = 0; i < 8 && RValue_Kind(&key) != KIND_UNDEFINED; ++i) {
-            RValue copy;
-            RValue_Copy(&copy, &key);
-            Discard(Call("ds_map_find_value", {Number(id), copy}));
-            RValue next = Call("ds_map_find_next", {Number(id), key});
-            key = next;
-        }
-        RValue_Free(&key);
+        WalkMap(id, 8);
         Discard(Call("ds_map_set", {Number(id), Text("k"), Number(2)}));
     } else if (kind == "grid") {
         Discard(Call("ds_grid_get_sum", {Number(id), Number(0), Number(0), Number(3), Number(3)}));
@@ -77,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = false;
     if (!ready) {
+        savefuzz::Running();
         Quieten();
         InitDSFunctions();
         ready = true;
@@ -124,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Discard(Call("ds_" + kind + "_destroy", {Number(again)}));
         Exercise(kind, id);
+        savefuzz::PlaySteps(2);
     }
     Discard(Call("ds_" + kind + "_destroy", {Number(id)}));
     Ds_FreeAll();

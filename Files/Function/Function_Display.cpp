@@ -48,7 +48,7 @@ void SaveScreenRect(const char* fileName, int x, int y, int width, int height)
         std::swap(pixels[i * 4], pixels[i * 4 + 2]);
         pixels[i * 4 + 3] = 255;
     }
-    write_png_save_file(fileName, pixels, readWidth, readHeight);
+    write_png_file(fileName, pixels, readWidth, readHeight);
     MemoryManager::Free(pixels);
 }
 

@@ -60,7 +60,7 @@ void SaveSurfaceRect(int id, const char* fileName, int x, int y, int width, int 
     if (!pixels)
         return;
     SwapRedBlue(pixels, size_t(width) * size_t(height));
-    write_png_save_file(fileName, pixels, width, height);
+    write_png_file(fileName, pixels, width, height);
     MemoryManager::Free(pixels);
 }
 

@@ -2,9 +2,8 @@
 
 #include <cmath>
 #include <csetjmp>
-#include <cstdio>
 #include <png.h>
-#include <vector>
+#include <string>
 
 #include "Files/Base/Console.h"
 #include "Files/IO/LoadSave.h"
@@ -12,20 +11,23 @@
 
 namespace {
 
-void PNG_WriteToMemory(png_structp png, png_bytep data, png_size_t length)
+void PNG_Append(png_structp png, png_bytep data, png_size_t length)
 {
-    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    bytes->insert(bytes->end(), data, data + length);
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
 }
 
 void PNG_NoFlush(png_structp) {}
 void PNG_Silent(png_structp, png_const_charp) {}
 void PNG_ErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-// The PNG file's bytes for the pixels; false (with the failing stage on the
-// debug console) when libpng refuses.
-bool EncodePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t>* bytes)
+} // namespace
+
+bool PNG_EncodeRGBA(const uint8_t* pixels, int width, int height, std::vector<uint8_t>* out)
 {
+    out->clear();
+    if (!pixels || width <= 0 || height <= 0)
+        return false;
     volatile bool result = true;
     png_bytep* volatile rows = nullptr;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PNG_ErrorExit, PNG_Silent);
@@ -43,7 +45,7 @@ bool EncodePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t
         result = false;
     } else {
         stage = "[write_png_file] Error during init_io\n";
-        png_set_write_fn(png, bytes, PNG_WriteToMemory, PNG_NoFlush);
+        png_set_write_fn(png, out, PNG_Append, PNG_NoFlush);
         stage = "[write_png_file] Error during writing header\n";
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -62,28 +64,14 @@ bool EncodePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t
     return result;
 }
 
-} // namespace
-
 bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int height)
 {
-    if (!fileName || !pixels || width <= 0 || height <= 0)
+    // The name goes into the save area by the write rule, missing folders on the way made.
+    const std::string path = LoadSave_MakeSavePath(fileName);
+    if (path.empty())
         return false;
-    FILE* file = std::fopen(fileName, "wb");
-    if (!file)
-        return false;
-    std::vector<uint8_t> bytes;
-    bool result = EncodePng(pixels, width, height, &bytes) && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0)
-        result = false;
-    return result;
-}
-
-bool write_png_save_file(const char* fileName, const uint8_t* pixels, int width, int height)
-{
-    if (!fileName || !pixels || width <= 0 || height <= 0)
-        return false;
-    std::vector<uint8_t> bytes;
-    return EncodePng(pixels, width, height, &bytes) && LoadSave_WriteSaveFile(fileName, bytes.data(), bytes.size());
+    std::vector<uint8_t> file;
+    return PNG_EncodeRGBA(pixels, width, height, &file) && LoadSave_WriteFile(path, file.data(), file.size(), nullptr);
 }
 
 int32_t Colour_AlphaToByte(float alpha)

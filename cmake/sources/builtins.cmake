@@ -3,6 +3,7 @@
 vl_add_subsystem(builtins
   Files/Base/UTF8.cpp
   Files/Function/Function_Data_Structures.cpp
+  Files/Function/Function_DsSecure.cpp
   Files/Function/Function_Math.cpp
   Files/Function/Function_MathArray.cpp
   Files/Function/Function_MathString.cpp
@@ -20,5 +21,5 @@ if(VL_FUZZ)
   add_executable(fuzz_ds_text ${PROJECT_SOURCE_DIR}/fuzz/DsTextFuzz.cpp)
   target_compile_options(fuzz_ds_text PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_ds_text PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(fuzz_ds_text PRIVATE vl_engine)
+  target_link_libraries(fuzz_ds_text PRIVATE vl_engine vlpack_lib)
 endif()
