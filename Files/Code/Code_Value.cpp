@@ -354,6 +354,45 @@ RefArray* RefArray_Copy(RefArray* array, RValue* writer)
     return copy;
 }
 
+namespace {
+
+// Makes the result a new array of one row of count zeroed slots and returns them
+// (null for none).
+RValue* MakeOneRowArray(RValue* result, int32_t count)
+{
+    RValue_Release(result);
+    result->flags = 0;
+    result->kind = KIND_ARRAY;
+    RefArray* array = result->pRefArray = RefArray_Create(result);
+    array->rows = GrowBlock<RefArrayRow>(nullptr, 0, 1);
+    array->rowCount = 1;
+    if (count <= 0)
+        return nullptr;
+    array->rows[0].values = GrowBlock<RValue>(nullptr, 0, count);
+    array->rows[0].length = count;
+    return array->rows[0].values;
+}
+
+} // namespace
+
+void RValue_MakeRealArray(RValue* result, int32_t count, const double* reals)
+{
+    RValue* values = MakeOneRowArray(result, count);
+    for (int32_t i = 0; i < count; ++i)
+        RValue_SetReal(&values[i], reals[i]);
+}
+
+void RValue_MakeMixedArray(RValue* result, int32_t count, const RealOrText* elements)
+{
+    RValue* values = MakeOneRowArray(result, count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (elements[i].text)
+            RValue_CreateString(&values[i], elements[i].text);
+        else
+            RValue_SetReal(&values[i], elements[i].real);
+    }
+}
+
 RValue* Array_ElementForRead(RValue* v, int32_t index)
 {
     if (RValue_Kind(v) != KIND_ARRAY || v->pRefArray == nullptr) {

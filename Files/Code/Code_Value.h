@@ -90,6 +90,14 @@ inline void RValue_SetBool(RValue* v, bool b)
     v->flags = 0;
     v->kind = KIND_BOOL;
 }
+// A pointer value (kind pointer, not owned) holding p: texture values and the like.
+inline void RValue_SetPointer(RValue* v, intptr_t p)
+{
+    v->v64 = 0;
+    v->ptr = reinterpret_cast<void*>(p);
+    v->flags = 0;
+    v->kind = KIND_PTR;
+}
 
 // Float to integer truncation toward zero. Values outside the target range
 // (NaN and the infinities included) give the integer-indefinite value
@@ -203,6 +211,16 @@ void Array_SetValue(RValue* variable, const RValue* source, int32_t index);
 bool RValue_GetIndexed(RValue* out, RValue* source, int32_t index);
 // Assigns the source to the variable (or to one element of it).
 void RValue_SetIndexed(RValue* variable, const RValue* source, int32_t index);
+
+// One-row results of built-ins: the result becomes a new array (owned by it)
+// of one row of count elements, each the number reals[i]; in the mixed form an
+// element with a text is a string copy of it, else the number.
+void RValue_MakeRealArray(RValue* result, int32_t count, const double* reals);
+struct RealOrText {
+    double real;
+    const char* text; // null: the element is the number
+};
+void RValue_MakeMixedArray(RValue* result, int32_t count, const RealOrText* elements);
 
 // --- Values ------------------------------------------------------------------
 

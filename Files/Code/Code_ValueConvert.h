@@ -68,6 +68,9 @@ void Text_AppendGrowing(char** cursor, char** start, size_t* capacity, const cha
 void RValue_AppendAsText(char** cursor, char** start, size_t* capacity, const RValue* v);
 // A new memory-manager text holding the value's text form.
 char* RValue_TextForm(const RValue* v);
+// The same, built in a block of initialSize bytes (grown as needed) that is
+// then re-sized to the text; stored in *text. The caller frees it.
+void Text_FromValue(const RValue* v, size_t initialSize, char** text);
 
 // --- Serialisation ---------------------------------------------------------------
 // The typed data values are saved through, with the byte layouts of the byte

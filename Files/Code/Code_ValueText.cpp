@@ -177,11 +177,19 @@ void RValue_AppendAsText(char** cursor, char** start, size_t* capacity, const RV
     }
 }
 
-char* RValue_TextForm(const RValue* v)
+void Text_FromValue(const RValue* v, size_t initialSize, char** text)
 {
-    size_t capacity = 16;
-    char* start = static_cast<char*>(MemoryManager::Alloc(16, "Files/Code/Code_Main", __LINE__, true));
+    size_t capacity = initialSize > 0 ? initialSize : 1;
+    char* start = static_cast<char*>(MemoryManager::Alloc(capacity, "Files/Code/Code_Main", __LINE__, true));
     char* cursor = start;
     RValue_AppendAsText(&cursor, &start, &capacity, v);
-    return start;
+    const size_t length = size_t(cursor - start);
+    *text = static_cast<char*>(MemoryManager::ReAlloc(start, length + 1, "Files/Code/Code_Main", __LINE__));
+}
+
+char* RValue_TextForm(const RValue* v)
+{
+    char* text = nullptr;
+    Text_FromValue(v, 16, &text);
+    return text;
 }

@@ -14,19 +14,6 @@ namespace {
 
 #define HANDLER(name) void name(RValue& result, CInstance*, CInstance*, [[maybe_unused]] int argc, RValue* args)
 
-void MakeRealArray(RValue& result, const std::vector<double>& values)
-{
-    RValue_Release(&result);
-    result.flags = 0;
-    result.kind = KIND_ARRAY;
-    result.pRefArray = RefArray_Create(&result);
-    for (size_t i = values.size(); i-- > 0;) {
-        RValue element;
-        RValue_SetReal(&element, values[i]);
-        Array_SetValue(&result, &element, int32_t(i));
-    }
-}
-
 // The tile named by the first argument, or null after the report.
 RoomTile* FindTileOrReport(RValue* args)
 {
@@ -140,7 +127,7 @@ HANDLER(F_TileGetIds)
     }
     std::vector<double> ids;
     for (int i = 0; i < room->TileCount(); ++i) ids.push_back(room->Tile(i).id);
-    MakeRealArray(result, ids);
+    RValue_MakeRealArray(&result, int32_t(ids.size()), ids.data());
 }
 
 HANDLER(F_TileGetIdsAtDepth)
@@ -152,7 +139,7 @@ HANDLER(F_TileGetIdsAtDepth)
     for (int i = 0; i < room->TileCount(); ++i)
         if (room->Tile(i).depth == depth) ids.push_back(room->Tile(i).id);
     if (ids.empty()) ids.push_back(0);
-    MakeRealArray(result, ids);
+    RValue_MakeRealArray(&result, int32_t(ids.size()), ids.data());
 }
 
 HANDLER(F_TileAdd)

@@ -4,32 +4,28 @@
 #include <csetjmp>
 #include <cstdio>
 #include <png.h>
+#include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
 
-void PNG_WriteToFile(png_structp png, png_bytep data, png_size_t length)
+void PNG_WriteToMemory(png_structp png, png_bytep data, png_size_t length)
 {
-    auto* file = static_cast<FILE*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, file) != length)
-        png_error(png, "write failed");
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
 }
 
 void PNG_NoFlush(png_structp) {}
 void PNG_Silent(png_structp, png_const_charp) {}
 void PNG_ErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-} // namespace
-
-bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int height)
+// The PNG file's bytes for the pixels; false (with the failing stage on the
+// debug console) when libpng refuses.
+bool EncodePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t>* bytes)
 {
-    if (!fileName || !pixels || width <= 0 || height <= 0)
-        return false;
-    FILE* file = std::fopen(fileName, "wb");
-    if (!file)
-        return false;
     volatile bool result = true;
     png_bytep* volatile rows = nullptr;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PNG_ErrorExit, PNG_Silent);
@@ -47,7 +43,7 @@ bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int 
         result = false;
     } else {
         stage = "[write_png_file] Error during init_io\n";
-        png_set_write_fn(png, file, PNG_WriteToFile, PNG_NoFlush);
+        png_set_write_fn(png, bytes, PNG_WriteToMemory, PNG_NoFlush);
         stage = "[write_png_file] Error during writing header\n";
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -63,9 +59,31 @@ bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int 
     MemoryManager::Free(rows);
     if (png)
         png_destroy_write_struct(&png, info ? &info : nullptr);
+    return result;
+}
+
+} // namespace
+
+bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int height)
+{
+    if (!fileName || !pixels || width <= 0 || height <= 0)
+        return false;
+    FILE* file = std::fopen(fileName, "wb");
+    if (!file)
+        return false;
+    std::vector<uint8_t> bytes;
+    bool result = EncodePng(pixels, width, height, &bytes) && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0)
         result = false;
     return result;
+}
+
+bool write_png_save_file(const char* fileName, const uint8_t* pixels, int width, int height)
+{
+    if (!fileName || !pixels || width <= 0 || height <= 0)
+        return false;
+    std::vector<uint8_t> bytes;
+    return EncodePng(pixels, width, height, &bytes) && LoadSave_WriteSaveFile(fileName, bytes.data(), bytes.size());
 }
 
 int32_t Colour_AlphaToByte(float alpha)

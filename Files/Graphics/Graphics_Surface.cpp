@@ -260,6 +260,12 @@ void Surface_SetApplicationSurface(int id)
     g_s.applicationHeight = record ? record->height : -1;
 }
 
+void Surface_SetApplicationSize(int width, int height)
+{
+    g_s.applicationWidth = width;
+    g_s.applicationHeight = height;
+}
+
 bool Surface_Draw(int id, float x, float y)
 {
     const SurfaceRecord* record = Map().Find(id);

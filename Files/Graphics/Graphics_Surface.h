@@ -51,6 +51,9 @@ void Surface_FreeAll();
 
 int Surface_GetApplicationSurface();
 void Surface_SetApplicationSurface(int id);
+// The application surface's requested size (what Surface_GetWidth/Height give
+// for its id) before room drawing re-creates it at that size.
+void Surface_SetApplicationSize(int width, int height);
 
 bool Surface_Draw(int id, float x, float y);
 bool Surface_DrawExt(int id, float x, float y, float xScale, float yScale, float degrees, uint32_t colour, float alpha);

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
 std::vector<TextureRecord*> s_textures;
+bool s_surfaceDepth = true; // surface_depth_disable turns it off
 std::vector<EmbeddedImage> s_embedded;
 // Texture-page entry handles: handle - TextureHandle_First indexes s_entries.
 std::vector<const uint8_t*> s_entries;
@@ -55,11 +57,15 @@ int FromNative(NativeTexture* native, int width, int height, int reportedWidth, 
 }
 } // namespace
 
+void GR_Texture_SetSurfaceDepth(bool on) { s_surfaceDepth = on; }
+bool GR_Texture_GetSurfaceDepth() { return s_surfaceDepth; }
+
 int GR_Texture_Create(int width, int height, bool renderTarget, bool depth, int kind)
 {
     uint32_t options = 0;
     if (renderTarget)
-        options = NativeTexture_RenderTarget | NativeTexture_SurfaceDepth | (depth ? uint32_t(NativeTexture_DepthBuffer) : 0u);
+        options = NativeTexture_RenderTarget | (s_surfaceDepth ? uint32_t(NativeTexture_SurfaceDepth) : 0u) |
+                  (depth ? uint32_t(NativeTexture_DepthBuffer) : 0u);
     int32_t format = kind == 1 || kind == 2 ? SurfaceKindFormat[kind] : int32_t(TexFormat_ARGB);
     NativeTexture* native = GR_NativeTexture_Create(width, height, 1, options, format);
     return FromNative(native, width, height, native ? native->width : 1, native ? native->height : 1);
@@ -218,6 +224,35 @@ void TextureHandle_Forget(const uint8_t* entry)
         return;
     s_entries[found->second] = nullptr;
     s_entryIndex.erase(found);
+}
+
+bool TextureHandle_IsTextureId(int64_t value)
+{
+    return value == -1 || uint32_t(value) <= uint32_t(GR_Texture_Count());
+}
+
+bool TextureHandle_GetUvs(int64_t value, double uvs[8])
+{
+    if (TextureHandle_IsTextureId(value)) {
+        const double whole[8] = {0, 0, 1, 1, 0, 0, 1, 1};
+        std::memcpy(uvs, whole, sizeof whole);
+        return true;
+    }
+    const auto* entry = reinterpret_cast<const TexturePageEntry*>(TextureHandle_ToEntry(value));
+    const NativeTexture* page = entry ? GR_Texture_GetNative(entry->textureId) : nullptr;
+    if (!page || page->width <= 0 || page->height <= 0)
+        return false;
+    // Single-precision reciprocals, products in double precision.
+    const double iw = float(1.0f / float(page->width)), ih = float(1.0f / float(page->height));
+    uvs[0] = entry->x * iw;
+    uvs[1] = entry->y * ih;
+    uvs[2] = (entry->x + entry->cropWidth) * iw;
+    uvs[3] = (entry->y + entry->cropHeight) * ih;
+    uvs[4] = entry->xOffset;
+    uvs[5] = entry->yOffset;
+    uvs[6] = double(entry->width) / double(entry->originalWidth);
+    uvs[7] = double(entry->height) / double(entry->originalHeight);
+    return true;
 }
 
 bool EmbeddedImages_Load(const GameChunk& chunk)

@@ -26,6 +26,10 @@ struct TextureRecord {
 // Texture kinds of GR_Texture_Create: 0 32-bit ARGB; 1 and 2 the surface
 // kinds with format codes 12 and 13.
 int GR_Texture_Create(int width, int height, bool renderTarget, bool depth, int kind);
+// The surface depth setting (on at start; surface_depth_disable): while on,
+// render targets are created with the surface-depth option.
+void GR_Texture_SetSurfaceDepth(bool on);
+bool GR_Texture_GetSurfaceDepth();
 int GR_Texture_AddNative(NativeTexture* native, int width, int height);
 // byteSize == width * height * 4: 32-bit pixels (blue, green, red, alpha);
 // any other size: an image file or "RAW " block.
@@ -62,6 +66,15 @@ int64_t TextureHandle_FromEntry(const uint8_t* entry);
 const uint8_t* TextureHandle_ToEntry(int64_t handle);
 // An entry about to be freed (run-time sprites and fonts) stops resolving.
 void TextureHandle_Forget(const uint8_t* entry);
+// The test every consumer of a script's texture value applies: -1, or a value
+// not above the texture table's size when both are read as unsigned 32-bit
+// numbers, is a texture id; anything else is an entry handle.
+bool TextureHandle_IsTextureId(int64_t value);
+// The texture coordinates of a texture value: left, top, right and bottom on
+// the page, then the entry's x and y offset, width / original width and
+// height / original height; [0, 0, 1, 1, 0, 0, 1, 1] for a texture id. False
+// for a handle that names no entry or an entry whose page has no size.
+bool TextureHandle_GetUvs(int64_t value, double uvs[8]);
 
 // EMBI: version 1, count, {name, texture-page entry} pairs. False (table
 // empty) for another version.

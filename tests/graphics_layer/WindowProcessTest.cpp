@@ -1,5 +1,6 @@
 // The real runner's window under a display: a resize through the countdown
-// and one device reset, full screen and back, and the close button.
+// and one device reset, full screen and back, and the close button; the game
+// asks through the window_* built-ins.
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
@@ -35,7 +36,7 @@ TEST(WindowProcess, ResizesGoesFullScreenAndBackAndClosesCleanly)
 
     const size_t start = out.find("client 640x480\ncountdown 10\n");
     const size_t resized = out.find("resized client 800x600\n");
-    const size_t full = out.find("full screen on 1280x1024\n");
+    const size_t full = out.find("full screen 1 on 1280x1024\n");
     const size_t windowed = out.find("windowed client 800x600 back buffer 800x600\n");
     ASSERT_NE(start, std::string::npos) << out;
     ASSERT_NE(resized, std::string::npos) << out;
