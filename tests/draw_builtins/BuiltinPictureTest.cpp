@@ -101,12 +101,7 @@ protected:
         ASSERT_TRUE(PictureTest_OpenDevice(kWidth, kHeight)) << "no display: run under xvfb-run";
         ASSERT_TRUE(GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize));
     }
-    static void TearDownTestSuite()
-    {
-        Surface_FreeAll();
-        GR_Texture_DeleteAll();
-        GR_D3D_Shutdown();
-    }
+    static void TearDownTestSuite() { PictureTest_CloseDevice(); }
     void TearDown() override
     {
         harness.End();
