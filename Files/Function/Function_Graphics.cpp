@@ -5,8 +5,14 @@
 #include "Files/Function/Function_Graphics.h"
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Function/Function_GraphicsHandlers.h"
 #include "Files/Function/Function_NotBuilt.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Text.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Sprite/Sprite_Draw.h"
+#include "Files/Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -309,3 +315,20 @@ void Function_Graphics_Init()
     for (const GraphicsBuiltin& row : kAfterTiles)
         Register(row);
 }
+
+void Direct_draw_set_font(int font) { Text_SetFont(font); }
+void Direct_draw_set_halign(int alignment) { Text_SetHAlign(alignment); }
+void Direct_draw_set_valign(int alignment) { Text_SetVAlign(alignment); }
+
+void Direct_draw_sprite_ext(CInstance* self, int sprite, int frame, float x, float y, float xscale, float yscale,
+                            float angle, int colour, float alpha)
+{
+    CSprite* drawn = Sprite_Get(sprite);
+    if (!drawn)
+        return;
+    if (frame < 0)
+        frame = self ? Real_ToInt32Trunc(self->imageIndex) : 0;
+    SpriteDraw(drawn, frame, x, y, xscale, yscale, angle, uint32_t(colour), alpha);
+}
+
+bool Direct_surface_set_target(int surface) { return Surface_SetTarget(0, surface); }

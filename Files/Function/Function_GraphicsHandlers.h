@@ -4,8 +4,7 @@
 // and defines one with the built-in signature.
 #include "Files/Code/Code_Function.h"
 
-#define GRAPHICS_HANDLER(name) \
-    void name(RValue& result, CInstance* self, CInstance* other, [[maybe_unused]] int argc, RValue* args)
+#define GRAPHICS_HANDLER(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
 // Display and window (Function_Display.cpp).
 GRAPHICS_HANDLER(F_DisplayGetWidth);

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <png.h>
 #include <string>
 #include <vector>
 
+#include "support/PictureTest.h"
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
@@ -26,17 +26,7 @@ struct Png {
 Png ReadPng(const fs::path& path)
 {
     Png png;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return png;
-    image.format = PNG_FORMAT_RGBA;
-    png.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr))
-        return Png();
-    png.width = int(image.width);
-    png.height = int(image.height);
+    png.rgba = PictureTest_ReadPng(path.string(), &png.width, &png.height);
     return png;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <png.h>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,15 @@
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
-#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Runner/GameFile.h"
-#include "Host/Window/HostWindow.h"
 #include "support/BuiltinHarness.h"
+#include "support/PictureTest.h"
 #include "support/TestPaths.h"
 
 using namespace harness;
@@ -32,22 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int Width = 160, Height = 120;
-
-std::vector<uint8_t> ReadPngRgba(const fs::path& path, int* width, int* height)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    *width = int(image.width);
-    *height = int(image.height);
-    return pixels;
-}
 
 std::vector<double> ArrayReals(const RValue& v)
 {
@@ -62,21 +45,7 @@ std::vector<double> ArrayReals(const RValue& v)
 
 class SurfaceBuiltinsTest : public ::testing::Test {
 protected:
-    // One hidden window and device for the whole program.
-    static void SetUpTestSuite()
-    {
-        static bool window = [] {
-            Host::WindowDesc desc;
-            desc.width = Width;
-            desc.height = Height;
-            desc.visible = false;
-            return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
-        }();
-        ASSERT_TRUE(window) << "no display: run under xvfb-run";
-        g_MainWindow.clientWidth = Width;
-        g_MainWindow.clientHeight = Height;
-        ASSERT_TRUE(GR_D3D_Init(Width, Height, 0));
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(PictureTest_OpenDevice(Width, Height)) << "no display: run under xvfb-run"; }
     static void TearDownTestSuite() { GR_D3D_Shutdown(); }
 
     void SetUp() override
@@ -198,7 +167,7 @@ TEST_F(SurfaceBuiltinsTest, SavesKeepAlphaAndGoThroughTheSaveArea)
     const int id = Filled(6, 4, 0x800000FFu); // red at half alpha
     EXPECT_TRUE(h.Call("surface_save", {Num(id), Str("shots/whole.png")}).Quiet());
     int width = 0, height = 0;
-    std::vector<uint8_t> whole = ReadPngRgba(m_save + "shots/whole.png", &width, &height);
+    std::vector<uint8_t> whole = PictureTest_ReadPng(m_save + "shots/whole.png", &width, &height);
     ASSERT_EQ(width, 6);
     ASSERT_EQ(height, 4);
     for (size_t i = 0; i < whole.size(); i += 4)
@@ -207,7 +176,7 @@ TEST_F(SurfaceBuiltinsTest, SavesKeepAlphaAndGoThroughTheSaveArea)
 
     // A part reaching past the surface has the requested size, transparent black outside.
     h.Call("surface_save_part", {Num(id), Str("part.png"), Num(4), Num(2), Num(5), Num(3)});
-    std::vector<uint8_t> part = ReadPngRgba(m_save + "part.png", &width, &height);
+    std::vector<uint8_t> part = PictureTest_ReadPng(m_save + "part.png", &width, &height);
     ASSERT_EQ(width, 5);
     ASSERT_EQ(height, 3);
     for (int y = 0; y < 3; ++y)
@@ -321,7 +290,7 @@ TEST_F(SurfaceBuiltinsTest, ScreenPartsAreClippedToTheScreen)
     Draw_Rectangle(0, 0, 9, 9, false);
     h.Call("screen_save_part", {Str("left.png"), Num(-10), Num(0), Num(30), Num(5)});
     int width = 0, height = 0;
-    std::vector<uint8_t> left = ReadPngRgba(m_save + "left.png", &width, &height);
+    std::vector<uint8_t> left = PictureTest_ReadPng(m_save + "left.png", &width, &height);
     EXPECT_EQ(width, 20);
     EXPECT_EQ(height, 5);
     ASSERT_FALSE(left.empty());
@@ -329,11 +298,11 @@ TEST_F(SurfaceBuiltinsTest, ScreenPartsAreClippedToTheScreen)
     h.Call("screen_save_part", {Str("none.png"), Num(-10), Num(0), Num(10), Num(5)});
     EXPECT_FALSE(fs::exists(m_save + "none.png"));
     h.Call("screen_save_part", {Str("corner.png"), Num(Width - 4), Num(Height - 3), Num(50), Num(50)});
-    ReadPngRgba(m_save + "corner.png", &width, &height);
+    PictureTest_ReadPng(m_save + "corner.png", &width, &height);
     EXPECT_EQ(width, 4);
     EXPECT_EQ(height, 3);
     h.Call("screen_save", {Str("whole.png")});
-    std::vector<uint8_t> whole = ReadPngRgba(m_save + "whole.png", &width, &height);
+    std::vector<uint8_t> whole = PictureTest_ReadPng(m_save + "whole.png", &width, &height);
     EXPECT_EQ(width, Width);
     EXPECT_EQ(height, Height);
     for (size_t i = 3; i < whole.size(); i += 4)
@@ -363,6 +332,29 @@ TEST_F(SurfaceBuiltinsTest, WrongArgumentKindsNameTheBuiltinAndArgument)
         ASSERT_FALSE(call.fatal.empty()) << c.name;
         EXPECT_EQ(call.fatal.front(), c.message);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SurfaceBuiltinsTest, TypedEntryPointsDoTheBuiltinsWork)
+{
+    const int id = Filled(8, 8, 0xFF000000u);
+    EXPECT_TRUE(Direct_surface_set_target(id));
+    EXPECT_EQ(Surface_GetTarget(0), id);
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_FALSE(Direct_surface_set_target(id + 1000));
+    EXPECT_EQ(Surface_StackCount(), 0);
+
+    const TextState before = g_TextState;
+    Direct_draw_set_halign(1);
+    Direct_draw_set_valign(2);
+    EXPECT_EQ(g_TextState.halign, 1);
+    EXPECT_EQ(g_TextState.valign, 2);
+    g_TextState = before;
+    // A sprite that does not exist draws nothing and does not fail.
+    Direct_draw_sprite_ext(nullptr, 12345, -1, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 #include "Files/Runner/CommandLine.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
+#include "support/PictureTest.h"
 #include "support/TestPaths.h"
 
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <string>
 #include <vector>
 
@@ -34,22 +34,6 @@ uint8_t* FakeReader(int width, int height, int, int, int* outWidth, int* outHeig
     *outWidth = 3;
     *outHeight = 2;
     return block;
-}
-
-std::vector<uint8_t> ReadPng(const fs::path& path, int* width, int* height)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    return pixels;
 }
 
 class ScreenSaveTest : public ::testing::Test {
@@ -100,7 +84,7 @@ TEST_F(ScreenSaveTest, BackBufferAtTheWindowSizeBecomesAnRgbaPng)
     EXPECT_EQ(g_askedHeight, 200);
     EXPECT_EQ(LastError(), "");
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels = ReadPng(file, &width, &height);
+    std::vector<uint8_t> pixels = PictureTest_ReadPng(file.string(), &width, &height);
     ASSERT_EQ(pixels.size(), 24u);
     EXPECT_EQ(width, 3);
     EXPECT_EQ(height, 2);
@@ -120,7 +104,7 @@ TEST_F(ScreenSaveTest, PngWriterRefusesWhatItCannotWrite)
     EXPECT_FALSE(write_png_file(nullptr, pixel, 1, 1));
     EXPECT_TRUE(write_png_file((dir / "one.png").c_str(), pixel, 1, 1));
     int width = 0, height = 0;
-    EXPECT_EQ(ReadPng(dir / "one.png", &width, &height), std::vector<uint8_t>(pixel, pixel + 4));
+    EXPECT_EQ(PictureTest_ReadPng((dir / "one.png").string(), &width, &height), std::vector<uint8_t>(pixel, pixel + 4));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <png.h>
 
 #include <gtest/gtest.h>
 
@@ -86,4 +87,20 @@ void PictureTest_ExpectReference(const std::string& reference, const uint8_t* bg
                           << "); this run's picture is " << written;
     EXPECT_EQ(differing, 0) << reference;
     MemoryManager::Free(expected);
+}
+
+std::vector<uint8_t> PictureTest_ReadPng(const std::string& path, int* width, int* height)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return {};
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return pixels;
 }

@@ -27,3 +27,7 @@ enum class PictureAlpha { Compare, Opaque };
 // pixel and the picture this run wrote.
 void PictureTest_ExpectReference(const std::string& reference, const uint8_t* bgra, int width, int height,
                                  PictureAlpha alpha);
+
+// The RGBA bytes of a PNG file (rows top first) and its size; empty when it
+// cannot be read.
+std::vector<uint8_t> PictureTest_ReadPng(const std::string& path, int* width, int* height);
