@@ -8,7 +8,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
-#include "Files/Function/Function_GraphicsDraw.h"
+#include "Files/Function/Function_GraphicsHandlers.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Window.h"
@@ -17,8 +17,6 @@
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "Platform/MemoryManager.h"
-
-#define HANDLER(name) void name(RValue& result, [[maybe_unused]] CInstance* self, CInstance*, int, RValue* args)
 
 namespace {
 
@@ -52,20 +50,20 @@ uint32_t PixelAt(float x, float y)
 
 // --- Colour and alpha ------------------------------------------------------------
 
-HANDLER(F_DrawGetPixelExt) { RValue_SetReal(&result, double(PixelAt(OBGF(args, 0), OBGF(args, 1)))); }
-HANDLER(F_DrawGetPixel) { RValue_SetReal(&result, double(PixelAt(OBGF(args, 0), OBGF(args, 1)) & 0xFFFFFFu)); }
-HANDLER(F_DrawSetColour) { Draw_SetColour(ColourArg(args, 0)); }
-HANDLER(F_DrawSetAlpha) { Draw_SetAlpha(OBGF(args, 0)); }
-HANDLER(F_DrawGetColour) { RValue_SetReal(&result, double(Draw_GetColour() & 0xFFFFFFu)); }
-HANDLER(F_DrawGetAlpha) { RValue_SetReal(&result, double(Draw_GetAlpha())); }
+GRAPHICS_HANDLER(F_DrawGetPixelExt) { RValue_SetReal(&result, double(PixelAt(OBGF(args, 0), OBGF(args, 1)))); }
+GRAPHICS_HANDLER(F_DrawGetPixel) { RValue_SetReal(&result, double(PixelAt(OBGF(args, 0), OBGF(args, 1)) & 0xFFFFFFu)); }
+GRAPHICS_HANDLER(F_DrawSetColour) { Draw_SetColour(ColourArg(args, 0)); }
+GRAPHICS_HANDLER(F_DrawSetAlpha) { Draw_SetAlpha(OBGF(args, 0)); }
+GRAPHICS_HANDLER(F_DrawGetColour) { RValue_SetReal(&result, double(Draw_GetColour() & 0xFFFFFFu)); }
+GRAPHICS_HANDLER(F_DrawGetAlpha) { RValue_SetReal(&result, double(Draw_GetAlpha())); }
 
-HANDLER(F_MakeColour)
+GRAPHICS_HANDLER(F_MakeColour)
 {
     const int64_t red = OBGI32(args, 0), green = OBGI32(args, 1), blue = OBGI32(args, 2);
     RValue_SetReal(&result, double(int32_t(uint32_t(red + green * 256 + blue * 65536))));
 }
 
-HANDLER(F_MakeColourHSV)
+GRAPHICS_HANDLER(F_MakeColourHSV)
 {
     uint8_t hsv[3];
     Colour_MakeHSV(hsv, OBGI32(args, 0) & 0xFF, OBGI32(args, 1) & 0xFF, OBGI32(args, 2) & 0xFF);
@@ -73,9 +71,9 @@ HANDLER(F_MakeColourHSV)
 }
 
 // Channels by signed division: a negative colour gives negative channels.
-HANDLER(F_ColourGetRed) { RValue_SetReal(&result, double(OBGI32(args, 0) % 256)); }
-HANDLER(F_ColourGetGreen) { RValue_SetReal(&result, double((OBGI32(args, 0) / 256) % 256)); }
-HANDLER(F_ColourGetBlue) { RValue_SetReal(&result, double((OBGI32(args, 0) / 65536) % 256)); }
+GRAPHICS_HANDLER(F_ColourGetRed) { RValue_SetReal(&result, double(OBGI32(args, 0) % 256)); }
+GRAPHICS_HANDLER(F_ColourGetGreen) { RValue_SetReal(&result, double((OBGI32(args, 0) / 256) % 256)); }
+GRAPHICS_HANDLER(F_ColourGetBlue) { RValue_SetReal(&result, double((OBGI32(args, 0) / 65536) % 256)); }
 
 namespace {
 double HSVByte(RValue* args, int which)
@@ -86,11 +84,11 @@ double HSVByte(RValue* args, int which)
 }
 } // namespace
 
-HANDLER(F_ColourGetHue) { RValue_SetReal(&result, HSVByte(args, 0)); }
-HANDLER(F_ColourGetSaturation) { RValue_SetReal(&result, HSVByte(args, 1)); }
-HANDLER(F_ColourGetValue) { RValue_SetReal(&result, HSVByte(args, 2)); }
+GRAPHICS_HANDLER(F_ColourGetHue) { RValue_SetReal(&result, HSVByte(args, 0)); }
+GRAPHICS_HANDLER(F_ColourGetSaturation) { RValue_SetReal(&result, HSVByte(args, 1)); }
+GRAPHICS_HANDLER(F_ColourGetValue) { RValue_SetReal(&result, HSVByte(args, 2)); }
 
-HANDLER(F_MergeColour)
+GRAPHICS_HANDLER(F_MergeColour)
 {
     const uint32_t c1 = ColourArg(args, 0), c2 = ColourArg(args, 1);
     RValue_SetReal(&result, double(Colour_Merge(c1, c2, OBGF(args, 2))));
@@ -98,111 +96,111 @@ HANDLER(F_MergeColour)
 
 // --- Blend, colour write, alpha test ------------------------------------------------
 
-HANDLER(F_DrawSetBlendMode) { GR_D3D_SetBlendMode(OBGI32(args, 0)); }
-HANDLER(F_DrawSetBlendModeExt) { GR_D3D_SetBlendModeExt(ColourArg(args, 0), ColourArg(args, 1)); }
-HANDLER(F_DrawSetColourWriteEnable)
+GRAPHICS_HANDLER(F_DrawSetBlendMode) { GR_D3D_SetBlendMode(OBGI32(args, 0)); }
+GRAPHICS_HANDLER(F_DrawSetBlendModeExt) { GR_D3D_SetBlendModeExt(ColourArg(args, 0), ColourArg(args, 1)); }
+GRAPHICS_HANDLER(F_DrawSetColourWriteEnable)
 {
     const bool red = OBGB(args, 0), green = OBGB(args, 1), blue = OBGB(args, 2), alpha = OBGB(args, 3);
     GR_D3D_SetColourWriteEnable(red, green, blue, alpha);
 }
-HANDLER(F_DrawSetAlphaTest) { GR_D3D_SetAlphaTest(OBGB(args, 0)); }
-HANDLER(F_DrawSetAlphaTestRefValue) { GR_D3D_SetAlphaTestRef(ColourArg(args, 0)); }
-HANDLER(F_DrawGetAlphaTest) { RValue_SetReal(&result, GR_D3D_GetAlphaTest() ? 1.0 : 0.0); }
-HANDLER(F_DrawGetAlphaTestRefValue) { RValue_SetReal(&result, double(GR_D3D_GetAlphaTestRef())); }
+GRAPHICS_HANDLER(F_DrawSetAlphaTest) { GR_D3D_SetAlphaTest(OBGB(args, 0)); }
+GRAPHICS_HANDLER(F_DrawSetAlphaTestRefValue) { GR_D3D_SetAlphaTestRef(ColourArg(args, 0)); }
+GRAPHICS_HANDLER(F_DrawGetAlphaTest) { RValue_SetReal(&result, GR_D3D_GetAlphaTest() ? 1.0 : 0.0); }
+GRAPHICS_HANDLER(F_DrawGetAlphaTestRefValue) { RValue_SetReal(&result, double(GR_D3D_GetAlphaTestRef())); }
 
 // --- Clears and shapes --------------------------------------------------------------
 
-HANDLER(F_DrawClear) { Draw_Clear(ColourArg(args, 0) | 0xFF000000u); }
-HANDLER(F_DrawClearAlpha) { Draw_ClearAlpha(ColourArg(args, 0), OBGF(args, 1)); }
-HANDLER(F_DrawPoint) { Draw_Point(OBGF(args, 0), OBGF(args, 1)); }
-HANDLER(F_DrawPointColour) { Draw_PointColour(OBGF(args, 0), OBGF(args, 1), ColourArg(args, 2)); }
-HANDLER(F_DrawLine) { Draw_Line(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3)); }
-HANDLER(F_DrawLineWidth) { Draw_LineWidth(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4)); }
+GRAPHICS_HANDLER(F_DrawClear) { Draw_Clear(ColourArg(args, 0) | 0xFF000000u); }
+GRAPHICS_HANDLER(F_DrawClearAlpha) { Draw_ClearAlpha(ColourArg(args, 0), OBGF(args, 1)); }
+GRAPHICS_HANDLER(F_DrawPoint) { Draw_Point(OBGF(args, 0), OBGF(args, 1)); }
+GRAPHICS_HANDLER(F_DrawPointColour) { Draw_PointColour(OBGF(args, 0), OBGF(args, 1), ColourArg(args, 2)); }
+GRAPHICS_HANDLER(F_DrawLine) { Draw_Line(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3)); }
+GRAPHICS_HANDLER(F_DrawLineWidth) { Draw_LineWidth(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4)); }
 
-HANDLER(F_DrawLineColour)
+GRAPHICS_HANDLER(F_DrawLineColour)
 {
     Draw_LineColour(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), ColourArg(args, 4), ColourArg(args, 5));
 }
 
-HANDLER(F_DrawLineWidthColour)
+GRAPHICS_HANDLER(F_DrawLineWidthColour)
 {
     Draw_LineWidthColour(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), ColourArg(args, 5),
                          ColourArg(args, 6));
 }
 
-HANDLER(F_DrawRectangle) { Draw_Rectangle(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGB(args, 4)); }
+GRAPHICS_HANDLER(F_DrawRectangle) { Draw_Rectangle(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGB(args, 4)); }
 
-HANDLER(F_DrawRectangleColour)
+GRAPHICS_HANDLER(F_DrawRectangleColour)
 {
     Draw_RectangleColour(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), ColourArg(args, 4),
                          ColourArg(args, 5), ColourArg(args, 6), ColourArg(args, 7), OBGB(args, 8));
 }
 
-HANDLER(F_DrawRoundRect)
+GRAPHICS_HANDLER(F_DrawRoundRect)
 {
     Draw_RoundRect(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), 10.0f, 10.0f, OBGB(args, 4));
 }
 
 // The outline of the _ext form is any value above 0.
-HANDLER(F_DrawRoundRectExt)
+GRAPHICS_HANDLER(F_DrawRoundRectExt)
 {
     Draw_RoundRect(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5),
                    OBGF(args, 6) > 0.0f);
 }
 
-HANDLER(F_DrawRoundRectColour)
+GRAPHICS_HANDLER(F_DrawRoundRectColour)
 {
     Draw_RoundRectColour(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), 10.0f, 10.0f, ColourArg(args, 4),
                          ColourArg(args, 5), OBGB(args, 6));
 }
 
-HANDLER(F_DrawRoundRectColourExt)
+GRAPHICS_HANDLER(F_DrawRoundRectColourExt)
 {
     Draw_RoundRectColour(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5),
                          ColourArg(args, 6), ColourArg(args, 7), OBGB(args, 8));
 }
 
 // draw_triangle's outline is any value above 0.
-HANDLER(F_DrawTriangle)
+GRAPHICS_HANDLER(F_DrawTriangle)
 {
     Draw_Triangle(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5),
                   OBGF(args, 6) > 0.0f);
 }
 
-HANDLER(F_DrawTriangleColour)
+GRAPHICS_HANDLER(F_DrawTriangleColour)
 {
     Draw_TriangleColour(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5),
                         ColourArg(args, 6), ColourArg(args, 7), ColourArg(args, 8), OBGB(args, 9));
 }
 
-HANDLER(F_DrawCircle) { Draw_Circle(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGB(args, 3)); }
+GRAPHICS_HANDLER(F_DrawCircle) { Draw_Circle(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGB(args, 3)); }
 
-HANDLER(F_DrawCircleColour)
+GRAPHICS_HANDLER(F_DrawCircleColour)
 {
     Draw_CircleColour(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), ColourArg(args, 3), ColourArg(args, 4),
                       OBGB(args, 5));
 }
 
-HANDLER(F_DrawEllipse) { Draw_Ellipse(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGB(args, 4)); }
+GRAPHICS_HANDLER(F_DrawEllipse) { Draw_Ellipse(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGB(args, 4)); }
 
-HANDLER(F_DrawEllipseColour)
+GRAPHICS_HANDLER(F_DrawEllipseColour)
 {
     Draw_EllipseColour(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), ColourArg(args, 4),
                        ColourArg(args, 5), OBGB(args, 6));
 }
 
-HANDLER(F_DrawArrow) { Draw_Arrow(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4)); }
-HANDLER(F_DrawButton) { Draw_Button(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGB(args, 4)); }
+GRAPHICS_HANDLER(F_DrawArrow) { Draw_Arrow(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4)); }
+GRAPHICS_HANDLER(F_DrawButton) { Draw_Button(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGB(args, 4)); }
 
 // The middle colour is the even mix of the minimum and maximum colours.
-HANDLER(F_DrawHealthbar)
+GRAPHICS_HANDLER(F_DrawHealthbar)
 {
     const uint32_t back = ColourArg(args, 5), low = ColourArg(args, 6), high = ColourArg(args, 7);
     Draw_Healthbar(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), back, low,
                    Colour_Merge(low, high, 0.5f), high, OBGI32(args, 8), OBGB(args, 9), OBGB(args, 10));
 }
 
-HANDLER(F_DrawPath)
+GRAPHICS_HANDLER(F_DrawPath)
 {
     const int index = OBGI32(args, 0);
     if (!Path_Exists(index)) {
@@ -216,19 +214,19 @@ HANDLER(F_DrawPath)
         Path_Get(index)->Draw(x, y, false);
 }
 
-HANDLER(F_DrawSetCirclePrecision) { Draw_SetCirclePrecision(OBGI32(args, 0)); }
+GRAPHICS_HANDLER(F_DrawSetCirclePrecision) { Draw_SetCirclePrecision(OBGI32(args, 0)); }
 
 // --- User primitives ----------------------------------------------------------------
 
-HANDLER(F_DrawPrimitiveBegin) { Draw_PrimitiveBegin(OBGI32(args, 0), -1); }
-HANDLER(F_DrawPrimitiveBeginTexture) { Draw_PrimitiveBegin(OBGI32(args, 0), int64_t(OBGPtr(args, 1))); }
-HANDLER(F_DrawPrimitiveEnd) { Draw_PrimitiveEnd(); }
-HANDLER(F_DrawVertex) { Draw_Vertex(OBGF(args, 0), OBGF(args, 1)); }
-HANDLER(F_DrawVertexColour) { Draw_VertexColour(OBGF(args, 0), OBGF(args, 1), ColourArg(args, 2), OBGF(args, 3)); }
+GRAPHICS_HANDLER(F_DrawPrimitiveBegin) { Draw_PrimitiveBegin(OBGI32(args, 0), -1); }
+GRAPHICS_HANDLER(F_DrawPrimitiveBeginTexture) { Draw_PrimitiveBegin(OBGI32(args, 0), int64_t(OBGPtr(args, 1))); }
+GRAPHICS_HANDLER(F_DrawPrimitiveEnd) { Draw_PrimitiveEnd(); }
+GRAPHICS_HANDLER(F_DrawVertex) { Draw_Vertex(OBGF(args, 0), OBGF(args, 1)); }
+GRAPHICS_HANDLER(F_DrawVertexColour) { Draw_VertexColour(OBGF(args, 0), OBGF(args, 1), ColourArg(args, 2), OBGF(args, 3)); }
 
-HANDLER(F_DrawVertexTexture) { Draw_VertexTexture(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3)); }
+GRAPHICS_HANDLER(F_DrawVertexTexture) { Draw_VertexTexture(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3)); }
 
-HANDLER(F_DrawVertexTextureColour)
+GRAPHICS_HANDLER(F_DrawVertexTextureColour)
 {
     Draw_VertexTextureColour(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), ColourArg(args, 4),
                              OBGF(args, 5));
@@ -236,12 +234,12 @@ HANDLER(F_DrawVertexTextureColour)
 
 // --- Vector-sprite anti-aliasing settings -------------------------------------------
 
-HANDLER(F_DrawEnableSwfAA) { s_swfAA.enabled = OBGB(args, 0); }
+GRAPHICS_HANDLER(F_DrawEnableSwfAA) { s_swfAA.enabled = OBGB(args, 0); }
 
-HANDLER(F_DrawSetSwfAALevel)
+GRAPHICS_HANDLER(F_DrawSetSwfAALevel)
 {
     const float level = OBGF(args, 0);
     s_swfAA.level = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level;
 }
 
-HANDLER(F_DrawGetSwfAALevel) { RValue_SetReal(&result, double(s_swfAA.level)); }
+GRAPHICS_HANDLER(F_DrawGetSwfAALevel) { RValue_SetReal(&result, double(s_swfAA.level)); }

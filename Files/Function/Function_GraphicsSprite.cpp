@@ -3,7 +3,6 @@
 // (white, the draw alpha, scales 1, the room as the tiling area) and calls the
 // sprite, background or text operation. Also the texture queries of sprites,
 // backgrounds and fonts.
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -15,13 +14,11 @@
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_ArgText.h"
-#include "Files/Function/Function_GraphicsDraw.h"
+#include "Files/Function/Function_GraphicsHandlers.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Graphics_Texture.h"
-#include "Files/Graphics/Graphics_TextureDraw.h"
-#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
@@ -29,8 +26,6 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Record.h"
 #include "Platform/MemoryManager.h"
-
-#define HANDLER(name) void name(RValue& result, [[maybe_unused]] CInstance* self, CInstance*, int, RValue* args)
 
 namespace {
 
@@ -114,14 +109,14 @@ void SetTexture(RValue& result, int64_t texture)
 // decimals, other numbers with two), freed with the holder.
 class ValueText {
 public:
-    explicit ValueText(const RValue* value) : m_text(RValue_TextForm(value)) {}
+    explicit ValueText(const RValue* value) { Text_FromValue(value, 1024, &m_text); }
     ~ValueText() { MemoryManager::Free(m_text); }
     ValueText(const ValueText&) = delete;
     ValueText& operator=(const ValueText&) = delete;
     const char* get() const { return m_text; }
 
 private:
-    char* m_text;
+    char* m_text = nullptr;
 };
 
 } // namespace
@@ -129,42 +124,17 @@ private:
 // --- Texture queries ----------------------------------------------------------------
 
 namespace {
-// The texture-coordinate array of a texture value: the page rectangle's left,
-// top, right and bottom (single-precision reciprocals of the page size,
-// products in double precision), the trim offsets and the kept part's share
-// of the original size; [0, 0, 1, 1, 0, 0, 1, 1] for a texture id. Fonts take
-// the first four. A value that names no entry leaves the result undefined.
+// The texture-coordinate array of a texture value: eight elements, or the
+// first four for fonts. A value that names no entry leaves the result undefined.
 void MakeUVArray(RValue& result, int64_t texture, int32_t count)
 {
-    double uvs[8] = {0, 0, 1, 1, 0, 0, 1, 1};
-    if (texture != -1 && uint32_t(texture) > uint32_t(GR_Texture_Count())) {
-        const auto* entry = reinterpret_cast<const TexturePageEntry*>(TextureHandle_ToEntry(texture));
-        const NativeTexture* page = entry ? GR_Texture_GetNative(entry->textureId) : nullptr;
-        if (!page || page->width <= 0 || page->height <= 0)
-            return;
-        const double iw = float(1.0f / float(page->width)), ih = float(1.0f / float(page->height));
-        const double fromEntry[8] = {entry->x * iw,
-                                     entry->y * ih,
-                                     (entry->x + entry->cropWidth) * iw,
-                                     (entry->y + entry->cropHeight) * ih,
-                                     double(entry->xOffset),
-                                     double(entry->yOffset),
-                                     double(entry->width) / double(entry->originalWidth),
-                                     double(entry->height) / double(entry->originalHeight)};
-        std::copy(fromEntry, fromEntry + 8, uvs);
-    }
-    RValue_Release(&result);
-    result.kind = KIND_ARRAY;
-    result.pRefArray = RefArray_Create(&result);
-    for (int32_t i = count; i-- > 0;) { // the last element first: the row is sized once
-        RValue element;
-        RValue_SetReal(&element, uvs[i]);
-        Array_SetValue(&result, &element, i);
-    }
+    double uvs[8];
+    if (TextureHandle_GetUvs(texture, uvs))
+        RValue_MakeRealArray(&result, count, uvs);
 }
 } // namespace
 
-HANDLER(F_SpriteGetTexture)
+GRAPHICS_HANDLER(F_SpriteGetTexture)
 {
     const int index = OBGI32(args, 0);
     const int frame = FrameArg(self, args, 1);
@@ -184,7 +154,7 @@ HANDLER(F_SpriteGetTexture)
     SetTexture(result, sprite->GetFrameTexture(frame));
 }
 
-HANDLER(F_SpriteGetUVs)
+GRAPHICS_HANDLER(F_SpriteGetUVs)
 {
     const int index = OBGI32(args, 0);
     const int frame = FrameArg(self, args, 1);
@@ -223,25 +193,25 @@ const CFontVL* TextureFont(RValue* args)
 }
 } // namespace
 
-HANDLER(F_BackgroundGetTexture)
+GRAPHICS_HANDLER(F_BackgroundGetTexture)
 {
     if (const CBackground* background = TextureBackground(args))
         SetTexture(result, background->GetTexture());
 }
 
-HANDLER(F_BackgroundGetUVs)
+GRAPHICS_HANDLER(F_BackgroundGetUVs)
 {
     if (const CBackground* background = TextureBackground(args))
         MakeUVArray(result, background->GetTexture(), 8);
 }
 
-HANDLER(F_FontGetTexture)
+GRAPHICS_HANDLER(F_FontGetTexture)
 {
     if (const CFontVL* font = TextureFont(args))
         SetTexture(result, font->GetTexture());
 }
 
-HANDLER(F_FontGetUVs)
+GRAPHICS_HANDLER(F_FontGetUVs)
 {
     if (const CFontVL* font = TextureFont(args))
         MakeUVArray(result, font->GetTexture(), 4);
@@ -249,56 +219,56 @@ HANDLER(F_FontGetUVs)
 
 // --- Text ---------------------------------------------------------------------------
 
-HANDLER(F_DrawSetFont) { Text_SetFont(OBGI32(args, 0)); }
-HANDLER(F_DrawSetHAlign) { Text_SetHAlign(OBGI32(args, 0)); }
-HANDLER(F_DrawSetVAlign) { Text_SetVAlign(OBGI32(args, 0)); }
+GRAPHICS_HANDLER(F_DrawSetFont) { Text_SetFont(OBGI32(args, 0)); }
+GRAPHICS_HANDLER(F_DrawSetHAlign) { Text_SetHAlign(OBGI32(args, 0)); }
+GRAPHICS_HANDLER(F_DrawSetVAlign) { Text_SetVAlign(OBGI32(args, 0)); }
 
-HANDLER(F_StringWidth)
+GRAPHICS_HANDLER(F_StringWidth)
 {
     ArgText text(args, 0);
     RValue_SetReal(&result, double(Text_Width(text.get(), -1, -1)));
 }
 
-HANDLER(F_StringHeight)
+GRAPHICS_HANDLER(F_StringHeight)
 {
     ArgText text(args, 0);
     RValue_SetReal(&result, double(Text_Height(text.get(), -1, -1)));
 }
 
-HANDLER(F_StringWidthExt)
+GRAPHICS_HANDLER(F_StringWidthExt)
 {
     ArgText text(args, 0);
     RValue_SetReal(&result, double(Text_Width(text.get(), OBGI32(args, 1), OBGI32(args, 2))));
 }
 
-HANDLER(F_StringHeightExt)
+GRAPHICS_HANDLER(F_StringHeightExt)
 {
     ArgText text(args, 0);
     RValue_SetReal(&result, double(Text_Height(text.get(), OBGI32(args, 1), OBGI32(args, 2))));
 }
 
-HANDLER(F_DrawText)
+GRAPHICS_HANDLER(F_DrawText)
 {
     const float x = OBGF(args, 0), y = OBGF(args, 1);
     ValueText text(&args[2]);
     Text_Draw(x, y, text.get(), -1, -1);
 }
 
-HANDLER(F_DrawTextExt)
+GRAPHICS_HANDLER(F_DrawTextExt)
 {
     const float x = OBGF(args, 0), y = OBGF(args, 1);
     ValueText text(&args[2]);
     Text_Draw(x, y, text.get(), OBGI32(args, 3), OBGI32(args, 4));
 }
 
-HANDLER(F_DrawTextTransformed)
+GRAPHICS_HANDLER(F_DrawTextTransformed)
 {
     const float x = OBGF(args, 0), y = OBGF(args, 1);
     ValueText text(&args[2]);
     Text_DrawTransformed(x, y, text.get(), -1, -1, OBGF(args, 3), OBGF(args, 4), OBGF(args, 5));
 }
 
-HANDLER(F_DrawTextExtTransformed)
+GRAPHICS_HANDLER(F_DrawTextExtTransformed)
 {
     const float x = OBGF(args, 0), y = OBGF(args, 1);
     ValueText text(&args[2]);
@@ -306,7 +276,7 @@ HANDLER(F_DrawTextExtTransformed)
                          OBGF(args, 7));
 }
 
-HANDLER(F_DrawTextColour)
+GRAPHICS_HANDLER(F_DrawTextColour)
 {
     const float x = OBGF(args, 0), y = OBGF(args, 1);
     ValueText text(&args[2]);
@@ -314,7 +284,7 @@ HANDLER(F_DrawTextColour)
                     ColourArg(args, 6), OBGF(args, 7));
 }
 
-HANDLER(F_DrawTextTransformedColour)
+GRAPHICS_HANDLER(F_DrawTextTransformedColour)
 {
     const float x = OBGF(args, 0), y = OBGF(args, 1);
     ValueText text(&args[2]);
@@ -323,7 +293,7 @@ HANDLER(F_DrawTextTransformedColour)
                                OBGF(args, 10));
 }
 
-HANDLER(F_DrawTextExtColour)
+GRAPHICS_HANDLER(F_DrawTextExtColour)
 {
     const float x = OBGF(args, 0), y = OBGF(args, 1);
     ValueText text(&args[2]);
@@ -331,7 +301,7 @@ HANDLER(F_DrawTextExtColour)
                     ColourArg(args, 7), ColourArg(args, 8), OBGF(args, 9));
 }
 
-HANDLER(F_DrawTextExtTransformedColour)
+GRAPHICS_HANDLER(F_DrawTextExtTransformedColour)
 {
     const float x = OBGF(args, 0), y = OBGF(args, 1);
     ValueText text(&args[2]);
@@ -357,16 +327,16 @@ void Instance_DrawSelf(CInstance* self)
     g_DrawingInstance = previous;
 }
 
-HANDLER(F_DrawSelf) { Instance_DrawSelf(self); }
+GRAPHICS_HANDLER(F_DrawSelf) { Instance_DrawSelf(self); }
 
-HANDLER(F_DrawSprite)
+GRAPHICS_HANDLER(F_DrawSprite)
 {
     const int frame = FrameArg(self, args, 1);
     if (CSprite* sprite = SpriteArg(args))
         SpriteDrawSimple(sprite, frame, OBGF(args, 2), OBGF(args, 3));
 }
 
-HANDLER(F_DrawSpriteExt)
+GRAPHICS_HANDLER(F_DrawSpriteExt)
 {
     const int frame = FrameArg(self, args, 1);
     if (CSprite* sprite = SpriteArg(args))
@@ -375,7 +345,7 @@ HANDLER(F_DrawSpriteExt)
 }
 
 // The frame is passed on as it is: -1 is the last frame.
-HANDLER(F_DrawSpritePos)
+GRAPHICS_HANDLER(F_DrawSpritePos)
 {
     CSprite* sprite = Sprite_Get(OBGI32(args, 0));
     if (!sprite) {
@@ -388,7 +358,7 @@ HANDLER(F_DrawSpritePos)
                     OBGF(args, 7), OBGF(args, 8), OBGF(args, 9), 0xFFFFFFFFu, OBGF(args, 10));
 }
 
-HANDLER(F_DrawSpriteStretched)
+GRAPHICS_HANDLER(F_DrawSpriteStretched)
 {
     const int frame = FrameArg(self, args, 1);
     if (CSprite* sprite = SpriteArg(args))
@@ -396,7 +366,7 @@ HANDLER(F_DrawSpriteStretched)
                               Draw_GetAlpha());
 }
 
-HANDLER(F_DrawSpriteStretchedExt)
+GRAPHICS_HANDLER(F_DrawSpriteStretchedExt)
 {
     const int frame = FrameArg(self, args, 1);
     if (CSprite* sprite = SpriteArg(args))
@@ -404,7 +374,7 @@ HANDLER(F_DrawSpriteStretchedExt)
                               OBGF(args, 7));
 }
 
-HANDLER(F_DrawSpritePart)
+GRAPHICS_HANDLER(F_DrawSpritePart)
 {
     const int frame = FrameArg(self, args, 1);
     CSprite* sprite = SpriteArg(args);
@@ -414,7 +384,7 @@ HANDLER(F_DrawSpritePart)
                      1.0f, 1.0f, kWhite, Draw_GetAlpha());
 }
 
-HANDLER(F_DrawSpritePartExt)
+GRAPHICS_HANDLER(F_DrawSpritePartExt)
 {
     const int frame = FrameArg(self, args, 1);
     CSprite* sprite = SpriteArg(args);
@@ -424,7 +394,7 @@ HANDLER(F_DrawSpritePartExt)
                      OBGF(args, 8), OBGF(args, 9), ColourArg(args, 10), OBGF(args, 11));
 }
 
-HANDLER(F_DrawSpriteGeneral)
+GRAPHICS_HANDLER(F_DrawSpriteGeneral)
 {
     const int frame = FrameArg(self, args, 1);
     CSprite* sprite = SpriteArg(args);
@@ -435,7 +405,7 @@ HANDLER(F_DrawSpriteGeneral)
                         ColourArg(args, 12), ColourArg(args, 13), ColourArg(args, 14), OBGF(args, 15));
 }
 
-HANDLER(F_DrawSpriteTiled)
+GRAPHICS_HANDLER(F_DrawSpriteTiled)
 {
     const int frame = FrameArg(self, args, 1);
     if (CSprite* sprite = SpriteArg(args)) {
@@ -445,7 +415,7 @@ HANDLER(F_DrawSpriteTiled)
     }
 }
 
-HANDLER(F_DrawSpriteTiledExt)
+GRAPHICS_HANDLER(F_DrawSpriteTiledExt)
 {
     const int frame = FrameArg(self, args, 1);
     if (CSprite* sprite = SpriteArg(args)) {
@@ -457,7 +427,7 @@ HANDLER(F_DrawSpriteTiledExt)
 
 // --- Backgrounds --------------------------------------------------------------------
 
-HANDLER(F_DrawBackground)
+GRAPHICS_HANDLER(F_DrawBackground)
 {
     BackgroundTarget target;
     if (!BackgroundArg(args, &target))
@@ -469,7 +439,7 @@ HANDLER(F_DrawBackground)
         target.background->DrawSimple(x, y);
 }
 
-HANDLER(F_DrawBackgroundExt)
+GRAPHICS_HANDLER(F_DrawBackgroundExt)
 {
     BackgroundTarget target;
     if (!BackgroundArg(args, &target))
@@ -518,35 +488,35 @@ void DrawBackgroundTiled(const BackgroundTarget& target, RValue* args, float xsc
 }
 } // namespace
 
-HANDLER(F_DrawBackgroundStretched)
+GRAPHICS_HANDLER(F_DrawBackgroundStretched)
 {
     BackgroundTarget target;
     if (BackgroundArg(args, &target))
         DrawBackgroundStretched(target, args, kWhite, Draw_GetAlpha());
 }
 
-HANDLER(F_DrawBackgroundStretchedExt)
+GRAPHICS_HANDLER(F_DrawBackgroundStretchedExt)
 {
     BackgroundTarget target;
     if (BackgroundArg(args, &target))
         DrawBackgroundStretched(target, args, ColourArg(args, 5), OBGF(args, 6));
 }
 
-HANDLER(F_DrawBackgroundPart)
+GRAPHICS_HANDLER(F_DrawBackgroundPart)
 {
     BackgroundTarget target;
     if (BackgroundArg(args, &target))
         DrawBackgroundPart(target, args, 1.0f, 1.0f, kWhite, Draw_GetAlpha());
 }
 
-HANDLER(F_DrawBackgroundPartExt)
+GRAPHICS_HANDLER(F_DrawBackgroundPartExt)
 {
     BackgroundTarget target;
     if (BackgroundArg(args, &target))
         DrawBackgroundPart(target, args, OBGF(args, 7), OBGF(args, 8), ColourArg(args, 9), OBGF(args, 10));
 }
 
-HANDLER(F_DrawBackgroundGeneral)
+GRAPHICS_HANDLER(F_DrawBackgroundGeneral)
 {
     BackgroundTarget target;
     if (!BackgroundArg(args, &target))
@@ -562,14 +532,14 @@ HANDLER(F_DrawBackgroundGeneral)
         target.background->DrawGeneral(left, top, width, height, x, y, xscale, yscale, angle, c1, c2, c3, c4, alpha);
 }
 
-HANDLER(F_DrawBackgroundTiled)
+GRAPHICS_HANDLER(F_DrawBackgroundTiled)
 {
     BackgroundTarget target;
     if (BackgroundArg(args, &target))
         DrawBackgroundTiled(target, args, 1.0f, 1.0f, kWhite, Draw_GetAlpha());
 }
 
-HANDLER(F_DrawBackgroundTiledExt)
+GRAPHICS_HANDLER(F_DrawBackgroundTiledExt)
 {
     BackgroundTarget target;
     if (BackgroundArg(args, &target))

@@ -6,7 +6,6 @@
 // event reads pixels back with draw_getpixel.
 #include <gtest/gtest.h>
 
-#include "DrawBuiltinsFixture.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
@@ -22,6 +21,7 @@
 #include "Platform/MemoryManager.h"
 #include "TexturePages.h"
 #include "support/BuiltinCall.h"
+#include "support/BuiltinHarness.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
 #include "support/PictureTest.h"
@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kWidth = 160, kHeight = 120;
 constexpr int kDraw = 8;
-
-using harness::Num;
 
 void Draw(const char* name, const std::vector<double>& numbers)
 {
@@ -103,15 +101,9 @@ protected:
         ASSERT_TRUE(PictureTest_OpenDevice(kWidth, kHeight)) << "no display: run under xvfb-run";
         ASSERT_TRUE(GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize));
     }
-    static void TearDownTestSuite()
-    {
-        Surface_FreeAll();
-        GR_Texture_DeleteAll();
-        GR_D3D_Shutdown();
-    }
+    static void TearDownTestSuite() { PictureTest_CloseDevice(); }
     void TearDown() override
     {
-        builtins.reset();
         harness.End();
         Draw_FreeDefaultFont();
         Surface_FreeAll();
@@ -123,7 +115,6 @@ protected:
     {
         Draw_InitDefaults(); // the runner's start-up circle precision
         ASSERT_TRUE(harness.Load(PaintedGame())) << harness.Error();
-        builtins = std::make_unique<BuiltinHarness>(std::initializer_list<BuiltinHarness::RegisterGroup>{RegisterDrawBuiltins});
         harness.Start();
     }
     void DrawFrame()
@@ -133,7 +124,6 @@ protected:
         GraphicsFlush();
     }
     GameHarness harness;
-    std::unique_ptr<BuiltinHarness> builtins;
 };
 
 TEST_F(BuiltinPictureTest, ARoomDrawnThroughTheBuiltinsMatchesTheReference)
@@ -165,7 +155,7 @@ TEST_F(BuiltinPictureTest, ARoomDrawnThroughTheBuiltinsMatchesTheReference)
         Draw("draw_sprite_general", {0, 0, 4, 4, 10, 10, 40, 86, 2, 2, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 1});
         Draw("draw_background_part_ext", {0, 8, 8, 24, 24, 70, 88, 1, 1, 0xFFFFFF, 1});
         Draw("draw_set_colour", {0xFFFFFF});
-        RValue text = Builtin_Call("draw_text", {Num(100), Num(90), Num(1.5)}, self);
+        RValue text = Builtin_Call("draw_text", {harness::Num(100), harness::Num(90), harness::Num(1.5)}, self);
         RValue_Free(&text);
     });
     Load();

@@ -71,7 +71,7 @@ protected:
         builtins.reset();
         ASSERT_TRUE(game_.Load(game)) << game_.Error();
         game_.Start();
-        builtins = std::make_unique<BuiltinHarness>(std::initializer_list<BuiltinHarness::RegisterGroup>{RegisterDrawBuiltins});
+        builtins = std::make_unique<BuiltinHarness>(std::initializer_list<BuiltinHarness::RegisterGroup>{Function_Graphics_Init});
         self = game_.FirstInstanceOf(0);
         ASSERT_NE(self, nullptr);
         ClearCalls();

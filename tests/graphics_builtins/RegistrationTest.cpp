@@ -372,7 +372,7 @@ TEST(GraphicsRegistration, NamesWithoutTheirWorkSayNotBuiltYetOnce)
     EXPECT_TRUE(first.Quiet());
     EXPECT_EQ(first.console, "Not built yet: skeleton_animation_get\n");
     EXPECT_EQ(h.Call("skeleton_animation_get", {}).console, "");
-    EXPECT_EQ(h.Call("draw_get_swf_aa_level", {}).console, "Not built yet: draw_get_swf_aa_level\n");
+    EXPECT_EQ(h.Call("draw_shape", {}).console, "Not built yet: draw_shape\n");
 }
 
 TEST(GraphicsResults, RealAndMixedArraysAreOneRow)

@@ -39,12 +39,7 @@ protected:
     {
         ASSERT_TRUE(PictureTest_OpenDevice(kWindowWidth, kWindowHeight)) << "no display: run under xvfb-run";
     }
-    static void TearDownTestSuite()
-    {
-        Surface_FreeAll();
-        GR_Texture_DeleteAll();
-        GR_D3D_Shutdown();
-    }
+    static void TearDownTestSuite() { PictureTest_CloseDevice(); }
     void TearDown() override
     {
         harness.End();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
@@ -30,6 +32,13 @@ bool PictureTest_OpenDevice(int width, int height)
     g_MainWindow.clientWidth = width; // the back buffer takes the window's size
     g_MainWindow.clientHeight = height;
     return GR_D3D_Init(width, height, 0);
+}
+
+void PictureTest_CloseDevice()
+{
+    Surface_FreeAll();
+    GR_Texture_DeleteAll();
+    GR_D3D_Shutdown();
 }
 
 std::vector<uint8_t> PictureTest_ReadScreen(int width, int height)

@@ -12,6 +12,9 @@
 // that size for the main window; false without a display.
 bool PictureTest_OpenDevice(int width, int height);
 
+// Frees every surface and texture, then the device.
+void PictureTest_CloseDevice();
+
 // BGRA pixels of the top-left width x height of the current target (a bound
 // surface, else the back buffer), rows top first; empty when they cannot be read.
 std::vector<uint8_t> PictureTest_ReadScreen(int width, int height);
