@@ -9,7 +9,6 @@
 #include <cstring>
 #include <png.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Files/Graphics/Graphics_PNG.h"
@@ -43,20 +42,8 @@ const std::vector<uint8_t>& PagePNG()
                     p[3] = disc ? uint8_t(255 * (1.0f - r * r)) : 255;
                 }
         }
-        char path[] = "/tmp/vl_page_XXXXXX";
-        int fd = mkstemp(path);
-        close(fd);
-        write_png_file(path, rgba.data(), Side, Side);
         std::vector<uint8_t> bytes;
-        if (FILE* f = std::fopen(path, "rb")) {
-            std::fseek(f, 0, SEEK_END);
-            bytes.resize(size_t(std::ftell(f)));
-            std::fseek(f, 0, SEEK_SET);
-            if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
-                bytes.clear();
-            std::fclose(f);
-        }
-        std::remove(path);
+        PNG_EncodeRGBA(rgba.data(), Side, Side, &bytes);
         return bytes;
     }();
     return file;

@@ -19,6 +19,19 @@ function(vl_add_subsystem name)
   target_sources(${target} PRIVATE ${ARGN})
 endfunction()
 
+# Compiles a file's bytes into a subsystem: vl_embed_file(<subsystem> <file>
+# <symbol> <header>) defines `const uint8_t <symbol>[]` and `<symbol>Size`,
+# declared in <header> (cmake/EmbedFile.cmake writes the source at build time).
+function(vl_embed_file subsystem input symbol header)
+  set(output ${PROJECT_BINARY_DIR}/generated/${symbol}.cpp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol} -DHEADER=${header}
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
+    DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
+    COMMENT "Embedding ${input}")
+  target_sources(vl_${subsystem} PRIVATE ${output})
+endfunction()
+
 function(vl_finish_engine)
   get_property(libs GLOBAL PROPERTY VL_SUBSYSTEMS)
   list(JOIN libs "," group)

@@ -42,15 +42,7 @@ void Exercise(const std::string& kind, double id)
         Discard(Call("ds_list_add", {Number(id), Text("x")}));
         Discard(Call("ds_list_delete", {Number(id), Number(0)}));
     } else if (kind == "map") {
-        RValue key = Call("ds_map_find_first", {Number(id)});
-        for (int i = 0; i < 8 && RValue_Kind(&key) != KIND_UNDEFINED; ++i) {
-            RValue copy;
-            RValue_Copy(&copy, &key);
-            Discard(Call("ds_map_find_value", {Number(id), copy}));
-            RValue next = Call("ds_map_find_next", {Number(id), key});
-            key = next;
-        }
-        RValue_Free(&key);
+        WalkMap(id, 8);
         Discard(Call("ds_map_set", {Number(id), Text("k"), Number(2)}));
     } else if (kind == "grid") {
         Discard(Call("ds_grid_get_sum", {Number(id), Number(0), Number(0), Number(3), Number(3)}));

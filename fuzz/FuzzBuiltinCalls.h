@@ -48,6 +48,20 @@ inline RValue Call(const std::string& name, std::vector<RValue> args)
 
 inline void Discard(RValue v) { RValue_Free(&v); }
 
+// Walks the first steps of a map's iteration, reading each key's value.
+inline void WalkMap(double id, int steps)
+{
+    RValue key = Call("ds_map_find_first", {Number(id)});
+    for (int i = 0; i < steps && RValue_Kind(&key) != KIND_UNDEFINED; ++i) {
+        RValue copy;
+        RValue_Copy(&copy, &key);
+        Discard(Call("ds_map_find_value", {Number(id), copy}));
+        RValue next = Call("ds_map_find_next", {Number(id), key});
+        key = next;
+    }
+    RValue_Free(&key);
+}
+
 // Headless, with the consoles and the runtime-error reports silenced.
 inline void Quieten()
 {

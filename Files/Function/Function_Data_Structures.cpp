@@ -1,6 +1,7 @@
 #include "Files/Function/Function_Data_Structures.h"
 
 #include "Files/Function/Function_ArgText.h"
+#include "Files/Function/Function_DsSecure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1073,6 +1074,26 @@ void Ds_FreeAll()
     g_BuiltinGlobals.asyncLoad = -1;
 }
 
+namespace {
+template <typename T>
+void MarkTable(const DsTable<T>& table, uint32_t* bitmap, int bitCount)
+{
+    for (int32_t i = 0; i < table.count; ++i)
+        if (const T* structure = table.slots[i])
+            structure->Mark(bitmap, bitCount);
+}
+} // namespace
+
+void Ds_MarkAll(uint32_t* bitmap, int bitCount)
+{
+    MarkTable(g_stacks, bitmap, bitCount);
+    MarkTable(g_queues, bitmap, bitCount);
+    MarkTable(g_lists, bitmap, bitCount);
+    MarkTable(g_priorities, bitmap, bitCount);
+    MarkTable(g_grids, bitmap, bitCount);
+    MarkTable(g_maps, bitmap, bitCount);
+}
+
 void InitDSFunctions()
 {
     DsMutex(); // made now, before any thread can post a result
@@ -1156,6 +1177,10 @@ void InitDSFunctions()
         {"ds_map_find_last", F_DsMapFindEnd<&CDS_Map::FindLast>, 1},
         {"ds_map_write", F_DsMapWrite, 1},
         {"ds_map_read", F_DsMapRead, 2},
+        {"ds_map_secure_save", F_DsMapSecureSave, 2},
+        {"ds_map_secure_load", F_DsMapSecureLoad, 1},
+        {"ds_map_secure_load_buffer", F_DsMapSecureLoadBuffer, 1},
+        {"ds_map_secure_save_buffer", F_DsMapSecureSaveBuffer, 2},
         // Priority queues.
         {"ds_priority_create", F_DsPriorityCreate, 0},
         {"ds_priority_destroy", F_DestroyChecked<CDS_Priority, &g_priorities>, 1},
@@ -1215,7 +1240,7 @@ void InitDSFunctions()
         {"ds_grid_read", F_Read<CDS_Grid, &g_grids, &kGridRead>, 2},
         {"ds_grid_sort", F_DsGridSort, 3},
     };
-    static_assert(sizeof kEntries / sizeof kEntries[0] == 126, "the group without the secure map files");
+    static_assert(sizeof kEntries / sizeof kEntries[0] == 130, "the whole group");
     for (const Entry& entry : kEntries)
         Function_Add(entry.name, entry.handler, entry.argumentCount, 1);
 }

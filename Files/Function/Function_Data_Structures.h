@@ -81,6 +81,8 @@ void DsGrid_BindAccessors(bool checked);
 
 // Destroys every structure (shutdown); counts stay, so ids start at 0 again.
 void Ds_FreeAll();
+// The collector's pass over every structure of the six tables (the caller holds DsMutex).
+void Ds_MarkAll(uint32_t* bitmap, int bitCount);
 
 // Destroys the list or map a marked entry names, unless it is being cleared
 // already (a structure holding itself or a cycle of them). Under DsMutex.

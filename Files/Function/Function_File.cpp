@@ -19,6 +19,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Function/Function_ArgText.h"
+#include "Files/IO/JSON_Convert.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/LoadSaveFOpen.h"
 #include "Files/Runner/CommandLine.h"
@@ -929,7 +930,7 @@ void F_IniSectionDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
     }
 }
 
-// HTTP, JSON, zip and CSV belong to this group but are not built yet: they say
+// HTTP, zip and CSV belong to this group but are not built yet: they say
 // so and answer -1.
 void F_NotBuilt(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
@@ -1031,8 +1032,8 @@ void InitFileFunctions()
         {"http_get", F_NotBuilt, 1},
         {"http_get_file", F_NotBuilt, 2},
         {"http_request", F_NotBuilt, 4},
-        {"json_encode", F_NotBuilt, 1},
-        {"json_decode", F_NotBuilt, 1},
+        {"json_encode", F_JsonEncode, 1},
+        {"json_decode", F_JsonDecode, 1},
         {"zip_unzip", F_NotBuilt, 2},
         {"load_csv", F_NotBuilt, 1},
     };

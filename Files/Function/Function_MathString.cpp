@@ -17,6 +17,13 @@ namespace {
 
 void SetText(RValue& result, const std::string& text) { RValue_SetString(&result, text.c_str()); }
 
+// The result is the text made from the first argument's text.
+void SetMadeText(RValue& result, RValue* args, std::string (*make)(const char*))
+{
+    ArgText text(args, 0);
+    SetText(result, make(text.c_str()));
+}
+
 void AppendChar(std::string* out, uint16_t c)
 {
     char bytes[3];
@@ -229,17 +236,8 @@ HANDLER(F_StringInsert)
     SetText(result, out);
 }
 
-HANDLER(F_StringLower)
-{
-    ArgText text(args, 0);
-    SetText(result, CaseMapped(text.c_str(), false));
-}
-
-HANDLER(F_StringUpper)
-{
-    ArgText text(args, 0);
-    SetText(result, CaseMapped(text.c_str(), true));
-}
+HANDLER(F_StringLower) { SetMadeText(result, args, [](const char* text) { return CaseMapped(text, false); }); }
+HANDLER(F_StringUpper) { SetMadeText(result, args, [](const char* text) { return CaseMapped(text, true); }); }
 
 HANDLER(F_StringRepeat)
 {
@@ -255,22 +253,12 @@ HANDLER(F_StringRepeat)
     SetText(result, out);
 }
 
-HANDLER(F_StringLetters)
-{
-    ArgText text(args, 0);
-    SetText(result, Filtered(text.c_str(), IsLetter));
-}
-
-HANDLER(F_StringDigits)
-{
-    ArgText text(args, 0);
-    SetText(result, Filtered(text.c_str(), IsDigit));
-}
-
+HANDLER(F_StringLetters) { SetMadeText(result, args, [](const char* text) { return Filtered(text, IsLetter); }); }
+HANDLER(F_StringDigits) { SetMadeText(result, args, [](const char* text) { return Filtered(text, IsDigit); }); }
 HANDLER(F_StringLettersDigits)
 {
-    ArgText text(args, 0);
-    SetText(result, Filtered(text.c_str(), [](uint16_t c) { return IsLetter(c) || IsDigit(c); }));
+    SetMadeText(result, args,
+                [](const char* text) { return Filtered(text, [](uint16_t c) { return IsLetter(c) || IsDigit(c); }); });
 }
 
 HANDLER(F_StringReplace)

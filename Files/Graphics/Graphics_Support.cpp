@@ -2,19 +2,19 @@
 
 #include <cmath>
 #include <csetjmp>
-#include <cstdio>
 #include <png.h>
+#include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
 
-void PNG_WriteToFile(png_structp png, png_bytep data, png_size_t length)
+void PNG_Append(png_structp png, png_bytep data, png_size_t length)
 {
-    auto* file = static_cast<FILE*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, file) != length)
-        png_error(png, "write failed");
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
 }
 
 void PNG_NoFlush(png_structp) {}
@@ -23,12 +23,10 @@ void PNG_ErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 } // namespace
 
-bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int height)
+bool PNG_EncodeRGBA(const uint8_t* pixels, int width, int height, std::vector<uint8_t>* out)
 {
-    if (!fileName || !pixels || width <= 0 || height <= 0)
-        return false;
-    FILE* file = std::fopen(fileName, "wb");
-    if (!file)
+    out->clear();
+    if (!pixels || width <= 0 || height <= 0)
         return false;
     volatile bool result = true;
     png_bytep* volatile rows = nullptr;
@@ -47,7 +45,7 @@ bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int 
         result = false;
     } else {
         stage = "[write_png_file] Error during init_io\n";
-        png_set_write_fn(png, file, PNG_WriteToFile, PNG_NoFlush);
+        png_set_write_fn(png, out, PNG_Append, PNG_NoFlush);
         stage = "[write_png_file] Error during writing header\n";
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -63,9 +61,17 @@ bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int 
     MemoryManager::Free(rows);
     if (png)
         png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (std::fclose(file) != 0)
-        result = false;
     return result;
+}
+
+bool write_png_file(const char* fileName, const uint8_t* pixels, int width, int height)
+{
+    // The name goes into the save area by the write rule, missing folders on the way made.
+    const std::string path = LoadSave_MakeSavePath(fileName);
+    if (path.empty())
+        return false;
+    std::vector<uint8_t> file;
+    return PNG_EncodeRGBA(pixels, width, height, &file) && LoadSave_WriteFile(path, file.data(), file.size(), nullptr);
 }
 
 int32_t Colour_AlphaToByte(float alpha)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Platform/MemoryManager.h"
 
@@ -188,6 +189,8 @@ void GR_Texture_DeleteAll()
             record->inUse = 0;
         }
     GR_Texture_FreeAll();
+    // The surfaces named the textures just freed: their records go too.
+    Surface_FreeAll();
 }
 
 void GR_Texture_Shutdown() { GR_Texture_DeleteAll(); }

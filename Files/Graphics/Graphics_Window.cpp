@@ -1,6 +1,7 @@
 #include "Files/Graphics/Graphics_Window.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Graphics/Graphics_PNG.h"
 #include "Files/Graphics/Graphics_WindowIntake.h"
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 MainWindowState g_MainWindow;
 WindowViewTable g_WindowViews;
@@ -277,6 +280,14 @@ bool GR_Window_Create(int width, int height)
     w.outerWidth = width + (borderless ? 0 : left + right);
     w.outerHeight = height + allowance;
 
+    // One picture serves as the big and the small icon: the window manager scales it.
+    int iconWidth = 0, iconHeight = 0;
+    uint8_t* icon = Image_DecodePNG(g_WindowIcon, g_WindowIconSize, &iconWidth, &iconHeight, false);
+    if (!icon) {
+        rel_csol->Output("Unable to load icon\n");
+        rel_csol->Output("Unable to load small icon\n");
+    }
+
     Host::WindowDesc desc;
     desc.width = width;
     desc.height = height;
@@ -287,6 +298,7 @@ bool GR_Window_Create(int width, int height)
     desc.visible = false; // shown at the first presented frame
     silent_csol->Output("CreateWindowEx\n");
     if (!HostWindow_Create(desc)) {
+        ReadPNG_Free(icon);
         rel_csol->Output("Failed to create mainwindow\n");
         return false;
     }
@@ -296,6 +308,13 @@ bool GR_Window_Create(int width, int height)
     Gamepad_InitDirectInput(HostWindow_Backend() == Host::WindowBackend::SDL ? Host::GamepadBackend::SDL
                                                                               : Host::GamepadBackend::Null);
     GR_Window_SetCaption(g_GameHeader.displayName.c_str());
+    if (icon) {
+        // Decoded pixels are blue, green, red, alpha bytes: 0xAARRGGBB words.
+        std::vector<uint32_t> argb(size_t(iconWidth) * size_t(iconHeight));
+        std::memcpy(argb.data(), icon, argb.size() * 4);
+        w.bigIcon = w.smallIcon = HostWindow_SetIcon(argb.data(), iconWidth, iconHeight);
+        ReadPNG_Free(icon);
+    }
     if ((w.headerFlags & WINDOW_FLAG_SHOW_CURSOR) && ShowCursorOption()) {
         ShowCursorIndex(0);
         w.cursorConstant = 0;

@@ -33,8 +33,13 @@ struct MainWindowState {
     int32_t windowedWidth = 0, windowedHeight = 0;
     int32_t preFullScreenWidth = -1, preFullScreenHeight = -1;
     uint32_t backgroundColour = 0xFF000000u;
+    bool bigIcon = false, smallIcon = false; // the window took its icons
 };
 extern MainWindowState g_MainWindow;
+
+// The window's icon, a PNG compiled into the program (tools/builtin_images makes it).
+extern const uint8_t g_WindowIcon[];
+extern const size_t g_WindowIconSize;
 
 // Game-header flag bits the window reads.
 enum : uint32_t {

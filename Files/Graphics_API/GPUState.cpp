@@ -1,6 +1,7 @@
 #include "Files/Graphics_API/GPUState.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Host/Graphics/HostGraphicsDevice.h"
@@ -150,6 +151,14 @@ void GPUState::Reapply()
     anyDirty_ = true;
     // Bits above the last render state stand for no state; Apply looks only at 0..35.
     Apply();
+}
+
+int GPUState::WriteRenderStates(IBuffer* buffer) const
+{
+    constexpr int Count = GPU_RENDER_STATE_COUNT - 1;
+    if (buffer)
+        buffer->WriteData(&requestedRender_[1], Count, sizeof(uint32_t));
+    return Count;
 }
 
 void GPUState_ApplyToDevice(uint32_t id, uint32_t value)

@@ -6,6 +6,8 @@
 // Engine state numbers are translated to device states here.
 #include <cstdint>
 
+class IBuffer;
+
 // Render state ids (engine numbering).
 enum : uint32_t {
     GPU_RS_ZENABLE = 1,
@@ -82,6 +84,9 @@ public:
     void Apply();
     // Marks every render state and stage 0's sampler states dirty, then applies.
     void Reapply();
+    // Writes the requested render states 1..35 as 35 four-byte values at the
+    // buffer's position (the debugger's state dump); the number of values, 35.
+    int WriteRenderStates(IBuffer* buffer) const;
     bool AnyDirty() const { return anyDirty_; }
     uint32_t StackCount() const { return stackCount_; }
 

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Graphics/Graphics_PNG.h"
+#include "Files/Graphics_API/DXT5_Encode.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/Run/GameData.h"
@@ -75,9 +76,13 @@ int RenderTargetCount()
     return int(std::clamp<uint32_t>(n, 1, MaxTargets));
 }
 
-// Ordinary textures live in the managed pool (a plain Direct3D 9 device).
-constexpr uint32_t OrdinaryPool = POOL_MANAGED;
+// Ordinary textures live in the managed pool (a plain Direct3D 9 device)
+// unless GR_NativeTexture_SetPool moved them.
 constexpr uint32_t OrdinaryPoolFlag = NativeTexture_ManagedPool;
+constexpr uint32_t PoolFlags = NativeTexture_DefaultPool | NativeTexture_ManagedPool;
+
+uint32_t PoolOf(const NativeTexture* t) { return (t->flags & NativeTexture_DefaultPool) ? POOL_DEFAULT : POOL_MANAGED; }
+uint32_t PoolFlagOf(const NativeTexture* t) { return (t->flags & PoolFlags) ? (t->flags & PoolFlags) : OrdinaryPoolFlag; }
 
 template <class T>
 void ReleaseRef(T*& object)
@@ -184,13 +189,16 @@ bool FillLevel(NativeTexture* t, int level, const uint8_t* rows, size_t stride, 
     return ok;
 }
 
-// A texture of the record's size and format in the ordinary pool.
-Result CreatePlainTexture(NativeTexture* t)
+// A texture of the record's size and format in its pool, with the record's
+// mip levels or the given count (0: the full chain).
+Result CreatePlainTexture(NativeTexture* t, int levels = -1)
 {
-    Result r = GR_D3D_Device()->CreateTexture(uint32_t(t->width), uint32_t(t->height), uint32_t(std::max(t->mipLevels, 1)),
-                                              0, DeviceFormat(t->format), OrdinaryPool, &t->texture);
+    if (levels < 0)
+        levels = std::max(t->mipLevels, 1);
+    Result r = GR_D3D_Device()->CreateTexture(uint32_t(t->width), uint32_t(t->height), uint32_t(levels), 0,
+                                              DeviceFormat(t->format), PoolOf(t), &t->texture);
     if (!Failed(r))
-        t->flags = (t->flags & NativeTexture_Changed) | OrdinaryPoolFlag;
+        t->flags = (t->flags & NativeTexture_Changed) | PoolFlagOf(t);
     return r;
 }
 
@@ -214,10 +222,58 @@ uint8_t* DecodeScaled(const uint8_t* data, size_t size, int* width, int* height,
     return pixels;
 }
 
+// One level of a 32-bit or DXT5 texture from packed 32-bit pixels of the
+// level's size (compressed here for a DXT5 texture).
+bool FillLevelFromPixels(NativeTexture* t, int level, const uint8_t* pixels, int width, int height)
+{
+    if (t->format != TexFormat_DXT5)
+        return FillLevel(t, level, pixels, size_t(width) * 4, size_t(width) * 4, height);
+    const size_t rowBytes = size_t((width + 3) / 4) * 16;
+    const int rows = (height + 3) / 4;
+    auto* blocks = static_cast<uint8_t*>(MemoryManager::Alloc(rowBytes * size_t(rows), __FILE__, __LINE__, false));
+    DXT5_EncodeBGRA(pixels, width, height, blocks);
+    const bool ok = FillLevel(t, level, blocks, rowBytes, rowBytes, rows);
+    MemoryManager::Free(blocks);
+    return ok;
+}
+
+// Fills the mip levels from first up of a 32-bit or DXT5 texture from the
+// level before (width x height packed 32-bit pixels, changed in place), each
+// the box-filtered half of the one before.
+bool FillMipLevels(NativeTexture* t, int first, uint8_t* pixels, int width, int height)
+{
+    const int levels = int(t->texture->GetLevelCount());
+    bool ok = true;
+    for (int level = first; level < levels && ok; ++level) {
+        const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+        Image_HalveBox(w, h, pixels, width, height, pixels);
+        width = w;
+        height = h;
+        ok = FillLevelFromPixels(t, level, pixels, width, height);
+    }
+    return ok;
+}
+
+// Level 0 from the record's packed pixels, and the further mip levels of a
+// 32-bit texture made from them.
+bool FillFromPixels(NativeTexture* t, const uint8_t* pixels)
+{
+    const size_t stride = size_t(t->width) * size_t(BytesPerPixel(t->format));
+    if (!FillLevel(t, 0, pixels, stride, stride, t->height))
+        return false;
+    if (t->texture->GetLevelCount() <= 1 || t->format != TexFormat_ARGB)
+        return true;
+    auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(stride * size_t(t->height), __FILE__, __LINE__, false));
+    std::memcpy(copy, pixels, stride * size_t(t->height));
+    const bool ok = FillMipLevels(t, 1, copy, t->width, t->height);
+    MemoryManager::Free(copy);
+    return ok;
+}
+
 // A PNG at its own size goes straight into the locked level of a managed
-// texture, without a second copy of its pixels. False (no texture) when it
-// cannot be read.
-bool DecodePNGIntoTexture(NativeTexture* t, const uint8_t* data, size_t size)
+// texture, without a second copy of its pixels; the mip levels (levels: 0 the
+// full chain) are made from it. False (no texture) when it cannot be read.
+bool DecodePNGIntoTexture(NativeTexture* t, const uint8_t* data, size_t size, int levels)
 {
     int width = 0, height = 0;
     if (!Image_GetPNGSize(data, size, &width, &height, false))
@@ -227,10 +283,22 @@ bool DecodePNGIntoTexture(NativeTexture* t, const uint8_t* data, size_t size)
     t->width = width;
     t->height = height;
     LockedRect locked;
-    bool ok = !Failed(CreatePlainTexture(t)) && !Failed(t->texture->LockRect(0, &locked, nullptr, 0));
+    bool ok = !Failed(CreatePlainTexture(t, levels)) && !Failed(t->texture->LockRect(0, &locked, nullptr, 0));
     if (ok) {
         ok = Image_DecodePNGInto(data, size, static_cast<uint8_t*>(locked.pBits), size_t(locked.Pitch), width, height);
         t->texture->UnlockRect(0);
+    }
+    if (ok && t->texture->GetLevelCount() > 1) {
+        // The first halving reads the texture's own level 0 into a block of a quarter its size.
+        const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+        auto* half = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(w) * size_t(h) * 4, __FILE__, __LINE__, false));
+        ok = !Failed(t->texture->LockRect(0, &locked, nullptr, LOCK_READONLY));
+        if (ok) {
+            Image_HalveBox(w, h, half, width, height, static_cast<const uint8_t*>(locked.pBits));
+            t->texture->UnlockRect(0);
+            ok = FillLevel(t, 1, half, size_t(w) * 4, size_t(w) * 4, h) && FillMipLevels(t, 2, half, w, h);
+        }
+        MemoryManager::Free(half);
     }
     if (!ok) {
         ReleaseRef(t->texture);
@@ -241,17 +309,18 @@ bool DecodePNGIntoTexture(NativeTexture* t, const uint8_t* data, size_t size)
 
 // The device texture of an image file: DDS block data when the device takes
 // the format (and the caller asked for the image's own format), else decoded
-// 32-bit pixels. False leaves no device texture.
-bool CreateFromImageFile(NativeTexture* t, const uint8_t* data, size_t size, bool reduce)
+// 32-bit pixels with the mip levels asked for (0: the full chain). False
+// leaves no device texture.
+bool CreateFromImageFile(NativeTexture* t, const uint8_t* data, size_t size, bool reduce, int levels)
 {
     DDSImage dds;
     if ((t->format == TexFormat_Default || (t->format >= 1 && t->format <= 5)) && DDS_Parse(data, size, &dds) &&
         dds.deviceFormat != FMT_A8R8G8B8 && !(reduce && g_globalScale > 1)) {
         Host::GraphicsTexture* texture = nullptr;
         if (!Failed(GR_D3D_Device()->CreateTexture(uint32_t(dds.width), uint32_t(dds.height), 1, 0, dds.deviceFormat,
-                                                   OrdinaryPool, &texture))) {
+                                                   PoolOf(t), &texture))) {
             t->texture = texture;
-            t->flags = (t->flags & NativeTexture_Changed) | OrdinaryPoolFlag;
+            t->flags = (t->flags & NativeTexture_Changed) | PoolFlagOf(t);
             t->width = dds.width;
             t->height = dds.height;
             size_t rowBytes = size_t((dds.width + 3) / 4) * (dds.deviceFormat == FMT_DXT1 ? 8 : 16);
@@ -261,18 +330,28 @@ bool CreateFromImageFile(NativeTexture* t, const uint8_t* data, size_t size, boo
         }
         // The device lacks the compressed format: decode on the CPU below.
     }
-    if (ImageFile_Kind(data, size) == ImageFileKind::PNG && !(reduce && g_globalScale > 1))
-        return DecodePNGIntoTexture(t, data, size);
+    const bool compress = g_Options.compressTextures;
+    if (ImageFile_Kind(data, size) == ImageFileKind::PNG && !(reduce && g_globalScale > 1) && PoolOf(t) == POOL_MANAGED &&
+        !compress)
+        return DecodePNGIntoTexture(t, data, size, levels);
     int width = 0, height = 0;
     uint8_t* pixels = DecodeScaled(data, size, &width, &height, reduce);
     if (!pixels)
         return false;
     int32_t code = t->format;
-    t->format = TexFormat_ARGB;
     t->width = width;
     t->height = height;
-    bool ok = !Failed(CreatePlainTexture(t)) &&
-              FillLevel(t, 0, pixels, size_t(width) * 4, size_t(width) * 4, height);
+    // "-compresstextures": DXT5 where the device takes it, else 32-bit pixels.
+    bool ok = false;
+    for (int32_t format : {TexFormat_DXT5, TexFormat_ARGB}) {
+        if (format == TexFormat_DXT5 && !compress)
+            continue;
+        t->format = format;
+        if (Failed(CreatePlainTexture(t, levels)))
+            continue;
+        ok = FillLevelFromPixels(t, 0, pixels, width, height) && FillMipLevels(t, 1, pixels, width, height);
+        break;
+    }
     if (!ok) {
         ReleaseRef(t->texture);
         t->format = code;
@@ -472,7 +551,8 @@ NativeTexture* GR_NativeTexture_CreateFromData(const uint8_t* data, size_t size,
     if (!GR_D3D_Device())
         return nullptr;
     NativeTexture* t = NewRecord(1, 1, code);
-    if (!CreateFromImageFile(t, data, size, false)) {
+    // Made at once, an image file gets the full chain of mip levels.
+    if (!CreateFromImageFile(t, data, size, false, 0)) {
         DeleteRecord(t);
         return nullptr;
     }
@@ -481,6 +561,32 @@ NativeTexture* GR_NativeTexture_CreateFromData(const uint8_t* data, size_t size,
     info->height = t->height;
     info->format = t->format;
     return t;
+}
+
+bool GR_NativeTexture_SetPool(NativeTexture* t, uint32_t pool)
+{
+    if (!t || t->renderTarget || (pool != POOL_DEFAULT && pool != POOL_MANAGED))
+        return false;
+    const uint32_t flag = pool == POOL_DEFAULT ? NativeTexture_DefaultPool : NativeTexture_ManagedPool;
+    if ((t->flags & PoolFlags) == flag)
+        return true;
+    // A device texture is made again in its new pool, from what it was made of.
+    const bool remake = t->texture != nullptr;
+    if (remake && !t->imageData && !t->systemPixels)
+        return false;
+    const uint32_t previous = t->flags;
+    if (remake) {
+        ForgetTargets(t, true);
+        ReleaseRef(t->surface);
+        ReleaseRef(t->texture);
+    }
+    t->flags = (t->flags & ~PoolFlags) | flag;
+    if (remake && !SetupD3DTexture(t)) {
+        t->flags = previous;
+        SetupD3DTexture(t);
+        return false;
+    }
+    return true;
 }
 
 void GR_NativeTexture_ReadImageSize(NativeTexture* t)
@@ -507,14 +613,12 @@ bool SetupD3DTexture(NativeTexture* t)
     bool ok = true;
     if (t->imageData && IsRaw(t->imageData, t->imageSize)) {
         r = CreatePlainTexture(t);
-        ok = !Failed(r) && FillLevel(t, 0, t->imageData + RawHeaderSize, size_t(t->width) * BytesPerPixel(t->format),
-                                      size_t(t->width) * BytesPerPixel(t->format), t->height);
+        ok = !Failed(r) && FillFromPixels(t, t->imageData + RawHeaderSize);
     } else if (t->imageData) {
-        ok = CreateFromImageFile(t, t->imageData, t->imageSize, true);
+        ok = CreateFromImageFile(t, t->imageData, t->imageSize, true, std::max(t->mipLevels, 1));
     } else if (t->systemPixels && !t->renderTarget) {
         r = CreatePlainTexture(t);
-        ok = !Failed(r) && FillLevel(t, 0, t->systemPixels, size_t(t->width) * BytesPerPixel(t->format),
-                                      size_t(t->width) * BytesPerPixel(t->format), t->height);
+        ok = !Failed(r) && FillFromPixels(t, t->systemPixels);
     } else {
         r = CreateRenderTargetObjects(t);
         ok = !Failed(r);

@@ -94,6 +94,11 @@ bool GR_NativeTexture_Upload(NativeTexture* texture, int level, int width, int h
 bool GR_NativeTexture_UpdateRect(NativeTexture* texture, int x, int y, int width, int height);
 void GR_NativeTexture_Resolve(NativeTexture* texture);
 void GR_NativeTexture_Free(NativeTexture* texture);
+// Moves a texture (not a render target) into the device's default (0) or
+// managed (1) pool; an existing device texture is made again there from its
+// image data or system copy. False, leaving the texture as it was, for another
+// pool or a device texture that has nothing to be made again from.
+bool GR_NativeTexture_SetPool(NativeTexture* texture, uint32_t pool);
 // The image size of a deferred PNG texture from its header.
 void GR_NativeTexture_ReadImageSize(NativeTexture* texture);
 // Native textures alive.

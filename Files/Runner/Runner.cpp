@@ -47,6 +47,7 @@
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
+#include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"

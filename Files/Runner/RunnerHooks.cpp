@@ -5,6 +5,7 @@
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_ViewUpdate.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Base/UsagePing.h"
@@ -13,6 +14,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/Gamepad_Class.h"
@@ -118,6 +120,17 @@ void ConnectInput()
     mouse.roomY = [](int device) { return static_cast<double>(GR_Window_DeviceMouseRoomY(device)); };
     Platform_SetMouseQueries(mouse);
 
+    g_VirtualKeyServices.guiSize = [](int* width, int* height) {
+        *width = g_GuiSettings.width;
+        *height = g_GuiSettings.height;
+    };
+    g_VirtualKeyServices.windowToGui = [](float matrix[6]) {
+        const float* m = g_GuiInverse.m;
+        const float picked[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
+        std::memcpy(matrix, picked, sizeof picked);
+    };
+    g_VirtualKeyServices.drawRectangles = Overlay_DrawWindowRectangles;
+
     g_GameStateServices.writeInput = IO_SaveState;
     g_GameStateServices.readInput = [](CGameStateStream* stream) { IO_LoadState(stream); };
 
@@ -151,6 +164,7 @@ void Runner_ConnectHooks()
     g_DispatchAsync.processReadyRequests = Async_DeliverRecords;
 
     g_GCRoots.globalObject = Variable_GlobalObject;
+    g_GCRoots.markDataStructures = Ds_MarkAll;
 
     Constant_SetAssetFinder(ASSET_SPRITE, Sprite_Find);
     Constant_SetAssetFinder(ASSET_SOUND, FindSound);
@@ -182,6 +196,7 @@ std::vector<std::string> Runner_MissingHooks()
         {"room views of the dispatch stages", g_DispatchRoom.usesViews != nullptr && g_DispatchRoom.view != nullptr},
         {"asynchronous result delivery", g_DispatchAsync.processReadyRequests != nullptr},
         {"global object root of the collector", g_GCRoots.globalObject != nullptr},
+        {"data structures of the collector", g_GCRoots.markDataStructures != nullptr},
         {"asset lookup of constants", Constant_AssetFindersConnected()},
         {"built-in registration of the container reader", g_GameDataHooks.registerBuiltins != nullptr},
         {"game end of the container reader", g_GameDataHooks.requestEndGame != nullptr},
@@ -192,8 +207,12 @@ std::vector<std::string> Runner_MissingHooks()
          g_BuiltinVariableServices.getKey != nullptr && g_BuiltinVariableServices.getKeyboardString != nullptr},
         {"input state of saved games", g_GameStateServices.writeInput != nullptr && g_GameStateServices.readInput != nullptr},
         {"joysticks of the legacy joystick events", g_DispatchInput.joystickRead != nullptr},
+        {"drawing of the virtual buttons",
+         g_VirtualKeyServices.guiSize != nullptr && g_VirtualKeyServices.windowToGui != nullptr &&
+             g_VirtualKeyServices.drawRectangles != nullptr},
         {"sprite facts of instances", g_InstanceServices.spriteFacts != nullptr},
         {"cameras of the container reader", g_GameDataHooks.resetCameras != nullptr},
+        {"cameras of saved games", g_GameStateServices.writeCameras != nullptr && g_GameStateServices.readCameras != nullptr},
         {"room drawing of the built-in variables",
          g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},
         {"camera matrices of the mouse mapping", g_WindowMapping.cameraMatrix != nullptr},

@@ -5,6 +5,7 @@
 
 #include "Files/Base/Random.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Object/Object_Base.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -45,6 +46,26 @@ void CopySlots(RValue** dest, int32_t* destCapacity, const RValue* source, int32
         *destCapacity = n;
 }
 
+// Copy's first step: a null source empties the structure, a copy of itself
+// does nothing; true when the copy goes on.
+template <typename T>
+bool BeginCopy(T* self, const T* source)
+{
+    if (!source) {
+        self->Clear();
+        return false;
+    }
+    return source != self;
+}
+
+// Releases a slot block's values and frees it.
+void FreeSlots(RValue** slots, int32_t capacity)
+{
+    ReleaseSlots(*slots, capacity);
+    MemoryManager::Free(*slots);
+    *slots = nullptr;
+}
+
 } // namespace
 
 // --- Stack ------------------------------------------------------------------------
@@ -72,19 +93,13 @@ RValue* CDS_Stack::Top() { return m_count == 0 ? nullptr : &m_values[m_count - 1
 
 void CDS_Stack::Clear()
 {
-    ReleaseSlots(m_values, m_capacity);
-    MemoryManager::Free(m_values);
-    m_values = nullptr;
+    FreeSlots(&m_values, m_capacity);
     m_count = m_capacity = 0;
 }
 
 void CDS_Stack::Copy(const CDS_Stack* source)
 {
-    if (!source) {
-        Clear();
-        return;
-    }
-    if (source == this)
+    if (!BeginCopy(this, source))
         return;
     CopySlots(&m_values, &m_capacity, source->m_values, source->m_capacity);
     m_count = source->m_count;
@@ -135,11 +150,7 @@ void CDS_Queue::Clear()
 
 void CDS_Queue::Copy(const CDS_Queue* source)
 {
-    if (!source) {
-        Clear();
-        return;
-    }
-    if (source == this)
+    if (!BeginCopy(this, source))
         return;
     int32_t capacity = m_capacity;
     CopySlots(&m_slots, &capacity, source->m_slots, source->m_capacity);
@@ -154,8 +165,7 @@ void CDS_Queue::Copy(const CDS_Queue* source)
 CDS_List::~CDS_List()
 {
     Clear();
-    ReleaseSlots(m_values, m_capacity);
-    MemoryManager::Free(m_values);
+    FreeSlots(&m_values, m_capacity);
 }
 
 void CDS_List::GrowTo(int32_t capacity)
@@ -269,11 +279,7 @@ void CDS_List::Clear()
 
 void CDS_List::Copy(const CDS_List* source)
 {
-    if (!source) {
-        Clear();
-        return;
-    }
-    if (source == this)
+    if (!BeginCopy(this, source))
         return;
     int32_t capacity = m_capacity;
     CopySlots(&m_values, &capacity, source->m_values, source->m_capacity);
@@ -378,25 +384,56 @@ void CDS_Priority::DeleteMax(RValue* result)
 void CDS_Priority::Clear()
 {
     m_count = 0;
-    ReleaseSlots(m_values, m_capacity);
-    ReleaseSlots(m_priorities, m_capacity);
-    MemoryManager::Free(m_values);
-    MemoryManager::Free(m_priorities);
-    m_values = m_priorities = nullptr;
+    FreeSlots(&m_values, m_capacity);
+    FreeSlots(&m_priorities, m_capacity);
     m_capacity = 0;
 }
 
 void CDS_Priority::Copy(const CDS_Priority* source)
 {
-    if (!source) {
-        Clear();
-        return;
-    }
-    if (source == this)
+    if (!BeginCopy(this, source))
         return;
     int32_t valueCapacity = m_capacity, priorityCapacity = m_capacity;
     CopySlots(&m_values, &valueCapacity, source->m_values, source->m_capacity);
     CopySlots(&m_priorities, &priorityCapacity, source->m_priorities, source->m_capacity);
     m_count = source->m_count;
     m_capacity = valueCapacity;
+}
+
+// --- Collector passes -------------------------------------------------------------
+
+namespace {
+void MarkValues(const RValue* values, int32_t count, uint32_t* bitmap, int bitCount)
+{
+    for (int32_t i = 0; i < count; ++i)
+        RValue_GCMark(&values[i], bitmap, bitCount);
+}
+} // namespace
+
+void CDS_Stack::Mark(uint32_t* bitmap, int bitCount) const { MarkValues(m_values, m_count, bitmap, bitCount); }
+
+void CDS_Queue::Mark(uint32_t* bitmap, int bitCount) const
+{
+    MarkValues(m_slots + m_start, m_end - m_start, bitmap, bitCount);
+}
+
+void CDS_List::Mark(uint32_t* bitmap, int bitCount) const { MarkValues(m_values, m_size, bitmap, bitCount); }
+
+void CDS_Priority::Mark(uint32_t* bitmap, int bitCount) const
+{
+    MarkValues(m_values, m_count, bitmap, bitCount);
+    MarkValues(m_priorities, m_count, bitmap, bitCount);
+}
+
+void CDS_Map::Mark(uint32_t* bitmap, int bitCount) const
+{
+    ForEach([&](const DsMapPair& pair) {
+        RValue_GCMark(&pair.key, bitmap, bitCount);
+        RValue_GCMark(&pair.value, bitmap, bitCount);
+    });
+}
+
+void CDS_Grid::Mark(uint32_t* bitmap, int bitCount) const
+{
+    MarkValues(m_cells, static_cast<int32_t>(int64_t(m_width) * m_height), bitmap, bitCount);
 }

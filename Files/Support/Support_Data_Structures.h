@@ -48,6 +48,8 @@ public:
     void Copy(const CDS_Stack* source);
     char* WriteText() const;
     bool ReadText(const char* text, bool legacy);
+    // Hands every stored value to the collector's marking.
+    void Mark(uint32_t* bitmap, int bitCount) const;
 
 private:
     int32_t m_count = 0;
@@ -73,6 +75,8 @@ public:
     void Copy(const CDS_Queue* source);
     char* WriteText() const;
     bool ReadText(const char* text, bool legacy);
+    // Hands every stored value to the collector's marking.
+    void Mark(uint32_t* bitmap, int bitCount) const;
 
 private:
     int32_t m_end = 0;
@@ -107,6 +111,8 @@ public:
     void Copy(const CDS_List* source);
     char* WriteText() const;
     bool ReadText(const char* text, bool legacy);
+    // Hands every stored value to the collector's marking.
+    void Mark(uint32_t* bitmap, int bitCount) const;
 
 private:
     void GrowTo(int32_t capacity);
@@ -137,6 +143,8 @@ public:
     void Copy(const CDS_Priority* source);
     char* WriteText() const;
     bool ReadText(const char* text, bool legacy);
+    // Hands every stored value to the collector's marking.
+    void Mark(uint32_t* bitmap, int bitCount) const;
 
 private:
     int32_t Select(bool maximum) const;
@@ -189,6 +197,8 @@ public:
     void Copy(const CDS_Map* source);
     char* WriteText() const;
     bool ReadText(const char* text, bool legacy);
+    // Hands every stored value to the collector's marking.
+    void Mark(uint32_t* bitmap, int bitCount) const;
 
     // Calls f(pair) for every pair in iteration order.
     template <typename F>
@@ -270,6 +280,8 @@ public:
     void Shuffle();
     char* WriteText() const;
     bool ReadText(const char* text, bool legacy);
+    // Hands every stored value to the collector's marking.
+    void Mark(uint32_t* bitmap, int bitCount) const;
 
 private:
     struct Rect {

@@ -236,6 +236,24 @@ void CDS_Grid::OpGridRegion(int op, CDS_Grid* source, int32_t x1, int32_t y1, in
     }
 }
 
+// The mean of the number cells a walk visits (0 when it visits none) as the result.
+template <typename Walk>
+void SetMeanOfNumbers(CDS_Grid* grid, RValue* result, Walk walk)
+{
+    double sum = 0;
+    int64_t n = 0;
+    walk([&](int32_t x, int32_t y) {
+        const RValue* cell = grid->Cell(x, y);
+        if (cell->kind == KIND_NUMBER) {
+            sum += cell->val;
+            ++n;
+        }
+        return true;
+    });
+    RValue_Release(result);
+    RValue_SetReal(result, n ? sum / static_cast<double>(n) : 0.0);
+}
+
 void CDS_Grid::GetSum(RValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     double sum = 0;
@@ -249,17 +267,7 @@ void CDS_Grid::GetSum(RValue* result, int32_t x1, int32_t y1, int32_t x2, int32_
 
 void CDS_Grid::GetMean(RValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    double sum = 0;
-    int64_t n = 0;
-    ForRect(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
-        if (Cell(x, y)->kind == KIND_NUMBER) {
-            sum += Cell(x, y)->val;
-            ++n;
-        }
-        return true;
-    });
-    RValue_Release(result);
-    RValue_SetReal(result, n ? sum / static_cast<double>(n) : 0.0);
+    SetMeanOfNumbers(this, result, [&](auto visit) { ForRect(x1, y1, x2, y2, visit); });
 }
 
 void CDS_Grid::GetDiskSum(RValue* result, double xm, double ym, double r)
@@ -276,17 +284,7 @@ void CDS_Grid::GetDiskSum(RValue* result, double xm, double ym, double r)
 
 void CDS_Grid::GetDiskMean(RValue* result, double xm, double ym, double r)
 {
-    double sum = 0;
-    int64_t n = 0;
-    ForDisk(xm, ym, r, [&](int32_t x, int32_t y) {
-        if (Cell(x, y)->kind == KIND_NUMBER) {
-            sum += Cell(x, y)->val;
-            ++n;
-        }
-        return true;
-    });
-    RValue_Release(result);
-    RValue_SetReal(result, n ? sum / static_cast<double>(n) : 0.0);
+    SetMeanOfNumbers(this, result, [&](auto visit) { ForDisk(xm, ym, r, visit); });
 }
 
 void CDS_Grid::Extreme(RValue* result, bool maximum, const char* name, bool disk, int32_t x1, int32_t y1, int32_t x2,

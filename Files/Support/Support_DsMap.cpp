@@ -1,4 +1,5 @@
 // The map class: fixed buckets for iteration order, a growing index for lookups.
+#include <cmath>
 #include <cstring>
 
 #include "Files/Base/CRC32.h"
@@ -11,6 +12,18 @@ namespace {
 const char kSource[] = "Files/Support/Support_DsMap.cpp";
 
 uint32_t HashDouble(double d) { return CRC32_Data(&d, sizeof d); }
+
+// RValue_Compare(a, b, DsPrecision) == 0, with the two common kinds of keys
+// (plain numbers, texts) tested in place.
+bool SameKey(const RValue* a, const RValue* b)
+{
+    if (a->kind == KIND_NUMBER && b->kind == KIND_NUMBER)
+        return DsPrecision >= std::fabs(a->val - b->val);
+    if (a->kind == KIND_STRING && b->kind == KIND_STRING && a->pRefString && b->pRefString && a->pRefString->text &&
+        b->pRefString->text)
+        return a->pRefString == b->pRefString || std::strcmp(a->pRefString->text, b->pRefString->text) == 0;
+    return RValue_Compare(a, b, DsPrecision) == 0;
+}
 } // namespace
 
 uint32_t DsMap_HashKey(const RValue* key)
@@ -59,7 +72,7 @@ CDS_Map::Node* CDS_Map::FindNode(const RValue* key, uint32_t hash) const
     if (!m_index)
         return nullptr;
     for (Node* n = m_index[hash & m_indexMask]; n; n = n->indexNext)
-        if (n->hash == hash && RValue_Compare(&n->pair.key, key, DsPrecision) == 0)
+        if (n->hash == hash && SameKey(&n->pair.key, key))
             return n;
     return nullptr;
 }

@@ -184,12 +184,12 @@ bool LockArea(const Rect* rect, uint32_t width, uint32_t height, Rect* out)
     return true;
 }
 
-uint8_t* PixelAt(std::vector<uint8_t>& pixels, uint32_t format, uint32_t width, const Rect& rect)
+uint8_t* PixelAt(uint8_t* pixels, uint32_t format, uint32_t width, const Rect& rect)
 {
     uint32_t pitch = RowPitch(format, width);
     if (IsBlockCompressed(format))
-        return pixels.data() + (rect.top / 4) * pitch + (rect.left / 4) * (format == FMT_DXT1 ? 8 : 16);
-    return pixels.data() + rect.top * pitch + rect.left * BytesPerPixel(format);
+        return pixels + (rect.top / 4) * pitch + (rect.left / 4) * (format == FMT_DXT1 ? 8 : 16);
+    return pixels + rect.top * pitch + rect.left * BytesPerPixel(format);
 }
 
 } // namespace
@@ -272,7 +272,7 @@ Result SurfaceBase::LockRect(LockedRect* out, const Rect* rect, uint32_t flags)
     lockRect_ = area;
     lockFlags_ = flags;
     out->Pitch = int32_t(RowPitch(format, width));
-    out->pBits = PixelAt(pixels, format, width, area);
+    out->pBits = PixelAt(pixels.data(), format, width, area);
     return OK;
 }
 
@@ -300,7 +300,7 @@ TextureBase::TextureBase(uint32_t width, uint32_t height, uint32_t levels, uint3
     if (!(usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) && !IsDepthFormat(format)) {
         levelPixels.resize(this->levels);
         for (uint32_t l = 0; l < this->levels; ++l)
-            levelPixels[l].assign(size_t(RowPitch(format, LevelWidth(l))) * RowCount(format, LevelHeight(l)), 0);
+            levelPixels[l].resize(size_t(RowPitch(format, LevelWidth(l))) * RowCount(format, LevelHeight(l)));
     }
     locks_.resize(this->levels);
     for (uint32_t l = 0; l < this->levels; ++l)
@@ -357,7 +357,7 @@ Result TextureBase::LockRect(uint32_t level, LockedRect* out, const Rect* rect, 
         return ERR_INVALIDCALL;
     locks_[level] = LockState{true, flags, area};
     out->Pitch = int32_t(RowPitch(format, LevelWidth(level)));
-    out->pBits = PixelAt(levelPixels[level], format, LevelWidth(level), area);
+    out->pBits = PixelAt(levelPixels[level].data(), format, LevelWidth(level), area);
     return OK;
 }
 
@@ -371,7 +371,7 @@ Result TextureBase::UnlockRect(uint32_t level)
     return OK;
 }
 
-void TextureBase::ReplaceLevel(uint32_t level, const std::vector<uint8_t>& pixels)
+void TextureBase::ReplaceLevel(uint32_t level, const LevelBytes& pixels)
 {
     if (HasMemoryCopy())
         levelPixels[level] = pixels;

@@ -5,9 +5,41 @@
 #include "Host/Graphics/HostGraphicsDevice.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace Host::Gfx {
+
+// Memory that starts as zero without being written: large blocks come from
+// calloc as untouched zero pages, so a texture level costs nothing until its
+// pixels are written. Elements are not value-initialised a second time.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(size_t count)
+    {
+        if (void* p = std::calloc(count, sizeof(T)))
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+};
+// The pixels of one texture level.
+using LevelBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
 // Vertex size of a flexible vertex format.
 uint32_t FVFStride(uint32_t fvf);
@@ -149,10 +181,10 @@ public:
     bool IsRenderTarget() const { return (usage & USAGE_RENDERTARGET) != 0; }
     bool HasMemoryCopy() const { return !levelPixels.empty(); }
     // UpdateTexture's copy of a whole level, laid out with the level's pitch.
-    void ReplaceLevel(uint32_t level, const std::vector<uint8_t>& pixels);
+    void ReplaceLevel(uint32_t level, const LevelBytes& pixels);
 
     uint32_t width, height, levels, usage, format, pool;
-    std::vector<std::vector<uint8_t>> levelPixels;
+    std::vector<LevelBytes> levelPixels;
     std::vector<SurfaceBase*> surfaces;
     DefaultPoolCount poolCount;
 

@@ -80,6 +80,10 @@ void HostWindow_DiscardQuit() { g_quitPosted = false; }
 
 bool HostWindow_IsActive() { return Backend().IsActive(); }
 void HostWindow_SetCaption(const char* caption) { Backend().SetCaption(caption ? caption : ""); }
+bool HostWindow_SetIcon(const uint32_t* pixels, int width, int height)
+{
+    return pixels && width > 0 && height > 0 && Backend().SetIcon(pixels, width, height);
+}
 void HostWindow_GetSize(int* width, int* height) { Backend().GetSize(width, height); }
 void HostWindow_SetSize(int width, int height) { Backend().SetSize(width, height); }
 void HostWindow_SetFullscreen(bool fullscreen) { Backend().SetFullscreen(fullscreen); }

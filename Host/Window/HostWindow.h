@@ -83,6 +83,9 @@ bool HostWindow_IsActive();
 // Shows a window created hidden.
 void HostWindow_Show();
 void HostWindow_SetCaption(const char* caption);
+// The window's icon from width * height pixels 0xAARRGGBB, rows top first;
+// false when the window cannot take it.
+bool HostWindow_SetIcon(const uint32_t* pixels, int width, int height);
 void HostWindow_GetSize(int* width, int* height);
 void HostWindow_SetSize(int width, int height);
 void HostWindow_SetFullscreen(bool fullscreen);

@@ -14,6 +14,7 @@ public:
     virtual bool PollEvent(Event* event) = 0;
     virtual bool IsActive() = 0;
     virtual void SetCaption(const char* caption) = 0;
+    virtual bool SetIcon(const uint32_t* pixels, int width, int height) = 0;
     virtual void GetSize(int* width, int* height) = 0;
     virtual void SetSize(int width, int height) = 0;
     virtual void SetFullscreen(bool fullscreen) = 0;

@@ -1,5 +1,6 @@
-# Byte buffers, their table and built-ins, and the message digests (SHA-1, MD5).
+# Byte buffers, their table and built-ins with the asynchronous saves and loads, and the message digests (SHA-1, MD5).
 vl_add_subsystem(io
+  Files/Buffer/Buffer_Async.cpp
   Files/Buffer/Buffer_Digest.cpp
   Files/Buffer/Buffer_Manager.cpp
   Files/Buffer/IBuffer.cpp)

@@ -3,6 +3,7 @@
 vl_add_subsystem(builtins
   Files/Base/UTF8.cpp
   Files/Function/Function_Data_Structures.cpp
+  Files/Function/Function_DsSecure.cpp
   Files/Function/Function_Math.cpp
   Files/Function/Function_MathArray.cpp
   Files/Function/Function_MathString.cpp

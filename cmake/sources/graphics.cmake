@@ -11,3 +11,6 @@ vl_add_subsystem(graphics
   Files/Graphics/Graphics_Window.cpp
   Files/Graphics/Graphics_WindowViews.cpp
 )
+
+# The main window's icon (tools/builtin_images remakes the PNG) is compiled in.
+vl_embed_file(graphics ${PROJECT_SOURCE_DIR}/assets/window_icon/WindowIcon.png g_WindowIcon Files/Graphics/Graphics_Window.h)

@@ -7,6 +7,7 @@ vl_add_subsystem(graphics
   Files/Graphics/Graphics_PNG.cpp
   Files/Graphics/Graphics_Support.cpp
   Files/Graphics/Graphics_BuiltinTexture.cpp
+  Files/Graphics_API/DXT5_Encode.cpp
   Files/Graphics_API/JPEG_Main.cpp
   Files/Graphics_API/Graphics_ImageFile.cpp
   Files/Graphics_API/TexturesM.cpp
@@ -16,12 +17,5 @@ pkg_check_modules(LIBGIF REQUIRED IMPORTED_TARGET libgif)
 target_link_libraries(vl_graphics PRIVATE PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::LIBGIF)
 
 # The built-in image table (tools/builtin_images remakes the .bin) is compiled in.
-set(builtin_images_bin ${PROJECT_SOURCE_DIR}/assets/builtin_images/BuiltinTextures.bin)
-set(builtin_images_cpp ${PROJECT_BINARY_DIR}/generated/BuiltinTextureTable.cpp)
-add_custom_command(OUTPUT ${builtin_images_cpp}
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${builtin_images_bin} -DOUTPUT=${builtin_images_cpp}
-          -DSYMBOL=g_BuiltinTextureTable -DHEADER=Files/Graphics/Graphics_BuiltinTexture.h
-          -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
-  DEPENDS ${builtin_images_bin} ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
-  COMMENT "Embedding the built-in images")
-target_sources(vl_graphics PRIVATE ${builtin_images_cpp})
+vl_embed_file(graphics ${PROJECT_SOURCE_DIR}/assets/builtin_images/BuiltinTextures.bin g_BuiltinTextureTable
+              Files/Graphics/Graphics_BuiltinTexture.h)

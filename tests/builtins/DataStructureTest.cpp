@@ -2,7 +2,10 @@
 
 #include <thread>
 
+#include "Files/Code/Code_Execute.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Base.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "support/BuiltinHarness.h"
 
@@ -50,14 +53,16 @@ protected:
 TEST_F(DataStructureTest, RegistersTheGroupInItsOrder)
 {
     std::vector<std::string> names = h.Names();
-    ASSERT_EQ(names.size(), 126u);
+    ASSERT_EQ(names.size(), 130u);
     EXPECT_EQ(names[0], "ds_set_precision");
     EXPECT_EQ(names[2], "ds_stack_create");
     EXPECT_EQ(names[13], "ds_queue_create");
     EXPECT_EQ(names[25], "ds_list_create");
     EXPECT_EQ(names[46], "ds_map_create");
-    EXPECT_EQ(names[70], "ds_priority_create");
-    EXPECT_EQ(names[86], "ds_grid_create");
+    EXPECT_EQ(names[70], "ds_map_secure_save");
+    EXPECT_EQ(names[73], "ds_map_secure_save_buffer");
+    EXPECT_EQ(names[74], "ds_priority_create");
+    EXPECT_EQ(names[90], "ds_grid_create");
     EXPECT_EQ(names.back(), "ds_grid_sort");
 }
 
@@ -466,3 +471,49 @@ TEST_F(DataStructureTest, ResultMapsFromOtherThreadsTakeDistinctIds)
 }
 
 } // namespace
+
+// Script objects held only by a data structure live through a collection;
+// once the structure lets go of them the next collection frees them.
+TEST_F(DataStructureTest, TheCollectorKeepsWhatDataStructuresHold)
+{
+    GC_SetObjectMode(true);
+    ObjectTable_Init();
+    OBObjectBase::ClearFreeList();
+    const GCRootHooks savedRoots = g_GCRoots;
+    g_GCRoots = GCRootHooks{};
+    g_GCRoots.markDataStructures = Ds_MarkAll;
+    RoomInstances room;
+    RoomInstances* savedRoom = Instance_RoomLists();
+    Instance_SetRoomLists(&room);
+
+    auto object = [] { return OfKind(KIND_OBJECT, int64_t(reinterpret_cast<intptr_t>(OBObjectBase::Alloc(0, KIND_UNSET, false)))); };
+    const double stack = Real("ds_stack_create", {}), queue = Real("ds_queue_create", {}), list = Real("ds_list_create", {});
+    const double map = Real("ds_map_create", {}), priority = Real("ds_priority_create", {});
+    const double grid = Real("ds_grid_create", {Num(3), Num(2)});
+    Quiet("ds_stack_push", {Num(stack), object()});
+    Quiet("ds_queue_enqueue", {Num(queue), Num(1), object()});
+    Real("ds_queue_dequeue", {Num(queue)}); // the queue's start moves past slot 0
+    Quiet("ds_list_add", {Num(list), object()});
+    Quiet("ds_map_add", {Num(map), Str("value"), object()});
+    Quiet("ds_map_add", {Num(map), object(), Num(1)}); // a key
+    Quiet("ds_priority_add", {Num(priority), object(), Num(5)});
+    Quiet("ds_grid_set", {Num(grid), Num(2), Num(1), object()});
+    OBObjectBase::Alloc(0, KIND_UNSET, false); // held by nothing
+    ASSERT_EQ(ObjectTable_Count(), 8);
+
+    GC_Collect();
+    EXPECT_EQ(ObjectTable_Count(), 7);
+    // Letting go: destroyed, cleared, overwritten; each is freed by the next pass.
+    Quiet("ds_list_destroy", {Num(list)});
+    Quiet("ds_map_clear", {Num(map)});
+    Quiet("ds_grid_set", {Num(grid), Num(2), Num(1), Num(0)});
+    GC_Collect();
+    EXPECT_EQ(ObjectTable_Count(), 3);
+    Ds_FreeAll();
+    GC_Collect();
+    EXPECT_EQ(ObjectTable_Count(), 0);
+
+    Instance_SetRoomLists(savedRoom);
+    g_GCRoots = savedRoots;
+    GC_SetObjectMode(false);
+}

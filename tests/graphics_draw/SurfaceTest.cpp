@@ -33,6 +33,24 @@ TEST_F(SurfaceTest, IdsCountUpAndAreNeverReused)
     EXPECT_EQ(Surface_GetApplicationSurface(), NoApplicationSurface);
 }
 
+TEST_F(SurfaceTest, EmptyingTheTextureTableEmptiesTheSurfaceMap)
+{
+    Open();
+    const int first = Surface_Create(16, 16, -1);
+    const int second = Surface_Create(8, 8, -1);
+    Surface_SetApplicationSurface(second);
+    ASSERT_TRUE(Surface_SetTarget(0, first));
+    GR_Texture_DeleteAll();
+    EXPECT_FALSE(Surface_Exists(first));
+    EXPECT_FALSE(Surface_Exists(second));
+    EXPECT_EQ(Surface_GetTexture(first), -1);
+    EXPECT_EQ(Surface_GetApplicationSurface(), NoApplicationSurface);
+    EXPECT_EQ(Surface_GetTarget(0), -1);
+    EXPECT_EQ(GR_Texture_Count(), 0);
+    // Ids keep counting after the table was emptied.
+    EXPECT_EQ(Surface_Create(4, 4, -1), second + 1);
+}
+
 TEST_F(SurfaceTest, BadSizesAreRefusedBeforeAnythingIsMade)
 {
     Open();

@@ -3,6 +3,9 @@
 #include "GraphicsLayerFixture.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "Files/Buffer/IBuffer.h"
 
 using namespace Host::Gfx;
 using Kind = Host::RecordedCall::Kind;
@@ -158,6 +161,34 @@ TEST_F(GraphicsLayerTest, ResetRestoresTheDefaultsAndSendsAll)
     g_GPUState.Apply();
     EXPECT_EQ(Count(Kind::SetRenderState), 29u);
     EXPECT_EQ(Count(Kind::SetSamplerState), 32u); // 8 stages x 4 sent states
+}
+
+TEST_F(GraphicsLayerTest, WriteRenderStatesPutsTheRequestedStatesOneToThirtyFiveAtThePosition)
+{
+    ASSERT_TRUE(Start());
+    g_GPUState.SetRenderState(0, 99);            // state 0 is not written
+    g_GPUState.SetRenderState(GPU_RS_ZENABLE, 1); // requested, not yet sent
+    g_GPUState.SetRenderState(GPU_RS_DESTBLENDALPHA, 2);
+    g_GPUState.SetRenderState(GPU_RS_FOGEND, GPUState_FloatBits(250.0f));
+
+    Buffer_Standard buffer(4, eBuffer_Grow, 1);
+    buffer.WriteData("head", 4, 1);
+    EXPECT_EQ(g_GPUState.WriteRenderStates(&buffer), 35);
+    ASSERT_EQ(buffer.Position(), 4 + 35 * 4);
+    uint32_t written[35];
+    std::memcpy(written, buffer.Data() + 4, sizeof(written));
+    for (uint32_t id = 1; id <= 35; ++id)
+        EXPECT_EQ(written[id - 1], g_GPUState.GetRenderState(id)) << id;
+    EXPECT_EQ(written[GPU_RS_ZENABLE - 1], 1u);
+    EXPECT_EQ(written[GPU_RS_FOGEND - 1], GPUState_FloatBits(250.0f));
+    EXPECT_EQ(written[34], 2u);
+    EXPECT_EQ(std::memcmp(buffer.Data(), "head", 4), 0);
+
+    // A fixed buffer too small for all of them keeps what fits.
+    Buffer_Standard small(8, eBuffer_Fixed, 1);
+    EXPECT_EQ(g_GPUState.WriteRenderStates(&small), 35);
+    EXPECT_EQ(small.Position(), 8);
+    EXPECT_EQ(g_GPUState.WriteRenderStates(nullptr), 35);
 }
 
 TEST(ColourAlpha, ToARGB)

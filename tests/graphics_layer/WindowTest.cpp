@@ -1,6 +1,8 @@
 // The main window: sizing to the screen, the event intake, resize requests
 // and their countdown, full screen, cursor and caption.
 #include "GraphicsLayerFixture.h"
+
+#include "Files/Graphics/Graphics_PNG.h"
 #include "Files/Runner/GameFile.h"
 
 #include <string>
@@ -93,6 +95,21 @@ TEST_F(WindowTest, CreationTakesTheHeaderSizeCaptionAndCursor)
     ASSERT_TRUE(GR_Window_Create(800, 600));
     EXPECT_EQ(GR_Window_GetCursor(), -1);
     EXPECT_EQ(g_MainWindow.currentCursor, -1);
+}
+
+TEST_F(WindowTest, TheWindowTakesTheIconCompiledIntoTheProgram)
+{
+    int width = 0, height = 0;
+    uint8_t* icon = Image_DecodePNG(g_WindowIcon, g_WindowIconSize, &width, &height, false);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 64);
+    EXPECT_EQ(icon[3], 0); // a corner outside the disc is transparent
+    EXPECT_EQ(icon[(32 * 64 + 4) * 4 + 3], 255);
+    ReadPNG_Free(icon);
+    ASSERT_TRUE(Start(320, 200));
+    EXPECT_TRUE(g_MainWindow.bigIcon);
+    EXPECT_TRUE(g_MainWindow.smallIcon);
 }
 
 TEST_F(WindowTest, ABadWindowSizeFromTheGameIsReplaced)

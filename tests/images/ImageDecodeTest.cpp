@@ -10,7 +10,6 @@
 #include "Files/Graphics_API/TexturesM.h"
 #include "ImageTestSupport.h"
 #include "Platform/MemoryManager.h"
-#include "support/TestPaths.h"
 
 namespace {
 
@@ -26,25 +25,12 @@ void DecodePNG(const std::vector<uint8_t>& file, Pixels* out, bool reduce = fals
     out->data = Image_DecodePNG(file.data(), file.size(), &out->width, &out->height, reduce);
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    std::vector<uint8_t> bytes;
-    if (!f)
-        return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        bytes.push_back(uint8_t(c));
-    std::fclose(f);
-    return bytes;
-}
-
-// Writes RGBA pixels as a PNG file and reads the file back.
+// RGBA pixels as the bytes of a PNG file, as the writer makes them.
 std::vector<uint8_t> PngOf(const std::vector<uint8_t>& rgba, int width, int height)
 {
-    std::string path = TestPaths::MakeTempDir("png") + "/image.png";
-    EXPECT_TRUE(write_png_file(path.c_str(), rgba.data(), width, height));
-    return ReadFile(path);
+    std::vector<uint8_t> file;
+    EXPECT_TRUE(PNG_EncodeRGBA(rgba.data(), width, height, &file));
+    return file;
 }
 
 } // namespace

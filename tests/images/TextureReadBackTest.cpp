@@ -180,3 +180,44 @@ TEST_F(TextureReadBackTest, BuiltinImagesBecomeTexturesThatMatchTheirDecodedPixe
     EXPECT_EQ(BuiltinFont_Glyph(31), nullptr);
     EXPECT_EQ(BuiltinFont_Glyph(128), nullptr);
 }
+
+TEST_F(TextureReadBackTest, APoolChangeMakesTheTextureAgainWithItsPixels)
+{
+    std::vector<uint8_t> pixels = RandomPixels(32, 16, 3);
+    int id = GR_Texture_CreateFromPixels(32, 16, pixels.data(), pixels.size());
+    NativeTexture* native = GR_Texture_GetNative(id);
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(native->flags & NativeTexture_ManagedPool);
+    EXPECT_TRUE(GR_NativeTexture_SetPool(native, Host::Gfx::POOL_DEFAULT));
+    EXPECT_EQ(native->flags & (NativeTexture_DefaultPool | NativeTexture_ManagedPool), uint32_t(NativeTexture_DefaultPool));
+    ASSERT_NE(native->texture, nullptr);
+    Host::Gfx::SurfaceDesc desc;
+    ASSERT_EQ(native->texture->GetLevelDesc(0, &desc), Host::Gfx::OK);
+    EXPECT_EQ(desc.Pool, uint32_t(Host::Gfx::POOL_DEFAULT));
+    Block inDefault{GR_Surface_ReadPixels(native, 0, 0, 32, 16)};
+    ASSERT_NE(inDefault.data, nullptr);
+    EXPECT_EQ(std::memcmp(inDefault.data, pixels.data(), pixels.size()), 0);
+    // Uploads reach a default-pool texture through a system-memory copy.
+    std::vector<uint8_t> second = RandomPixels(32, 16, 4);
+    EXPECT_TRUE(GR_NativeTexture_Upload(native, 0, 32, 16, second.data()));
+    EXPECT_TRUE(GR_NativeTexture_SetPool(native, Host::Gfx::POOL_MANAGED));
+    EXPECT_TRUE(GR_NativeTexture_SetPool(native, Host::Gfx::POOL_MANAGED)); // already there
+    Block back{GR_Surface_ReadPixels(native, 0, 0, 32, 16)};
+    ASSERT_NE(back.data, nullptr);
+    EXPECT_EQ(std::memcmp(back.data, second.data(), second.size()), 0);
+
+    // Pools other than these two, render targets, and a texture made from a
+    // file with nothing kept to make it again stay as they are.
+    EXPECT_FALSE(GR_NativeTexture_SetPool(native, Host::Gfx::POOL_SYSTEMMEM));
+    EXPECT_FALSE(GR_NativeTexture_SetPool(nullptr, Host::Gfx::POOL_DEFAULT));
+    NativeTexture* target = GR_Texture_GetNative(GR_Texture_Create(8, 8, true, false, 0));
+    ASSERT_NE(target, nullptr);
+    EXPECT_FALSE(GR_NativeTexture_SetPool(target, Host::Gfx::POOL_MANAGED));
+    std::vector<uint8_t> file = ImageFixture("rgb_3x2.png");
+    NativeTexture* fromFile = GR_Texture_GetNative(GR_Texture_CreateFromPage(file.data(), file.size(), 0, false));
+    ASSERT_NE(fromFile, nullptr);
+    Host::GraphicsTexture* before = fromFile->texture;
+    EXPECT_FALSE(GR_NativeTexture_SetPool(fromFile, Host::Gfx::POOL_DEFAULT));
+    EXPECT_EQ(fromFile->texture, before);
+    EXPECT_TRUE(fromFile->flags & NativeTexture_ManagedPool);
+}

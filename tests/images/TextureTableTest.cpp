@@ -7,8 +7,11 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Graphics_Support.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_ImageFile.h"
+#include "Files/Runner/CommandLine.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
 #include "Host/Window/HostWindow.h"
@@ -199,6 +202,105 @@ TEST_F(TextureTableTest, ImageFilesBecomeTexturesOfTheirSize)
     EXPECT_EQ(deferred->texture, nullptr);
     GR_Texture_Preload(id);
     EXPECT_NE(deferred->texture, nullptr);
+}
+
+// Image files made at once get the whole chain of mip levels, each the box
+// average of the one above; made on demand, the record's level count.
+TEST_F(TextureTableTest, ImageFilesGetTheirMipLevels)
+{
+    // 8 x 4 of 2 x 2 blocks of one colour each: level 1 is the blocks' colours.
+    std::vector<uint8_t> rgba(8 * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = &rgba[size_t(y * 8 + x) * 4];
+            p[0] = uint8_t(40 * (x / 2));
+            p[1] = uint8_t(100 * (y / 2));
+            p[2] = 7;
+            p[3] = 255;
+        }
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(PNG_EncodeRGBA(rgba.data(), 8, 4, &png));
+    for (bool viaPixels : {false, true}) {
+        NativeTexture* native = nullptr;
+        if (viaPixels) {
+            // A BMP goes through the decoded pixels rather than straight into the level.
+            std::vector<uint8_t> bmp = ImageFixture("rgb_3x2.bmp");
+            native = GR_Texture_GetNative(GR_Texture_CreateFromPage(bmp.data(), bmp.size(), 0, false));
+            ASSERT_NE(native, nullptr);
+            EXPECT_EQ(native->texture->GetLevelCount(), 2u); // 3 x 2, 1 x 1
+            continue;
+        }
+        native = GR_Texture_GetNative(GR_Texture_CreateFromPage(png.data(), png.size(), 0, false));
+        ASSERT_NE(native, nullptr);
+        ASSERT_NE(native->texture, nullptr);
+        EXPECT_EQ(native->mipLevels, 1); // the file's own count
+        ASSERT_EQ(native->texture->GetLevelCount(), 4u); // 8 x 4, 4 x 2, 2 x 1, 1 x 1
+        Host::Gfx::LockedRect locked;
+        ASSERT_EQ(native->texture->LockRect(1, &locked, nullptr, Host::Gfx::LOCK_READONLY), Host::Gfx::OK);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(PixelAt(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, size_t(x)),
+                          0xFF000007u | uint32_t(40 * x) << 16 | uint32_t(100 * y) << 8)
+                    << x << "," << y;
+        native->texture->UnlockRect(1);
+        ASSERT_EQ(native->texture->LockRect(3, &locked, nullptr, Host::Gfx::LOCK_READONLY), Host::Gfx::OK);
+        EXPECT_EQ(PixelAt(static_cast<uint8_t*>(locked.pBits), 0), 0xFF3C3207u); // the mean of them all
+        native->texture->UnlockRect(3);
+    }
+    // On demand the record's count (the texture-page field) is used.
+    GR_Texture_SetCreateOnDemand(true);
+    NativeTexture* deferred = GR_Texture_GetNative(GR_Texture_CreateFromPage(png.data(), png.size(), 0, false));
+    ASSERT_NE(deferred, nullptr);
+    deferred->mipLevels = 2;
+    GR_NativeTexture_Ensure(deferred);
+    ASSERT_NE(deferred->texture, nullptr);
+    EXPECT_EQ(deferred->texture->GetLevelCount(), 2u);
+}
+
+// "-compresstextures": image files become DXT5 textures, every mip level compressed.
+TEST_F(TextureTableTest, CompressedTexturesHoldTheImageAsDXT5)
+{
+    std::vector<uint8_t> rgba(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = &rgba[size_t(y * 8 + x) * 4];
+            p[0] = x < 4 ? 255 : 0;
+            p[1] = y < 4 ? 0 : 255;
+            p[2] = 255;
+            p[3] = x < 4 && y >= 4 ? 0 : 255;
+        }
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(PNG_EncodeRGBA(rgba.data(), 8, 8, &png));
+    g_Options.compressTextures = true;
+    NativeTexture* native = GR_Texture_GetNative(GR_Texture_CreateFromPage(png.data(), png.size(), 0, false));
+    g_Options.compressTextures = false;
+    ASSERT_NE(native, nullptr);
+    ASSERT_NE(native->texture, nullptr);
+    EXPECT_EQ(native->format, TexFormat_DXT5);
+    EXPECT_EQ(native->width, 8);
+    ASSERT_EQ(native->texture->GetLevelCount(), 4u);
+    Host::Gfx::SurfaceDesc desc;
+    native->texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, uint32_t(Host::Gfx::FMT_DXT5));
+    Host::Gfx::LockedRect locked;
+    ASSERT_EQ(native->texture->LockRect(0, &locked, nullptr, Host::Gfx::LOCK_READONLY), Host::Gfx::OK);
+    DDSImage image;
+    image.width = image.height = 8;
+    image.deviceFormat = Host::Gfx::FMT_DXT5;
+    image.pixels = static_cast<const uint8_t*>(locked.pBits);
+    image.bytes = 64;
+    std::vector<uint8_t> decoded(8 * 8 * 4);
+    DDS_DecodeBGRA(image, decoded.data());
+    native->texture->UnlockRect(0);
+    // Blocks of one colour come back as they were (these colours are exact in 5:6:5).
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(PixelAt(decoded.data(), size_t(i)),
+                  uint32_t(rgba[i * 4 + 3]) << 24 | uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2])
+            << i;
+    // Without the switch the same file is a 32-bit texture.
+    NativeTexture* plain = GR_Texture_GetNative(GR_Texture_CreateFromPage(png.data(), png.size(), 0, false));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->format, TexFormat_ARGB);
 }
 
 TEST_F(TextureTableTest, RenderTargetStackHoldsEightLevels)

@@ -2,6 +2,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Run/Run_ScreenSave.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Runner/GameFile.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
 #include "support/TestPaths.h"
@@ -68,12 +69,16 @@ protected:
         desc.height = 200;
         HostWindow_Create(desc);
         ScreenSave_SetPixelReader(FakeReader);
+        save = TestPaths::MakeTempDir("screensave");
+        Platform_SetSavePrePend(save.string() + "/");
     }
     void TearDown() override
     {
+        Platform_SetSavePrePend("");
         ScreenSave_SetPixelReader(nullptr);
         HostWindow_Shutdown();
     }
+    fs::path save;
     static std::string LastError()
     {
         return g_RuntimeErrors.lastErrorText ? g_RuntimeErrors.lastErrorText->text : "";
@@ -94,8 +99,8 @@ TEST_F(ScreenSaveTest, EmptyNameReportsWithoutEndingTheGame)
 
 TEST_F(ScreenSaveTest, BackBufferAtTheWindowSizeBecomesAnRgbaPng)
 {
-    fs::path file = fs::path(TestPaths::MakeTempDir("screensave")) / "shot.png";
-    Command_ScreenSave(file.c_str());
+    fs::path file = save / "shot.png";
+    Command_ScreenSave("shot.png");
     EXPECT_EQ(g_askedWidth, 320);
     EXPECT_EQ(g_askedHeight, 200);
     EXPECT_EQ(LastError(), "");
@@ -111,16 +116,24 @@ TEST_F(ScreenSaveTest, BackBufferAtTheWindowSizeBecomesAnRgbaPng)
     EXPECT_EQ(pixels, rgba);
 }
 
-TEST_F(ScreenSaveTest, PngWriterRefusesWhatItCannotWrite)
+TEST_F(ScreenSaveTest, PngWriterWritesIntoTheSaveAreaOnly)
 {
     const uint8_t pixel[4] = {1, 2, 3, 4};
-    fs::path dir = TestPaths::MakeTempDir("screensave");
-    EXPECT_FALSE(write_png_file((dir / "missing-folder" / "x.png").c_str(), pixel, 1, 1));
-    EXPECT_FALSE(write_png_file((dir / "zero.png").c_str(), pixel, 0, 1));
-    EXPECT_FALSE(write_png_file(nullptr, pixel, 1, 1));
-    EXPECT_TRUE(write_png_file((dir / "one.png").c_str(), pixel, 1, 1));
+    EXPECT_TRUE(write_png_file("one.png", pixel, 1, 1));
     int width = 0, height = 0;
-    EXPECT_EQ(ReadPng(dir / "one.png", &width, &height), std::vector<uint8_t>(pixel, pixel + 4));
+    EXPECT_EQ(ReadPng(save / "one.png", &width, &height), std::vector<uint8_t>(pixel, pixel + 4));
+    // Missing folders on the way are made.
+    EXPECT_TRUE(write_png_file("shots\\day1/x.png", pixel, 1, 1));
+    EXPECT_EQ(ReadPng(save / "shots" / "day1" / "x.png", &width, &height), std::vector<uint8_t>(pixel, pixel + 4));
+    // Names with no place in the save area, no pixels, and a file in the way of a folder.
+    const fs::path outside = fs::path(TestPaths::MakeTempDir("screensave-outside")) / "x.png";
+    for (const std::string& name : {outside.string(), std::string("../x.png"), std::string("/etc/x.png"), std::string("")})
+        EXPECT_FALSE(write_png_file(name.c_str(), pixel, 1, 1)) << name;
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_FALSE(write_png_file("zero.png", pixel, 0, 1));
+    EXPECT_FALSE(fs::exists(save / "zero.png"));
+    EXPECT_FALSE(write_png_file(nullptr, pixel, 1, 1));
+    EXPECT_FALSE(write_png_file("one.png/inside.png", pixel, 1, 1));
 }
 
 } // namespace

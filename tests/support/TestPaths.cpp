@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
+#include <vector>
+
+#include "Files/Graphics/Graphics_Support.h"
 
 namespace TestPaths {
 const char* RunnerExecutable() { return VL_RUNNER_PATH; }
@@ -18,5 +22,15 @@ std::string MakeTempDir(const char* tag)
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
+}
+
+bool WritePNG(const std::string& path, const unsigned char* rgba, int width, int height)
+{
+    std::vector<uint8_t> file;
+    if (!PNG_EncodeRGBA(rgba, width, height, &file))
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return bool(out);
 }
 }

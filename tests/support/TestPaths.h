@@ -11,4 +11,7 @@ const char* BuildDir();
 const char* SourceDir();
 // A fresh empty folder under the build tree, unique per call.
 std::string MakeTempDir(const char* tag);
+// Writes RGBA pixels (rows packed, top first) as a PNG file at any path, for
+// pictures tests leave behind or references they remake; false on failure.
+bool WritePNG(const std::string& path, const unsigned char* rgba, int width, int height);
 }

@@ -1,6 +1,7 @@
 // Writes assets/builtin_images/BuiltinTextures.bin (the built-in image table:
-// count, {size, offset} entries, images from offset 256) and
-// Files/Graphics/Graphics_BuiltinFontGlyphs.inc (the debug font's glyphs).
+// count, {size, offset} entries, images from offset 256),
+// Files/Graphics/Graphics_BuiltinFontGlyphs.inc (the debug font's glyphs) and
+// assets/window_icon/WindowIcon.png (the main window's icon).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <png.h>
 #include <string>
 #include <vector>
+
+#include "Files/Graphics_API/DXT5_Encode.h"
 
 namespace {
 
@@ -34,85 +37,14 @@ void Put32(Bytes& out, uint32_t v)
 
 // ---- DXT5 ----
 
-uint16_t To565(const float* c)
-{
-    auto q = [](float v, int bits) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * float((1 << bits) - 1))); };
-    return uint16_t(q(c[0], 5) << 11 | q(c[1], 6) << 5 | q(c[2], 5));
-}
-
-void From565(uint16_t c, float* out)
-{
-    out[0] = float(c >> 11 & 31) / 31.0f;
-    out[1] = float(c >> 5 & 63) / 63.0f;
-    out[2] = float(c & 31) / 31.0f;
-}
-
 void EncodeBlock(Image& image, int bx, int by, Bytes& out)
 {
     float px[16][4];
     for (int i = 0; i < 16; ++i)
         std::memcpy(px[i], image.At(bx * 4 + i % 4, by * 4 + i / 4), sizeof px[i]);
-    // Alpha: two end points, eight interpolated values, 3-bit indices.
-    int a0 = 0, a1 = 255;
-    for (auto& p : px) {
-        int a = int(std::lround(p[3] * 255.0f));
-        a0 = std::max(a0, a);
-        a1 = std::min(a1, a);
-    }
-    out.push_back(uint8_t(a0));
-    out.push_back(uint8_t(a1));
-    int values[8] = {a0, a1};
-    for (int i = 1; i < 7; ++i)
-        values[i + 1] = ((7 - i) * a0 + i * a1) / 7;
-    uint64_t alphaBits = 0;
-    for (int i = 0; i < 16; ++i) {
-        int a = int(std::lround(px[i][3] * 255.0f)), best = 0;
-        for (int k = 1; k < 8; ++k)
-            if (std::abs(values[k] - a) < std::abs(values[best] - a))
-                best = k;
-        if (a0 == a1)
-            best = 0;
-        alphaBits |= uint64_t(best) << (3 * i);
-    }
-    for (int i = 0; i < 6; ++i)
-        out.push_back(uint8_t(alphaBits >> (8 * i)));
-    // Colour: the bounding box's corners as 5:6:5 end points, 2-bit indices.
-    float lo[3] = {1, 1, 1}, hi[3] = {0, 0, 0};
-    for (auto& p : px)
-        for (int c = 0; c < 3; ++c) {
-            lo[c] = std::min(lo[c], p[c]);
-            hi[c] = std::max(hi[c], p[c]);
-        }
-    uint16_t c0 = To565(hi), c1 = To565(lo);
-    if (c0 < c1)
-        std::swap(c0, c1);
-    float palette[4][3];
-    From565(c0, palette[0]);
-    From565(c1, palette[1]);
-    for (int c = 0; c < 3; ++c) {
-        palette[2][c] = (2 * palette[0][c] + palette[1][c]) / 3;
-        palette[3][c] = (palette[0][c] + 2 * palette[1][c]) / 3;
-    }
-    uint32_t bits = 0;
-    for (int i = 0; i < 16; ++i) {
-        int best = 0;
-        float bestDistance = 1e9f;
-        for (int k = 0; k < 4; ++k) {
-            float d = 0;
-            for (int c = 0; c < 3; ++c)
-                d += (palette[k][c] - px[i][c]) * (palette[k][c] - px[i][c]);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = k;
-            }
-        }
-        bits |= uint32_t(c0 == c1 ? 0 : best) << (2 * i);
-    }
-    out.push_back(uint8_t(c0));
-    out.push_back(uint8_t(c0 >> 8));
-    out.push_back(uint8_t(c1));
-    out.push_back(uint8_t(c1 >> 8));
-    Put32(out, bits);
+    uint8_t block[16];
+    DXT5_EncodeBlock(px, block);
+    out.insert(out.end(), block, block + 16);
 }
 
 Bytes WriteDDS(Image& image)
@@ -144,20 +76,22 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-// 8-bit palette (palette set) or 8-bit RGB rows.
-Bytes WritePNG(int width, int height, const std::vector<uint8_t>& pixels, const std::vector<png_color>* palette)
+// 8-bit palette (palette set), 8-bit RGB rows, or RGBA rows (alpha set).
+Bytes WritePNG(int width, int height, const std::vector<uint8_t>& pixels, const std::vector<png_color>* palette,
+               bool alpha = false)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, AppendBytes, nullptr);
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int type = palette ? PNG_COLOR_TYPE_PALETTE : alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (palette)
         png_set_PLTE(png, info, palette->data(), int(palette->size()));
     png_write_info(png, info);
-    size_t stride = size_t(width) * (palette ? 1 : 3);
+    size_t stride = size_t(width) * (palette ? 1 : alpha ? 4 : 3);
     for (int y = 0; y < height; ++y)
         png_write_row(png, const_cast<png_bytep>(pixels.data() + size_t(y) * stride));
     png_write_end(png, nullptr);
@@ -360,6 +294,35 @@ Bytes SplashWide()
     return WritePNG(width, height, pixels, nullptr);
 }
 
+// The window icon: a soft blue disc with a white "V", transparent around it.
+Bytes WindowIcon()
+{
+    const int size = 64;
+    std::vector<uint8_t> pixels(size_t(size) * size * 4, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = (x + 0.5f - size / 2.0f) / (size / 2.0f), dy = (y + 0.5f - size / 2.0f) / (size / 2.0f);
+            float r = std::sqrt(dx * dx + dy * dy);
+            uint8_t* p = &pixels[(size_t(y) * size + x) * 4];
+            float t = float(y) / size;
+            p[0] = uint8_t(40 + 30 * t);
+            p[1] = uint8_t(90 + 50 * t);
+            p[2] = uint8_t(170 + 60 * t);
+            p[3] = uint8_t(255 * std::clamp((1.0f - r) * size / 2.0f, 0.0f, 1.0f));
+        }
+    auto plot = [&](int x, int y, float coverage) {
+        if (x < 0 || y < 0 || x >= size || y >= size)
+            return;
+        uint8_t* p = &pixels[(size_t(y) * size + x) * 4];
+        for (int c = 0; c < 3; ++c)
+            p[c] = uint8_t(p[c] + (255 - p[c]) * coverage);
+    };
+    Font font("DejaVuSans-Bold.ttf", 44);
+    int w = font.Draw("V", 0, -10000, [](int, int, float) {});
+    font.Draw("V", (size - w) / 2, 48, plot);
+    return WritePNG(size, size, pixels, nullptr, true);
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -398,6 +361,8 @@ int main(int argc, char** argv)
         table.insert(table.end(), image.begin(), image.end());
     bool ok = WriteFile(root + "/assets/builtin_images/BuiltinTextures.bin", std::string(table.begin(), table.end())) &&
               WriteFile(root + "/Files/Graphics/Graphics_BuiltinFontGlyphs.inc", glyphs);
+    const Bytes icon = WindowIcon();
+    ok = ok && WriteFile(root + "/assets/window_icon/WindowIcon.png", std::string(icon.begin(), icon.end()));
     if (!ok) {
         std::fprintf(stderr, "builtin_images: cannot write into %s\n", root.c_str());
         return 1;

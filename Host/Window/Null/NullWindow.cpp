@@ -28,6 +28,7 @@ public:
     }
     bool IsActive() override { return m_exists; }
     void SetCaption(const char*) override {}
+    bool SetIcon(const uint32_t*, int, int) override { return true; }
     void GetSize(int* width, int* height) override
     {
         *width = m_width;

@@ -228,6 +228,18 @@ public:
         if (m_window)
             SDL_SetWindowTitle(m_window, caption);
     }
+    bool SetIcon(const uint32_t* pixels, int width, int height) override
+    {
+        if (!m_window)
+            return false;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32, width * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        if (!icon)
+            return false;
+        SDL_SetWindowIcon(m_window, icon);
+        SDL_FreeSurface(icon);
+        return true;
+    }
     void GetSize(int* width, int* height) override
     {
         *width = *height = 0;
