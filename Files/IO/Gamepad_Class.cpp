@@ -283,24 +283,26 @@ float CGamepad::ButtonValue(int index) const
 
 bool CGamepad::ButtonDown(int index) const { return ValidButton(index) && ButtonValue(index) >= threshold; }
 
-bool CGamepad::ButtonPressed(int index) const
+bool CGamepad::StepValues(int index, float* now, float* before) const
 {
     if (!ValidButton(index))
         return false;
     const bool half = (index & GP_INDEX_AXIS_AS_BUTTON) != 0;
-    const float now = half ? AxisAsButton(index, false) : buttons[index];
-    const float before = half ? AxisAsButton(index, true) : previousButtons[index];
-    return now >= threshold && before < threshold;
+    *now = half ? AxisAsButton(index, false) : buttons[index];
+    *before = half ? AxisAsButton(index, true) : previousButtons[index];
+    return true;
+}
+
+bool CGamepad::ButtonPressed(int index) const
+{
+    float now, before;
+    return StepValues(index, &now, &before) && now >= threshold && before < threshold;
 }
 
 bool CGamepad::ButtonReleased(int index) const
 {
-    if (!ValidButton(index))
-        return false;
-    const bool half = (index & GP_INDEX_AXIS_AS_BUTTON) != 0;
-    const float now = half ? AxisAsButton(index, false) : buttons[index];
-    const float before = half ? AxisAsButton(index, true) : previousButtons[index];
-    return now < threshold && before >= threshold;
+    float now, before;
+    return StepValues(index, &now, &before) && now < threshold && before >= threshold;
 }
 
 float CGamepad::AxisValue(int index) const

@@ -77,6 +77,8 @@ public:
 
 private:
     bool ValidButton(int index) const;
+    // The button's (or axis half's) value in this step and the previous one; false for a bad index.
+    bool StepValues(int index, float* now, float* before) const;
 };
 
 // The gamepad table.
