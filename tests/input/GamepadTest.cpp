@@ -16,6 +16,7 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "support/BuiltinCall.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
 
@@ -187,23 +188,10 @@ struct Announcement {
     bool operator==(const Announcement& o) const { return type == o.type && padIndex == o.padIndex; }
 };
 
-RValue MapValue(int32_t map, const char* key)
-{
-    RValue k, out;
-    RValue_SetUndefined(&out);
-    RValue_SetUndefined(&k);
-    RValue_SetString(&k, key);
-    CDS_Map* m = DsMap_Get(map);
-    if (DsMapPair* pair = m ? m->Find(&k) : nullptr)
-        out = pair->value;
-    RValue_Free(&k);
-    return out;
-}
-
 Announcement AnnouncementOf(int32_t map)
 {
-    RValue type = MapValue(map, "event_type");
-    RValue pad = MapValue(map, "pad_index");
+    RValue type = Builtin_MapValue(map, "event_type");
+    RValue pad = Builtin_MapValue(map, "pad_index");
     const char* text = RValue_GetStringText(&type);
     return {text ? text : "", (pad.kind & KIND_MASK) == KIND_NUMBER ? pad.val : -99};
 }

@@ -281,36 +281,23 @@ TEST_F(AudioEngine, TheListenerAndTheMasterGain)
     EXPECT_NE(console.text.find("Attempting to set audio falloff to unknown model\n"), std::string::npos);
 }
 
-// The value of the map's key (undefined when absent).
-RValue MapValue(int32_t map, const char* key)
-{
-    RValue k, out;
-    RValue_SetUndefined(&out);
-    RValue_SetUndefined(&k);
-    RValue_SetString(&k, key);
-    CDS_Map* m = DsMap_Get(map);
-    if (DsMapPair* pair = m ? m->Find(&k) : nullptr) out = pair->value;
-    RValue_Free(&k);
-    return out;
-}
-
 TEST_F(AudioEngine, TheListenerMaps)
 {
     Start();
     Call("audio_listener_position", {4, 5, 6});
     int32_t data = int32_t(Real("audio_listener_get_data", {0}));
     ASSERT_GE(data, 0);
-    EXPECT_EQ(MapValue(data, "x").val, 4);
-    EXPECT_EQ(MapValue(data, "z").val, 6);
-    EXPECT_EQ(MapValue(data, "lookat_z").val, 1);
-    EXPECT_EQ(MapValue(data, "up_y").val, 1);
+    EXPECT_EQ(Builtin_MapValue(data, "x").val, 4);
+    EXPECT_EQ(Builtin_MapValue(data, "z").val, 6);
+    EXPECT_EQ(Builtin_MapValue(data, "lookat_z").val, 1);
+    EXPECT_EQ(Builtin_MapValue(data, "up_y").val, 1);
     EXPECT_EQ(Real("audio_listener_get_data", {1}), -1);
     int32_t info = int32_t(Real("audio_get_listener_info", {0}));
     ASSERT_GE(info, 0);
-    RValue name = MapValue(info, "name");
+    RValue name = Builtin_MapValue(info, "name");
     EXPECT_STREQ(RValue_GetStringText(&name), "default");
-    EXPECT_EQ(MapValue(info, "mask").val, 1);
-    EXPECT_EQ(MapValue(info, "index").val, 0);
+    EXPECT_EQ(Builtin_MapValue(info, "mask").val, 1);
+    EXPECT_EQ(Builtin_MapValue(info, "index").val, 0);
     EXPECT_EQ(Real("audio_get_listener_info", {1}), -1);
     DsMap_Destroy(data);
     DsMap_Destroy(info);

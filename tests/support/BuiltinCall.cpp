@@ -2,6 +2,8 @@
 
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_Data_Structures.h"
 
 RValue Builtin_Call(const char* name, std::vector<RValue> args, CInstance* self)
 {
@@ -21,4 +23,17 @@ RValue Builtin_CallNumbers(const char* name, const std::vector<double>& numbers)
     for (size_t i = 0; i < numbers.size(); ++i)
         RValue_SetReal(&args[i], numbers[i]);
     return Builtin_Call(name, std::move(args), nullptr);
+}
+
+RValue Builtin_MapValue(int32_t map, const char* key)
+{
+    RValue k, out;
+    RValue_SetUndefined(&out);
+    RValue_SetUndefined(&k);
+    RValue_SetString(&k, key);
+    CDS_Map* m = DsMap_Get(map);
+    if (DsMapPair* pair = m ? m->Find(&k) : nullptr)
+        out = pair->value;
+    RValue_Free(&k);
+    return out;
 }
