@@ -1,6 +1,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cinttypes>
@@ -122,15 +123,21 @@ CBucketBase* const g_pools[] = {&g_pool8, &g_pool16, &g_pool32, &g_pool64, &g_po
 constexpr int kClassCount = 7;
 constexpr size_t kClassSize[kClassCount] = {8, 16, 32, 64, 128, 256, 16384};
 
+// The class of each 8-byte step of the sizes 1 to 256: (size - 1) / 8.
+constexpr auto kSmallClass = [] {
+    std::array<int8_t, 32> classes{};
+    for (size_t step = 0; step < classes.size(); ++step)
+        classes[step] = static_cast<int8_t>(step == 0 ? 0 : std::bit_width(step * 8 + 7) - 3);
+    return classes;
+}();
+
 // The class serving a request of 1 to 256 bytes or of exactly 16384; -1 for
 // any other size.
 [[gnu::always_inline]] inline int ClassOf(size_t size)
 {
-    if (size == 16384)
-        return kClassCount - 1;
-    if (size - 1 >= 256)
-        return -1;
-    return size <= 8 ? 0 : std::bit_width(size - 1) - 3;
+    if (size - 1 < 256) [[likely]]
+        return kSmallClass[(size - 1) >> 3];
+    return size == 16384 ? kClassCount - 1 : -1;
 }
 
 // Calls use(pool) with the pool of a class, typed as that pool (so its
@@ -198,7 +205,10 @@ void* HeapAllocOrDie(size_t bytes)
 // from its pool kBatch elements at a time under the lock, and kBatch go back
 // once the thread holds twice that many. The pages a thread found last are
 // remembered too (pages are never released, so what they say stays true):
-// a free on one of them needs no lock to find its class.
+// a free on one of them needs no lock to find its class. The fast paths take
+// one element from or put one on a class's list and leave everything else
+// (refills, give-backs, the thread's end, the heap) to out-of-line code, so
+// they need no stack frame.
 constexpr int32_t kBatch[kClassCount] = {64, 64, 64, 64, 64, 64, 4};
 constexpr int kRecentPages = 8;
 
@@ -208,14 +218,28 @@ struct RecentPage {
     int cls;
 };
 
+struct ClassCache {
+    void* head;    // free elements, linked through their first word
+    int32_t count; // elements on the list
+    int32_t limit; // a free that takes the count past it gives elements back
+};
+
 struct ThreadCache {
-    void* head[kClassCount];
-    int32_t count[kClassCount];
+    ClassCache cls[kClassCount];
     RecentPage recent[kRecentPages]; // newest first
     bool flusherSet;                 // the thread-exit hook is registered
-    bool closed;                     // the thread is ending: no more caching
+    bool closed;                     // the thread is ending: no more caching (limits -1)
 };
-constinit thread_local ThreadCache t_cache{};
+constinit thread_local ThreadCache t_cache{{{nullptr, 0, 2 * kBatch[0]},
+                                            {nullptr, 0, 2 * kBatch[1]},
+                                            {nullptr, 0, 2 * kBatch[2]},
+                                            {nullptr, 0, 2 * kBatch[3]},
+                                            {nullptr, 0, 2 * kBatch[4]},
+                                            {nullptr, 0, 2 * kBatch[5]},
+                                            {nullptr, 0, 2 * kBatch[6]}},
+                                           {},
+                                           false,
+                                           false};
 
 // The class of an element on one of this thread's recent pages; -1 otherwise.
 [[gnu::always_inline]] inline int RecentClassOf(uintptr_t a)
@@ -309,12 +333,12 @@ void HeapFree(void* p)
 // Gives n elements of this thread's cache of a class back to the pool. Under the lock.
 void GiveBack(int cls, int32_t n)
 {
-    ThreadCache& cache = t_cache;
+    ClassCache& cache = t_cache.cls[cls];
     WithPool(cls, [&](auto& pool) {
-        for (; n > 0 && cache.head[cls] != nullptr; --n) {
-            void* e = cache.head[cls];
-            cache.head[cls] = *static_cast<void**>(e);
-            --cache.count[cls];
+        for (; n > 0 && cache.head != nullptr; --n) {
+            void* e = cache.head;
+            cache.head = *static_cast<void**>(e);
+            --cache.count;
             pool.FreeElement(e);
         }
     });
@@ -323,7 +347,7 @@ void GiveBack(int cls, int32_t n)
 void GiveBackAll()
 {
     for (int cls = 0; cls < kClassCount; ++cls)
-        GiveBack(cls, t_cache.count[cls]);
+        GiveBack(cls, t_cache.cls[cls].count);
 }
 
 // At a thread's end its cache goes back to the pools; what the thread frees
@@ -334,35 +358,39 @@ struct CacheFlusher {
         LockGuard guard;
         GiveBackAll();
         t_cache.closed = true;
+        for (ClassCache& cache : t_cache.cls)
+            cache.limit = -1;
     }
 };
 thread_local CacheFlusher t_flusher;
 
-void* TakeSlow(int cls, bool clear)
+// Refills a class of this thread's cache from its pool and takes one element.
+[[gnu::noinline]] void* TakeSlow(int cls, bool clear)
 {
-    ThreadCache& cache = t_cache;
-    if (!cache.flusherSet && !cache.closed) {
-        cache.flusherSet = true;
+    ThreadCache& thread = t_cache;
+    if (!thread.flusherSet && !thread.closed) {
+        thread.flusherSet = true;
         [[maybe_unused]] CacheFlusher* registered = &t_flusher; // registers its destructor for this thread
     }
+    ClassCache& cache = thread.cls[cls];
     LockGuard guard;
     if (!g_poolsInitialised)
         InitialisePools();
     return WithPool(cls, [&](auto& pool) {
-        if (cache.closed)
+        if (thread.closed)
             return pool.Alloc(clear);
         // A pool adds a page only when its free list is empty, as without caches.
         const int32_t free = pool.FreeCount();
         const int32_t take = free > 0 && free < kBatch[cls] ? free : kBatch[cls];
         for (int32_t i = 0; i < take; ++i) {
             void* e = pool.Alloc(false);
-            *static_cast<void**>(e) = cache.head[cls];
-            cache.head[cls] = e;
+            *static_cast<void**>(e) = cache.head;
+            cache.head = e;
         }
-        cache.count[cls] += take;
-        void* e = cache.head[cls];
-        cache.head[cls] = *static_cast<void**>(e);
-        --cache.count[cls];
+        cache.count += take;
+        void* e = cache.head;
+        cache.head = *static_cast<void**>(e);
+        --cache.count;
         if (clear)
             std::memset(e, 0, kClassSize[cls]);
         return e;
@@ -373,36 +401,33 @@ void* TakeSlow(int cls, bool clear)
 // allocator's hottest path.
 [[gnu::always_inline]] inline void* TakePooled(int cls, bool clear)
 {
-    ThreadCache& cache = t_cache;
-    void* e = cache.head[cls];
+    ClassCache& cache = t_cache.cls[cls];
+    void* e = cache.head;
     if (e == nullptr) [[unlikely]]
         return TakeSlow(cls, clear);
-    cache.head[cls] = *static_cast<void**>(e);
-    --cache.count[cls];
+    cache.head = *static_cast<void**>(e);
+    --cache.count;
     if (clear)
         std::memset(e, 0, kClassSize[cls]);
     return e;
 }
 
+// A class holds more than its limit: a batch goes back to the pool, or all
+// of it once the thread is ending.
 [[gnu::noinline]] void GiveBackBatch(int cls)
 {
     LockGuard guard;
-    GiveBack(cls, kBatch[cls]);
+    GiveBack(cls, t_cache.closed ? t_cache.cls[cls].count : kBatch[cls]);
 }
 
 // Puts a freed element of a class into this thread's cache; a full cache
 // gives a batch back.
 [[gnu::always_inline]] inline void PutPooled(int cls, void* e)
 {
-    ThreadCache& cache = t_cache;
-    if (cache.closed) [[unlikely]] {
-        LockGuard guard;
-        WithPool(cls, [e](auto& pool) { pool.FreeElement(e); });
-        return;
-    }
-    *static_cast<void**>(e) = cache.head[cls];
-    cache.head[cls] = e;
-    if (++cache.count[cls] > 2 * kBatch[cls]) [[unlikely]]
+    ClassCache& cache = t_cache.cls[cls];
+    *static_cast<void**>(e) = cache.head;
+    cache.head = e;
+    if (++cache.count > cache.limit) [[unlikely]]
         GiveBackBatch(cls);
 }
 
@@ -478,15 +503,23 @@ void* Alloc(size_t size, const char* file, int line, bool clear)
     return AllocBlock(size, file, line, clear);
 }
 
+namespace {
+// A C-heap block with header, under the lock.
+[[gnu::noinline]] void* AllocHeapBlock(size_t size, bool clear)
+{
+    if (size >= 0xFFFFFFFFull - kHeaderBytes)
+        return nullptr;
+    LockGuard guard;
+    return HeapAlloc(size, clear);
+}
+} // namespace
+
 void* AllocBlock(size_t size, const char*, int, bool clear)
 {
     const int cls = PooledClassOf(size);
     if (cls >= 0)
         return TakePooled(cls, clear);
-    if (size >= 0xFFFFFFFFull - kHeaderBytes)
-        return nullptr;
-    LockGuard guard;
-    return HeapAlloc(size, clear);
+    return AllocHeapBlock(size, clear);
 }
 
 void* AllocPooled(size_t size, bool clear)
@@ -608,7 +641,7 @@ bool GetPoolInfo(size_t requestSize, PoolInfo* info)
         InitialisePools();
     // The calling thread's cached elements go back first, so its counts are
     // exact; elements other threads hold in their caches count as in use.
-    GiveBack(cls, t_cache.count[cls]);
+    GiveBack(cls, t_cache.cls[cls].count);
     WithPool(cls, [info](const auto& pool) {
         *info = {pool.GetElementSize(), pool.PageCount(), pool.InUseCount(), pool.FreeCount()};
     });

@@ -1,7 +1,8 @@
 // libFuzzer target of the sound chunks (SOND, AGRP, AUDO) as the audio engine
 // reads them: every input is read as a container; when it is accepted the
 // sound system starts on the silent device, every sound is played and its
-// length asked, and a few audio ticks run before the sound system ends.
+// length asked, a few audio ticks run, and the game plays a few steps while
+// the sounds play before the sound system ends.
 // Bad input must be refused with a message or leave sounds without data,
 // never read out of bounds.
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Host/Audio/HostAudio.h"
+#include "LoadedGameSteps.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static DummyConsole quiet;
     dbg_csol = silent_csol = rel_csol = &quiet;
     HostAudio_SetBackend(Host::AudioBackend::Null);
+    loadedgame::Connect();
     if (size > 0xffffffffu) return 0;
     std::vector<uint8_t> copy(data, data + size);
     CompiledGameLink link;
@@ -42,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Audio_SoundLength(i);
         }
         for (int step = 0; step < 3; ++step) SoundTick();
+        loadedgame::PlaySteps();
         Audio_StopAll(false);
         SoundTick();
     }

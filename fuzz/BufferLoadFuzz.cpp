@@ -1,7 +1,8 @@
 // libFuzzer target of buffer_load: the input is written as a file into a
 // temporary save area and loaded as a game loads a saved buffer, then read
 // back with every data type from every position, copied, filled, digested and
-// Base64 encoded and decoded. Nothing may read or write outside the buffer.
+// Base64 encoded and decoded, while a running game plays a few steps.
+// Nothing may read or write outside the buffer.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
+#include "SaveLoadFuzzGame.h"
 #include "fuzz/FuzzBuiltinCalls.h"
 
 using namespace fuzzcall;
@@ -19,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = false;
     static std::string folder;
     if (!ready) {
+        savefuzz::Running();
         Quieten();
         InitBufferFunctions();
         char pattern[] = "/tmp/vl_buffer_fuzz_XXXXXX";
@@ -60,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Discard(Call("buffer_load_ext", {Number(other), Text("again.bin"), Number(size ? data[0] : 0)}));
     RValue_Free(&encoded);
     (void)decoded;
+    savefuzz::PlaySteps(2);
     Buffer_FreeAll();
     return 0;
 }

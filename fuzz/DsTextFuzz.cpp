@@ -5,7 +5,8 @@
 // anything outside the text and the structure; a text that is taken is then
 // used by the built-ins as a game would (sizes, searches, sorts, iteration,
 // sums, copies) and must write a text that reads back to the same text (for a
-// map, to the same pairs).
+// map, to the same pairs). A few steps of a running game follow while the
+// structure lives.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Files/Function/Function_Data_Structures.h"
+#include "SaveLoadFuzzGame.h"
 #include "fuzz/FuzzBuiltinCalls.h"
 
 namespace {
@@ -69,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = false;
     if (!ready) {
+        savefuzz::Running();
         Quieten();
         InitDSFunctions();
         ready = true;
@@ -116,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Discard(Call("ds_" + kind + "_destroy", {Number(again)}));
         Exercise(kind, id);
+        savefuzz::PlaySteps(2);
     }
     Discard(Call("ds_" + kind + "_destroy", {Number(id)}));
     Ds_FreeAll();

@@ -2,7 +2,8 @@
 // with FreeType by font_add (first byte even) or a text laid out and measured
 // with a file font and a texture-like block font (first byte odd). Every
 // loaded font then measures and rasterises a text of many characters into a
-// small glyph cache, so cells are reused. Bad input must leave an empty font
+// small glyph cache, so cells are reused, and a running game plays a few
+// steps while the font lives. Bad input must leave an empty font
 // with a message, never read or write out of bounds.
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "Files/Run/GameData.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "SaveLoadFuzzGame.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ void Exercise(CFontVL* font)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static DummyConsole quiet;
+    savefuzz::Running();
     dbg_csol = silent_csol = rel_csol = &quiet;
     if (g_folder.empty()) {
         g_folder = std::filesystem::temp_directory_path().string() + "/vl_font_fuzz_" + std::to_string(getpid()) + "/";
@@ -71,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Exercise(Font_Get(font));
     }
+    savefuzz::PlaySteps(2);
     Font_Init();
     Draw_FreeDefaultFont();
     GR_Texture_DeleteAll();

@@ -3,7 +3,8 @@
 // as a BMP stream), then made into textures on the recording device at once
 // and on demand, bound, read back and freed, as a game uses a texture page.
 // The data is also loaded as a sprite file is (a strip of frames), whose
-// masks are rebuilt and tested as precise collisions would.
+// masks are rebuilt and tested as precise collisions would, and a running
+// game plays a few steps before the textures go.
 // Bad input must give null with a message, never read out of bounds.
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "Files/Support/Support_Stream.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
+#include "SaveLoadFuzzGame.h"
 
 namespace {
 
@@ -66,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static DummyConsole quiet;
     dbg_csol = silent_csol = rel_csol = &quiet;
     static bool device = [] {
+        savefuzz::Running();
         HostWindow_Init(Host::WindowBackend::Null);
         Host::WindowDesc desc;
         HostWindow_Create(desc);
@@ -97,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     UseTexture(GR_Texture_CreateFromPage(copy.data(), size, 0, false));
     GR_Texture_SetCreateOnDemand(false);
     UseAsSprite(copy.data(), size);
+    savefuzz::PlaySteps(2);
     GR_Texture_FreeAll();
     return 0;
 }

@@ -14,12 +14,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static savefuzz::Game* game = nullptr;
     static std::string folder;
-    if (game == nullptr) {
-        game = new savefuzz::Game();
-        if (!game->Ready())
-            std::abort();
+    if (folder.empty()) {
+        savefuzz::Running();
         folder = (std::filesystem::temp_directory_path() / "velmora-playback-fuzz").string() + "/";
         std::filesystem::create_directories(folder);
         Platform_SetSavePrePend(folder);

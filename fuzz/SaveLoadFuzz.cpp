@@ -24,9 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static savefuzz::Game* game = nullptr;
     static std::vector<uint8_t> baseline;
     if (game == nullptr) {
-        game = new savefuzz::Game();
-        if (!game->Ready())
-            std::abort();
+        game = &savefuzz::Running();
         game->GoToOrchard();
         baseline = savefuzz::Game::Save();
     }
@@ -37,11 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!Load(again) || savefuzz::Game::Save() != again)
         std::abort();
     // The loaded game runs: boxes, collisions, dispatch and its room change.
-    g_RunState.frameWait = 0;
-    for (int step = 0; step < 3 && g_RunState.running == 1; ++step)
-        Runner_Frame();
-    g_RunState.running = 1;
-    Run_PendingRoom = ROOM_CHANGE_NONE;
+    savefuzz::PlaySteps(3);
     if (Room_CurrentIndex() != 0)
         Room_Switch(0);
     // Back to the same running game for the next input.

@@ -1,8 +1,11 @@
 #pragma once
-// A small running game for the saved-game fuzz target and its seeds: two
+// A small running game for the fuzz targets and the saved-game seeds: two
 // objects, a kept garden room and an orchard, instance and global variables,
-// started in-process without a window.
+// started in-process without a window. Targets of the readers that scripts
+// call (data-structure texts, buffers, ini files, fonts, images, sounds) load
+// their input while it runs and then play a few of its steps.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -144,5 +147,33 @@ private:
     CompiledGameLink m_link;
     bool m_ready = false;
 };
+
+// The running game, started on first use (a game that cannot start is a
+// fault of the target itself). It lives to the end of the process: targets
+// that look for leaks check each input, not what is left at exit.
+inline Game& Running()
+{
+    static Game* game = nullptr;
+    if (game == nullptr) {
+        game = new Game();
+        if (!game->Ready())
+            std::abort();
+    }
+    return *game;
+}
+
+// Plays steps of the running game: boxes, collisions, event dispatch, the
+// collector, sounds and the draw stage without a device. A room change or end
+// the steps requested is dropped, so the next input finds the game running.
+inline void PlaySteps(int steps)
+{
+    g_RunState.frameWait = 0;
+    for (int step = 0; step < steps; ++step) {
+        g_RunState.running = 1;
+        Runner_Frame();
+    }
+    g_RunState.running = 1;
+    Run_PendingRoom = ROOM_CHANGE_NONE;
+}
 
 } // namespace savefuzz

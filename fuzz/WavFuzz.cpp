@@ -2,19 +2,22 @@
 // buffer when it reads as a WAV image, then played by a looping and a plain
 // source at two pitches through a few mixing passes. Bad input must be
 // refused with an error, never read out of bounds; an image that loads must
-// give a buffer of whole frames that the mixer plays within its bounds.
+// give a buffer of whole frames that the mixer plays within its bounds, also
+// while a running game plays a few steps.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "Files/Sound/OBOpenAL/ALInternal.h"
 #include "Files/Sound/OBOpenAL/alut.h"
+#include "SaveLoadFuzzGame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static ALCdevice_null* device = nullptr;
     static ALuint sources[2];
     if (!device) {
+        savefuzz::Running();
         device = new ALCdevice_null;
         Panning_Init(device);
         alcMakeContextCurrent(alcCreateContext(device, nullptr));
@@ -43,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int pass = 0; pass < 4; ++pass)
         ALu_MixAndAdvance(device, out.data(), 512);
+    savefuzz::PlaySteps(2);
     for (ALuint s : sources) {
         alSourceStop(s);
         alSourcei(s, AL_BUFFER, 0);

@@ -13,6 +13,8 @@ source "$ROOT/fuzz/fuzz_build.sh" fuzz_audio fuzz_audio_seeds
 CORPUS="$DIR/audio_corpus"
 mkdir -p "$CORPUS"
 ASAN_OPTIONS=detect_leaks=0 "$DIR/fuzz_audio_seeds" "$CORPUS"
+# Inputs that once found faults.
+cp "$ROOT"/fuzz/corpus/audio/* "$CORPUS"/
 cd "$DIR"
 ASAN_OPTIONS=detect_leaks=0 "$DIR/fuzz_audio" -max_total_time="$SECONDS_TO_RUN" \
   -max_len=65536 -print_final_stats=1 "$CORPUS"

@@ -14,4 +14,6 @@ mkdir -p "$CORPUS"
 printf 'hello\000\001\002\003\004\005\006\007' > "$CORPUS/text"
 printf '\000\000\200\077\377\377\377\377' > "$CORPUS/numbers"
 cd "$DIR"
-ASAN_OPTIONS=detect_leaks=1 "$DIR/fuzz_buffer_load" -max_total_time="$SECONDS_TO_RUN" -max_len=2048 -print_final_stats=1 "$CORPUS"
+# Leaks are looked for input by input; the running game the target plays
+# lives to the end of the process.
+ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0 "$DIR/fuzz_buffer_load" -max_total_time="$SECONDS_TO_RUN" -max_len=2048 -print_final_stats=1 "$CORPUS"

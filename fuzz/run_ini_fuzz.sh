@@ -14,4 +14,6 @@ mkdir -p "$CORPUS"
 printf '[Windows]\r\nSleepMargin=5\r\nk = "a ; b" ; note\r\n' > "$CORPUS/windows"
 printf '\357\273\277# c\n[s]\nk=\nv='"'"'x'"'"'\n[t\n' > "$CORPUS/edges"
 cd "$DIR"
-ASAN_OPTIONS=detect_leaks=1 "$DIR/fuzz_ini" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 -print_final_stats=1 "$CORPUS"
+# Leaks are looked for input by input; the running game the target plays
+# lives to the end of the process.
+ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0 "$DIR/fuzz_ini" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 -print_final_stats=1 "$CORPUS"

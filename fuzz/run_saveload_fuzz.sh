@@ -13,6 +13,8 @@ source "$ROOT/fuzz/fuzz_build.sh" fuzz_saveload fuzz_save_seeds
 CORPUS="$DIR/saveload_corpus"
 mkdir -p "$CORPUS"
 ASAN_OPTIONS=detect_leaks=0 "$DIR/fuzz_save_seeds" "$CORPUS"
+# Inputs that once found faults.
+cp "$ROOT"/fuzz/corpus/saveload/* "$CORPUS"/
 cd "$DIR"
 ASAN_OPTIONS=detect_leaks=0 "$DIR/fuzz_saveload" -max_total_time="$SECONDS_TO_RUN" \
   -max_len=65536 -print_final_stats=1 "$CORPUS"

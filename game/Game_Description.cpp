@@ -435,6 +435,14 @@ const std::vector<SpriteFacts>& Game_Sprites()
 
 int Game_SpriteCount() { return kSpriteCount; }
 
+const std::vector<FontFacts>& Game_Fonts()
+{
+    static const std::vector<FontFacts> fonts = {
+        {"fnt_waku", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 32, 32, 126},
+    };
+    return fonts;
+}
+
 std::vector<std::string> Game_Sounds()
 {
     std::vector<std::string> names(std::size(kSounds));
@@ -494,5 +502,8 @@ vlpack::GameDescription Game_Describe()
         game.objects.push_back(object);
     }
     game.rooms = {Room0()};
+    // The FONT chunk's character map: 0..127 stand for themselves, 128..255
+    // for the question mark.
+    for (int i = 0; i < 256; ++i) game.fontCharMap.push_back(uint16_t(i < 128 ? i : 63));
     return game;
 }

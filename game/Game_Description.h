@@ -39,6 +39,17 @@ int Game_SpriteCount();
 // The sound table in index order (every place holds a sound).
 std::vector<std::string> Game_Sounds();
 
+// A texture font of the game: a font file rasterised by tools/vlgame.
+struct FontFacts {
+    const char* name;
+    const char* file; // a Debian font file (scripts/setup.sh installs it)
+    int pixelSize;
+    uint16_t first, last; // the character codes kept
+};
+
+// The font table in index order.
+const std::vector<FontFacts>& Game_Fonts();
+
 // The whole game: header, options, scripts in their table order, objects in
 // index order with their parents, sprites and events, and the one room. The
 // sprites' records and art are added by tools/vlgame.

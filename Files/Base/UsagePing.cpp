@@ -9,6 +9,7 @@
 
 #include "Files/Base/Base64.h"
 #include "Files/Base/Random.h"
+#include "Files/Buffer/Buffer_Digest.h"
 #include "Files/Support/TextBuilder.h"
 #include "Host/Http/HostHttp.h"
 #include "Platform/MemoryManager.h"
@@ -19,15 +20,12 @@ std::mutex g_lock;
 UsagePingEndpoint g_endpoint;
 bool g_attempted = false;
 
-std::string Hex(const uint8_t* bytes, size_t count)
+// The 32 hexadecimal digits of 16 bytes.
+std::string Hex16(const uint8_t bytes[16])
 {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < count; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 15];
-    }
-    return out;
+    char text[33];
+    MD5_FormatHex(bytes, text);
+    return text;
 }
 
 } // namespace
@@ -38,12 +36,19 @@ void UsagePing_Configure(const UsagePingEndpoint& endpoint)
     g_endpoint = endpoint;
 }
 
+std::string UsagePing_MachineIdDigest(const std::string& machineId)
+{
+    uint8_t digest[16];
+    MD5_Digest(machineId.data(), machineId.size(), digest);
+    return Hex16(digest);
+}
+
 void UsagePing_BuildJson(const UsagePingFacts& f, CTextBuilder* json)
 {
     json->Append("{");
     json->Printf("\"mID\" : \"%s\", ", f.machineIdDigest.c_str());
-    json->Printf("\"mUS\" : \"%s\", ", Hex(f.headerDigest, 16).c_str());
-    json->Printf("\"mGM\" : \"%s\", ", Hex(f.gameId, 16).c_str());
+    json->Printf("\"mUS\" : \"%s\", ", Hex16(f.headerDigest).c_str());
+    json->Printf("\"mGM\" : \"%s\", ", Hex16(f.gameId).c_str());
     json->Printf("\"gN\" : \"%s\", ", f.gameName.c_str());
     json->Printf("\"gV\" : \"%d.%d.%d.%d\", ", f.version[0], f.version[1], f.version[2], f.version[3]);
     json->Printf("\"osT\" : \"%d\", ", f.osType);
@@ -87,11 +92,13 @@ std::string UsagePing_BuildUrl(const UsagePingEndpoint& endpoint, const char* js
 
     const std::string checked = endpoint.firstWord + base64 + endpoint.secondWord;
     uint8_t digest[16];
-    endpoint.md5(checked.data(), checked.size(), digest);
+    MD5_Digest(checked.data(), checked.size(), digest);
     const int k = Random_Int(12);
+    char checkDigits[5];
+    std::snprintf(checkDigits, sizeof checkDigits, "%02x%02x", digest[k], digest[k + 1]);
 
     char* encoded = Url_Encode(base64.c_str());
-    std::string url = endpoint.baseUrl + encoded + "&validate=" + Hex(digest + k, 2);
+    std::string url = endpoint.baseUrl + encoded + "&validate=" + checkDigits;
     MemoryManager::Free(encoded);
     return url;
 }
@@ -106,7 +113,7 @@ void UsagePing_Send(const UsagePingFacts& facts)
         g_attempted = true;
         endpoint = g_endpoint;
     }
-    if (endpoint.baseUrl.empty() || endpoint.md5 == nullptr)
+    if (endpoint.baseUrl.empty())
         return;
     CTextBuilder json;
     UsagePing_BuildJson(facts, &json);

@@ -39,18 +39,18 @@ struct UsagePingFacts {
     std::vector<UsagePingPad> pads; // one per gamepad slot
 };
 
-using UsagePingDigest = void (*)(const void* bytes, size_t length, uint8_t digest[16]);
-
 struct UsagePingEndpoint {
     std::string baseUrl;     // up to and including "/pingback?data="
     std::string firstWord;   // the two words of the check digits that the
     std::string secondWord;  // statistics service knows
-    UsagePingDigest md5 = nullptr;
 };
 
-// Configures where the report goes; an empty base URL or no digest keeps the
-// ping off (the default).
+// Configures where the report goes; an empty base URL keeps the ping off (the
+// default).
 void UsagePing_Configure(const UsagePingEndpoint& endpoint);
+// The 32 lower-case hexadecimal digits of the MD5 digest of the machine
+// identifier text, as the record's "mID" member carries them.
+std::string UsagePing_MachineIdDigest(const std::string& machineId);
 // Appends the JSON record to a heap-form builder.
 void UsagePing_BuildJson(const UsagePingFacts& facts, CTextBuilder* json);
 // The whole URL for a JSON text: base, URL-encoded Base64 of the deflated

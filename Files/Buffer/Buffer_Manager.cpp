@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Buffer/Buffer_Async.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Function.h"
@@ -168,12 +169,6 @@ void F_BufferLoadPartial(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 // Asynchronous saving and loading need the asynchronous result records, which
 // this build does not have yet: these say so and answer -1.
-void F_BufferAsyncNotBuilt(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    dbg_csol->Output("Asynchronous buffer saving and loading is not built yet\n");
-    SetReal(result, -1.0);
-}
-
 void F_BufferCopy(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     SetReal(result, 0.0);
@@ -384,6 +379,7 @@ void Buffer_Free(int32_t index)
 
 void Buffer_FreeAll()
 {
+    BufferAsync_Reset();
     for (IBuffer*& buffer : g_buffers) {
         delete buffer;
         buffer = nullptr;
@@ -421,11 +417,11 @@ void InitBufferFunctions()
         {"buffer_load", F_BufferLoad, 1},
         {"buffer_load_ext", F_BufferLoadExt, 3},
         {"buffer_load_partial", F_BufferLoadPartial, 5},
-        {"buffer_save_async", F_BufferAsyncNotBuilt, 4},
-        {"buffer_load_async", F_BufferAsyncNotBuilt, 4},
-        {"buffer_async_group_begin", F_BufferAsyncNotBuilt, 1},
-        {"buffer_async_group_end", F_BufferAsyncNotBuilt, 0},
-        {"buffer_async_group_option", F_BufferAsyncNotBuilt, 2},
+        {"buffer_save_async", F_BufferSaveAsync, 4},
+        {"buffer_load_async", F_BufferLoadAsync, 4},
+        {"buffer_async_group_begin", F_BufferAsyncGroupBegin, 1},
+        {"buffer_async_group_end", F_BufferAsyncGroupEnd, 0},
+        {"buffer_async_group_option", F_BufferAsyncGroupOption, 2},
         {"buffer_copy", F_BufferCopy, 5},
         {"buffer_exists", F_BufferExists, 1},
         {"buffer_get_type", F_BufferGetType, 1},

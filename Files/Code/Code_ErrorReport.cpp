@@ -70,7 +70,7 @@ void HandleRuntimeError(const char* message)
         EndGame();
         return;
     }
-    Runner_Exit(1);
+    Runner_ExitReleasing(1);
 }
 
 } // namespace

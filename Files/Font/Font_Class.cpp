@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "Files/Base/Console.h"
+#include "Files/Base/UTF8.h"
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/FileSystem/HostFileSystem.h"
@@ -285,6 +289,63 @@ void CFontVL::CreateBuiltIn(const uint8_t* table, int first, int last, int textu
     pageEntry_ = pageEntryStore_;
     textureWidth_ = 256;
     textureHeight_ = 128;
+}
+
+bool CFontVL::CreateFromSprite(int sprite, const char* map, bool proportional, int separation)
+{
+    Clear();
+    CSprite* source = Sprite_Exists(sprite) ? Sprite_Get(sprite) : nullptr;
+    if (!source)
+        return false;
+    spriteIndex_ = sprite;
+    const int frames = std::max(source->m_frameCount, 0);
+    std::vector<uint16_t> codes;
+    bool hasSpace = false;
+    const char* cursor = map ? map : "";
+    for (int i = UTF8_Length(cursor); i > 0; --i) {
+        const uint16_t code = UTF8_DecodeChar(&cursor);
+        hasSpace = hasSpace || code == 32;
+        if (int(codes.size()) < frames)
+            codes.push_back(code);
+    }
+    glyphCount_ = int32_t(codes.size()) + (hasSpace ? 0 : 1);
+    glyphs_ = static_cast<FontGlyph*>(
+        MemoryManager::Alloc(size_t(glyphCount_) * sizeof(FontGlyph), __FILE__, __LINE__, true));
+    int widest = -999;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        int32_t left = 0, right = source->m_width;
+        if (proportional) {
+            if (const TexturePageEntry* entry = source->FrameEntry(int(i))) {
+                left = entry->xOffset;
+                right = entry->xOffset + entry->cropWidth;
+            } else {
+                int32_t bounds[4];
+                source->GetFrameBounds(int(i), bounds);
+                left = bounds[0];
+                right = bounds[2];
+            }
+        }
+        FontGlyph& g = glyphs_[i];
+        g.code = codes[i];
+        g.width = int16_t(i);
+        g.height = int16_t(source->m_height);
+        g.shift = int16_t(right - left + separation);
+        g.offset = int16_t(-left);
+        if (g.code != 32)
+            widest = std::max<int>(widest, g.shift);
+    }
+    if (!hasSpace) {
+        FontGlyph& space = glyphs_[codes.size()];
+        space.code = 32;
+        space.width = int16_t(codes.size());
+        space.height = int16_t(source->m_height);
+        space.shift = int16_t(widest);
+    }
+    std::stable_sort(glyphs_, glyphs_ + glyphCount_, [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
+    first_ = glyphs_[0].code;
+    last_ = first_ + glyphCount_;
+    lineHeight_ = source->m_height;
+    return true;
 }
 
 void CFontVL::CreateFromFile(const char* fileName, int size, bool bold, bool italic, int first, int last)

@@ -88,6 +88,11 @@ public:
     // The built-in font: records for codes first..last from the table (4 bytes
     // each: x, y, width, height), over the given texture.
     void CreateBuiltIn(const uint8_t* table, int first, int last, int textureId);
+    // Sprite font: character i of the UTF-8 map stands for frame i (the map
+    // is cut at the frame count; a space without a frame is added when the map
+    // has none). Proportional: each character is as wide as its frame's
+    // visible part, else as the sprite. False (an empty font) without the sprite.
+    bool CreateFromSprite(int sprite, const char* map, bool proportional, int separation);
 
     // The glyph of the code, or U+25AF's, or null; file fonts rasterise it.
     FontGlyph* GetGlyph(uint16_t code);
@@ -147,6 +152,10 @@ private:
     // The texture the texture path draws with (-1: none) and the page
     // entry's x and y (0 without one).
     int DrawTexture(int* pageX, int* pageY) const;
+    // The sprite path: draw(sprite, frame, x, y, t, h) for every glyph but
+    // the space, at the pen moved along the angle by the scaled shifts.
+    template <class Draw>
+    void DrawSpriteGlyphs(float x, float y, const uint16_t* text, const GlyphRun& run, Draw draw);
     template <class Colours>
     void DrawGlyphs(float x, float y, const uint16_t* text, const GlyphRun& run, Colours colours);
     void DrawColoured(float x, float y, const uint16_t* text, const GlyphRun& run, uint32_t c1, uint32_t c2, uint32_t c3,

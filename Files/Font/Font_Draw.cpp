@@ -7,6 +7,9 @@
 #include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Draw.h"
+#include "Files/Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -29,6 +32,30 @@ int CFontVL::DrawTexture(int* pageX, int* pageY) const
         id = entry->textureId;
     }
     return GR_Texture_Exists(id) ? id : -1;
+}
+
+template <class Draw>
+void CFontVL::DrawSpriteGlyphs(float x, float y, const uint16_t* text, const GlyphRun& run, Draw draw)
+{
+    CSprite* sprite = Sprite_Exists(spriteIndex_) ? Sprite_Get(spriteIndex_) : nullptr;
+    if (!sprite)
+        return;
+    const float theta = run.angle * kDegreesToRadians;
+    const float s = run.rotated ? std::sin(theta) : 0.0f, c = run.rotated ? std::cos(theta) : 1.0f;
+    float px = x, py = y;
+    int shifts = 0;
+    for (; text && *text; ++text) {
+        const FontGlyph* g = GetGlyph(*text);
+        if (!g)
+            continue;
+        if (*text != 32)
+            draw(sprite, g->width, px + float(g->offset) * run.xscale * c, py - float(g->offset) * run.xscale * s,
+                 shifts, g->shift);
+        shifts += g->shift;
+        const float advance = float(g->shift) * run.xscale;
+        px += advance * c;
+        py -= advance * s;
+    }
 }
 
 // The glyphs of one line. Rotated: the quads turn about the pen, which moves
@@ -99,6 +126,12 @@ void CFontVL::DrawGlyphs(float x, float y, const uint16_t* text, const GlyphRun&
 void CFontVL::DrawString(float x, float y, const uint16_t* text, uint32_t colour, float alpha)
 {
     GlyphRun run{scaleX_, scaleY_, 0.0f, false, edgeOffset_, true, false};
+    if (spriteIndex_ >= 0) {
+        DrawSpriteGlyphs(x, y, text, run, [&](CSprite* sprite, int frame, float gx, float gy, int, int) {
+            SpriteDraw(sprite, frame, gx, gy, run.xscale, run.yscale, 0.0f, colour, alpha);
+        });
+        return;
+    }
     uint32_t device = DeviceColour(colour, alpha);
     DrawGlyphs(x, y, text, run, [device](int, int, uint32_t* corner) {
         corner[0] = corner[1] = corner[2] = corner[3] = device;
@@ -109,6 +142,12 @@ void CFontVL::DrawStringTransformed(float x, float y, const uint16_t* text, floa
                                     uint32_t colour, float alpha)
 {
     GlyphRun run{xscale, yscale, angle, std::fabs(angle) >= 0.001f, edgeOffset_, true, false};
+    if (spriteIndex_ >= 0) {
+        DrawSpriteGlyphs(x, y, text, run, [&](CSprite* sprite, int frame, float gx, float gy, int, int) {
+            SpriteDraw(sprite, frame, gx, gy, xscale, yscale, angle, colour, alpha);
+        });
+        return;
+    }
     uint32_t device = DeviceColour(colour, alpha);
     DrawGlyphs(x, y, text, run, [device](int, int, uint32_t* corner) {
         corner[0] = corner[1] = corner[2] = corner[3] = device;
@@ -122,6 +161,14 @@ void CFontVL::DrawColoured(float x, float y, const uint16_t* text, const GlyphRu
     const float width = float(StringWidth(text));
     // A line whose shifts sum to 0 takes the left colours.
     auto amount = [width](int t) { return width != 0.0f ? float(t) / width : 0.0f; };
+    if (spriteIndex_ >= 0) {
+        DrawSpriteGlyphs(x, y, text, run, [&](CSprite* sprite, int frame, float gx, float gy, int t, int h) {
+            sprite->DrawGeneral(frame, 0.0f, 0.0f, float(sprite->m_width), float(sprite->m_height), gx, gy, run.xscale,
+                                run.yscale, run.angle, Colour_Merge(c1, c2, amount(t)), Colour_Merge(c1, c2, amount(t + h)),
+                                Colour_Merge(c4, c3, amount(t + h)), Colour_Merge(c4, c3, amount(t)), alpha);
+        });
+        return;
+    }
     DrawGlyphs(x, y, text, run, [&](int t, int h, uint32_t* corner) {
         corner[0] = DeviceColour(Colour_Merge(c1, c2, amount(t)), alpha);
         corner[1] = DeviceColour(Colour_Merge(c1, c2, amount(t + h)), alpha);

@@ -1,15 +1,20 @@
 #include "Files/Font/Font_Main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "Files/Base/Console.h"
+#include "Files/Base/UTF8.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/TexturesM.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
 
 uint8_t g_FontAddAntialias = 1;
@@ -152,6 +157,70 @@ int Font_Add(const char* fileName, int size, bool bold, bool italic, int first, 
     s_table.fonts[slot] = font;
     font->CreateFromFile(fileName, size, bold, italic, first, last);
     return slot;
+}
+
+namespace {
+
+// The UTF-8 text of codes first..first + frames - 1 of the sprite, each code
+// through the character map or taken as it is.
+std::string SpriteCharacters(int sprite, int first, bool throughMap)
+{
+    const CSprite* source = Sprite_Get(sprite);
+    const int frames = source ? std::max(source->m_frameCount, 0) : 0;
+    std::string text;
+    for (int i = 0; i < frames; ++i) {
+        const int index = first + i;
+        char bytes[4] = {};
+        char* cursor = bytes;
+        UTF8_EncodeChar(&cursor, throughMap ? Font_CharMap(index) : uint16_t(index));
+        text.append(bytes, size_t(cursor - bytes));
+    }
+    return text;
+}
+
+int AddSpriteFont(int sprite, const char* map, bool proportional, int separation)
+{
+    if (!Sprite_Exists(sprite))
+        return -1;
+    const int slot = AppendSlot();
+    auto* font = new CFontVL();
+    s_table.fonts[slot] = font;
+    font->CreateFromSprite(sprite, map, proportional, separation);
+    return slot;
+}
+
+bool ReplaceWithSpriteFont(int index, int sprite, const char* map, bool proportional, int separation)
+{
+    if (index < 0 || index >= s_table.count || !Sprite_Exists(sprite))
+        return false;
+    auto* font = new CFontVL();
+    font->CreateFromSprite(sprite, map, proportional, separation);
+    delete s_table.fonts[index];
+    s_table.fonts[index] = font;
+    return true;
+}
+
+} // namespace
+
+int Font_AddSprite(int sprite, int first, bool proportional, int separation)
+{
+    return AddSpriteFont(sprite, SpriteCharacters(sprite, first, true).c_str(), proportional, separation);
+}
+
+int Font_AddSpriteExt(int sprite, const char* map, bool proportional, int separation)
+{
+    return AddSpriteFont(sprite, map, proportional, separation);
+}
+
+bool Font_ReplaceSprite(int index, int sprite, int first, bool proportional, int separation)
+{
+    return ReplaceWithSpriteFont(index, sprite, SpriteCharacters(sprite, first, false).c_str(), proportional,
+                                 separation);
+}
+
+bool Font_ReplaceSpriteExt(int index, int sprite, const char* map, bool proportional, int separation)
+{
+    return ReplaceWithSpriteFont(index, sprite, map, proportional, separation);
 }
 
 bool Font_Delete(int index)

@@ -29,6 +29,15 @@ CFontVL* Font_Get(int index);
 // Appends a file font named "__newfont<index>" and returns its index (a file
 // that fails to open still gets its slot: an empty font).
 int Font_Add(const char* fileName, int size, bool bold, bool italic, int first, int last);
+// Sprite fonts. Adding appends a slot named "__newfont<index>" (-1 and no
+// slot without the sprite): frame i stands for character map code first + i,
+// or for character i of the UTF-8 map text. Replacing keeps the slot's name
+// and fills an empty slot; frame i then stands for the code first + i itself.
+// False for an index outside the table or without the sprite.
+int Font_AddSprite(int sprite, int first, bool proportional, int separation);
+int Font_AddSpriteExt(int sprite, const char* map, bool proportional, int separation);
+bool Font_ReplaceSprite(int index, int sprite, int first, bool proportional, int separation);
+bool Font_ReplaceSpriteExt(int index, int sprite, const char* map, bool proportional, int separation);
 // False for an index outside the table or an empty slot; the slot stays empty.
 bool Font_Delete(int index);
 void Font_InitTextures();

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_Dialog.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/FrameLoop.h"
@@ -96,6 +97,7 @@ int Joystick_Direction(int id)
 
 void InitInteractionFunctions()
 {
+    Interaction_RegisterDialogs();
     Register({
         {"keyboard_get_numlock", HANDLER { Truth(result, NumLockState()); }, 0},
         {"keyboard_set_numlock", HANDLER {

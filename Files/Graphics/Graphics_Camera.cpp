@@ -1,5 +1,6 @@
 #include "Files/Graphics/Graphics_Camera.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_SaveStream.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Event/Event_Perform.h"
@@ -181,7 +183,7 @@ CCameraManager::~CCameraManager()
     delete[] m_cameras;
 }
 
-CCamera* CCameraManager::CreateCamera()
+CCamera* CCameraManager::Append(CCamera* camera)
 {
     if (m_count == m_capacity) {
         const int capacity = m_capacity ? m_capacity * 2 : 1;
@@ -191,10 +193,23 @@ CCamera* CCameraManager::CreateCamera()
         m_cameras = grown;
         m_capacity = capacity;
     }
+    // Ascending ids: a camera read from a saved game may sit before others.
+    int at = m_count;
+    while (at > 0 && m_cameras[at - 1]->id > camera->id) {
+        m_cameras[at] = m_cameras[at - 1];
+        --at;
+    }
+    m_cameras[at] = camera;
+    ++m_count;
+    m_lastFound = -1;
+    return camera;
+}
+
+CCamera* CCameraManager::CreateCamera()
+{
     auto* camera = new CCamera();
     camera->id = m_nextId++;
-    m_cameras[m_count++] = camera;
-    return camera;
+    return Append(camera);
 }
 
 int CCameraManager::FindIndex(int32_t id)
@@ -292,6 +307,70 @@ void CCameraManager::Clear()
     m_active = nullptr;
     m_scriptInstance = nullptr;
     m_lastFound = -1;
+}
+
+namespace {
+
+Matrix4 CCamera::*const kSavedMatrices[] = {&CCamera::projection,        &CCamera::view,
+                                            &CCamera::viewProjection,    &CCamera::inverseProjection,
+                                            &CCamera::inverseView,       &CCamera::inverseViewProjection};
+float CCamera::*const kSavedFloats[] = {&CCamera::viewX,   &CCamera::viewY,   &CCamera::viewWidth,
+                                        &CCamera::viewHeight, &CCamera::speedX, &CCamera::speedY,
+                                        &CCamera::borderX, &CCamera::borderY, &CCamera::angle};
+int32_t CCamera::*const kSavedInts[] = {&CCamera::target, &CCamera::beginScript, &CCamera::endScript,
+                                        &CCamera::updateScript};
+
+} // namespace
+
+void CCameraManager::WriteState(CGameStateStream* s) const
+{
+    s->WriteS32(m_count);
+    for (int i = 0; i < m_count; ++i) {
+        const CCamera* camera = m_cameras[i];
+        s->WriteS32(1);
+        s->WriteS32(camera->id);
+        for (Matrix4 CCamera::*matrix : kSavedMatrices)
+            for (float value : (camera->*matrix).m) s->WriteF32(value);
+        for (float CCamera::*field : kSavedFloats) s->WriteF32(camera->*field);
+        for (int32_t CCamera::*field : kSavedInts) s->WriteS32(camera->*field);
+        s->WriteS32(camera->is2D ? 1 : 0);
+        s->WriteS32(camera->viewChanged ? 1 : 0);
+    }
+}
+
+void CCameraManager::ReadState(CGameStateStream* s)
+{
+    while (m_count > 0) DestroyCamera(m_cameras[0]->id);
+    int32_t count = 0;
+    if (!s->ReadCount(&count, 4)) return;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t present = 0;
+        if (!s->ReadS32(&present)) return;
+        if (present == 0) continue;
+        auto* camera = new CCamera();
+        bool ok = s->ReadS32(&camera->id);
+        for (Matrix4 CCamera::*matrix : kSavedMatrices)
+            for (float& value : (camera->*matrix).m) ok = ok && s->ReadF32(&value);
+        for (float CCamera::*field : kSavedFloats) ok = ok && s->ReadF32(&(camera->*field));
+        for (int32_t CCamera::*field : kSavedInts) ok = ok && s->ReadS32(&(camera->*field));
+        int32_t is2D = 0, viewChanged = 0;
+        ok = ok && s->ReadS32(&is2D) && s->ReadS32(&viewChanged);
+        if (!ok) {
+            delete camera;
+            return;
+        }
+        camera->is2D = is2D != 0;
+        camera->viewChanged = viewChanged != 0;
+        if (camera->id == -1) camera->id = m_nextId++;
+        // A second camera of one id could never be found: the later one is dropped.
+        if (camera->id < 0 || camera->id == INT32_MAX || FindIndex(camera->id) >= 0) {
+            delete camera;
+            continue;
+        }
+        // Ids given out later stay above every id read.
+        if (camera->id >= m_nextId) m_nextId = camera->id + 1;
+        Append(camera);
+    }
 }
 
 void Camera_ResetForLoad()

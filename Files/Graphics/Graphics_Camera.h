@@ -11,6 +11,7 @@
 
 struct RoomView;
 class CInstance;
+class CGameStateStream;
 
 class CCamera {
 public:
@@ -69,8 +70,15 @@ public:
     // Every camera freed; ids start again at 0.
     void Clear();
     int Count() const { return m_count; }
+    // The cameras of a saved game: the count, then per slot a presence flag and
+    // the camera. Reading destroys every camera first and keeps the ids read
+    // (-1 takes the next id); the stream is a checked section.
+    void WriteState(CGameStateStream* stream) const;
+    void ReadState(CGameStateStream* stream);
 
 private:
+    CCamera* Append(CCamera* camera);
+
     int32_t m_nextId = 0;
     CCamera* m_active = nullptr;
     CInstance* m_scriptInstance = nullptr;
@@ -92,3 +100,7 @@ void Camera_SetViewArea(float x, float y, float width, float height, float angle
 bool Camera_ActiveIs2D();
 // The camera's inverse view-projection (inverse) or view-projection; false without the camera.
 bool Camera_GetMatrix(int32_t cameraId, bool inverse, float out[16]);
+
+// Registers the camera_* and view_* built-ins (start-up, before the groups of
+// the container's first pass).
+void Camera_RegisterFunctions();

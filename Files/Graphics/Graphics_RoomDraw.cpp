@@ -6,6 +6,7 @@
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Event/Event_Perform.h"
 #include "Files/Graphics/Graphics_Camera.h"
@@ -13,14 +14,19 @@
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_ViewUpdate.h"
 #include "Files/Graphics/Graphics_Window.h"
-#include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
-#include "Files/Graphics_API/Graphics_View.h"
+#include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Graphics_View.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_SaveLoad.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Files/Sprite/Sprite_Draw.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
 AppSurfaceState g_AppSurface;
@@ -126,7 +132,18 @@ void DrawInstance(CInstance* instance)
         g_DrawingInstance = instance;
         PerformInstanceEvent(instance, instance, kEventDraw, DRAW_EVENT_DRAW);
         g_DrawingInstance = nullptr;
+        return;
     }
+    CSprite* sprite = Sprite_Get(instance->spriteIndex);
+    if (!sprite) return;
+    g_DrawingInstance = instance;
+    if (instance->imageXScale == 1.0f && instance->imageYScale == 1.0f && instance->imageAngle == 0.0f &&
+        instance->imageBlend == 0xFFFFFFu && instance->imageAlpha == 1.0f)
+        SpriteDrawSimple(sprite, Real_ToInt32Trunc(std::floor(double(instance->imageIndex))), instance->x, instance->y);
+    else
+        SpriteDraw(sprite, Real_ToInt32Trunc(instance->imageIndex), instance->x, instance->y, instance->imageXScale,
+                   instance->imageYScale, instance->imageAngle, instance->imageBlend, instance->imageAlpha);
+    g_DrawingInstance = nullptr;
 }
 
 bool Draw_PerformEventClearing(const DrawRect& rect, int type, int subtype, bool clear)
@@ -313,6 +330,20 @@ void DrawViews(CRoom* room)
     GraphicsFlush();
 }
 
+// The cursor sprite at the mouse's window position, in window space, never culled.
+void DrawCursor(float windowWidth, float windowHeight)
+{
+    CSprite* sprite = Sprite_Get(g_BuiltinGlobals.cursorSprite);
+    if (!sprite) return;
+    Matrix4 view;
+    Matrix_BuildTranslation(&view, -windowWidth * 0.5f, -windowHeight * 0.5f, 16000.0f);
+    GR_D3D_SetMatrix(MATRIX_VIEW, view);
+    const bool cullingOff = GR_D3D_GetViewCullingOff();
+    GR_D3D_SetViewCullingOff(true);
+    SpriteDraw(sprite, g_RunState.stepCounter, float(IO_MouseX()), float(IO_MouseY()), 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
+    GR_D3D_SetViewCullingOff(cullingOff);
+}
+
 } // namespace
 
 void DrawRoom()
@@ -383,6 +414,7 @@ void DrawRoom()
     const DrawRect gui = CurrentBounds();
     for (int subtype : {DRAW_EVENT_GUI_BEGIN, DRAW_EVENT_GUI, DRAW_EVENT_GUI_END}) Draw_PerformEvent(gui, kEventDraw, subtype);
     s_drawingGui = false;
+    DrawCursor(windowWidth, windowHeight);
 
     GR_D3D_Set3DMode(threeD);
     GR_D3D_SetPerspective(perspective);
@@ -393,19 +425,21 @@ void Room_SetWindowSize()
 {
     const CRoom* room = Room_Current();
     if (!room) return;
-    int width = room->width, height = room->height;
+    // Ports from a container, a save or a script may lie far out: their ends
+    // are summed in 64 bits before the display bounds them.
+    int64_t width = room->width, height = room->height;
     if (room->viewsEnabled) {
         width = height = 8;
         for (const RoomView* view : room->views) {
             if (!view->visible) continue;
-            width = std::max(width, view->portX + view->portWidth);
-            height = std::max(height, view->portY + view->portHeight);
+            width = std::max(width, int64_t(view->portX) + view->portWidth);
+            height = std::max(height, int64_t(view->portY) + view->portHeight);
         }
     }
-    width = std::min(width, GR_Display_GetWidth());
-    height = std::min(height, GR_Display_GetHeight());
-    if (width != GR_Window_GetDesiredWidth() || height != GR_Window_GetDesiredHeight())
-        GR_D3D_SetScreenSize(width, height);
+    const int shownWidth = int(std::min(width, int64_t(GR_Display_GetWidth())));
+    const int shownHeight = int(std::min(height, int64_t(GR_Display_GetHeight())));
+    if (shownWidth != GR_Window_GetDesiredWidth() || shownHeight != GR_Window_GetDesiredHeight())
+        GR_D3D_SetScreenSize(shownWidth, shownHeight);
 }
 
 void RoomDraw_ConnectHooks()
@@ -421,4 +455,6 @@ void RoomDraw_ConnectHooks()
     };
     g_WindowMapping.cameraMatrix = Camera_GetMatrix;
     g_GameDataHooks.resetCameras = Camera_ResetForLoad;
+    g_GameStateServices.writeCameras = [](CGameStateStream* stream) { g_CameraManager.WriteState(stream); };
+    g_GameStateServices.readCameras = [](CGameStateStream* stream) { g_CameraManager.ReadState(stream); };
 }

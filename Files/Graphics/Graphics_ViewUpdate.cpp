@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Graphics/Graphics_Camera.h"
+#include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GPUState.h"
@@ -108,8 +109,9 @@ void View_UpdateAll()
         if (!view.visible) continue;
         minX = std::fmin(minX, float(view.portX));
         minY = std::fmin(minY, float(view.portY));
-        maxX = std::fmax(maxX, float(view.portX + view.portWidth));
-        maxY = std::fmax(maxY, float(view.portY + view.portHeight));
+        // Ports from a save or a script may lie far out: their ends are summed as floats.
+        maxX = std::fmax(maxX, float(view.portX) + float(view.portWidth));
+        maxY = std::fmax(maxY, float(view.portY) + float(view.portHeight));
         GR_Window_SetViewSlot(i, float(view.portX), float(view.portY), float(view.portWidth), float(view.portHeight),
                               view.x, view.y, view.width, view.height, view.angle, view.surfaceId, view.cameraId);
     }
@@ -218,4 +220,69 @@ void AppSurface_DrawToScreen(int surface, float x, float y, float width, float h
     Surface_DrawStretched(surface, x + left, y + top, right - left, bottom - top, 0xFFFFFF, 1.0f);
     GraphicsFlush();
     if (setStates) g_GPUState.Reapply();
+}
+
+namespace {
+struct SavedWindowDraw {
+    ViewportRect viewport;
+    Matrix4 projection, view, world;
+} g_savedWindowDraw;
+} // namespace
+
+void Overlay_BeginWindowDraw()
+{
+    GraphicsFlush();
+    SavedWindowDraw& saved = g_savedWindowDraw;
+    GR_D3D_GetViewport(&saved.viewport);
+    GR_D3D_GetMatrix(MATRIX_PROJECTION, &saved.projection);
+    GR_D3D_GetMatrix(MATRIX_VIEW, &saved.view);
+    GR_D3D_GetMatrix(MATRIX_WORLD, &saved.world);
+    g_GPUState.Push();
+    for (uint32_t state : {GPU_RS_CULLMODE, GPU_RS_ZENABLE, GPU_RS_ZWRITEENABLE, GPU_RS_LIGHTING, GPU_RS_FOGENABLE,
+                           GPU_RS_ALPHATESTENABLE, GPU_RS_STENCILENABLE})
+        g_GPUState.SetRenderState(state, 0);
+    g_GPUState.SetRenderState(GPU_RS_ALPHABLENDENABLE, 1);
+    const int w = g_D3D.backBufferWidth, h = g_D3D.backBufferHeight;
+    GR_D3D_SetViewport(0, 0, w, h);
+    Matrix4 m;
+    Matrix_BuildOrtho(&m, float(w), -float(h), 1.0f, 32000.0f);
+    GR_D3D_SetMatrix(MATRIX_PROJECTION, m);
+    // Window pixel (0, 0) is the top-left corner; the projection is centred.
+    Matrix_BuildTranslation(&m, -float(w) * 0.5f, -float(h) * 0.5f, 1.0f);
+    GR_D3D_SetMatrix(MATRIX_VIEW, m);
+    Matrix_Identity(&m);
+    GR_D3D_SetMatrix(MATRIX_WORLD, m);
+}
+
+void Overlay_EndWindowDraw()
+{
+    GraphicsFlush();
+    const SavedWindowDraw& saved = g_savedWindowDraw;
+    GR_D3D_SetViewport(saved.viewport.x, saved.viewport.y, saved.viewport.width, saved.viewport.height);
+    // The saved projection already holds its half-pixel shift.
+    const bool halfPixel = g_View.halfPixel;
+    GR_D3D_SetHalfPixel(false);
+    GR_D3D_SetMatrix(MATRIX_PROJECTION, saved.projection);
+    GR_D3D_SetHalfPixel(halfPixel);
+    GR_D3D_SetMatrix(MATRIX_VIEW, saved.view);
+    GR_D3D_SetMatrix(MATRIX_WORLD, saved.world);
+    g_GPUState.Pop();
+}
+
+void Overlay_DrawWindowRectangles(const float* corners, int count)
+{
+    if (count <= 0)
+        return;
+    Overlay_BeginWindowDraw();
+    auto* v = static_cast<VertexTex*>(GR_D3D_AllocVerts(PRIM_TRIANGLELIST, Draw_WhiteTexture(), 24, 6 * count));
+    if (v) {
+        for (int i = 0; i < count; ++i) {
+            const float* c = &corners[4 * i];
+            const float x1 = c[0], y1 = c[1], x2 = c[2], y2 = c[3];
+            const float points[6][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x2, y2}, {x1, y2}, {x1, y1}};
+            for (const auto& p : points)
+                *v++ = VertexTex{p[0], p[1], 0.5f, 0xFFFFFFFFu, 0.0f, 0.0f};
+        }
+    }
+    Overlay_EndWindowDraw();
 }

@@ -59,3 +59,13 @@ void AppSurface_DrawToScreen(int surface, float x, float y, float width, float h
 // The letterbox of a surface (sw x sh) in (width x height): offsets and far edges.
 void AppSurface_Letterbox(float surfaceWidth, float surfaceHeight, float width, float height, bool keepAspect,
                           float* left, float* top, float* right, float* bottom);
+
+// Drawing in window pixels over the finished frame (the on-screen virtual
+// buttons). Begin flushes, saves the states and matrices it changes and sets
+// the window's viewport and pixel projection with culling, depth, lighting,
+// fog, alpha test and stencil off and alpha blending on; End flushes and
+// restores them.
+void Overlay_BeginWindowDraw();
+void Overlay_EndWindowDraw();
+// Opaque white rectangles, x1 y1 x2 y2 each in window pixels, in one bracket.
+void Overlay_DrawWindowRectangles(const float* corners, int count);

@@ -193,7 +193,7 @@ bool GR_D3D_CreateDevice(int width, int height, uint32_t flags)
     if (Failed(r)) {
         GR_D3D_FatalMessage("Failed to create Direct3D Device. Please check that your drivers are up-to-date. Alternatively "
                             "try switching your computer to a lower resolution to reduce graphics memory requirements.");
-        Runner_Exit(-1);
+        Runner_ExitReleasing(-1);
     }
     silent_csol->Output("Creating screen render target\n");
     d.backBufferWidth = static_cast<int32_t>(pp.BackBufferWidth);

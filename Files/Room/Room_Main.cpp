@@ -1,5 +1,7 @@
 #include "Files/Room/Room_Main.h"
 
+#include <algorithm>
+
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Run/GameData.h"
@@ -65,6 +67,25 @@ void Room_TableFree()
 {
     Room_TableReset();
     g_RunState.stepCounter = 0;
+}
+
+void Room_SetIdCounters(uint32_t lastInstanceId, uint32_t lastTileId)
+{
+    int32_t instanceId = static_cast<int32_t>(lastInstanceId);
+    int32_t tileId = static_cast<int32_t>(lastTileId);
+    for (int i = 0; i < g_rooms.Length(); ++i) {
+        const CRoom* room = g_rooms[i];
+        if (!room)
+            continue;
+        for (const RoomInstanceRecord* record : room->definition.instances)
+            if (record)
+                instanceId = std::max(instanceId, record->id);
+        for (const RoomTileRecord* record : room->definition.tiles)
+            if (record)
+                tileId = std::max(tileId, record->id);
+    }
+    g_InstanceIdCounter = instanceId;
+    g_TileIdCounter = tileId;
 }
 
 int Room_GetCount() { return g_rooms.Length(); }

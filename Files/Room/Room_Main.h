@@ -15,6 +15,11 @@ bool Room_Prepare();
 // Frees every definition, name and the order (shut-down).
 void Room_TableFree();
 
+// Sets the instance and tile id counters from the game header, raised to the
+// highest ids the rooms' definitions place: a header whose counters lie below
+// a placed id would otherwise hand that id out again.
+void Room_SetIdCounters(uint32_t lastInstanceId, uint32_t lastTileId);
+
 int Room_GetCount();
 CRoom* Room_Get(int index);
 bool Room_Exists(int index);

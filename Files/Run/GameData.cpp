@@ -23,6 +23,7 @@
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Main.h"

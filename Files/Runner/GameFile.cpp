@@ -1,12 +1,15 @@
 #include "Files/Runner/GameFile.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Base/IniFile.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Language/Language_Manager.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Timeline/TimeLine_Main.h"
@@ -61,6 +64,22 @@ void FailNoGame(Host::FileReadStatus status = Host::FileReadStatus::Missing)
         Runner_ExitReleasing(1);
     EndGame();
 }
+
+// The virtual buttons of "options.ini"; nothing without an ini file.
+void LoadVirtualButtons(IniFile* ini)
+{
+    if (!ini)
+        return;
+    VirtualButtonSettings settings;
+    settings.file = ini;
+    settings.readInt = [](void* file, const char* section, const char* key) {
+        return static_cast<int>(static_cast<IniFile*>(file)->ReadInt(section, key, 0));
+    };
+    settings.readString = [](void* file, const char* section, const char* key) {
+        return static_cast<IniFile*>(file)->FindKey(section, key);
+    };
+    IO_LoadVirtualButtons(settings);
+}
 } // namespace
 
 bool RunnerLoadGame()
@@ -110,6 +129,7 @@ bool RunnerLoadGame()
             Options_ReadIniFile(ini.c_str());
         }
     }
+    LoadVirtualButtons(Options_IniFile());
 
     size_t dot = g_GameFile.find_last_of('.');
     if (dot != std::string::npos) {
@@ -160,8 +180,7 @@ bool LoadGameData()
     silent_csol->Output("LoadGameData()\n");
     if (!GameData_ProcessChunks(g_GameImage.data, g_GameImage.size))
         return false;
-    g_InstanceIdCounter = static_cast<int32_t>(g_GameHeader.lastInstanceId);
-    g_TileIdCounter = static_cast<int32_t>(g_GameHeader.lastTileId);
+    Room_SetIdCounters(g_GameHeader.lastInstanceId, g_GameHeader.lastTileId);
     return true;
 }
 

@@ -8,7 +8,6 @@
 
 void Platform_DrawSplash(int) {}
 
-void Camera_RegisterFunctions() {}
 
 void Physics_InstallAssertHook() {}
 void Particle_Init() {}

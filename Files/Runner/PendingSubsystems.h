@@ -14,9 +14,6 @@ class CInstance;
 // Draws the splash picture (step >= 0) or frees it (-1).
 void Platform_DrawSplash(int step);
 
-// Sprites, backgrounds, fonts, views and room drawing.
-void Camera_RegisterFunctions();
-
 // Physics, particles.
 void Physics_InstallAssertHook();
 void Particle_Init();

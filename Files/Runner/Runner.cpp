@@ -47,6 +47,7 @@
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
+#include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
@@ -119,8 +120,14 @@ void RefuseContainer()
 
 [[noreturn]] void Runner_ExitReleasing(int code)
 {
-    Runner_Shutdown();
-    Runner_FreeGlobals();
+    static bool releasing = false;
+    if (!releasing) {
+        releasing = true;
+        Runner_End();
+        Runner_Shutdown();
+        Runner_FreeGlobals();
+        RunnerWindow_Destroy();
+    }
     Runner_Exit(code);
 }
 

@@ -14,8 +14,11 @@ using CompiledGameFill = void (*)(CompiledGameLink* link);
 int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fillLink);
 // Ends the process with the code (-1 becomes 255).
 [[noreturn]] void Runner_Exit(int code);
-// Ends a start-up that cannot go on: frees what the passes and start-up have
-// acquired (Runner_Shutdown, Runner_FreeGlobals), then Runner_Exit.
+// Ends the process on a failure the run cannot go on from (a refused start-up,
+// a device that cannot be created, a fatal runtime error): closes the input
+// recording and the profile dump, frees what the passes and start-up have
+// acquired (the game, its tables, the device and the window), then Runner_Exit.
+// A failure raised while releasing ends the process at once.
 [[noreturn]] void Runner_ExitReleasing(int code);
 
 bool Runner_InitSubsystems();

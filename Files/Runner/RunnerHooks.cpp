@@ -5,6 +5,7 @@
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_ViewUpdate.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Base/UsagePing.h"
@@ -119,6 +120,17 @@ void ConnectInput()
     mouse.roomY = [](int device) { return static_cast<double>(GR_Window_DeviceMouseRoomY(device)); };
     Platform_SetMouseQueries(mouse);
 
+    g_VirtualKeyServices.guiSize = [](int* width, int* height) {
+        *width = g_GuiSettings.width;
+        *height = g_GuiSettings.height;
+    };
+    g_VirtualKeyServices.windowToGui = [](float matrix[6]) {
+        const float* m = g_GuiInverse.m;
+        const float picked[6] = {m[0], m[1], m[4], m[5], m[12], m[13]};
+        std::memcpy(matrix, picked, sizeof picked);
+    };
+    g_VirtualKeyServices.drawRectangles = Overlay_DrawWindowRectangles;
+
     g_GameStateServices.writeInput = IO_SaveState;
     g_GameStateServices.readInput = [](CGameStateStream* stream) { IO_LoadState(stream); };
 
@@ -195,8 +207,12 @@ std::vector<std::string> Runner_MissingHooks()
          g_BuiltinVariableServices.getKey != nullptr && g_BuiltinVariableServices.getKeyboardString != nullptr},
         {"input state of saved games", g_GameStateServices.writeInput != nullptr && g_GameStateServices.readInput != nullptr},
         {"joysticks of the legacy joystick events", g_DispatchInput.joystickRead != nullptr},
+        {"drawing of the virtual buttons",
+         g_VirtualKeyServices.guiSize != nullptr && g_VirtualKeyServices.windowToGui != nullptr &&
+             g_VirtualKeyServices.drawRectangles != nullptr},
         {"sprite facts of instances", g_InstanceServices.spriteFacts != nullptr},
         {"cameras of the container reader", g_GameDataHooks.resetCameras != nullptr},
+        {"cameras of saved games", g_GameStateServices.writeCameras != nullptr && g_GameStateServices.readCameras != nullptr},
         {"room drawing of the built-in variables",
          g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},
         {"camera matrices of the mouse mapping", g_WindowMapping.cameraMatrix != nullptr},
@@ -211,14 +227,13 @@ std::vector<std::string> Runner_MissingHooks()
     return missing;
 }
 
-void Runner_SendUsagePing()
+UsagePingFacts Runner_UsagePingFacts()
 {
     const GameHeader& h = g_GameHeader;
     UsagePingFacts facts;
     facts.statisticsBlock = h.statisticsBlock;
     facts.statisticsOn = h.statisticsSwitch != 0;
-    if (!facts.statisticsBlock || !facts.statisticsOn)
-        return;
+    facts.machineIdDigest = UsagePing_MachineIdDigest(Platform_GetMachineId());
     std::memcpy(facts.headerDigest, h.digest, sizeof facts.headerDigest);
     std::memcpy(facts.gameId, h.statisticsId, sizeof facts.gameId);
     facts.gameName = h.gameName;
@@ -237,5 +252,12 @@ void Runner_SendUsagePing()
         const CGamepad* pad = Gamepad_Get(slot);
         facts.pads.push_back({pad && pad->connected, pad ? pad->buttonCount : 0, pad ? pad->axisCount : 0});
     }
-    UsagePing_Send(facts);
+    return facts;
+}
+
+void Runner_SendUsagePing()
+{
+    const GameHeader& h = g_GameHeader;
+    if (h.statisticsBlock && h.statisticsSwitch != 0)
+        UsagePing_Send(Runner_UsagePingFacts());
 }

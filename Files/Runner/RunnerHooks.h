@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/UsagePing.h"
+
 // Connects every hook the runner owns (before the container is read).
 void Runner_ConnectHooks();
 // The names of the needed hooks that are still null (empty when all are set).
 std::vector<std::string> Runner_MissingHooks();
 
+// The usage report's facts of the loaded game and this machine.
+UsagePingFacts Runner_UsagePingFacts();
 // The first-draw usage ping of the step: gathers the game's and the system's
 // facts and sends the report (once per process; only with the header's
 // statistics block and a configured endpoint).

@@ -7,12 +7,19 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/Timing.h"
+#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/IO/Async_Request.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/OBOpenAL/OBOpenAL.h"
 #include "Files/Sound/OBOpenAL/alut.h"
 
@@ -21,7 +28,9 @@ namespace {
 std::vector<std::unique_ptr<CAudioSound>> s_sounds; // asset table, by sound id
 std::vector<std::string> s_names;                   // asset names ("" for an empty slot)
 std::vector<bool> s_named;                          // the slot holds a name
-GameDataList s_groups;
+std::vector<std::unique_ptr<CAudioSound>> s_streams; // by id - AUDIO_STREAM_BASE
+std::vector<std::unique_ptr<CAudioSound>> s_bufferSounds; // by id - AUDIO_BUFFER_SOUND_BASE
+std::vector<std::unique_ptr<CAudioSound>> s_queues;       // by id - AUDIO_QUEUE_BASE
 std::vector<ALuint> s_sources;
 std::vector<CAudioVoice*> s_voices;
 int s_maxVoices = 0;
@@ -189,18 +198,24 @@ void CAudioSound::LoadFromChunk(const GameChunk& chunk, uint32_t record)
     }
 }
 
-void CAudioSound::Prepare(int forGroup)
+void CAudioSound::Prepare(int forGroup, tagIConsole* console)
 {
     if (NoAudio() || !data) return;
-    if (s_groups.count == 0)
+    if (AudioGroup_Count() == 0)
         group = 0;
     else if (group != forGroup)
         return;
-    if (UsesOgg() || decompressOnLoad) {
-        // Ogg Vorbis data: this runner has no Ogg decoder, so the sound stays silent.
-        dbg_csol->Output("Audio: %s is Ogg Vorbis data, which cannot be played\n", fileName.c_str());
+    if (streamed) {
+        streamPath.clear(); // resolved again on the first play
         return;
     }
+    if (decompressOnLoad) {
+        FreeBuffer();
+        ALuint buffer = DecompressOgg(this, console ? console : dbg_csol);
+        alBuffer = buffer != 0 ? int32_t(buffer) : -1;
+        return;
+    }
+    if (compressed) return; // decoded while it plays
     FreeBuffer();
     ALuint buffer = alutCreateBufferFromFileImage(data, ALsizei(dataSize));
     ALenum alutError = alutGetError();
@@ -287,10 +302,11 @@ GameDataList Audio_CheckEntries(const GameChunk& chunk)
 
 void Audio_Clear()
 {
+    AudioGroup_Destroy();
     s_sounds.clear();
+    s_streams.clear();
     s_names.clear();
     s_named.clear();
-    s_groups = GameDataList();
 }
 
 void Audio_Load(const GameChunk& chunk)
@@ -313,10 +329,6 @@ void Audio_Load(const GameChunk& chunk)
     s_named = std::move(named);
 }
 
-void AudioGroup_Load(const GameChunk& chunk) { s_groups = chunk.NamedRecordList(4, "audio group record"); }
-
-const GameDataList& AudioGroup_Records() { return s_groups; }
-
 void Audio_WAVs(const GameChunk& chunk, int group)
 {
     silent_csol->Output("Audio_WAVs()\n");
@@ -324,7 +336,7 @@ void Audio_WAVs(const GameChunk& chunk, int group)
     for (size_t i = 0; i < s_sounds.size(); ++i) {
         CAudioSound* sound = s_sounds[i].get();
         if (!sound) continue;
-        if (s_groups.count == 0) sound->group = 0;
+        if (AudioGroup_Count() == 0) sound->group = 0;
         if (sound->group != group) continue;
         sound->data = nullptr;
         sound->dataSize = 0;
@@ -390,6 +402,7 @@ void Audio_CreateSources(int count)
     alGenSources(ALsizei(count), s_sources.data());
     ALenum error = alGetError();
     if (error != AL_NO_ERROR) dbg_csol->Output("Error creating audio sources %d\n", error);
+    g_OggAudio.Init(4, count);
     s_maxVoices = count;
     Audio_CheckALError("Audio_CreateSources");
 }
@@ -397,6 +410,7 @@ void Audio_CreateSources(int count)
 void Audio_PrepareAll()
 {
     if (NoAudio() || !g_GameOptions.newAudio) return;
+    AudioGroup_AssignSounds();
     for (auto& sound : s_sounds)
         if (sound) sound->Prepare(0);
 }
@@ -405,9 +419,17 @@ void Audio_Quit()
 {
     if (!g_GameOptions.newAudio && !s_running) return;
     Audio_StopAll(true);
+    g_OggAudio.Shutdown();
+    AudioGroup_Destroy();
     s_emitters.clear();
     DestroySources();
     s_sounds.clear();
+    s_streams.clear();
+    s_queues.clear();
+    while (!s_bufferSounds.empty()) {
+        if (s_bufferSounds.back()) Audio_FreeBufferSound(AUDIO_BUFFER_SOUND_BASE + int32_t(s_bufferSounds.size() - 1));
+        s_bufferSounds.pop_back();
+    }
     DeleteVoices();
     s_names.clear();
     s_named.clear();
@@ -422,11 +444,17 @@ const char* Audio_GetDeviceName()
     return context ? alcGetString(alcGetContextsDevice(context), ALC_DEVICE_SPECIFIER) : "";
 }
 
-bool AudioGroup_IsLoaded(int group) { return group == 0; }
-
 CAudioSound* Audio_GetSound(int32_t id)
 {
     if (id >= 0 && size_t(id) < s_sounds.size()) return s_sounds[size_t(id)].get();
+    if (id >= AUDIO_BUFFER_SOUND_BASE && size_t(id - AUDIO_BUFFER_SOUND_BASE) < s_bufferSounds.size())
+        return s_bufferSounds[size_t(id - AUDIO_BUFFER_SOUND_BASE)].get();
+    if (Audio_IsQueueId(id) && size_t(id - AUDIO_QUEUE_BASE) < s_queues.size())
+        return s_queues[size_t(id - AUDIO_QUEUE_BASE)].get();
+    if (id >= AUDIO_STREAM_BASE && id < AUDIO_VOICE_BASE && size_t(id - AUDIO_STREAM_BASE) < s_streams.size()) {
+        CAudioSound* stream = s_streams[size_t(id - AUDIO_STREAM_BASE)].get();
+        return stream && !stream->destroyed ? stream : nullptr;
+    }
     return nullptr;
 }
 
@@ -434,7 +462,7 @@ bool Audio_Exists(int32_t id)
 {
     if (NoAudio()) return false;
     if (IsVoiceId(id)) return Audio_IsVoicePlaying(Audio_FindVoice(id));
-    return Audio_GetSound(id) != nullptr;
+    return id >= 0 && size_t(id) < s_sounds.size() && s_sounds[size_t(id)];
 }
 
 int32_t Audio_Find(const char* name)
@@ -478,6 +506,7 @@ void Audio_SetChannelCount(int count)
     if (size_t(count) == s_sources.size()) return;
     dbg_csol->Output("Audio setting channel count to %d\n", count);
     Audio_StopAll(true);
+    g_OggAudio.Shutdown();
     DestroySources();
     DeleteVoices();
     Audio_CreateSources(count);
@@ -494,6 +523,8 @@ bool Audio_IsGroupIdle(int group)
 
 int Audio_SourceCount() { return int(s_sources.size()); }
 
+ALuint Audio_SourceName(int index) { return s_sources[size_t(index)]; }
+
 // --- Voices -------------------------------------------------------------------
 
 const std::vector<CAudioVoice*>& Audio_Voices() { return s_voices; }
@@ -503,7 +534,14 @@ CAudioVoice* Audio_AllocVoice(int32_t soundId, double priority)
     if (NoAudio()) return nullptr;
     CAudioSound* sound = Audio_GetSound(soundId);
     bool newIsOgg = sound && sound->UsesOgg();
+    if (sound && sound->isPlayQueue)
+        if (CAudioVoice* voice = Audio_FindQueueVoice(soundId)) return voice;
     for (CAudioVoice* voice : s_voices) {
+        if (Audio_IsQueueId(voice->soundId) && HasSource(voice)) {
+            ALint queued = 0;
+            alGetSourcei(SourceOf(voice), AL_BUFFERS_QUEUED, &queued);
+            if (queued > 0) continue; // the voice of a queue with buffers waiting
+        }
         if (!voice->active) return voice;
         if (!voice->isOgg) {
             ALint state = SourceState(voice);
@@ -539,8 +577,28 @@ CAudioVoice* Audio_AllocVoice(int32_t soundId, double priority)
 bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
 {
     if (NoAudio()) return false;
-    // Ogg sounds play through the Ogg channels, which this runner lacks: they never start.
-    if (sound->UsesOgg() || sound->alBuffer <= 0) return false;
+    if (sound->isPlayQueue) {
+        alSourcePlay(SourceOf(voice)); // its buffers are queued already
+        voice->stopped = false;
+        voice->isOgg = false;
+        voice->active = true;
+        return true;
+    }
+    if (sound->UsesOgg()) {
+        if (sound->streamed) Audio_ResolveStreamPath(sound);
+        SOggPlayRequest request;
+        request.sourceIndex = voice->sourceIndex;
+        request.sound = sound;
+        request.loop = voice->loop;
+        request.startSeconds = sound->startPosition;
+        request.listenerMask = voice->listenerMask;
+        if (g_OggAudio.PlaySound(request) == -1) return false;
+        voice->stopped = false;
+        voice->isOgg = true;
+        voice->active = true;
+        return true;
+    }
+    if (sound->alBuffer <= 0) return false;
     ALuint source = SourceOf(voice);
     alSourcei(source, AL_BUFFER, sound->alBuffer);
     alBufferName(ALuint(sound->alBuffer), sound->fileName.c_str());
@@ -566,6 +624,7 @@ void Audio_EndVoice(CAudioVoice* voice)
     voice->stopped = false;
     if (voice->emitter) voice->emitter->RemoveVoice(voice);
     voice->emitter = nullptr;
+    Audio_ReleaseQueueBuffers(voice, voice->soundId, true);
     if (HasSource(voice)) alSourcei(SourceOf(voice), AL_BUFFER, 0);
 }
 
@@ -586,6 +645,8 @@ CAudioVoice* ClaimVoice(int32_t soundId, double priority, int loop, int32_t grou
     if (GroupNotLoaded(soundId, *sound)) return nullptr;
     *failure = -1;
     CAudioVoice* voice = Audio_AllocVoice(soundId, priority);
+    // A queue plays on one voice: a play while it plays is refused.
+    if (voice && (*sound)->isPlayQueue && SourceState(voice) == AL_PLAYING) return nullptr;
     if (voice) TakeVoice(voice, soundId, loop, priority);
     return voice;
 }
@@ -928,6 +989,379 @@ void Audio_SetFalloffModel(int model)
 
 const CAudioListener* Audio_GetListener() { return s_listener.get(); }
 
+// --- Buffer sounds and play queues ---------------------------------------------
+
+namespace {
+// The first empty slot of a table of records, the table growing by `step`
+// slots when it has none.
+template <class Record>
+size_t TakeSlot(std::vector<std::unique_ptr<Record>>& table, size_t step)
+{
+    for (size_t i = 0; i < table.size(); ++i)
+        if (!table[i]) return i;
+    size_t slot = table.size();
+    table.resize(slot + step);
+    return slot;
+}
+} // namespace
+
+namespace {
+constexpr int32_t kBufferU8 = 1, kBufferS16 = 4;   // buffer_u8, buffer_s16
+constexpr int32_t kMono = 0, kStereo = 1, kAudio3D = 2; // audio_mono, audio_stereo, audio_3d
+constexpr int kAsyncAudioPlayback = 74;
+
+bool ValidChannels(int32_t channels) { return channels == kMono || channels == kStereo || channels == kAudio3D; }
+
+void PostPlayback(int32_t queueId, int32_t buffer, bool shutdown)
+{
+    const char* none = nullptr;
+    int32_t map = DsMap_CreateFromEntries(3, "queue_id", double(queueId), none, "buffer_id", double(buffer), none,
+                                          "queue_shutdown", shutdown ? 1.0 : 0.0, none);
+    Async_PostMapEvent(map, kAsyncAudioPlayback);
+}
+
+// Unqueues one buffer of the source, frees its buffer sound and tells the
+// queue's scripts which byte buffer came back.
+void ReturnQueuedBuffer(ALuint source, int32_t queueId, bool shutdown)
+{
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(source, 1, &buffer);
+    int32_t byteBuffer = -1;
+    for (size_t i = 0; i < s_bufferSounds.size(); ++i)
+        if (s_bufferSounds[i] && buffer != 0 && s_bufferSounds[i]->alBuffer == int32_t(buffer)) {
+            byteBuffer = s_bufferSounds[i]->bufferIndex;
+            Audio_FreeBufferSound(AUDIO_BUFFER_SOUND_BASE + int32_t(i));
+            break;
+        }
+    if (Audio_IsQueueId(queueId)) PostPlayback(queueId, byteBuffer, shutdown);
+}
+} // namespace
+
+bool Audio_IsQueueId(int32_t id) { return id >= AUDIO_QUEUE_BASE && id < AUDIO_STREAM_BASE; }
+
+CAudioVoice* Audio_FindQueueVoice(int32_t queueId)
+{
+    for (CAudioVoice* voice : s_voices)
+        if (!Stopping(voice) && voice->soundId == queueId) return voice;
+    return nullptr;
+}
+
+int32_t Audio_CreateBufferSound(int32_t buffer, int32_t format, int32_t rate, int32_t offset, int32_t length,
+                                int32_t channels)
+{
+    if (format != kBufferU8 && format != kBufferS16) {
+        RuntimeError_Report("audio_create_buffer_sound: unsupported format (use buffer_u8,buffer_s16)", false);
+        return -1;
+    }
+    IBuffer* bytes = Buffer_Get(buffer);
+    if (!bytes) {
+        dbg_csol->Output("audio_create_buffer_sound: Invalid buffer id: %d\n", buffer);
+        return -1;
+    }
+    if (bytes->Size() == 0) {
+        dbg_csol->Output("audio_create_buffer_sound: not queueing data, buffer %d is empty\n", buffer);
+        return -1;
+    }
+    rate = std::clamp(rate, 1000, 48000);
+    if (!ValidChannels(channels)) {
+        RuntimeError_Report("audio_create_buffer_sound: channels should be audio_mono, audio_stereo, or audio_3d",
+                            false);
+        return -1;
+    }
+    if (offset < 0) offset = 0;
+    if (int64_t(bytes->Size()) < int64_t(offset) + length || length < 0) {
+        dbg_csol->Output("audio_create_buffer_sound: not enough data in buffer to create sound with offset %d length %d",
+                         offset, length);
+        return -1;
+    }
+    if (length == 0) length = bytes->Size() - offset;
+    size_t slot = TakeSlot(s_bufferSounds, 16);
+    auto sound = std::make_unique<CAudioSound>();
+    ALuint name = 0;
+    alGenBuffers(1, &name);
+    Audio_CheckALError("Audio_CreateBufferSound(1)");
+    bool stereo = channels == kStereo;
+    ALenum alFormat = format == kBufferU8 ? (stereo ? AL_FORMAT_STEREO8 : AL_FORMAT_MONO8)
+                                          : (stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16);
+    alBufferData(name, alFormat, bytes->Data() + offset, length, rate);
+    Audio_CheckALError("Audio_CreateBufferSound(2)");
+    int bytesPerSample = format == kBufferU8 ? 1 : 2;
+    sound->alBuffer = int32_t(name);
+    sound->channels = stereo ? 2 : 1;
+    sound->bufferIndex = buffer;
+    sound->length = float(double(length) / (sound->channels * bytesPerSample) / rate);
+    bytes->AddUser();
+    s_bufferSounds[slot] = std::move(sound);
+    return AUDIO_BUFFER_SOUND_BASE + int32_t(slot);
+}
+
+int32_t Audio_FreeBufferSound(int32_t id)
+{
+    int64_t slot = int64_t(id) - AUDIO_BUFFER_SOUND_BASE;
+    if (slot < 0 || size_t(slot) >= s_bufferSounds.size() || !s_bufferSounds[size_t(slot)]) return 0;
+    for (CAudioVoice* voice : s_voices)
+        if (voice->soundId == id) Audio_StopVoice(voice, true);
+    std::unique_ptr<CAudioSound> sound = std::move(s_bufferSounds[size_t(slot)]);
+    if (IBuffer* bytes = Buffer_Get(sound->bufferIndex)) bytes->RemoveUser();
+    return 1;
+}
+
+int32_t Audio_CreatePlayQueue(int32_t format, int32_t rate, int32_t channels)
+{
+    if (!ValidChannels(channels)) {
+        RuntimeError_Report("audio_create_play_queue: channels should be audio_mono, audio_stereo, or audio_3d", false);
+        return -1;
+    }
+    if (rate < 1000) rate = 1000;
+    if (format != kBufferU8 && format != kBufferS16) {
+        RuntimeError_Report("audio_create_play_queue: unsupported format (use buffer_u8,buffer_s16)", false);
+        return -1;
+    }
+    size_t slot = TakeSlot(s_queues, 1);
+    auto queue = std::make_unique<CAudioSound>();
+    queue->length = 0;
+    queue->sampleRate = std::min(rate, 48000);
+    queue->queueFormat = format;
+    queue->queueChannels = channels;
+    queue->isPlayQueue = true;
+    s_queues[slot] = std::move(queue);
+    int32_t id = AUDIO_QUEUE_BASE + int32_t(slot);
+    dbg_csol->Output("create queue %d\n", id);
+    return id;
+}
+
+int32_t Audio_QueueSound(int32_t queueId, int32_t buffer, int32_t offset, int32_t length)
+{
+    if (EngineOff()) return -1;
+    CAudioSound* queue = Audio_IsQueueId(queueId) ? Audio_GetSound(queueId) : nullptr;
+    if (!queue) {
+        dbg_csol->Output("audio_queue_buffer_sound : Invalid queue id: %d\n", queueId);
+        return -1;
+    }
+    int32_t soundId =
+        Audio_CreateBufferSound(buffer, queue->queueFormat, queue->sampleRate, offset, length, queue->queueChannels);
+    CAudioSound* sound = Audio_GetSound(soundId);
+    if (!sound) {
+        dbg_csol->Output("audio_queue_buffer_sound : Invalid buffer sound id: %d\n", soundId);
+        return -1;
+    }
+    // The queue's voice, unless another sound has taken it since.
+    if (queue->queueVoice && queue->queueVoice->soundId != queueId) queue->queueVoice = nullptr;
+    if (!queue->queueVoice) {
+        CAudioVoice* voice = Audio_AllocVoice(queueId, 10);
+        if (!voice) {
+            Audio_FreeBufferSound(soundId);
+            return -1;
+        }
+        TakeVoice(voice, queueId, 0, 10);
+        voice->listenerMask = s_defaultListenerMask;
+        ALuint source = SourceOf(voice);
+        alSourcef(source, AL_MAX_DISTANCE, 100000);
+        alSourcef(source, AL_GAIN, queue->gain);
+        alSourcef(source, AL_PITCH, queue->pitch);
+        alSourcei(source, AL_SOURCE_RELATIVE, 1);
+        alSource3f(source, AL_POSITION, 0, 0, 0);
+        alSource3f(source, AL_VELOCITY, 0, 0, 0);
+        queue->queueVoice = voice;
+    }
+    ALuint source = SourceOf(queue->queueVoice);
+    if (sound->alBuffer != 0) {
+        ALuint name = ALuint(sound->alBuffer);
+        alSourceQueueBuffers(source, 1, &name);
+        if (alGetError() != AL_NO_ERROR) dbg_csol->Output("audio_queue_buffer_sound : OpenAL Error queueing buffer\n");
+        alSourcei(source, AL_LOOPING, 0);
+    }
+    if (alGetError() != AL_NO_ERROR) dbg_csol->Output("audio_queue_buffer_sound : OpenAL Error playing queued sound\n");
+    return queue->queueVoice->voiceId;
+}
+
+void Audio_ReleaseQueueBuffers(CAudioVoice* voice, int32_t queueId, bool shutdown)
+{
+    if (!voice || !HasSource(voice)) return;
+    ALint processed = 0;
+    alGetSourcei(SourceOf(voice), AL_BUFFERS_PROCESSED, &processed);
+    for (ALint i = 0; i < processed; ++i) ReturnQueuedBuffer(SourceOf(voice), queueId, shutdown);
+}
+
+int32_t Audio_FreePlayQueue(int32_t queueId)
+{
+    int64_t slot = int64_t(queueId) - AUDIO_QUEUE_BASE;
+    if (slot < 0 || !Audio_IsQueueId(queueId) || size_t(slot) >= s_queues.size() || !s_queues[size_t(slot)]) return 0;
+    CAudioSound* queue = s_queues[size_t(slot)].get();
+    CAudioVoice* voice = queue->queueVoice && queue->queueVoice->soundId == queueId ? queue->queueVoice : nullptr;
+    if (voice && HasSource(voice)) {
+        // Played and stopped, every queued buffer counts as processed.
+        ALuint source = SourceOf(voice);
+        alSourcePlay(source);
+        alSourceStop(source);
+        ALint processed = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        for (ALint i = 0; i < processed; ++i) ReturnQueuedBuffer(source, queueId, true);
+        Audio_StopVoice(voice, true);
+    }
+    s_queues[size_t(slot)].reset();
+    return 1;
+}
+
+// --- Recording ----------------------------------------------------------------
+
+namespace {
+constexpr int kAsyncAudioRecording = 73;
+constexpr int32_t kRecordRate = 16000;
+
+struct Recorder {
+    int32_t sampleRate = kRecordRate;
+    ALenum format = AL_FORMAT_MONO16;
+    std::string deviceName;
+    bool recording = false;
+    ALCdevice* device = nullptr;
+};
+
+std::vector<std::string> s_captureDevices;
+std::vector<std::unique_ptr<Recorder>> s_recorders; // by slot
+
+// The device's name for an index below the count; null (with the message of
+// the caller's kind) otherwise.
+const std::string* CaptureDevice(int index, const char* outOfRange, const char* missing)
+{
+    int count = int(s_captureDevices.size());
+    if (index < 0 || index > count) {
+        dbg_csol->Output(outOfRange, index);
+        return nullptr;
+    }
+    if (index == count || s_captureDevices[size_t(index)].empty()) {
+        dbg_csol->Output(missing, index);
+        return nullptr;
+    }
+    return &s_captureDevices[size_t(index)];
+}
+
+// Tick: at least 0.1 s of captured samples becomes one event with a new buffer.
+void DeliverRecordings()
+{
+    for (size_t slot = 0; slot < s_recorders.size(); ++slot) {
+        Recorder* recorder = s_recorders[slot].get();
+        if (!recorder || !recorder->recording) continue;
+        ALCint count = 0;
+        alcGetIntegerv(recorder->device, ALC_CAPTURE_SAMPLES, 1, &count);
+        if (count <= 0 || double(count) / recorder->sampleRate <= 0.1) continue;
+        int32_t index = Buffer_Create(2 * count, eBuffer_Fast, 0);
+        IBuffer* buffer = Buffer_Get(index);
+        if (!buffer) continue;
+        alcCaptureSamples(recorder->device, buffer->Data(), count); // a new buffer's used size is its size
+        const char* none = nullptr;
+        int32_t map = DsMap_CreateFromEntries(3, "buffer_id", double(index), none, "channel_index", double(slot), none,
+                                              "data_len", double(2 * count), none);
+        Async_PostMapBufferEvent(map, index, kAsyncAudioRecording);
+    }
+}
+} // namespace
+
+int Audio_GetRecorderCount()
+{
+    s_captureDevices.clear();
+    const ALCchar* list = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
+    for (const ALCchar* name = list; name && *name; name += std::strlen(name) + 1) s_captureDevices.emplace_back(name);
+    return int(s_captureDevices.size());
+}
+
+int32_t Audio_GetRecorderInfo(int index)
+{
+    const std::string* name = CaptureDevice(index, "audio_get_recorder_info: device %d not available\n",
+                                            "audio_get_recorder_info: device %d no longer attached\n");
+    if (!name) return -1;
+    const char* none = nullptr;
+    return DsMap_CreateFromEntries(5, "name", 0.0, name->c_str(), "index", double(index), none, "data_format", 4.0,
+                                   none, "sample_rate", double(kRecordRate), none, "channels", 0.0, none);
+}
+
+int32_t Audio_StartRecording(int index)
+{
+    const std::string* name = CaptureDevice(index, "audio_start_recording: device %d out of range\n",
+                                            "audio_start_recording: device %d not available\n");
+    if (!name) return -1;
+    Recorder* recorder = nullptr;
+    for (auto& r : s_recorders)
+        if (r && r->deviceName == *name) recorder = r.get();
+    if (!recorder) {
+        size_t slot = TakeSlot(s_recorders, 1);
+        ALCdevice* device = alcCaptureOpenDevice(name->c_str(), kRecordRate, AL_FORMAT_MONO16, 32000);
+        Audio_CheckALError("alcCaptureOpenDevice");
+        if (!device) {
+            dbg_csol->Output("audio_start_recording : Unable to open recording device '%s'\n", name->c_str());
+            return -1;
+        }
+        s_recorders[slot] = std::make_unique<Recorder>();
+        recorder = s_recorders[slot].get();
+        recorder->device = device;
+        recorder->deviceName = *name;
+    } else if (recorder->recording) {
+        dbg_csol->Output("audio_start_recording: device %d already recording\n", index);
+        return -1;
+    }
+    alcCaptureStart(recorder->device);
+    Audio_CheckALError("alcCaptureStart");
+    recorder->recording = true;
+    for (size_t slot = 0; slot < s_recorders.size(); ++slot)
+        if (s_recorders[slot].get() == recorder) return int32_t(slot);
+    dbg_csol->Output("audio_start_recording: error finding recording device\n");
+    return -1;
+}
+
+int32_t Audio_StopRecording(int slot)
+{
+    Recorder* recorder = slot >= 0 && size_t(slot) < s_recorders.size() ? s_recorders[size_t(slot)].get() : nullptr;
+    if (!recorder || !recorder->recording) {
+        dbg_csol->Output("audio_stop_recording : recorder %d is not currently recording\n", slot);
+        return -1;
+    }
+    alcCaptureStop(recorder->device);
+    alcCaptureCloseDevice(recorder->device);
+    s_recorders[size_t(slot)].reset();
+    return 0;
+}
+
+// --- Streams ------------------------------------------------------------------
+
+
+int32_t Audio_CreateStream(const char* fileName)
+{
+    std::string path;
+    if (LoadSave_SaveFileExists(fileName))
+        path = LoadSave_MakeSavePath(fileName);
+    else if (LoadSave_BundleFileExists(fileName))
+        path = LoadSave_MakeBundlePath(fileName);
+    if (path.empty()) {
+        dbg_csol->Output("audio_create_stream : could not file file '%s'\n", fileName);
+        return -1;
+    }
+    size_t slot = TakeSlot(s_streams, 1);
+    auto stream = std::make_unique<CAudioSound>();
+    stream->alBuffer = 0;
+    stream->length = 0;
+    stream->streamed = stream->compressed = true;
+    stream->fileName = path;
+    stream->streamPath = path;
+    s_streams[slot] = std::move(stream);
+    int32_t id = AUDIO_STREAM_BASE + int32_t(slot);
+    dbg_csol->Output("create stream %d\n", id);
+    return id;
+}
+
+int32_t Audio_DestroyStream(int32_t id)
+{
+    if (id < AUDIO_STREAM_BASE || id >= AUDIO_VOICE_BASE) {
+        dbg_csol->Output("audio_destroy_stream : Invalid stream id: %d\n", id);
+        return -1;
+    }
+    size_t slot = size_t(id - AUDIO_STREAM_BASE);
+    if (slot >= s_streams.size() || !s_streams[slot]) return -1;
+    for (CAudioVoice* voice : s_voices)
+        if (voice->soundId == id) Audio_StopVoice(voice, true);
+    s_streams[slot]->destroyed = true;
+    return 1;
+}
+
 // --- Control ------------------------------------------------------------------
 
 int Audio_FadeTicks(int timeMs)
@@ -946,6 +1380,10 @@ int Audio_FadeTicks(int timeMs)
 void Audio_PauseVoice(CAudioVoice* voice)
 {
     if (NoAudio() || !voice || !voice->active || !Audio_GetSound(voice->soundId)) return;
+    if (voice->isOgg) {
+        g_OggAudio.Pause(voice->sourceIndex);
+        return;
+    }
     if (SourceState(voice) != AL_PLAYING) return;
     alSourcePause(SourceOf(voice));
     ALenum error = alGetError();
@@ -955,6 +1393,10 @@ void Audio_PauseVoice(CAudioVoice* voice)
 void Audio_ResumeVoice(CAudioVoice* voice)
 {
     if (NoAudio() || !voice || !voice->active || !Audio_GetSound(voice->soundId)) return;
+    if (voice->isOgg) {
+        g_OggAudio.Resume(voice->sourceIndex);
+        return;
+    }
     if (SourceState(voice) != AL_PAUSED) return;
     alPlayListenerMask(voice->listenerMask);
     alSourcePlay(SourceOf(voice));
@@ -964,9 +1406,14 @@ void Audio_ResumeVoice(CAudioVoice* voice)
 
 void Audio_StopVoice(CAudioVoice* voice, bool immediate)
 {
-    if (NoAudio() || !voice || !voice->active) return;
+    if (NoAudio() || !voice || (!voice->active && !Audio_IsQueueId(voice->soundId))) return;
     if (immediate) {
         voice->stopped = true;
+        if (voice->isOgg) {
+            // The voice ends when the Ogg layer's tick sees its channel stopped.
+            g_OggAudio.Stop(voice->sourceIndex);
+            return;
+        }
         if (HasSource(voice)) {
             alSourceStop(SourceOf(voice));
             ALenum error = alGetError();
@@ -1118,7 +1565,9 @@ float Audio_SoundLength(int32_t id)
     }
     CAudioSound* sound = Audio_GetSound(id);
     if (!sound) return -1;
-    if (sound->length < 0 && !sound->UsesOgg() && sound->alBuffer != -1) {
+    if (sound->length < 0 && sound->UsesOgg()) {
+        g_OggAudio.GetSoundInfo(sound);
+    } else if (sound->length < 0 && sound->alBuffer != -1) {
         ALint size = 0, bits = 0, channels = 0, frequency = 0;
         ALuint buffer = ALuint(sound->alBuffer);
         alGetBufferi(buffer, AL_SIZE, &size);
@@ -1134,9 +1583,15 @@ float Audio_SoundLength(int32_t id)
 void Audio_SetTrackPos(int32_t id, float seconds)
 {
     if (seconds < 0) seconds = 0;
+    if (Audio_IsQueueId(id)) {
+        dbg_csol->Output("Error: audio_sound_set_track_position not supported on sound queues.\n");
+        return;
+    }
     if (IsVoiceId(id)) {
         CAudioVoice* voice = Audio_FindVoice(id);
-        if (voice && Audio_IsVoicePlaying(voice)) {
+        if (voice && voice->isOgg) {
+            g_OggAudio.SetTrackPosition(voice->sourceIndex, seconds);
+        } else if (voice && Audio_IsVoicePlaying(voice)) {
             alSourcef(SourceOf(voice), AL_SEC_OFFSET, seconds);
             Audio_CheckALError("Set track position failed");
         }
@@ -1148,15 +1603,28 @@ void Audio_SetTrackPos(int32_t id, float seconds)
 
 float Audio_GetTrackPos(int32_t id)
 {
-    if (!IsVoiceId(id)) {
+    if (!IsVoiceId(id) && !Audio_IsQueueId(id)) {
         CAudioSound* sound = Audio_GetSound(id);
         return sound ? sound->startPosition : 0.0f;
     }
-    CAudioVoice* voice = Audio_FindVoice(id);
+    CAudioVoice* voice = IsVoiceId(id) ? Audio_FindVoice(id) : Audio_FindQueueVoice(id);
     CAudioSound* sound = voice ? Audio_GetSound(voice->soundId) : nullptr;
     if (!sound || !HasSource(voice)) return 0;
     float position = 0;
-    alGetSourcef(SourceOf(voice), AL_SEC_OFFSET, &position);
+    if (voice->isOgg) {
+        if (voice->stopped) return 0;
+        if (sound->sampleRate <= 0) g_OggAudio.GetSoundInfo(sound);
+        ALint offset = 0;
+        alGetSourcei(SourceOf(voice), AL_SAMPLE_OFFSET, &offset);
+        Audio_CheckALError("Audio_GetTrackPos");
+        SOggChannelPosition channel;
+        if (!g_OggAudio.FindChannel(voice->sourceIndex, &channel) || sound->sampleRate <= 0) return 0;
+        int blockFrames = 16384 / (2 * std::max(sound->channels, 1));
+        position = float(double(channel.buffersPlayed) * blockFrames + offset) / float(sound->sampleRate) +
+                   channel.seekSeconds;
+    } else {
+        alGetSourcef(SourceOf(voice), AL_SEC_OFFSET, &position);
+    }
     float length = Audio_SoundLength(voice->soundId);
     if (length > 0 && position > length) position = voice->loop ? std::fmod(position, length) : length;
     return position;
@@ -1170,10 +1638,16 @@ void Audio_Tick()
     uint64_t now = Timing_GetMicroseconds();
     if (ALu_GetLastMixTime() == 0) ALu_InitLastMixTime(now);
     ALu_SetTickTime(now);
+    AudioGroup_Tick();
     if (s_listener) s_listener->Apply();
     Audio_CheckALError("Audio_Tick Start");
-    for (auto& sound : s_sounds)
-        if (sound && sound->gainTicks > 0) StepFade(sound->gain, sound->gainStep, sound->gainTicks);
+    g_OggAudio.Tick(s_voices);
+    for (size_t i = s_streams.size(); i-- > 0;)
+        if (s_streams[i] && s_streams[i]->destroyed && !g_OggAudio.IsPlayingSound(s_streams[i].get()))
+            s_streams[i].reset();
+    for (auto* table : {&s_sounds, &s_bufferSounds, &s_queues})
+        for (auto& sound : *table)
+            if (sound && sound->gainTicks > 0) StepFade(sound->gain, sound->gainStep, sound->gainTicks);
     for (CAudioVoice* voice : s_voices) {
         if (!voice->active) continue;
         if (Stopping(voice)) {
@@ -1206,5 +1680,10 @@ void Audio_Tick()
             }
         }
     }
+    DeliverRecordings();
+    for (size_t i = 0; i < s_queues.size(); ++i)
+        if (s_queues[i])
+            if (CAudioVoice* voice = Audio_FindQueueVoice(AUDIO_QUEUE_BASE + int32_t(i)))
+                Audio_ReleaseQueueBuffers(voice, AUDIO_QUEUE_BASE + int32_t(i), false);
     Audio_CheckALError("Audio_Tick End");
 }

@@ -13,11 +13,17 @@
 #include <vector>
 
 #include "Files/Run/GameChunk.h"
+#include "Files/Sound/OBOpenAL/OBOpenAL.h"
 
+constexpr int32_t AUDIO_BUFFER_SOUND_BASE = 100000;
+constexpr int32_t AUDIO_QUEUE_BASE = 200000;
+constexpr int32_t AUDIO_STREAM_BASE = 300000;
 constexpr int32_t AUDIO_VOICE_BASE = 400000;
 constexpr int AUDIO_DEFAULT_SOURCES = 128;
 
 class CAudioEmitter;
+struct CAudioVoice;
+class tagIConsole;
 class SoundHardware;
 
 class CAudioSound {
@@ -29,14 +35,16 @@ public:
 
     // Fills the sound from its 36-byte SOND record at container offset `record`.
     void LoadFromChunk(const GameChunk& chunk, uint32_t record);
-    // Makes the sound playable when it belongs to `group`.
-    void Prepare(int group);
+    // Makes the sound playable when it belongs to `group`; messages go to the
+    // console (the debug console when null).
+    void Prepare(int group, tagIConsole* console = nullptr);
     void FreeBuffer();
     // Played through the Ogg channels rather than from an AL buffer.
     bool UsesOgg() const { return streamed || compressed; }
 
     std::string fileName;
-    const uint8_t* data = nullptr; // the AUDO entry's bytes (after its length word)
+    std::string streamPath; // a streamed sound's file, resolved on first use
+    const uint8_t* data = nullptr; // the AUDO entry's bytes (after its length word): WAV or Ogg Vorbis
     uint32_t dataSize = 0;
     int32_t audioIndex = 0;
     float gain = 1, pitch = 1;
@@ -44,9 +52,19 @@ public:
     int32_t gainTicks = 0;
     int32_t alBuffer = -1;
     bool streamed = false, compressed = false, decompressOnLoad = false;
+    bool destroyed = false; // a stream that no longer resolves
     float length = 0;
     float startPosition = 0;
     int32_t group = 0;
+    int32_t sampleRate = 0;  // measured from an Ogg stream; a play queue's rate
+    int32_t channels = 1;
+    int64_t sampleCount = 0; // frames of an Ogg stream
+    int32_t bufferIndex = -1; // a buffer sound's byte buffer
+    // Play queues: buffer_u8 (1) or buffer_s16 (4); audio_mono (0),
+    // audio_stereo (1) or audio_3d (2); the voice that plays the queue.
+    int32_t queueFormat = 0, queueChannels = 0;
+    CAudioVoice* queueVoice = nullptr;
+    bool isPlayQueue = false;
 };
 
 struct CAudioVoice {
@@ -103,14 +121,12 @@ public:
 // SOND: the sound table (records are checked by the reader; a damaged chunk
 // refuses the container).
 void Audio_Load(const GameChunk& chunk);
-void AudioGroup_Load(const GameChunk& chunk);
 // AUDO entries of one audio group (0: the main container); chunk.base is the
 // address the entry offsets count from. An index past the entries or an entry
 // outside the chunk leaves its sound without data (with a console line).
 void Audio_WAVs(const GameChunk& chunk, int group = 0);
 // The AUDO list with every entry {length, bytes} checked (legacy reader).
 GameDataList Audio_CheckEntries(const GameChunk& chunk);
-const GameDataList& AudioGroup_Records();
 // Deletes every sound before a container is read.
 void Audio_Clear();
 
@@ -122,7 +138,6 @@ void Audio_Quit();
 bool Audio_UsingAudioEngine();
 int Audio_CheckALError(const char* text);
 const char* Audio_GetDeviceName();
-bool AudioGroup_IsLoaded(int group);
 
 CAudioSound* Audio_GetSound(int32_t id);
 bool Audio_Exists(int32_t id);
@@ -134,6 +149,8 @@ const char* Audio_GetNameAt(int index);
 void Audio_SetChannelCount(int count);
 bool Audio_IsGroupIdle(int group);
 int Audio_SourceCount();
+// The AL name of source `index` of the pool.
+ALuint Audio_SourceName(int index);
 
 // --- Voices -------------------------------------------------------------------
 int32_t Audio_PlaySimpleSound(int32_t soundId, double priority, int loop);
@@ -183,6 +200,47 @@ int32_t Audio_GetListenerInfo(int index);
 void Audio_SetFalloffModel(int model);
 // The listener record (null before Audio_Init).
 const CAudioListener* Audio_GetListener();
+
+// --- Buffer sounds and play queues ---------------------------------------------
+// Buffer sounds play PCM samples of a byte buffer in place (the byte buffer
+// cannot be deleted while the sound exists); ids from AUDIO_BUFFER_SOUND_BASE.
+int32_t Audio_CreateBufferSound(int32_t buffer, int32_t format, int32_t rate, int32_t offset, int32_t length,
+                                int32_t channels);
+// 1 when a buffer sound was freed, else 0.
+int32_t Audio_FreeBufferSound(int32_t id);
+// Play queues take buffers one after another while they play; each played
+// buffer comes back to scripts with an "Audio Playback" event. Ids from
+// AUDIO_QUEUE_BASE, or -1.
+int32_t Audio_CreatePlayQueue(int32_t format, int32_t rate, int32_t channels);
+// The queue's voice id, or -1.
+int32_t Audio_QueueSound(int32_t queueId, int32_t buffer, int32_t offset, int32_t length);
+// 1 when a queue was freed, else 0.
+int32_t Audio_FreePlayQueue(int32_t queueId);
+// Frees the buffer sounds of the buffers the voice's source has played and
+// posts one "Audio Playback" event for each.
+void Audio_ReleaseQueueBuffers(CAudioVoice* voice, int32_t queueId, bool shutdown);
+bool Audio_IsQueueId(int32_t id);
+CAudioVoice* Audio_FindQueueVoice(int32_t queueId);
+
+// --- Recording ----------------------------------------------------------------
+// Capture devices as the output library lists them (this runner's lists none,
+// so every recording request ends with its message). A recording recorder
+// hands its samples to scripts each tick as "Audio Recording" events.
+int Audio_GetRecorderCount();
+// A new ds_map describing the device, or -1.
+int32_t Audio_GetRecorderInfo(int index);
+// The recorder's slot, or -1.
+int32_t Audio_StartRecording(int index);
+// 0 when the slot's recorder stopped, else -1.
+int32_t Audio_StopRecording(int slot);
+
+// --- Streams ------------------------------------------------------------------
+// An Ogg Vorbis file of the save area, else beside the game, played like a
+// streamed sound; its id from AUDIO_STREAM_BASE, or -1.
+int32_t Audio_CreateStream(const char* fileName);
+// Stops the stream's voices and marks it destroyed (deleted once no channel
+// plays it); 1, or -1 for an id that names no stream.
+int32_t Audio_DestroyStream(int32_t id);
 
 // --- Control and tick ---------------------------------------------------------
 void Audio_PauseVoice(CAudioVoice* voice);

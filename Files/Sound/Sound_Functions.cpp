@@ -12,6 +12,7 @@
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundHardware.h"
 
@@ -366,14 +367,26 @@ const Entry kFunctions[] = {
           AUDIO_GUARD;
           Real(r, Audio_GetTrackPos(OBGI32(a, 0)));
       }}, 1},
-    UNAVAILABLE_ENTRY("audio_group_load", 1),
-    UNAVAILABLE_ENTRY("audio_group_unload", 1),
+    {{"audio_group_load", HANDLER {
+          AUDIO_GUARD;
+          Real(r, AudioGroup_StartLoad(OBGI32(a, 0)) ? 1 : 0);
+      }}, 1},
+    {{"audio_group_unload", HANDLER {
+          AUDIO_GUARD;
+          Real(r, AudioGroup_Unload(OBGI32(a, 0)) ? 1 : 0);
+      }}, 1},
     {{"audio_group_is_loaded", HANDLER {
           AUDIO_GUARD;
           Real(r, AudioGroup_IsLoaded(OBGI32(a, 0)) ? 1 : 0);
       }}, 1},
-    UNAVAILABLE_ENTRY("audio_group_load_progress", 1),
-    UNAVAILABLE_ENTRY("audio_group_name", 1),
+    {{"audio_group_load_progress", HANDLER {
+          AUDIO_GUARD;
+          Real(r, AudioGroup_GetProgress(OBGI32(a, 0)));
+      }}, 1},
+    {{"audio_group_name", HANDLER {
+          AUDIO_GUARD;
+          RValue_SetString(&r, AudioGroup_GetName(OBGI32(a, 0)).c_str());
+      }}, 1},
     {{"audio_group_stop_all", HANDLER {
           AUDIO_GUARD;
           Audio_GroupStopAll(OBGI32(a, 0));
@@ -382,15 +395,40 @@ const Entry kFunctions[] = {
           AUDIO_GUARD;
           Audio_GroupSetGain(OBGI32(a, 0), OBGF(a, 1), OBGI32(a, 2));
       }}, 3},
-    UNAVAILABLE_ENTRY("audio_create_buffer_sound", 6),
-    UNAVAILABLE_ENTRY("audio_free_buffer_sound", 1),
-    UNAVAILABLE_ENTRY("audio_create_play_queue", 3),
-    UNAVAILABLE_ENTRY("audio_free_play_queue", 1),
-    UNAVAILABLE_ENTRY("audio_queue_sound", 4),
-    UNAVAILABLE_ENTRY("audio_start_recording", 1),
-    {{"audio_stop_recording", HANDLER { NotAvailable("audio_stop_recording"); }}, 1},
-    UNAVAILABLE_ENTRY("audio_get_recorder_count", 0),
-    UNAVAILABLE_ENTRY("audio_get_recorder_info", 1),
+    {{"audio_create_buffer_sound", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_CreateBufferSound(OBGI32(a, 0), OBGI32(a, 1), OBGI32(a, 2), OBGI32(a, 3), OBGI32(a, 4),
+                                          OBGI32(a, 5)));
+      }}, 6},
+    {{"audio_free_buffer_sound", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_FreeBufferSound(OBGI32(a, 0)));
+      }}, 1},
+    {{"audio_create_play_queue", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_CreatePlayQueue(OBGI32(a, 0), OBGI32(a, 1), OBGI32(a, 2)));
+      }}, 3},
+    {{"audio_free_play_queue", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_FreePlayQueue(OBGI32(a, 0)));
+      }}, 1},
+    {{"audio_queue_sound", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_QueueSound(OBGI32(a, 0), OBGI32(a, 1), OBGI32(a, 2), OBGI32(a, 3)));
+      }}, 4},
+    {{"audio_start_recording", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_StartRecording(OBGI32(a, 0)));
+      }}, 1},
+    {{"audio_stop_recording", HANDLER { Real(r, Audio_StopRecording(OBGI32(a, 0))); }}, 1}, // no guard
+    {{"audio_get_recorder_count", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_GetRecorderCount());
+      }}, 0},
+    {{"audio_get_recorder_info", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_GetRecorderInfo(OBGI32(a, 0)));
+      }}, 1},
     {{"audio_sound_get_listener_mask", HANDLER {
           AUDIO_GUARD;
           Real(r, double(Audio_SoundGetListenerMask(OBGI32(a, 0))));
@@ -438,8 +476,14 @@ const Entry kFunctions[] = {
     UNAVAILABLE_ENTRY("audio_sync_group_get_track_pos", 1),
     UNAVAILABLE_ENTRY("audio_sync_group_debug", 1),
     UNAVAILABLE_ENTRY("audio_sync_group_is_playing", 1),
-    UNAVAILABLE_ENTRY("audio_create_stream", 1),
-    UNAVAILABLE_ENTRY("audio_destroy_stream", 1),
+    {{"audio_create_stream", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_CreateStream(OBGS(a, 0)));
+      }}, 1},
+    {{"audio_destroy_stream", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_DestroyStream(OBGI32(a, 0)));
+      }}, 1},
     UNAVAILABLE_ENTRY("audio_debug", 1),
 };
 

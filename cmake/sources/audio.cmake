@@ -10,6 +10,9 @@ vl_add_subsystem(audio
   Files/Sound/OBOpenAL/ALu.cpp
   Files/Sound/OBOpenAL/alut.cpp
 )
+# Ogg Vorbis sounds are decoded by Tremor, the integer decoder.
+pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec ogg)
+target_link_libraries(vl_audio PUBLIC PkgConfig::TREMOR)
 
 # The WAV image reader's fuzz target (clang with -DVL_FUZZ=ON; see
 # fuzz/run_wav_fuzz.sh).
@@ -17,7 +20,7 @@ if(VL_FUZZ)
   add_executable(fuzz_wav ${PROJECT_SOURCE_DIR}/fuzz/WavFuzz.cpp)
   target_compile_options(fuzz_wav PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_wav PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(fuzz_wav PRIVATE vl_engine)
+  target_link_libraries(fuzz_wav PRIVATE vl_engine vlpack_lib)
 endif()
 
 # The sound chunks' fuzz target (the audio engine reading SOND, AGRP and AUDO,
@@ -31,4 +34,12 @@ if(VL_FUZZ)
     ${PROJECT_SOURCE_DIR}/tests/support/WavImage.cpp)
   target_include_directories(fuzz_audio_seeds PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(fuzz_audio_seeds PRIVATE vl_engine vlpack_lib)
+endif()
+
+# The Ogg Vorbis reader's fuzz target; see fuzz/run_ogg_fuzz.sh.
+if(VL_FUZZ)
+  add_executable(fuzz_ogg ${PROJECT_SOURCE_DIR}/fuzz/OggFuzz.cpp)
+  target_compile_options(fuzz_ogg PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_ogg PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_ogg PRIVATE vl_engine vlpack_lib)
 endif()

@@ -1,5 +1,6 @@
-# Byte buffers, their table and built-ins, and the message digests (SHA-1, MD5).
+# Byte buffers, their table and built-ins with the asynchronous saves and loads, and the message digests (SHA-1, MD5).
 vl_add_subsystem(io
+  Files/Buffer/Buffer_Async.cpp
   Files/Buffer/Buffer_Digest.cpp
   Files/Buffer/Buffer_Manager.cpp
   Files/Buffer/IBuffer.cpp)
@@ -10,5 +11,5 @@ if(VL_FUZZ)
   add_executable(fuzz_buffer_load ${PROJECT_SOURCE_DIR}/fuzz/BufferLoadFuzz.cpp)
   target_compile_options(fuzz_buffer_load PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_buffer_load PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(fuzz_buffer_load PRIVATE vl_engine)
+  target_link_libraries(fuzz_buffer_load PRIVATE vl_engine vlpack_lib)
 endif()

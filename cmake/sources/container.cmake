@@ -29,7 +29,9 @@ vl_add_subsystem(gamecontrol
 vl_add_subsystem(io
   Files/Language/Language_Main.cpp)
 vl_add_subsystem(audio
+  Files/Sound/Audio_Group.cpp
   Files/Sound/Audio_Main.cpp
+  Files/Sound/Audio_Ogg.cpp
   Files/Sound/SoundHardware.cpp
   Files/Sound/Sound_Functions.cpp
   Files/Sound/Sound_Main.cpp)

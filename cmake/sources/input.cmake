@@ -3,6 +3,7 @@
 vl_add_subsystem(io
   Files/IO/IO_Main.cpp
   Files/IO/Input_Events.cpp
+  Files/Function/Function_Dialog.cpp
   Files/Function/Function_Interaction.cpp)
 
 # The playback reader's fuzz target (clang with -DVL_FUZZ=ON; see

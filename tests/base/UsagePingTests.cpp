@@ -11,6 +11,10 @@
 #include "Files/Base/Base64.h"
 #include "Files/Base/Random.h"
 #include "Files/Base/UsagePing.h"
+#include "Files/Buffer/Buffer_Digest.h"
+#include "Files/Run/GameData.h"
+#include "Files/Runner/Platform_Services.h"
+#include "Files/Runner/RunnerHooks.h"
 #include "Files/Support/TextBuilder.h"
 #include "Host/Http/HostHttp.h"
 
@@ -92,13 +96,6 @@ TEST(UsagePing, OsVersionsNoUnsignedWordHoldsArePrintedAsNumbers)
     }
 }
 
-// A stand-in digest: byte i is the length plus i.
-void FakeDigest(const void*, size_t length, uint8_t digest[16])
-{
-    for (int i = 0; i < 16; ++i)
-        digest[i] = static_cast<uint8_t>(length + i);
-}
-
 std::string UrlDecode(const std::string& s)
 {
     std::string out;
@@ -113,9 +110,29 @@ std::string UrlDecode(const std::string& s)
     return out;
 }
 
+TEST(UsagePing, MachineIdDigestIsTheMd5OfTheIdentifierText)
+{
+    EXPECT_EQ(UsagePing_MachineIdDigest(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(UsagePing_MachineIdDigest("NOT SUPPORTED"), "47952ab0d572229cbb6646a2fee00df9");
+    EXPECT_EQ(UsagePing_MachineIdDigest("3d1219c7c4c5404aaa1f6d2a48adfda4"), "53f3b55f2694c6e62b22d0b07a4f9ec2");
+}
+
+TEST(UsagePing, RunnerFactsCarryThisMachinesIdDigest)
+{
+    const GameHeader saved = g_GameHeader;
+    g_GameHeader.statisticsBlock = true;
+    g_GameHeader.statisticsSwitch = 1;
+    const UsagePingFacts facts = Runner_UsagePingFacts();
+    g_GameHeader = saved;
+    EXPECT_TRUE(facts.statisticsBlock && facts.statisticsOn);
+    EXPECT_EQ(facts.machineIdDigest, UsagePing_MachineIdDigest(Platform_GetMachineId()));
+    EXPECT_EQ(facts.machineIdDigest.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(facts.machineIdDigest.size(), 32u);
+}
+
 TEST(UsagePing, UrlCarriesTheDeflatedRecordAndCheckDigits)
 {
-    const UsagePingEndpoint endpoint{"https://stats.example.test/pingback?data=", "alpha", "omega", FakeDigest};
+    const UsagePingEndpoint endpoint{"https://stats.example.test/pingback?data=", "alpha", "omega"};
     const std::string json = Json(SampleFacts());
     Random_SetSeed(3);
     const int k = Random_Int(12);
@@ -135,10 +152,11 @@ TEST(UsagePing, UrlCarriesTheDeflatedRecordAndCheckDigits)
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize, packed.data(), packed.size()), Z_OK);
     EXPECT_EQ(std::string(plain.data(), plainSize), json);
 
-    const size_t checked = 5 + base64.size() + 5;
+    const std::string checked = "alpha" + base64 + "omega";
+    uint8_t digest[16];
+    MD5_Digest(checked.data(), checked.size(), digest);
     char digits[8];
-    std::snprintf(digits, sizeof digits, "%02x%02x", static_cast<unsigned>((checked + k) & 0xFF),
-                  static_cast<unsigned>((checked + k + 1) & 0xFF));
+    std::snprintf(digits, sizeof digits, "%02x%02x", digest[k], digest[k + 1]);
     EXPECT_EQ(url.substr(validate + 10), digits);
 }
 
@@ -154,7 +172,7 @@ TEST(UsagePing, SendsNothingWithoutEndpointAndAtMostOnce)
     UsagePing_Configure(UsagePingEndpoint{});
     UsagePing_Send(SampleFacts()); // no endpoint configured: the one attempt sends nothing
     EXPECT_EQ(HostHttp_NullRequestCount(), before);
-    UsagePing_Configure({"https://stats.example.test/pingback?data=", "alpha", "omega", FakeDigest});
+    UsagePing_Configure({"https://stats.example.test/pingback?data=", "alpha", "omega"});
     UsagePing_Send(SampleFacts()); // already attempted in this process
     EXPECT_EQ(HostHttp_NullRequestCount(), before);
 }
@@ -166,7 +184,7 @@ TEST(UsagePingDeathTest, ConfiguredEndpointGetsOneRequest)
     EXPECT_EXIT(
         {
             HostHttp_SetBackend(Host::HttpBackend::Null);
-            UsagePing_Configure({"https://stats.example.test/pingback?data=", "alpha", "omega", FakeDigest});
+            UsagePing_Configure({"https://stats.example.test/pingback?data=", "alpha", "omega"});
             UsagePing_Send(SampleFacts());
             const bool sentOnce = HostHttp_NullRequestCount() == 1 &&
                                   HostHttp_NullLastUrl().rfind("https://stats.example.test/pingback?data=", 0) == 0;

@@ -3,6 +3,7 @@
 // by the container passes and walked by the dump tool.
 #include "ContainerFixture.h"
 #include "Dump.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "TexturePages.h"
@@ -146,7 +147,7 @@ TEST_F(ContainerTest, SoundsAudioGroupsAndWavEntriesAreReadAndDumped)
     ASSERT_TRUE(BothPasses()) << debug.text;
     EXPECT_EQ(Audio_GetNameCount(), 3);
     EXPECT_EQ(Audio_GetSound(1), nullptr);
-    EXPECT_EQ(AudioGroup_Records().count, 1u);
+    EXPECT_EQ(AudioGroup_Count(), 1);
     // Both entries are bound to their sounds.
     ASSERT_NE(Audio_GetSound(2), nullptr);
     EXPECT_EQ(Audio_GetSound(0)->dataSize, 6u);

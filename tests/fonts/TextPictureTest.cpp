@@ -17,6 +17,8 @@
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/GameData.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "TextureFont.h"
 #include "support/PictureTest.h"
@@ -156,4 +158,53 @@ TEST_F(TextPictureTest, AFileFontWhoseCacheIsSmallerThanALineStillDrawsEveryChar
     };
     // Cells are reused within the line after the batch that samples them is drawn.
     EXPECT_EQ(draw(small), draw(roomy));
+}
+
+// A sprite font of four frames: blocks of growing width in orange, a white
+// bar across the top of each, drawn plain, proportional, scaled and turned,
+// and with the colour gradient.
+TEST_F(TextPictureTest, ASpriteFontDrawsOneFramePerCharacter)
+{
+    constexpr int kFrames = 4, kFrameWidth = 10, kFrameHeight = 12;
+    std::vector<uint32_t> pixels(size_t(kFrames * kFrameWidth) * kFrameHeight, 0u);
+    for (int f = 0; f < kFrames; ++f)
+        for (int y = 0; y < kFrameHeight; ++y)
+            for (int x = 1; x <= 2 + 2 * f && x < kFrameWidth; ++x)
+                pixels[size_t(y) * kFrames * kFrameWidth + size_t(f * kFrameWidth + x)] =
+                    y < 2 ? 0xFFFFFFFFu : 0xFFFF8040u;
+    Sprite_DeleteAll();
+    const int32_t sprite = Sprite_AddNew();
+    Sprite_Get(sprite)->LoadFromPixels(reinterpret_cast<const uint8_t*>(pixels.data()), kFrames * kFrameWidth,
+                                       kFrameHeight, kFrames, false, true, false, 0, 0, true);
+    Sprite_Get(sprite)->CreateTextures();
+    Font_Init();
+    const int fixed = Font_AddSpriteExt(sprite, "abcd", false, 2);
+    const int proportional = Font_AddSpriteExt(sprite, "abcd", true, 1);
+
+    ASSERT_TRUE(Start_Frame());
+    GR_D3D_SetViewport(0, 0, kWidth, kHeight);
+    GR_D3D_SetViewArea(0, 0, float(kWidth), float(kHeight), 0);
+    Draw_Clear(0xFF403020u);
+    Draw_SetColour(0xFFFFFF);
+    Text_SetFont(fixed);
+    Text_Draw(6, 6, "abcd dcba", -1, -1);
+    Text_SetFont(proportional);
+    Text_Draw(6, 26, "abcd dcba", -1, -1);
+    Draw_SetColour(0x00FF00);
+    Draw_SetAlpha(0.5f);
+    Text_Draw(6, 46, "ddd", -1, -1);
+    Draw_SetAlpha(1.0f);
+    Text_DrawTransformed(40, 80, "abcd", -1, -1, 2.0f, 1.5f, 0.0f);
+    Text_DrawTransformed(180, 120, "abcd", -1, -1, 1.5f, 1.5f, 30.0f);
+    Text_DrawColour(6, 150, "dddd", -1, -1, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 1.0f);
+    Text_DrawTransformedColour(150, 170, "dcba", -1, -1, 2.0f, 1.0f, -20.0f, 0x00FFFF, 0xFF00FF, 0xFF00FF, 0x00FFFF,
+                               1.0f);
+
+    std::vector<uint8_t> picture = Picture();
+    End_Frame(false);
+    Font_Init();
+    Sprite_DeleteAll();
+    ASSERT_FALSE(picture.empty());
+    PictureTest_ExpectReference("tests/fonts/data/sprite_font.png", picture.data(), kWidth, kHeight,
+                                PictureAlpha::Compare);
 }

@@ -4,6 +4,7 @@
 #include "support/TestPaths.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -40,47 +41,99 @@ size_t WaitForLineAfter(ChildProcess& child, const std::string& line, size_t fro
     return std::string::npos;
 }
 
-TEST(InputProcess, KeysAndClicksFromTheDisplayReachTheChecks)
-{
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display (run under xvfb-run)";
-    ASSERT_EQ(access(kXdotool, X_OK), 0) << "xdotool is missing (scripts/setup.sh installs it)";
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    // The desktop stack's own leaks at exit are not the engine's (see RunnerProcessTest).
-    ChildProcess child(TestPaths::FixtureRunnerExecutable(), {TestPaths::FixtureRunnerExecutable()}, "",
-                       {"VELMORA_FIXTURE=input", std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
-    ASSERT_TRUE(child.WaitForOutput("ready", 30)) << child.Output();
-    size_t seen = WaitForLineAfter(child, "key 65 0", 0, 10);
-    ASSERT_NE(seen, std::string::npos) << child.Output();
-
-    ProcessResult found = Xdotool({"search", "--sync", "--name", "Velmora Input Fixture"});
-    ASSERT_EQ(found.exitCode, 0) << found.output;
-    const std::string window = Trim(found.output.substr(0, found.output.find('\n')));
-    ASSERT_EQ(Xdotool({"windowfocus", "--sync", window}).exitCode, 0);
-    ASSERT_EQ(Xdotool({"mousemove", "--window", window, "20", "20"}).exitCode, 0);
-
-    const struct {
+// The input fixture game run from the executable (a copy may sit beside its
+// own "options.ini"), ready and with its window focused and the mouse in it.
+struct InputFixture {
+    explicit InputFixture(const std::string& executable)
+        : child(executable, {executable}, "",
+                // The desktop stack's own leaks at exit are not the engine's (see RunnerProcessTest).
+                {"VELMORA_FIXTURE=input", std::string("LSAN_OPTIONS=") + Lsan() + ":detect_leaks=0"})
+    {
+    }
+    static std::string Lsan()
+    {
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        return lsan ? lsan : "";
+    }
+    // False (with the reason in the test's output) when the game or its window did not come up.
+    bool Ready()
+    {
+        if (!child.WaitForOutput("ready", 30))
+            return false;
+        seen = WaitForLineAfter(child, "key 65 0", 0, 10);
+        ProcessResult found = Xdotool({"search", "--sync", "--name", "Velmora Input Fixture"});
+        if (seen == std::string::npos || found.exitCode != 0)
+            return false;
+        window = Trim(found.output.substr(0, found.output.find('\n')));
+        return Xdotool({"windowfocus", "--sync", window}).exitCode == 0 &&
+               Xdotool({"mousemove", "--window", window, "20", "20"}).exitCode == 0;
+    }
+    struct Step {
         std::vector<std::string> command;
         const char* answer;
-    } steps[] = {
+    };
+    // Sends each command and waits for its answer line.
+    void Run(const std::vector<Step>& steps)
+    {
+        for (const Step& step : steps) {
+            // Another window may have taken the focus since the last step.
+            ASSERT_EQ(Xdotool({"windowfocus", "--sync", window}).exitCode, 0);
+            ProcessResult sent = Xdotool(step.command);
+            ASSERT_EQ(sent.exitCode, 0) << step.command[0] << ": " << sent.output;
+            seen = WaitForLineAfter(child, step.answer, seen, 10);
+            ASSERT_NE(seen, std::string::npos) << step.answer << "\n" << child.Output();
+        }
+    }
+    void Close()
+    {
+        child.Signal(15);
+        ProcessResult result = child.Wait(20);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.exitCode, 0) << child.Output();
+    }
+    ChildProcess child;
+    size_t seen = std::string::npos;
+    std::string window;
+};
+
+bool DisplayMissing()
+{
+    return !std::getenv("DISPLAY");
+}
+
+TEST(InputProcess, KeysAndClicksFromTheDisplayReachTheChecks)
+{
+    if (DisplayMissing())
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    ASSERT_EQ(access(kXdotool, X_OK), 0) << "xdotool is missing (scripts/setup.sh installs it)";
+    InputFixture game(TestPaths::FixtureRunnerExecutable());
+    ASSERT_TRUE(game.Ready()) << game.child.Output();
+    game.Run({
         {{"keydown", "a"}, "key 65 1"},           {{"keyup", "a"}, "key 65 0"},
         {{"keydown", "shift"}, "key 16 1"},       {{"keyup", "shift"}, "key 16 0"},
         {{"mousedown", "1"}, "mouse 1 1"},        {{"mouseup", "1"}, "mouse 1 0"},
         {{"mousedown", "3"}, "mouse 2 1"},        {{"mouseup", "3"}, "mouse 2 0"},
         {{"mousedown", "2"}, "mouse 3 1"},        {{"mouseup", "2"}, "mouse 3 0"},
-    };
-    for (const auto& step : steps) {
-        // Another window may have taken the focus since the last step.
-        ASSERT_EQ(Xdotool({"windowfocus", "--sync", window}).exitCode, 0);
-        ProcessResult sent = Xdotool(step.command);
-        ASSERT_EQ(sent.exitCode, 0) << step.command[0] << ": " << sent.output;
-        seen = WaitForLineAfter(child, step.answer, seen, 10);
-        ASSERT_NE(seen, std::string::npos) << step.answer << "\n" << child.Output();
-    }
-    child.Signal(15);
-    ProcessResult result = child.Wait(20);
-    EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.exitCode, 0) << child.Output();
+    });
+    game.Close();
+}
+
+// A copy of the runner beside an "options.ini" with one virtual button over
+// the whole window that acts as the key A: a left click holds A down.
+TEST(InputProcess, AVirtualButtonOfTheOptionsFileTurnsAClickIntoItsKey)
+{
+    if (DisplayMissing())
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    ASSERT_EQ(access(kXdotool, X_OK), 0) << "xdotool is missing (scripts/setup.sh installs it)";
+    const std::filesystem::path dir = TestPaths::MakeTempDir("virtual-buttons");
+    const std::filesystem::path exe = dir / "velmora_fixtures";
+    std::filesystem::copy_file(TestPaths::FixtureRunnerExecutable(), exe);
+    const std::string ini = "[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=1\n[IO_BUTTON_0]\nX=0\nY=0\nW=320\nH=240\nKEY=A\n";
+    WriteBinaryFile((dir / "options.ini").string(), std::vector<unsigned char>(ini.begin(), ini.end()));
+    InputFixture game(exe.string());
+    ASSERT_TRUE(game.Ready()) << game.child.Output();
+    game.Run({{{"mousedown", "1"}, "key 65 1"}, {{"mouseup", "1"}, "key 65 0"}});
+    game.Close();
 }
 
 } // namespace

@@ -427,6 +427,35 @@ TEST(MemoryManager, ThreadCachesGoBackToThePoolsWhenTheirThreadsEnd)
     EXPECT_EQ(after.inUse + after.freeCount, before.inUse + before.freeCount + (after.pages - before.pages) * 8191);
 }
 
+// Frees its blocks when its thread ends, after the thread's cache has gone back.
+struct FreedAtThreadEnd {
+    void* blocks[100] = {};
+    ~FreedAtThreadEnd()
+    {
+        for (void* p : blocks)
+            MemoryManager::Free(p);
+        void* late = Alloc(32); // served by the pool itself now
+        MemoryManager::Free(late);
+    }
+};
+
+TEST(MemoryManager, FreesAfterTheThreadCacheClosedGoStraightToThePool)
+{
+    if (!kPools)
+        GTEST_SKIP() << "pools are off in this build";
+    MemoryManager::PoolInfo before{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(32, &before));
+    std::thread([] {
+        // Made before the thread's first allocation, so destroyed after its cache closed.
+        static thread_local FreedAtThreadEnd holder;
+        for (void*& p : holder.blocks)
+            p = Alloc(32);
+    }).join();
+    MemoryManager::PoolInfo after{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(32, &after));
+    EXPECT_EQ(after.inUse, before.inUse);
+}
+
 TEST(MemoryManager, RuntimeWrappers)
 {
     void* p = Mem_Alloc(40);

@@ -5,6 +5,7 @@
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_ViewUpdate.h"
 #include "Files/Room/Room_Class.h"
+#include "Host/Window/HostWindow.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
 #include "../graphics_layer/GraphicsLayerFixture.h"
@@ -153,6 +154,38 @@ TEST_F(DrawRoomTest, PortScaleTurnsPortsIntoSurfacePixels)
     View_UpdateAll();
     EXPECT_EQ(g_PortScale.x, 2.0f);
     EXPECT_EQ(g_PortScale.y, 2.0f);
+}
+
+TEST_F(DrawRoomTest, PortsFarOutGiveTheirScaleWithoutOverflow)
+{
+    // A loaded save once carried ports whose ends overflowed an int.
+    LoadAndStart(TwoViewGame());
+    g_AppSurface.requestedWidth = 1280;
+    g_AppSurface.requestedHeight = 960;
+    CRoom* room = Room_Current();
+    room->views[0]->portX = 1493172224;
+    room->views[0]->portWidth = 1634027520;
+    room->views[1]->portY = 2147483647;
+    room->views[1]->portHeight = 2147483647;
+    View_UpdateAll();
+    EXPECT_FLOAT_EQ(g_PortScale.x, 1280.0f / (1493172224.0f + 1634027520.0f - 320.0f));
+    EXPECT_FLOAT_EQ(g_PortScale.y, 960.0f / (2147483647.0f + 2147483647.0f));
+}
+
+TEST_F(DrawRoomTest, PortsFarOutAskForAWindowNoLargerThanTheDisplay)
+{
+    // A container once gave ports whose ends overflowed an int when the room started.
+    LoadAndStart(TwoViewGame());
+    CRoom* room = Room_Current();
+    room->views[0]->portX = 1075790048;
+    room->views[0]->portWidth = 1075789855;
+    room->views[1]->portHeight = 2147483647;
+    room->views[1]->portY = 2147483647;
+    Room_SetWindowSize();
+    int desktopWidth = 0, desktopHeight = 0;
+    HostWindow_DesktopSize(&desktopWidth, &desktopHeight);
+    EXPECT_EQ(g_D3D.screenWidth, std::min(GR_Display_GetWidth(), desktopWidth));
+    EXPECT_EQ(g_D3D.screenHeight, std::min(GR_Display_GetHeight(), desktopHeight));
 }
 
 TEST_F(DrawRoomTest, AViewFollowsItsTargetInsideTheRoomAtItsSpeed)

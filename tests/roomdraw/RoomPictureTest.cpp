@@ -1,7 +1,8 @@
 // Pictures of a drawn room on the OpenGL device (run under xvfb-run): an
 // old-format room with two views, a tiled background, legacy tiles and
-// instances drawn into the application surface, and the application surface
-// letterboxed on a wider window. Each picture is compared pixel by pixel with
+// instances drawn into the application surface, instances without a Draw
+// event drawn with their sprites, the cursor sprite on top of the window, and
+// the application surface letterboxed on a wider window. Each picture is compared pixel by pixel with
 // a committed reference in tests/roomdraw/data; VL_WRITE_REFERENCES=1 writes
 // the references instead.
 #include <vector>
@@ -16,9 +17,13 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/TexturesM.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
+#include "TexturePages.h"
 #include "support/PictureTest.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +123,119 @@ protected:
     }
     GameHarness harness;
 };
+
+// An arrow pointing right in two frames (orange, then cyan), origin (4, 4).
+vlpack::Sprite ArrowSprite(vlpack::GameDescription& game)
+{
+    static const char* const rows[] = {
+        "....#.....", "....##....", "#######...", "########..", "#########.",
+        "########..", "#######...", "....##....", "....#.....", "..........",
+    };
+    std::vector<vlpack::Image> frames(2);
+    const uint8_t colours[2][3] = {{255, 128, 64}, {64, 224, 255}};
+    for (int f = 0; f < 2; ++f) {
+        frames[f].width = frames[f].height = 10;
+        for (const char* row : rows)
+            for (const char* c = row; *c; ++c) {
+                const bool solid = *c == '#';
+                frames[f].rgba.insert(frames[f].rgba.end(), {solid ? colours[f][0] : uint8_t(0),
+                                                             solid ? colours[f][1] : uint8_t(0),
+                                                             solid ? colours[f][2] : uint8_t(0), solid ? uint8_t(255) : uint8_t(0)});
+            }
+    }
+    vlpack::Sprite arrow;
+    arrow.name = "spr_arrow";
+    arrow.width = arrow.height = 10;
+    arrow.boxRight = arrow.boxBottom = 9;
+    arrow.originX = arrow.originY = 4;
+    arrow.frames = vlpack::PlaceOnPages(game, frames, 64);
+    return arrow;
+}
+
+TEST_F(RoomPictureTest, InstancesWithoutADrawEventDrawTheirSprites)
+{
+    vlpack::GameDescription game;
+    game.header.windowWidth = 320;
+    game.header.windowHeight = 240;
+    game.sprites = {ArrowSprite(game)};
+    // Seven objects with the arrow: plain, frame 1, scaled and turned, blended
+    // and half transparent, invisible, with a Draw event of its own, and one
+    // whose sprite is taken away.
+    const char* names[] = {"plain", "frame", "turned", "blended", "hidden", "drawn", "bare"};
+    for (const char* name : names) {
+        vlpack::Object object = MakeObject(name, {});
+        object.sprite = 0;
+        game.objects.push_back(object);
+    }
+    game.objects[5].events = {{kDraw, 0}};
+    vlpack::Room room = MakeRoom("room", {Placed(0, 100001, 20, 20), Placed(1, 100002, 50, 20), Placed(2, 100003, 110, 40),
+                                          Placed(3, 100004, 170, 40), Placed(4, 100005, 220, 20),
+                                          Placed(5, 100006, 250, 20), Placed(6, 100007, 290, 20)});
+    room.width = 320;
+    room.height = 240;
+    room.colour = 0x402010;
+    game.rooms = {room};
+    harness.On(vlpack::EventFunctionName("drawn", kDraw, 0), [](CInstance* self, CInstance*, RValue*, int, RValue**) {
+        Draw_SetColour(0x00FF00);
+        Draw_Rectangle(self->x - 2, self->y - 2, self->x + 2, self->y + 2, false);
+    });
+    ASSERT_TRUE(harness.Load(game)) << harness.Error();
+    harness.Start();
+    ASSERT_TRUE(harness.Set(harness.FirstInstanceOf(1), "image_index", 1.7));
+    CInstance* turned = harness.FirstInstanceOf(2);
+    ASSERT_TRUE(harness.Set(turned, "image_xscale", 3));
+    ASSERT_TRUE(harness.Set(turned, "image_yscale", -2));
+    ASSERT_TRUE(harness.Set(turned, "image_angle", 30));
+    CInstance* blended = harness.FirstInstanceOf(3);
+    ASSERT_TRUE(harness.Set(blended, "image_blend", 0x0000FF));
+    ASSERT_TRUE(harness.Set(blended, "image_alpha", 0.5));
+    ASSERT_TRUE(harness.Set(blended, "image_xscale", 2));
+    ASSERT_TRUE(harness.Set(blended, "image_yscale", 2));
+    ASSERT_TRUE(harness.Set(harness.FirstInstanceOf(4), "visible", 0));
+    ASSERT_TRUE(harness.Set(harness.FirstInstanceOf(6), "sprite_index", -1));
+    DrawFrame();
+    const int surface = Surface_GetApplicationSurface();
+    ASSERT_TRUE(Surface_Exists(surface));
+    uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, 320, 240);
+    ASSERT_NE(pixels, nullptr);
+    PictureTest_ExpectReference("tests/roomdraw/data/room_default_sprites.png", pixels, 320, 240, PictureAlpha::Opaque);
+    MemoryManager::Free(pixels);
+    End_Frame(false);
+}
+
+TEST_F(RoomPictureTest, TheCursorSpriteIsDrawnAtTheMouseOnTopOfTheWindow)
+{
+    vlpack::GameDescription game;
+    game.header.windowWidth = 320;
+    game.header.windowHeight = 240;
+    game.sprites = {ArrowSprite(game)};
+    game.objects = {MakeObject("gui", {{kDraw, 64}})};
+    vlpack::Room room = MakeRoom("room", {Placed(0, 100001, 0, 0)});
+    room.width = 320;
+    room.height = 240;
+    room.colour = 0x402010;
+    game.rooms = {room};
+    // The GUI draws a white bar under the mouse: the cursor comes after it.
+    harness.On(vlpack::EventFunctionName("gui", kDraw, 64), [](CInstance*, CInstance*, RValue*, int, RValue**) {
+        Draw_SetColour(0xFFFFFF);
+        Draw_Rectangle(180, 95, 260, 105, false);
+    });
+    ASSERT_TRUE(harness.Load(game)) << harness.Error();
+    harness.Start();
+    IO_Init();
+    IO_OnMouseMove(200, 100);
+    IO_Update();
+    g_BuiltinGlobals.cursorSprite = 0;
+    g_RunState.stepCounter = 3; // the frame counter: frame 3 of 2 wraps to the cyan frame 1
+    DrawFrame();
+    g_BuiltinGlobals.cursorSprite = -1;
+    IO_Shutdown();
+    const std::vector<uint8_t> pixels = PictureTest_ReadScreen(kWindowWidth, kWindowHeight);
+    ASSERT_FALSE(pixels.empty());
+    PictureTest_ExpectReference("tests/roomdraw/data/room_cursor.png", pixels.data(), kWindowWidth, kWindowHeight,
+                                PictureAlpha::Opaque);
+    End_Frame(false);
+}
 
 TEST_F(RoomPictureTest, TwoViewsOfARoomInTheApplicationSurface)
 {

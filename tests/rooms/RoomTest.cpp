@@ -52,6 +52,25 @@ TEST_F(RoomTest, CreateEventsRunInRecordOrderWithTheStoredIds)
     EXPECT_EQ(harness.calls.back(), "vls_Object_obj_a_Create_0:100021");
 }
 
+// A header whose counters lie below the ids the rooms place: new instances
+// and tiles continue after the highest placed id, never repeating one.
+TEST_F(RoomTest, CountersBelowThePlacedIdsAreRaisedAboveThem)
+{
+    game.objects = {MakeObject("obj_a", {{0, 0}})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001)}), MakeRoom("room1", {Placed(0, 100002), Placed(0, 100005)})};
+    game.rooms[1].tiles = {vlpack::RoomTile{}};
+    game.rooms[1].tiles[0].id = 10000050;
+    game.header.lastInstanceId = 100000;
+    game.header.lastTileId = 10000000;
+    Load();
+    EXPECT_EQ(g_InstanceIdCounter, 100005);
+    EXPECT_EQ(g_TileIdCounter, 10000050);
+    harness.Start();
+    CInstance* made = Command_CreateInstance(0, 5, 5);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->id, 100006);
+}
+
 TEST_F(RoomTest, PreCreateCreateAndCreationCodeComeInThisOrder)
 {
     game.objects = {MakeObject("obj_a", {{14, 0}, {0, 0}})};

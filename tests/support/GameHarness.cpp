@@ -111,8 +111,7 @@ bool GameHarness::ReadContainer()
     Object_RebuildEventLists();
     // Until a room starts, instances made by the test live in the harness's lists.
     Instance_SetRoomLists(&m_room);
-    g_InstanceIdCounter = static_cast<int32_t>(g_GameHeader.lastInstanceId);
-    g_TileIdCounter = static_cast<int32_t>(g_GameHeader.lastTileId);
+    Room_SetIdCounters(g_GameHeader.lastInstanceId, g_GameHeader.lastTileId);
     return true;
 }
 

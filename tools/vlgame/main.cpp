@@ -9,6 +9,7 @@
 
 #include "Art.h"
 #include "Sounds.h"
+#include "TextureFont.h"
 #include "game/Game_Description.h"
 
 namespace {
@@ -47,6 +48,9 @@ int main(int argc, char** argv)
         vlpack::GameDescription game = Game_Describe();
         Art_AddSprites(game, Game_Sprites());
         Sounds_Add(game, Game_Sounds());
+        for (const FontFacts& font : Game_Fonts())
+            game.fonts.push_back(vlpack::MakeTextureFont(game, font.file, font.pixelSize,
+                                                         vlpack::CodeRange(font.first, font.last), font.name));
         vlpack::PackResult result = vlpack::Pack(game);
         WriteFile(argv[1], result.container.data(), result.container.size());
         std::string source = FunctionTableSource(result.functions);

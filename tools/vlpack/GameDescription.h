@@ -345,4 +345,8 @@ enum class PackCheck { RefuseWhatTheRunnerRefuses, Unchecked };
 // container that the runner refuses, with the runner's "bad game file" text).
 PackResult Pack(const GameDescription& game, PackCheck check = PackCheck::RefuseWhatTheRunnerRefuses);
 
+// An audio group's file ("audiogroup<n>.dat"): FORM, then one AUDO chunk whose
+// entry offsets count from the start of the file.
+std::vector<uint8_t> PackAudioGroupFile(const std::vector<std::vector<uint8_t>>& audioFiles);
+
 } // namespace vlpack

@@ -490,7 +490,8 @@ void WriteSounds(ContainerWriter& w, const GameDescription& game)
             w.Patch(list + uint32_t(i) * 4, 0);
             continue;
         }
-        if (s.audioIndex >= int32_t(game.audioFiles.size()))
+        // Sounds of group 0 name entries of the container; other groups' of their own files.
+        if (s.group == 0 && s.audioIndex >= int32_t(game.audioFiles.size()))
             throw std::invalid_argument("sound " + s.name + " names an audio entry that does not exist");
         w.Patch(list + uint32_t(i) * 4, w.Position());
         w.String(s.name);
@@ -511,15 +512,15 @@ void WriteSounds(ContainerWriter& w, const GameDescription& game)
     w.EndChunk();
 }
 
-void WriteAudioFiles(ContainerWriter& w, const GameDescription& game)
+void WriteAudioFiles(ContainerWriter& w, const std::vector<std::vector<uint8_t>>& audioFiles)
 {
-    if (game.audioFiles.empty()) return;
+    if (audioFiles.empty()) return;
     w.BeginChunk("AUDO");
-    uint32_t list = w.ListHeader(uint32_t(game.audioFiles.size()));
-    for (size_t i = 0; i < game.audioFiles.size(); ++i) {
+    uint32_t list = w.ListHeader(uint32_t(audioFiles.size()));
+    for (size_t i = 0; i < audioFiles.size(); ++i) {
         w.Patch(list + uint32_t(i) * 4, w.Position());
-        w.U32(uint32_t(game.audioFiles[i].size()));
-        w.Bytes(game.audioFiles[i].data(), game.audioFiles[i].size());
+        w.U32(uint32_t(audioFiles[i].size()));
+        w.Bytes(audioFiles[i].data(), audioFiles[i].size());
     }
     w.EndChunk();
 }
@@ -697,7 +698,7 @@ PackResult Pack(const GameDescription& game, PackCheck check)
         }
     w.StringChunk(game.strings);
     WriteTextures(w, game);
-    WriteAudioFiles(w, game);
+    WriteAudioFiles(w, game.audioFiles);
     PackResult result;
     result.container = w.Finish();
     // What the runner would refuse is not written.
@@ -710,6 +711,13 @@ PackResult Pack(const GameDescription& game, PackCheck check)
     }
     result.functions = table.names_;
     return result;
+}
+
+std::vector<uint8_t> PackAudioGroupFile(const std::vector<std::vector<uint8_t>>& audioFiles)
+{
+    ContainerWriter w;
+    WriteAudioFiles(w, audioFiles);
+    return w.Finish();
 }
 
 } // namespace vlpack

@@ -71,34 +71,48 @@ bool BufferHeld(const ALCcontext* context, const ALbuffer_struct* buffer)
     return false;
 }
 
-void BufferData(ALuint name, ALenum format, const void* data, ALsizei size, ALsizei frequency, bool copy)
+// How a buffer holds the samples it is given.
+enum class Holding { Refer, Copy, Adopt };
+
+// A refused call frees an adopted block at once.
+void BufferData(ALuint name, ALenum format, const void* data, ALsizei size, ALsizei frequency, Holding holding)
 {
     ALContextLock hold;
-    if (!hold.context)
+    auto refuse = [&](ALenum error) {
+        if (error != AL_NO_ERROR)
+            AL_SetError(error);
+        if (holding == Holding::Adopt)
+            MemoryManager::Free(const_cast<void*>(data));
+    };
+    if (!hold.context) {
+        refuse(AL_NO_ERROR);
         return;
+    }
     ALbuffer_struct* buffer = AL_FindBuffer(hold.context, name);
     if (!buffer) {
-        AL_SetError(AL_INVALID_NAME);
+        refuse(AL_INVALID_NAME);
         return;
     }
     if (size <= 0 || buffer->inUse || !data) {
-        AL_SetError(AL_INVALID_VALUE);
+        refuse(AL_INVALID_VALUE);
         return;
     }
     if (!IsBufferFormat(format)) {
-        AL_SetError(AL_INVALID_ENUM);
+        refuse(AL_INVALID_ENUM);
         return;
     }
     uint32_t frameSize = static_cast<uint32_t>(Format_Channels(format) * Format_Bytes(format));
     if (static_cast<uint32_t>(size) % frameSize != 0) {
-        AL_SetError(AL_INVALID_VALUE);
+        refuse(AL_INVALID_VALUE);
         return;
     }
     uint8_t* owned = nullptr;
-    if (copy) {
+    if (holding == Holding::Copy) {
         owned = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(size), __FILE__, __LINE__, false));
         memcpy(owned, data, static_cast<size_t>(size));
         data = owned;
+    } else if (holding == Holding::Adopt) {
+        owned = static_cast<uint8_t*>(const_cast<void*>(data));
     }
     MemoryManager::Free(buffer->ownedData);
     buffer->ownedData = owned;
@@ -201,12 +215,17 @@ ALboolean alIsBuffer(ALuint name)
 
 void alBufferData(ALuint name, ALenum format, const ALvoid* data, ALsizei size, ALsizei frequency)
 {
-    BufferData(name, format, data, size, frequency, false);
+    BufferData(name, format, data, size, frequency, Holding::Refer);
 }
 
 void AL_BufferDataCopy(ALuint name, ALenum format, const void* data, ALsizei size, ALsizei frequency)
 {
-    BufferData(name, format, data, size, frequency, true);
+    BufferData(name, format, data, size, frequency, Holding::Copy);
+}
+
+void AL_BufferDataAdopt(ALuint name, ALenum format, void* block, ALsizei size, ALsizei frequency)
+{
+    BufferData(name, format, block, size, frequency, Holding::Adopt);
 }
 
 void alGetBufferi(ALuint name, ALenum parameter, ALint* value)

@@ -179,6 +179,9 @@ void alSourceListenerMask(ALuint source, ALuint mask);
 void alPlayListenerMask(ALuint mask);
 // The buffer's label (shown by the audio debug overlay); "test" until set.
 void alBufferName(ALuint buffer, const char* name);
+// alBufferData, but the buffer takes a block of the memory manager without
+// copying it and frees it with itself (or at once when the call is refused).
+void AL_BufferDataAdopt(ALuint buffer, ALenum format, void* block, ALsizei size, ALsizei frequency);
 
 // Channel count and bytes per sample of a format (0 for unknown formats).
 int Format_Channels(ALenum format);

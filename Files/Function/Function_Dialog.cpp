@@ -1,0 +1,426 @@
+#include "Files/Function/Function_Dialog.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Base/Csv.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Graphics/Graphics_Text.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/IO/Async_Request.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Run/GameData.h"
+#include "Files/Run/Run_Score.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Host/MessageBox/HostMessageBox.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+#define HANDLER [](RValue & result, CInstance*, CInstance*, int, RValue* args)
+
+constexpr int kDialogEvent = 63;
+
+// Taken when the group registers, before any game sets a caption.
+std::string g_dialogCaption;
+
+struct SplashSettings {
+    std::string caption;
+    bool fullscreen = false;
+    int32_t width = 640, height = 480;
+    bool adapt = true, border = true, top = true;
+    int32_t colour = 0;
+    bool main = true;
+    double scale = -1.0;
+    bool cursor = true, interrupt = true, stopKey = true, stopMouse = true;
+} g_splash;
+
+struct ScoreWindow {
+    int32_t background = -1;
+    int32_t backColour = 0xf0fbff, newColour = 0xff, otherColour = 0;
+    bool border = true;
+    int32_t fontSize = 12;
+} g_scoreWindow;
+
+void SetReal(RValue& result, double d)
+{
+    RValue_Release(&result);
+    RValue_SetReal(&result, d);
+}
+
+void SetText(RValue& result, const char* text)
+{
+    RValue_Release(&result);
+    RValue_SetString(&result, text ? text : "");
+}
+
+// The value as a message shows it: its text form, with "#" line breaks in
+// old-format games.
+std::string MessageText(RValue* value)
+{
+    char* text = RValue_TextForm(value);
+    if (!text)
+        return std::string();
+    Text_ConvertHashNewlines(text, g_GameHeader.newFormat);
+    std::string s = text;
+    MemoryManager::Free(text);
+    return s;
+}
+
+// The number a text begins with, 0 when it begins with none.
+double LeadingNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+bool AskQuestion(const std::string& text)
+{
+    GR_Window_LeaveFullScreen();
+    return HostMessageBox_Show(g_dialogCaption.c_str(), text.c_str(), {"Yes", "No"}, 0) == 0;
+}
+
+bool AskText(const std::string& prompt, const std::string& defaultText, std::string* answer)
+{
+    GR_Window_LeaveFullScreen();
+    return HostMessageBox_Input(g_dialogCaption.c_str(), prompt.c_str(), defaultText.c_str(), answer);
+}
+
+// --- asynchronous dialogs ----------------------------------------------------------
+
+enum DialogKind { DIALOG_TEXT = 0, DIALOG_QUESTION = 1, DIALOG_MESSAGE = 2, DIALOG_LOGIN = 3 };
+
+class DIALOG_REQ_CONTEXT;
+// Oldest first; only the oldest is open.
+std::vector<DIALOG_REQ_CONTEXT*> g_dialogs;
+
+int DialogResult(HTTP_REQ_CONTEXT* record, void*, int32_t* mapIndex);
+
+class DIALOG_REQ_CONTEXT final : public HTTP_REQ_CONTEXT {
+public:
+    DIALOG_REQ_CONTEXT(DialogKind k, std::string c, std::string p, std::string d)
+        : HTTP_REQ_CONTEXT(nullptr, 0, DialogResult, nullptr, nullptr, false), kind(k), caption(std::move(c)),
+          prompt(std::move(p)), defaultText(std::move(d))
+    {
+        dialogFlag = 1;
+        g_dialogs.push_back(this);
+    }
+    ~DIALOG_REQ_CONTEXT() override
+    {
+        for (auto it = g_dialogs.begin(); it != g_dialogs.end(); ++it)
+            if (*it == this) {
+                g_dialogs.erase(it);
+                break;
+            }
+    }
+
+    DialogKind kind;
+    std::string caption, prompt, defaultText;
+    std::string answer;   // the text; a login's user name
+    std::string password; // a login's password
+};
+
+// Shows the oldest waiting dialog (the asynchronous stage's progress hook):
+// on this platform a dialog holds the step while it is open.
+void DialogShow(HTTP_REQ_CONTEXT* base)
+{
+    auto* d = static_cast<DIALOG_REQ_CONTEXT*>(base);
+    if (d->state == ASYNC_STATE_FINISHED || g_dialogs.empty() || g_dialogs.front() != d)
+        return;
+    GR_Window_LeaveFullScreen();
+    const char* caption = d->caption.c_str();
+    switch (d->kind) {
+    case DIALOG_TEXT:
+        if (HostMessageBox_Input(caption, d->prompt.c_str(), d->defaultText.c_str(), &d->answer)) {
+            d->httpStatus = 1;
+        } else {
+            d->answer.clear();
+            d->httpStatus = 0;
+        }
+        break;
+    case DIALOG_QUESTION: {
+        const bool yes = HostMessageBox_Show(caption, d->prompt.c_str(), {"Yes", "No"}, 0) == 0;
+        d->answer = yes ? "1" : "";
+        d->httpStatus = yes ? 1 : 0;
+        dbg_csol->Output(yes ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
+        break;
+    }
+    case DIALOG_MESSAGE:
+        HostMessageBox_Show(caption, d->prompt.c_str(), {"OK"}, 0);
+        d->answer = "OK";
+        d->httpStatus = 1;
+        break;
+    case DIALOG_LOGIN: {
+        std::string user, password;
+        const bool confirmed = HostMessageBox_Input("Login", "Username", d->prompt.c_str(), &user) &&
+                               HostMessageBox_Input("Login", "Password", d->defaultText.c_str(), &password);
+        // Confirmed with a user name: the status is its length in bytes + 1.
+        d->answer = confirmed ? user : "";
+        d->password = confirmed ? password : "";
+        d->httpStatus = confirmed && !user.empty() ? int32_t(user.size()) + 1 : 0;
+        break;
+    }
+    }
+    d->state = ASYNC_STATE_FINISHED;
+}
+
+int DialogResult(HTTP_REQ_CONTEXT* base, void*, int32_t* mapIndex)
+{
+    auto* d = static_cast<DIALOG_REQ_CONTEXT*>(base);
+    const double id = d->id, status = d->httpStatus;
+    switch (d->kind) {
+    case DIALOG_TEXT:
+    case DIALOG_QUESTION:
+        *mapIndex = DsMap_CreateFromEntries(4, "id", id, nullptr, "result", 0.0, d->answer.c_str(), "value",
+                                            LeadingNumber(d->answer), nullptr, "status", status, nullptr);
+        break;
+    case DIALOG_MESSAGE: *mapIndex = DsMap_CreateFromEntries(2, "id", id, nullptr, "status", status, nullptr); break;
+    case DIALOG_LOGIN:
+        *mapIndex = DsMap_CreateFromEntries(4, "id", id, nullptr, "username", 0.0, d->answer.c_str(), "password", 0.0,
+                                            d->password.c_str(), "status", status, nullptr);
+        break;
+    }
+    return kDialogEvent;
+}
+
+int32_t QueueDialog(DialogKind kind, std::string caption, std::string prompt, std::string defaultText)
+{
+    auto* d = new DIALOG_REQ_CONTEXT(kind, std::move(caption), std::move(prompt), std::move(defaultText));
+    d->progressHook = DialogShow;
+    return d->id;
+}
+
+// --- file dialogs ------------------------------------------------------------------
+
+// There is no file dialog here: the player cannot choose, which reads as cancelled.
+void FileDialog(RValue& result)
+{
+    SetText(result, "");
+    IO_Clear();
+}
+
+struct Entry {
+    const char* name;
+    BuiltinHandler handler;
+    int argumentCount;
+};
+
+// A built-in that only prints its notice (and clears the input when it would show something).
+template <const char* Notice, bool Clears>
+void Stub(RValue&, CInstance*, CInstance*, int, RValue*)
+{
+    dbg_csol->Output("%s", Notice);
+    if (Clears)
+        IO_Clear();
+}
+
+constexpr char kShowInfo[] = "show_info(str) not supported\n";
+constexpr char kLoadInfo[] = "load_info(str) not supported\n";
+constexpr char kMessageExt[] = "show_message_ext(str,but1,but2,but3) not impleneted\n";
+constexpr char kShowMenu[] = "show_menu(str,default) not implemented.\n";
+constexpr char kShowMenuPos[] = "show_menu_pos(X,Y,str,default) not implemented.\n";
+constexpr char kGetColor[] = "get_color(def) is not implemented\n";
+constexpr char kGetDirectory[] = "get_directory(dname) not implemented.\n";
+constexpr char kGetDirectoryAlt[] = "get_directory_alt(capt,root) not implemented.\n";
+constexpr char kBackground[] = "message_background(back) not impleneted\n";
+constexpr char kButton[] = "message_button(spr) not impleneted\n";
+constexpr char kTextFont[] = "message_text_font(name,size,color,style) not impleneted\n";
+constexpr char kButtonFont[] = "message_button_font(name,size,color,style) not impleneted\n";
+constexpr char kInputFont[] = "message_input_font(name,size,color,style) not impleneted\n";
+constexpr char kAlpha[] = "message_alpha(alpha) not impleneted\n";
+constexpr char kMouseColor[] = "message_mouse_color(col) not impleneted\n";
+constexpr char kInputColor[] = "message_input_color(col) not impleneted\n";
+constexpr char kPosition[] = "message_position(x,y) not impleneted\n";
+constexpr char kSize[] = "message_size(w,h)not impleneted\n";
+constexpr char kCaption[] = "message_caption(show,str) not impleneted\n";
+
+// The displays are stubs that always succeed; showing clears the input.
+void Display(RValue&, CInstance*, CInstance*, int, RValue*) { IO_Clear(); }
+
+template <bool SplashSettings::*Flag>
+void SetSplashFlag(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    g_splash.*Flag = OBGB(args, 0);
+}
+
+} // namespace
+
+void Interaction_RegisterDialogs()
+{
+    const char* caption = GR_Window_GetCaption();
+    g_dialogCaption = caption ? caption : "Made with Velmora";
+    static const Entry kEntries[] = {
+        {"splash_set_caption", HANDLER { g_splash.caption = ArgText(args, 0).c_str(); }, 1},
+        {"splash_set_fullscreen", SetSplashFlag<&SplashSettings::fullscreen>, 1},
+        {"splash_set_size", HANDLER {
+             g_splash.width = OBGI32(args, 0);
+             g_splash.height = OBGI32(args, 1);
+         }, 2},
+        {"splash_set_adapt", SetSplashFlag<&SplashSettings::adapt>, 1},
+        {"splash_set_border", SetSplashFlag<&SplashSettings::border>, 1},
+        {"splash_set_top", SetSplashFlag<&SplashSettings::top>, 1},
+        {"splash_set_color", HANDLER { g_splash.colour = OBGI32(args, 0); }, 1},
+        {"splash_set_main", SetSplashFlag<&SplashSettings::main>, 1},
+        {"splash_set_scale", HANDLER { g_splash.scale = OBGR(args, 0); }, 1},
+        {"splash_set_cursor", SetSplashFlag<&SplashSettings::cursor>, 1},
+        {"splash_set_interrupt", SetSplashFlag<&SplashSettings::interrupt>, 1},
+        {"splash_set_stop_key", SetSplashFlag<&SplashSettings::stopKey>, 1},
+        {"splash_set_stop_mouse", SetSplashFlag<&SplashSettings::stopMouse>, 1},
+        {"splash_show_video", Display, 2},
+        {"splash_show_image", Display, 2},
+        {"splash_show_text", Display, 2},
+        {"show_image", HANDLER {
+             g_splash.fullscreen = OBGB(args, 1);
+             g_splash.main = !g_splash.fullscreen;
+             IO_Clear();
+         }, 3},
+        {"show_video", HANDLER {
+             g_splash.fullscreen = OBGB(args, 1);
+             g_splash.main = !g_splash.fullscreen;
+             IO_Clear();
+         }, 3},
+        {"show_text", HANDLER {
+             g_splash.fullscreen = OBGB(args, 1);
+             g_splash.main = !g_splash.fullscreen;
+             g_splash.colour = OBGI32(args, 2);
+             IO_Clear();
+         }, 4},
+        {"show_message", HANDLER {
+             const std::string text = MessageText(&args[0]);
+             Platform_MessageBox(text.c_str());
+             IO_Clear();
+         }, 1},
+        {"show_question", HANDLER {
+             SetReal(result, AskQuestion(MessageText(&args[0])) ? 1 : 0);
+             IO_Clear();
+         }, 1},
+        {"show_message_async", HANDLER {
+             SetReal(result, QueueDialog(DIALOG_MESSAGE, g_dialogCaption, MessageText(&args[0]), ""));
+             IO_Clear();
+         }, 1},
+        {"show_question_async", HANDLER {
+             SetReal(result, QueueDialog(DIALOG_QUESTION, g_dialogCaption, MessageText(&args[0]), ""));
+             IO_Clear();
+         }, 1},
+        {"get_string", HANDLER {
+             const std::string defaultText = MessageText(&args[1]);
+             std::string answer;
+             SetText(result, AskText(ArgText(args, 0).c_str(), defaultText, &answer) ? answer.c_str() : "");
+             IO_Clear();
+         }, 2},
+        {"get_integer", HANDLER {
+             const std::string defaultText = MessageText(&args[1]);
+             std::string answer;
+             SetReal(result, AskText(ArgText(args, 0).c_str(), defaultText, &answer) ? LeadingNumber(answer) : 0);
+             IO_Clear();
+         }, 2},
+        {"show_error", HANDLER { RuntimeError_Report(ArgText(args, 0).c_str(), OBGB(args, 1)); }, 2},
+        {"show_info", Stub<kShowInfo, true>, 0},
+        {"load_info", Stub<kLoadInfo, false>, 1},
+        {"highscore_show", HANDLER {
+             Score_Show();
+             IO_Clear();
+         }, 1},
+        {"highscore_set_background", HANDLER { g_scoreWindow.background = OBGI32(args, 0); }, 1},
+        {"highscore_set_border", HANDLER { g_scoreWindow.border = OBGB(args, 0); }, 1},
+        {"highscore_set_font", HANDLER {
+             if (RValue_Kind(&args[0]) == KIND_STRING) {
+                 g_ScoreTexts.fontName = ArgText(args, 0).c_str();
+                 g_scoreWindow.fontSize = OBGI32(args, 1);
+             }
+         }, 3},
+        {"highscore_set_colors", HANDLER {
+             g_scoreWindow.backColour = OBGI32(args, 0);
+             g_scoreWindow.newColour = OBGI32(args, 1);
+             g_scoreWindow.otherColour = OBGI32(args, 2);
+         }, 3},
+        {"highscore_set_strings", HANDLER {
+             g_ScoreTexts.caption = ArgText(args, 0).c_str();
+             g_ScoreTexts.nobody = ArgText(args, 1).c_str();
+             g_ScoreTexts.closeHint = ArgText(args, 2).c_str();
+         }, 3},
+        {"highscore_show_ext", HANDLER {
+             g_scoreWindow.background = OBGI32(args, 1);
+             g_scoreWindow.border = OBGB(args, 2);
+             g_scoreWindow.newColour = OBGI32(args, 3);
+             g_scoreWindow.otherColour = OBGI32(args, 4);
+             g_ScoreTexts.fontName = ArgText(args, 5).c_str();
+             g_scoreWindow.fontSize = OBGI32(args, 6);
+             Score_Show();
+             IO_Clear();
+         }, 7},
+        {"highscore_clear", HANDLER { Score_Clear(); }, 0},
+        {"highscore_add", HANDLER { Score_Add(ArgText(args, 0).c_str(), OBGI32(args, 1)); }, 2},
+        {"highscore_add_current", HANDLER {
+             Score_Add("DEFAULT", g_BuiltinGlobals.score);
+             IO_Clear();
+         }, 0},
+        {"highscore_value", HANDLER { SetReal(result, Score_GetValue(OBGI32(args, 0))); }, 1},
+        {"highscore_name", HANDLER { SetText(result, Score_GetName(OBGI32(args, 0))); }, 1},
+        {"draw_highscore", HANDLER {
+             const int32_t x1 = OBGI32(args, 0), y1 = OBGI32(args, 1), x2 = OBGI32(args, 2), y2 = OBGI32(args, 3);
+             const int32_t rowHeight = (y2 - y1) / 10;
+             int32_t y = y1;
+             for (int place = 1; place <= kScoreEntries; ++place, y += rowHeight) {
+                 const char* name = Score_GetName(place);
+                 Text_Draw(float(x1), float(y), name ? name : "", -1, -1);
+                 const std::string score = std::to_string(Score_GetValue(place));
+                 Text_Draw(float(x2 - Text_Width(score.c_str(), -1, -1)), float(y), score.c_str(), -1, -1);
+             }
+         }, 4},
+        {"show_message_ext", [](RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+             Stub<kMessageExt, true>(result, self, other, argc, args);
+             SetReal(result, 1);
+         }, 4},
+        {"message_background", Stub<kBackground, false>, 1},
+        {"message_button", Stub<kButton, false>, 1},
+        {"message_text_font", Stub<kTextFont, false>, 4},
+        {"message_button_font", Stub<kButtonFont, false>, 4},
+        {"message_input_font", Stub<kInputFont, false>, 4},
+        {"message_alpha", Stub<kAlpha, false>, 1},
+        {"message_mouse_color", Stub<kMouseColor, false>, 1},
+        {"message_input_color", Stub<kInputColor, false>, 1},
+        {"message_position", Stub<kPosition, false>, 2},
+        {"message_size", Stub<kSize, false>, 2},
+        {"message_caption", Stub<kCaption, false>, 2},
+        {"show_menu", [](RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+             Stub<kShowMenu, true>(result, self, other, argc, args);
+             SetReal(result, 0);
+         }, 2},
+        {"show_menu_pos", [](RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+             Stub<kShowMenuPos, true>(result, self, other, argc, args);
+             SetReal(result, 0);
+         }, 4},
+        {"get_string_async", HANDLER {
+             SetReal(result, QueueDialog(DIALOG_TEXT, g_dialogCaption, ArgText(args, 0).c_str(), MessageText(&args[1])));
+         }, 2},
+        {"get_integer_async", HANDLER {
+             SetReal(result, QueueDialog(DIALOG_TEXT, g_dialogCaption, ArgText(args, 0).c_str(), MessageText(&args[1])));
+         }, 2},
+        {"get_login_async", HANDLER {
+             SetReal(result, QueueDialog(DIALOG_LOGIN, "Login", ArgText(args, 0).c_str(), ArgText(args, 1).c_str()));
+         }, 2},
+        {"get_color", [](RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+             Stub<kGetColor, true>(result, self, other, argc, args);
+             SetReal(result, 0);
+         }, 1},
+        {"get_open_filename", HANDLER { FileDialog(result); }, 2},
+        {"get_save_filename", HANDLER { FileDialog(result); }, 2},
+        {"get_open_filename_ext", HANDLER { FileDialog(result); }, 4},
+        {"get_save_filename_ext", HANDLER { FileDialog(result); }, 4},
+        {"get_directory", [](RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+             Stub<kGetDirectory, true>(result, self, other, argc, args);
+             SetText(result, "");
+         }, 1},
+        {"get_directory_alt", [](RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+             Stub<kGetDirectoryAlt, true>(result, self, other, argc, args);
+             SetText(result, "");
+         }, 2},
+    };
+    for (const Entry& e : kEntries)
+        Function_Add(e.name, e.handler, e.argumentCount, e.name[0] == 'h' || e.name[0] == 'd' ? 0 : 1);
+}
