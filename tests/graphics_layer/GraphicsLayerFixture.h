@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/IO/Gamepad_Class.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/CommandLine.h"
@@ -42,6 +43,8 @@ protected:
     void TearDown() override
     {
         GR_D3D_Shutdown();
+        // The window started the gamepads; the runner ends them with the input.
+        Gamepad_Shutdown();
         GR_Window_Destroy();
         HostWindow_Shutdown();
         HostGraphics_SetRecordingFaults(Host::RecordingFaults());
