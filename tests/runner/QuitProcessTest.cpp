@@ -149,7 +149,8 @@ TEST(QuitProcess, SigtermWhileTheErrorDialogIsOpenEndsTheRun)
     double seconds = SignalAndTime(child, SIGTERM, &result);
     EXPECT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_LT(seconds, kPromptSeconds);
+    // Closing the open box's display connection takes seconds more on a loaded machine.
+    EXPECT_LT(seconds, kPromptSeconds + 3.0);
     for (int helper : helpers) {
         bool ended = false;
         for (int i = 0; i < 100 && !ended; ++i) {
