@@ -66,8 +66,9 @@ void PictureTest_ExpectReference(const std::string& reference, const uint8_t* bg
     const std::string path = std::string(TestPaths::SourceDir()) + "/" + reference;
     const std::string written = std::string(TestPaths::BuildDir()) + "/" + reference.substr(reference.rfind('/') + 1);
     ASSERT_TRUE(TestPaths::WritePNG(written, rgba.data(), width, height)) << written;
-    if (const char* update = std::getenv("VL_WRITE_REFERENCES"); update && std::string(update) == "1")
+    if (const char* update = std::getenv("VL_WRITE_REFERENCES"); update && std::string(update) == "1") {
         ASSERT_TRUE(TestPaths::WritePNG(path, rgba.data(), width, height)) << path;
+    }
 
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
