@@ -205,7 +205,9 @@ void Room_Start(int32_t n, bool first)
         if (g_Options.headless) {
             // The room table is held by an array that the exit's static
             // destructors free: its rooms go first, so that none is left behind.
+            // The input devices the window started go with them.
             Room_TableFree();
+            IO_Shutdown();
             Runner_Exit(0);
         }
     }
