@@ -5,12 +5,12 @@
 #include "Files/Runner/GameFile.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
+#include "support/PictureTest.h"
 #include "support/TestPaths.h"
 
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <string>
 #include <vector>
 
@@ -35,22 +35,6 @@ uint8_t* FakeReader(int width, int height, int, int, int* outWidth, int* outHeig
     *outWidth = 3;
     *outHeight = 2;
     return block;
-}
-
-std::vector<uint8_t> ReadPng(const fs::path& path, int* width, int* height)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    return pixels;
 }
 
 class ScreenSaveTest : public ::testing::Test {
@@ -105,7 +89,7 @@ TEST_F(ScreenSaveTest, BackBufferAtTheWindowSizeBecomesAnRgbaPng)
     EXPECT_EQ(g_askedHeight, 200);
     EXPECT_EQ(LastError(), "");
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels = ReadPng(file, &width, &height);
+    std::vector<uint8_t> pixels = PictureTest_ReadPng(fs::path(file).string(), &width, &height);
     ASSERT_EQ(pixels.size(), 24u);
     EXPECT_EQ(width, 3);
     EXPECT_EQ(height, 2);
@@ -121,10 +105,10 @@ TEST_F(ScreenSaveTest, PngWriterWritesIntoTheSaveAreaOnly)
     const uint8_t pixel[4] = {1, 2, 3, 4};
     EXPECT_TRUE(write_png_file("one.png", pixel, 1, 1));
     int width = 0, height = 0;
-    EXPECT_EQ(ReadPng(save / "one.png", &width, &height), std::vector<uint8_t>(pixel, pixel + 4));
+    EXPECT_EQ(PictureTest_ReadPng((save / "one.png").string(), &width, &height), std::vector<uint8_t>(pixel, pixel + 4));
     // Missing folders on the way are made.
     EXPECT_TRUE(write_png_file("shots\\day1/x.png", pixel, 1, 1));
-    EXPECT_EQ(ReadPng(save / "shots" / "day1" / "x.png", &width, &height), std::vector<uint8_t>(pixel, pixel + 4));
+    EXPECT_EQ(PictureTest_ReadPng((save / "shots" / "day1" / "x.png").string(), &width, &height), std::vector<uint8_t>(pixel, pixel + 4));
     // Names with no place in the save area, no pixels, and a file in the way of a folder.
     const fs::path outside = fs::path(TestPaths::MakeTempDir("screensave-outside")) / "x.png";
     for (const std::string& name : {outside.string(), std::string("../x.png"), std::string("/etc/x.png"), std::string("")})
