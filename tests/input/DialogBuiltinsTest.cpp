@@ -118,8 +118,9 @@ TEST_F(DialogBuiltinsTest, FileDialogsAreCancelledAndStubsSayTheirNotices)
                           Case{"load_info", 1, "load_info(str) not supported\n", 0}}) {
         BuiltinCall call = builtins.Call(c.builtin, std::vector<RValue>(size_t(c.arguments), Num(0)));
         EXPECT_EQ(call.console, c.notice);
-        if (c.result != 0)
+        if (c.result != 0) {
             EXPECT_EQ(call.Real(), c.result) << c.builtin;
+        }
     }
     BuiltinCall directory = builtins.Call("get_directory", {Str("x")});
     EXPECT_EQ(directory.Text(), "");

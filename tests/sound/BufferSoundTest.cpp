@@ -112,16 +112,6 @@ protected:
         if (voice) alGetSourcei(Audio_SourceName(voice->sourceIndex), parameter, &value);
         return value;
     }
-    bool RunUntil(const std::function<bool()>& condition, double seconds = 5)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            harness.RunFrames(1);
-            if (condition()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
 
     struct Event {
         int queue, buffer, shutdown;
@@ -212,7 +202,7 @@ TEST_F(BufferSounds, AQueueReturnsEachPlayedBufferWithAnEvent)
     EXPECT_GE(playing, 400001);
     EXPECT_EQ(SourceValue(playing, AL_BUFFERS_QUEUED), 2);
     EXPECT_EQ(Real("audio_play_sound", {double(queue), 1, 0}), -1); // playing already
-    ASSERT_TRUE(RunUntil([&] { return events.size() == 2; }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return events.size() == 2; }));
     EXPECT_EQ(events, (std::vector<Event>{{queue, a, 0}, {queue, b, 0}}));
     // The buffer sounds are freed, so the byte buffers may go.
     Do("buffer_delete", {double(a)});

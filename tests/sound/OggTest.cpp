@@ -130,21 +130,9 @@ protected:
     }
     int32_t Play(int sound, int loop = 0) { return int32_t(Real("audio_play_sound", {double(sound), 1, double(loop)})); }
     bool Playing(int32_t id) { return Real("audio_is_playing", {double(id)}) != 0; }
-    // Runs frames, with real time passing for the decoding threads, until the
-    // condition holds; false when it does not within the time.
-    bool RunUntil(const std::function<bool()>& condition, double seconds = 5)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            harness.RunFrames(1);
-            if (condition()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
     void RunFor(double seconds)
     {
-        RunUntil([] { return false; }, seconds);
+        harness.RunFramesUntil([] { return false; }, seconds);
     }
     ALint SourceValue(int32_t voiceId, ALenum parameter)
     {
@@ -221,9 +209,9 @@ TEST_F(OggSounds, ACompressedSoundPlaysThroughItsChannelAndEndsWithIt)
     EXPECT_TRUE(Audio_FindVoice(voice)->isOgg);
     EXPECT_TRUE(Playing(voice)); // before the thread took the command
     // Shorter than one block: one buffer is queued and played.
-    ASSERT_TRUE(RunUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
     EXPECT_EQ(SourceValue(voice, AL_BUFFERS_QUEUED), 1);
-    ASSERT_TRUE(RunUntil([&] { return !Playing(voice); }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return !Playing(voice); }));
     EXPECT_EQ(Audio_FindVoice(voice), nullptr);
     EXPECT_EQ(console.text.find("): "), std::string::npos) << console.text; // the threads logged nothing
 
@@ -231,7 +219,7 @@ TEST_F(OggSounds, ACompressedSoundPlaysThroughItsChannelAndEndsWithIt)
     // after the thread's log reached the console.
     int32_t damaged = Play(kDamagedOgg);
     ASSERT_GE(damaged, 400001);
-    ASSERT_TRUE(RunUntil([&] { return !Playing(damaged); }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return !Playing(damaged); }));
     EXPECT_NE(console.text.find("ov_open_callbacks error "), std::string::npos) << console.text;
 }
 
@@ -239,7 +227,7 @@ TEST_F(OggSounds, ALoopingStreamKeepsPlayingPastItsEndUntilStopped)
 {
     Start();
     int32_t voice = Play(kStereo, 1);
-    ASSERT_TRUE(RunUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
     EXPECT_EQ(SourceValue(voice, AL_BUFFERS_QUEUED), 2);
     RunFor(1.4);
     EXPECT_TRUE(Playing(voice));
@@ -254,7 +242,7 @@ TEST_F(OggSounds, ALoopingStreamKeepsPlayingPastItsEndUntilStopped)
     EXPECT_EQ(SourceValue(voice, AL_SOURCE_STATE), AL_PLAYING);
     // A silent stop ends the voice a few ticks later, through its channel.
     Do("audio_stop_sound", {double(voice)});
-    ASSERT_TRUE(RunUntil([&] { return !Playing(voice); }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return !Playing(voice); }));
     EXPECT_EQ(Real("audio_is_playing", {kStereo}), 0);
 }
 
@@ -262,17 +250,17 @@ TEST_F(OggSounds, ASeekMovesTheStreamAndTheTrackPosition)
 {
     Start();
     int32_t voice = Play(kStereo);
-    ASSERT_TRUE(RunUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
     Do("audio_sound_set_track_position", {double(voice), 0.6});
-    ASSERT_TRUE(RunUntil([&] { return Real("audio_sound_get_track_position", {double(voice)}) >= 0.6; }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return Real("audio_sound_get_track_position", {double(voice)}) >= 0.6; }));
     EXPECT_LT(Real("audio_sound_get_track_position", {double(voice)}), 0.95);
     // From 0.6 s the rest plays out well within a second.
-    EXPECT_TRUE(RunUntil([&] { return !Playing(voice); }, 2.0));
+    EXPECT_TRUE(harness.RunFramesUntil([&] { return !Playing(voice); }, 2.0));
 
     // A start position set on the sound applies to later plays.
     Do("audio_sound_set_track_position", {kStereo, 0.5});
     int32_t later = Play(kStereo);
-    ASSERT_TRUE(RunUntil([&] { return SourceValue(later, AL_SOURCE_STATE) == AL_PLAYING; }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceValue(later, AL_SOURCE_STATE) == AL_PLAYING; }));
     EXPECT_GE(Real("audio_sound_get_track_position", {double(later)}), 0.5);
 }
 
@@ -280,7 +268,7 @@ TEST_F(OggSounds, StreamedSoundsPlayFromTheirFileBesideTheGame)
 {
     Start();
     int32_t voice = Play(kStreamed);
-    ASSERT_TRUE(RunUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
     EXPECT_EQ(Audio_GetSound(kStreamed)->streamPath, folder + "/stream.ogg");
     EXPECT_TRUE(Playing(voice));
 
@@ -305,16 +293,16 @@ TEST_F(OggSounds, ScriptStreamsResolveUntilDestroyedAndAreDeletedWhenIdle)
     EXPECT_EQ(Real("audio_get_type", {double(stream)}), 1);
     EXPECT_EQ(Real("audio_sound_length", {double(stream)}), 0);
     int32_t voice = Play(stream, 1);
-    ASSERT_TRUE(RunUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
 
     EXPECT_EQ(Real("audio_destroy_stream", {200000}), -1);
     EXPECT_NE(console.text.find("audio_destroy_stream : Invalid stream id: 200000\n"), std::string::npos);
     EXPECT_EQ(Real("audio_destroy_stream", {300001}), -1); // past the table
     EXPECT_EQ(Real("audio_destroy_stream", {double(stream)}), 1);
     EXPECT_EQ(Audio_GetSound(stream), nullptr); // no longer resolves
-    ASSERT_TRUE(RunUntil([&] { return !Playing(voice); }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return !Playing(voice); }));
     // Once no channel plays it the record is deleted and its slot taken again.
-    ASSERT_TRUE(RunUntil([&] { return Real("audio_destroy_stream", {double(stream)}) == -1; }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return Real("audio_destroy_stream", {double(stream)}) == -1; }));
     EXPECT_EQ(StringCall("audio_create_stream", "stream.ogg"), 300000);
 }
 
@@ -322,12 +310,12 @@ TEST_F(OggSounds, AChannelCountChangeRestartsTheChannelsOnTheNewSources)
 {
     Start();
     int32_t voice = Play(kStereo, 1);
-    ASSERT_TRUE(RunUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
     Do("audio_channel_num", {8});
     EXPECT_EQ(Audio_SourceCount(), 8);
     EXPECT_FALSE(Playing(voice));
     int32_t next = Play(kStereo);
-    ASSERT_TRUE(RunUntil([&] { return SourceValue(next, AL_SOURCE_STATE) == AL_PLAYING; }));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceValue(next, AL_SOURCE_STATE) == AL_PLAYING; }));
 }
 
 } // namespace

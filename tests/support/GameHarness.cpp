@@ -1,5 +1,8 @@
 #include "support/GameHarness.h"
 
+#include <chrono>
+#include <thread>
+
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Runner/Runner.h"
@@ -140,6 +143,18 @@ void GameHarness::RunFrames(int count)
     g_RunState.frameWait = 0;
     for (int i = 0; i < count && g_RunState.running == 1; ++i)
         Runner_Frame();
+}
+
+bool GameHarness::RunFramesUntil(const std::function<bool()>& condition, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        RunFrames(1);
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 void GameHarness::End()

@@ -45,6 +45,9 @@ public:
     // waiting: each frame is one step and its room change.
     void Start();
     void RunFrames(int count);
+    // Runs frames, with real time passing between them (for worker threads),
+    // until the condition holds; false when it does not within the time.
+    bool RunFramesUntil(const std::function<bool()>& condition, double seconds = 5);
     // Ends the game (Game_End) when it still runs.
     void End();
 
