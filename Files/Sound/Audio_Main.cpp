@@ -144,6 +144,20 @@ void TakeVoice(CAudioVoice* voice, int32_t soundId, int loop, double priority)
     voice->priority = float(priority);
 }
 
+// A voice heard where the listener is, with the sound's gain and pitch and
+// the default listener mask (plain plays and play queues).
+void SetUpPlainVoice(CAudioVoice* voice, const CAudioSound* sound)
+{
+    voice->listenerMask = s_defaultListenerMask;
+    ALuint source = SourceOf(voice);
+    alSourcef(source, AL_MAX_DISTANCE, 100000);
+    alSourcef(source, AL_GAIN, sound->gain);
+    alSourcef(source, AL_PITCH, sound->pitch);
+    alSourcei(source, AL_SOURCE_RELATIVE, 1);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSource3f(source, AL_VELOCITY, 0, 0, 0);
+}
+
 bool GroupNotLoaded(int32_t soundId, const CAudioSound* sound)
 {
     if (AudioGroup_IsLoaded(sound->group)) return false;
@@ -661,14 +675,7 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, double priority, int loop)
     CAudioVoice* voice = ClaimVoice(soundId, priority, loop, -1, &sound, &failure);
     if (!voice) return failure;
     CheckErrorCode("Error before playing sample %d\n");
-    voice->listenerMask = s_defaultListenerMask;
-    ALuint source = SourceOf(voice);
-    alSourcef(source, AL_MAX_DISTANCE, 100000);
-    alSourcef(source, AL_GAIN, sound->gain);
-    alSourcef(source, AL_PITCH, sound->pitch);
-    alSourcei(source, AL_SOURCE_RELATIVE, 1);
-    alSource3f(source, AL_POSITION, 0, 0, 0);
-    alSource3f(source, AL_VELOCITY, 0, 0, 0);
+    SetUpPlainVoice(voice, sound);
     Audio_StartVoice(sound, voice);
     CheckErrorCode("Error playing simple sound %d\n");
     return voice->voiceId;
@@ -1154,14 +1161,7 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t buffer, int32_t offset, int32_
             return -1;
         }
         TakeVoice(voice, queueId, 0, 10);
-        voice->listenerMask = s_defaultListenerMask;
-        ALuint source = SourceOf(voice);
-        alSourcef(source, AL_MAX_DISTANCE, 100000);
-        alSourcef(source, AL_GAIN, queue->gain);
-        alSourcef(source, AL_PITCH, queue->pitch);
-        alSourcei(source, AL_SOURCE_RELATIVE, 1);
-        alSource3f(source, AL_POSITION, 0, 0, 0);
-        alSource3f(source, AL_VELOCITY, 0, 0, 0);
+        SetUpPlainVoice(voice, queue);
         queue->queueVoice = voice;
     }
     ALuint source = SourceOf(queue->queueVoice);

@@ -657,42 +657,36 @@ void COggAudio::SetTrackPosition(int s, float seconds)
 }
 
 namespace {
-void SetPauseMark(COggThread* thread, int k, bool on)
+// Pauses a playing source (resumes a paused one); a source whose stream has
+// not started yet gets the pause mark set (cleared) on its pending play.
+void PauseOrResume(COggAudio::Impl* impl, int s, bool pause)
 {
-    thread->mutex->Lock();
-    uint8_t& command = thread->Channel(k)->command;
-    if (command & kPlay) command = on ? (command | kPauseMark) : (command & ~kPauseMark);
-    thread->mutex->Unlock();
+    if (s < 0 || s >= Audio_SourceCount()) return;
+    ALuint source = Audio_SourceName(s);
+    ALint state = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    const ALint from = pause ? AL_PLAYING : AL_PAUSED;
+    const ALint to = pause ? AL_PAUSED : AL_PLAYING;
+    if (state == from) {
+        if (pause)
+            alSourcePause(source);
+        else
+            alSourcePlay(source);
+    } else if (state != to) {
+        int k = 0;
+        COggThread* thread = impl->GetThread(s, &k);
+        if (!thread) return;
+        thread->mutex->Lock();
+        uint8_t& command = thread->Channel(k)->command;
+        if (command & kPlay) command = pause ? (command | kPauseMark) : (command & ~kPauseMark);
+        thread->mutex->Unlock();
+    }
 }
 } // namespace
 
-void COggAudio::Pause(int s)
-{
-    if (s < 0 || s >= Audio_SourceCount()) return;
-    ALuint source = Audio_SourceName(s);
-    ALint state = AL_INITIAL;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING) {
-        alSourcePause(source);
-    } else if (state != AL_PAUSED) {
-        int k = 0;
-        if (COggThread* thread = m_impl->GetThread(s, &k)) SetPauseMark(thread, k, true);
-    }
-}
+void COggAudio::Pause(int s) { PauseOrResume(m_impl, s, true); }
 
-void COggAudio::Resume(int s)
-{
-    if (s < 0 || s >= Audio_SourceCount()) return;
-    ALuint source = Audio_SourceName(s);
-    ALint state = AL_INITIAL;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (state == AL_PAUSED) {
-        alSourcePlay(source);
-    } else if (state != AL_PLAYING) {
-        int k = 0;
-        if (COggThread* thread = m_impl->GetThread(s, &k)) SetPauseMark(thread, k, false);
-    }
-}
+void COggAudio::Resume(int s) { PauseOrResume(m_impl, s, false); }
 
 bool COggAudio::FindChannel(int s, SOggChannelPosition* position)
 {
