@@ -245,16 +245,23 @@ int SOggChannel::FillHalf(OggLog* log, bool loop)
 {
     uint8_t* p = halves[currentHalf];
     int filled = 0;
-    while (filled < kBlockBytes) {
+    bool rewound = false; // back at the start with nothing read since
+    // The decoder writes whole frames only: it gives nothing once less than a
+    // frame is left, which is not the end of the stream.
+    const int frameBytes = info && info->channels > 0 ? 2 * info->channels : 2;
+    while (kBlockBytes - filled >= frameBytes) {
         int section = 0;
         long n = ov_read(&decoder, reinterpret_cast<char*>(p + filled), kBlockBytes - filled, &section);
         if (n > 0) {
             filled += int(n);
+            rewound = false;
         } else if (n < 0) {
             log->Add("ov_read error: %ld\n", n);
             return -1;
         } else {
-            if (!loop) break;
+            // A stream that gives nothing from its start would loop forever.
+            if (!loop || rewound) break;
+            rewound = true;
             int result = ov_raw_seek(&decoder, 0);
             if (result != 0) {
                 log->Add("ov_raw_seek error %d\n", result);

@@ -59,6 +59,7 @@ enum : int {
     kMissing,    // streamed from a file that does not exist
     kWav,        // a WAV image, for comparison
     kMonoOgg,    // compressed: the same audio as kLoaded
+    kThreeOgg,   // compressed: three channels
 };
 
 vlpack::GameDescription OggGame()
@@ -75,7 +76,7 @@ vlpack::GameDescription OggGame()
                    OggSound("snd_three", "three.ogg", 103, 3),    OggSound("snd_truncated", "truncated.ogg", 103, 4),
                    OggSound("snd_damaged", "damaged.ogg", 103, 5), OggSound("snd_damaged_ogg", "damaged2.ogg", 102, 5),
                    OggSound("snd_missing", "missing.ogg", 100, 0), OggSound("snd_wav", "a.wav", 101, 6),
-                   OggSound("snd_mono_ogg", "mono2.ogg", 102, 0)};
+                   OggSound("snd_mono_ogg", "mono2.ogg", 102, 0),   OggSound("snd_three_ogg", "three2.ogg", 102, 3)};
     game.sounds[kWav].type = ".wav";
     return game;
 }
@@ -225,6 +226,20 @@ TEST_F(OggSounds, ACompressedSoundPlaysThroughItsChannelAndEndsWithIt)
     ASSERT_GE(damaged, 400001);
     ASSERT_TRUE(harness.RunFramesUntil([&] { return !Playing(damaged); }));
     EXPECT_NE(console.text.find("ov_open_callbacks error "), std::string::npos) << console.text;
+}
+
+TEST_F(OggSounds, AThreeChannelStreamFillsItsBlocksWithWholeFramesAndLoops)
+{
+    Start();
+    // 16384 bytes hold no whole number of three-channel frames: the last 4
+    // bytes of each block stay empty and the stream goes on from where it was.
+    int32_t voice = Play(kThreeOgg, 1);
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
+    EXPECT_EQ(SourceValue(voice, AL_BUFFERS_QUEUED), 2);
+    RunFor(0.6); // past the quarter second's end: looped
+    EXPECT_TRUE(Playing(voice));
+    Do("audio_stop_sound", {double(voice)});
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return !Playing(voice); }));
 }
 
 TEST_F(OggSounds, ALoopingStreamKeepsPlayingPastItsEndUntilStopped)
