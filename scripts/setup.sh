@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  libsdl2-dev libgl-dev libgl1-mesa-dri xvfb xauth xdotool
+  libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri xvfb xauth xdotool
   zlib1g-dev libpng-dev libjpeg-dev libgif-dev libfreetype-dev libpcre3-dev
   libjson-c-dev libzip-dev libogg-dev libvorbisidec-dev libvorbis-dev libcurl4-openssl-dev
   libutf8proc-dev libopenal-dev fonts-dejavu-core

@@ -1,9 +1,10 @@
 #pragma once
-// The debug overlay's timing data: the step and the frame open and close
-// named, coloured timing bars; the frame's end closes them and measures the
-// frame rate and "fps_real"; clicks turn the overlay's switches. Drawing the
-// bars, the frame rate and the panel, and reading the mouse for the clicks,
-// belong to the graphics layer's end of frame.
+// The debug overlay: the step and the frame open and close named, coloured
+// timing bars; the frame's end (called by the graphics layer's end of frame)
+// closes them, measures the frame rate and "fps_real", reads the mouse for the
+// overlay's clicks and draws over the window what the switches show: the bars
+// with the frame rate and the panel with its switches. Text is drawn with the
+// built-in debug font.
 // Main thread only.
 #include <cstdint>
 
@@ -51,8 +52,31 @@ void DebugOverlay_BeginFrame();
 void DebugOverlay_BeginTiming(uint32_t colour, const char* label);
 // Closes the innermost open bar; nothing when none is open.
 void DebugOverlay_EndTiming();
-// Closes the frame: the innermost open bar, the displayed rate, "fps_real" and the frame counter.
+// Closes the frame: the innermost open bar, the displayed rate, "fps_real" and
+// the frame counter; then the mouse's click and, when a device exists, the
+// drawing of what the switches show.
 void DebugOverlay_EndFrame();
+
+// Drawing in window pixels, between Overlay_BeginWindowDraw and
+// Overlay_EndWindowDraw (Graphics_ViewUpdate.h). Colours are device colours
+// 0xAARRGGBB.
+// A filled rectangle (depth 0.5).
+void DebugOverlay_DrawRect(float x, float y, float width, float height, uint32_t colour);
+// The first length bytes of text at (x, y) in the debug font, scaled, one quad
+// per character at depth 0.7; a tab moves to the next multiple of 64 pixels.
+// Returns the width drawn.
+float DebugOverlay_Text(float x, float y, float xscale, float yscale, uint32_t colour, const char* text, int length);
+float DebugOverlay_TextWidth(const char* text, int length);
+// Formatted text (at most 2,048 characters).
+void DebugOverlay_Print(float x, float y, uint32_t colour, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// The text four times in the outline colour at (x +- 1, y +- 1), then in the
+// colour at (x, y); returns the width + 2.
+float DebugOverlay_Printf(float x, float y, uint32_t outline, uint32_t colour, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+// The text at x = (width + 1 - text width) / 2.
+void DebugOverlay_PrintCentred(float y, float width, uint32_t colour, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 // The overlay's answer to a click (a release of mouse button 1) at (x, y), with
 // the width and height the game window was asked to have: the panel's "CLOSE",
 // the switch menu's two switches, or the next click of the sequences that open

@@ -6,8 +6,6 @@
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/Run_Score.h"
 
-void Platform_DrawSplash(int) {}
-
 
 void Physics_InstallAssertHook() {}
 void Particle_Init() {}

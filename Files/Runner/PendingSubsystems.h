@@ -10,10 +10,6 @@
 
 class CInstance;
 
-// Graphics device layer.
-// Draws the splash picture (step >= 0) or frees it (-1).
-void Platform_DrawSplash(int step);
-
 // Physics, particles.
 void Physics_InstallAssertHook();
 void Particle_Init();

@@ -359,11 +359,6 @@ void Run_Start()
                         g_Options.profileDumpInterval);
 }
 
-bool Platform_HasSplash()
-{
-    return (g_GameHeader.infoFlags & 0x10000) != 0 || HostFS_FileExists(Platform_GetProgramDirectory() + "splash.png");
-}
-
 void ShowSplash()
 {
     if (g_Options.headless || !Platform_HasSplash())

@@ -38,8 +38,15 @@ void Platform_ExpandAtFileNames(const std::string& folder);
 // names no folder.
 std::string Runner_ProgramFolder(const std::string& exePath);
 bool Platform_MoveAtFile(const std::string& folder, const std::string& name);
+// The start-up splash: shown when the game header's flags have bit 0x10000
+// (the built-in picture) or "splash.png" lies beside the game; five frames of
+// it, the last four each held half a second; nothing in headless runs.
+std::string Platform_SplashPath();
 bool Platform_HasSplash();
 void ShowSplash();
+// Draws the splash picture (step >= 0; from step 1 on it then waits 500 ms) or
+// frees it (-1).
+void Platform_DrawSplash(int step);
 
 // The arguments of the next pass of the relaunch loop (a game change sets them).
 extern bool g_RelaunchSwitch;

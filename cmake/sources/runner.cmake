@@ -7,6 +7,7 @@ vl_add_subsystem(foundation
   Files/Runner/GameFile.cpp
   Files/Runner/PendingSubsystems.cpp
   Files/Runner/Runner.cpp
+  Files/Runner/Runner_Splash.cpp
   Files/Runner/RunnerHooks.cpp
   Files/Runner/RunnerWindow.cpp
 )
