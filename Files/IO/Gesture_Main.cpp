@@ -96,10 +96,11 @@ void AddToMap(int32_t map, const char* key, double value)
     DsMap_AddRealLocked(map, key, value);
 }
 
+// The event's map goes with it, unless the game already destroyed it.
 void DestroyEvent(GestureEvent& event)
 {
     DsMutexGuard lock;
-    if (event.map >= 0)
+    if (event.map >= 0 && DsMap_Get(event.map) != nullptr)
         DsMap_Destroy(event.map);
     event.map = -1;
 }
