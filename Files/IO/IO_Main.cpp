@@ -121,6 +121,16 @@ struct StartState {
     StartState() { ResetState(); }
 } g_startState;
 
+// A live pointer record taking a point (its last word cleared) and its touching state.
+void SetLivePointer(int index, int x, int y, bool touching)
+{
+    PointerRecord& pointer = g_LivePointers[index];
+    pointer.x = x;
+    pointer.y = y;
+    pointer.extra[1] = {};
+    pointer.state = touching ? static_cast<int32_t>(0x80000003u) : 0;
+}
+
 void TerminateText(uint16_t* text)
 {
     text[g_textLength < kTextUnits ? g_textLength : kTextUnits - 1] = {};
@@ -520,12 +530,8 @@ void IO_OnMouseDown(int button, int x, int y)
     if (!g_pending.mouseDown[button - 1])
         g_pending.mousePressed[button - 1] = 1;
     g_pending.mouseDown[button - 1] = 1;
-    if (button == 1) {
-        g_LivePointers[0].x = x;
-        g_LivePointers[0].y = y;
-        g_LivePointers[0].extra[1] = {};
-        g_LivePointers[0].state = static_cast<int32_t>(0x80000003u);
-    }
+    if (button == 1)
+        SetLivePointer(0, x, y, true);
 }
 
 void IO_OnMouseUp(int button, int x, int y)
@@ -536,12 +542,8 @@ void IO_OnMouseUp(int button, int x, int y)
     g_pending.mouseDown[button - 1] = {};
     g_pending.mousePressed[button - 1] = {};
     g_pending.mouseReleased[button - 1] = 1;
-    if (button == 1) {
-        g_LivePointers[0].x = x;
-        g_LivePointers[0].y = y;
-        g_LivePointers[0].extra[1] = {};
-        g_LivePointers[0].state = 0;
-    }
+    if (button == 1)
+        SetLivePointer(0, x, y, false);
 }
 
 void IO_OnMouseMove(int x, int y)
@@ -560,10 +562,7 @@ void IO_OnTouchDown(int device, int x, int y)
     touch.down = 1;
     touch.x = x;
     touch.y = y;
-    g_LivePointers[device].x = x;
-    g_LivePointers[device].y = y;
-    g_LivePointers[device].extra[1] = {};
-    g_LivePointers[device].state = static_cast<int32_t>(0x80000003u);
+    SetLivePointer(device, x, y, true);
 }
 
 void IO_OnTouchUp(int device, int x, int y)
@@ -575,10 +574,7 @@ void IO_OnTouchUp(int device, int x, int y)
     touch.released = 1;
     touch.x = x;
     touch.y = y;
-    g_LivePointers[device].x = x;
-    g_LivePointers[device].y = y;
-    g_LivePointers[device].extra[1] = {};
-    g_LivePointers[device].state = 0;
+    SetLivePointer(device, x, y, false);
 }
 
 void IO_OnTouchMove(int device, int x, int y)

@@ -14,6 +14,7 @@
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Window/HostWindow.h"
+#include "input/InputRoom.h"
 #include "motion/MotionTestSupport.h"
 #include "support/BuiltinCall.h"
 #include "support/BuiltinHarness.h"
@@ -186,17 +187,8 @@ protected:
     {
         game.header.majorVersion = 2;
         game.options.flags = mode.OptionFlags(game.options.flags);
-        g_MainWindow.clientWidth = 640;
-        g_MainWindow.clientHeight = 480;
-        ASSERT_TRUE(harness.Load(game)) << harness.Error();
+        ASSERT_TRUE(InputRoom_Load(harness, game)) << harness.Error();
         ASSERT_TRUE(g_GameHeader.newFormat);
-        g_InstanceServices.spriteFacts = [](int32_t sprite, SpriteFacts* facts) {
-            if (sprite != 1)
-                return false;
-            facts->width = facts->height = 16;
-            facts->frames = 1;
-            return true;
-        };
         IO_Init();
         harness.Start();
         harness.recordIds = false;
