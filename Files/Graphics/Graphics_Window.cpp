@@ -37,6 +37,7 @@ WindowIntake DefaultIntakeTable()
     intake.charTyped = [](uint32_t) {};
     intake.mouseDown = [](int, int, int) {};
     intake.mouseUp = [](int, int, int) {};
+    intake.touchDown = intake.touchUp = intake.touchMove = [](int, int, int) {};
     intake.wheel = [](bool) {};
     intake.mouseMove = [](int x, int y) {
         g_defaultIntake.x[0] = x;
@@ -209,6 +210,9 @@ void GR_Window_SetIntake(const WindowIntake& intake)
     if (!g_intake.mouseUp) g_intake.mouseUp = defaults.mouseUp;
     if (!g_intake.wheel) g_intake.wheel = defaults.wheel;
     if (!g_intake.mouseMove) g_intake.mouseMove = defaults.mouseMove;
+    if (!g_intake.touchDown) g_intake.touchDown = defaults.touchDown;
+    if (!g_intake.touchUp) g_intake.touchUp = defaults.touchUp;
+    if (!g_intake.touchMove) g_intake.touchMove = defaults.touchMove;
     if (!g_intake.windowMouse) g_intake.windowMouse = defaults.windowMouse;
     if (!g_intake.clear) g_intake.clear = defaults.clear;
     if (!g_intake.pauseRequested) g_intake.pauseRequested = defaults.pauseRequested;
@@ -378,6 +382,15 @@ void GR_Window_HandleEvent(const Host::Event& event)
     case Host::EventKind::MouseWheel:
         if (event.y != 0)
             g_intake.wheel(event.y > 0);
+        break;
+    case Host::EventKind::TouchDown:
+        g_intake.touchDown(event.touch, event.x, event.y);
+        break;
+    case Host::EventKind::TouchUp:
+        g_intake.touchUp(event.touch, event.x, event.y);
+        break;
+    case Host::EventKind::TouchMove:
+        g_intake.touchMove(event.touch, event.x, event.y);
         break;
     case Host::EventKind::Quit:
         break;

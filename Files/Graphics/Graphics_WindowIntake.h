@@ -19,6 +19,11 @@ struct WindowIntake {
     void (*wheel)(bool up) = nullptr;
     // Device 0's client mouse position.
     void (*mouseMove)(int x, int y) = nullptr;
+    // A touch screen's fingers after the first (the first one is the mouse):
+    // devices 1-9 going down, up and moving, at client points.
+    void (*touchDown)(int device, int x, int y) = nullptr;
+    void (*touchUp)(int device, int x, int y) = nullptr;
+    void (*touchMove)(int device, int x, int y) = nullptr;
     // The window mouse position of a device 0..9.
     void (*windowMouse)(int device, int* x, int* y) = nullptr;
     // All keyboard and mouse state cleared (the program gained or lost the focus).

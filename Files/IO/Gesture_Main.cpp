@@ -25,9 +25,8 @@ namespace {
 constexpr int kTouchDevices = 10;
 constexpr float kPi = 3.1415927410125732f;
 
-// The step's clock reading and the screen's dots per inch.
+// The screen's dots per inch, read once per step.
 struct StepFacts {
-    int64_t now = 0;
     float dpiX = 96, dpiY = 96;
 } g_step;
 
@@ -96,10 +95,11 @@ void AddToMap(int32_t map, const char* key, double value)
     DsMap_AddRealLocked(map, key, value);
 }
 
+// The event's map goes with it, unless the game already destroyed it.
 void DestroyEvent(GestureEvent& event)
 {
     DsMutexGuard lock;
-    if (event.map >= 0)
+    if (event.map >= 0 && DsMap_Get(event.map) != nullptr)
         DsMap_Destroy(event.map);
     event.map = -1;
 }
@@ -110,14 +110,12 @@ void Gesture_CollectTargets(int kind, float rawX, float rawY, std::vector<int32_
 {
     if (!keep)
         list.clear();
-    int roomX = static_cast<int>(rawX), roomY = static_cast<int>(rawY);
-    if (g_WindowMapping.hasRoom)
-        GR_Window_PointToRoom(static_cast<int>(rawX), static_cast<int>(rawY), &roomX, &roomY);
+    const Converted room = Gesture_ConvertPoint(rawX, rawY, -1);
     struct Search {
         float x, y;
         std::vector<int32_t>* list;
         bool keep;
-    } search{static_cast<float>(roomX), static_cast<float>(roomY), &list, keep};
+    } search{static_cast<float>(room.roomX), static_cast<float>(room.roomY), &list, keep};
     Event_ForEachListedInstance(
         ev_gesture, kind, Event_AdvanceDispatchSerial(),
         [](CInstance* instance, void* data) {
@@ -185,14 +183,14 @@ public:
     bool UsesTouch(int32_t) const override { return false; }
     int TouchCount() const override { return 1; }
 
-    virtual void UpdatePosition(int64_t now)
+    // While the finger is held: the previous point takes the current one, the
+    // current one the device's position, and the step's movement is their difference.
+    void UpdatePosition()
     {
         if (Held(finger)) {
             previous = current;
             current = RawPosition(finger);
             move = {current.x - previous.x, current.y - previous.y};
-            if (now > lastTime)
-                speed = Gesture_InchDistance(move.x, move.y) / (static_cast<float>(now - lastTime) / 1000000.0f);
         }
         if (view == -1)
             view = ViewAt(static_cast<float>(current.x), static_cast<float>(current.y));
@@ -228,7 +226,6 @@ public:
     int view = -1;
     Point current, previous, start;
     Point move;
-    float speed = 0;
 
 protected:
     bool MovedTooFarOrTooLong(int64_t now) const
@@ -244,12 +241,11 @@ public:
 
     void Update(int64_t now) override
     {
-        UpdatePosition(now);
+        UpdatePosition();
         if (state == 0) {
-            Gesture_CollectTargets(GESTURE_DRAG_START, static_cast<float>(start.x), static_cast<float>(start.y), targets,
-                                   false);
-            for (int k : {GESTURE_DRAGGING, GESTURE_DRAG_END, GESTURE_FLICK})
-                Gesture_CollectTargets(k, static_cast<float>(start.x), static_cast<float>(start.y), targets, true);
+            for (int k : {GESTURE_DRAG_START, GESTURE_DRAGGING, GESTURE_DRAG_END, GESTURE_FLICK})
+                Gesture_CollectTargets(k, static_cast<float>(start.x), static_cast<float>(start.y), targets,
+                                       k != GESTURE_DRAG_START);
             QueueEvent(GESTURE_DRAG_START, MakeEventMap(start, start));
             state = 1;
             return;
@@ -265,7 +261,6 @@ public:
             const double seconds = static_cast<double>(now - lastTime) / 1000000.0;
             releaseSpeed = Gesture_InchDistance(static_cast<int>(move.x / seconds), static_cast<int>(move.y / seconds));
         }
-        speed = releaseSpeed;
         const bool flick = releaseSpeed > g_GestureSettings.flickSpeed;
         const int32_t endMap = MakeEventMap(current, previous);
         AddToMap(endMap, "isflick", flick ? 1 : 0);
@@ -323,7 +318,7 @@ public:
 
     void Update(int64_t now) override
     {
-        UpdatePosition(now);
+        UpdatePosition();
         if (Held(finger)) {
             if (!MovedTooFarOrTooLong(now))
                 return;
@@ -341,7 +336,7 @@ public:
 
 void CGestureTap::Update(int64_t now)
 {
-    UpdatePosition(now);
+    UpdatePosition();
     const GestureSettings& s = g_GestureSettings;
     if (!s.tapCount) {
         if (now - startTime <= s.doubleTapTime) {
@@ -401,7 +396,7 @@ public:
 
     void Update(int64_t now) override
     {
-        UpdatePosition(now);
+        UpdatePosition();
         if (Held(finger)) {
             if (!MovedTooFarOrTooLong(now))
                 return;
@@ -484,9 +479,23 @@ protected:
         moved = Moved(pair.track1) || Moved(pair.track2);
         return pair.Live();
     }
+    // The start: the centre of the latest points (the pinch's midpoint or the
+    // rotation's pivot, reported throughout), the instances under it that have
+    // any of the events (each once) and the view under it.
+    void Begin(std::initializer_list<int> eventKinds)
+    {
+        centreX = (sample1.rawX + sample2.rawX) / 2.0f;
+        centreY = (sample1.rawY + sample2.rawY) / 2.0f;
+        bool keep = false;
+        for (int eventKind : eventKinds) {
+            Gesture_CollectTargets(eventKind, centreX, centreY, targets, keep);
+            keep = true;
+        }
+        view = ViewAt(centreX, centreY);
+    }
     // The keys common to pinch and rotate events; the centre point's keys follow under the given names.
-    int32_t MakePairMap(const char* const centreKeys[6], float centreX, float centreY, const char* key1, double value1,
-                        const char* key2, double value2) const
+    int32_t MakePairMap(const char* const centreKeys[6], const char* key1, double value1, const char* key2,
+                        double value2) const
     {
         const Converted p1 = Gesture_ConvertPoint(static_cast<float>(sample1.rawX), static_cast<float>(sample1.rawY), view);
         const Converted p2 = Gesture_ConvertPoint(static_cast<float>(sample2.rawX), static_cast<float>(sample2.rawY), view);
@@ -518,6 +527,7 @@ protected:
 
     TouchSample sample1, sample2;
     int32_t device1 = 0, device2 = 0;
+    float centreX = 0, centreY = 0;
     bool moved = false; // a touch's latest sample differs in position from the one before
 
 private:
@@ -543,13 +553,8 @@ public:
     {
         const bool live = Read();
         if (state == 0) {
-            midX = (sample1.rawX + sample2.rawX) / 2.0f;
-            midY = (sample1.rawY + sample2.rawY) / 2.0f;
-            Gesture_CollectTargets(GESTURE_PINCH_IN, midX, midY, targets, false);
-            for (int k : {GESTURE_PINCH_OUT, GESTURE_PINCH_START, GESTURE_PINCH_END})
-                Gesture_CollectTargets(k, midX, midY, targets, true);
+            Begin({GESTURE_PINCH_IN, GESTURE_PINCH_OUT, GESTURE_PINCH_START, GESTURE_PINCH_END});
             startDistance = lastDistance = InchDistanceBetween(sample1, sample2);
-            view = ViewAt(midX, midY);
             QueueEvent(GESTURE_PINCH_START, Map(1, 1));
             state = 1;
             return;
@@ -577,9 +582,8 @@ public:
 private:
     int32_t Map(double relative, double absolute) const
     {
-        return MakePairMap(kMidpointKeys, midX, midY, "relativescale", relative, "absolutescale", absolute);
+        return MakePairMap(kMidpointKeys, "relativescale", relative, "absolutescale", absolute);
     }
-    float midX = 0, midY = 0; // the midpoint at the start, reported throughout
     float startDistance = 0, lastDistance = 0;
     float absoluteScale = 1;
 };
@@ -592,13 +596,8 @@ public:
     {
         const bool live = Read();
         if (state == 0) {
-            pivotX = (sample1.rawX + sample2.rawX) / 2.0f;
-            pivotY = (sample1.rawY + sample2.rawY) / 2.0f;
-            Gesture_CollectTargets(GESTURE_ROTATING, pivotX, pivotY, targets, false);
-            for (int k : {GESTURE_ROTATE_START, GESTURE_ROTATE_END})
-                Gesture_CollectTargets(k, pivotX, pivotY, targets, true);
+            Begin({GESTURE_ROTATING, GESTURE_ROTATE_START, GESTURE_ROTATE_END});
             PairAngle(sample1, sample2, &lastAngle);
-            view = ViewAt(pivotX, pivotY);
             QueueEvent(GESTURE_ROTATE_START, Map(0, 0));
             state = 1;
             return;
@@ -621,9 +620,8 @@ private:
     static double Degrees(float radians) { return radians * 180.0f / kPi; }
     int32_t Map(double relative, double absolute) const
     {
-        return MakePairMap(kPivotKeys, pivotX, pivotY, "relativeangle", relative, "absoluteangle", absolute);
+        return MakePairMap(kPivotKeys, "relativeangle", relative, "absoluteangle", absolute);
     }
-    float pivotX = 0, pivotY = 0;
     float lastAngle = 0, accumulated = 0;
 };
 
@@ -898,7 +896,6 @@ const TouchSample* TouchTrack_Previous(const TouchTrack* track, const TouchSampl
 void Gesture_Step()
 {
     const int64_t now = static_cast<int64_t>(Timing_GetMicroseconds());
-    g_step.now = now;
     g_step.dpiX = Platform_GetDpiX();
     g_step.dpiY = Platform_GetDpiY();
     DeleteEvents();

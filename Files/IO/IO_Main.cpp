@@ -76,6 +76,14 @@ struct PendingInput {
     bool firstStep = true;
 };
 
+// A touch screen's further fingers, as mouse devices 1-9 holding the left
+// button (the first finger is the mouse itself, device 0).
+struct PendingTouch {
+    uint8_t down = 0, pressed = 0, released = 0;
+    int32_t x = 0, y = 0;
+};
+PendingTouch g_pendingTouches[kDevices];
+
 InputState g_state;
 PendingInput g_pending;
 int32_t g_textLength = 0; // units of typed text; one counter serves both copies
@@ -102,6 +110,8 @@ void ResetState()
     g_state = InputState();
     g_pending = PendingInput();
     g_pending.firstStep = true;
+    for (PendingTouch& touch : g_pendingTouches)
+        touch = PendingTouch();
     g_textLength = 0;
     for (int i = 0; i < kKeys; ++i)
         g_state.keyMap[i] = i;
@@ -110,6 +120,16 @@ void ResetState()
 struct StartState {
     StartState() { ResetState(); }
 } g_startState;
+
+// A live pointer record taking a point (its last word cleared) and its touching state.
+void SetLivePointer(int index, int x, int y, bool touching)
+{
+    PointerRecord& pointer = g_LivePointers[index];
+    pointer.x = x;
+    pointer.y = y;
+    pointer.extra[1] = {};
+    pointer.state = touching ? static_cast<int32_t>(0x80000003u) : 0;
+}
 
 void TerminateText(uint16_t* text)
 {
@@ -181,6 +201,19 @@ void IO_TakeSnapshot()
     for (int b = 0; b < kButtons; ++b) {
         g_state.mousePressed[b] |= g_pending.mousePressed[b];
         g_state.mouseReleased[b] |= g_pending.mouseReleased[b];
+    }
+
+    for (int device = 1; device < kDevices; ++device) {
+        PendingTouch& touch = g_pendingTouches[device];
+        if (touch.pressed)
+            g_state.mouseLastButton[device] = 1;
+        g_state.mouseButton[device] = touch.down ? 1 : 0;
+        g_state.mouseDown[Slot(1, device)] = touch.down;
+        g_state.mousePressed[Slot(1, device)] |= touch.pressed;
+        g_state.mouseReleased[Slot(1, device)] |= touch.released;
+        g_state.rawMouseX[device] = touch.x;
+        g_state.rawMouseY[device] = touch.y;
+        touch.pressed = touch.released = 0;
     }
 
     std::memset(g_pending.keyPressed, 0, kKeys);
@@ -497,12 +530,8 @@ void IO_OnMouseDown(int button, int x, int y)
     if (!g_pending.mouseDown[button - 1])
         g_pending.mousePressed[button - 1] = 1;
     g_pending.mouseDown[button - 1] = 1;
-    if (button == 1) {
-        g_LivePointers[0].x = x;
-        g_LivePointers[0].y = y;
-        g_LivePointers[0].extra[1] = {};
-        g_LivePointers[0].state = static_cast<int32_t>(0x80000003u);
-    }
+    if (button == 1)
+        SetLivePointer(0, x, y, true);
 }
 
 void IO_OnMouseUp(int button, int x, int y)
@@ -513,18 +542,47 @@ void IO_OnMouseUp(int button, int x, int y)
     g_pending.mouseDown[button - 1] = {};
     g_pending.mousePressed[button - 1] = {};
     g_pending.mouseReleased[button - 1] = 1;
-    if (button == 1) {
-        g_LivePointers[0].x = x;
-        g_LivePointers[0].y = y;
-        g_LivePointers[0].extra[1] = {};
-        g_LivePointers[0].state = 0;
-    }
+    if (button == 1)
+        SetLivePointer(0, x, y, false);
 }
 
 void IO_OnMouseMove(int x, int y)
 {
     g_pending.x = x;
     g_pending.y = y;
+}
+
+void IO_OnTouchDown(int device, int x, int y)
+{
+    if (device < 1 || device >= kDevices)
+        return;
+    PendingTouch& touch = g_pendingTouches[device];
+    if (!touch.down)
+        touch.pressed = 1;
+    touch.down = 1;
+    touch.x = x;
+    touch.y = y;
+    SetLivePointer(device, x, y, true);
+}
+
+void IO_OnTouchUp(int device, int x, int y)
+{
+    if (device < 1 || device >= kDevices)
+        return;
+    PendingTouch& touch = g_pendingTouches[device];
+    touch.down = touch.pressed = 0;
+    touch.released = 1;
+    touch.x = x;
+    touch.y = y;
+    SetLivePointer(device, x, y, false);
+}
+
+void IO_OnTouchMove(int device, int x, int y)
+{
+    if (device < 1 || device >= kDevices)
+        return;
+    g_pendingTouches[device].x = g_LivePointers[device].x = x;
+    g_pendingTouches[device].y = g_LivePointers[device].y = y;
 }
 
 void IO_OnWheelUp() { g_pending.wheelUp = 1; }
@@ -541,6 +599,9 @@ void IO_InstallWindowIntake()
     intake.mouseUp = IO_OnMouseUp;
     intake.wheel = [](bool up) { up ? IO_OnWheelUp() : IO_OnWheelDown(); };
     intake.mouseMove = IO_OnMouseMove;
+    intake.touchDown = IO_OnTouchDown;
+    intake.touchUp = IO_OnTouchUp;
+    intake.touchMove = IO_OnTouchMove;
     intake.windowMouse = [](int device, int* x, int* y) {
         *x = device == 0 ? g_state.mouseX : Mouse_GetRawX(device);
         *y = device == 0 ? g_state.mouseY : Mouse_GetRawY(device);

@@ -10,7 +10,8 @@
 // buttons while the left button holds them) and their saved state.
 //
 // Key codes are Windows virtual-key numbers 0-255 after the key map; mouse
-// buttons 1 left, 2 right, 3 middle; mouse devices 0-9 (only device 0 is fed).
+// buttons 1 left, 2 right, 3 middle; mouse devices 0-9 (device 0 is the mouse,
+// 1-9 a touch screen's further fingers).
 // Outside those ranges getters answer 0 or false and setters do nothing.
 // Main thread only.
 #include <cstdint>
@@ -36,6 +37,12 @@ void IO_OnChar(uint16_t unit);
 void IO_OnMouseDown(int button, int x, int y);
 void IO_OnMouseUp(int button, int x, int y);
 void IO_OnMouseMove(int x, int y);
+// A touch screen's fingers after the first (which the window reports as the
+// mouse) are mouse devices 1-9 holding the left button, at client points; they
+// also write live pointer records 1-9. Other devices are ignored.
+void IO_OnTouchDown(int device, int x, int y);
+void IO_OnTouchUp(int device, int x, int y);
+void IO_OnTouchMove(int device, int x, int y);
 void IO_OnWheelUp();
 void IO_OnWheelDown();
 // Installs the intake above as the main window's.

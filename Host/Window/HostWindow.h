@@ -31,6 +31,10 @@ enum class EventKind : uint8_t {
     FocusGained,
     FocusLost,
     Resized,
+    // A touch screen's fingers after the first, which SDL makes the mouse.
+    TouchDown,
+    TouchUp,
+    TouchMove,
 };
 
 struct Event {
@@ -38,6 +42,7 @@ struct Event {
     int32_t key = 0;        // virtual-key code (Windows numbering) for key events
     int32_t x = 0, y = 0;   // mouse position, wheel delta (y) or new size (x = width, y = height)
     int32_t button = 0;     // mouse button 1 left, 2 right, 3 middle
+    int32_t touch = 0;      // touch events: the finger's mouse device, 1-9 (x, y: its client point)
     bool repeat = false;    // KeyDown: the key was already down (auto-repeat)
     bool extended = false;  // key events: the right-hand Alt or Control
     char text[32] = {};     // UTF-8 text of TextInput

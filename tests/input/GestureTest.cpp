@@ -14,12 +14,15 @@
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Window/HostWindow.h"
+#include "input/InputRoom.h"
 #include "motion/MotionTestSupport.h"
+#include "support/BuiltinCall.h"
 #include "support/BuiltinHarness.h"
 #include "support/FakeClock.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -123,6 +126,29 @@ TEST(GestureBuiltins, SettersThenGettersInTheirOrderAndTimesInSeconds)
     g_GestureSettings = saved;
 }
 
+TEST(GestureBuiltins, OnlyNewFormatGamesHaveThemAtTheEndOfTheInteractionGroup)
+{
+    const bool savedFormat = g_GameHeader.newFormat;
+    for (bool newFormat : {false, true}) {
+        SCOPED_TRACE(newFormat);
+        g_GameHeader.newFormat = newFormat;
+        BuiltinHarness h({InitInteractionFunctions});
+        const std::vector<std::string> names = h.Names();
+        const auto at = [&](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+        const long count = static_cast<long>(names.size());
+        EXPECT_EQ(at("joystick_exists") < count, !newFormat);
+        if (newFormat) {
+            EXPECT_EQ(at("F_GPIO_Set_Function"), count - 23);
+            EXPECT_EQ(at("gesture_drag_time"), count - 22);
+            EXPECT_EQ(names.back(), "gesture_get_tap_count");
+        } else {
+            EXPECT_EQ(at("gesture_drag_time"), count);
+            EXPECT_EQ(names.back(), "F_GPIO_Set_Function");
+        }
+    }
+    g_GameHeader.newFormat = savedFormat;
+}
+
 // --- The recognisers on a room ---------------------------------------------------------------
 
 const char* const kKindNames[13] = {"tap", "double_tap", "drag_start", "dragging", "drag_end", "flick",
@@ -132,14 +158,8 @@ const char* const kKindNames[13] = {"tap", "double_tap", "drag_start", "dragging
 // A number of the running event's map, or NaN.
 double EventValue(const char* key)
 {
-    CDS_Map* map = DsMap_Get(g_BuiltinGlobals.eventData);
-    if (!map)
-        return NAN;
-    RValue k;
-    RValue_CreateString(&k, key);
-    DsMapPair* pair = map->Find(&k);
-    RValue_Free(&k);
-    return pair ? RValue_ToReal(&pair->value) : NAN;
+    const RValue value = Builtin_MapValue(g_BuiltinGlobals.eventData, key);
+    return RValue_Kind(&value) == KIND_NUMBER ? value.val : NAN;
 }
 
 class GestureRoomTest : public ::testing::Test {
@@ -167,17 +187,8 @@ protected:
     {
         game.header.majorVersion = 2;
         game.options.flags = mode.OptionFlags(game.options.flags);
-        g_MainWindow.clientWidth = 640;
-        g_MainWindow.clientHeight = 480;
-        ASSERT_TRUE(harness.Load(game)) << harness.Error();
+        ASSERT_TRUE(InputRoom_Load(harness, game)) << harness.Error();
         ASSERT_TRUE(g_GameHeader.newFormat);
-        g_InstanceServices.spriteFacts = [](int32_t sprite, SpriteFacts* facts) {
-            if (sprite != 1)
-                return false;
-            facts->width = facts->height = 16;
-            facts->frames = 1;
-            return true;
-        };
         IO_Init();
         harness.Start();
         harness.recordIds = false;
@@ -196,6 +207,11 @@ protected:
                                entry += " " + std::to_string(static_cast<int>(EventValue("tapcount")));
                            if (subtype % 64 == 4)
                                entry += " " + std::to_string(static_cast<int>(EventValue("isflick")));
+                           const int kind = subtype % 64;
+                           if (kind >= 6 && kind <= 9)
+                               values.push_back({EventValue("relativescale"), EventValue("absolutescale")});
+                           if (kind >= 10)
+                               values.push_back({EventValue("relativeangle"), EventValue("absoluteangle")});
                            if (name != "obj_all")
                                entry = name + ":" + std::to_string(self->id) + " " + entry;
                            received.push_back(entry);
@@ -239,6 +255,8 @@ protected:
     GestureSettings saved;
     float dpi = 96;
     std::vector<std::string> received;
+    // The (relative, absolute) values of the pinch and rotate events received.
+    std::vector<std::pair<double, double>> values;
 };
 
 using Steps = std::vector<std::string>;
@@ -293,6 +311,18 @@ TEST_F(GestureRoomTest, TheRecognisersFollowTheirThresholds)
           {"down" + at(x, y), 40000, {}},
           {"up", kFrame, {"global double_tap"}},
           {"", 200000, {}}}},
+        {"a second press held past the drag time becomes a drag", true,
+         {{"down" + at(x, y), kFrame, {}},
+          {"up", kFrame, {"global tap 1"}},
+          {"down" + at(x, y), 40000, {}},
+          {"", 170000, {"global drag_start"}},
+          {"up", kFrame, {"global drag_end 0"}}}},
+        {"without tap counting a held double tap is a tap and a drag", false,
+         {{"down" + at(x, y), kFrame, {}},
+          {"up", kFrame, {}},
+          {"down" + at(x, y), 40000, {}},
+          {"", 170000, {"global tap 1", "global drag_start"}},
+          {"up", kFrame, {"global drag_end 0"}}}},
         {"holding still past the drag time drags without dragging events", true,
          {{"down" + at(x, y), kFrame, {}},
           {"", 100000, {}},
@@ -420,6 +450,90 @@ TEST_F(GestureRoomTest, DestroyedInItsOwnEventAndCreatedDuringThePassGetNothingM
     EXPECT_NE(next[1].find("obj_late"), std::string::npos);
     EXPECT_NE(next[1].find(" tap 1"), std::string::npos);
     EXPECT_NE(next[2].find("global tap 1"), std::string::npos);
+}
+
+TEST_F(GestureRoomTest, ASecondTouchMovingTowardsAStillOneIsAPinch)
+{
+    vlpack::GameDescription game;
+    game.objects = {Recorder("obj_all", {70, 71, 72, 73, 74, 75, 76})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001)})};
+    Load(game);
+    const int y = 200;
+    Press(200, y);
+    IO_OnTouchDown(1, 400, y);
+    EXPECT_EQ(Frame(), Steps{});
+    IO_OnTouchMove(1, 400 - Px(0.15), y); // beyond the pinch distance, straight towards the first touch
+    EXPECT_EQ(Frame(), Steps{});
+    IO_OnTouchMove(1, 400 - Px(0.3), y);
+    EXPECT_EQ(Frame(), Steps{"global pinch_start"});
+    IO_OnTouchMove(1, 400 - Px(0.6), y);
+    EXPECT_EQ(Frame(), Steps{"global pinch_in"});
+    IO_OnTouchMove(1, 400 - Px(0.2), y);
+    EXPECT_EQ(Frame(), Steps{"global pinch_out"});
+    EXPECT_EQ(Frame(), Steps{}); // nothing moved
+    IO_OnTouchUp(1, 400 - Px(0.2), y);
+    EXPECT_EQ(Frame(), Steps{"global pinch_end"});
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0], std::make_pair(1.0, 1.0));
+    const double start = 200 - Px(0.3), in = 200 - Px(0.6), out = 200 - Px(0.2);
+    EXPECT_NEAR(values[1].first, in / start, 1e-3);
+    EXPECT_NEAR(values[1].second, in / start, 1e-3);
+    EXPECT_NEAR(values[2].first, out / in, 1e-3);
+    EXPECT_NEAR(values[2].second, out / start, 1e-3);
+    EXPECT_EQ(values[3], std::make_pair(1.0, 1.0));
+    Release(200, y);
+    Frame();
+    Frame();
+    EXPECT_EQ(Gesture_TrackCount(), 0);
+}
+
+TEST_F(GestureRoomTest, ASecondTouchCirclingAStillOneIsARotation)
+{
+    vlpack::GameDescription game;
+    game.objects = {Recorder("obj_all", {70, 71, 72, 73, 74, 75, 76})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001)})};
+    Load(game);
+    const int cx = 300, cy = 300;
+    const double radius = 2.0 * dpi, step = 3.0 * M_PI / 180.0;
+    auto orbit = [&](int k, int* x, int* y) {
+        *x = cx + static_cast<int>(std::lround(radius * std::cos(k * step)));
+        *y = cy + static_cast<int>(std::lround(radius * std::sin(k * step)));
+    };
+    Press(cx, cy);
+    int x, y;
+    orbit(0, &x, &y);
+    IO_OnTouchDown(1, x, y);
+    Frame();
+    // Turning 3 degrees a step: a rotation starts once more than 5 degrees
+    // lie within the last 0.16 s; it then reports every step's turn.
+    Steps all;
+    for (int k = 1; k <= 16; ++k) {
+        orbit(k, &x, &y);
+        IO_OnTouchMove(1, x, y);
+        for (const std::string& e : Frame())
+            all.push_back(e);
+    }
+    IO_OnTouchUp(1, x, y);
+    for (const std::string& e : Frame())
+        all.push_back(e);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all.front(), "global rotate_start");
+    EXPECT_EQ(all.back(), "global rotate_end");
+    EXPECT_EQ(std::count(all.begin(), all.end(), "global rotating"), static_cast<long>(all.size() - 2));
+    // The rotation starts after about 0.16 s of history and is no pinch.
+    EXPECT_GE(all.size() - 2, 4u);
+    EXPECT_LE(all.size() - 2, 8u);
+    EXPECT_EQ(values.front(), std::make_pair(0.0, 0.0));
+    double sum = 0;
+    for (size_t i = 1; i + 1 < values.size(); ++i) {
+        EXPECT_NEAR(std::fabs(values[i].first), 3.0, 0.5) << i;
+        sum += values[i].first;
+        EXPECT_NEAR(values[i].second, sum, 1e-3) << i;
+    }
+    EXPECT_EQ(values.back().first, 0.0);
+    EXPECT_NEAR(values.back().second, sum, 1e-3);
+    Release(cx, cy);
+    Frame();
 }
 
 TEST_F(GestureRoomTest, AHiddenWindowOrAnOldFormatGameGetsNoGestures)

@@ -6,6 +6,7 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Host/Window/HostWindow.h"
+#include "input/InputRoom.h"
 #include "motion/MotionTestSupport.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
@@ -38,18 +39,7 @@ protected:
     void Load(vlpack::GameDescription game)
     {
         game.options.flags = mode.OptionFlags(game.options.flags);
-        // Window pixels are room pixels: a 640 x 480 window over rooms of that size (the default).
-        g_MainWindow.clientWidth = 640;
-        g_MainWindow.clientHeight = 480;
-        ASSERT_TRUE(harness.Load(game)) << harness.Error();
-        // Sprite 1 of the test sprites stands in for the container's sprite table.
-        g_InstanceServices.spriteFacts = [](int32_t sprite, SpriteFacts* facts) {
-            if (sprite != 1)
-                return false;
-            facts->width = facts->height = 16;
-            facts->frames = 1;
-            return true;
-        };
+        ASSERT_TRUE(InputRoom_Load(harness, game)) << harness.Error();
         IO_Init();
         harness.Start();
         harness.recordIds = false;

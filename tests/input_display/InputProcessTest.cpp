@@ -41,13 +41,16 @@ size_t WaitForLineAfter(ChildProcess& child, const std::string& line, size_t fro
     return std::string::npos;
 }
 
-// The input fixture game run from the executable (a copy may sit beside its
-// own "options.ini"), ready and with its window focused and the mouse in it.
+// A fixture game run from the executable (a copy may sit beside its own
+// "options.ini"), ready and with its window focused and the mouse in it: by
+// default the input fixture, whose first answer is "key 65 0".
 struct InputFixture {
-    explicit InputFixture(const std::string& executable)
+    explicit InputFixture(const std::string& executable, const std::string& fixture = "input",
+                          std::string title = "Velmora Input Fixture", std::string firstAnswer = "key 65 0")
         : child(executable, {executable}, "",
                 // The desktop stack's own leaks at exit are not the engine's (see RunnerProcessTest).
-                {"VELMORA_FIXTURE=input", std::string("LSAN_OPTIONS=") + Lsan() + ":detect_leaks=0"})
+                {"VELMORA_FIXTURE=" + fixture, std::string("LSAN_OPTIONS=") + Lsan() + ":detect_leaks=0"}),
+          title(std::move(title)), firstAnswer(std::move(firstAnswer))
     {
     }
     static std::string Lsan()
@@ -60,8 +63,8 @@ struct InputFixture {
     {
         if (!child.WaitForOutput("ready", 30))
             return false;
-        seen = WaitForLineAfter(child, "key 65 0", 0, 10);
-        ProcessResult found = Xdotool({"search", "--sync", "--name", "Velmora Input Fixture"});
+        seen = WaitForLineAfter(child, firstAnswer, 0, 10);
+        ProcessResult found = Xdotool({"search", "--sync", "--name", title});
         if (seen == std::string::npos || found.exitCode != 0)
             return false;
         window = Trim(found.output.substr(0, found.output.find('\n')));
@@ -92,6 +95,7 @@ struct InputFixture {
         EXPECT_EQ(result.exitCode, 0) << child.Output();
     }
     ChildProcess child;
+    std::string title, firstAnswer;
     size_t seen = std::string::npos;
     std::string window;
 };
@@ -133,6 +137,27 @@ TEST(InputProcess, AVirtualButtonOfTheOptionsFileTurnsAClickIntoItsKey)
     InputFixture game(exe.string());
     ASSERT_TRUE(game.Ready()) << game.child.Output();
     game.Run({{{"mousedown", "1"}, "key 65 1"}, {{"mouseup", "1"}, "key 65 0"}});
+    game.Close();
+}
+
+// A new-format game: the mouse is touch 0, so a press and release is a tap and
+// a press, moves and release is a drag (its fixture sets a drag time of 2 s).
+TEST(InputProcess, MouseDragsAndClicksFromTheDisplayBecomeGestureEvents)
+{
+    if (DisplayMissing())
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    ASSERT_EQ(access(kXdotool, X_OK), 0) << "xdotool is missing (scripts/setup.sh installs it)";
+    InputFixture game(TestPaths::FixtureRunnerExecutable(), "gestures", "Velmora Gesture Fixture", "held 0");
+    ASSERT_TRUE(game.Ready()) << game.child.Output();
+    EXPECT_NE(game.child.Output().find("drag time 2.0"), std::string::npos) << game.child.Output();
+    game.Run({
+        {{"mousedown", "1"}, "held 1"},
+        {{"mouseup", "1"}, "gesture tap 1"},
+        {{"mousedown", "1"}, "held 1"},
+        {{"mousemove", "--window", game.window, "80", "20"}, "gesture drag_start"},
+        {{"mousemove", "--window", game.window, "90", "30"}, "gesture dragging"},
+        {{"mouseup", "1"}, "gesture drag_end 0"},
+    });
     game.Close();
 }
 

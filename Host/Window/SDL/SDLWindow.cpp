@@ -87,6 +87,55 @@ int32_t MouseButtonFromSDL(uint8_t button)
     }
 }
 
+// Gives a touch screen's fingers their mouse devices. SDL turns the finger that
+// goes down while no other is down into the mouse (until it goes up), so that
+// one is left to the mouse events; the others take the lowest free device of
+// 1-9, and fingers beyond those are ignored.
+class FingerDevices {
+public:
+    // The device of a finger event (0 when the event is the mouse's or has none).
+    int32_t Device(const SDL_TouchFingerEvent& finger)
+    {
+        if (finger.touchId == SDL_MOUSE_TOUCHID)
+            return 0; // a touch SDL made from the mouse
+        const bool up = finger.type == SDL_FINGERUP;
+        if (m_mouse.Is(finger)) {
+            if (up)
+                m_mouse = {};
+            return 0;
+        }
+        for (int32_t device = 1; device < kDevices; ++device)
+            if (m_fingers[device].Is(finger)) {
+                if (up)
+                    m_fingers[device] = {};
+                return device;
+            }
+        if (finger.type != SDL_FINGERDOWN)
+            return 0;
+        if (!m_mouse.used && SDL_GetHintBoolean(SDL_HINT_TOUCH_MOUSE_EVENTS, SDL_TRUE)) {
+            m_mouse = {true, finger.touchId, finger.fingerId};
+            return 0;
+        }
+        for (int32_t device = 1; device < kDevices; ++device)
+            if (!m_fingers[device].used) {
+                m_fingers[device] = {true, finger.touchId, finger.fingerId};
+                return device;
+            }
+        return 0;
+    }
+
+private:
+    static constexpr int32_t kDevices = 10;
+    struct Finger {
+        bool used = false;
+        SDL_TouchID touchId = 0;
+        SDL_FingerID fingerId = 0;
+        bool Is(const SDL_TouchFingerEvent& f) const { return used && touchId == f.touchId && fingerId == f.fingerId; }
+    };
+    Finger m_mouse;
+    Finger m_fingers[kDevices];
+};
+
 class SDLWindow final : public IWindowBackend {
 public:
     bool Init() override
@@ -182,6 +231,22 @@ public:
                 event->y = e.button.y;
                 event->button = MouseButtonFromSDL(e.button.button);
                 return true;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                const int32_t device = m_fingers.Device(e.tfinger);
+                if (device == 0 || !m_window)
+                    break;
+                int width = 0, height = 0;
+                SDL_GetWindowSize(m_window, &width, &height);
+                event->kind = e.type == SDL_FINGERDOWN ? EventKind::TouchDown
+                              : e.type == SDL_FINGERUP ? EventKind::TouchUp
+                                                       : EventKind::TouchMove;
+                event->touch = device;
+                event->x = static_cast<int32_t>(e.tfinger.x * static_cast<float>(width));
+                event->y = static_cast<int32_t>(e.tfinger.y * static_cast<float>(height));
+                return true;
+            }
             case SDL_MOUSEWHEEL:
                 event->kind = EventKind::MouseWheel;
                 event->y = e.wheel.y;
@@ -409,6 +474,7 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_active = false;
+    FingerDevices m_fingers;
 };
 } // namespace
 
