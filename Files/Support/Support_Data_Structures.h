@@ -237,7 +237,7 @@ private:
     // The index, one block: the node of each slot, its hash, and a tag byte
     // (0 for an empty slot, else 0x80 | the hash's top 7 bits), so that a
     // probe reads tags until one matches. Linear probing from hash AND
-    // m_indexMask; the capacity is a power of two, at least twice the count.
+    // m_indexMask; the capacity is a power of two, at least 4/3 of the count.
     // Nodes of one hash lie along the probe in insertion order, so the first
     // equal key found is the earliest in bucket order.
     Node** m_index = nullptr;

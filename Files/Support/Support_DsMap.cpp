@@ -188,7 +188,7 @@ void CDS_Map::IndexGrow()
     m_indexMask = size - 1;
     if (oldNodes) {
         uint32_t start = 0;
-        while (oldTags[start]) // the index is at most half full
+        while (oldTags[start]) // the index is at most three quarters full
             ++start;
         for (uint32_t k = 1; k <= oldSize; ++k) {
             const uint32_t i = (start + k) & (oldSize - 1);
@@ -201,7 +201,8 @@ void CDS_Map::IndexGrow()
 
 void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
 {
-    if (!m_index || static_cast<uint32_t>(m_count + 1) * 2 > m_indexMask + 1)
+    // At most three quarters full: a probe reads a tag byte a slot, so its longer runs stay cheap.
+    if (!m_index || (static_cast<uint64_t>(m_count) + 1) * 4 > (static_cast<uint64_t>(m_indexMask) + 1) * 3)
         IndexGrow();
     auto* node = static_cast<Node*>(MemoryManager::Alloc(sizeof(Node), kSource, __LINE__, false));
     node->hash = hash;
