@@ -241,6 +241,25 @@ constinit thread_local ThreadCache t_cache{{{nullptr, 0, 2 * kBatch[0]},
                                            false,
                                            false};
 
+// Batches that thread caches gave back whole, kept as the chains they were
+// (linked through their first word, the last link null), so that a refill
+// takes a batch without reading its elements: a refill that walks a pool's
+// free list waits on one cache miss after another. Elements on a chain count
+// as free in the pool statistics. Under the lock.
+constexpr int kStoredChains = 32;
+
+struct Chain {
+    void* head;
+    int32_t count;
+};
+
+struct ChainStore {
+    Chain chains[kStoredChains];
+    int32_t chainCount;
+    int32_t elements;
+};
+ChainStore g_chains[kClassCount];
+
 // The class of an element on one of this thread's recent pages; -1 otherwise.
 [[gnu::always_inline]] inline int RecentClassOf(uintptr_t a)
 {
@@ -364,7 +383,8 @@ struct CacheFlusher {
 };
 thread_local CacheFlusher t_flusher;
 
-// Refills a class of this thread's cache from its pool and takes one element.
+// Refills a class of this thread's cache, with a stored chain when there is
+// one, else from its pool, and takes one element.
 [[gnu::noinline]] void* TakeSlow(int cls, bool clear)
 {
     ThreadCache& thread = t_cache;
@@ -376,25 +396,39 @@ thread_local CacheFlusher t_flusher;
     LockGuard guard;
     if (!g_poolsInitialised)
         InitialisePools();
-    return WithPool(cls, [&](auto& pool) {
-        if (thread.closed)
-            return pool.Alloc(clear);
-        // A pool adds a page only when its free list is empty, as without caches.
-        const int32_t free = pool.FreeCount();
-        const int32_t take = free > 0 && free < kBatch[cls] ? free : kBatch[cls];
-        for (int32_t i = 0; i < take; ++i) {
-            void* e = pool.Alloc(false);
-            *static_cast<void**>(e) = cache.head;
-            cache.head = e;
+    ChainStore& store = g_chains[cls];
+    if (!thread.closed && store.chainCount > 0) {
+        const Chain chain = store.chains[--store.chainCount];
+        store.elements -= chain.count;
+        cache.head = chain.head;
+        cache.count = chain.count;
+    } else {
+        void* e = WithPool(cls, [&](auto& pool) -> void* {
+            if (thread.closed)
+                return pool.Alloc(false);
+            // A pool adds a page only when its free list is empty, as without caches.
+            const int32_t free = pool.FreeCount();
+            const int32_t take = free > 0 && free < kBatch[cls] ? free : kBatch[cls];
+            for (int32_t i = 0; i < take; ++i) {
+                void* element = pool.Alloc(false);
+                *static_cast<void**>(element) = cache.head;
+                cache.head = element;
+            }
+            cache.count += take;
+            return nullptr;
+        });
+        if (e != nullptr) {
+            if (clear)
+                std::memset(e, 0, kClassSize[cls]);
+            return e;
         }
-        cache.count += take;
-        void* e = cache.head;
-        cache.head = *static_cast<void**>(e);
-        --cache.count;
-        if (clear)
-            std::memset(e, 0, kClassSize[cls]);
-        return e;
-    });
+    }
+    void* e = cache.head;
+    cache.head = *static_cast<void**>(e);
+    --cache.count;
+    if (clear)
+        std::memset(e, 0, kClassSize[cls]);
+    return e;
 }
 
 // An element of a class from this thread's cache, refilled when empty: the
@@ -412,12 +446,28 @@ thread_local CacheFlusher t_flusher;
     return e;
 }
 
-// A class holds more than its limit: a batch goes back to the pool, or all
-// of it once the thread is ending.
+// A class holds more than its limit: a batch goes back, as a stored chain
+// while the store has room, else to the pool; all of it once the thread is
+// ending.
 [[gnu::noinline]] void GiveBackBatch(int cls)
 {
     LockGuard guard;
-    GiveBack(cls, t_cache.closed ? t_cache.cls[cls].count : kBatch[cls]);
+    ClassCache& cache = t_cache.cls[cls];
+    ChainStore& store = g_chains[cls];
+    if (t_cache.closed || store.chainCount == kStoredChains) {
+        GiveBack(cls, t_cache.closed ? cache.count : kBatch[cls]);
+        return;
+    }
+    // The newest elements, just freed and likely still cached, form the chain.
+    void* head = cache.head;
+    void* last = head;
+    for (int32_t i = 1; i < kBatch[cls]; ++i)
+        last = *static_cast<void**>(last);
+    cache.head = *static_cast<void**>(last);
+    *static_cast<void**>(last) = nullptr;
+    cache.count -= kBatch[cls];
+    store.chains[store.chainCount++] = {head, kBatch[cls]};
+    store.elements += kBatch[cls];
 }
 
 // Puts a freed element of a class into this thread's cache; a full cache
@@ -642,8 +692,9 @@ bool GetPoolInfo(size_t requestSize, PoolInfo* info)
     // The calling thread's cached elements go back first, so its counts are
     // exact; elements other threads hold in their caches count as in use.
     GiveBack(cls, t_cache.cls[cls].count);
-    WithPool(cls, [info](const auto& pool) {
-        *info = {pool.GetElementSize(), pool.PageCount(), pool.InUseCount(), pool.FreeCount()};
+    const int32_t chained = g_chains[cls].elements;
+    WithPool(cls, [info, chained](const auto& pool) {
+        *info = {pool.GetElementSize(), pool.PageCount(), pool.InUseCount() - chained, pool.FreeCount() + chained};
     });
     return true;
 #endif

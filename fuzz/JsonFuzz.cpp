@@ -11,6 +11,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_DsSecure.h"
+#include "Files/Function/Function_File.h"
 #include "FuzzBuiltinCalls.h"
 
 using namespace fuzzcall;

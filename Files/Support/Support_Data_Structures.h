@@ -165,9 +165,9 @@ struct DsMapPair {
 // buckets (256 by default) that never rehash: iteration (writing, copying,
 // find first/next/previous/last, clearing) runs over buckets 0 to mask and,
 // within a bucket, in insertion order. A growing index over the same nodes
-// (open addressing by hash, each slot holding a node's hash beside it) keeps
-// lookups short however many pairs a map holds: a probe reads a node only
-// when its hash matches.
+// (open addressing by hash with a tag byte per slot) keeps lookups short
+// however many pairs a map holds: a probe reads a node only when its tag
+// matches.
 class CDS_Map {
 public:
     CDS_Map() : CDS_Map(256) {}
@@ -218,11 +218,6 @@ private:
         uint32_t hash;
         DsMapPair pair;
     };
-    // An index slot: null node when empty.
-    struct Slot {
-        uint32_t hash;
-        Node* node;
-    };
     struct Bucket {
         Node* first;
         Node* last;
@@ -231,7 +226,7 @@ private:
     // Appends a node holding copies of key and value (no comparison).
     void Append(const RValue* key, const RValue* value, uint32_t hash);
     void Unlink(Node* node);
-    void IndexInsert(Node* node);
+    void IndexInsert(uint32_t hash, Node* node);
     void IndexRemove(const Node* node);
     void IndexGrow();
     void FreeNodes(bool followMarks);
@@ -239,10 +234,15 @@ private:
     Bucket* m_buckets = nullptr;
     int32_t m_mask = 0;
     int32_t m_count = 0;
-    // Linear probing from hash AND m_indexMask; the capacity is a power of two,
-    // at least twice the count. Nodes of one hash lie along the probe in
-    // insertion order, so the first equal key found is the earliest in bucket order.
-    Slot* m_index = nullptr;
+    // The index, one block: the node of each slot, its hash, and a tag byte
+    // (0 for an empty slot, else 0x80 | the hash's top 7 bits), so that a
+    // probe reads tags until one matches. Linear probing from hash AND
+    // m_indexMask; the capacity is a power of two, at least 4/3 of the count.
+    // Nodes of one hash lie along the probe in insertion order, so the first
+    // equal key found is the earliest in bucket order.
+    Node** m_index = nullptr;
+    uint32_t* m_indexHashes = nullptr;
+    uint8_t* m_indexTags = nullptr;
     uint32_t m_indexMask = 0;
 };
 

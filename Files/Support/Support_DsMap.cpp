@@ -13,6 +13,15 @@ const char kSource[] = "Files/Support/Support_DsMap.cpp";
 
 inline uint32_t HashDouble(double d) { return CRC32_Step8(0xFFFFFFFFu, &d); }
 
+// The byte length of a holder's text. The holder's length is the text's
+// length cut to 32 bits, so it is exact when the text ends there; a text of
+// 2 GiB or more is measured.
+inline size_t TextLength(const RefString* s)
+{
+    const int32_t n = s->length;
+    return n >= 0 && s->text[n] == 0 ? static_cast<size_t>(n) : std::strlen(s->text);
+}
+
 // RValue_Compare(a, b, DsPrecision) == 0, with the two common kinds of keys
 // (plain numbers, texts) tested in place.
 bool SameKey(const RValue* a, const RValue* b)
@@ -20,18 +29,30 @@ bool SameKey(const RValue* a, const RValue* b)
     if (a->kind == KIND_NUMBER && b->kind == KIND_NUMBER)
         return DsPrecision >= std::fabs(a->val - b->val);
     if (a->kind == KIND_STRING && b->kind == KIND_STRING && a->pRefString && b->pRefString && a->pRefString->text &&
-        b->pRefString->text)
-        return a->pRefString == b->pRefString || std::strcmp(a->pRefString->text, b->pRefString->text) == 0;
+        b->pRefString->text) {
+        if (a->pRefString == b->pRefString)
+            return true;
+        // Equal texts have equal holder lengths.
+        if (a->pRefString->length != b->pRefString->length)
+            return false;
+        const size_t n = TextLength(a->pRefString);
+        return n == TextLength(b->pRefString) && std::memcmp(a->pRefString->text, b->pRefString->text, n) == 0;
+    }
     return RValue_Compare(a, b, DsPrecision) == 0;
 }
-// The key's hash; numbers are hashed inline.
-inline uint32_t HashKey(const RValue* key)
+// The tag byte of an occupied index slot.
+inline uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >> 25)); }
+
+// The hash of keys other than plain numbers.
+[[gnu::noinline]] uint32_t HashOtherKey(const RValue* key)
 {
     switch (RValue_Kind(key)) {
     case KIND_NUMBER:
         return HashDouble(key->val);
     case KIND_STRING:
-        return CRC32_String(key->pRefString ? key->pRefString->text : nullptr);
+        if (!key->pRefString || !key->pRefString->text)
+            return CRC32_String(nullptr);
+        return CRC32_Data(key->pRefString->text, TextLength(key->pRefString));
     case KIND_ARRAY:
     case KIND_PTR:
     case KIND_VEC3:
@@ -48,6 +69,12 @@ inline uint32_t HashKey(const RValue* key)
         return HashDouble(RValue_ToReal(&copy));
     }
     }
+}
+
+// The key's hash; plain numbers are hashed inline.
+[[gnu::always_inline]] inline uint32_t HashKey(const RValue* key)
+{
+    return key->kind == KIND_NUMBER ? HashDouble(key->val) : HashOtherKey(key);
 }
 } // namespace
 
@@ -72,21 +99,26 @@ CDS_Map::~CDS_Map()
     MemoryManager::Free(m_index);
 }
 
-CDS_Map::Node* CDS_Map::FindNode(const RValue* key, uint32_t hash) const
+[[gnu::always_inline]] inline CDS_Map::Node* CDS_Map::FindNode(const RValue* key, uint32_t hash) const
 {
-    const Slot* index = m_index;
+    Node* const* nodes = m_index;
+    const uint8_t* tags = m_indexTags;
     const uint32_t mask = m_indexMask;
-    if (!index)
+    if (!nodes)
         return nullptr;
+    const uint8_t tag = TagOf(hash);
     if (key->kind == KIND_NUMBER) {
         // The common number key, compared in place against number keys.
         const double number = key->val;
         const double precision = DsPrecision;
         for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
-            Node* node = index[i].node;
-            if (!node)
-                return nullptr;
-            if (index[i].hash != hash)
+            if (tags[i] != tag) {
+                if (tags[i] == 0)
+                    return nullptr;
+                continue;
+            }
+            Node* node = nodes[i];
+            if (node->hash != hash)
                 continue;
             const RValue& stored = node->pair.key;
             if (stored.kind == KIND_NUMBER ? precision >= std::fabs(stored.val - number)
@@ -95,54 +127,82 @@ CDS_Map::Node* CDS_Map::FindNode(const RValue* key, uint32_t hash) const
         }
     }
     for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
-        Node* node = index[i].node;
-        if (!node)
-            return nullptr;
-        if (index[i].hash == hash && SameKey(&node->pair.key, key))
+        if (tags[i] != tag) {
+            if (tags[i] == 0)
+                return nullptr;
+            continue;
+        }
+        Node* node = nodes[i];
+        if (node->hash == hash && SameKey(&node->pair.key, key))
             return node;
     }
 }
 
-void CDS_Map::IndexInsert(Node* node)
+void CDS_Map::IndexInsert(uint32_t hash, Node* node)
 {
-    uint32_t i = node->hash & m_indexMask;
-    while (m_index[i].node)
+    uint32_t i = hash & m_indexMask;
+    while (m_indexTags[i])
         i = (i + 1) & m_indexMask;
-    m_index[i] = {node->hash, node};
+    m_index[i] = node;
+    m_indexHashes[i] = hash;
+    m_indexTags[i] = TagOf(hash);
 }
 
 void CDS_Map::IndexRemove(const Node* node)
 {
-    uint32_t hole = node->hash & m_indexMask;
-    while (m_index[hole].node != node)
-        hole = (hole + 1) & m_indexMask;
+    const uint32_t mask = m_indexMask;
+    uint32_t hole = node->hash & mask;
+    while (m_indexTags[hole] == 0 || m_index[hole] != node)
+        hole = (hole + 1) & mask;
     // Backward shift: every later slot of the run whose home lies at or before
     // the hole moves into it, which keeps each hash's slots in their order.
-    for (uint32_t i = (hole + 1) & m_indexMask; m_index[i].node; i = (i + 1) & m_indexMask) {
-        const uint32_t home = m_index[i].hash & m_indexMask;
-        if (((i - home) & m_indexMask) >= ((i - hole) & m_indexMask)) {
+    for (uint32_t i = (hole + 1) & mask; m_indexTags[i]; i = (i + 1) & mask) {
+        const uint32_t home = m_indexHashes[i] & mask;
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
             m_index[hole] = m_index[i];
+            m_indexHashes[hole] = m_indexHashes[i];
+            m_indexTags[hole] = m_indexTags[i];
             hole = i;
         }
     }
-    m_index[hole] = {0, nullptr};
+    m_indexTags[hole] = 0;
 }
 
 void CDS_Map::IndexGrow()
 {
-    // Twice the size, every node entered again in bucket order (insertion order within a bucket).
-    const uint32_t size = m_index ? (m_indexMask + 1) * 2 : 16;
-    MemoryManager::Free(m_index);
-    m_index = static_cast<Slot*>(MemoryManager::Alloc(sizeof(Slot) * size, kSource, __LINE__, true));
+    // Twice the size, the slots entered again from the old index (no node is
+    // read). The walk starts after an empty slot, so a run of slots that
+    // wraps past the end is entered in its order, and the slots of one hash
+    // stay in insertion order.
+    Node** oldNodes = m_index;
+    const uint32_t* oldHashes = m_indexHashes;
+    const uint8_t* oldTags = m_indexTags;
+    const uint32_t oldSize = oldNodes ? m_indexMask + 1 : 0;
+    const uint32_t size = oldNodes ? oldSize * 2 : 16;
+    auto* block = static_cast<unsigned char*>(MemoryManager::Alloc(
+        (sizeof(Node*) + sizeof(uint32_t) + sizeof(uint8_t)) * size, kSource, __LINE__, false));
+    m_index = reinterpret_cast<Node**>(block);
+    m_indexHashes = reinterpret_cast<uint32_t*>(block + sizeof(Node*) * size);
+    m_indexTags = block + (sizeof(Node*) + sizeof(uint32_t)) * size;
+    std::memset(m_indexTags, 0, size);
     m_indexMask = size - 1;
-    for (int32_t b = 0; b <= m_mask; ++b)
-        for (Node* n = m_buckets[b].first; n; n = n->next)
-            IndexInsert(n);
+    if (oldNodes) {
+        uint32_t start = 0;
+        while (oldTags[start]) // the index is at most three quarters full
+            ++start;
+        for (uint32_t k = 1; k <= oldSize; ++k) {
+            const uint32_t i = (start + k) & (oldSize - 1);
+            if (oldTags[i])
+                IndexInsert(oldHashes[i], oldNodes[i]);
+        }
+        MemoryManager::Free(oldNodes);
+    }
 }
 
 void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
 {
-    if (!m_index || static_cast<uint32_t>(m_count + 1) * 2 > m_indexMask + 1)
+    // At most three quarters full: a probe reads a tag byte a slot, so its longer runs stay cheap.
+    if (!m_index || (static_cast<uint64_t>(m_count) + 1) * 4 > (static_cast<uint64_t>(m_indexMask) + 1) * 3)
         IndexGrow();
     auto* node = static_cast<Node*>(MemoryManager::Alloc(sizeof(Node), kSource, __LINE__, false));
     node->hash = hash;
@@ -156,7 +216,7 @@ void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
     else
         bucket.first = node;
     bucket.last = node;
-    IndexInsert(node);
+    IndexInsert(hash, node);
     ++m_count;
 }
 
@@ -301,7 +361,7 @@ void CDS_Map::FreeNodes(bool followMarks)
         }
     }
     if (m_index)
-        std::memset(m_index, 0, sizeof(Slot) * (m_indexMask + 1));
+        std::memset(m_indexTags, 0, m_indexMask + 1);
     m_count = 0;
 }
 

@@ -573,6 +573,8 @@ bool CDS_Map::ReadText(const char* text, bool)
     std::swap(m_mask, read.m_mask);
     std::swap(m_count, read.m_count);
     std::swap(m_index, read.m_index);
+    std::swap(m_indexHashes, read.m_indexHashes);
+    std::swap(m_indexTags, read.m_indexTags);
     std::swap(m_indexMask, read.m_indexMask);
     return true;
 }

@@ -427,6 +427,38 @@ TEST(MemoryManager, ThreadCachesGoBackToThePoolsWhenTheirThreadsEnd)
     EXPECT_EQ(after.inUse + after.freeCount, before.inUse + before.freeCount + (after.pages - before.pages) * 8191);
 }
 
+// Thousands of frees give whole batches back (kept as chains for later
+// refills); the statistics count them as free, and allocating the same number
+// again takes no new page.
+TEST(MemoryManager, BatchesGivenBackWholeKeepTheStatisticsExact)
+{
+    if (!kPools)
+        GTEST_SKIP() << "pools are off in this build";
+    MemoryManager::PoolInfo before{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(48, &before));
+    std::vector<unsigned char*> blocks(5000);
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            blocks[i] = static_cast<unsigned char*>(Alloc(48));
+            std::memset(blocks[i], static_cast<int>(i), 48);
+        }
+        MemoryManager::PoolInfo held{};
+        ASSERT_TRUE(MemoryManager::GetPoolInfo(48, &held));
+        EXPECT_EQ(held.inUse, before.inUse + 5000) << round;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            ASSERT_EQ(blocks[i][47], static_cast<unsigned char>(i)) << round;
+            MemoryManager::Free(blocks[i]);
+        }
+        MemoryManager::PoolInfo after{};
+        ASSERT_TRUE(MemoryManager::GetPoolInfo(48, &after));
+        EXPECT_EQ(after.inUse, before.inUse) << round;
+        // A page of the 64-byte class holds 8191; nothing is lost or counted twice.
+        EXPECT_EQ(after.inUse + after.freeCount, after.pages * 8191) << round;
+        if (round > 0)
+            EXPECT_EQ(after.pages, held.pages) << round;
+    }
+}
+
 // Frees its blocks when its thread ends, after the thread's cache has gone back.
 struct FreedAtThreadEnd {
     void* blocks[100] = {};
