@@ -1,7 +1,11 @@
 // Decoding and uploading a 2048 x 2048 texture page (the PNG image of a TXTR
 // page) against libpng's own decode of the same file in the same run. Needs a
-// display (run under xvfb-run). Compare DecodeAndUploadPage with
-// LibpngDecode: the goal is at most 1.2 times the bare decode.
+// display (run under xvfb-run). Compare DecodeAndUploadPage (made at once,
+// with the full mip chain) and DecodeAndUploadPageOneLevel (made on first
+// use with the page record's level count of 1) with LibpngDecode: the goal is
+// at most 1.2 times the bare decode. On a loaded machine run with
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true and
+// compare the medians.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +20,7 @@
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/TexturesM.h"
+#include "Host/Graphics/HostGraphicsDevice.h"
 #include "Host/Window/HostWindow.h"
 
 namespace {
@@ -115,5 +120,28 @@ void DecodeAndUploadPage(benchmark::State& state)
     Report(state);
 }
 BENCHMARK(DecodeAndUploadPage)->Unit(benchmark::kMillisecond);
+
+// The same page made on demand with one level: the record keeps the file and
+// its size, and the first use decodes and uploads it.
+void DecodeAndUploadPageOneLevel(benchmark::State& state)
+{
+    if (!Device()) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    const std::vector<uint8_t>& file = PagePNG();
+    GR_Texture_SetCreateOnDemand(true);
+    for (auto _ : state) {
+        int id = GR_Texture_CreateFromPage(file.data(), file.size(), 0, false);
+        NativeTexture* native = GR_Texture_GetNative(id);
+        GR_NativeTexture_Ensure(native);
+        if (!native || !native->texture || native->texture->GetLevelCount() != 1)
+            state.SkipWithError("texture creation failed");
+        GR_Texture_Free(id);
+    }
+    GR_Texture_SetCreateOnDemand(false);
+    Report(state);
+}
+BENCHMARK(DecodeAndUploadPageOneLevel)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Files/Graphics/Graphics_PNG.h"
 
 #include <csetjmp>
+#include <cstring>
 #include <png.h>
 
 #include "Files/Base/Console.h"
@@ -172,6 +173,38 @@ int ReduceFactor(bool reduce)
     return scale > 1 ? scale : 1;
 }
 
+// Halving of an even-sized image (the common case of power-of-two textures
+// and their mip levels): output pixel (j, i) is the per-channel
+// (a + b + c + d) >> 2 of source pixels (2j, 2i), (2j + 1, 2i), (2j, 2i + 1)
+// and (2j + 1, 2i + 1), the same result as the general loop below. Each
+// output pixel is summed from two 64-bit loads with the channels spread over
+// 16-bit lanes, so no per-channel loop or fixed-point step remains. dst may
+// be src: each output pixel lies at or before the bytes it reads, and they
+// are read first.
+void HalveExact(int dw, int dh, uint8_t* dst, const uint8_t* src)
+{
+    constexpr uint64_t Lanes = 0x00FF00FF00FF00FFull;
+    const size_t srcStride = size_t(dw) * 8;
+    for (int i = 0; i < dh; ++i) {
+        const uint8_t* r0 = src + size_t(i) * 2 * srcStride;
+        const uint8_t* r1 = r0 + srcStride;
+        uint8_t* out = dst + size_t(i) * size_t(dw) * 4;
+        for (int j = 0; j < dw; ++j) {
+            uint64_t top, bottom;
+            std::memcpy(&top, r0 + size_t(j) * 8, 8);
+            std::memcpy(&bottom, r1 + size_t(j) * 8, 8);
+            // Channels 0 and 2 (even bytes) and 1 and 3 (odd bytes) of both
+            // pixels of both rows, each sum at most 4 x 255 in its lane.
+            uint64_t even = (top & Lanes) + (bottom & Lanes);
+            uint64_t odd = ((top >> 8) & Lanes) + ((bottom >> 8) & Lanes);
+            even += even >> 32;
+            odd += odd >> 32;
+            const uint32_t pixel = uint32_t((even >> 2) & 0x00FF00FFu) | uint32_t(((odd >> 2) & 0x00FF00FFu) << 8);
+            std::memcpy(out + size_t(j) * 4, &pixel, 4);
+        }
+    }
+}
+
 } // namespace
 
 uint8_t* Image_DecodePNG(const uint8_t* data, size_t size, int* width, int* height, bool reduce)
@@ -235,6 +268,10 @@ void Image_HalveBox(int dw, int dh, uint8_t* dst, int sw, int sh, const uint8_t*
 {
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
         return;
+    if (sw == 2 * dw && sh == 2 * dh) {
+        HalveExact(dw, dh, dst, src);
+        return;
+    }
     uint32_t sx = uint32_t((int64_t(sw) << 16) / dw);
     uint32_t sy = uint32_t((int64_t(sh) << 16) / dh);
     size_t srcStride = size_t(sw) * 4;

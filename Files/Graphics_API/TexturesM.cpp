@@ -270,6 +270,36 @@ bool FillFromPixels(NativeTexture* t, const uint8_t* pixels)
     return ok;
 }
 
+// Fills mip levels 1 and up of a lockable 32-bit texture whose level 0 is
+// filled: each level is the box-filtered half of the one above, written
+// straight from one locked level into the next, so no pixels are copied
+// besides the halving itself.
+bool FillMipLevelsInTexture(NativeTexture* t)
+{
+    Host::GraphicsTexture* texture = t->texture;
+    const uint32_t levels = texture->GetLevelCount();
+    bool ok = true;
+    for (uint32_t level = 1; level < levels && ok; ++level) {
+        SurfaceDesc above, below;
+        LockedRect source, target;
+        ok = !Failed(texture->GetLevelDesc(level - 1, &above)) && !Failed(texture->GetLevelDesc(level, &below)) &&
+             !Failed(texture->LockRect(level - 1, &source, nullptr, LOCK_READONLY));
+        if (!ok)
+            break;
+        ok = !Failed(texture->LockRect(level, &target, nullptr, 0));
+        if (ok) {
+            // Halving needs packed rows, which 32-bit levels have.
+            ok = size_t(source.Pitch) == size_t(above.Width) * 4 && size_t(target.Pitch) == size_t(below.Width) * 4;
+            if (ok)
+                Image_HalveBox(int(below.Width), int(below.Height), static_cast<uint8_t*>(target.pBits), int(above.Width),
+                               int(above.Height), static_cast<const uint8_t*>(source.pBits));
+            texture->UnlockRect(level);
+        }
+        texture->UnlockRect(level - 1);
+    }
+    return ok;
+}
+
 // A PNG at its own size goes straight into the locked level of a managed
 // texture, without a second copy of its pixels; the mip levels (levels: 0 the
 // full chain) are made from it. False (no texture) when it cannot be read.
@@ -288,18 +318,7 @@ bool DecodePNGIntoTexture(NativeTexture* t, const uint8_t* data, size_t size, in
         ok = Image_DecodePNGInto(data, size, static_cast<uint8_t*>(locked.pBits), size_t(locked.Pitch), width, height);
         t->texture->UnlockRect(0);
     }
-    if (ok && t->texture->GetLevelCount() > 1) {
-        // The first halving reads the texture's own level 0 into a block of a quarter its size.
-        const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
-        auto* half = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(w) * size_t(h) * 4, __FILE__, __LINE__, false));
-        ok = !Failed(t->texture->LockRect(0, &locked, nullptr, LOCK_READONLY));
-        if (ok) {
-            Image_HalveBox(w, h, half, width, height, static_cast<const uint8_t*>(locked.pBits));
-            t->texture->UnlockRect(0);
-            ok = FillLevel(t, 1, half, size_t(w) * 4, size_t(w) * 4, h) && FillMipLevels(t, 2, half, w, h);
-        }
-        MemoryManager::Free(half);
-    }
+    ok = ok && FillMipLevelsInTexture(t);
     if (!ok) {
         ReleaseRef(t->texture);
         t->format = code;

@@ -3,8 +3,53 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace Host::Gfx {
+
+namespace {
+constexpr size_t HugePage = size_t(2) << 20;
+// Below this a block comes from calloc.
+constexpr size_t MappedMinimum = 2 * HugePage;
+
+size_t MappedLength(size_t bytes)
+{
+    return (bytes + HugePage - 1) & ~(HugePage - 1);
+}
+} // namespace
+
+void* ZeroedMemory_Allocate(size_t bytes)
+{
+    if (bytes < MappedMinimum)
+        return std::calloc(bytes ? bytes : 1, 1);
+    if (bytes > SIZE_MAX - 2 * HugePage)
+        return nullptr;
+    // A mapping aligned to a huge page: map one page more than needed and
+    // give back the ends.
+    const size_t length = MappedLength(bytes);
+    void* mapped = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + HugePage - 1) & ~uintptr_t(HugePage - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const size_t tail = start + length + HugePage - (aligned + length))
+        munmap(reinterpret_cast<void*>(aligned + length), tail);
+    // Only advice: without huge pages the memory works the same.
+    madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void ZeroedMemory_Free(void* p, size_t bytes)
+{
+    if (!p)
+        return;
+    if (bytes < MappedMinimum)
+        std::free(p);
+    else
+        munmap(p, MappedLength(bytes));
+}
 
 uint64_t NextResourceSerial()
 {

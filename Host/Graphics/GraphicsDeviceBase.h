@@ -5,6 +5,7 @@
 #include "Host/Graphics/HostGraphicsDevice.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -12,9 +13,16 @@
 
 namespace Host::Gfx {
 
-// Memory that starts as zero without being written: large blocks come from
-// calloc as untouched zero pages, so a texture level costs nothing until its
-// pixels are written. Elements are not value-initialised a second time.
+// Zero-filled memory that is not written until used: null when it cannot be
+// had. Blocks of several megabytes are mapped in huge pages where the system
+// allows, so filling a large texture level takes a few page faults instead of
+// thousands.
+void* ZeroedMemory_Allocate(size_t bytes);
+void ZeroedMemory_Free(void* p, size_t bytes);
+
+// Memory that starts as zero without being written (ZeroedMemory_Allocate),
+// so a texture level costs nothing until its pixels are written. Elements are
+// not value-initialised a second time.
 template <class T>
 struct ZeroedAllocator {
     using value_type = T;
@@ -23,11 +31,12 @@ struct ZeroedAllocator {
     ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
     T* allocate(size_t count)
     {
-        if (void* p = std::calloc(count, sizeof(T)))
-            return static_cast<T*>(p);
+        if (count <= SIZE_MAX / sizeof(T))
+            if (void* p = ZeroedMemory_Allocate(count * sizeof(T)))
+                return static_cast<T*>(p);
         throw std::bad_alloc();
     }
-    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    void deallocate(T* p, size_t count) noexcept { ZeroedMemory_Free(p, count * sizeof(T)); }
     template <class U>
     void construct(U*) noexcept {}
     template <class U, class... Args>

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -165,6 +166,43 @@ TEST(PngReading, ReduceHalvesWithTheTextureScale)
     EXPECT_EQ(full.width, 64);
     EXPECT_EQ(narrow.width, 1);
     EXPECT_EQ(narrow.height, 40);
+}
+
+// The box halving against its definition: output (j, i) is the per-channel
+// (a + b + c + d) >> 2 of source (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)
+// with x = (j * sx) >> 16, y = (i * sy) >> 16 in 16.16 steps and the
+// neighbours clamped to the image; written apart and over the source.
+TEST(PngReading, HalvingAveragesEachTwoByTwoBlock)
+{
+    std::mt19937 random(7);
+    struct Case { int sw, sh, dw, dh; };
+    for (Case c : {Case{16, 8, 8, 4}, Case{2, 2, 1, 1}, Case{2, 1, 1, 1}, Case{1, 2, 1, 1}, Case{7, 5, 3, 2},
+                   Case{64, 2, 32, 1}, Case{6, 6, 4, 4}}) {
+        std::vector<uint8_t> src(size_t(c.sw) * size_t(c.sh) * 4);
+        for (uint8_t& b : src)
+            b = uint8_t(random());
+        if (c.sw == 16)
+            std::fill(src.begin(), src.begin() + 16, uint8_t(255)); // the largest sums
+        std::vector<uint8_t> expected(size_t(c.dw) * size_t(c.dh) * 4);
+        const uint32_t sx = uint32_t((int64_t(c.sw) << 16) / c.dw), sy = uint32_t((int64_t(c.sh) << 16) / c.dh);
+        for (int i = 0; i < c.dh; ++i)
+            for (int j = 0; j < c.dw; ++j) {
+                int x = int((uint64_t(j) * sx) >> 16), y = int((uint64_t(i) * sy) >> 16);
+                int x1 = std::min(x + 1, c.sw - 1), y1 = std::min(y + 1, c.sh - 1);
+                for (int ch = 0; ch < 4; ++ch) {
+                    auto at = [&](int px, int py) { return unsigned(src[(size_t(py) * size_t(c.sw) + size_t(px)) * 4 + size_t(ch)]); };
+                    expected[(size_t(i) * size_t(c.dw) + size_t(j)) * 4 + size_t(ch)] =
+                        uint8_t((at(x, y) + at(x1, y) + at(x, y1) + at(x1, y1)) >> 2);
+                }
+            }
+        std::vector<uint8_t> apart(expected.size());
+        Image_HalveBox(c.dw, c.dh, apart.data(), c.sw, c.sh, src.data());
+        EXPECT_EQ(apart, expected) << c.sw << "x" << c.sh;
+        std::vector<uint8_t> inPlace = src;
+        Image_HalveBox(c.dw, c.dh, inPlace.data(), c.sw, c.sh, inPlace.data());
+        inPlace.resize(expected.size());
+        EXPECT_EQ(inPlace, expected) << c.sw << "x" << c.sh << " in place";
+    }
 }
 
 TEST(PngReading, SizeQueriesAndDecodesDoNotShareState)
