@@ -2,15 +2,16 @@
 
 #include <cstdint>
 
+#include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_OverlayText.h"
 #include "Files/Sound/OBOpenAL/ALInternal.h"
 
 void AudioDebug_Draw()
 {
     constexpr uint32_t kOutline = 0x0FF00000, kWhite = 0xFFFFFFFF, kMarker = 0xFF0000FF;
-    const float w3 = DebugOverlay_TextWidth("MMM", -1);
-    const float w5 = DebugOverlay_TextWidth("MMMMM", -1);
-    const float w8 = DebugOverlay_TextWidth("MMMMMMMM", -1);
+    const float w3 = DebugOverlay_TextWidth("MMM", 3);
+    const float w5 = DebugOverlay_TextWidth("MMMMM", 5);
+    const float w8 = DebugOverlay_TextWidth("MMMMMMMM", 8);
     const float h = DebugOverlay_LineHeight();
     ALContextLock locked;
     if (!locked.context)

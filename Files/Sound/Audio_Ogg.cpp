@@ -14,6 +14,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/Thread.h"
 #include "Files/Base/Timing.h"
+#include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_OverlayText.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Sound/Audio_Main.h"
