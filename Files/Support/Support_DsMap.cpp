@@ -71,10 +71,17 @@ inline uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >
     }
 }
 
-// The key's hash; plain numbers are hashed inline.
+// The key's hash; plain numbers and short texts are hashed inline.
 [[gnu::always_inline]] inline uint32_t HashKey(const RValue* key)
 {
-    return key->kind == KIND_NUMBER ? HashDouble(key->val) : HashOtherKey(key);
+    if (key->kind == KIND_NUMBER)
+        return HashDouble(key->val);
+    if (key->kind == KIND_STRING && key->pRefString && key->pRefString->text) {
+        const size_t n = TextLength(key->pRefString);
+        if (n < CRC32_kShortInput)
+            return CRC32_UpdateShort(key->pRefString->text, n, 0xFFFFFFFFu);
+    }
+    return HashOtherKey(key);
 }
 } // namespace
 
