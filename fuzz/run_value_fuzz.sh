@@ -22,6 +22,9 @@ seed int32 '\007\000\000\000\007\000\000\000'
 seed int64 '\012\000\000\000\377\377\377\377\377\377\377\177'
 seed bool '\015\000\000\000\000\000\000\000\000\000\360\077'
 seed array '\002\000\000\000\002\000\000\000\002\000\000\000\007\000\000\000\001\000\000\000\001\000\000\000x\000\001\000\000\000\002\000\000\000\001\000\000\000\001\000\000\000\005\000\000\000'
+# Each input is checked for leaks; the running game itself lives to the end of
+# the process, where its rooms' records are left.
+printf 'leak:savefuzz::Game::Game\n' > "$DIR/value_lsan.supp"
 cd "$DIR"
-ASAN_OPTIONS=detect_leaks=1 "$DIR/fuzz_value" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 \
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$DIR/value_lsan.supp" "$DIR/fuzz_value" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 \
   -print_final_stats=1 "$CORPUS"
