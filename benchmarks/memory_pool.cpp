@@ -1,7 +1,9 @@
 // Pool alloc/free pairs of the memory manager against glibc malloc/free and
 // mimalloc (the best general allocator a user would pick), once with this
 // thread alone and once with a second thread alive, as the windowed runner
-// always has (SDL's and Mesa's threads).
+// always has (SDL's and Mesa's threads). The second thread lives to the end of
+// the process, so with interleaved repetitions the two sets run as two
+// processes (see README.md).
 #include <benchmark/benchmark.h>
 
 #include <atomic>

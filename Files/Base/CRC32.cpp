@@ -11,13 +11,12 @@
 //
 // Map keys are a few bytes long (a double, a short text), and zlib's entry
 // pays its set-up and then walks such inputs one byte at a time, each step
-// waiting on the one before. Inputs below kShortInput go through eight tables
+// waiting on the one before. Inputs below CRC32_kShortInput go through eight tables
 // instead, which take eight bytes per step with independent lookups; the
 // tables are the same register's (table k is table 0 advanced by k zero bytes).
 
 namespace {
 
-constexpr size_t kShortInput = 64;
 static_assert(std::endian::native == std::endian::little, "the eight-byte steps read words as little-endian");
 
 constexpr CRC32_Tables MakeSliceTables()
@@ -35,15 +34,6 @@ constexpr CRC32_Tables MakeSliceTables()
     return s;
 }
 
-uint32_t ShortUpdate(const unsigned char* p, size_t length, uint32_t crc)
-{
-    for (; length >= 8; p += 8, length -= 8)
-        crc = CRC32_Step8(crc, p);
-    for (; length > 0; ++p, --length)
-        crc = (crc >> 8) ^ CRC32_SliceTables.t[0][(crc ^ *p) & 0xFF];
-    return crc;
-}
-
 } // namespace
 
 constexpr CRC32_Tables CRC32_SliceTables = MakeSliceTables();
@@ -56,8 +46,8 @@ void CRC32_InitTable()
 uint32_t CRC32_Update(const void* bytes, size_t length, uint32_t crc)
 {
     const auto* p = static_cast<const Bytef*>(bytes);
-    if (length < kShortInput)
-        return ShortUpdate(p, length, crc);
+    if (length < CRC32_kShortInput)
+        return CRC32_UpdateShort(p, length, crc);
     uLong value = ~crc & 0xFFFFFFFFu;
     while (length > 0) {
         uInt chunk = length > UINT_MAX ? UINT_MAX : static_cast<uInt>(length);

@@ -36,3 +36,18 @@ inline uint32_t CRC32_Step8(uint32_t crc, const void* eightBytes)
     return t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
            t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
 }
+
+// Inputs shorter than this take the eight-byte steps; longer ones zlib's loop.
+constexpr size_t CRC32_kShortInput = 64;
+
+// CRC32_Update by eight-byte steps and a byte tail: the path of short inputs,
+// inline for hashing map keys.
+inline uint32_t CRC32_UpdateShort(const void* bytes, size_t length, uint32_t crc)
+{
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (; length >= 8; p += 8, length -= 8)
+        crc = CRC32_Step8(crc, p);
+    for (; length > 0; ++p, --length)
+        crc = (crc >> 8) ^ CRC32_SliceTables.t[0][(crc ^ *p) & 0xFF];
+    return crc;
+}

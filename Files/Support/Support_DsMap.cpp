@@ -71,10 +71,17 @@ inline uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >
     }
 }
 
-// The key's hash; plain numbers are hashed inline.
+// The key's hash; plain numbers and short texts are hashed inline.
 [[gnu::always_inline]] inline uint32_t HashKey(const RValue* key)
 {
-    return key->kind == KIND_NUMBER ? HashDouble(key->val) : HashOtherKey(key);
+    if (key->kind == KIND_NUMBER)
+        return HashDouble(key->val);
+    if (key->kind == KIND_STRING && key->pRefString && key->pRefString->text) {
+        const size_t n = TextLength(key->pRefString);
+        if (n < CRC32_kShortInput)
+            return CRC32_UpdateShort(key->pRefString->text, n, 0xFFFFFFFFu);
+    }
+    return HashOtherKey(key);
 }
 } // namespace
 
@@ -107,10 +114,8 @@ CDS_Map::~CDS_Map()
     if (!nodes)
         return nullptr;
     const uint8_t tag = TagOf(hash);
-    if (key->kind == KIND_NUMBER) {
-        // The common number key, compared in place against number keys.
-        const double number = key->val;
-        const double precision = DsPrecision;
+    // The first node along the probe with the key's hash whose key is the same.
+    auto probe = [&](auto same) -> Node* {
         for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
             if (tags[i] != tag) {
                 if (tags[i] == 0)
@@ -118,24 +123,20 @@ CDS_Map::~CDS_Map()
                 continue;
             }
             Node* node = nodes[i];
-            if (node->hash != hash)
-                continue;
-            const RValue& stored = node->pair.key;
-            if (stored.kind == KIND_NUMBER ? precision >= std::fabs(stored.val - number)
-                                           : RValue_Compare(&stored, key, DsPrecision) == 0)
+            if (node->hash == hash && same(node->pair.key))
                 return node;
         }
+    };
+    if (key->kind == KIND_NUMBER) {
+        // The common number key, compared in place against number keys.
+        const double number = key->val;
+        const double precision = DsPrecision;
+        return probe([&](const RValue& stored) {
+            return stored.kind == KIND_NUMBER ? precision >= std::fabs(stored.val - number)
+                                              : RValue_Compare(&stored, key, DsPrecision) == 0;
+        });
     }
-    for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
-        if (tags[i] != tag) {
-            if (tags[i] == 0)
-                return nullptr;
-            continue;
-        }
-        Node* node = nodes[i];
-        if (node->hash == hash && SameKey(&node->pair.key, key))
-            return node;
-    }
+    return probe([key](const RValue& stored) { return SameKey(&stored, key); });
 }
 
 void CDS_Map::IndexInsert(uint32_t hash, Node* node)

@@ -17,3 +17,11 @@ vl_add_subsystem(javascript
 # The object layer's white-space test reads Unicode general categories.
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 target_link_libraries(vl_javascript PUBLIC PkgConfig::UTF8PROC)
+
+# The saved-value reader's fuzz target (clang with -DVL_FUZZ=ON; see fuzz/run_value_fuzz.sh).
+if(VL_FUZZ)
+  add_executable(fuzz_value ${PROJECT_SOURCE_DIR}/fuzz/ValueFuzz.cpp)
+  target_compile_options(fuzz_value PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_value PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_value PRIVATE vl_engine vlpack_lib)
+endif()
