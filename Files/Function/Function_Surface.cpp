@@ -8,6 +8,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Debug/Debug_Tags.h"
 #include "Files/Function/Function_ArgText.h"
 #include "Files/Function/Function_GraphicsHandlers.h"
 #include "Files/Graphics/Graphics_Draw.h"
@@ -90,6 +91,13 @@ void CopySurfaceRect(int destination, int x, int y, int source, int sx, int sy, 
     Surface_ResetTarget();
 }
 
+// The debugger's tag of a surface_create (the id is -1 when it failed).
+void TagCreation(int width, int height, int id)
+{
+    if (Debug_TagsEnabled())
+        Debug_AddTag(DEBUG_TAG_GRAPHICS, "Create %ix%i surface (id %i)", width, height, id);
+}
+
 float RoomWidth() { return Room_Current() ? float(Room_Current()->width) : 0.0f; }
 float RoomHeight() { return Room_Current() ? float(Room_Current()->height) : 0.0f; }
 
@@ -104,7 +112,9 @@ GRAPHICS_HANDLER(F_SurfaceCreate)
         RuntimeError("Can't create a surface with either a width or height of 0");
         return;
     }
-    RValue_SetReal(&result, Surface_Create(width, height, -1));
+    const int id = Surface_Create(width, height, -1);
+    RValue_SetReal(&result, id);
+    TagCreation(width, height, id);
 }
 
 GRAPHICS_HANDLER(F_SurfaceCreateSpecial)
@@ -114,7 +124,9 @@ GRAPHICS_HANDLER(F_SurfaceCreateSpecial)
         RuntimeError("Can't create a surface with either a width or height of 0");
         return;
     }
-    RValue_SetReal(&result, Surface_CreateSpecial(width, height, -1, format));
+    const int id = Surface_CreateSpecial(width, height, -1, format);
+    RValue_SetReal(&result, id);
+    TagCreation(width, height, id);
 }
 
 GRAPHICS_HANDLER(F_SurfaceCreateExt)
@@ -143,11 +155,20 @@ GRAPHICS_HANDLER(F_SurfaceResize)
         RuntimeError_Report("Surface does not exist", false);
         return;
     }
-    if (Surface_Resize(id, width, height))
+    if (Surface_Resize(id, width, height)) {
         RValue_SetReal(&result, 1.0);
+        if (Debug_TagsEnabled())
+            Debug_AddTag(DEBUG_TAG_GRAPHICS, "Resize surface to %ix%i (id %i)", width, height, id);
+    }
 }
 
-GRAPHICS_HANDLER(F_SurfaceFree) { Surface_Free(OBGI32(args, 0), false); }
+GRAPHICS_HANDLER(F_SurfaceFree)
+{
+    const int id = OBGI32(args, 0);
+    Surface_Free(id, false);
+    if (Debug_TagsEnabled())
+        Debug_AddTag(DEBUG_TAG_GRAPHICS, "Free surface (id %i)", id);
+}
 GRAPHICS_HANDLER(F_SurfaceExists) { SetBool(result, Surface_Exists(OBGI32(args, 0))); }
 GRAPHICS_HANDLER(F_SurfaceGetWidth) { RValue_SetReal(&result, Surface_GetWidth(OBGI32(args, 0))); }
 GRAPHICS_HANDLER(F_SurfaceGetHeight) { RValue_SetReal(&result, Surface_GetHeight(OBGI32(args, 0))); }
