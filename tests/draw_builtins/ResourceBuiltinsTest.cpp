@@ -35,30 +35,6 @@ using harness::Undefined;
 // The container's sprites and background.
 constexpr int kSolid = 0, kVector = 1, kSkeleton = 2, kThree = 3, kBackground = 0;
 
-vlpack::TexturePage Entry(uint16_t x, uint16_t y, uint16_t w, uint16_t h)
-{
-    vlpack::TexturePage e;
-    e.x = x, e.y = y, e.width = w, e.height = h;
-    e.cropWidth = w, e.cropHeight = h, e.fullWidth = w, e.fullHeight = h;
-    return e;
-}
-
-vlpack::Sprite SpriteOf(const std::string& name, int w, int h, std::vector<int32_t> frames, int kind = 0)
-{
-    vlpack::Sprite s;
-    s.name = name;
-    s.width = w, s.height = h;
-    s.boxRight = w - 1, s.boxBottom = h - 1;
-    s.frames = std::move(frames);
-    if (kind != 0) {
-        s.extendedHeader = true;
-        s.kind = kind;
-        if (kind == 1)
-            s.body.assign(16, 0);
-    }
-    return s;
-}
-
 RValue Array(const std::vector<RValue>& elements)
 {
     RValue array;
