@@ -3,13 +3,15 @@
 // as a BMP stream), then made into textures on the recording device at once
 // and on demand, bound, read back and freed, as a game uses a texture page.
 // The data is also loaded as a sprite file is (a strip of frames), whose
-// masks are rebuilt and tested as precise collisions would, and a running
-// game plays a few steps before the textures go.
+// masks are rebuilt and tested as precise collisions would, and as a
+// background file is (decoded, its texture and entry made, alpha taken from a
+// copy), and a running game plays a few steps before the textures go.
 // Bad input must give null with a message, never read out of bounds.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "Files/Background/Background_Class.h"
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_PNG.h"
@@ -61,6 +63,20 @@ void UseAsSprite(const uint8_t* data, size_t size)
     sprite.CollisionPoint(at, 1, 1);
 }
 
+// The image as background_add loads a file.
+void UseAsBackground(const uint8_t* data, size_t size)
+{
+    const bool transparent = size > 0 && (data[0] & 1) != 0;
+    CBackground background;
+    if (!background.Decode("fuzz", data, size, transparent, !transparent, true, !transparent))
+        return;
+    CBackground copy;
+    copy.Assign(background);
+    background.SetAlphaFromBackground(copy);
+    copy.FreeTexture();
+    background.FreeTexture();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -100,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     UseTexture(GR_Texture_CreateFromPage(copy.data(), size, 0, false));
     GR_Texture_SetCreateOnDemand(false);
     UseAsSprite(copy.data(), size);
+    UseAsBackground(copy.data(), size);
     savefuzz::PlaySteps(2);
     GR_Texture_FreeAll();
     return 0;

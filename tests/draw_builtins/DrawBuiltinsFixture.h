@@ -6,8 +6,35 @@
 #include <vector>
 
 #include "Files/Function/Function_Graphics.h"
+#include "GameDescription.h"
 #include "graphics_draw/DrawFixture.h"
 #include "support/BuiltinHarness.h"
+
+// A texture-page entry of the whole rectangle, untrimmed.
+inline vlpack::TexturePage Entry(uint16_t x, uint16_t y, uint16_t w, uint16_t h)
+{
+    vlpack::TexturePage e;
+    e.x = x, e.y = y, e.width = w, e.height = h;
+    e.cropWidth = w, e.cropHeight = h, e.fullWidth = w, e.fullHeight = h;
+    return e;
+}
+
+// A sprite record over page entries; kind 1 (vector) or 2 (skeleton) in the newer layout.
+inline vlpack::Sprite SpriteOf(const std::string& name, int w, int h, std::vector<int32_t> frames, int kind = 0)
+{
+    vlpack::Sprite s;
+    s.name = name;
+    s.width = w, s.height = h;
+    s.boxRight = w - 1, s.boxBottom = h - 1;
+    s.frames = std::move(frames);
+    if (kind != 0) {
+        s.extendedHeader = true;
+        s.kind = kind;
+        if (kind == 1)
+            s.body.assign(16, 0);
+    }
+    return s;
+}
 
 class DrawBuiltinsTest : public DrawTest {
 protected:

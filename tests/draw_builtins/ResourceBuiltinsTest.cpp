@@ -15,6 +15,7 @@
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Run/GameData.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -33,30 +34,6 @@ using harness::Undefined;
 
 // The container's sprites and background.
 constexpr int kSolid = 0, kVector = 1, kSkeleton = 2, kThree = 3, kBackground = 0;
-
-vlpack::TexturePage Entry(uint16_t x, uint16_t y, uint16_t w, uint16_t h)
-{
-    vlpack::TexturePage e;
-    e.x = x, e.y = y, e.width = w, e.height = h;
-    e.cropWidth = w, e.cropHeight = h, e.fullWidth = w, e.fullHeight = h;
-    return e;
-}
-
-vlpack::Sprite SpriteOf(const std::string& name, int w, int h, std::vector<int32_t> frames, int kind = 0)
-{
-    vlpack::Sprite s;
-    s.name = name;
-    s.width = w, s.height = h;
-    s.boxRight = w - 1, s.boxBottom = h - 1;
-    s.frames = std::move(frames);
-    if (kind != 0) {
-        s.extendedHeader = true;
-        s.kind = kind;
-        if (kind == 1)
-            s.body.assign(16, 0);
-    }
-    return s;
-}
 
 RValue Array(const std::vector<RValue>& elements)
 {
@@ -147,6 +124,18 @@ protected:
         EXPECT_TRUE(Sprite_Get(index)->LoadFromPixels(reinterpret_cast<const uint8_t*>(pixels.data()), width * frames,
                                                       height, frames, false, false, false, 0, 0, true));
         return index;
+    }
+
+    // The group registered again as a game of that data-format version and format flag registers it.
+    void RegisterAs(int runnerVersion, bool newFormat)
+    {
+        builtins.reset();
+        const GameHeader saved = g_GameHeader;
+        g_GameHeader.runnerVersion = runnerVersion;
+        g_GameHeader.newFormat = newFormat;
+        builtins = std::make_unique<BuiltinHarness>(
+            std::initializer_list<BuiltinHarness::RegisterGroup>{InitResourceFunctions});
+        g_GameHeader = saved;
     }
 
     GameHarness game_;
@@ -607,6 +596,129 @@ TEST_F(ResourceBuiltinsTest, LegacySoundBuiltinsAnswerThroughTheAudioEngine)
     EXPECT_EQ(add.Real(), -1);
     EXPECT_EQ(add.console, "sound_add: not supported without the legacy sound system\n");
     g_GameOptions.newAudio = true;
+}
+
+TEST_F(ResourceBuiltinsTest, SurfaceGrabsMakeSpritesAndBackgrounds)
+{
+    const int surface = Surface_Create(16, 8, -1);
+    ASSERT_TRUE(Surface_Exists(surface));
+    // Nine arguments: remove background, smooth, origin; precise on.
+    const int32_t nine = int32_t(Number("sprite_create_from_surface",
+                                        {Num(surface), Num(0), Num(0), Num(10), Num(6), Num(1), Num(0), Num(3), Num(4)}));
+    EXPECT_EQ(Number("sprite_get_number", {Num(nine)}), 1);
+    EXPECT_EQ(Number("sprite_get_width", {Num(nine)}), 10);
+    EXPECT_EQ(Number("sprite_get_transparent", {Num(nine)}), 1);
+    EXPECT_EQ(Number("sprite_get_precise", {Num(nine)}), 1);
+    EXPECT_EQ(Number("sprite_get_preload", {Num(nine)}), 0);
+    EXPECT_EQ(Number("sprite_get_yoffset", {Num(nine)}), 4);
+    // Eleven: precise, transparent, smooth, preload, origin.
+    const int32_t eleven = int32_t(Number("sprite_create_from_surface", {Num(surface), Num(0), Num(0), Num(4), Num(4),
+                                                                         Num(0), Num(0), Num(0), Num(1), Num(1), Num(2)}));
+    EXPECT_EQ(Number("sprite_get_precise", {Num(eleven)}), 0);
+    EXPECT_EQ(Number("sprite_get_transparent", {Num(eleven)}), 0);
+    EXPECT_EQ(Number("sprite_get_preload", {Num(eleven)}), 1);
+    EXPECT_EQ(Number("sprite_get_xoffset", {Num(eleven)}), 1);
+    // Ten arguments to the screen form take the longer list.
+    const int32_t ten = int32_t(Number("sprite_create_from_screen", {Num(0), Num(0), Num(5), Num(5), Num(0), Num(1),
+                                                                    Num(0), Num(0), Num(2), Num(2)}));
+    EXPECT_EQ(Number("sprite_get_transparent", {Num(ten)}), 1);
+    EXPECT_EQ(Number("sprite_get_precise", {Num(ten)}), 0);
+
+    EXPECT_TRUE(Call("sprite_add_from_surface", {Num(nine), Num(surface), Num(0), Num(0), Num(5), Num(5), Num(0), Num(0)})
+                    .Quiet());
+    EXPECT_EQ(Number("sprite_get_number", {Num(nine)}), 2);
+    EXPECT_EQ(Number("sprite_get_width", {Num(nine)}), 10) << "a new frame takes the sprite's size";
+    EXPECT_EQ(Call("sprite_add_from_surface", {Num(kVector), Num(surface), Num(0), Num(0), Num(5), Num(5), Num(0), Num(0)})
+                  .reports,
+              std::vector<std::string>{"sprite_add_from_surface: not supported with vector sprites"});
+    EXPECT_TRUE(Call("sprite_add_from_surface", {Num(99), Num(surface), Num(0), Num(0), Num(5), Num(5), Num(0), Num(0)})
+                    .Quiet());
+
+    const int32_t seven = int32_t(Number("background_create_from_surface",
+                                         {Num(surface), Num(0), Num(0), Num(12), Num(8), Num(1), Num(0)}));
+    EXPECT_EQ(Number("background_get_width", {Num(seven)}), 12);
+    EXPECT_EQ(Number("background_get_transparent", {Num(seven)}), 1);
+    EXPECT_EQ(Number("background_get_preload", {Num(seven)}), 1);
+    const int32_t eight = int32_t(Number("background_create_from_surface",
+                                         {Num(surface), Num(0), Num(0), Num(12), Num(8), Num(0), Num(1), Num(0)}));
+    EXPECT_EQ(Number("background_get_preload", {Num(eight)}), 0);
+    EXPECT_EQ(Number("background_get_smooth", {Num(eight)}), 1);
+    // No surface: the slot is made and stays empty.
+    const int32_t none = int32_t(Number("background_create_from_surface",
+                                        {Num(-1), Num(0), Num(0), Num(12), Num(8), Num(1), Num(0)}));
+    EXPECT_EQ(none, eight + 1);
+    EXPECT_EQ(Number("background_get_width", {Num(none)}), 0);
+    Surface_Free(surface, true);
+}
+
+TEST_F(ResourceBuiltinsTest, AlphaFromAnotherImageNeedsBitmapsOfBothKinds)
+{
+    const int32_t own = PixelSprite(4, 4, 1), other = PixelSprite(4, 4, 1);
+    EXPECT_TRUE(Call("sprite_set_alpha_from_sprite", {Num(own), Num(99)}).Quiet());
+    EXPECT_TRUE(Call("sprite_set_alpha_from_sprite", {Num(own), Num(other)}).Quiet());
+    EXPECT_EQ(Call("sprite_set_alpha_from_sprite", {Num(kVector), Num(own)}).reports,
+              std::vector<std::string>{
+                  "sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector sprite"});
+    EXPECT_EQ(Call("sprite_set_alpha_from_sprite", {Num(own), Num(kSkeleton)}).reports,
+              std::vector<std::string>{"sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to "
+                                       "derive transparency from is a vector sprite"});
+    const int32_t a = int32_t(Number("background_create_color", {Num(4), Num(4), Num(0xFFFFFF)}));
+    const int32_t b = int32_t(Number("background_create_color", {Num(4), Num(4), Num(0)}));
+    EXPECT_TRUE(Call("background_set_alpha_from_background", {Num(a), Num(b)}).Quiet());
+    EXPECT_TRUE(Call("background_set_alpha_from_background", {Num(a), Num(77)}).Quiet());
+}
+
+TEST_F(ResourceBuiltinsTest, NewFormatGamesHavePlaybackSpeeds)
+{
+    EXPECT_EQ(builtins->IndexOf("sprite_set_speed"), -1) << "this game's format has none";
+    RegisterAs(800, true);
+    EXPECT_EQ(Number("sprite_get_speed", {Num(kThree)}), 30);
+    EXPECT_EQ(Number("sprite_get_speed_type", {Num(kThree)}), 0);
+    EXPECT_TRUE(Call("sprite_set_speed", {Num(kThree), Num(12.5), Num(1)}).Quiet());
+    EXPECT_EQ(Number("sprite_get_speed", {Num(kThree)}), 12.5);
+    EXPECT_EQ(Number("sprite_get_speed_type", {Num(kThree)}), 1);
+    for (const char* name : {"sprite_get_speed", "sprite_get_speed_type"}) {
+        BuiltinCall missing = Call(name, {Num(99)});
+        EXPECT_EQ(missing.Real(), -1) << name;
+        EXPECT_EQ(missing.console, "Sprite id 99 not found\n") << name;
+    }
+    EXPECT_EQ(Call("sprite_set_speed", {Num(99), Num(1), Num(0)}).console, "Sprite id 99 not found\n");
+}
+
+TEST_F(ResourceBuiltinsTest, TheOlderListsAlphaFormsAndPreloadArguments)
+{
+    RegisterAs(700, false);
+    EXPECT_EQ(builtins->IndexOf("sprite_add_sprite"), -1);
+    WritePng("alpha.png", 6, 3, {10, 20, 30, 128});
+    WritePng("other.png", 9, 3, {10, 20, 30, 128});
+    const int32_t added = int32_t(Number("sprite_add_alpha", {Str("alpha.png"), Num(3), Num(0), Num(0), Num(0), Num(0)}));
+    ASSERT_GE(added, 0);
+    EXPECT_EQ(Number("sprite_get_width", {Num(added)}), 2);
+    EXPECT_EQ(Number("sprite_add_alpha", {Str("missing.png"), Num(1), Num(0), Num(0), Num(0), Num(0)}), -1);
+    // -1 even when the replacement worked.
+    EXPECT_EQ(Number("sprite_replace_alpha", {Num(added), Str("other.png"), Num(1), Num(0), Num(0), Num(0), Num(0)}), -1);
+    EXPECT_EQ(Number("sprite_get_width", {Num(added)}), 9);
+    EXPECT_EQ(Number("sprite_replace_alpha", {Num(99), Str("other.png"), Num(1), Num(0), Num(0), Num(0), Num(0)}), -1);
+    // The older sprite_add reads eight arguments.
+    const int32_t eight = int32_t(
+        Number("sprite_add", {Str("alpha.png"), Num(1), Num(1), Num(1), Num(0), Num(1), Num(0), Num(0)}));
+    EXPECT_EQ(Number("sprite_get_precise", {Num(eight)}), 1);
+
+    const int32_t background = int32_t(Number("background_add_alpha", {Str("alpha.png"), Num(0)}));
+    EXPECT_EQ(Number("background_get_width", {Num(background)}), 6);
+    EXPECT_EQ(Number("background_get_preload", {Num(background)}), 0);
+    EXPECT_EQ(Number("background_replace_alpha", {Num(background), Str("other.png"), Num(1)}), 1);
+    EXPECT_EQ(Number("background_get_width", {Num(background)}), 9);
+    EXPECT_EQ(Call("background_replace_alpha", {Num(99), Str("other.png"), Num(1)}).reports,
+              std::vector<std::string>{"Trying to replace non-existing background."});
+    const int32_t colour = int32_t(Number("background_create_colour", {Num(2), Num(2), Num(0), Num(0)}));
+    EXPECT_EQ(Number("background_get_preload", {Num(colour)}), 0);
+    const int32_t gradient =
+        int32_t(Number("background_create_gradient", {Num(2), Num(2), Num(0), Num(1), Num(0), Num(0)}));
+    EXPECT_EQ(Number("background_get_preload", {Num(gradient)}), 0);
+    const int32_t replaced = int32_t(Number("background_add", {Str("alpha.png"), Num(0), Num(0), Num(0)}));
+    EXPECT_EQ(Number("background_replace", {Num(replaced), Str("other.png"), Num(0), Num(0), Num(0)}), 1);
+    EXPECT_EQ(Number("background_get_preload", {Num(replaced)}), 0);
 }
 
 } // namespace

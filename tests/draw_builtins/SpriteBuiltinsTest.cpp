@@ -26,24 +26,6 @@ using harness::Str;
 constexpr int kPageWidth = 256, kPageHeight = 128;
 constexpr int kUvSprite = 0, kThreeFrames = 1;
 
-vlpack::TexturePage Entry(uint16_t x, uint16_t y, uint16_t w, uint16_t h)
-{
-    vlpack::TexturePage e;
-    e.x = x, e.y = y, e.width = w, e.height = h;
-    e.cropWidth = w, e.cropHeight = h, e.fullWidth = w, e.fullHeight = h;
-    return e;
-}
-
-vlpack::Sprite SpriteOf(const std::string& name, int w, int h, std::vector<int32_t> frames)
-{
-    vlpack::Sprite s;
-    s.name = name;
-    s.width = w, s.height = h;
-    s.boxRight = w - 1, s.boxBottom = h - 1;
-    s.frames = std::move(frames);
-    return s;
-}
-
 class SpriteBuiltinsTest : public DrawBuiltinsTest {
 protected:
     void SetUp() override
