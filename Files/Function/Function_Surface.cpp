@@ -8,6 +8,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Debug/Debug_Tags.h"
 #include "Files/Function/Function_ArgText.h"
 #include "Files/Function/Function_GraphicsHandlers.h"
 #include "Files/Graphics/Graphics_Draw.h"
@@ -100,6 +101,13 @@ int TextureIdOf(intptr_t value)
     return entry ? entry->textureId : -1;
 }
 
+// The debugger's tag of a surface_create (the id is -1 when it failed).
+void TagCreation(int width, int height, int id)
+{
+    if (Debug_TagsEnabled())
+        Debug_AddTag(DEBUG_TAG_GRAPHICS, "Create %ix%i surface (id %i)", width, height, id);
+}
+
 float RoomWidth() { return Room_Current() ? float(Room_Current()->width) : 0.0f; }
 float RoomHeight() { return Room_Current() ? float(Room_Current()->height) : 0.0f; }
 
@@ -114,7 +122,9 @@ GRAPHICS_HANDLER(F_SurfaceCreate)
         RuntimeError("Can't create a surface with either a width or height of 0");
         return;
     }
-    RValue_SetReal(&result, Surface_Create(width, height, -1));
+    const int id = Surface_Create(width, height, -1);
+    RValue_SetReal(&result, id);
+    TagCreation(width, height, id);
 }
 
 GRAPHICS_HANDLER(F_SurfaceCreateSpecial)
@@ -124,7 +134,9 @@ GRAPHICS_HANDLER(F_SurfaceCreateSpecial)
         RuntimeError("Can't create a surface with either a width or height of 0");
         return;
     }
-    RValue_SetReal(&result, Surface_CreateSpecial(width, height, -1, format));
+    const int id = Surface_CreateSpecial(width, height, -1, format);
+    RValue_SetReal(&result, id);
+    TagCreation(width, height, id);
 }
 
 GRAPHICS_HANDLER(F_SurfaceCreateExt)
@@ -153,11 +165,20 @@ GRAPHICS_HANDLER(F_SurfaceResize)
         RuntimeError_Report("Surface does not exist", false);
         return;
     }
-    if (Surface_Resize(id, width, height))
+    if (Surface_Resize(id, width, height)) {
         RValue_SetReal(&result, 1.0);
+        if (Debug_TagsEnabled())
+            Debug_AddTag(DEBUG_TAG_GRAPHICS, "Resize surface to %ix%i (id %i)", width, height, id);
+    }
 }
 
-GRAPHICS_HANDLER(F_SurfaceFree) { Surface_Free(OBGI32(args, 0), false); }
+GRAPHICS_HANDLER(F_SurfaceFree)
+{
+    const int id = OBGI32(args, 0);
+    Surface_Free(id, false);
+    if (Debug_TagsEnabled())
+        Debug_AddTag(DEBUG_TAG_GRAPHICS, "Free surface (id %i)", id);
+}
 GRAPHICS_HANDLER(F_SurfaceExists) { SetBool(result, Surface_Exists(OBGI32(args, 0))); }
 GRAPHICS_HANDLER(F_SurfaceGetWidth) { RValue_SetReal(&result, Surface_GetWidth(OBGI32(args, 0))); }
 GRAPHICS_HANDLER(F_SurfaceGetHeight) { RValue_SetReal(&result, Surface_GetHeight(OBGI32(args, 0))); }

@@ -5,6 +5,7 @@
 #include "Files/Base/Timing.h"
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_Profiler.h"
+#include "Files/Debug/Debug_Tags.h"
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Runner/RunnerHooks.h"
 #include "Files/Code/Code_Execute.h"
@@ -182,6 +183,9 @@ int64_t Runner_Frame()
     }
     g_Profiler.FrameEnd();
     Debug_Tick();
+    // The debugger's frame update would take the frame's tags; without a
+    // debug server this is where they are dropped.
+    Debug_FrameUpdateTags();
 
     if (newFormat)
         return Real_ToInt64Trunc(g_FrameClock.GetFPS());
