@@ -5,7 +5,8 @@
 // use with the page record's level count of 1) with LibpngDecode: the goal is
 // at most 1.2 times the bare decode. On a loaded machine run with
 // --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true and
-// compare the medians.
+// compare the medians. Times are wall-clock: a page is decoded on a second
+// thread while the first fills the texture.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -88,7 +89,7 @@ void LibpngDecode(benchmark::State& state)
     }
     Report(state);
 }
-BENCHMARK(LibpngDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibpngDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void DecodePage(benchmark::State& state)
 {
@@ -101,7 +102,7 @@ void DecodePage(benchmark::State& state)
     }
     Report(state);
 }
-BENCHMARK(DecodePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What loading the game does per page: decode, create the device texture, upload.
 void DecodeAndUploadPage(benchmark::State& state)
@@ -119,7 +120,7 @@ void DecodeAndUploadPage(benchmark::State& state)
     }
     Report(state);
 }
-BENCHMARK(DecodeAndUploadPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeAndUploadPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same page made on demand with one level: the record keeps the file and
 // its size, and the first use decodes and uploads it.
@@ -142,6 +143,6 @@ void DecodeAndUploadPageOneLevel(benchmark::State& state)
     GR_Texture_SetCreateOnDemand(false);
     Report(state);
 }
-BENCHMARK(DecodeAndUploadPageOneLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeAndUploadPageOneLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
