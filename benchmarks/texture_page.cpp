@@ -5,7 +5,8 @@
 // use with the page record's level count of 1) with LibpngDecode: the goal is
 // at most 1.2 times the bare decode. On a loaded machine run with
 // --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true and
-// compare the medians.
+// compare the medians. Times are wall-clock: a page is decoded on a second
+// thread while the first fills the texture.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -88,7 +89,7 @@ void LibpngDecode(benchmark::State& state)
     }
     Report(state);
 }
-BENCHMARK(LibpngDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibpngDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void DecodePage(benchmark::State& state)
 {
@@ -101,47 +102,43 @@ void DecodePage(benchmark::State& state)
     }
     Report(state);
 }
-BENCHMARK(DecodePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What loading the game does per page: decode, create the device texture, upload.
-void DecodeAndUploadPage(benchmark::State& state)
+// What loading the game does per page: decode, create the device texture,
+// upload. Made at once a page gets the full mip chain; made on demand
+// (the record keeps the file, the first use decodes and uploads it) the page
+// record's level count, 1 here.
+void CreatePages(benchmark::State& state, bool onDemand)
 {
     if (!Device()) {
         state.SkipWithError("no display: run under xvfb-run");
         return;
     }
     const std::vector<uint8_t>& file = PagePNG();
-    for (auto _ : state) {
-        int id = GR_Texture_CreateFromPage(file.data(), file.size(), 0, false);
-        if (!GR_Texture_GetNative(id))
-            state.SkipWithError("texture creation failed");
-        GR_Texture_Free(id);
-    }
-    Report(state);
-}
-BENCHMARK(DecodeAndUploadPage)->Unit(benchmark::kMillisecond);
-
-// The same page made on demand with one level: the record keeps the file and
-// its size, and the first use decodes and uploads it.
-void DecodeAndUploadPageOneLevel(benchmark::State& state)
-{
-    if (!Device()) {
-        state.SkipWithError("no display: run under xvfb-run");
-        return;
-    }
-    const std::vector<uint8_t>& file = PagePNG();
-    GR_Texture_SetCreateOnDemand(true);
+    GR_Texture_SetCreateOnDemand(onDemand);
+    const uint32_t levels = onDemand ? 1u : 12u;
     for (auto _ : state) {
         int id = GR_Texture_CreateFromPage(file.data(), file.size(), 0, false);
         NativeTexture* native = GR_Texture_GetNative(id);
         GR_NativeTexture_Ensure(native);
-        if (!native || !native->texture || native->texture->GetLevelCount() != 1)
+        if (!native || !native->texture || native->texture->GetLevelCount() != levels)
             state.SkipWithError("texture creation failed");
         GR_Texture_Free(id);
     }
     GR_Texture_SetCreateOnDemand(false);
     Report(state);
 }
-BENCHMARK(DecodeAndUploadPageOneLevel)->Unit(benchmark::kMillisecond);
+
+void DecodeAndUploadPage(benchmark::State& state)
+{
+    CreatePages(state, false);
+}
+BENCHMARK(DecodeAndUploadPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void DecodeAndUploadPageOneLevel(benchmark::State& state)
+{
+    CreatePages(state, true);
+}
+BENCHMARK(DecodeAndUploadPageOneLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

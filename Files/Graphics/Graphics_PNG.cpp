@@ -1,6 +1,7 @@
 #include "Files/Graphics/Graphics_PNG.h"
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <png.h>
 
@@ -25,6 +26,7 @@ struct PNGReaderState {
     png_infop endInfo = nullptr;
     int width = -1;
     int height = -1;
+    bool interlaced = false;
 };
 
 void PNG_ReadFromMemory(png_structp png, png_bytep destination, png_size_t length)
@@ -97,6 +99,7 @@ bool PNG_ReadHeader(PNGReaderState* state)
         png_error(png, "image larger than its data can hold");
     state->width = int(w);
     state->height = int(h);
+    state->interlaced = interlace != PNG_INTERLACE_NONE;
     if (type == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
     if (type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_PALETTE || type == PNG_COLOR_TYPE_RGB_ALPHA)
@@ -111,18 +114,14 @@ bool PNG_ReadHeader(PNGReaderState* state)
     return true;
 }
 
-// Where decoded rows go: a new block (pixels set), the caller's rows (rows
-// set, of exactly width x height), or nowhere (a size query).
-struct PNGDestination {
-    uint8_t** pixels = nullptr;
-    uint8_t* rows = nullptr;
-    size_t pitch = 0;
-    int width = 0, height = 0;
-};
+void PNG_ReportFailure()
+{
+    dbg_csol->Output("ReadPNG :: a PNG error occured\n");
+}
 
-// Reads the header (and the pixels when asked) into state. False on any
-// failure, with the messages of a failed read.
-bool PNG_Read(PNGReaderState* state, const PNGDestination& destination)
+// Reads the header, and the pixels into a new block when pixels is given,
+// into state. False on any failure, with the messages of a failed read.
+bool PNG_Read(PNGReaderState* state, uint8_t** pixels)
 {
     // Everything the error return point may meet is plain and volatile-safe.
     uint8_t* volatile block = nullptr;
@@ -133,18 +132,12 @@ bool PNG_Read(PNGReaderState* state, const PNGDestination& destination)
             ok = false;
         } else {
             PNG_ReadHeader(state);
-            uint8_t* start = destination.rows;
-            size_t stride = destination.pitch;
-            if (start && (state->width != destination.width || state->height != destination.height))
-                png_error(state->png, "image size differs from the destination");
-            if (destination.pixels) {
-                stride = size_t(state->width) * 4;
+            if (pixels) {
+                const size_t stride = size_t(state->width) * 4;
                 block = static_cast<uint8_t*>(MemoryManager::Alloc(stride * size_t(state->height), __FILE__, __LINE__, false));
                 if (!block)
                     png_error(state->png, "out of memory");
-                start = block;
-            }
-            if (start) {
+                uint8_t* start = block;
                 rows = static_cast<png_bytep*>(MemoryManager::Alloc(sizeof(png_bytep) * size_t(state->height), __FILE__, __LINE__, false));
                 if (!rows)
                     png_error(state->png, "out of memory");
@@ -158,12 +151,12 @@ bool PNG_Read(PNGReaderState* state, const PNGDestination& destination)
     MemoryManager::Free(rows);
     if (!ok) {
         MemoryManager::Free(block);
-        dbg_csol->Output("ReadPNG :: a PNG error occured\n");
+        PNG_ReportFailure();
         state->width = state->height = -1;
         return false;
     }
-    if (destination.pixels)
-        *destination.pixels = block;
+    if (pixels)
+        *pixels = block;
     return true;
 }
 
@@ -213,9 +206,7 @@ uint8_t* Image_DecodePNG(const uint8_t* data, size_t size, int* width, int* heig
     state.data = data;
     state.size = data ? size : 0;
     uint8_t* pixels = nullptr;
-    PNGDestination destination;
-    destination.pixels = &pixels;
-    if (!PNG_Read(&state, destination)) {
+    if (!PNG_Read(&state, &pixels)) {
         *width = *height = -1;
         return nullptr;
     }
@@ -241,7 +232,7 @@ bool Image_GetPNGSize(const uint8_t* data, size_t size, int* width, int* height,
     PNGReaderState state;
     state.data = data;
     state.size = data ? size : 0;
-    if (!PNG_Read(&state, PNGDestination())) {
+    if (!PNG_Read(&state, nullptr)) {
         *width = *height = -1;
         return false;
     }
@@ -251,17 +242,81 @@ bool Image_GetPNGSize(const uint8_t* data, size_t size, int* width, int* height,
     return true;
 }
 
-bool Image_DecodePNGInto(const uint8_t* data, size_t size, uint8_t* rows, size_t pitch, int width, int height)
-{
+struct PNGRowReader {
     PNGReaderState state;
-    state.data = data;
-    state.size = data ? size : 0;
-    PNGDestination destination;
-    destination.rows = rows;
-    destination.pitch = pitch;
-    destination.width = width;
-    destination.height = height;
-    return rows && PNG_Read(&state, destination);
+    int rowsRead = 0;
+    bool failed = false;
+};
+
+PNGRowReader* PNGRowReader_Open(const uint8_t* data, size_t size, int* width, int* height)
+{
+    auto* reader = new PNGRowReader();
+    PNGReaderState* state = &reader->state;
+    state->data = data;
+    state->size = data ? size : 0;
+    bool ok = PNG_Begin(state);
+    if (ok) {
+        if (setjmp(png_jmpbuf(state->png)))
+            ok = false;
+        else
+            PNG_ReadHeader(state);
+    }
+    if (!ok) {
+        PNG_End(state);
+        PNG_ReportFailure();
+        delete reader;
+        *width = *height = -1;
+        return nullptr;
+    }
+    *width = state->width;
+    *height = state->height;
+    return reader;
+}
+
+bool PNGRowReader_Interlaced(const PNGRowReader* reader)
+{
+    return reader->state.interlaced;
+}
+
+bool PNGRowReader_Read(PNGRowReader* reader, uint8_t* rows, size_t pitch, int count)
+{
+    PNGReaderState* state = &reader->state;
+    if (reader->failed || count <= 0 || count > state->height - reader->rowsRead ||
+        (state->interlaced && count != state->height)) {
+        reader->failed = true;
+        return false;
+    }
+    png_bytep* volatile table = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * size_t(count)));
+    if (!table) {
+        reader->failed = true;
+        return false;
+    }
+    if (setjmp(png_jmpbuf(state->png))) {
+        std::free(table);
+        reader->failed = true;
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+        table[i] = rows + size_t(i) * pitch;
+    if (state->interlaced)
+        png_read_image(state->png, table);
+    else
+        png_read_rows(state->png, table, nullptr, png_uint_32(count));
+    std::free(table);
+    reader->rowsRead += count;
+    return true;
+}
+
+bool PNGRowReader_Close(PNGRowReader* reader)
+{
+    if (!reader)
+        return false;
+    PNG_End(&reader->state);
+    const bool ok = !reader->failed;
+    if (!ok)
+        PNG_ReportFailure();
+    delete reader;
+    return ok;
 }
 
 void Image_HalveBox(int dw, int dh, uint8_t* dst, int sw, int sh, const uint8_t* src)

@@ -19,9 +19,19 @@ void ReadPNG_Free(uint8_t* pixels);
 // The image's size from its header (divided by the texture global scale when
 // reduce is set); false with -1 x -1 when the header cannot be read.
 bool Image_GetPNGSize(const uint8_t* data, size_t size, int* width, int* height, bool reduce);
-// Decodes a PNG of exactly width x height straight into the caller's rows
-// (pitch bytes apart), such as a locked texture; false when it cannot.
-bool Image_DecodePNGInto(const uint8_t* data, size_t size, uint8_t* rows, size_t pitch, int width, int height);
+// Reads a PNG's rows top first into the caller's memory, such as a locked
+// texture, a band at a time: the caller can use the first rows while later
+// ones are decoded (on another thread: one reader belongs to one thread at a
+// time, and nothing but Open and Close writes to the console). Open reads the
+// header (null, with -1 x -1 and the messages of a failed read, when it
+// cannot); Read decodes the next count rows, pitch bytes apart (an
+// interlaced image only as a whole); Close ends the read and answers whether
+// every Read succeeded, printing "ReadPNG :: a PNG error occured" when not.
+struct PNGRowReader;
+PNGRowReader* PNGRowReader_Open(const uint8_t* data, size_t size, int* width, int* height);
+bool PNGRowReader_Interlaced(const PNGRowReader* reader);
+bool PNGRowReader_Read(PNGRowReader* reader, uint8_t* rows, size_t pitch, int count);
+bool PNGRowReader_Close(PNGRowReader* reader);
 // Box-filters src (sw x sh) into dst (dw x dh); dst may be src, since every
 // output pixel lies at or before the source pixels it reads.
 void Image_HalveBox(int dw, int dh, uint8_t* dst, int sw, int sh, const uint8_t* src);

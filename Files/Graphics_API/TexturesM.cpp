@@ -1,7 +1,11 @@
 #include "Files/Graphics_API/TexturesM.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_ErrorReport.h"
@@ -270,16 +274,16 @@ bool FillFromPixels(NativeTexture* t, const uint8_t* pixels)
     return ok;
 }
 
-// Fills mip levels 1 and up of a lockable 32-bit texture whose level 0 is
-// filled: each level is the box-filtered half of the one above, written
-// straight from one locked level into the next, so no pixels are copied
-// besides the halving itself.
-bool FillMipLevelsInTexture(NativeTexture* t)
+// Fills mip levels first and up of a lockable 32-bit texture whose levels
+// above are filled: each level is the box-filtered half of the one above,
+// written straight from one locked level into the next, so no pixels are
+// copied besides the halving itself.
+bool FillMipLevelsInTexture(NativeTexture* t, uint32_t first)
 {
     Host::GraphicsTexture* texture = t->texture;
     const uint32_t levels = texture->GetLevelCount();
     bool ok = true;
-    for (uint32_t level = 1; level < levels && ok; ++level) {
+    for (uint32_t level = std::max(first, 1u); level < levels && ok; ++level) {
         SurfaceDesc above, below;
         LockedRect source, target;
         ok = !Failed(texture->GetLevelDesc(level - 1, &above)) && !Failed(texture->GetLevelDesc(level, &below)) &&
@@ -300,25 +304,131 @@ bool FillMipLevelsInTexture(NativeTexture* t)
     return ok;
 }
 
-// A PNG at its own size goes straight into the locked level of a managed
-// texture, without a second copy of its pixels; the mip levels (levels: 0 the
-// full chain) are made from it. False (no texture) when it cannot be read.
+// Copies rows [y, y + count) of width packed pixels into level 0 and, when
+// the texture has a level 1 and both sides are even (count even too), their
+// halves into level 1, each through a lock of just those rows.
+bool StoreBand(Host::GraphicsTexture* texture, const uint8_t* rows, int width, int y, int count, bool halves)
+{
+    const size_t rowBytes = size_t(width) * 4;
+    LockedRect locked;
+    Rect band{0, y, width, y + count};
+    if (Failed(texture->LockRect(0, &locked, &band, 0)))
+        return false;
+    for (int i = 0; i < count; ++i)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(i) * size_t(locked.Pitch), rows + size_t(i) * rowBytes, rowBytes);
+    texture->UnlockRect(0);
+    if (!halves)
+        return true;
+    Rect half{0, y / 2, width / 2, (y + count) / 2};
+    if (Failed(texture->LockRect(1, &locked, &half, 0)))
+        return false;
+    const bool packed = size_t(locked.Pitch) == rowBytes / 2;
+    if (packed)
+        Image_HalveBox(width / 2, count / 2, static_cast<uint8_t*>(locked.pBits), width, count, rows);
+    texture->UnlockRect(1);
+    return packed;
+}
+
+// A PNG decoded on a second thread a band of rows at a time while this one
+// creates the texture and stores (and halves) the bands already done, so
+// the device's work overlaps the decoding. A ring of bands in memory of our
+// own sits between the two threads; the device is only called from here.
+bool DecodeBandsIntoTexture(NativeTexture* t, PNGRowReader* reader, int levels)
+{
+    constexpr int BandRows = 32, RingBands = 4;
+    const int width = t->width, height = t->height;
+    const int bands = (height + BandRows - 1) / BandRows;
+    const size_t bandBytes = size_t(width) * 4 * BandRows;
+    auto* ring = static_cast<uint8_t*>(MemoryManager::Alloc(bandBytes * RingBands, __FILE__, __LINE__, false));
+    if (!ring)
+        return false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int decoded = 0, stored = 0;
+    bool failed = false, stop = false;
+    auto decodeBand = [&](int b) {
+        const int rows = std::min(BandRows, height - b * BandRows);
+        return PNGRowReader_Read(reader, ring + size_t(b % RingBands) * bandBytes, size_t(width) * 4, rows);
+    };
+    // Without a second thread this one decodes each band before storing it.
+    std::thread decoder;
+    try {
+        decoder = std::thread([&] {
+            for (int b = 0; b < bands; ++b) {
+                {
+                    std::unique_lock<std::mutex> hold(mutex);
+                    changed.wait(hold, [&] { return stop || b - stored < RingBands; });
+                    if (stop)
+                        return;
+                }
+                const bool ok = decodeBand(b);
+                std::lock_guard<std::mutex> hold(mutex);
+                failed = !ok;
+                decoded = ok ? b + 1 : decoded;
+                changed.notify_all();
+                if (!ok)
+                    return;
+            }
+        });
+    } catch (const std::system_error&) {
+    }
+    const bool inlineDecode = !decoder.joinable();
+    bool ok = !Failed(CreatePlainTexture(t, levels));
+    const bool halves = ok && t->texture->GetLevelCount() > 1 && width % 2 == 0 && height % 2 == 0;
+    for (int b = 0; b < bands && ok; ++b) {
+        if (inlineDecode) {
+            failed = !decodeBand(b);
+        } else {
+            std::unique_lock<std::mutex> hold(mutex);
+            changed.wait(hold, [&] { return failed || decoded > b; });
+        }
+        if (failed)
+            break;
+        const int rows = std::min(BandRows, height - b * BandRows);
+        ok = StoreBand(t->texture, ring + size_t(b % RingBands) * bandBytes, width, b * BandRows, rows, halves);
+        std::lock_guard<std::mutex> hold(mutex);
+        stored = b + 1;
+        changed.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        stop = true;
+        ok = ok && !failed;
+        changed.notify_all();
+    }
+    if (decoder.joinable())
+        decoder.join();
+    MemoryManager::Free(ring);
+    return ok && FillMipLevelsInTexture(t, halves ? 2 : 1);
+}
+
+// A PNG at its own size goes into a managed texture of its size, with the
+// mip levels asked for (levels: 0 the full chain) made from it; images of
+// several bands are decoded while the texture is filled (above), others
+// straight into the locked level. False (no texture) when it cannot be read.
 bool DecodePNGIntoTexture(NativeTexture* t, const uint8_t* data, size_t size, int levels)
 {
     int width = 0, height = 0;
-    if (!Image_GetPNGSize(data, size, &width, &height, false))
+    PNGRowReader* reader = PNGRowReader_Open(data, size, &width, &height);
+    if (!reader)
         return false;
     int32_t code = t->format;
     t->format = TexFormat_ARGB;
     t->width = width;
     t->height = height;
-    LockedRect locked;
-    bool ok = !Failed(CreatePlainTexture(t, levels)) && !Failed(t->texture->LockRect(0, &locked, nullptr, 0));
-    if (ok) {
-        ok = Image_DecodePNGInto(data, size, static_cast<uint8_t*>(locked.pBits), size_t(locked.Pitch), width, height);
-        t->texture->UnlockRect(0);
+    bool ok;
+    if (!PNGRowReader_Interlaced(reader) && height > 64) {
+        ok = DecodeBandsIntoTexture(t, reader, levels);
+    } else {
+        LockedRect locked;
+        ok = !Failed(CreatePlainTexture(t, levels)) && !Failed(t->texture->LockRect(0, &locked, nullptr, 0));
+        if (ok) {
+            ok = PNGRowReader_Read(reader, static_cast<uint8_t*>(locked.pBits), size_t(locked.Pitch), height);
+            t->texture->UnlockRect(0);
+        }
+        ok = ok && FillMipLevelsInTexture(t, 1);
     }
-    ok = ok && FillMipLevelsInTexture(t);
+    ok = PNGRowReader_Close(reader) && ok;
     if (!ok) {
         ReleaseRef(t->texture);
         t->format = code;

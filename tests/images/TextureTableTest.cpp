@@ -1,5 +1,6 @@
 // The texture table, native textures and the render-target stack on the
 // recording device (no GPU).
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Graphics_PNG.h"
 #include "Files/Graphics/Graphics_Support.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -255,6 +257,67 @@ TEST_F(TextureTableTest, ImageFilesGetTheirMipLevels)
     GR_NativeTexture_Ensure(deferred);
     ASSERT_NE(deferred->texture, nullptr);
     EXPECT_EQ(deferred->texture->GetLevelCount(), 2u);
+}
+
+// Images of many rows are decoded a band at a time while the texture is
+// filled: every level holds what decoding the whole file and halving it
+// gives, whatever the sides (even sides get level 1 band by band, odd ones
+// the general halving), and a file cut short gives no texture.
+TEST_F(TextureTableTest, TallImagesFillEveryLevelAsAWholeDecodeWould)
+{
+    auto levelPixels = [](Host::GraphicsTexture* texture, uint32_t level, uint32_t width, uint32_t height) {
+        Host::Gfx::LockedRect locked;
+        std::vector<uint8_t> out;
+        EXPECT_EQ(texture->LockRect(level, &locked, nullptr, Host::Gfx::LOCK_READONLY), Host::Gfx::OK);
+        for (uint32_t y = 0; y < height; ++y) {
+            const auto* row = static_cast<const uint8_t*>(locked.pBits) + size_t(y) * size_t(locked.Pitch);
+            out.insert(out.end(), row, row + size_t(width) * 4);
+        }
+        texture->UnlockRect(level);
+        return out;
+    };
+    struct Case { int width, height; bool onDemand; int mipLevels; };
+    for (Case c : {Case{48, 200, false, 0}, Case{37, 131, false, 0}, Case{64, 96, true, 2}, Case{20, 65, true, 1}}) {
+        std::vector<uint8_t> rgba(size_t(c.width) * size_t(c.height) * 4);
+        for (size_t i = 0; i < rgba.size(); ++i)
+            rgba[i] = uint8_t(i * 2654435761u >> 13);
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(PNG_EncodeRGBA(rgba.data(), c.width, c.height, &png));
+        int w = 0, h = 0;
+        uint8_t* whole = Image_DecodePNG(png.data(), png.size(), &w, &h, false);
+        ASSERT_NE(whole, nullptr);
+        std::vector<uint8_t> expected(whole, whole + size_t(w) * size_t(h) * 4);
+        ReadPNG_Free(whole);
+
+        GR_Texture_SetCreateOnDemand(c.onDemand);
+        const int id = GR_Texture_CreateFromPage(png.data(), png.size(), 0, false);
+        NativeTexture* native = GR_Texture_GetNative(id);
+        ASSERT_NE(native, nullptr);
+        native->mipLevels = c.onDemand ? c.mipLevels : native->mipLevels;
+        GR_NativeTexture_Ensure(native);
+        GR_Texture_SetCreateOnDemand(false);
+        ASSERT_NE(native->texture, nullptr);
+        const uint32_t levels = native->texture->GetLevelCount();
+        EXPECT_EQ(levels, c.onDemand ? uint32_t(c.mipLevels) : 8u) << c.width << "x" << c.height;
+        int lw = w, lh = h;
+        for (uint32_t level = 0; level < levels; ++level) {
+            EXPECT_EQ(levelPixels(native->texture, level, uint32_t(lw), uint32_t(lh)), expected)
+                << c.width << "x" << c.height << " level " << level;
+            const int nw = std::max(lw / 2, 1), nh = std::max(lh / 2, 1);
+            Image_HalveBox(nw, nh, expected.data(), lw, lh, expected.data());
+            expected.resize(size_t(nw) * size_t(nh) * 4);
+            lw = nw;
+            lh = nh;
+        }
+        GR_Texture_Free(id);
+
+        // Cut short inside the image data: the read fails part way through.
+        std::vector<uint8_t> cut(png.begin(), png.begin() + std::ptrdiff_t(png.size() * 3 / 5));
+        const int broken = GR_Texture_CreateFromPage(cut.data(), cut.size(), 0, false);
+        EXPECT_TRUE(GR_Texture_Exists(broken));
+        EXPECT_EQ(GR_Texture_GetNative(broken), nullptr) << c.width << "x" << c.height;
+        GR_Texture_Free(broken);
+    }
 }
 
 // "-compresstextures": image files become DXT5 textures, every mip level compressed.
