@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "Host/Audio/AudioBackend.h"
 
 namespace {
@@ -17,6 +19,27 @@ public:
     bool Queue(const void* frames, size_t bytes) override
     {
         return bytes <= 0xFFFFFFFFu && SDL_QueueAudio(m_device, frames, static_cast<Uint32>(bytes)) == 0;
+    }
+
+private:
+    SDL_AudioDeviceID m_device;
+};
+
+// An SDL capture device in queue mode: SDL collects the frames while it is
+// not paused and hands them out oldest first.
+class SDLAudioCapture final : public HostAudioCapture {
+public:
+    explicit SDLAudioCapture(SDL_AudioDeviceID device) : m_device(device) {}
+    ~SDLAudioCapture() override
+    {
+        SDL_CloseAudioDevice(m_device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    void SetCapturing(bool on) override { SDL_PauseAudioDevice(m_device, on ? 0 : 1); }
+    size_t CapturedBytes() override { return SDL_GetQueuedAudioSize(m_device); }
+    size_t Read(void* out, size_t bytes) override
+    {
+        return SDL_DequeueAudio(m_device, out, static_cast<Uint32>(std::min<size_t>(bytes, 0xFFFFFFFFu)));
     }
 
 private:
@@ -85,6 +108,43 @@ HostAudioOutput* Audio_OpenSDL(size_t index, const HostAudioFormat& format, std:
     }
     SDL_PauseAudioDevice(device, 0);
     return new SDLAudioOutput(device);
+}
+
+std::vector<std::string> Audio_CaptureNamesSDL()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return {};
+    std::vector<std::string> names;
+    const int count = SDL_GetNumAudioDevices(1);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 1);
+        if (name && *name)
+            names.push_back(name);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
+}
+
+HostAudioCapture* Audio_OpenCaptureSDL(const std::string& name, const HostAudioFormat& format, std::string* error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = format.frequency;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = static_cast<Uint8>(format.channels);
+    wanted.samples = 1024;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts from what the hardware gives.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(name.c_str(), 1, &wanted, &obtained, 0);
+    if (device == 0) {
+        *error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    return new SDLAudioCapture(device);
 }
 
 }
