@@ -46,6 +46,23 @@ private:
     SDL_AudioDeviceID m_device;
 };
 
+// Opens a device of 16-bit frames without a callback (its queue is used), the
+// audio subsystem initialised; 0 with SDL's reason in *error.
+SDL_AudioDeviceID OpenQueueDevice(const char* name, bool capture, const HostAudioFormat& format, std::string* error)
+{
+    SDL_AudioSpec wanted{};
+    wanted.freq = format.frequency;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = static_cast<Uint8>(format.channels);
+    wanted.samples = 1024;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts to and from what the hardware takes.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(name, capture ? 1 : 0, &wanted, &obtained, 0);
+    if (device == 0)
+        *error = SDL_GetError();
+    return device;
+}
+
 // The output names; a driver that cannot list its outputs (count -1) offers
 // its default output under the driver's name.
 std::vector<std::string> ListOutputs(bool* defaultOnly)
@@ -92,17 +109,8 @@ HostAudioOutput* Audio_OpenSDL(size_t index, const HostAudioFormat& format, std:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    SDL_AudioSpec wanted{};
-    wanted.freq = format.frequency;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = static_cast<Uint8>(format.channels);
-    wanted.samples = 1024;
-    SDL_AudioSpec obtained{};
-    // No changes allowed: SDL converts to what the hardware takes.
-    SDL_AudioDeviceID device =
-        SDL_OpenAudioDevice(defaultOnly ? nullptr : names[index].c_str(), 0, &wanted, &obtained, 0);
+    SDL_AudioDeviceID device = OpenQueueDevice(defaultOnly ? nullptr : names[index].c_str(), false, format, error);
     if (device == 0) {
-        *error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
@@ -131,16 +139,8 @@ HostAudioCapture* Audio_OpenCaptureSDL(const std::string& name, const HostAudioF
         *error = SDL_GetError();
         return nullptr;
     }
-    SDL_AudioSpec wanted{};
-    wanted.freq = format.frequency;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = static_cast<Uint8>(format.channels);
-    wanted.samples = 1024;
-    SDL_AudioSpec obtained{};
-    // No changes allowed: SDL converts from what the hardware gives.
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(name.c_str(), 1, &wanted, &obtained, 0);
+    SDL_AudioDeviceID device = OpenQueueDevice(name.c_str(), true, format, error);
     if (device == 0) {
-        *error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
