@@ -9,7 +9,7 @@ DIR="$ROOT/build/tsan"
 "$ROOT/scripts/setup.sh"
 cmake -S "$ROOT" -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVL_TSAN=ON -DVL_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$DIR" --target test_audio test_sound --parallel "${VL_JOBS:-$(nproc)}"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tests/tsan.supp"
 for program in test_audio test_sound; do
   xvfb-run -a "$DIR/tests/$program" --gtest_filter="${1:-*}"
 done
