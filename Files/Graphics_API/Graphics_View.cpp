@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -180,19 +181,21 @@ void GR_D3D_ComputeViewBounds(float x, float y, float w, float h, float angle)
     ViewBounds& b = g_View.bounds;
     if (std::fabs(angle) < 0.001f) {
         constexpr float margin = 0.999f;
-        b.left = static_cast<int32_t>(x - margin);
-        b.top = static_cast<int32_t>(y - margin);
-        b.right = static_cast<int32_t>(x + w + margin);
-        b.bottom = static_cast<int32_t>(y + h + margin);
+        // A view far outside the integer range (from a container's room)
+        // converts as the processor does, not undefined.
+        b.left = Real_ToInt32Trunc(x - margin);
+        b.top = Real_ToInt32Trunc(y - margin);
+        b.right = Real_ToInt32Trunc(x + w + margin);
+        b.bottom = Real_ToInt32Trunc(y + h + margin);
         return;
     }
     const float radians = angle * kDegToRad;
     const float s = std::fabs(std::sin(radians)), c = std::fabs(std::cos(radians));
     const float W = c * w + s * h, H = s * w + c * h;
-    b.left = static_cast<int32_t>((w - W) / 2.0f + x);
-    b.right = static_cast<int32_t>((W + w) / 2.0f + x);
-    b.top = static_cast<int32_t>((h - H) / 2.0f + y);
-    b.bottom = static_cast<int32_t>((H + h) / 2.0f + y);
+    b.left = Real_ToInt32Trunc((w - W) / 2.0f + x);
+    b.right = Real_ToInt32Trunc((W + w) / 2.0f + x);
+    b.top = Real_ToInt32Trunc((h - H) / 2.0f + y);
+    b.bottom = Real_ToInt32Trunc((H + h) / 2.0f + y);
 }
 
 const ViewBounds& GR_D3D_GetViewBounds() { return g_View.bounds; }

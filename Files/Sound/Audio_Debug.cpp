@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Files/Code/Code_Value.h"
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_OverlayText.h"
 #include "Files/Sound/OBOpenAL/ALInternal.h"
@@ -28,7 +29,7 @@ void AudioDebug_Draw()
         DebugOverlay_Printf(x1, y, kOutline, kWhite, "%d", current ? int(current->name) : -1);
         DebugOverlay_Printf(x2, y, kOutline, kWhite, "%d", int(source->buffersProcessed));
         DebugOverlay_Printf(x3, y, kOutline, kWhite, "%d", int(source->buffersQueued));
-        DebugOverlay_Printf(x4, y, kOutline, kWhite, "%d", int(source->gain * 65536.0));
+        DebugOverlay_Printf(x4, y, kOutline, kWhite, "%d", Real_ToInt32Trunc(source->gain * 65536.0));
         DebugOverlay_Printf(x5, y, kOutline, kWhite, "%-10s", current && current->label ? current->label : "none");
         DebugOverlay_Printf(x6, y, kOutline, kWhite, "%08x", unsigned(source->offset));
         float xq = x6 + w8;

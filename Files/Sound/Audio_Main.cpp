@@ -42,6 +42,9 @@ uint32_t s_defaultListenerMask = 1;
 SoundHardware* s_backEnd = nullptr;
 bool s_running = false; // Audio_Init started the engine
 
+// Stops and closes every recorder (the sound system's end).
+void CloseRecorders();
+
 bool NoAudio() { return g_Options.noAudio; }
 bool EngineOff() { return g_Options.noAudio || !g_GameOptions.newAudio; }
 bool IsVoiceId(int32_t id) { return id >= AUDIO_VOICE_BASE; }
@@ -434,6 +437,7 @@ void Audio_Quit()
 {
     if (!g_GameOptions.newAudio && !s_running) return;
     Audio_StopAll(true);
+    CloseRecorders();
     g_OggAudio.Shutdown();
     AudioGroup_Destroy();
     s_emitters.clear();
@@ -1238,6 +1242,16 @@ const std::string* CaptureDevice(int index, const char* outOfRange, const char* 
         return nullptr;
     }
     return &s_captureDevices[size_t(index)];
+}
+
+void CloseRecorders()
+{
+    for (auto& recorder : s_recorders)
+        if (recorder) {
+            alcCaptureStop(recorder->device);
+            alcCaptureCloseDevice(recorder->device);
+        }
+    s_recorders.clear();
 }
 
 // Tick: at least 0.1 s of captured samples becomes one event with a new buffer.

@@ -223,9 +223,10 @@ bool Audio_IsQueueId(int32_t id);
 CAudioVoice* Audio_FindQueueVoice(int32_t queueId);
 
 // --- Recording ----------------------------------------------------------------
-// Capture devices as the output library lists them (this runner's lists none,
-// so every recording request ends with its message). A recording recorder
-// hands its samples to scripts each tick as "Audio Recording" events.
+// Capture devices as the output library lists them (the host's capture
+// devices; none with the Null audio backend, where every recording request
+// ends with its message). A recording recorder hands its samples to scripts
+// each tick as "Audio Recording" events (16 kHz, mono, 16-bit).
 int Audio_GetRecorderCount();
 // A new ds_map describing the device, or -1.
 int32_t Audio_GetRecorderInfo(int index);

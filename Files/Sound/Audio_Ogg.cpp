@@ -487,13 +487,19 @@ bool COggThread::Create(int index, int stride, int count)
     return true;
 }
 
+// Sets a worker's quit flag under its mutex and waits until its thread ends.
+template <class Worker> void EndWorkerThread(Worker* worker)
+{
+    worker->mutex->Lock();
+    worker->quit = true;
+    worker->mutex->Unlock();
+    worker->thread->Join();
+}
+
 void COggThread::Stop()
 {
     if (!running) return;
-    mutex->Lock();
-    quit = true;
-    mutex->Unlock();
-    thread->Join();
+    EndWorkerThread(this);
     Release();
 }
 
@@ -883,10 +889,7 @@ bool COggSyncGroup::FlushLog()
 void COggSyncGroup::Stop()
 {
     if (!running) return;
-    mutex->Lock();
-    quit = true;
-    mutex->Unlock();
-    thread->Join();
+    EndWorkerThread(this);
     log.Flush(-1);
     Release();
 }

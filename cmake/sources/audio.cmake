@@ -4,6 +4,7 @@ vl_add_subsystem(audio
   Files/Sound/OBOpenAL/ALBuffer.cpp
   Files/Sound/OBOpenAL/ALCdevice.cpp
   Files/Sound/OBOpenAL/ALCdevice_host.cpp
+  Files/Sound/OBOpenAL/ALCdevice_capture.cpp
   Files/Sound/OBOpenAL/ALCdevice_null.cpp
   Files/Sound/OBOpenAL/ALContext.cpp
   Files/Sound/OBOpenAL/ALPanning.cpp

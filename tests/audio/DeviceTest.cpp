@@ -1,10 +1,12 @@
 // Output devices: the silent device, the SDL output (disk driver) and the ALC calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -134,6 +136,56 @@ TEST_F(DeviceTest, DestroyingTheCurrentContextWhileMixing)
         EXPECT_EQ(alcGetCurrentContext(), nullptr);
     }
     EXPECT_TRUE(alcCloseDevice(device));
+}
+
+// The capture path, with SDL's disk driver reading what it captures from a file.
+TEST_F(DeviceTest, TheHostsCaptureDeviceDeliversItsFramesOldestFirst)
+{
+    const std::string folder = TestPaths::MakeTempDir("audio_capture");
+    std::vector<int16_t> input(16000);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = int16_t(i * 37 - 9000);
+    std::ofstream(folder + "/in.raw", std::ios::binary)
+        .write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size() * 2));
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", (folder + "/in.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    HostAudio_SetBackend(Host::AudioBackend::SDL);
+    const ALCchar* list = alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(std::string(list, list + 29), std::string("System audio capture device\0\0", 29));
+    // Formats other than 16-bit, unknown names and empty capacities are refused.
+    EXPECT_EQ(alcCaptureOpenDevice(nullptr, 16000, AL_FORMAT_MONO8, 1000), nullptr);
+    EXPECT_EQ(alcCaptureOpenDevice("no such device", 16000, AL_FORMAT_MONO16, 1000), nullptr);
+    EXPECT_EQ(alcCaptureOpenDevice(nullptr, 16000, AL_FORMAT_MONO16, 0), nullptr);
+
+    ALCdevice* device = alcCaptureOpenDevice("System audio capture device", 16000, AL_FORMAT_MONO16, 32000);
+    ASSERT_NE(device, nullptr);
+    ALCint available = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    alcGetIntegerv(device, ALC_CAPTURE_SAMPLES, 1, &available);
+    EXPECT_EQ(available, 0); // nothing before the start
+    alcCaptureStart(device);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (available < 4000 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        alcGetIntegerv(device, ALC_CAPTURE_SAMPLES, 1, &available);
+    }
+    ASSERT_GE(available, 4000);
+    std::vector<int16_t> got(3000);
+    alcCaptureSamples(device, got.data(), 3000);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), input.begin()));
+    alcCaptureSamples(device, got.data(), 1000);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 1000, input.begin() + 3000));
+    alcCaptureStop(device);
+    EXPECT_TRUE(alcCaptureCloseDevice(device));
+
+    // The Null backend offers none.
+    HostAudio_SetBackend(Host::AudioBackend::Null);
+    EXPECT_STREQ(alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER), "");
+    EXPECT_EQ(alcCaptureOpenDevice(nullptr, 16000, AL_FORMAT_MONO16, 1000), nullptr);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILEIN");
+    unsetenv("SDL_DISKAUDIOFILE");
 }
 
 // The real output path, with SDL's disk driver writing what it plays to a file.

@@ -127,6 +127,9 @@ TEST(ViewBoundsTest, BoundsOfPlainAndTurnedViews)
         {100, 50, 320, 240, 0, 99, 49, 420, 290, 0},
         {-10.5f, -20.5f, 100, 100, 0, -11, -21, 90, 80, 0},
         {0, 0, 640, 480, 90, 80, -80, 560, 560, 1}, // about 480 wide and 640 high, same centre
+        // Beyond the integer range: the processor's integer-indefinite value.
+        {-3e9f, 0, 640, 480, 0, INT32_MIN, 0, INT32_MIN, 480, 0},
+        {0, 5e9f, 640, 480, 30, -77, INT32_MIN, 717, INT32_MIN, 1},
     };
     for (const Case& c : cases) {
         GR_D3D_ComputeViewBounds(c.x, c.y, c.w, c.h, c.angle);

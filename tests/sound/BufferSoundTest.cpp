@@ -1,9 +1,13 @@
 // Buffer sounds and play queues in a running game: PCM samples of byte
 // buffers played in place, the byte buffer locked while its sound lives,
-// queues whose played buffers come back to scripts as "Audio Playback" events.
+// queues whose played buffers come back to scripts as "Audio Playback" events;
+// recorders whose captured samples reach scripts as "Audio Recording" events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +28,7 @@
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
 #include "support/RecordingConsole.h"
+#include "support/TestPaths.h"
 #include "support/WavImage.h"
 
 using vlpack::EventFunctionName;
@@ -274,6 +279,81 @@ TEST_F(BufferSounds, WithoutCaptureDevicesEveryRecordingRequestEndsWithItsMessag
         EXPECT_EQ(Real(c.name, {c.argument}), -1) << c.name;
         EXPECT_EQ(console.text, c.message) << c.name;
     }
+}
+
+// SDL's disk driver plays into a file and captures from one: the recorder's
+// samples are the input file's, in order, in events of more than 0.1 s.
+TEST_F(BufferSounds, ACaptureDevicesSamplesReachScriptsAsRecordingEvents)
+{
+    const std::string folder = TestPaths::MakeTempDir("recording");
+    std::vector<int16_t> input(32000);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = int16_t(i * 11 + 5);
+    std::ofstream(folder + "/in.raw", std::ios::binary)
+        .write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size() * 2));
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", (folder + "/in.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", (folder + "/out.raw").c_str(), 1);
+    HostAudio_SetBackend(Host::AudioBackend::SDL);
+    struct Recording {
+        int channel, length, bufferId;
+        bool buffer;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Recording> recordings;
+    game.objects[0] = MakeObject("obj_listener", {{7, 73}, {7, 74}});
+    harness.On(EventFunctionName("obj_listener", 7, 73), [&](CInstance*, CInstance*, RValue*, int, RValue**) {
+        CDS_Map* map = DsMap_Get(g_BuiltinGlobals.asyncLoad);
+        ASSERT_NE(map, nullptr);
+        const int bufferId = int(Number(map, "buffer_id"));
+        IBuffer* buffer = Buffer_Get(bufferId);
+        Recording r{int(Number(map, "channel_index")), int(Number(map, "data_len")), bufferId, buffer != nullptr, {}};
+        if (buffer) r.bytes.assign(buffer->Data(), buffer->Data() + r.length);
+        recordings.push_back(std::move(r));
+    });
+    Start();
+    EXPECT_EQ(Real("audio_get_recorder_count", {}), 1);
+    int32_t info = int32_t(Real("audio_get_recorder_info", {0}));
+    CDS_Map* map = DsMap_Get(info);
+    ASSERT_NE(map, nullptr);
+    RValue key;
+    RValue_SetString(&key, "name");
+    DsMapPair* name = map->Find(&key);
+    RValue_Free(&key);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(RValue_GetStringText(&name->value), "System audio capture device");
+    EXPECT_EQ(Number(map, "index"), 0);
+    EXPECT_EQ(Number(map, "data_format"), 4);
+    EXPECT_EQ(Number(map, "sample_rate"), 16000);
+    EXPECT_EQ(Number(map, "channels"), 0);
+
+    EXPECT_EQ(Real("audio_start_recording", {0}), 0);
+    console.text.clear();
+    EXPECT_EQ(Real("audio_start_recording", {0}), -1);
+    EXPECT_EQ(console.text, "audio_start_recording: device 0 already recording\n");
+    size_t recorded = 0;
+    ASSERT_TRUE(harness.RunFramesUntil([&] {
+        recorded = 0;
+        for (const Recording& r : recordings) recorded += r.bytes.size();
+        return recorded >= 8000;
+    }));
+    std::vector<uint8_t> joined;
+    for (const Recording& r : recordings) {
+        EXPECT_EQ(r.channel, 0);
+        EXPECT_TRUE(r.buffer);
+        EXPECT_GT(r.length, 3200); // more than 0.1 s of 16-bit samples
+        joined.insert(joined.end(), r.bytes.begin(), r.bytes.end());
+    }
+    const auto* expected = reinterpret_cast<const uint8_t*>(input.data());
+    ASSERT_LE(joined.size(), input.size() * 2);
+    EXPECT_TRUE(std::equal(joined.begin(), joined.end(), expected));
+    // The events' buffers are deleted once delivered.
+    for (const Recording& r : recordings) EXPECT_EQ(Buffer_Get(r.bufferId), nullptr) << r.bufferId;
+
+    EXPECT_EQ(Real("audio_stop_recording", {0}), 0);
+    EXPECT_EQ(Real("audio_stop_recording", {0}), -1);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILEIN");
+    unsetenv("SDL_DISKAUDIOFILE");
 }
 
 } // namespace

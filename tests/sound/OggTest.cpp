@@ -14,6 +14,13 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Debug/Debug_Overlay.h"
+#include "Files/Debug/Debug_OverlayText.h"
+#include "Files/Graphics/Graphics_BuiltinTexture.h"
+#include "Files/Graphics/Graphics_Draw.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Sound/Audio_Main.h"
@@ -26,6 +33,7 @@
 #include "support/BuiltinCall.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
+#include "support/PictureTest.h"
 #include "support/RecordingConsole.h"
 #include "support/TestPaths.h"
 #include "support/WavImage.h"
@@ -546,6 +554,67 @@ TEST_F(SyncGroups, AStreamInAGroupIsKeptUntilTheGroupIsDestroyed)
     EXPECT_EQ(StringCall("audio_create_stream", "stream.ogg"), 300001); // slot 0 still held
     Do("audio_destroy_sync_group", {group});
     ASSERT_TRUE(harness.RunFramesUntil([&] { return StringCall("audio_create_stream", "stream.ogg") == 300000; }));
+}
+
+TEST_F(SyncGroups, TheSyncDisplayShowsTheGroupsQueuedBlocksOverTheFrame)
+{
+    constexpr int kWidth = 320, kHeight = 240;
+    ASSERT_TRUE(PictureTest_OpenDevice(kWidth, kHeight)) << "no display: run under xvfb-run";
+    ASSERT_TRUE(GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize));
+    Start();
+    double group = Real("audio_create_sync_group", {1});
+    Add(group, kStereo);
+    Do("audio_start_sync_group", {group});
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceInt(GroupSources()[0], AL_BUFFERS_QUEUED) == 2; }));
+    // The switches as a whole: the sync display, the audio display, none.
+    Do("audio_debug", {1});
+    EXPECT_EQ(g_DebugOverlay.switches, DEBUG_OVERLAY_AUDIO);
+    Do("audio_sync_group_debug", {group});
+    EXPECT_EQ(g_DebugOverlay.switches, DEBUG_OVERLAY_AUDIO_SYNC);
+    auto draw = [&] {
+        EXPECT_TRUE(Start_Frame());
+        GR_D3D_SetViewport(0, 0, kWidth, kHeight);
+        GR_D3D_SetViewArea(0, 0, float(kWidth), float(kHeight), 0);
+        Draw_Clear(0xFF000000u);
+        DebugOverlay_DrawAudio();
+        GraphicsFlush();
+        std::vector<uint8_t> picture = PictureTest_ReadScreen(kWidth, kHeight);
+        End_Frame(false);
+        return picture;
+    };
+    auto white = [&](const std::vector<uint8_t>& picture, int x, int y) {
+        const uint8_t* p = &picture[(size_t(y) * kWidth + size_t(x)) * 4];
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    };
+    auto lit = [&](const std::vector<uint8_t>& picture, int y0, int y1) {
+        size_t n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < kWidth; ++x) n += picture[(size_t(y) * kWidth + size_t(x)) * 4 + 1] != 0;
+        return n;
+    };
+    const int h = int(DebugOverlay_LineHeight());
+    const int boxes = 100 + 2 * h + h / 2;
+    std::vector<uint8_t> shown = draw();
+    ASSERT_FALSE(shown.empty());
+    // Two queued blocks: boxes at x = 10 and 115, 100 wide (the first under
+    // the "2 buffers queued" line), none at 220; the title above; one track
+    // line below the queue's line.
+    EXPECT_TRUE(white(shown, 200, boxes));
+    EXPECT_TRUE(white(shown, 212, boxes));
+    EXPECT_FALSE(white(shown, 217, boxes));
+    EXPECT_FALSE(white(shown, 260, boxes));
+    EXPECT_GT(lit(shown, 100, 100 + h), 50u);
+    EXPECT_GT(lit(shown, 100 + 4 * h, 100 + 5 * h), 50u);
+    // A group that does not exist: the count line only.
+    Do("audio_sync_group_debug", {5});
+    std::vector<uint8_t> missing = draw();
+    EXPECT_GT(lit(missing, 100, 100 + h), 50u);
+    EXPECT_EQ(lit(missing, 100 + h + 2, kHeight), 0u);
+    // Off: nothing.
+    Do("audio_sync_group_debug", {-1});
+    EXPECT_EQ(g_DebugOverlay.switches, 0);
+    EXPECT_EQ(lit(draw(), 0, kHeight), 0u);
+    PictureTest_CloseDevice();
 }
 
 } // namespace

@@ -58,7 +58,12 @@ ALCenum alcGetError(ALCdevice* device) { return device ? device->error : ALC_NO_
 
 ALCdevice* alcCaptureOpenDevice(const ALCchar* name, ALCuint frequency, ALCenum format, ALCsizei size)
 {
-    return nullptr;
+    auto* device = new ALCdevice_capture;
+    if (!device->OpenCapture(name, frequency, format, size)) {
+        delete device;
+        return nullptr;
+    }
+    return device;
 }
 
 ALCboolean alcCaptureCloseDevice(ALCdevice* device)
@@ -67,6 +72,7 @@ ALCboolean alcCaptureCloseDevice(ALCdevice* device)
         return ALC_FALSE;
     device->CaptureStop();
     device->CaptureClose();
+    delete device;
     return ALC_TRUE;
 }
 
@@ -104,7 +110,7 @@ const ALCchar* alcGetString(ALCdevice* device, ALCenum parameter)
         return device ? "OBOpenAL Device" : nullptr;
     if (parameter == ALC_CAPTURE_DEVICE_SPECIFIER) {
         if (!device)
-            return ""; // no capture devices
+            return AL_CaptureDeviceList();
         dbg_csol->Output("OBOpenAl alcGetString currently does not support getting the name of a device\n");
     }
     return nullptr;

@@ -104,6 +104,7 @@ enum ALChannel { FRONT_LEFT, FRONT_RIGHT, FRONT_CENTER, LFE, BACK_LEFT, BACK_RIG
 constexpr int kPanningPositions = 512;
 
 class HostAudioOutput;
+class HostAudioCapture;
 
 // An output device: the format, the speaker layout with its panning table,
 // and one mix thread.
@@ -164,6 +165,30 @@ public:
     size_t outputIndex = 0;     // its place in HostAudio_OutputNames
     HostAudioOutput* output = nullptr;
 };
+
+// A capture device over one of the host's capture devices: frames of its
+// format collected while it captures, at most `capacity` of them (older ones
+// are dropped first), read oldest first.
+class ALCdevice_capture final : public ALCdevice_struct {
+public:
+    ~ALCdevice_capture() override;
+    // False when the host device does not open.
+    bool OpenCapture(const char* name, ALCuint frequency, ALCenum captureFormat, ALCsizei frames);
+    void CaptureClose() override;
+    void CaptureStart() override;
+    void CaptureStop() override;
+    void CaptureRead(void* buffer, int count) override;
+    int CaptureAvailable() override;
+
+private:
+    HostAudioCapture* m_capture = nullptr;
+    size_t m_frameBytes = 2;
+    size_t m_capacity = 0; // frames
+};
+
+// The host's capture device names as one list of zero-terminated names ended
+// by an empty name.
+const ALCchar* AL_CaptureDeviceList();
 
 // The current context, locked, for the life of the object (context null when
 // none is current; then nothing is locked).

@@ -11,4 +11,11 @@ HostAudioOutput* Audio_OpenNull(std::string* error)
     return nullptr;
 }
 
+HostAudioCapture* Audio_OpenCaptureNull(std::string* error)
+{
+    if (error)
+        *error = "no audio capture device";
+    return nullptr;
+}
+
 }

@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "Host/Audio/AudioBackend.h"
 
 namespace {
@@ -22,6 +24,44 @@ public:
 private:
     SDL_AudioDeviceID m_device;
 };
+
+// An SDL capture device in queue mode: SDL collects the frames while it is
+// not paused and hands them out oldest first.
+class SDLAudioCapture final : public HostAudioCapture {
+public:
+    explicit SDLAudioCapture(SDL_AudioDeviceID device) : m_device(device) {}
+    ~SDLAudioCapture() override
+    {
+        SDL_CloseAudioDevice(m_device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    void SetCapturing(bool on) override { SDL_PauseAudioDevice(m_device, on ? 0 : 1); }
+    size_t CapturedBytes() override { return SDL_GetQueuedAudioSize(m_device); }
+    size_t Read(void* out, size_t bytes) override
+    {
+        return SDL_DequeueAudio(m_device, out, static_cast<Uint32>(std::min<size_t>(bytes, 0xFFFFFFFFu)));
+    }
+
+private:
+    SDL_AudioDeviceID m_device;
+};
+
+// Opens a device of 16-bit frames without a callback (its queue is used), the
+// audio subsystem initialised; 0 with SDL's reason in *error.
+SDL_AudioDeviceID OpenQueueDevice(const char* name, bool capture, const HostAudioFormat& format, std::string* error)
+{
+    SDL_AudioSpec wanted{};
+    wanted.freq = format.frequency;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = static_cast<Uint8>(format.channels);
+    wanted.samples = 1024;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts to and from what the hardware takes.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(name, capture ? 1 : 0, &wanted, &obtained, 0);
+    if (device == 0)
+        *error = SDL_GetError();
+    return device;
+}
 
 // The output names; a driver that cannot list its outputs (count -1) offers
 // its default output under the driver's name.
@@ -69,22 +109,42 @@ HostAudioOutput* Audio_OpenSDL(size_t index, const HostAudioFormat& format, std:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    SDL_AudioSpec wanted{};
-    wanted.freq = format.frequency;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = static_cast<Uint8>(format.channels);
-    wanted.samples = 1024;
-    SDL_AudioSpec obtained{};
-    // No changes allowed: SDL converts to what the hardware takes.
-    SDL_AudioDeviceID device =
-        SDL_OpenAudioDevice(defaultOnly ? nullptr : names[index].c_str(), 0, &wanted, &obtained, 0);
+    SDL_AudioDeviceID device = OpenQueueDevice(defaultOnly ? nullptr : names[index].c_str(), false, format, error);
     if (device == 0) {
-        *error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     SDL_PauseAudioDevice(device, 0);
     return new SDLAudioOutput(device);
+}
+
+std::vector<std::string> Audio_CaptureNamesSDL()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return {};
+    std::vector<std::string> names;
+    const int count = SDL_GetNumAudioDevices(1);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 1);
+        if (name && *name)
+            names.push_back(name);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
+}
+
+HostAudioCapture* Audio_OpenCaptureSDL(const std::string& name, const HostAudioFormat& format, std::string* error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_AudioDeviceID device = OpenQueueDevice(name.c_str(), true, format, error);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    return new SDLAudioCapture(device);
 }
 
 }
