@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 DebugOverlayState g_DebugOverlay;
 
@@ -77,6 +78,8 @@ float Text(NativeTexture* texture, float x, float y, float xscale, float yscale,
            int length)
 {
     const float start = x;
+    if (length < 0)
+        length = static_cast<int>(std::strlen(text));
     for (int i = 0; i < length; ++i) {
         const int c = static_cast<unsigned char>(text[i]);
         if (c == '\t') {
@@ -103,6 +106,8 @@ enum class Placement { AtX, Outlined, Centred };
 float PrintFormatted(Placement placement, float x, float y, uint32_t outline, uint32_t colour, const char* format,
                      va_list args)
 {
+    if (!format)
+        return 0;
     char text[kFormattedMax + 1];
     const int n = std::vsnprintf(text, sizeof text, format, args);
     const int length = n < 0 ? 0 : (n > kFormattedMax ? kFormattedMax : n);
