@@ -3,10 +3,15 @@
 // glyph quads handed straight to the batcher (GR_D3D_DrawQuad) with their
 // positions worked out beforehand. The ratio is the cost of the text layer
 // (UTF-8 decoding, line splitting, alignment, glyph lookup) over the bare
-// quads. Needs a display (run under xvfb-run). For engine instructions per
-// glyph: valgrind --tool=callgrind bench_text_draw --benchmark_filter=... and
-// divide by the glyph counter. The strings lie left of the window, so the
-// device clips them and the driver's rasteriser does not swamp the figures.
+// quads. Needs a display (run under xvfb-run). The strings lie left of the
+// window, so the device clips them and the driver's rasteriser does not swamp
+// the figures.
+// Engine instructions per glyph: a frame's 1,000 strings (10,000 glyphs) are
+// drawn by one call of TextStringsOnce, the anchor's by PrecomputedQuadsOnce:
+//   valgrind --tool=callgrind --toggle-collect='*TextStringsOnce*' --toggle-collect='*PrecomputedQuadsOnce*'
+//     bench_text_draw --benchmark_filter=BuiltinFont
+// then callgrind_annotate --inclusive=yes: each function's count divided by
+// its calls (callgrind_annotate --tree=caller shows them) and by 10,000.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -77,6 +82,25 @@ void Report(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * kStrings * 10, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+struct Quad {
+    float x0, y0, x1, y1, u0, v0, u1, v1;
+};
+
+__attribute__((noinline)) void PrecomputedQuadsOnce(NativeTexture* texture, const std::vector<Quad>& quads)
+{
+    for (int i = 0; i < kStrings; ++i) {
+        float x = -2000.0f + float(i % 8) * 80, y = float(i / 8 % 40) * 12;
+        for (const Quad& q : quads)
+            GR_D3D_DrawQuad(texture, x + q.x0, y + q.y0, x + q.x1, y + q.y0, x + q.x1, y + q.y1, x + q.x0, y + q.y1,
+                            q.u0, q.v0, q.u1, q.v1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+    }
+}
+
+__attribute__((noinline)) void TextStringsOnce()
+{
+    for (int i = 0; i < kStrings; ++i) Text_Draw(-2000.0f + float(i % 8) * 80, float(i / 8 % 40) * 12, kText, -1, -1);
+}
+
 // The anchor: the quads of the same strings, positions computed once.
 void PrecomputedQuads(benchmark::State& state, int font)
 {
@@ -91,9 +115,6 @@ void PrecomputedQuads(benchmark::State& state, int font)
     id = entry ? entry->textureId : f->GetOwnTexture();
     if (entry) pageX = entry->x, pageY = entry->y;
     const TextureRecord* record = GR_Texture_Get(id);
-    struct Quad {
-        float x0, y0, x1, y1, u0, v0, u1, v1;
-    };
     std::vector<Quad> quads;
     float pen = 0;
     for (const char* c = kText; *c; ++c) {
@@ -106,12 +127,7 @@ void PrecomputedQuads(benchmark::State& state, int font)
     }
     for (auto _ : state) {
         BeginFrame();
-        for (int i = 0; i < kStrings; ++i) {
-            float x = -2000.0f + float(i % 8) * 80, y = float(i / 8 % 40) * 12;
-            for (const Quad& q : quads)
-                GR_D3D_DrawQuad(record->native, x + q.x0, y + q.y0, x + q.x1, y + q.y0, x + q.x1, y + q.y1, x + q.x0,
-                                y + q.y1, q.u0, q.v0, q.u1, q.v1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
-        }
+        PrecomputedQuadsOnce(record->native, quads);
         EndFrame();
     }
     Report(state);
@@ -127,7 +143,7 @@ void TextDraw(benchmark::State& state, int font)
     Draw_SetColour(0xFFFFFF);
     for (auto _ : state) {
         BeginFrame();
-        for (int i = 0; i < kStrings; ++i) Text_Draw(-2000.0f + float(i % 8) * 80, float(i / 8 % 40) * 12, kText, -1, -1);
+        TextStringsOnce();
         EndFrame();
     }
     Report(state);

@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 DebugOverlayState g_DebugOverlay;
 
@@ -77,6 +78,8 @@ float Text(NativeTexture* texture, float x, float y, float xscale, float yscale,
            int length)
 {
     const float start = x;
+    if (length < 0)
+        length = static_cast<int>(std::strlen(text));
     for (int i = 0; i < length; ++i) {
         const int c = static_cast<unsigned char>(text[i]);
         if (c == '\t') {
@@ -97,10 +100,31 @@ float Text(NativeTexture* texture, float x, float y, float xscale, float yscale,
     return x - start;
 }
 
-int Format(char (&text)[kFormattedMax + 1], const char* format, va_list args)
+// The three printing forms over one formatted text.
+enum class Placement { AtX, Outlined, Centred };
+
+float PrintFormatted(Placement placement, float x, float y, uint32_t outline, uint32_t colour, const char* format,
+                     va_list args)
 {
+    if (!format)
+        return 0;
+    char text[kFormattedMax + 1];
     const int n = std::vsnprintf(text, sizeof text, format, args);
-    return n < 0 ? 0 : (n > kFormattedMax ? kFormattedMax : n);
+    const int length = n < 0 ? 0 : (n > kFormattedMax ? kFormattedMax : n);
+    NativeTexture* texture = FontTexture();
+    switch (placement) {
+    case Placement::AtX:
+        return Text(texture, x, y, 1, 1, colour, text, length);
+    case Placement::Outlined: {
+        static constexpr float kOffsets[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        for (const auto& d : kOffsets)
+            Text(texture, x + d[0], y + d[1], 1, 1, outline, text, length);
+        return Text(texture, x, y, 1, 1, colour, text, length) + 2;
+    }
+    case Placement::Centred: // x is the width to centre in
+        return Text(texture, (x + 1 - Text(nullptr, 0, 0, 1, 1, 0, text, length)) / 2, y, 1, 1, colour, text, length);
+    }
+    return 0;
 }
 
 // The timing bars across the top of the window, then the quarter ticks.
@@ -257,40 +281,36 @@ float DebugOverlay_Text(float x, float y, float xscale, float yscale, uint32_t c
     return Text(FontTexture(), x, y, xscale, yscale, colour, text, length);
 }
 
-float DebugOverlay_TextWidth(const char* text, int length) { return Text(nullptr, 0, 0, 1, 1, 0, text, length); }
+float DebugOverlay_TextWidth(const char* text, int length)
+{
+    if (length < 0)
+        length = int(std::strlen(text));
+    return Text(nullptr, 0, 0, 1, 1, 0, text, length);
+}
 
 void DebugOverlay_Print(float x, float y, uint32_t colour, const char* format, ...)
 {
-    char text[kFormattedMax + 1];
     va_list args;
     va_start(args, format);
-    const int length = Format(text, format, args);
+    PrintFormatted(Placement::AtX, x, y, 0, colour, format, args);
     va_end(args);
-    DebugOverlay_Text(x, y, 1, 1, colour, text, length);
 }
 
 float DebugOverlay_Printf(float x, float y, uint32_t outline, uint32_t colour, const char* format, ...)
 {
-    char text[kFormattedMax + 1];
     va_list args;
     va_start(args, format);
-    const int length = Format(text, format, args);
+    const float width = PrintFormatted(Placement::Outlined, x, y, outline, colour, format, args);
     va_end(args);
-    NativeTexture* texture = FontTexture();
-    static constexpr float kOffsets[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-    for (const auto& d : kOffsets)
-        Text(texture, x + d[0], y + d[1], 1, 1, outline, text, length);
-    return Text(texture, x, y, 1, 1, colour, text, length) + 2;
+    return width;
 }
 
 void DebugOverlay_PrintCentred(float y, float width, uint32_t colour, const char* format, ...)
 {
-    char text[kFormattedMax + 1];
     va_list args;
     va_start(args, format);
-    const int length = Format(text, format, args);
+    PrintFormatted(Placement::Centred, width, y, 0, colour, format, args);
     va_end(args);
-    DebugOverlay_Text((width + 1 - DebugOverlay_TextWidth(text, length)) / 2, y, 1, 1, colour, text, length);
 }
 
 void DebugOverlay_HandleClick(int x, int y, int windowWidth, int windowHeight)

@@ -62,12 +62,13 @@ void DebugOverlay_EndFrame();
 // 0xAARRGGBB.
 // A filled rectangle (depth 0.5).
 void DebugOverlay_DrawRect(float x, float y, float width, float height, uint32_t colour);
-// The first length bytes of text at (x, y) in the debug font, scaled, one quad
-// per character at depth 0.7; a tab moves to the next multiple of 64 pixels.
-// Returns the width drawn.
+// The first length bytes of text (all of it for a negative length) at (x, y)
+// in the debug font, scaled, one quad per character at depth 0.7; a tab moves
+// to the next multiple of 64 pixels. Returns the width drawn.
 float DebugOverlay_Text(float x, float y, float xscale, float yscale, uint32_t colour, const char* text, int length);
+// The width of the first length bytes (all of them for a negative length).
 float DebugOverlay_TextWidth(const char* text, int length);
-// Formatted text (at most 2,048 characters).
+// Formatted text (at most 2,048 characters; nothing for a null format).
 void DebugOverlay_Print(float x, float y, uint32_t colour, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 // The text four times in the outline colour at (x +- 1, y +- 1), then in the

@@ -1,15 +1,21 @@
 #include "Files/Debug/Debug_OverlayText.h"
 
 #include "Files/Debug/Debug_Overlay.h"
-#include "Files/Graphics/Graphics_BuiltinTexture.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_ViewUpdate.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Sound/Audio_Debug.h"
 #include "Files/Sound/Audio_Main.h"
 
+void DebugOverlay_BeginDraw() { Overlay_BeginWindowDraw(); }
+
+void DebugOverlay_EndDraw() { Overlay_EndWindowDraw(); }
+
 float DebugOverlay_LineHeight()
 {
-    const BuiltinGlyph* glyph = BuiltinFont_Glyph('@');
+    CFontVL* font = Font_GetDefault();
+    const FontGlyph* glyph = font ? font->GetGlyph(64) : nullptr;
     return float((glyph ? glyph->height : 0) + 2);
 }
 
@@ -18,10 +24,10 @@ void DebugOverlay_DrawAudio()
     const uint8_t switches = g_DebugOverlay.switches;
     if (!g_D3D.device || !(switches & (DEBUG_OVERLAY_AUDIO | DEBUG_OVERLAY_AUDIO_SYNC)))
         return;
-    Overlay_BeginWindowDraw();
+    DebugOverlay_BeginDraw();
     if (switches & DEBUG_OVERLAY_AUDIO)
         AudioDebug_Draw();
     if (switches & DEBUG_OVERLAY_AUDIO_SYNC)
         Audio_DrawSyncGroupDebug();
-    Overlay_EndWindowDraw();
+    DebugOverlay_EndDraw();
 }

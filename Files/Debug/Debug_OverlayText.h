@@ -1,10 +1,15 @@
 #pragma once
-// The frame's audio displays of the debug overlay, drawn in window pixels over
-// the finished frame with the overlay's text and rectangles (Debug_Overlay.h).
-// Main thread only.
+// The debug overlay's displays drawn over the finished frame (the audio
+// displays), with the overlay's text and rectangles (Debug_Overlay.h) in
+// window pixels. Draws happen between DebugOverlay_BeginDraw and
+// DebugOverlay_EndDraw, which save and restore the view and the render
+// states. Main thread only.
+#include "Files/Debug/Debug_Overlay.h"
 
-// The height of the built-in font's "@" plus 2 (15), the displays' line step.
+void DebugOverlay_BeginDraw();
+void DebugOverlay_EndDraw();
+// The height of the font's "@" plus 2 (15 with the built-in font).
 float DebugOverlay_LineHeight();
-// The audio displays (the overlay's switches 0x10 and 0x20), drawn after
-// everything else of the frame.
+// The frame's audio displays (the overlay's switches 0x10 and 0x20), drawn
+// after everything else of the frame.
 void DebugOverlay_DrawAudio();

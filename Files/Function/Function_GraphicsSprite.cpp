@@ -79,23 +79,114 @@ TilingArea RoomArea()
     return area;
 }
 
-// Argument 0 of the background draws: in new-format games a sprite drawn at
-// frame 0, otherwise a background. One of the two is set on success.
-struct BackgroundTarget {
+// What a sprite or background draw built-in draws: a sprite's frame or a
+// background. Each form reads its own arguments from args[at] on, where the
+// sprite forms have their position (after the sprite and the frame) and the
+// background forms theirs (after the background).
+struct DrawTarget {
     CSprite* sprite = nullptr;
+    int frame = 0;
     CBackground* background = nullptr;
+
+    explicit operator bool() const { return sprite || background; }
+    // x, y
+    void Simple(RValue* args, int at) const
+    {
+        const float x = OBGF(args, at), y = OBGF(args, at + 1);
+        if (sprite)
+            SpriteDrawSimple(sprite, frame, x, y);
+        else
+            background->DrawSimple(x, y);
+    }
+    // x, y, xscale, yscale, angle, colour, alpha
+    void Ext(RValue* args, int at) const
+    {
+        const float x = OBGF(args, at), y = OBGF(args, at + 1), xscale = OBGF(args, at + 2),
+                    yscale = OBGF(args, at + 3), angle = OBGF(args, at + 4), alpha = OBGF(args, at + 6);
+        const uint32_t colour = ColourArg(args, at + 5);
+        if (sprite)
+            SpriteDraw(sprite, frame, x, y, xscale, yscale, angle, colour, alpha);
+        else
+            background->DrawExt(x, y, xscale, yscale, angle, colour, alpha);
+    }
+    // x, y, width, height
+    void Stretched(RValue* args, int at, uint32_t colour, float alpha) const
+    {
+        const float x = OBGF(args, at), y = OBGF(args, at + 1), w = OBGF(args, at + 2), h = OBGF(args, at + 3);
+        if (sprite)
+            sprite->DrawStretched(frame, x, y, w, h, colour, alpha);
+        else
+            background->DrawStretched(x, y, w, h, colour, alpha);
+    }
+    // left, top, width, height, x, y
+    void Part(RValue* args, int at, float xscale, float yscale, uint32_t colour, float alpha) const
+    {
+        const float left = OBGF(args, at), top = OBGF(args, at + 1), width = OBGF(args, at + 2),
+                    height = OBGF(args, at + 3), x = OBGF(args, at + 4), y = OBGF(args, at + 5);
+        if (sprite)
+            sprite->DrawPart(frame, left, top, width, height, x, y, xscale, yscale, colour, alpha);
+        else
+            background->DrawPart(left, top, width, height, x, y, xscale, yscale, colour, alpha);
+    }
+    // left, top, width, height, x, y, xscale, yscale, angle, four colours, alpha
+    void General(RValue* args, int at) const
+    {
+        const float left = OBGF(args, at), top = OBGF(args, at + 1), width = OBGF(args, at + 2),
+                    height = OBGF(args, at + 3), x = OBGF(args, at + 4), y = OBGF(args, at + 5);
+        const float xscale = OBGF(args, at + 6), yscale = OBGF(args, at + 7), angle = OBGF(args, at + 8);
+        const uint32_t c1 = ColourArg(args, at + 9), c2 = ColourArg(args, at + 10), c3 = ColourArg(args, at + 11),
+                       c4 = ColourArg(args, at + 12);
+        const float alpha = OBGF(args, at + 13);
+        if (sprite)
+            sprite->DrawGeneral(frame, left, top, width, height, x, y, xscale, yscale, angle, c1, c2, c3, c4, alpha);
+        else
+            background->DrawGeneral(left, top, width, height, x, y, xscale, yscale, angle, c1, c2, c3, c4, alpha);
+    }
+    // x, y; the tiles cover the current room.
+    void Tiled(RValue* args, int at, float xscale, float yscale, uint32_t colour, float alpha) const
+    {
+        const float x = OBGF(args, at), y = OBGF(args, at + 1);
+        const TilingArea area = RoomArea();
+        if (sprite)
+            sprite->DrawTiled(frame, x, y, xscale, yscale, true, true, 0.0f, 0.0f, area.width, area.height, colour,
+                              alpha);
+        else
+            background->DrawTiled(x, y, xscale, yscale, true, true, 0.0f, 0.0f, area.width, area.height, colour,
+                                  alpha);
+    }
 };
-bool BackgroundArg(RValue* args, BackgroundTarget* target)
+
+// Sprite (argument 0) and frame (argument 1) of the sprite draws; empty after the report.
+DrawTarget SpriteTarget(CInstance* self, RValue* args)
 {
+    DrawTarget target;
+    target.frame = FrameArg(self, args, 1);
+    target.sprite = SpriteArg(args);
+    return target;
+}
+
+// The same for the part and general forms, which draw bitmap sprites only.
+DrawTarget BitmapSpriteTarget(CInstance* self, RValue* args, const char* name)
+{
+    DrawTarget target = SpriteTarget(self, args);
+    if (target.sprite && RefuseNonBitmap(target.sprite, name))
+        target.sprite = nullptr;
+    return target;
+}
+
+// Argument 0 of the background draws: in new-format games a sprite drawn at
+// frame 0, otherwise a background; empty after the report.
+DrawTarget BackgroundTarget(RValue* args)
+{
+    DrawTarget target;
     const int index = OBGI32(args, 0);
     if (g_GameHeader.newFormat)
-        target->sprite = Sprite_Exists(index) ? Sprite_Get(index) : nullptr;
+        target.sprite = Sprite_Exists(index) ? Sprite_Get(index) : nullptr;
     else
-        target->background = Background_Exists(index) ? Background_Get(index) : nullptr;
-    if (target->sprite || target->background)
-        return true;
-    RuntimeError_Report("Trying to draw non-existing background.", false);
-    return false;
+        target.background = Background_Exists(index) ? Background_Get(index) : nullptr;
+    if (!target)
+        RuntimeError_Report("Trying to draw non-existing background.", false);
+    return target;
 }
 
 void SetTexture(RValue& result, int64_t texture)
@@ -331,17 +422,14 @@ GRAPHICS_HANDLER(F_DrawSelf) { Instance_DrawSelf(self); }
 
 GRAPHICS_HANDLER(F_DrawSprite)
 {
-    const int frame = FrameArg(self, args, 1);
-    if (CSprite* sprite = SpriteArg(args))
-        SpriteDrawSimple(sprite, frame, OBGF(args, 2), OBGF(args, 3));
+    if (const DrawTarget target = SpriteTarget(self, args))
+        target.Simple(args, 2);
 }
 
 GRAPHICS_HANDLER(F_DrawSpriteExt)
 {
-    const int frame = FrameArg(self, args, 1);
-    if (CSprite* sprite = SpriteArg(args))
-        SpriteDraw(sprite, frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), OBGF(args, 6),
-                   ColourArg(args, 7), OBGF(args, 8));
+    if (const DrawTarget target = SpriteTarget(self, args))
+        target.Ext(args, 2);
 }
 
 // The frame is passed on as it is: -1 is the last frame.
@@ -360,188 +448,98 @@ GRAPHICS_HANDLER(F_DrawSpritePos)
 
 GRAPHICS_HANDLER(F_DrawSpriteStretched)
 {
-    const int frame = FrameArg(self, args, 1);
-    if (CSprite* sprite = SpriteArg(args))
-        sprite->DrawStretched(frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), kWhite,
-                              Draw_GetAlpha());
+    if (const DrawTarget target = SpriteTarget(self, args))
+        target.Stretched(args, 2, kWhite, Draw_GetAlpha());
 }
 
 GRAPHICS_HANDLER(F_DrawSpriteStretchedExt)
 {
-    const int frame = FrameArg(self, args, 1);
-    if (CSprite* sprite = SpriteArg(args))
-        sprite->DrawStretched(frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), ColourArg(args, 6),
-                              OBGF(args, 7));
+    if (const DrawTarget target = SpriteTarget(self, args))
+        target.Stretched(args, 2, ColourArg(args, 6), OBGF(args, 7));
 }
 
 GRAPHICS_HANDLER(F_DrawSpritePart)
 {
-    const int frame = FrameArg(self, args, 1);
-    CSprite* sprite = SpriteArg(args);
-    if (!sprite || RefuseNonBitmap(sprite, "draw_sprite_part"))
-        return;
-    sprite->DrawPart(frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), OBGF(args, 6), OBGF(args, 7),
-                     1.0f, 1.0f, kWhite, Draw_GetAlpha());
+    if (const DrawTarget target = BitmapSpriteTarget(self, args, "draw_sprite_part"))
+        target.Part(args, 2, 1.0f, 1.0f, kWhite, Draw_GetAlpha());
 }
 
 GRAPHICS_HANDLER(F_DrawSpritePartExt)
 {
-    const int frame = FrameArg(self, args, 1);
-    CSprite* sprite = SpriteArg(args);
-    if (!sprite || RefuseNonBitmap(sprite, "draw_sprite_part_ext"))
-        return;
-    sprite->DrawPart(frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), OBGF(args, 6), OBGF(args, 7),
-                     OBGF(args, 8), OBGF(args, 9), ColourArg(args, 10), OBGF(args, 11));
+    if (const DrawTarget target = BitmapSpriteTarget(self, args, "draw_sprite_part_ext"))
+        target.Part(args, 2, OBGF(args, 8), OBGF(args, 9), ColourArg(args, 10), OBGF(args, 11));
 }
 
 GRAPHICS_HANDLER(F_DrawSpriteGeneral)
 {
-    const int frame = FrameArg(self, args, 1);
-    CSprite* sprite = SpriteArg(args);
-    if (!sprite || RefuseNonBitmap(sprite, "draw_sprite_general"))
-        return;
-    sprite->DrawGeneral(frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), OBGF(args, 6),
-                        OBGF(args, 7), OBGF(args, 8), OBGF(args, 9), OBGF(args, 10), ColourArg(args, 11),
-                        ColourArg(args, 12), ColourArg(args, 13), ColourArg(args, 14), OBGF(args, 15));
+    if (const DrawTarget target = BitmapSpriteTarget(self, args, "draw_sprite_general"))
+        target.General(args, 2);
 }
 
 GRAPHICS_HANDLER(F_DrawSpriteTiled)
 {
-    const int frame = FrameArg(self, args, 1);
-    if (CSprite* sprite = SpriteArg(args)) {
-        const TilingArea area = RoomArea();
-        sprite->DrawTiled(frame, OBGF(args, 2), OBGF(args, 3), 1.0f, 1.0f, true, true, 0.0f, 0.0f, area.width,
-                          area.height, kWhite, Draw_GetAlpha());
-    }
+    if (const DrawTarget target = SpriteTarget(self, args))
+        target.Tiled(args, 2, 1.0f, 1.0f, kWhite, Draw_GetAlpha());
 }
 
 GRAPHICS_HANDLER(F_DrawSpriteTiledExt)
 {
-    const int frame = FrameArg(self, args, 1);
-    if (CSprite* sprite = SpriteArg(args)) {
-        const TilingArea area = RoomArea();
-        sprite->DrawTiled(frame, OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5), true, true, 0.0f, 0.0f,
-                          area.width, area.height, ColourArg(args, 6), OBGF(args, 7));
-    }
+    if (const DrawTarget target = SpriteTarget(self, args))
+        target.Tiled(args, 2, OBGF(args, 4), OBGF(args, 5), ColourArg(args, 6), OBGF(args, 7));
 }
 
 // --- Backgrounds --------------------------------------------------------------------
 
 GRAPHICS_HANDLER(F_DrawBackground)
 {
-    BackgroundTarget target;
-    if (!BackgroundArg(args, &target))
-        return;
-    const float x = OBGF(args, 1), y = OBGF(args, 2);
-    if (target.sprite)
-        SpriteDrawSimple(target.sprite, 0, x, y);
-    else
-        target.background->DrawSimple(x, y);
+    if (const DrawTarget target = BackgroundTarget(args))
+        target.Simple(args, 1);
 }
 
 GRAPHICS_HANDLER(F_DrawBackgroundExt)
 {
-    BackgroundTarget target;
-    if (!BackgroundArg(args, &target))
-        return;
-    const float x = OBGF(args, 1), y = OBGF(args, 2), xscale = OBGF(args, 3), yscale = OBGF(args, 4);
-    const float angle = OBGF(args, 5), alpha = OBGF(args, 7);
-    const uint32_t colour = ColourArg(args, 6);
-    if (target.sprite)
-        SpriteDraw(target.sprite, 0, x, y, xscale, yscale, angle, colour, alpha);
-    else
-        target.background->DrawExt(x, y, xscale, yscale, angle, colour, alpha);
+    if (const DrawTarget target = BackgroundTarget(args))
+        target.Ext(args, 1);
 }
-
-namespace {
-void DrawBackgroundStretched(const BackgroundTarget& target, RValue* args, uint32_t colour, float alpha)
-{
-    const float x = OBGF(args, 1), y = OBGF(args, 2), w = OBGF(args, 3), h = OBGF(args, 4);
-    if (target.sprite)
-        target.sprite->DrawStretched(0, x, y, w, h, colour, alpha);
-    else
-        target.background->DrawStretched(x, y, w, h, colour, alpha);
-}
-
-void DrawBackgroundPart(const BackgroundTarget& target, RValue* args, float xscale, float yscale, uint32_t colour,
-                        float alpha)
-{
-    const float left = OBGF(args, 1), top = OBGF(args, 2), width = OBGF(args, 3), height = OBGF(args, 4);
-    const float x = OBGF(args, 5), y = OBGF(args, 6);
-    if (target.sprite)
-        target.sprite->DrawPart(0, left, top, width, height, x, y, xscale, yscale, colour, alpha);
-    else
-        target.background->DrawPart(left, top, width, height, x, y, xscale, yscale, colour, alpha);
-}
-
-void DrawBackgroundTiled(const BackgroundTarget& target, RValue* args, float xscale, float yscale, uint32_t colour,
-                         float alpha)
-{
-    const float x = OBGF(args, 1), y = OBGF(args, 2);
-    const TilingArea area = RoomArea();
-    if (target.sprite)
-        target.sprite->DrawTiled(0, x, y, xscale, yscale, true, true, 0.0f, 0.0f, area.width, area.height, colour,
-                                 alpha);
-    else
-        target.background->DrawTiled(x, y, xscale, yscale, true, true, 0.0f, 0.0f, area.width, area.height, colour,
-                                     alpha);
-}
-} // namespace
 
 GRAPHICS_HANDLER(F_DrawBackgroundStretched)
 {
-    BackgroundTarget target;
-    if (BackgroundArg(args, &target))
-        DrawBackgroundStretched(target, args, kWhite, Draw_GetAlpha());
+    if (const DrawTarget target = BackgroundTarget(args))
+        target.Stretched(args, 1, kWhite, Draw_GetAlpha());
 }
 
 GRAPHICS_HANDLER(F_DrawBackgroundStretchedExt)
 {
-    BackgroundTarget target;
-    if (BackgroundArg(args, &target))
-        DrawBackgroundStretched(target, args, ColourArg(args, 5), OBGF(args, 6));
+    if (const DrawTarget target = BackgroundTarget(args))
+        target.Stretched(args, 1, ColourArg(args, 5), OBGF(args, 6));
 }
 
 GRAPHICS_HANDLER(F_DrawBackgroundPart)
 {
-    BackgroundTarget target;
-    if (BackgroundArg(args, &target))
-        DrawBackgroundPart(target, args, 1.0f, 1.0f, kWhite, Draw_GetAlpha());
+    if (const DrawTarget target = BackgroundTarget(args))
+        target.Part(args, 1, 1.0f, 1.0f, kWhite, Draw_GetAlpha());
 }
 
 GRAPHICS_HANDLER(F_DrawBackgroundPartExt)
 {
-    BackgroundTarget target;
-    if (BackgroundArg(args, &target))
-        DrawBackgroundPart(target, args, OBGF(args, 7), OBGF(args, 8), ColourArg(args, 9), OBGF(args, 10));
+    if (const DrawTarget target = BackgroundTarget(args))
+        target.Part(args, 1, OBGF(args, 7), OBGF(args, 8), ColourArg(args, 9), OBGF(args, 10));
 }
 
 GRAPHICS_HANDLER(F_DrawBackgroundGeneral)
 {
-    BackgroundTarget target;
-    if (!BackgroundArg(args, &target))
-        return;
-    const float left = OBGF(args, 1), top = OBGF(args, 2), width = OBGF(args, 3), height = OBGF(args, 4);
-    const float x = OBGF(args, 5), y = OBGF(args, 6), xscale = OBGF(args, 7), yscale = OBGF(args, 8);
-    const float angle = OBGF(args, 9), alpha = OBGF(args, 14);
-    const uint32_t c1 = ColourArg(args, 10), c2 = ColourArg(args, 11), c3 = ColourArg(args, 12),
-                   c4 = ColourArg(args, 13);
-    if (target.sprite)
-        target.sprite->DrawGeneral(0, left, top, width, height, x, y, xscale, yscale, angle, c1, c2, c3, c4, alpha);
-    else
-        target.background->DrawGeneral(left, top, width, height, x, y, xscale, yscale, angle, c1, c2, c3, c4, alpha);
+    if (const DrawTarget target = BackgroundTarget(args))
+        target.General(args, 1);
 }
 
 GRAPHICS_HANDLER(F_DrawBackgroundTiled)
 {
-    BackgroundTarget target;
-    if (BackgroundArg(args, &target))
-        DrawBackgroundTiled(target, args, 1.0f, 1.0f, kWhite, Draw_GetAlpha());
+    if (const DrawTarget target = BackgroundTarget(args))
+        target.Tiled(args, 1, 1.0f, 1.0f, kWhite, Draw_GetAlpha());
 }
 
 GRAPHICS_HANDLER(F_DrawBackgroundTiledExt)
 {
-    BackgroundTarget target;
-    if (BackgroundArg(args, &target))
-        DrawBackgroundTiled(target, args, OBGF(args, 3), OBGF(args, 4), ColourArg(args, 5), OBGF(args, 6));
+    if (const DrawTarget target = BackgroundTarget(args))
+        target.Tiled(args, 1, OBGF(args, 3), OBGF(args, 4), ColourArg(args, 5), OBGF(args, 6));
 }

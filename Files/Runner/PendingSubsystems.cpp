@@ -30,7 +30,6 @@ bool Room_StepPhysicsWorld(bool) { return false; }
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
-void D3D_RegisterFunctions() {}
 void InitParticleFunctions() {}
 void InitPhysicsFunctions() {}
 void VertexBuffer_RegisterFunctions() {}

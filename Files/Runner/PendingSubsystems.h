@@ -38,7 +38,6 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
 void InitActionFunctions();
-void D3D_RegisterFunctions();
 void InitParticleFunctions();
 void InitPhysicsFunctions();
 void VertexBuffer_RegisterFunctions();

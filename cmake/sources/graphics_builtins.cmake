@@ -1,6 +1,7 @@
 # The graphics built-in group: display and window, surfaces and textures, and
-# the handler of names not built yet.
+# the handler of names not built yet; the 3D group's registration.
 vl_add_subsystem(graphics
+  Files/Function/Function_D3D.cpp
   Files/Function/Function_Display.cpp
   Files/Function/Function_NotBuilt.cpp
   Files/Function/Function_Surface.cpp

@@ -6,9 +6,7 @@
 #include "Files/Graphics/Graphics_ViewUpdate.h"
 #include "Files/Room/Room_Class.h"
 #include "Host/Window/HostWindow.h"
-#include "support/GameBuilders.h"
-#include "support/GameHarness.h"
-#include "../graphics_layer/GraphicsLayerFixture.h"
+#include "RoomGameFixture.h"
 
 namespace {
 
@@ -16,21 +14,8 @@ using vlpack::EventFunctionName;
 
 constexpr int kDraw = 8;
 
-class DrawRoomTest : public GraphicsLayerTest {
+class DrawRoomTest : public RoomGameTest {
 protected:
-    void SetUp() override
-    {
-        GraphicsLayerTest::SetUp();
-        ASSERT_TRUE(Start(640, 480));
-    }
-    void TearDown() override
-    {
-        harness.End();
-        Surface_FreeAll();
-        Surface_SetApplicationSurface(NoApplicationSurface);
-        g_AppSurface = AppSurfaceState();
-        GraphicsLayerTest::TearDown();
-    }
     // A room with two views side by side and one instance of an object with every draw event.
     vlpack::GameDescription TwoViewGame()
     {
@@ -69,7 +54,6 @@ protected:
         harness.Start();
         order.clear();
     }
-    GameHarness harness;
     std::vector<std::string> order;
 };
 

@@ -2,12 +2,8 @@
 // collected during the frame in new-format games whose header leaves the
 // debugger on, never in old-format games, and dropped at the frame's end.
 #include "Files/Debug/Debug_Tags.h"
-#include "Files/Graphics/Graphics_RoomDraw.h"
-#include "Files/Graphics/Graphics_Surface.h"
+#include "RoomGameFixture.h"
 #include "support/BuiltinCall.h"
-#include "support/GameBuilders.h"
-#include "support/GameHarness.h"
-#include "../graphics_layer/GraphicsLayerFixture.h"
 
 #include <string>
 #include <vector>
@@ -16,21 +12,12 @@ namespace {
 
 constexpr int kStep = 3;
 
-class SurfaceTagsTest : public GraphicsLayerTest {
+class SurfaceTagsTest : public RoomGameTest {
 protected:
-    void SetUp() override
-    {
-        GraphicsLayerTest::SetUp();
-        ASSERT_TRUE(Start(640, 480));
-    }
     void TearDown() override
     {
-        harness.End();
-        Surface_FreeAll();
-        Surface_SetApplicationSurface(NoApplicationSurface);
-        g_AppSurface = AppSurfaceState();
         Debug_FrameUpdateTags();
-        GraphicsLayerTest::TearDown();
+        RoomGameTest::TearDown();
     }
     // Runs one frame of a game whose Step event creates, resizes and frees a
     // surface; the tags held at the end of the Step event.
@@ -56,7 +43,6 @@ protected:
         harness.RunFrames(1);
         return tags;
     }
-    GameHarness harness;
 };
 
 TEST_F(SurfaceTagsTest, NewFormatGamesTagSurfaceCreationResizeAndFree)
