@@ -281,12 +281,7 @@ float DebugOverlay_Text(float x, float y, float xscale, float yscale, uint32_t c
     return Text(FontTexture(), x, y, xscale, yscale, colour, text, length);
 }
 
-float DebugOverlay_TextWidth(const char* text, int length)
-{
-    if (length < 0)
-        length = int(std::strlen(text));
-    return Text(nullptr, 0, 0, 1, 1, 0, text, length);
-}
+float DebugOverlay_TextWidth(const char* text, int length) { return Text(nullptr, 0, 0, 1, 1, 0, text, length); }
 
 void DebugOverlay_Print(float x, float y, uint32_t colour, const char* format, ...)
 {
