@@ -1,15 +1,20 @@
 // libFuzzer target of buffer_load: the input is written as a file into a
 // temporary save area and loaded as a game loads a saved buffer, then read
 // back with every data type from every position, copied, filled, digested and
-// Base64 encoded and decoded, while a running game plays a few steps.
+// Base64 encoded and decoded. The running game then takes the loaded buffer
+// as a saved game (game_load_buffer) and plays a step, saves itself into the
+// second buffer (whatever its kind and alignment) and loads that back over a
+// step, and finally returns to the state it had before the input.
 // Nothing may read or write outside the buffer.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Run/Run_SaveLoad.h"
 #include "Files/Runner/GameFile.h"
 #include "SaveLoadFuzzGame.h"
 #include "fuzz/FuzzBuiltinCalls.h"
@@ -20,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = false;
     static std::string folder;
+    static std::vector<uint8_t> baseline;
     if (!ready) {
         savefuzz::Running();
+        baseline = savefuzz::Game::Save();
         Quieten();
         InitBufferFunctions();
         char pattern[] = "/tmp/vl_buffer_fuzz_XXXXXX";
@@ -63,7 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Discard(Call("buffer_load_ext", {Number(other), Text("again.bin"), Number(size ? data[0] : 0)}));
     RValue_Free(&encoded);
     (void)decoded;
-    savefuzz::PlaySteps(2);
+    // The loaded bytes as a saved game: refused with a warning unless they
+    // are one, and the game runs on either way.
+    Game_LoadBuffer(static_cast<int32_t>(b));
+    savefuzz::PlaySteps(1);
+    Game_SaveBuffer(static_cast<int32_t>(other));
+    Game_LoadBuffer(static_cast<int32_t>(other));
+    savefuzz::PlaySteps(1);
     Buffer_FreeAll();
+    // Back to the same running game for the next input.
+    if (!Game_LoadBytes(baseline.data(), baseline.size()) || !Game_ProcessQueuedLoad())
+        std::abort();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Function/Function_ArgText.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -291,20 +292,35 @@ void F_BufferGetAddress(RValue& result, CInstance*, CInstance*, int, RValue* arg
     result.v64 = kBufferAddressHandleBase + index;
 }
 
-// Surfaces and vertex buffers: this build has neither table yet, so every id
-// names none and the built-ins give their "does not exist" reports.
+// Pixels between a buffer and a drawing surface.
 void F_BufferGetSurface(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    if (Checked(args, 0, "Error in buffer_get_surface(): Illegal Buffer Index"))
+    IBuffer* buffer = Checked(args, 0, "Error in buffer_get_surface(): Illegal Buffer Index");
+    if (!buffer)
+        return;
+    const int32_t surface = OBGI32(args, 1);
+    if (!Surface_Exists(surface)) {
         RuntimeError_Report("Error in buffer_get_surface(): surface does not exist", false);
+        return;
+    }
+    buffer->GetSurface(surface, OBGI32(args, 2), OBGI32(args, 3), OBGI32(args, 4));
 }
 
 void F_BufferSetSurface(RValue&, CInstance*, CInstance*, int, RValue* args)
 {
-    if (Checked(args, 0, "Error in buffer_set_surface(): Illegal Buffer Index"))
+    IBuffer* buffer = Checked(args, 0, "Error in buffer_set_surface(): Illegal Buffer Index");
+    if (!buffer)
+        return;
+    const int32_t surface = OBGI32(args, 1);
+    if (!Surface_Exists(surface)) {
         RuntimeError_Report("Error in buffer_set_surface(): surface does not exist", false);
+        return;
+    }
+    buffer->SetSurface(surface, OBGI32(args, 3), OBGI32(args, 4));
 }
 
+// Vertex buffers: this build has no table of them yet, so every id names none
+// and the built-ins give their "does not exist" reports.
 void F_BufferCreateFromVertexBuffer(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     SetReal(result, -1.0);

@@ -9,6 +9,9 @@
 #include "Files/Buffer/Buffer_Digest.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Function/Function_ArgText.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
@@ -397,60 +400,85 @@ bool IBuffer::Resize(int32_t newSize)
     return true;
 }
 
+namespace {
+// The source range of a block copy of k bytes (negative: the whole source)
+// from s in a block of L bytes: wrapped into the block (*wraps when it runs
+// past the end) or clamped to it.
+void FitSource(int64_t L, bool wrapSource, int64_t* s, int64_t* k, bool* wraps)
+{
+    if (*k < 0)
+        *k = L;
+    *wraps = false;
+    if (wrapSource) {
+        *s = Mod(*s, L);
+        *wraps = *s + *k > L;
+    } else {
+        *s = std::clamp<int64_t>(*s, 0, L - 1);
+        *k = std::min(*k, L - *s);
+    }
+}
+
+// The destination of the copy in a block of D bytes that does not grow:
+// wrapped into it, or clamped; false when the offset is past its end.
+bool FitDest(int64_t D, bool wrapDest, int64_t* d, int64_t* k, bool* wraps)
+{
+    *wraps = false;
+    if (wrapDest) {
+        *d = Mod(*d, D);
+        *wraps = *d + *k > D;
+        return true;
+    }
+    *d = std::max<int64_t>(*d, 0);
+    if (*d >= D)
+        return false;
+    *k = std::min(*k, D - *d);
+    return true;
+}
+
+// Copies k bytes, in pieces that run around either block's end when one
+// wraps; written(end) follows each piece. The offset after the last byte.
+template <typename Written>
+int64_t CopyAround(uint8_t* out, int64_t D, const uint8_t* src, int64_t L, int64_t s, int64_t k, int64_t d,
+                   bool wraps, Written written)
+{
+    if (k <= 0)
+        return d;
+    if (!wraps) {
+        std::memmove(out + d, src + s, static_cast<size_t>(k));
+        written(d + k);
+        return d + k;
+    }
+    while (k > 0) {
+        const int64_t piece = std::min({k, D - d, L - s});
+        std::memmove(out + d, src + s, static_cast<size_t>(piece));
+        written(d + piece);
+        k -= piece;
+        d = (d + piece) % D;
+        s = (s + piece) % L;
+    }
+    return d;
+}
+} // namespace
+
 int64_t IBuffer_CopyFromMemory(IBuffer* buffer, const void* source, int64_t sourceLength, int64_t s, int64_t k,
                                int64_t d, bool grow, bool wrapDest, bool wrapSource)
 {
     if (!buffer || !source || sourceLength <= 0)
         return -1;
-    const int64_t L = sourceLength;
-    if (k < 0)
-        k = L;
     bool sourceWraps = false;
-    if (wrapSource) {
-        s = Mod(s, L);
-        sourceWraps = s + k > L;
-    } else {
-        s = std::clamp<int64_t>(s, 0, L - 1);
-        k = std::min(k, L - s);
-    }
+    FitSource(sourceLength, wrapSource, &s, &k, &sourceWraps);
     bool destWraps = false;
     if (!grow) {
-        const int64_t S = buffer->Size();
-        if (S <= 0)
+        if (buffer->Size() <= 0 || !FitDest(buffer->Size(), wrapDest, &d, &k, &destWraps))
             return -1;
-        if (wrapDest) {
-            d = Mod(d, S);
-            destWraps = d + k > S;
-        } else {
-            d = std::max<int64_t>(d, 0);
-            if (d >= S)
-                return -1;
-            k = std::min(k, S - d);
-        }
     } else {
         d = std::max<int64_t>(d, 0);
         if (d + k > buffer->Size() &&
             (d + k > BUFFER_MAX_SIZE || !buffer->Resize(static_cast<int32_t>(d + k))))
             return -1;
     }
-    const uint8_t* src = static_cast<const uint8_t*>(source);
-    const int64_t S = buffer->Size();
-    if (k <= 0)
-        return d;
-    if (!sourceWraps && !destWraps) {
-        std::memmove(buffer->Data() + d, src + s, static_cast<size_t>(k));
-        buffer->UpdateUsed(d + k);
-        return d + k;
-    }
-    while (k > 0) {
-        const int64_t piece = std::min({k, S - d, L - s});
-        std::memmove(buffer->Data() + d, src + s, static_cast<size_t>(piece));
-        buffer->UpdateUsed(d + piece);
-        k -= piece;
-        d = (d + piece) % S;
-        s = (s + piece) % L;
-    }
-    return d;
+    return CopyAround(buffer->Data(), buffer->Size(), static_cast<const uint8_t*>(source), sourceLength, s, k, d,
+                      sourceWraps || destWraps, [buffer](int64_t end) { buffer->UpdateUsed(end); });
 }
 
 int64_t IBuffer_CopyToMemory(void* dest, int64_t D, const void* source, int64_t L, int64_t s, int64_t k, int64_t d,
@@ -458,42 +486,13 @@ int64_t IBuffer_CopyToMemory(void* dest, int64_t D, const void* source, int64_t 
 {
     if (!dest || D <= 0 || !source || L <= 0)
         return -1;
-    if (k < 0)
-        k = L;
     bool sourceWraps = false;
-    if (wrapSource) {
-        s = Mod(s, L);
-        sourceWraps = s + k > L;
-    } else {
-        s = std::clamp<int64_t>(s, 0, L - 1);
-        k = std::min(k, L - s);
-    }
+    FitSource(L, wrapSource, &s, &k, &sourceWraps);
     bool destWraps = false;
-    if (wrapDest) {
-        d = Mod(d, D);
-        destWraps = d + k > D;
-    } else {
-        d = std::max<int64_t>(d, 0);
-        if (d >= D)
-            return -1;
-        k = std::min(k, D - d);
-    }
-    uint8_t* out = static_cast<uint8_t*>(dest);
-    const uint8_t* src = static_cast<const uint8_t*>(source);
-    if (k <= 0)
-        return d;
-    if (!sourceWraps && !destWraps) {
-        std::memmove(out + d, src + s, static_cast<size_t>(k));
-        return d + k;
-    }
-    while (k > 0) {
-        const int64_t piece = std::min({k, D - d, L - s});
-        std::memmove(out + d, src + s, static_cast<size_t>(piece));
-        k -= piece;
-        d = (d + piece) % D;
-        s = (s + piece) % L;
-    }
-    return d;
+    if (!FitDest(D, wrapDest, &d, &k, &destWraps))
+        return -1;
+    return CopyAround(static_cast<uint8_t*>(dest), D, static_cast<const uint8_t*>(source), L, s, k, d,
+                      sourceWraps || destWraps, [](int64_t) {});
 }
 
 void IBuffer::Copy(int32_t sourceOffset, int32_t size, IBuffer* dest, int32_t destOffset)
@@ -644,6 +643,51 @@ void IBuffer::Fill(int32_t offset, int32_t size, int32_t type, RValue* value, in
         gap(start + width, std::min(next, end));
         start = next;
     }
+}
+
+namespace {
+// The native texture and size of an existing surface; null when it has none.
+NativeTexture* SurfacePixels(int32_t surface, int64_t* width, int64_t* height)
+{
+    if (!Surface_Exists(surface))
+        return nullptr;
+    *width = Surface_GetWidth(surface);
+    *height = Surface_GetHeight(surface);
+    if (*width <= 0 || *height <= 0)
+        return nullptr;
+    return GR_Texture_GetNative(Surface_GetTexture(surface));
+}
+} // namespace
+
+void IBuffer::GetSurface(int32_t surface, int32_t, int32_t offset, int32_t rowGap)
+{
+    int64_t w = 0, h = 0;
+    NativeTexture* native = SurfacePixels(surface, &w, &h);
+    if (!native)
+        return;
+    // The first and the last row (rows may run backwards with a negative gap)
+    // both lie inside the buffer.
+    const int64_t row = w * 4;
+    const int64_t stride = row + rowGap;
+    const int64_t last = int64_t(offset) + (h - 1) * stride;
+    if (offset < 0 || last < 0 || int64_t(offset) + row > m_size || last + row > m_size)
+        return;
+    uint8_t* pixels = GR_Surface_ReadPixels(native, 0, 0, int(w), int(h));
+    if (!pixels)
+        return;
+    for (int64_t r = 0; r < h; ++r)
+        std::memcpy(m_data + offset + r * stride, pixels + r * row, static_cast<size_t>(row));
+    MemoryManager::Free(pixels);
+    UpdateUsed(std::max(int64_t(offset), last) + row);
+}
+
+void IBuffer::SetSurface(int32_t surface, int32_t offset, int32_t)
+{
+    int64_t w = 0, h = 0;
+    NativeTexture* native = SurfacePixels(surface, &w, &h);
+    if (!native || offset < 0 || int64_t(offset) + w * h * 4 > m_size)
+        return;
+    GR_Surface_WritePixels(m_data + offset, native, 0, 0, int(w), int(h));
 }
 
 bool IBuffer::Save(const char* name, int32_t offset, int32_t size)

@@ -75,7 +75,8 @@ void Text_FromValue(const RValue* v, size_t initialSize, char** text);
 // --- Serialisation ---------------------------------------------------------------
 // The typed data values are saved through, with the byte layouts of the byte
 // buffers' types: s32 (type 6), f64 (9), a text followed by a zero byte (11)
-// and a 64-bit integer (12), all little-endian.
+// and a 64-bit integer (12), all little-endian. The stream over byte buffers
+// is CGameStateStream (Files/Run/Run_SaveStream.h).
 class IValueStream {
 public:
     virtual ~IValueStream() = default;
@@ -94,41 +95,6 @@ public:
     // game), shared by every value read from it; null when each value read
     // gets its own budget of the bytes left.
     virtual LoadBudget* Budget() { return nullptr; }
-};
-
-// IValueStream over a memory-manager byte block: grows as it is written, or
-// reads a caller's bytes.
-class CValueByteStream final : public IValueStream {
-public:
-    CValueByteStream() = default;
-    CValueByteStream(const void* data, size_t size); // reads these bytes (not copied)
-    ~CValueByteStream() override;
-    CValueByteStream(const CValueByteStream&) = delete;
-    CValueByteStream& operator=(const CValueByteStream&) = delete;
-
-    void WriteS32(int32_t value) override;
-    void WriteF64(double value) override;
-    void WriteU64(uint64_t value) override;
-    void WriteString(const char* text) override;
-    bool ReadS32(int32_t* value) override;
-    bool ReadF64(double* value) override;
-    bool ReadU64(uint64_t* value) override;
-    bool ReadString(char** text) override;
-    int64_t BytesLeft() const override;
-
-    const uint8_t* Data() const { return m_data; }
-    size_t Size() const { return m_size; }
-    void Rewind() { m_position = 0; }
-
-private:
-    void WriteBytes(const void* bytes, size_t n);
-    bool ReadBytes(void* bytes, size_t n);
-
-    uint8_t* m_data = nullptr;
-    size_t m_size = 0;
-    size_t m_capacity = 0;
-    size_t m_position = 0;
-    bool m_borrowed = false;
 };
 
 // Writes the kind word (s32) and the payload: numbers and bools f64; strings

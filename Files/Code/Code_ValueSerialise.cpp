@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "Files/Base/LoadBudget.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ValueConvert.h"
@@ -8,20 +6,6 @@
 namespace {
 
 constexpr const char* kSource = "Files/Code/Code_Main";
-
-// Little-endian byte order of the saved data, whatever the host's.
-void StoreLE(uint8_t* out, uint64_t v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint64_t LoadLE(const uint8_t* in, int n)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v |= static_cast<uint64_t>(in[i]) << (8 * i);
-    return v;
-}
 
 bool ReadValue(RValue* v, IValueStream* stream, int depth, LoadBudget* budget);
 
@@ -181,119 +165,4 @@ bool RValue_Deserialise(RValue* v, IValueStream* stream)
     RValue_Free(v);
     RValue_SetUndefined(v);
     return false;
-}
-
-// --- CValueByteStream -------------------------------------------------------------
-
-CValueByteStream::CValueByteStream(const void* data, size_t size)
-    : m_data(static_cast<uint8_t*>(const_cast<void*>(data))), m_size(size), m_capacity(size), m_borrowed(true)
-{
-}
-
-CValueByteStream::~CValueByteStream()
-{
-    if (!m_borrowed)
-        MemoryManager::Free(m_data);
-}
-
-void CValueByteStream::WriteBytes(const void* bytes, size_t n)
-{
-    if (m_position + n > m_capacity) {
-        size_t grown = m_capacity * 2 > m_position + n ? m_capacity * 2 : m_position + n;
-        if (m_borrowed) {
-            auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(grown, kSource, __LINE__, true));
-            std::memcpy(copy, m_data, m_size);
-            m_data = copy;
-            m_borrowed = false;
-        } else {
-            m_data = static_cast<uint8_t*>(MemoryManager::ReAlloc(m_data, grown, kSource, __LINE__));
-        }
-        m_capacity = grown;
-    }
-    std::memcpy(m_data + m_position, bytes, n);
-    m_position += n;
-    if (m_position > m_size)
-        m_size = m_position;
-}
-
-bool CValueByteStream::ReadBytes(void* bytes, size_t n)
-{
-    if (m_size - m_position < n)
-        return false;
-    std::memcpy(bytes, m_data + m_position, n);
-    m_position += n;
-    return true;
-}
-
-void CValueByteStream::WriteS32(int32_t value)
-{
-    uint8_t b[4];
-    StoreLE(b, static_cast<uint32_t>(value), 4);
-    WriteBytes(b, 4);
-}
-
-void CValueByteStream::WriteF64(double value)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    uint8_t b[8];
-    StoreLE(b, bits, 8);
-    WriteBytes(b, 8);
-}
-
-void CValueByteStream::WriteU64(uint64_t value)
-{
-    uint8_t b[8];
-    StoreLE(b, value, 8);
-    WriteBytes(b, 8);
-}
-
-void CValueByteStream::WriteString(const char* text)
-{
-    WriteBytes(text, std::strlen(text) + 1);
-}
-
-bool CValueByteStream::ReadS32(int32_t* value)
-{
-    uint8_t b[4];
-    if (!ReadBytes(b, 4))
-        return false;
-    *value = static_cast<int32_t>(static_cast<uint32_t>(LoadLE(b, 4)));
-    return true;
-}
-
-bool CValueByteStream::ReadF64(double* value)
-{
-    uint8_t b[8];
-    if (!ReadBytes(b, 8))
-        return false;
-    uint64_t bits = LoadLE(b, 8);
-    std::memcpy(value, &bits, 8);
-    return true;
-}
-
-bool CValueByteStream::ReadU64(uint64_t* value)
-{
-    uint8_t b[8];
-    if (!ReadBytes(b, 8))
-        return false;
-    *value = LoadLE(b, 8);
-    return true;
-}
-
-bool CValueByteStream::ReadString(char** text)
-{
-    const void* end = m_position < m_size ? std::memchr(m_data + m_position, 0, m_size - m_position) : nullptr;
-    if (!end)
-        return false;
-    size_t n = static_cast<size_t>(static_cast<const uint8_t*>(end) - (m_data + m_position)) + 1;
-    *text = static_cast<char*>(MemoryManager::Alloc(n, kSource, __LINE__, false));
-    std::memcpy(*text, m_data + m_position, n);
-    m_position += n;
-    return true;
-}
-
-int64_t CValueByteStream::BytesLeft() const
-{
-    return static_cast<int64_t>(m_size - m_position);
 }

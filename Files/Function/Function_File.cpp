@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fnmatch.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -607,7 +606,7 @@ void FindIn(const std::string& pattern, int filter)
     if (mask == "*.*")
         mask = "*";
     for (const Host::DirEntry& entry : HostFS_ListDirectory(folder)) {
-        if (fnmatch(mask.c_str(), entry.name.c_str(), FNM_CASEFOLD) != 0)
+        if (!HostFS_NameMatches(mask, entry.name))
             continue;
         const int bits = Attributes(folder + "/" + entry.name, entry.name);
         const bool listed = (bits & 16) ? (filter & 16) != 0 : ((filter & ~16) == 0 || (bits & filter & 55) != 0);

@@ -39,6 +39,8 @@ HANDLER(F_GameRestart) { Command_GameRestart(); }
 // Problems are warnings of the save and load code; the game goes on.
 HANDLER(F_GameSave) { Game_Save(OBGS(args, 0)); }
 HANDLER(F_GameLoad) { Game_Load(OBGS(args, 0)); }
+HANDLER(F_GameSaveBuffer) { Game_SaveBuffer(OBGI32(args, 0)); }
+HANDLER(F_GameLoadBuffer) { Game_LoadBuffer(OBGI32(args, 0)); }
 
 HANDLER(F_TransitionStub) { RValue_SetReal(&result, -1); }
 
@@ -64,6 +66,8 @@ void RoomControl_RegisterFunctions()
     Function_Add("game_restart", F_GameRestart, 0, 1);
     Function_Add("game_save", F_GameSave, 1, 1);
     Function_Add("game_load", F_GameLoad, 1, 1);
+    Function_Add("game_save_buffer", F_GameSaveBuffer, 1, 1);
+    Function_Add("game_load_buffer", F_GameLoadBuffer, 1, 1);
     Function_Add("transition_define", F_TransitionStub, 2, 1);
     Function_Add("transition_exists", F_TransitionStub, 1, 1);
     Function_Add("sleep", F_Sleep, 1, 1);

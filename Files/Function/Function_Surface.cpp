@@ -91,16 +91,6 @@ void CopySurfaceRect(int destination, int x, int y, int source, int sx, int sy, 
     Surface_ResetTarget();
 }
 
-// The texture id a texture value stands for: itself, the page of an entry
-// handle, or -1 when it names neither.
-int TextureIdOf(intptr_t value)
-{
-    if (TextureHandle_IsTextureId(value))
-        return int(value);
-    const auto* entry = reinterpret_cast<const TexturePageEntry*>(TextureHandle_ToEntry(value));
-    return entry ? entry->textureId : -1;
-}
-
 // The debugger's tag of a surface_create (the id is -1 when it failed).
 void TagCreation(int width, int height, int id)
 {
@@ -323,9 +313,9 @@ GRAPHICS_HANDLER(F_SurfaceCopyPart)
 
 // ---- Textures ----
 
-GRAPHICS_HANDLER(F_TextureExists) { SetBool(result, GR_Texture_Exists(TextureIdOf(OBGPtr(args, 0)))); }
-GRAPHICS_HANDLER(F_TextureGetWidth) { RValue_SetReal(&result, GR_Texture_GetUScale(TextureIdOf(OBGPtr(args, 0)))); }
-GRAPHICS_HANDLER(F_TextureGetHeight) { RValue_SetReal(&result, GR_Texture_GetVScale(TextureIdOf(OBGPtr(args, 0)))); }
+GRAPHICS_HANDLER(F_TextureExists) { SetBool(result, GR_Texture_Exists(TextureHandle_TextureId(OBGPtr(args, 0)))); }
+GRAPHICS_HANDLER(F_TextureGetWidth) { RValue_SetReal(&result, GR_Texture_GetUScale(TextureHandle_TextureId(OBGPtr(args, 0)))); }
+GRAPHICS_HANDLER(F_TextureGetHeight) { RValue_SetReal(&result, GR_Texture_GetVScale(TextureHandle_TextureId(OBGPtr(args, 0)))); }
 GRAPHICS_HANDLER(F_TextureSetInterpolation) { GR_D3D_SetTextureInterpolation(OBGB(args, 0)); }
 
 GRAPHICS_HANDLER(F_TextureSetInterpolationExt)
@@ -343,11 +333,11 @@ GRAPHICS_HANDLER(F_TextureSetRepeatExt)
 }
 
 GRAPHICS_HANDLER(F_TextureSetBlending) { GR_D3D_SetTextureBlending(OBGB(args, 0)); }
-GRAPHICS_HANDLER(F_TexturePreload) { GR_Texture_Preload(TextureIdOf(OBGPtr(args, 0))); }
+GRAPHICS_HANDLER(F_TexturePreload) { GR_Texture_Preload(TextureHandle_TextureId(OBGPtr(args, 0))); }
 
 GRAPHICS_HANDLER(F_TextureSetPriority)
 {
-    const int id = TextureIdOf(OBGPtr(args, 0));
+    const int id = TextureHandle_TextureId(OBGPtr(args, 0));
     GR_Texture_SetPriority(id, OBGI32(args, 1));
 }
 

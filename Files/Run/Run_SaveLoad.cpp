@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_Variable.h"
@@ -38,10 +39,11 @@ constexpr int64_t kCameraBytes = 4 + 6 * 16 * 4 + 9 * 4 + 6 * 4;
 constexpr int32_t kVirtualButtons = 128;
 constexpr int64_t kVirtualButtonBytes = 2 * 2 + 10 * 4;
 
+// The queued state: a buffer of the engine's own, outside the buffer table,
+// so no script can change or delete it before the next step reads it.
 struct QueueState {
-    std::vector<uint8_t> bytes;
-    bool queued = false;
-    bool fileLoadPending = false; // the queued bytes came from game_load
+    std::unique_ptr<IBuffer> buffer;
+    bool fileLoadPending = false; // the queued buffer came from game_load
     std::string requestedFile;
     bool fileRequested = false;
 };
@@ -272,9 +274,9 @@ bool CheckInput(CGameStateStream* s, Section* section, Failure* failure)
     return ok || failure->Set("the saved game is damaged or cut short (input state)");
 }
 
-bool ParseGame(const std::vector<uint8_t>& bytes, GameSavedState* state, Failure* failure)
+bool ParseGame(const IBuffer& bytes, GameSavedState* state, Failure* failure)
 {
-    CGameStateStream s(bytes.data(), bytes.size());
+    CGameStateStream s(bytes.Data(), static_cast<size_t>(bytes.Size()));
     return ReadRunGlobals(&s, &state->run, failure) && CheckGlobals(&s, &state->globals, failure) &&
            CheckCameras(&s, &state->cameras, failure) && ReadRooms(&s, state, failure) &&
            CheckInput(&s, &state->input, failure);
@@ -310,9 +312,9 @@ void ApplyRunGlobals(const RunGlobals& r)
 
 // Hands a checked section to its reader.
 template <typename Reader>
-void ApplySection(const std::vector<uint8_t>& bytes, const Section& section, Reader reader)
+void ApplySection(const IBuffer& bytes, const Section& section, Reader reader)
 {
-    CGameStateStream s(bytes.data() + section.start, static_cast<size_t>(section.end - section.start));
+    CGameStateStream s(bytes.Data() + section.start, static_cast<size_t>(section.end - section.start));
     reader(&s);
 }
 
@@ -351,7 +353,7 @@ void ApplyRooms(GameSavedState* state)
         g_GameStateServices.setWindowSize();
 }
 
-void ApplyGame(const std::vector<uint8_t>& bytes, GameSavedState* state)
+void ApplyGame(const IBuffer& bytes, GameSavedState* state)
 {
     ApplyRunGlobals(state->run);
     ApplySection(bytes, state->globals, [](CGameStateStream* s) { Variable_LoadGlobals(s); });
@@ -365,10 +367,21 @@ void ApplyGame(const std::vector<uint8_t>& bytes, GameSavedState* state)
 // A name too long to be a save name is refused before the path rules see it.
 bool NameFits(const char* name) { return std::strlen(name) <= GAME_SAVE_MAX_NAME; }
 
-void Queue(std::vector<uint8_t> bytes)
+// Queues a copy of the bytes in a grow buffer of alignment 1, replacing a
+// state queued before.
+void Queue(const uint8_t* data, size_t size)
 {
-    g_queue.bytes = std::move(bytes);
-    g_queue.queued = true;
+    auto buffer = std::make_unique<Buffer_Standard>(static_cast<int32_t>(size), eBuffer_Grow, 1);
+    if (size > 0)
+        std::memcpy(buffer->Data(), data, size);
+    g_queue.buffer = std::move(buffer);
+}
+
+bool FileLoadPending()
+{
+    if (g_queue.fileLoadPending)
+        dbg_csol->Output("WARNING: Load game being ignored due to load game already queued\n");
+    return g_queue.fileLoadPending;
 }
 
 } // namespace
@@ -399,6 +412,20 @@ void Game_SaveState(CGameStateStream* s)
     WriteInput(s);
 }
 
+bool Game_SaveBuffer(int32_t index)
+{
+    IBuffer* buffer = Buffer_Get(index);
+    if (buffer == nullptr) {
+        dbg_csol->Output("WARNING: No buffer available for %d\n", index);
+        return false;
+    }
+    CGameStateStream stream(*buffer);
+    Game_SaveState(&stream);
+    if (!stream.WritesFit())
+        dbg_csol->Output("WARNING: Game save into buffer %d is incomplete, the buffer cannot hold it\n", index);
+    return true;
+}
+
 bool Game_Save(const char* name)
 {
     const std::string path = name && NameFits(name) ? LoadSave_MakeSavePath(name) : std::string();
@@ -417,11 +444,26 @@ bool Game_Save(const char* name)
 
 bool Game_LoadBytes(const uint8_t* data, size_t size)
 {
-    if (g_queue.fileLoadPending) {
-        dbg_csol->Output("WARNING: Load game being ignored due to load game already queued\n");
+    if (FileLoadPending())
+        return false;
+    if (size > size_t(BUFFER_MAX_SIZE)) {
+        dbg_csol->Output("WARNING: Game load failed, %zu bytes are more than a buffer holds\n", size);
         return false;
     }
-    Queue(std::vector<uint8_t>(data, data + size));
+    Queue(data, size);
+    return true;
+}
+
+bool Game_LoadBuffer(int32_t index)
+{
+    if (FileLoadPending())
+        return false;
+    const IBuffer* buffer = Buffer_Get(index);
+    if (buffer == nullptr) {
+        dbg_csol->Output("WARNING: No buffer available for %d\n", index);
+        return false;
+    }
+    Queue(buffer->Data(), static_cast<size_t>(buffer->Size()));
     return true;
 }
 
@@ -431,10 +473,8 @@ void Game_Load(const char* name)
         dbg_csol->Output("WARNING: Game load failed, null filename passed\n");
         return;
     }
-    if (g_queue.fileLoadPending) {
-        dbg_csol->Output("WARNING: Load game being ignored due to load game already queued\n");
+    if (FileLoadPending())
         return;
-    }
     // The save-area copy, else the one beside the game.
     const std::string path = NameFits(name) ? LoadSave_ExistingPath(name) : std::string();
     std::vector<uint8_t> bytes;
@@ -444,30 +484,28 @@ void Game_Load(const char* name)
         dbg_csol->Output("WARNING: Game load failed, %s not found\n", shown.empty() ? name : shown.c_str());
         return;
     }
-    Queue(std::move(bytes));
+    Queue(bytes.data(), bytes.size());
     g_queue.fileLoadPending = true;
 }
 
 bool Game_ProcessQueuedLoad()
 {
-    if (!g_queue.queued)
+    if (!g_queue.buffer)
         return false;
-    std::vector<uint8_t> bytes = std::move(g_queue.bytes);
-    g_queue.bytes.clear();
-    g_queue.queued = false;
+    const std::unique_ptr<IBuffer> bytes = std::move(g_queue.buffer);
     g_queue.fileLoadPending = false;
 
     GameSavedState state;
     Failure failure;
-    if (!ParseGame(bytes, &state, &failure)) {
+    if (!ParseGame(*bytes, &state, &failure)) {
         dbg_csol->Output("WARNING: Game load failed, %s\n", failure.text.c_str());
         return false;
     }
-    ApplyGame(bytes, &state);
+    ApplyGame(*bytes, &state);
     return true;
 }
 
-bool Game_HasQueuedLoad() { return g_queue.queued; }
+bool Game_HasQueuedLoad() { return g_queue.buffer != nullptr; }
 
 void Game_RequestLoad(const char* name)
 {

@@ -36,8 +36,12 @@ struct GameStateServices {
 };
 extern GameStateServices g_GameStateServices;
 
-// Writes the whole state (game_save_buffer writes it into its buffer).
+// Writes the whole state.
 void Game_SaveState(CGameStateStream* stream);
+// game_save_buffer: writes the state into the buffer of the table at its
+// position. False (with a warning) when no buffer has the index; a buffer
+// that cannot hold the state is warned about.
+bool Game_SaveBuffer(int32_t index);
 // The rooms section: the room-state slot count, the instance and tile id
 // counters, then per slot a presence flag and the kept room's state.
 void Game_WriteRooms(CGameStateStream* stream);
@@ -46,9 +50,14 @@ void Game_WriteRooms(CGameStateStream* stream);
 // a file that cannot be written.
 bool Game_Save(const char* name);
 
-// game_load_buffer: queues a copy of the bytes for the next step, replacing
-// a state queued before. False (with a warning) while a file load is pending.
+// Queues a copy of the bytes for the next step, replacing a state queued
+// before. False (with a warning) while a file load is pending.
 bool Game_LoadBytes(const uint8_t* data, size_t size);
+// game_load_buffer: queues a copy of the whole buffer of the table (from
+// offset 0, so a buffer just saved into loads without a seek), replacing a
+// state queued before. False (with a warning) while a file load is pending or
+// when no buffer has the index.
+bool Game_LoadBuffer(int32_t index);
 // game_load: reads the file from the save area, else from beside the game,
 // and queues it; a second load in the same step is ignored with a warning.
 void Game_Load(const char* name);

@@ -1,28 +1,59 @@
 #include "Files/Run/Run_SaveStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/MemoryManager.h"
 
-CGameStateStream::CGameStateStream(int64_t initialCapacity) : m_stream(initialCapacity), m_reading(false) {}
-
-CGameStateStream::CGameStateStream(const uint8_t* data, size_t size)
-    : m_reading(true), m_budget(LoadBudget::ForInput(size))
+CGameStateStream::CGameStateStream(int64_t initialCapacity)
+    : m_own(std::make_unique<Buffer_Standard>(
+          static_cast<int32_t>(std::clamp<int64_t>(initialCapacity, 0, BUFFER_MAX_SIZE)), eBuffer_Grow, 1)),
+      m_buffer(m_own.get()), m_start(0), m_end(0)
 {
-    m_stream.SetBorrowed(true);
-    m_stream.Attach(const_cast<uint8_t*>(data), static_cast<int64_t>(size));
 }
 
-int64_t CGameStateStream::Length() const { return m_reading ? m_stream.GetSize() : m_stream.GetPosition(); }
+CGameStateStream::CGameStateStream(IBuffer& buffer)
+    : m_buffer(&buffer), m_start(std::max(buffer.Position(), 0)), m_end(m_start)
+{
+}
 
-int64_t CGameStateStream::BytesLeft() const { return m_reading ? m_stream.GetSize() - m_stream.GetPosition() : 0; }
+CGameStateStream::CGameStateStream(const uint8_t* data, size_t size)
+    : m_own(std::make_unique<Buffer_Standard>(const_cast<uint8_t*>(data),
+                                              size <= size_t(BUFFER_MAX_SIZE) ? static_cast<int32_t>(size) : 0,
+                                              eBuffer_Fixed, 1, false)),
+      m_buffer(m_own.get()), m_start(0), m_end(m_buffer->Size()), m_budget(LoadBudget::ForInput(size))
+{
+}
+
+CGameStateStream::~CGameStateStream() = default;
+
+int64_t CGameStateStream::BytesLeft() const { return std::max<int64_t>(0, m_end - m_buffer->Position()); }
+
+void CGameStateStream::Rewind()
+{
+    m_buffer->Seek(eBuffer_SeekStart, static_cast<int32_t>(m_start));
+    // What was written is now the whole input of a load.
+    m_budget = LoadBudget::ForInput(static_cast<uint64_t>(Length()));
+}
+
+void CGameStateStream::PutBytes(const void* bytes, int64_t n)
+{
+    // A grow buffer doubles ahead of the write, so a long save is not copied
+    // once per value.
+    const int64_t at = m_buffer->Position();
+    if (m_buffer->Kind() == eBuffer_Grow && at + n > m_buffer->Size() && at + n <= BUFFER_MAX_SIZE)
+        m_buffer->Resize(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(at + n, int64_t(m_buffer->Size()) * 2), BUFFER_MAX_SIZE)));
+    if (m_buffer->WriteData(bytes, n, 1) != n)
+        m_writesFit = false;
+    m_end = std::max<int64_t>(m_end, m_buffer->Position());
+}
 
 void CGameStateStream::Put(uint64_t value, int width)
 {
     uint8_t bytes[8];
     for (int i = 0; i < width; ++i)
         bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    m_stream.WriteBytes(bytes, width);
+    PutBytes(bytes, width);
 }
 
 bool CGameStateStream::Get(uint64_t* value, int width)
@@ -30,7 +61,8 @@ bool CGameStateStream::Get(uint64_t* value, int width)
     if (BytesLeft() < width)
         return false;
     uint8_t bytes[8];
-    m_stream.ReadBytes(bytes, width);
+    if (m_buffer->ReadData(bytes, width, 1) != width)
+        return false;
     uint64_t v = 0;
     for (int i = 0; i < width; ++i)
         v |= static_cast<uint64_t>(bytes[i]) << (8 * i);
@@ -57,7 +89,7 @@ void CGameStateStream::WriteF64(double value)
     Put(bits, 8);
 }
 
-void CGameStateStream::WriteString(const char* text) { m_stream.WriteBytes(text, static_cast<int64_t>(std::strlen(text)) + 1); }
+void CGameStateStream::WriteString(const char* text) { PutBytes(text, static_cast<int64_t>(std::strlen(text)) + 1); }
 
 bool CGameStateStream::ReadS32(int32_t* value)
 {
@@ -121,14 +153,13 @@ bool CGameStateStream::ReadString(char** text)
     const int64_t left = BytesLeft();
     if (left <= 0)
         return false;
-    const uint8_t* at = m_stream.GetBuffer() + m_stream.GetPosition();
+    const uint8_t* at = m_buffer->Data() + m_buffer->Position();
     const void* end = std::memchr(at, 0, static_cast<size_t>(left));
     if (end == nullptr)
         return false;
-    const size_t n = static_cast<size_t>(static_cast<const uint8_t*>(end) - at) + 1;
-    *text = static_cast<char*>(MemoryManager::Alloc(n, "Files/Run/Run_SaveStream", __LINE__, false));
-    std::memcpy(*text, at, n);
-    m_stream.Seek(static_cast<int64_t>(n), 1);
+    const int64_t n = static_cast<const uint8_t*>(end) - at + 1;
+    *text = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(n), "Files/Run/Run_SaveStream", __LINE__, false));
+    m_buffer->ReadData(*text, n, 1);
     return true;
 }
 
@@ -147,6 +178,6 @@ bool CGameStateStream::Skip(int64_t n)
 {
     if (n < 0 || BytesLeft() < n)
         return false;
-    m_stream.Seek(n, 1);
+    m_buffer->Seek(eBuffer_SeekRelative, static_cast<int32_t>(n));
     return true;
 }

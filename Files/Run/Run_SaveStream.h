@@ -1,26 +1,36 @@
 #pragma once
-// The typed byte stream of saved games, laid out as a byte buffer with
-// alignment 1 lays out its typed writes: s16 (buffer type 4, 2 bytes), s32 (6)
-// and u32 (5, 4 bytes), f32 (8), f64 (9), a 64-bit integer (12) and a text
-// followed by a zero byte (11), all little-endian, with no padding.
+// The typed value stream of saved games and saved values, over a byte
+// buffer. Values are laid out as a byte buffer of alignment 1 lays out its
+// typed writes: s16 (buffer type 4, 2 bytes), s32 (6) and u32 (5, 4 bytes),
+// f32 (8), f64 (9), a 64-bit integer (12) and a text followed by a zero byte
+// (11), little-endian with no padding, whatever the buffer's own alignment
+// (they go through its block writes and reads, bit for bit: a float that is
+// not finite keeps its bits). A grow buffer doubles when a value does not fit.
 //
-// It writes into a growing memory stream, or reads a caller's bytes without
-// copying them. Every read fails (false, nothing consumed) when too few bytes
-// are left, so a reader can stop at the first short read.
+// A stream writes at its buffer's position (a buffer of its own, or one the
+// caller lends), or reads bytes the caller lends. It reads what was written
+// or lent and no further: every read fails (false, nothing consumed) when
+// too few bytes are left, so a reader can stop at the first short read.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_ValueConvert.h"
-#include "Files/Support/Support_Stream.h"
 
 class CGameStateStream final : public IValueStream {
 public:
-    // A stream to write into, with this much room before it first grows.
+    // A stream over a grow buffer of its own (alignment 1), with this much
+    // room before it first grows.
     explicit CGameStateStream(int64_t initialCapacity);
-    // A stream reading these bytes (they must outlive it).
+    // A stream writing into the caller's buffer from its position (the
+    // buffer must outlive the stream).
+    explicit CGameStateStream(IBuffer& buffer);
+    // A stream reading these bytes from the start (they must outlive it).
     CGameStateStream(const uint8_t* data, size_t size);
     CGameStateStream(const CGameStateStream&) = delete;
     CGameStateStream& operator=(const CGameStateStream&) = delete;
+    ~CGameStateStream() override;
 
     void WriteS32(int32_t value) override;
     void WriteF64(double value) override;
@@ -31,6 +41,8 @@ public:
     void WriteF32(float value);
     // A bool as s32 0 or 1.
     void WriteBool(bool value) { WriteS32(value ? 1 : 0); }
+    // False once a write did not fit the buffer (a fixed or full one).
+    bool WritesFit() const { return m_writesFit; }
 
     bool ReadS32(int32_t* value) override;
     bool ReadF64(double* value) override;
@@ -51,18 +63,26 @@ public:
     LoadBudget* Budget() override { return &m_budget; }
     // Moves past n bytes; false when fewer are left.
     bool Skip(int64_t n);
+    // Back to where the stream started, to read what was written (with the
+    // load budget of those bytes).
+    void Rewind();
     int64_t BytesLeft() const override;
 
-    // The bytes written (or the whole input) and the read or write position.
-    const uint8_t* Data() const { return m_stream.GetBuffer(); }
-    int64_t Position() const { return m_stream.GetPosition(); }
-    int64_t Length() const;
+    // The bytes from where the stream started, the read or write position
+    // and the length written (or lent) from there.
+    const uint8_t* Data() const { return m_buffer->Data() + m_start; }
+    int64_t Position() const { return int64_t(m_buffer->Position()) - m_start; }
+    int64_t Length() const { return m_end - m_start; }
 
 private:
     void Put(uint64_t value, int width);
     bool Get(uint64_t* value, int width);
+    void PutBytes(const void* bytes, int64_t n);
 
-    CSupportStream m_stream;
-    bool m_reading;
+    std::unique_ptr<IBuffer> m_own;
+    IBuffer* m_buffer;
+    int64_t m_start;
+    int64_t m_end;
+    bool m_writesFit = true;
     LoadBudget m_budget{0};
 };

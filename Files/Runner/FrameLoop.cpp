@@ -4,6 +4,7 @@
 #include "Files/Base/Thread.h"
 #include "Files/Base/Timing.h"
 #include "Files/Debug/Debug_Overlay.h"
+#include "Files/Debug/Debug_OverlayText.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Debug/Debug_Tags.h"
 #include "Files/Run/Run_FrameClock.h"
@@ -157,6 +158,7 @@ int64_t Runner_Frame()
         if (g_ProfilerActive)
             g_Profiler.StepEnd();
         IO_DrawVirtualKeys();
+        DebugOverlay_DrawAudio();
         End_Frame(Run_PendingRoom == ROOM_CHANGE_NONE && rs.drawSwitch);
         if (Run_ChangeOfGameRequested())
             Run_PendingRoom = ROOM_CHANGE_ABORT;

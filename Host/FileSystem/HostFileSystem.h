@@ -40,6 +40,9 @@ bool HostFS_RenameNoReplace(const std::string& from, const std::string& to);
 bool HostFS_MoveIntoSubfolders(const std::string& folder, const std::string& name, const std::vector<std::string>& parts);
 // Entries of a folder without "." and "..".
 std::vector<Host::DirEntry> HostFS_ListDirectory(const std::string& path);
+// Whether a file name matches a wildcard mask ('*' any run, '?' one character,
+// "[...]" a set), letter case ignored.
+bool HostFS_NameMatches(const std::string& mask, const std::string& name);
 // Reads a whole regular file of at most maxBytes. The type and the size are
 // checked on the opened file before a byte is read: a FIFO never blocks, a
 // device is never read, a file over the limit is not read at all.

@@ -7,6 +7,7 @@
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -208,6 +209,31 @@ TEST_F(FileBuiltinsTest, FileNames)
     EXPECT_EQ(Text("filename_change_ext", {Str("a"), Str("png")}), "a.png");
     EXPECT_EQ(Text("filename_change_ext", {Str("a.txt"), Str("png")}), "apng");
     EXPECT_EQ(Text("filename_change_ext", {Str("a"), Str("")}), "a");
+}
+
+TEST_F(FileBuiltinsTest, SearchMasksMatchWildcardsWithLetterCaseIgnored)
+{
+    for (const char* name : {"Level1.DAT", "level22.dat", "notes.txt", "a[1].txt"})
+        WriteBinaryFile(save + "/" + name, Bytes("x"));
+    struct Case {
+        const char* mask;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"level?.dat", {"Level1.DAT"}},
+        {"*.DAT", {"Level1.DAT", "level22.dat"}},
+        {"[ln]*.txt", {"notes.txt"}},
+        {"LEVEL*", {"Level1.DAT", "level22.dat"}},
+        {"*.bin", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        for (std::string n = Text("file_find_first", {Str(c.mask), Num(0)}); !n.empty(); n = Text("file_find_next", {}))
+            names.push_back(n);
+        h.Call("file_find_close", {});
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.found) << c.mask;
+    }
 }
 
 TEST_F(FileBuiltinsTest, ProgramsGetTheirArgumentsVerbatimAndWaitIsHonoured)

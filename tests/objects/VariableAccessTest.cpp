@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Run/Run_SaveStream.h"
 #include "Files/Object/Object_Base.h"
 #include "Host/MessageBox/HostMessageBox.h"
 
@@ -220,13 +221,13 @@ TEST_F(VariableAccessTest, SavedGlobalsLoadTheSavedCountOnly)
         RValue_SetReal(&value, 10 + i);
         Variable_SetGlobal(VARIABLE_ID_USER + i, VARIABLE_NO_INDEX, &value);
     }
-    CValueByteStream saved;
+    CGameStateStream saved(0);
     Variable_SaveGlobals(&saved);
 
     // Same game: every value comes back.
     for (int i = 0; i < 4; ++i)
         RValue_SetReal(global->SlotRef(i), 0);
-    CValueByteStream same(saved.Data(), saved.Size());
+    CGameStateStream same(saved.Data(), saved.Length());
     EXPECT_TRUE(Variable_LoadGlobals(&same));
     EXPECT_EQ(same.BytesLeft(), 0);
     EXPECT_EQ(global->FindCell(3)->val, 13);
@@ -236,7 +237,7 @@ TEST_F(VariableAccessTest, SavedGlobalsLoadTheSavedCountOnly)
     Variable_AddGlobalName("extra1");
     Variable_AddGlobalName("extra2");
     RValue_SetReal(global->SlotRef(5), 99);
-    CValueByteStream fewer(saved.Data(), saved.Size());
+    CGameStateStream fewer(saved.Data(), saved.Length());
     EXPECT_TRUE(Variable_LoadGlobals(&fewer));
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_EQ(Errors()[0], "Save game format has changed");
@@ -245,20 +246,20 @@ TEST_F(VariableAccessTest, SavedGlobalsLoadTheSavedCountOnly)
     EXPECT_EQ(Variable_GlobalVarFlagCount(), 10000);
 
     // A save with more globals than the game: the extra values are read and dropped.
-    CValueByteStream larger;
+    CGameStateStream larger(0);
     Variable_SaveGlobals(&larger);
     Variable_InitTables(8, 8);
     for (const char* name : {"hp", "mp", "speed_up"})
         Variable_AddGlobalName(name);
     Errors().clear();
-    CValueByteStream more(larger.Data(), larger.Size());
+    CGameStateStream more(larger.Data(), larger.Length());
     EXPECT_TRUE(Variable_LoadGlobals(&more));
     EXPECT_EQ(Errors().size(), 1u);
     EXPECT_EQ(more.BytesLeft(), 0);
     EXPECT_EQ(global->FindCell(2)->val, 12);
 
     // A stream that ends early fails.
-    CValueByteStream cut(saved.Data(), 6);
+    CGameStateStream cut(saved.Data(), 6);
     EXPECT_FALSE(Variable_LoadGlobals(&cut));
 }
 

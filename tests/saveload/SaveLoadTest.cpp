@@ -2,6 +2,7 @@
 // instances, ids, variables, counters), and a save that is cut short, of
 // another game or damaged is refused and leaves the game as it was.
 #include "Files/Base/Console.h"
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Instance_State.h"
@@ -15,6 +16,7 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "support/BuiltinCall.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
 #include "support/RecordingConsole.h"
@@ -593,6 +595,109 @@ TEST_F(SaveLoadTest, TheInstanceRecordHasItsFieldsInOrder)
         CGameStateStream part(b, cut);
         EXPECT_FALSE(target.LoadState(&part, false)) << cut;
     }
+}
+
+// game_save_buffer and game_load_buffer as a script calls them: the state
+// goes into the script's buffer laid out as a saved file, and comes back from
+// it in the next step.
+TEST_F(SaveLoadTest, AGameSavedIntoABufferComesBackFromIt)
+{
+    PlayIntoTheOrchard();
+    const int32_t counter = g_InstanceIdCounter;
+    const std::vector<uint8_t> saved = SaveNow();
+    // A buffer of alignment 4 that starts small: the save grows it and is
+    // laid out byte for byte as the file.
+    const int32_t buffer = int32_t(Builtin_CallNumbers("buffer_create", {16, 1, 4}).val);
+    ASSERT_GE(buffer, 0);
+    Builtin_CallNumbers("game_save_buffer", {double(buffer)});
+    const IBuffer* b = Buffer_Get(buffer);
+    ASSERT_EQ(b->Position(), int32_t(saved.size()));
+    EXPECT_EQ(std::vector<uint8_t>(b->Data(), b->Data() + saved.size()), saved);
+
+    ChangeEverything();
+    Builtin_CallNumbers("game_load_buffer", {double(buffer)});
+    EXPECT_TRUE(Game_HasQueuedLoad());
+    // The queued state is the engine's own copy: the script's buffer may go.
+    Builtin_CallNumbers("buffer_delete", {double(buffer)});
+    EXPECT_EQ(Buffer_Get(buffer), nullptr);
+    harness.RunFrames(1);
+    EXPECT_FALSE(Game_HasQueuedLoad());
+    EXPECT_EQ(debug.text.find("WARNING"), std::string::npos) << debug.text;
+
+    EXPECT_EQ(Room_CurrentIndex(), 1);
+    CInstance* made = Instance_FindById(counter);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->x, 90.0f);
+    EXPECT_EQ(harness.GetReal(made, "hp"), 3.0);
+    ASSERT_NE(Instance_FindById(100005), nullptr);
+    EXPECT_EQ(Instance_FindById(100005)->x, 70.0f);
+    EXPECT_EQ(g_BuiltinGlobals.score, 15);
+    EXPECT_EQ(g_BuiltinGlobals.health, 42.5);
+    EXPECT_EQ(GetGlobal(0), 99.0);
+    Command_RoomGoto(0);
+    harness.RunFrames(1);
+    CInstance* hero = harness.FirstInstanceOf(OBJ_HERO);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->id, 100001);
+    EXPECT_EQ(GetText(hero, "name"), "Tarvo");
+    EXPECT_EQ(GetText(hero, "bag"), "{ { 1,two },  }");
+}
+
+TEST_F(SaveLoadTest, DamagedOrMissingBuffersAreRefusedAndTheGameRunsOn)
+{
+    PlayIntoTheOrchard();
+    const std::vector<uint8_t> saved = SaveNow();
+    ChangeEverything();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* warning;
+    };
+    std::vector<uint8_t> otherVersion = saved;
+    PutS32(&otherVersion, 0, 850);
+    std::vector<uint8_t> otherGame = saved;
+    PutS32(&otherGame, 4, int32_t(kGameId + 1));
+    const Case cases[] = {
+        {"cut short", std::vector<uint8_t>(saved.begin(), saved.begin() + saved.size() / 2),
+         "WARNING: Game load failed, the saved game is damaged or cut short"},
+        {"another version", otherVersion, "WARNING: Game load failed, saved game version 850 is not 851\n"},
+        {"another game", otherGame, "WARNING: Game load failed, the game was saved by another game (id 4243"},
+    };
+    for (const Case& c : cases) {
+        debug.text.clear();
+        const int32_t buffer = int32_t(Builtin_CallNumbers("buffer_create", {double(c.bytes.size()), 0, 1}).val);
+        std::memcpy(Buffer_Get(buffer)->Data(), c.bytes.data(), c.bytes.size());
+        Builtin_CallNumbers("game_load_buffer", {double(buffer)});
+        harness.RunFrames(1);
+        EXPECT_FALSE(Game_HasQueuedLoad()) << c.what;
+        EXPECT_NE(debug.text.find(c.warning), std::string::npos) << c.what << ": " << debug.text;
+        Builtin_CallNumbers("buffer_delete", {double(buffer)});
+    }
+    EXPECT_EQ(Room_CurrentIndex(), 0);
+
+    // A fixed buffer too small for the state is warned about, and what it
+    // holds is refused.
+    debug.text.clear();
+    const int32_t small = int32_t(Builtin_CallNumbers("buffer_create", {64, 0, 1}).val);
+    Builtin_CallNumbers("game_save_buffer", {double(small)});
+    EXPECT_NE(debug.text.find("WARNING: Game save into buffer " + std::to_string(small) +
+                              " is incomplete, the buffer cannot hold it\n"),
+              std::string::npos)
+        << debug.text;
+    Builtin_CallNumbers("game_load_buffer", {double(small)});
+    harness.RunFrames(1);
+    EXPECT_NE(debug.text.find("WARNING: Game load failed, the saved game is damaged or cut short"), std::string::npos);
+    Builtin_CallNumbers("buffer_delete", {double(small)});
+
+    // No buffer under the index: nothing is saved or queued.
+    debug.text.clear();
+    Builtin_CallNumbers("game_save_buffer", {77});
+    Builtin_CallNumbers("game_load_buffer", {77});
+    EXPECT_FALSE(Game_HasQueuedLoad());
+    EXPECT_EQ(debug.text, "WARNING: No buffer available for 77\nWARNING: No buffer available for 77\n");
+    // The game ran on in its own room throughout.
+    EXPECT_EQ(Room_CurrentIndex(), 0);
+    EXPECT_NE(harness.FirstInstanceOf(OBJ_HERO), nullptr);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ TEST_F(DeepValues, TextFormStopsAtTheNestingLimitWithAnError)
 TEST_F(DeepValues, SavingStopsAtTheNestingLimitAndTheResultLoads)
 {
     RValue deep = NestedArrays(kDeep);
-    CValueByteStream stream;
+    CGameStateStream stream(0);
     RValue_Serialise(&deep, &stream);
     EXPECT_EQ(TakeError(), "array nested too deeply to save");
     RValue_Free(&deep);
@@ -88,7 +88,7 @@ private:
         m_peak = std::max(m_peak, MemoryManager::HeapBytes() - m_base);
         return ok;
     }
-    CValueByteStream m_stream;
+    CGameStateStream m_stream;
     int64_t m_base;
     int64_t m_peak = 0;
 };
@@ -135,7 +135,7 @@ TEST_F(DeepValues, GenuineDataLoadsWithinTheBudget)
         RValue_SetIndexed(&array, &empty, i * ARRAY_ROW_STRIDE);
         RValue_SetIndexed(&array, &emptyArray, i * ARRAY_ROW_STRIDE + 1);
     }
-    CValueByteStream stream;
+    CGameStateStream stream(0);
     RValue_Serialise(&array, &stream);
     stream.Rewind();
     RValue back = MakeKind(KIND_UNDEFINED);

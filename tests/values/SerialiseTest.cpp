@@ -11,9 +11,9 @@ using Serialise = ValueTest;
 
 std::vector<uint8_t> Bytes(const RValue& v)
 {
-    CValueByteStream stream;
+    CGameStateStream stream(0);
     RValue_Serialise(&v, &stream);
-    return std::vector<uint8_t>(stream.Data(), stream.Data() + stream.Size());
+    return std::vector<uint8_t>(stream.Data(), stream.Data() + stream.Length());
 }
 
 std::vector<uint8_t> S32(int32_t v)
@@ -35,7 +35,7 @@ std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts)
 // Reads bytes back into a fresh value; the stream must be used up.
 bool Load(const std::vector<uint8_t>& bytes, RValue* out)
 {
-    CValueByteStream stream(bytes.data(), bytes.size());
+    CGameStateStream stream(bytes.data(), bytes.size());
     *out = MakeKind(KIND_UNDEFINED);
     bool ok = RValue_Deserialise(out, &stream);
     if (ok) {
@@ -181,11 +181,11 @@ TEST_F(Serialise, DeepNestingIsRefused)
 
 TEST_F(Serialise, StreamGrowsAndReadsBack)
 {
-    CValueByteStream stream;
+    CGameStateStream stream(0);
     for (int i = 0; i < 1000; ++i)
         stream.WriteS32(i);
     stream.WriteString("end");
-    EXPECT_EQ(stream.Size(), 4004u); // the text keeps its zero byte
+    EXPECT_EQ(stream.Length(), 4004); // the text keeps its zero byte
     stream.Rewind();
     int32_t v = -1;
     for (int i = 0; i < 1000; ++i) {

@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Run/Run_SaveStream.h"
 #include "Platform/MemoryManager.h"
 
 inline RValue MakeKind(uint32_t kind)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -102,6 +103,11 @@ bool HostFS_MoveIntoSubfolders(const std::string& folder, const std::string& nam
         close(current);
     close(base);
     return ok;
+}
+
+bool HostFS_NameMatches(const std::string& mask, const std::string& name)
+{
+    return fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
 }
 
 std::vector<Host::DirEntry> HostFS_ListDirectory(const std::string& path)
