@@ -376,13 +376,16 @@ bool DecodeBandsIntoTexture(NativeTexture* t, PNGRowReader* reader, int levels)
     bool ok = !Failed(CreatePlainTexture(t, levels));
     const bool halves = ok && t->texture->GetLevelCount() > 1 && width % 2 == 0 && height % 2 == 0;
     for (int b = 0; b < bands && ok; ++b) {
+        bool ready;
         if (inlineDecode) {
-            failed = !decodeBand(b);
+            ready = decodeBand(b);
+            failed = !ready;
         } else {
             std::unique_lock<std::mutex> hold(mutex);
             changed.wait(hold, [&] { return failed || decoded > b; });
+            ready = decoded > b;
         }
-        if (failed)
+        if (!ready)
             break;
         const int rows = std::min(BandRows, height - b * BandRows);
         ok = StoreBand(t->texture, ring + size_t(b % RingBands) * bandBytes, width, b * BandRows, rows, halves);
@@ -417,7 +420,9 @@ bool DecodePNGIntoTexture(NativeTexture* t, const uint8_t* data, size_t size, in
     t->width = width;
     t->height = height;
     bool ok;
-    if (!PNGRowReader_Interlaced(reader) && height > 64) {
+    // Sides the device refuses fail in the texture's creation, before any band is allocated.
+    const int limit = GR_D3D_GetMaxTextureSize();
+    if (!PNGRowReader_Interlaced(reader) && height > 64 && width <= limit && height <= limit) {
         ok = DecodeBandsIntoTexture(t, reader, levels);
     } else {
         LockedRect locked;
