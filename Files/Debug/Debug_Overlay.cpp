@@ -74,6 +74,7 @@ float TabStop(float x)
 }
 
 // Draws (or, without a texture, only measures) the text; returns its width.
+// A glyph is as wide as its advance, as in the built-in font "debug".
 float Text(NativeTexture* texture, float x, float y, float xscale, float yscale, uint32_t colour, const char* text,
            int length)
 {
@@ -92,10 +93,10 @@ float Text(NativeTexture* texture, float x, float y, float xscale, float yscale,
         if (c != ' ' && texture) {
             auto* v = static_cast<VertexTex*>(GR_D3D_AllocVerts(PRIM_TRIANGLELIST, texture, 24, 6));
             if (v)
-                PutQuad(v, x, y, x + g->width * xscale, y + g->height * yscale, kTextDepth, colour, g->x / 256.0f,
-                        g->y / 128.0f, (g->x + g->width) / 256.0f, (g->y + g->height) / 128.0f);
+                PutQuad(v, x, y, x + g->advance * xscale, y + g->height * yscale, kTextDepth, colour, g->x / 256.0f,
+                        g->y / 128.0f, (g->x + g->advance) / 256.0f, (g->y + g->height) / 128.0f);
         }
-        x += g->width * xscale;
+        x += g->advance * xscale;
     }
     return x - start;
 }

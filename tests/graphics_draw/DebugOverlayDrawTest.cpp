@@ -98,7 +98,7 @@ TEST_F(DebugOverlayDrawTest, TimingBarsTicksAndTheRateLineAreDrawnAcrossTheTop)
     const float origins[5][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {0, 0}};
     for (int pass = 0; pass < 5; ++pass) {
         const VertexTex* first = &text[pass * 6 * glyphs];
-        ExpectQuad(first, origins[pass][0], origins[pass][1], origins[pass][0] + two->width,
+        ExpectQuad(first, origins[pass][0], origins[pass][1], origins[pass][0] + two->advance,
                    origins[pass][1] + two->height, 0.7f, pass < 4 ? 0xFF000000u : 0xFFFFFFFFu);
         EXPECT_FLOAT_EQ(first[0].u, two->x / 256.0f);
         EXPECT_FLOAT_EQ(first[0].v, two->y / 128.0f);
