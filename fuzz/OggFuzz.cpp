@@ -2,28 +2,19 @@
 // two sounds of a container, one decoded whole on load and one compressed.
 // The sound system starts on the silent device, both lengths are probed, the
 // compressed sound plays (looping) on its decoding thread while the audio
-// ticks run until its channel ends or a short time has passed, then the sound
-// system ends. Bad data must leave a sound without a buffer or end its voice,
-// never read out of bounds or claim memory beyond the input's size.
+// ticks run until its channel ends or a short time has passed, the game plays
+// a few steps, then the sound system ends. Bad data must leave a sound
+// without a buffer or end its voice, never read out of bounds or claim memory
+// beyond the input's size.
 #include <cstdint>
 #include <vector>
 
-#include "Files/Base/Console.h"
 #include "Files/Base/Thread.h"
 #include "Files/Base/Timing.h"
-#include "Files/Run/GameData.h"
-#include "Files/Run/GameLink.h"
-#include "Files/Run/Run_Room.h"
-#include "Files/Sound/Audio_Main.h"
-#include "Files/Sound/SoundHardware.h"
 #include "GameDescription.h"
-#include "Host/Audio/HostAudio.h"
+#include "SoundFuzzGame.h"
 
 namespace {
-
-RValue* Stub(CInstance*, CInstance*, RValue* result, int, RValue**) { return result; }
-
-CompiledFunctionEntry g_functions[4] = {{"f0", Stub}, {"f1", Stub}, {"f2", Stub}, {"f3", Stub}};
 
 std::vector<uint8_t> Container(const uint8_t* data, size_t size)
 {
@@ -32,6 +23,7 @@ std::vector<uint8_t> Container(const uint8_t* data, size_t size)
     game.objects[0].name = "obj_a";
     game.rooms = {vlpack::Room()};
     game.rooms[0].name = "room0";
+    game.rooms[0].instances = {vlpack::RoomInstance()};
     game.audioFiles = {std::vector<uint8_t>(data, data + size)};
     vlpack::Sound loaded;
     loaded.name = "snd_loaded", loaded.fileName = "a.ogg", loaded.type = ".ogg", loaded.audioIndex = 0;
@@ -46,18 +38,9 @@ std::vector<uint8_t> Container(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static DummyConsole quiet;
-    dbg_csol = silent_csol = rel_csol = &quiet;
-    HostAudio_SetBackend(Host::AudioBackend::Null);
     if (size > 0x100000) return 0;
     std::vector<uint8_t> container = Container(data, size);
-    CompiledGameLink link;
-    link.functionCount = 4;
-    link.functions = g_functions;
-    GameLink_Set(&link);
-    g_GameHeader = GameHeader();
-    if (GameData_ReadHeader(container.data(), uint32_t(container.size())) &&
-        GameData_ProcessChunks(container.data(), uint32_t(container.size())) && SoundSystem_Prepare()) {
+    soundfuzz::Run(container, [] {
         Audio_SoundLength(0);
         Audio_SoundLength(1);
         Audio_PlaySimpleSound(0, 1, 0);
@@ -68,12 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Audio_GetTrackPos(voice);
             Thread_Sleep(2);
         }
-        Audio_StopAll(true);
-        SoundTick();
-    }
-    SoundSystem_Quit();
-    Game_FreeTables();
-    GameData_Forget();
-    GameLink_Set(nullptr);
+    });
     return 0;
 }

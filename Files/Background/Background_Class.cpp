@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/Graphics_API/TexturesM.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Platform/TBitmap.h"
 #include "Files/Run/GameChunk.h"
 #include "Platform/MemoryManager.h"
@@ -238,6 +240,15 @@ bool CBackground::Decode(const char* name, const uint8_t* bytes, size_t size, bo
     }
     dbg_csol->Output("Failed to decode background data in %s\n", name ? name : "");
     return false;
+}
+
+bool CBackground::LoadFromFile(const std::string& path, bool transparent, bool smooth, bool preload, bool keepAlpha)
+{
+    std::vector<uint8_t> bytes;
+    if (!LoadSave_ReadFile(path, &bytes) || !Decode(path.c_str(), bytes.data(), bytes.size(), transparent, smooth,
+                                                    preload, keepAlpha))
+        Clear();
+    return true;
 }
 
 void CBackground::Assign(const CBackground& source)

@@ -4,6 +4,7 @@
 // from its texture-page entry in the container; a run-time background holds
 // its own bitmap, texture and owned entry over the whole bitmap.
 #include <cstdint>
+#include <string>
 
 #include "Files/Graphics/Graphics_Bitmap32.h"
 
@@ -33,6 +34,10 @@ public:
     // Image data recognised by its first bytes; false (with the console line) when no decoder reads it.
     bool Decode(const char* name, const uint8_t* bytes, size_t size, bool transparent, bool smooth, bool preload,
                 bool keepAlpha);
+    // The whole file at a resolved path decoded as Decode does; a file that
+    // cannot be read or decoded leaves the background without an image.
+    // True in either case.
+    bool LoadFromFile(const std::string& path, bool transparent, bool smooth, bool preload, bool keepAlpha);
     // Takes over 32-bit pixels (a memory-manager block).
     bool LoadFromPixels(uint8_t* pixels, int width, int height, bool transparent, bool smooth, bool preload,
                         bool keepAlpha);

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Files/Background/Background_Class.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Run/GameData.h"
 #include "Platform/MemoryManager.h"
 
@@ -28,6 +30,33 @@ int AppendSlot()
     s_backgrounds.push_back(new CBackground());
     s_names.push_back(String_Duplicate(name));
     return int(index);
+}
+
+bool IsUrl(const char* name) { return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0; }
+
+// The file of a script's name, "" for a null name, a download or a missing file.
+std::string ResolveFile(const char* name)
+{
+    return name == nullptr || IsUrl(name) ? std::string() : LoadSave_ExistingPath(name);
+}
+
+int AddFromFile(const char* name, bool transparent, bool smooth, bool preload, bool keepAlpha)
+{
+    const std::string path = ResolveFile(name);
+    if (path.empty()) return -1;
+    const int index = AppendSlot();
+    s_backgrounds[size_t(index)]->LoadFromFile(path, transparent, smooth, preload, keepAlpha);
+    return index;
+}
+
+bool ReplaceFromFile(int index, const char* name, bool transparent, bool smooth, bool preload, bool keepAlpha)
+{
+    if (index < 0 || size_t(index) >= s_backgrounds.size()) return false;
+    const std::string path = ResolveFile(name);
+    if (path.empty()) return false;
+    CBackground*& slot = s_backgrounds[size_t(index)];
+    if (!slot) slot = new CBackground();
+    return slot->LoadFromFile(path, transparent, smooth, preload, keepAlpha);
 }
 
 } // namespace
@@ -115,6 +144,23 @@ int Background_AddFromImage(const char* name, const uint8_t* bytes, size_t size,
     const int index = AppendSlot();
     s_backgrounds[size_t(index)]->Decode(name, bytes, size, transparent, smooth, preload, !transparent);
     return index;
+}
+
+int Background_Add(const char* name, bool transparent, bool smooth, bool preload)
+{
+    return AddFromFile(name, transparent, smooth, preload, !transparent);
+}
+
+int Background_AddAlpha(const char* name, bool preload) { return AddFromFile(name, true, false, preload, true); }
+
+bool Background_Replace(int index, const char* name, bool transparent, bool smooth, bool preload)
+{
+    return ReplaceFromFile(index, name, transparent, smooth, preload, !transparent);
+}
+
+bool Background_ReplaceAlpha(int index, const char* name, bool preload)
+{
+    return ReplaceFromFile(index, name, true, false, preload, true);
 }
 
 int Background_Duplicate(int index)

@@ -34,6 +34,17 @@ int Background_AddGradient(int width, int height, uint32_t colour1, uint32_t col
 // still makes the slot (width and height 0). Its index.
 int Background_AddFromImage(const char* name, const uint8_t* bytes, size_t size, bool transparent, bool smooth,
                             bool preload);
+// Backgrounds from image files named by scripts (the save-area copy, else the
+// one beside the game). Downloads (names beginning "http://" or "https://")
+// are not built: an add answers -1 and a replace false. A file that is found
+// but does not decode still makes the slot, without an image (size 0).
+// Add: -1 for a null name or a file in neither place.
+int Background_Add(const char* name, bool transparent, bool smooth, bool preload);
+int Background_AddAlpha(const char* name, bool preload);
+// False for an index outside the table, a null name or a missing file; an
+// empty slot gets a new background.
+bool Background_Replace(int index, const char* name, bool transparent, bool smooth, bool preload);
+bool Background_ReplaceAlpha(int index, const char* name, bool preload);
 // A copy of the source in a new slot; -1 for an empty or invalid slot.
 int Background_Duplicate(int index);
 bool Background_Assign(int destination, int source);

@@ -5,6 +5,7 @@
 // Used to hash data-structure map keys and to check network data.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Makes the table ready (start-up); the other functions do so themselves.
 void CRC32_InitTable();
@@ -14,3 +15,24 @@ uint32_t CRC32_Update(const void* bytes, size_t length, uint32_t crc);
 uint32_t CRC32_Data(const void* bytes, size_t length);
 // The CRC of a zero-terminated text's bytes; a null text gives 0xFFFFFFFF.
 uint32_t CRC32_String(const char* text);
+
+// The tables of the eight-byte step: table 0 is the byte table, table k is
+// table 0 advanced by k zero bytes.
+struct CRC32_Tables {
+    uint32_t t[8][256];
+};
+extern const CRC32_Tables CRC32_SliceTables;
+
+// Continues a CRC register over exactly eight bytes, with independent table
+// lookups (the step of the short inputs; inline for hashing map keys).
+inline uint32_t CRC32_Step8(uint32_t crc, const void* eightBytes)
+{
+    uint32_t low;
+    uint32_t high;
+    std::memcpy(&low, eightBytes, 4); // little-endian host (checked in CRC32.cpp)
+    std::memcpy(&high, static_cast<const unsigned char*>(eightBytes) + 4, 4);
+    low ^= crc;
+    const auto& t = CRC32_SliceTables.t;
+    return t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+           t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+}

@@ -52,8 +52,6 @@ void Font_FreeDefault();
 
 // The FreeType instance (null when its initialisation failed).
 FT_LibraryRec_* Font_FreeTypeLibrary();
-// The side of a file font's glyph-cache texture (1024 at start).
-extern int32_t g_FontDynamicTextureSize;
 // font_add's anti-alias switch (on at start).
 extern uint8_t g_FontAddAntialias;
 // The character map's code for an 8-bit index; the index itself without a

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Function/Function_Dialog.h"
+#include "Files/IO/Gesture_Main.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/FrameLoop.h"
@@ -198,4 +199,6 @@ void InitInteractionFunctions()
         {"gpio_set_mode", Nothing(), 2},
         {"F_GPIO_Set_Function", Nothing(), 2},
     });
+    if (g_GameHeader.newFormat)
+        InitGestureFunctions();
 }

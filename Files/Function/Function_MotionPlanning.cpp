@@ -8,6 +8,7 @@
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_GameGroup.h"
+#include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Motion/Motion_Instance.h"
 #include "Files/Object/Object_Main.h"
@@ -171,6 +172,25 @@ HANDLER(F_GridPath)
     RValue_SetReal(&result, grid != nullptr && path != nullptr && Grid_Path(grid, path, v[0], v[1], v[2], v[3], diagonal));
 }
 
+// Every cell a filled rectangle to the next cell's corner at the draw alpha:
+// forbidden cells red, free ones dark green.
+HANDLER(F_GridDraw)
+{
+    const CGrid* grid = Grid_Get(OBGI32(args, 0));
+    if (grid == nullptr)
+        return;
+    constexpr uint32_t kForbidden = 255, kFree = 32768;
+    for (int32_t i = 0; i < grid->columns; ++i)
+        for (int32_t j = 0; j < grid->rows; ++j) {
+            const float x1 = float(int64_t(grid->left) + int64_t(i) * grid->cellWidth);
+            const float y1 = float(int64_t(grid->top) + int64_t(j) * grid->cellHeight);
+            const float x2 = float(int64_t(grid->left) + int64_t(i + 1) * grid->cellWidth);
+            const float y2 = float(int64_t(grid->top) + int64_t(j + 1) * grid->cellHeight);
+            const uint32_t colour = grid->cells[size_t(j) + size_t(i) * size_t(grid->rows)] < 0 ? kForbidden : kFree;
+            Draw_RectangleColour(x1, y1, x2, y2, colour, colour, colour, colour, false);
+        }
+}
+
 HANDLER(F_GridToDsGrid)
 {
     CGrid* grid = Grid_Get(OBGI32(args, 0));
@@ -217,5 +237,6 @@ void MotionPlanning_RegisterFunctions()
     Function_Add("mp_grid_add_rectangle", F_GridRectangle<-1>, 5, 1);
     Function_Add("mp_grid_add_instances", F_GridAddInstances, 3, 1);
     Function_Add("mp_grid_path", F_GridPath, 7, 1);
+    Function_Add("mp_grid_draw", F_GridDraw, 1, 1);
     Function_Add("mp_grid_to_ds_grid", F_GridToDsGrid, 2, 1);
 }

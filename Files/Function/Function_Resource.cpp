@@ -1,4 +1,5 @@
 #include "Files/Function/Function_Resource.h"
+#include "Files/Function/Function_ResourceGroup.h"
 
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_ObjectLists.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
@@ -25,23 +27,16 @@ namespace {
 // Script calls pass at most this many values: the script index and 15 arguments.
 constexpr int kScriptExecuteValues = 16;
 
-void SetName(RValue& result, const char* name)
-{
-    RValue_Release(&result);
-    RValue_SetUndefined(&result);
-    RValue_SetString(&result, name);
-}
-
 // --- Scripts ------------------------------------------------------------------------------
 
-HANDLER(F_ScriptName) { SetName(result, Script_GetName(OBGI32(args, 0))); }
+HANDLER(F_ScriptName) { Resource_SetName(result, Script_GetName(OBGI32(args, 0))); }
 HANDLER(F_ScriptExists) { RValue_SetReal(&result, Script_Exists(OBGI32(args, 0)) ? 1 : 0); }
 
 HANDLER(F_ScriptGetText)
 {
     const CScript* script = Script_Get(OBGI32(args, 0));
     const char* text = script != nullptr ? script->GetText() : nullptr;
-    SetName(result, text != nullptr ? text : "");
+    Resource_SetName(result, text != nullptr ? text : "");
 }
 
 // A call without the script argument is a call of no script.
@@ -74,7 +69,7 @@ HANDLER(F_ScriptExecute)
 
 // --- Object definitions --------------------------------------------------------------------
 
-HANDLER(F_ObjectName) { SetName(result, Object_GetName(OBGI32(args, 0))); }
+HANDLER(F_ObjectName) { Resource_SetName(result, Object_GetName(OBGI32(args, 0))); }
 HANDLER(F_ObjectExists) { RValue_SetReal(&result, Object_Exists(OBGI32(args, 0)) ? 1 : 0); }
 
 // A field of the definition, or the missing value.
@@ -273,8 +268,72 @@ void Asset_RegisterFunctions()
 
 } // namespace
 
+void Resource_SetName(RValue& result, const char* name)
+{
+    RValue_Release(&result);
+    RValue_SetUndefined(&result);
+    RValue_SetString(&result, name);
+}
+
+bool Resource_CurrentList() { return g_GameHeader.runnerVersion >= 800; }
+
+double ResourceArgs::Real(int i) const { return i < argc ? OBGR(args, i) : 0.0; }
+int32_t ResourceArgs::Int(int i) const { return i < argc ? OBGI32(args, i) : 0; }
+bool ResourceArgs::Flag(int i) const { return i < argc && OBGB(args, i); }
+bool ResourceArgs::Positive(int i) const { return Real(i) > 0; }
+
+void Resource_Unsupported(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    dbg_csol->Output("unsupported function\n");
+    RValue_SetReal(&result, -1);
+}
+
+void Resource_WalkIndexArray(RValue& result, const RValue& value, const char* name, bool flush,
+                             bool (*each)(int32_t index, const char* name, bool flush))
+{
+    RValue_SetReal(&result, -1);
+    if (RValue_Kind(&value) != KIND_ARRAY || value.pRefArray == nullptr) {
+        dbg_csol->Output("%s: parameter should be array of sprite indices\n", name);
+        return;
+    }
+    const RefArray* array = value.pRefArray;
+    if (array->rowCount != 1 || array->rows == nullptr) {
+        dbg_csol->Output("%s: array parameter invalid\n", name);
+        return;
+    }
+    if (flush)
+        GraphicsFlush();
+    const RefArrayRow& row = array->rows[0];
+    for (int32_t i = 0; i < row.length; ++i) {
+        RValue* element = &row.values[i];
+        if (RValue_Kind(element) != KIND_NUMBER) {
+            dbg_csol->Output("%s: array entry %d has wrong type\n", name, i);
+            continue;
+        }
+        if (!each(RValue_ToInt32(element), name, flush))
+            return;
+    }
+    RValue_SetReal(&result, 0);
+}
+
+void Resource_DeleteChecked(RValue& result, int32_t index, bool (*exists)(int), bool (*remove)(int),
+                            const char* message)
+{
+    if (!exists(index)) {
+        RuntimeError_Report(message, false);
+        RValue_SetReal(&result, 0);
+        return;
+    }
+    RValue_SetReal(&result, remove(index) ? 1 : 0);
+}
+
+// The group in its fixed order: a built-in's index is its place in the table.
 void InitResourceFunctions()
 {
+    Sprite_RegisterFunctions();
+    Background_RegisterFunctions();
+    Sound_RegisterFunctions();
+    Font_RegisterFunctions();
     Script_RegisterFunctions();
     Path_RegisterFunctions();
     TimeLine_RegisterFunctions();

@@ -8,6 +8,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Debug/Debug_Tags.h"
 #include "Files/Function/Function_ArgText.h"
 #include "Files/Function/Function_GraphicsHandlers.h"
 #include "Files/Graphics/Graphics_Draw.h"
@@ -90,14 +91,11 @@ void CopySurfaceRect(int destination, int x, int y, int source, int sx, int sy, 
     Surface_ResetTarget();
 }
 
-// The texture id a texture value stands for: itself, the page of an entry
-// handle, or -1 when it names neither.
-int TextureIdOf(intptr_t value)
+// The debugger's tag of a surface_create (the id is -1 when it failed).
+void TagCreation(int width, int height, int id)
 {
-    if (TextureHandle_IsTextureId(value))
-        return int(value);
-    const auto* entry = reinterpret_cast<const TexturePageEntry*>(TextureHandle_ToEntry(value));
-    return entry ? entry->textureId : -1;
+    if (Debug_TagsEnabled())
+        Debug_AddTag(DEBUG_TAG_GRAPHICS, "Create %ix%i surface (id %i)", width, height, id);
 }
 
 float RoomWidth() { return Room_Current() ? float(Room_Current()->width) : 0.0f; }
@@ -114,7 +112,9 @@ GRAPHICS_HANDLER(F_SurfaceCreate)
         RuntimeError("Can't create a surface with either a width or height of 0");
         return;
     }
-    RValue_SetReal(&result, Surface_Create(width, height, -1));
+    const int id = Surface_Create(width, height, -1);
+    RValue_SetReal(&result, id);
+    TagCreation(width, height, id);
 }
 
 GRAPHICS_HANDLER(F_SurfaceCreateSpecial)
@@ -124,7 +124,9 @@ GRAPHICS_HANDLER(F_SurfaceCreateSpecial)
         RuntimeError("Can't create a surface with either a width or height of 0");
         return;
     }
-    RValue_SetReal(&result, Surface_CreateSpecial(width, height, -1, format));
+    const int id = Surface_CreateSpecial(width, height, -1, format);
+    RValue_SetReal(&result, id);
+    TagCreation(width, height, id);
 }
 
 GRAPHICS_HANDLER(F_SurfaceCreateExt)
@@ -153,11 +155,20 @@ GRAPHICS_HANDLER(F_SurfaceResize)
         RuntimeError_Report("Surface does not exist", false);
         return;
     }
-    if (Surface_Resize(id, width, height))
+    if (Surface_Resize(id, width, height)) {
         RValue_SetReal(&result, 1.0);
+        if (Debug_TagsEnabled())
+            Debug_AddTag(DEBUG_TAG_GRAPHICS, "Resize surface to %ix%i (id %i)", width, height, id);
+    }
 }
 
-GRAPHICS_HANDLER(F_SurfaceFree) { Surface_Free(OBGI32(args, 0), false); }
+GRAPHICS_HANDLER(F_SurfaceFree)
+{
+    const int id = OBGI32(args, 0);
+    Surface_Free(id, false);
+    if (Debug_TagsEnabled())
+        Debug_AddTag(DEBUG_TAG_GRAPHICS, "Free surface (id %i)", id);
+}
 GRAPHICS_HANDLER(F_SurfaceExists) { SetBool(result, Surface_Exists(OBGI32(args, 0))); }
 GRAPHICS_HANDLER(F_SurfaceGetWidth) { RValue_SetReal(&result, Surface_GetWidth(OBGI32(args, 0))); }
 GRAPHICS_HANDLER(F_SurfaceGetHeight) { RValue_SetReal(&result, Surface_GetHeight(OBGI32(args, 0))); }
@@ -302,9 +313,9 @@ GRAPHICS_HANDLER(F_SurfaceCopyPart)
 
 // ---- Textures ----
 
-GRAPHICS_HANDLER(F_TextureExists) { SetBool(result, GR_Texture_Exists(TextureIdOf(OBGPtr(args, 0)))); }
-GRAPHICS_HANDLER(F_TextureGetWidth) { RValue_SetReal(&result, GR_Texture_GetUScale(TextureIdOf(OBGPtr(args, 0)))); }
-GRAPHICS_HANDLER(F_TextureGetHeight) { RValue_SetReal(&result, GR_Texture_GetVScale(TextureIdOf(OBGPtr(args, 0)))); }
+GRAPHICS_HANDLER(F_TextureExists) { SetBool(result, GR_Texture_Exists(TextureHandle_TextureId(OBGPtr(args, 0)))); }
+GRAPHICS_HANDLER(F_TextureGetWidth) { RValue_SetReal(&result, GR_Texture_GetUScale(TextureHandle_TextureId(OBGPtr(args, 0)))); }
+GRAPHICS_HANDLER(F_TextureGetHeight) { RValue_SetReal(&result, GR_Texture_GetVScale(TextureHandle_TextureId(OBGPtr(args, 0)))); }
 GRAPHICS_HANDLER(F_TextureSetInterpolation) { GR_D3D_SetTextureInterpolation(OBGB(args, 0)); }
 
 GRAPHICS_HANDLER(F_TextureSetInterpolationExt)
@@ -322,11 +333,11 @@ GRAPHICS_HANDLER(F_TextureSetRepeatExt)
 }
 
 GRAPHICS_HANDLER(F_TextureSetBlending) { GR_D3D_SetTextureBlending(OBGB(args, 0)); }
-GRAPHICS_HANDLER(F_TexturePreload) { GR_Texture_Preload(TextureIdOf(OBGPtr(args, 0))); }
+GRAPHICS_HANDLER(F_TexturePreload) { GR_Texture_Preload(TextureHandle_TextureId(OBGPtr(args, 0))); }
 
 GRAPHICS_HANDLER(F_TextureSetPriority)
 {
-    const int id = TextureIdOf(OBGPtr(args, 0));
+    const int id = TextureHandle_TextureId(OBGPtr(args, 0));
     GR_Texture_SetPriority(id, OBGI32(args, 1));
 }
 

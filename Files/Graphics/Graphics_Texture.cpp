@@ -234,6 +234,14 @@ bool TextureHandle_IsTextureId(int64_t value)
     return value == -1 || uint32_t(value) <= uint32_t(GR_Texture_Count());
 }
 
+int TextureHandle_TextureId(int64_t value)
+{
+    if (TextureHandle_IsTextureId(value))
+        return int(value);
+    const auto* entry = reinterpret_cast<const TexturePageEntry*>(TextureHandle_ToEntry(value));
+    return entry ? entry->textureId : -1;
+}
+
 bool TextureHandle_GetUvs(int64_t value, double uvs[8])
 {
     if (TextureHandle_IsTextureId(value)) {

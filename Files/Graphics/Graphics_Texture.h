@@ -70,6 +70,9 @@ void TextureHandle_Forget(const uint8_t* entry);
 // not above the texture table's size when both are read as unsigned 32-bit
 // numbers, is a texture id; anything else is an entry handle.
 bool TextureHandle_IsTextureId(int64_t value);
+// The texture id a texture value stands for: itself, the page of an entry
+// handle, or -1 when it names neither.
+int TextureHandle_TextureId(int64_t value);
 // The texture coordinates of a texture value: left, top, right and bottom on
 // the page, then the entry's x and y offset, width / original width and
 // height / original height; [0, 0, 1, 1, 0, 0, 1, 1] for a texture id. False

@@ -5,6 +5,7 @@
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Event/Event_Perform.h"
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/IO/Gesture_Main.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Motion/Motion_Instance.h"
 #include "Files/Object/Instance_Class.h"
@@ -130,9 +131,11 @@ void HandleMouse()
     if (g_ProfilerActive)
         g_Profiler.BeginMark(PROFILE_KIND_ENGINE, PROFILE_MARK_HANDLE_MOUSE);
     if (g_MainWindow.visible) {
+        const bool newFormat = g_GameHeader.newFormat;
+        if (newFormat)
+            Gesture_Step();
         g_mouse.x = GR_Window_DeviceMouseRoomX(0);
         g_mouse.y = GR_Window_DeviceMouseRoomY(0);
-        const bool newFormat = g_GameHeader.newFormat;
         if (!newFormat)
             HeldButtonEvents();
         for (int button = 1; button <= 3; ++button) {

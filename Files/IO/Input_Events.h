@@ -7,8 +7,8 @@
 // Keyboard, Key Press and Key Release events of keys 8-255, then the "any
 // key" / "no key" forms.
 void Input_KeyboardStage();
-// Button, press, release, enter, leave and wheel events (only while the
-// window is visible).
+// The gesture pass (new-format games), then button, press, release, enter,
+// leave and wheel events (only while the window is visible).
 void HandleMouse();
 
 // One event for the instances of every object that has it.

@@ -39,5 +39,5 @@ int Room_Next(int room);
 int Room_Add();
 int Room_Duplicate(int index);
 bool Room_Assign(int index, int source);
-// Registers room_add, room_duplicate and room_assign.
+// Registers the room-definition family of the "Resource.." group.
 void Room_RegisterFunctions();

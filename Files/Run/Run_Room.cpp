@@ -20,6 +20,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Graphics/Graphics_Text.h"
+#include "Files/IO/Gesture_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Motion/Motion_Grid.h"
@@ -325,6 +326,7 @@ void Runner_End()
 
 void Runner_Shutdown()
 {
+    Gesture_Shutdown();
     SoundSystem_Quit();
     GC_FreeAllObjects();
     GC_ResetGenerations();

@@ -4,7 +4,9 @@
 #include "Files/Base/Thread.h"
 #include "Files/Base/Timing.h"
 #include "Files/Debug/Debug_Overlay.h"
+#include "Files/Debug/Debug_OverlayText.h"
 #include "Files/Debug/Debug_Profiler.h"
+#include "Files/Debug/Debug_Tags.h"
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Runner/RunnerHooks.h"
 #include "Files/Code/Code_Execute.h"
@@ -156,6 +158,7 @@ int64_t Runner_Frame()
         if (g_ProfilerActive)
             g_Profiler.StepEnd();
         IO_DrawVirtualKeys();
+        DebugOverlay_DrawAudio();
         End_Frame(Run_PendingRoom == ROOM_CHANGE_NONE && rs.drawSwitch);
         if (Run_ChangeOfGameRequested())
             Run_PendingRoom = ROOM_CHANGE_ABORT;
@@ -182,6 +185,9 @@ int64_t Runner_Frame()
     }
     g_Profiler.FrameEnd();
     Debug_Tick();
+    // The debugger's frame update would take the frame's tags; without a
+    // debug server this is where they are dropped.
+    Debug_FrameUpdateTags();
 
     if (newFormat)
         return Real_ToInt64Trunc(g_FrameClock.GetFPS());

@@ -10,6 +10,7 @@
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_ErrorReport.h"
+#include "Files/Debug/Debug_Overlay.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/LoadSave.h"
@@ -142,6 +143,20 @@ void TakeVoice(CAudioVoice* voice, int32_t soundId, int loop, double priority)
     voice->gainTicks = 0;
     voice->loop = loop > 0;
     voice->priority = float(priority);
+}
+
+// A voice heard where the listener is, with the sound's gain and pitch and
+// the default listener mask (plain plays and play queues).
+void SetUpPlainVoice(CAudioVoice* voice, const CAudioSound* sound)
+{
+    voice->listenerMask = s_defaultListenerMask;
+    ALuint source = SourceOf(voice);
+    alSourcef(source, AL_MAX_DISTANCE, 100000);
+    alSourcef(source, AL_GAIN, sound->gain);
+    alSourcef(source, AL_PITCH, sound->pitch);
+    alSourcei(source, AL_SOURCE_RELATIVE, 1);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSource3f(source, AL_VELOCITY, 0, 0, 0);
 }
 
 bool GroupNotLoaded(int32_t soundId, const CAudioSound* sound)
@@ -661,14 +676,7 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, double priority, int loop)
     CAudioVoice* voice = ClaimVoice(soundId, priority, loop, -1, &sound, &failure);
     if (!voice) return failure;
     CheckErrorCode("Error before playing sample %d\n");
-    voice->listenerMask = s_defaultListenerMask;
-    ALuint source = SourceOf(voice);
-    alSourcef(source, AL_MAX_DISTANCE, 100000);
-    alSourcef(source, AL_GAIN, sound->gain);
-    alSourcef(source, AL_PITCH, sound->pitch);
-    alSourcei(source, AL_SOURCE_RELATIVE, 1);
-    alSource3f(source, AL_POSITION, 0, 0, 0);
-    alSource3f(source, AL_VELOCITY, 0, 0, 0);
+    SetUpPlainVoice(voice, sound);
     Audio_StartVoice(sound, voice);
     CheckErrorCode("Error playing simple sound %d\n");
     return voice->voiceId;
@@ -730,7 +738,7 @@ int32_t Audio_PlaySound(int emitterIndex, int32_t soundId, int loop, double prio
     return voice->voiceId;
 }
 
-int32_t Audio_PlayInSyncGroup(int, int32_t soundId)
+int32_t Audio_PlayInSyncGroup(int group, int32_t soundId)
 {
     if (EngineOff()) return -1;
     CAudioSound* sound = Audio_GetSound(soundId);
@@ -743,8 +751,11 @@ int32_t Audio_PlayInSyncGroup(int, int32_t soundId)
         return -1;
     }
     if (GroupNotLoaded(soundId, sound)) return -1;
-    // Sync groups play Ogg tracks, which this runner cannot decode.
-    return -1;
+    if (sound->streamed) Audio_ResolveStreamPath(sound);
+    SOggPlayRequest request;
+    request.sound = sound;
+    request.syncGroup = group;
+    return g_OggAudio.PlaySound(request);
 }
 
 CAudioVoice* Audio_FindVoice(int32_t voiceId)
@@ -1154,14 +1165,7 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t buffer, int32_t offset, int32_
             return -1;
         }
         TakeVoice(voice, queueId, 0, 10);
-        voice->listenerMask = s_defaultListenerMask;
-        ALuint source = SourceOf(voice);
-        alSourcef(source, AL_MAX_DISTANCE, 100000);
-        alSourcef(source, AL_GAIN, queue->gain);
-        alSourcef(source, AL_PITCH, queue->pitch);
-        alSourcei(source, AL_SOURCE_RELATIVE, 1);
-        alSource3f(source, AL_POSITION, 0, 0, 0);
-        alSource3f(source, AL_VELOCITY, 0, 0, 0);
+        SetUpPlainVoice(voice, queue);
         queue->queueVoice = voice;
     }
     ALuint source = SourceOf(queue->queueVoice);
@@ -1687,3 +1691,52 @@ void Audio_Tick()
                 Audio_ReleaseQueueBuffers(voice, AUDIO_QUEUE_BASE + int32_t(i), false);
     Audio_CheckALError("Audio_Tick End");
 }
+
+// --- Sync groups and debugging --------------------------------------------------
+
+int32_t Audio_CreateSyncGroup(bool loop)
+{
+    if (EngineOff()) return -1;
+    int32_t id = g_OggAudio.CreateSyncGroup(loop);
+    Audio_CheckALError("Audio_CreateSyncGroup");
+    return id;
+}
+
+void Audio_DestroySyncGroup(int group)
+{
+    if (!EngineOff()) g_OggAudio.DestroySyncGroup(group);
+}
+
+void Audio_StartSyncGroup(int group)
+{
+    if (!EngineOff()) g_OggAudio.StartSyncGroup(group);
+}
+
+void Audio_StopSyncGroup(int group)
+{
+    if (!EngineOff()) g_OggAudio.StopSyncGroup(group);
+}
+
+void Audio_PauseSyncGroup(int group)
+{
+    if (!EngineOff()) g_OggAudio.PauseSyncGroup(group);
+}
+
+void Audio_ResumeSyncGroup(int group)
+{
+    if (!EngineOff()) g_OggAudio.ResumeSyncGroup(group);
+}
+
+float Audio_SyncGroupGetTrackPos(int group) { return EngineOff() ? -1.0f : g_OggAudio.GetSyncGroupTrackPosition(group); }
+
+bool Audio_SyncGroupIsPlaying(int group) { return !EngineOff() && g_OggAudio.IsSyncGroupPlaying(group); }
+
+void Audio_SyncGroupDebug(int group)
+{
+    g_DebugOverlay.switches = group != -1 ? DEBUG_OVERLAY_AUDIO_SYNC : 0;
+    g_OggAudio.SetSyncDebugGroup(group);
+}
+
+void Audio_Debug(bool on) { g_DebugOverlay.switches = on ? DEBUG_OVERLAY_AUDIO : 0; }
+
+void Audio_DrawSyncGroupDebug() { g_OggAudio.DrawSyncDebug(); }

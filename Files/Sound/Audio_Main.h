@@ -266,3 +266,23 @@ float Audio_GetTrackPos(int32_t id);
 // Ticks of a fade over `timeMs` at the current frame rate (at least 1).
 int Audio_FadeTicks(int timeMs);
 void Audio_Tick();
+
+// --- Sync groups and debugging --------------------------------------------------
+// Forwarded to the Ogg manager's sync groups while the audio engine runs:
+// a new group's id (-1 with audio off), then its control by id.
+int32_t Audio_CreateSyncGroup(bool loop);
+void Audio_DestroySyncGroup(int group);
+void Audio_StartSyncGroup(int group);
+void Audio_StopSyncGroup(int group);
+void Audio_PauseSyncGroup(int group);
+void Audio_ResumeSyncGroup(int group);
+// Seconds into the group's mix (-1 for a missing group or with audio off).
+float Audio_SyncGroupGetTrackPos(int group);
+bool Audio_SyncGroupIsPlaying(int group);
+// The debug overlay's switches become 0x20 and the sync display shows the
+// group (-1: the switches become 0).
+void Audio_SyncGroupDebug(int group);
+// The debug overlay's switches become 0x10 (on) or 0 (off).
+void Audio_Debug(bool on);
+// The sync display, drawn by the debug overlay.
+void Audio_DrawSyncGroupDebug();

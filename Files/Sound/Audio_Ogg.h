@@ -30,6 +30,7 @@ struct SOggPlayRequest {
     bool loop = false;
     float startSeconds = 0;
     uint32_t listenerMask = 1;
+    int syncGroup = -1; // a sync group's id: the sound becomes its next track
 };
 
 // What the track position of a streamed voice needs of its channel.
@@ -49,7 +50,8 @@ public:
     // sources (started on their first command).
     void Init(int threadCount, int sourceCount);
     // The channel index on the source's thread, or -1 (the streamed sound's
-    // file was not found, the source has no channel or its thread did not start).
+    // file was not found, the source has no channel or its thread did not
+    // start). With a sync group: the track index in the group, or -1.
     int PlaySound(const SOggPlayRequest& request);
     void Stop(int sourceIndex);
     void SetTrackPosition(int sourceIndex, float seconds);
@@ -62,8 +64,25 @@ public:
     // Once a frame: prints the threads' logs and ends the Ogg voices whose
     // channels have finished.
     void Tick(const std::vector<CAudioVoice*>& voices);
-    // Stops and joins every decoding thread.
+    // Stops and joins every decoding thread and destroys every sync group.
     void Shutdown();
+
+    // Sync groups: up to 32 Ogg sounds played in step through one source,
+    // mixed on the group's own thread. Ids are slots of the group table; a
+    // call on a missing group does nothing (or answers false / -1).
+    int CreateSyncGroup(bool loop);
+    void DestroySyncGroup(int id);
+    void StartSyncGroup(int id); // only once a sound was added
+    void StopSyncGroup(int id);
+    void PauseSyncGroup(int id);
+    void ResumeSyncGroup(int id);
+    bool IsSyncGroupPlaying(int id);
+    // Seconds at the end of the queued blocks plus the source's offset.
+    float GetSyncGroupTrackPosition(int id);
+    // The group the sync debug display shows (-1 none).
+    void SetSyncDebugGroup(int id);
+    // The sync debug display, through the debug overlay's text and rectangles.
+    void DrawSyncDebug();
     // Fills in the sound's length, sample rate, channel count and frame count
     // from its stream; leaves them unchanged when the stream does not open.
     void GetSoundInfo(CAudioSound* sound);
@@ -71,6 +90,8 @@ public:
     struct Impl;
 
 private:
+    // The sound's sample rate, probed when unknown; 44100 without a sound.
+    int SoundRate(CAudioSound* sound);
     Impl* m_impl;
 };
 

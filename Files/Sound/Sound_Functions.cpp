@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <iterator>
-#include <set>
 #include <string>
 
 #include "Files/Base/Console.h"
@@ -31,16 +30,10 @@ void Real(RValue& r, double value) { RValue_SetReal(&r, value); }
 // index names a missing sound.
 void MissingSound() { RuntimeError("Sound does not exist."); }
 
-// Built-ins whose subsystem (created sounds, play queues, recording, streams,
-// sync groups, audio-group files, the audio overlay) this
-// runner does not have: they say so once on the debug console and leave the
-// result undefined.
-void NotAvailable(const char* name)
-{
-    static std::set<std::string> said;
-    if (said.insert(name).second) dbg_csol->Output("Not built yet: %s\n", name);
-}
-#define UNAVAILABLE_ENTRY(name, count) {{name, HANDLER { AUDIO_GUARD; NotAvailable(name); }}, count}
+// Sync-group built-ins that take the group and answer nothing: the result is
+// a real, 0.
+#define SYNC_GROUP_ENTRY(name, operation) \
+    {{name, HANDLER { AUDIO_GUARD; Real(r, 0); operation(OBGI32(a, 0)); }}, 1}
 
 void Deprecated(const char* name)
 {
@@ -461,21 +454,30 @@ const Entry kFunctions[] = {
           AUDIO_GUARD;
           Real(r, Audio_GetListenerCount());
       }}, 0},
-    UNAVAILABLE_ENTRY("audio_create_sync_group", 1),
-    UNAVAILABLE_ENTRY("audio_destroy_sync_group", 1),
+    {{"audio_create_sync_group", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_CreateSyncGroup(OBGI32(a, 0) > 0));
+      }}, 1},
+    SYNC_GROUP_ENTRY("audio_destroy_sync_group", Audio_DestroySyncGroup),
     {{"audio_play_in_sync_group", HANDLER {
           AUDIO_GUARD;
           Real(r, 0);
           int group = OBGI32(a, 0);
           Real(r, Audio_PlayInSyncGroup(group, OBGI32(a, 1)));
       }}, 4},
-    UNAVAILABLE_ENTRY("audio_start_sync_group", 1),
-    UNAVAILABLE_ENTRY("audio_pause_sync_group", 1),
-    UNAVAILABLE_ENTRY("audio_resume_sync_group", 1),
-    UNAVAILABLE_ENTRY("audio_stop_sync_group", 1),
-    UNAVAILABLE_ENTRY("audio_sync_group_get_track_pos", 1),
-    UNAVAILABLE_ENTRY("audio_sync_group_debug", 1),
-    UNAVAILABLE_ENTRY("audio_sync_group_is_playing", 1),
+    SYNC_GROUP_ENTRY("audio_start_sync_group", Audio_StartSyncGroup),
+    SYNC_GROUP_ENTRY("audio_pause_sync_group", Audio_PauseSyncGroup),
+    SYNC_GROUP_ENTRY("audio_resume_sync_group", Audio_ResumeSyncGroup),
+    SYNC_GROUP_ENTRY("audio_stop_sync_group", Audio_StopSyncGroup),
+    {{"audio_sync_group_get_track_pos", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_SyncGroupGetTrackPos(OBGI32(a, 0)));
+      }}, 1},
+    SYNC_GROUP_ENTRY("audio_sync_group_debug", Audio_SyncGroupDebug),
+    {{"audio_sync_group_is_playing", HANDLER {
+          AUDIO_GUARD;
+          Real(r, Audio_SyncGroupIsPlaying(OBGI32(a, 0)) ? 1 : 0);
+      }}, 1},
     {{"audio_create_stream", HANDLER {
           AUDIO_GUARD;
           Real(r, Audio_CreateStream(OBGS(a, 0)));
@@ -484,7 +486,11 @@ const Entry kFunctions[] = {
           AUDIO_GUARD;
           Real(r, Audio_DestroyStream(OBGI32(a, 0)));
       }}, 1},
-    UNAVAILABLE_ENTRY("audio_debug", 1),
+    {{"audio_debug", HANDLER {
+          AUDIO_GUARD;
+          Real(r, 0);
+          Audio_Debug(OBGI32(a, 0) > 0);
+      }}, 1},
 };
 
 // The flag byte of the entries from each name on, in registration order.

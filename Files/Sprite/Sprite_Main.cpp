@@ -126,8 +126,10 @@ CSprite* ReplaceTarget(int32_t index, const char* name, std::string* path)
     return s_sprites[size_t(index)];
 }
 
+} // namespace
+
 // Instances that show or collide with the sprite recompute their boxes.
-void RefreshInstanceBoxes(int32_t index)
+void Instance_RefreshSpriteBBoxes(int32_t index)
 {
     RoomInstances* lists = Instance_RoomLists();
     if (lists == nullptr)
@@ -137,6 +139,8 @@ void RefreshInstanceBoxes(int32_t index)
             if (i->spriteIndex == index || i->maskIndex == index)
                 i->MarkBoxDirty();
 }
+
+namespace {
 
 // --- services of the instance layer and the collision code ---------------------------------
 
@@ -305,7 +309,6 @@ int32_t Sprite_AddNew() { return Grow(true); }
 int32_t Sprite_Add(const char* name, int frames, bool precise, bool transparent, bool smooth, bool preload,
                    int originX, int originY)
 {
-    (void)preload; // image loading always preloads its textures
     if (name == nullptr || IsUrl(name))
         return -1;
     const int32_t index = Grow(false);
@@ -315,6 +318,8 @@ int32_t Sprite_Add(const char* name, int frames, bool precise, bool transparent,
         Shrink();
         return -1;
     }
+    // Image loading always makes the textures at once; the flag is kept for sprite_get_preload.
+    s_sprites[size_t(index)]->m_preload = preload;
     SetIdentity(index);
     NameMap().Insert(s_names[size_t(index)], index);
     return index;
@@ -340,16 +345,17 @@ int32_t Sprite_AddAlpha(const char* name, int frames, bool precise, bool preload
 bool Sprite_Replace(int32_t index, const char* name, int frames, bool precise, bool transparent, bool smooth,
                     bool preload, int originX, int originY)
 {
-    (void)preload;
     std::string path;
     CSprite* sprite = ReplaceTarget(index, name, &path);
     if (sprite == nullptr)
         return false;
     const bool loaded = LoadFile(sprite, path, frames, precise, transparent, smooth, originX, originY, !transparent);
+    if (loaded)
+        sprite->m_preload = preload;
     SetIdentity(index);
     if (s_names[size_t(index)] != nullptr)
         NameMap().Insert(s_names[size_t(index)], index);
-    RefreshInstanceBoxes(index);
+    Instance_RefreshSpriteBBoxes(index);
     return loaded;
 }
 

@@ -44,6 +44,10 @@ int32_t Sprite_Duplicate(int32_t index);
 bool Sprite_Assign(int32_t destination, int32_t source);
 bool Sprite_Delete(int32_t index);
 
+// Every instance of the room (active and deactivated) that shows the sprite or
+// takes its mask from it has its box marked stale for the collision code.
+void Instance_RefreshSpriteBBoxes(int32_t index);
+
 // Connects the sprite table to the instance layer (sprite facts) and the
 // collision code (boxes and precise mask tests).
 void Sprite_ConnectServices();

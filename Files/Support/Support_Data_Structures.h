@@ -165,7 +165,9 @@ struct DsMapPair {
 // buckets (256 by default) that never rehash: iteration (writing, copying,
 // find first/next/previous/last, clearing) runs over buckets 0 to mask and,
 // within a bucket, in insertion order. A growing index over the same nodes
-// keeps lookups short however many pairs a map holds.
+// (open addressing by hash, each slot holding a node's hash beside it) keeps
+// lookups short however many pairs a map holds: a probe reads a node only
+// when its hash matches.
 class CDS_Map {
 public:
     CDS_Map() : CDS_Map(256) {}
@@ -213,9 +215,13 @@ private:
     struct Node {
         Node* previous;
         Node* next;
-        Node* indexNext; // the next node in the same index chain, in insertion order
         uint32_t hash;
         DsMapPair pair;
+    };
+    // An index slot: null node when empty.
+    struct Slot {
+        uint32_t hash;
+        Node* node;
     };
     struct Bucket {
         Node* first;
@@ -226,12 +232,17 @@ private:
     void Append(const RValue* key, const RValue* value, uint32_t hash);
     void Unlink(Node* node);
     void IndexInsert(Node* node);
+    void IndexRemove(const Node* node);
+    void IndexGrow();
     void FreeNodes(bool followMarks);
 
     Bucket* m_buckets = nullptr;
     int32_t m_mask = 0;
     int32_t m_count = 0;
-    Node** m_index = nullptr; // chains by hash; capacity a power of two, at least twice the count
+    // Linear probing from hash AND m_indexMask; the capacity is a power of two,
+    // at least twice the count. Nodes of one hash lie along the probe in
+    // insertion order, so the first equal key found is the earliest in bucket order.
+    Slot* m_index = nullptr;
     uint32_t m_indexMask = 0;
 };
 

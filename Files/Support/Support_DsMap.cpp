@@ -11,7 +11,7 @@
 namespace {
 const char kSource[] = "Files/Support/Support_DsMap.cpp";
 
-uint32_t HashDouble(double d) { return CRC32_Data(&d, sizeof d); }
+inline uint32_t HashDouble(double d) { return CRC32_Step8(0xFFFFFFFFu, &d); }
 
 // RValue_Compare(a, b, DsPrecision) == 0, with the two common kinds of keys
 // (plain numbers, texts) tested in place.
@@ -24,9 +24,8 @@ bool SameKey(const RValue* a, const RValue* b)
         return a->pRefString == b->pRefString || std::strcmp(a->pRefString->text, b->pRefString->text) == 0;
     return RValue_Compare(a, b, DsPrecision) == 0;
 }
-} // namespace
-
-uint32_t DsMap_HashKey(const RValue* key)
+// The key's hash; numbers are hashed inline.
+inline uint32_t HashKey(const RValue* key)
 {
     switch (RValue_Kind(key)) {
     case KIND_NUMBER:
@@ -40,7 +39,7 @@ uint32_t DsMap_HashKey(const RValue* key)
     case KIND_VEC4:
     case KIND_VEC44:
     case KIND_ACCESSOR:
-        return CRC32_Data(&key->v64, sizeof key->v64);
+        return CRC32_Step8(0xFFFFFFFFu, &key->v64);
     case KIND_UNDEFINED:
     case KIND_UNSET:
         return 0;
@@ -49,6 +48,12 @@ uint32_t DsMap_HashKey(const RValue* key)
         return HashDouble(RValue_ToReal(&copy));
     }
     }
+}
+} // namespace
+
+uint32_t DsMap_HashKey(const RValue* key)
+{
+    return HashKey(key);
 }
 
 CDS_Map::CDS_Map(int32_t buckets)
@@ -69,38 +74,79 @@ CDS_Map::~CDS_Map()
 
 CDS_Map::Node* CDS_Map::FindNode(const RValue* key, uint32_t hash) const
 {
-    if (!m_index)
+    const Slot* index = m_index;
+    const uint32_t mask = m_indexMask;
+    if (!index)
         return nullptr;
-    for (Node* n = m_index[hash & m_indexMask]; n; n = n->indexNext)
-        if (n->hash == hash && SameKey(&n->pair.key, key))
-            return n;
-    return nullptr;
+    if (key->kind == KIND_NUMBER) {
+        // The common number key, compared in place against number keys.
+        const double number = key->val;
+        const double precision = DsPrecision;
+        for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+            Node* node = index[i].node;
+            if (!node)
+                return nullptr;
+            if (index[i].hash != hash)
+                continue;
+            const RValue& stored = node->pair.key;
+            if (stored.kind == KIND_NUMBER ? precision >= std::fabs(stored.val - number)
+                                           : RValue_Compare(&stored, key, DsPrecision) == 0)
+                return node;
+        }
+    }
+    for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+        Node* node = index[i].node;
+        if (!node)
+            return nullptr;
+        if (index[i].hash == hash && SameKey(&node->pair.key, key))
+            return node;
+    }
 }
 
 void CDS_Map::IndexInsert(Node* node)
 {
-    // Chains keep insertion order, so the first equal key found is the earliest (bucket order).
-    Node** link = &m_index[node->hash & m_indexMask];
-    while (*link)
-        link = &(*link)->indexNext;
-    node->indexNext = nullptr;
-    *link = node;
+    uint32_t i = node->hash & m_indexMask;
+    while (m_index[i].node)
+        i = (i + 1) & m_indexMask;
+    m_index[i] = {node->hash, node};
+}
+
+void CDS_Map::IndexRemove(const Node* node)
+{
+    uint32_t hole = node->hash & m_indexMask;
+    while (m_index[hole].node != node)
+        hole = (hole + 1) & m_indexMask;
+    // Backward shift: every later slot of the run whose home lies at or before
+    // the hole moves into it, which keeps each hash's slots in their order.
+    for (uint32_t i = (hole + 1) & m_indexMask; m_index[i].node; i = (i + 1) & m_indexMask) {
+        const uint32_t home = m_index[i].hash & m_indexMask;
+        if (((i - home) & m_indexMask) >= ((i - hole) & m_indexMask)) {
+            m_index[hole] = m_index[i];
+            hole = i;
+        }
+    }
+    m_index[hole] = {0, nullptr};
+}
+
+void CDS_Map::IndexGrow()
+{
+    // Twice the size, every node entered again in bucket order (insertion order within a bucket).
+    const uint32_t size = m_index ? (m_indexMask + 1) * 2 : 16;
+    MemoryManager::Free(m_index);
+    m_index = static_cast<Slot*>(MemoryManager::Alloc(sizeof(Slot) * size, kSource, __LINE__, true));
+    m_indexMask = size - 1;
+    for (int32_t b = 0; b <= m_mask; ++b)
+        for (Node* n = m_buckets[b].first; n; n = n->next)
+            IndexInsert(n);
 }
 
 void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
 {
-    if (static_cast<uint32_t>(m_count + 1) * 2 > m_indexMask + 1 || !m_index) {
-        // Grow the index and rechain every node in bucket order (insertion order within a bucket).
-        uint32_t size = m_index ? (m_indexMask + 1) * 2 : 16;
-        MemoryManager::Free(m_index);
-        m_index = static_cast<Node**>(MemoryManager::Alloc(sizeof(Node*) * size, kSource, __LINE__, true));
-        m_indexMask = size - 1;
-        for (int32_t b = 0; b <= m_mask; ++b)
-            for (Node* n = m_buckets[b].first; n; n = n->next)
-                IndexInsert(n);
-    }
-    auto* node = static_cast<Node*>(MemoryManager::Alloc(sizeof(Node), kSource, __LINE__, true));
+    if (!m_index || static_cast<uint32_t>(m_count + 1) * 2 > m_indexMask + 1)
+        IndexGrow();
+    auto* node = static_cast<Node*>(MemoryManager::Alloc(sizeof(Node), kSource, __LINE__, false));
     node->hash = hash;
+    node->next = nullptr;
     RValue_Copy(&node->pair.key, key);
     RValue_Copy(&node->pair.value, value);
     Bucket& bucket = m_buckets[hash & static_cast<uint32_t>(m_mask)];
@@ -119,22 +165,19 @@ void CDS_Map::Unlink(Node* node)
     Bucket& bucket = m_buckets[node->hash & static_cast<uint32_t>(m_mask)];
     (node->previous ? node->previous->next : bucket.first) = node->next;
     (node->next ? node->next->previous : bucket.last) = node->previous;
-    Node** link = &m_index[node->hash & m_indexMask];
-    while (*link != node)
-        link = &(*link)->indexNext;
-    *link = node->indexNext;
+    IndexRemove(node);
     --m_count;
 }
 
 DsMapPair* CDS_Map::Find(const RValue* key)
 {
-    Node* n = FindNode(key, DsMap_HashKey(key));
+    Node* n = FindNode(key, HashKey(key));
     return n ? &n->pair : nullptr;
 }
 
 bool CDS_Map::Add(const RValue* key, const RValue* value)
 {
-    uint32_t hash = DsMap_HashKey(key);
+    uint32_t hash = HashKey(key);
     if (FindNode(key, hash))
         return false;
     Append(key, value, hash);
@@ -143,7 +186,7 @@ bool CDS_Map::Add(const RValue* key, const RValue* value)
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 {
-    uint32_t hash = DsMap_HashKey(key);
+    uint32_t hash = HashKey(key);
     Node* n = FindNode(key, hash);
     if (!n) {
         if (previous) {
@@ -163,7 +206,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value)
 {
-    uint32_t hash = DsMap_HashKey(key);
+    uint32_t hash = HashKey(key);
     Node* n = FindNode(key, hash);
     if (!n) {
         Append(key, value, hash);
@@ -175,7 +218,7 @@ bool CDS_Map::Replace(const RValue* key, const RValue* value)
 
 bool CDS_Map::Delete(const RValue* key)
 {
-    Node* n = FindNode(key, DsMap_HashKey(key));
+    Node* n = FindNode(key, HashKey(key));
     if (!n)
         return false;
     Unlink(n);
@@ -258,7 +301,7 @@ void CDS_Map::FreeNodes(bool followMarks)
         }
     }
     if (m_index)
-        std::memset(m_index, 0, sizeof(Node*) * (m_indexMask + 1));
+        std::memset(m_index, 0, sizeof(Slot) * (m_indexMask + 1));
     m_count = 0;
 }
 
@@ -275,5 +318,5 @@ void CDS_Map::Copy(const CDS_Map* source)
         return;
     FreeNodes(false);
     if (source)
-        source->ForEach([this](const DsMapPair& pair) { Append(&pair.key, &pair.value, DsMap_HashKey(&pair.key)); });
+        source->ForEach([this](const DsMapPair& pair) { Append(&pair.key, &pair.value, HashKey(&pair.key)); });
 }

@@ -32,6 +32,7 @@ vl_add_subsystem(audio
   Files/Sound/Audio_Group.cpp
   Files/Sound/Audio_Main.cpp
   Files/Sound/Audio_Ogg.cpp
+  Files/Sound/Audio_Debug.cpp
   Files/Sound/SoundHardware.cpp
   Files/Sound/Sound_Functions.cpp
   Files/Sound/Sound_Main.cpp)

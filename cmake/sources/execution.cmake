@@ -3,6 +3,8 @@ vl_add_subsystem(execution
   Files/Code/Code_ErrorReport.cpp
   Files/Event/Event_Class.cpp
   Files/Function/Function_Resource.cpp
+  Files/Function/Function_ResourceMedia.cpp
+  Files/Function/Function_ResourceSprite.cpp
   Files/Function/Function_Instance.cpp
   Files/Event/Event_Dispatch.cpp
   Files/Event/Event_Names.cpp

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "Files/Base/CRC32.h"
 
@@ -40,6 +44,25 @@ TEST(CRC32, UpdateContinuesARegister)
     }
     const unsigned char zeros[4] = {};
     EXPECT_EQ(CRC32_Update(zeros, 0, 0x12345678u), 0x12345678u);
+}
+
+TEST(CRC32, EveryLengthAndAlignmentAgreesWithZlib)
+{
+    // Short inputs take the eight-byte steps and a byte tail, long ones zlib's
+    // own loop: both must give the same register for every length and start.
+    std::mt19937 rng(11);
+    std::vector<unsigned char> bytes(300);
+    for (unsigned char& b : bytes)
+        b = static_cast<unsigned char>(rng());
+    for (size_t start = 0; start < 8; ++start)
+        for (size_t length = 0; length + start <= 200; ++length) {
+            const uint32_t expected = ~static_cast<uint32_t>(crc32(0, bytes.data() + start, static_cast<uInt>(length)));
+            ASSERT_EQ(CRC32_Data(bytes.data() + start, length), expected) << start << " " << length;
+            const uint32_t seeded = 0x9E3779B9u;
+            const uint32_t expectedSeeded = ~static_cast<uint32_t>(
+                crc32(~seeded & 0xFFFFFFFFu, bytes.data() + start, static_cast<uInt>(length)));
+            ASSERT_EQ(CRC32_Update(bytes.data() + start, length, seeded), expectedSeeded) << start << " " << length;
+        }
 }
 
 } // namespace

@@ -149,8 +149,10 @@ TEST(QuitProcess, SigtermWhileTheErrorDialogIsOpenEndsTheRun)
     double seconds = SignalAndTime(child, SIGTERM, &result);
     EXPECT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
     EXPECT_EQ(result.exitCode, 0);
-    // Closing the open box's display connection takes seconds more on a loaded machine.
-    EXPECT_LT(seconds, kPromptSeconds + 3.0);
+    // Closing the open box's display connection takes seconds more on a loaded machine
+    // (5.4 s at a load of 30); the bound only has to tell an ended run from a box that
+    // holds it open.
+    EXPECT_LT(seconds, kPromptSeconds + 10.0);
     for (int helper : helpers) {
         bool ended = false;
         for (int i = 0; i < 100 && !ended; ++i) {

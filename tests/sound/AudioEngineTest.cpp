@@ -367,7 +367,8 @@ TEST_F(AudioEngine, NoAudioLeavesTheResultsUndefined)
     EXPECT_FALSE(g_GameOptions.newAudio); // cleared by the engine's start
     EXPECT_EQ(Audio_GetNameCount(), 5);   // the table was still read
     for (const char* name : {"audio_play_sound", "audio_is_playing", "audio_exists", "audio_system",
-                             "audio_sound_get_gain", "audio_emitter_create", "audio_music_is_playing"}) {
+                             "audio_sound_get_gain", "audio_emitter_create", "audio_music_is_playing",
+                             "audio_create_sync_group", "audio_sync_group_is_playing", "audio_debug"}) {
         RValue r = Call(name, {0, 1, 0});
         EXPECT_EQ(RValue_Kind(&r), KIND_UNDEFINED) << name;
     }

@@ -3,6 +3,7 @@
 // scripts, on the silent output device (which mixes by the clock).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
+#include "Files/Sound/OBOpenAL/ALInternal.h"
 #include "Files/Sound/OBOpenAL/OBOpenAL.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Functions.h"
@@ -56,6 +58,8 @@ enum : int {
     kDamagedOgg, // compressed: the same damaged header
     kMissing,    // streamed from a file that does not exist
     kWav,        // a WAV image, for comparison
+    kMonoOgg,    // compressed: the same audio as kLoaded
+    kThreeOgg,   // compressed: three channels
 };
 
 vlpack::GameDescription OggGame()
@@ -71,7 +75,8 @@ vlpack::GameDescription OggGame()
                    OggSound("snd_stereo", "stereo.ogg", 102, 2),  OggSound("snd_streamed", "stream.ogg", 100, 0),
                    OggSound("snd_three", "three.ogg", 103, 3),    OggSound("snd_truncated", "truncated.ogg", 103, 4),
                    OggSound("snd_damaged", "damaged.ogg", 103, 5), OggSound("snd_damaged_ogg", "damaged2.ogg", 102, 5),
-                   OggSound("snd_missing", "missing.ogg", 100, 0), OggSound("snd_wav", "a.wav", 101, 6)};
+                   OggSound("snd_missing", "missing.ogg", 100, 0), OggSound("snd_wav", "a.wav", 101, 6),
+                   OggSound("snd_mono_ogg", "mono2.ogg", 102, 0),   OggSound("snd_three_ogg", "three2.ogg", 102, 3)};
     game.sounds[kWav].type = ".wav";
     return game;
 }
@@ -223,6 +228,20 @@ TEST_F(OggSounds, ACompressedSoundPlaysThroughItsChannelAndEndsWithIt)
     EXPECT_NE(console.text.find("ov_open_callbacks error "), std::string::npos) << console.text;
 }
 
+TEST_F(OggSounds, AThreeChannelStreamFillsItsBlocksWithWholeFramesAndLoops)
+{
+    Start();
+    // 16384 bytes hold no whole number of three-channel frames: the last 4
+    // bytes of each block stay empty and the stream goes on from where it was.
+    int32_t voice = Play(kThreeOgg, 1);
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
+    EXPECT_EQ(SourceValue(voice, AL_BUFFERS_QUEUED), 2);
+    RunFor(0.6); // past the quarter second's end: looped
+    EXPECT_TRUE(Playing(voice));
+    Do("audio_stop_sound", {double(voice)});
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return !Playing(voice); }));
+}
+
 TEST_F(OggSounds, ALoopingStreamKeepsPlayingPastItsEndUntilStopped)
 {
     Start();
@@ -316,6 +335,217 @@ TEST_F(OggSounds, AChannelCountChangeRestartsTheChannelsOnTheNewSources)
     EXPECT_FALSE(Playing(voice));
     int32_t next = Play(kStereo);
     ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceValue(next, AL_SOURCE_STATE) == AL_PLAYING; }));
+}
+
+// --- Sync groups ------------------------------------------------------------------
+
+// The sources of the current context that are not the engine's (the sync
+// groups' own sources), oldest first.
+std::vector<ALuint> GroupSources()
+{
+    std::vector<ALuint> pool;
+    for (int i = 0; i < Audio_SourceCount(); ++i) pool.push_back(Audio_SourceName(i));
+    std::vector<ALuint> result;
+    ALContextLock locked;
+    for (const ALsource_struct* source = locked.context ? locked.context->sourceHead : nullptr; source;
+         source = source->next)
+        if (std::find(pool.begin(), pool.end(), source->name) == pool.end()) result.push_back(source->name);
+    return result;
+}
+
+ALint SourceInt(ALuint source, ALenum parameter)
+{
+    ALint value = -1;
+    alGetSourcei(source, parameter, &value);
+    return value;
+}
+
+// The 16-bit samples of the first buffer queued on a source (empty when it has none).
+std::vector<int16_t> FirstQueuedBlock(ALuint name)
+{
+    ALContextLock locked;
+    const ALsource_struct* source = AL_FindSource(locked.context, name);
+    if (!source || !source->queueHead || !source->queueHead->data) return {};
+    const auto* samples = reinterpret_cast<const int16_t*>(source->queueHead->data);
+    return std::vector<int16_t>(samples, samples + source->queueHead->size / 2);
+}
+
+std::vector<int16_t> BufferSamples(ALuint name, size_t count)
+{
+    ALContextLock locked;
+    const ALbuffer_struct* buffer = AL_FindBuffer(locked.context, name);
+    if (!buffer || buffer->size / 2 < count) return {};
+    const auto* samples = reinterpret_cast<const int16_t*>(buffer->data);
+    return std::vector<int16_t>(samples, samples + count);
+}
+
+class SyncGroups : public OggSounds {
+protected:
+    double Add(double group, int sound) { return Real("audio_play_in_sync_group", {group, double(sound), 0, 0}); }
+    double Position(double group) { return Real("audio_sync_group_get_track_pos", {group}); }
+    bool GroupPlaying(double group) { return Real("audio_sync_group_is_playing", {group}) != 0; }
+};
+
+TEST_F(SyncGroups, TracksPlayInStepThroughOneSourceAndLoopAtTheirOwnLengths)
+{
+    Start();
+    double group = Real("audio_create_sync_group", {1});
+    EXPECT_EQ(group, 0);
+    ASSERT_EQ(GroupSources().size(), 1u);
+    const ALuint source = GroupSources()[0];
+    EXPECT_EQ(Add(group, kStereo), 0);
+    EXPECT_EQ(Add(group, kShort), 1); // 0.1 s: wraps many times while the group plays
+    EXPECT_EQ(Add(group, kStreamed), 2);
+    // Only Ogg sounds, and only sounds that exist.
+    EXPECT_EQ(Add(group, kWav), -1);
+    EXPECT_NE(console.text.find("Error: cannot play uncompressed sounds in a sync group\n"), std::string::npos);
+    EXPECT_EQ(Add(group, 99), -1);
+    EXPECT_NE(console.text.find("Error: no sound exists for soundid 99\n"), std::string::npos);
+    EXPECT_EQ(Add(7, kStereo), -1); // no such group
+    EXPECT_FALSE(GroupPlaying(group));
+
+    Do("audio_start_sync_group", {group});
+    EXPECT_TRUE(GroupPlaying(group));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceInt(source, AL_SOURCE_STATE) == AL_PLAYING; }));
+    EXPECT_EQ(SourceInt(source, AL_BUFFERS_QUEUED), 2);
+    // Just started: two stereo blocks of 4096 frames at 22050 Hz, plus the offset.
+    const double twoBlocks = 8192.0 / 22050.0;
+    EXPECT_GE(Position(group), twoBlocks - 1e-4);
+    EXPECT_LT(Position(group), twoBlocks + 0.3);
+    // A looping group goes on past the length of its longest track.
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return Position(group) > 1.3; }));
+    EXPECT_TRUE(GroupPlaying(group));
+    EXPECT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_PLAYING);
+    EXPECT_EQ(console.text.find("): "), std::string::npos) << console.text; // nothing logged
+
+    // A second start while it plays is logged and ignored.
+    Do("audio_start_sync_group", {group});
+    ASSERT_TRUE(harness.RunFramesUntil([&] {
+        return console.text.find("(0): OggSyncThread already playing, ignoring new play request\n") != std::string::npos;
+    }));
+    EXPECT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_PLAYING);
+
+    // Pause and resume hold and restart the one source.
+    Do("audio_pause_sync_group", {group});
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceInt(source, AL_SOURCE_STATE) == AL_PAUSED; }));
+    Do("audio_resume_sync_group", {group});
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceInt(source, AL_SOURCE_STATE) == AL_PLAYING; }));
+
+    // A stop empties the queue; a new start opens the tracks from the beginning.
+    Do("audio_stop_sync_group", {group});
+    EXPECT_FALSE(GroupPlaying(group));
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceInt(source, AL_BUFFERS_QUEUED) == 0; }));
+    EXPECT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_STOPPED);
+    Do("audio_start_sync_group", {group});
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceInt(source, AL_SOURCE_STATE) == AL_PLAYING; }));
+    EXPECT_LT(Position(group), twoBlocks + 0.3);
+
+    // Destroying it ends its thread and deletes its source; the slot is taken again.
+    Do("audio_destroy_sync_group", {group});
+    EXPECT_TRUE(GroupSources().empty());
+    EXPECT_FALSE(GroupPlaying(group));
+    EXPECT_EQ(Position(group), -1);
+    EXPECT_EQ(Real("audio_create_sync_group", {0}), 0);
+    EXPECT_EQ(Real("audio_create_sync_group", {0}), 1);
+}
+
+TEST_F(SyncGroups, AddingPastThirtyTwoTracksAndStartingAnEmptyGroupAreRefused)
+{
+    Start();
+    double empty = Real("audio_create_sync_group", {0});
+    Do("audio_start_sync_group", {empty});
+    EXPECT_FALSE(GroupPlaying(empty)); // not even requested
+    double full = Real("audio_create_sync_group", {0});
+    for (int k = 0; k < 32; ++k) ASSERT_EQ(Add(full, kShort), k);
+    EXPECT_EQ(Add(full, kStereo), -1);
+    EXPECT_NE(console.text.find("Too many sounds added to sync group, not adding this one.\n"), std::string::npos);
+    // A group that does not loop: every track reaches its end and drops out,
+    // the group's source plays on (silence) until it is stopped.
+    Do("audio_start_sync_group", {full});
+    const ALuint source = GroupSources()[1];
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return Position(full) > 0.5; }));
+    EXPECT_TRUE(GroupPlaying(full));
+    EXPECT_EQ(console.text.find("): "), std::string::npos) << console.text;
+    EXPECT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_PLAYING);
+}
+
+TEST_F(SyncGroups, ATrackThatDoesNotOpenFailsTheGroupWhichTheTickDestroys)
+{
+    Start();
+    double group = Real("audio_create_sync_group", {1});
+    EXPECT_EQ(Add(group, kStereo), 0);
+    EXPECT_EQ(Add(group, kDamagedOgg), 1);
+    Do("audio_start_sync_group", {group});
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return Position(group) == -1; }));
+    EXPECT_NE(console.text.find("(0): failed to open stream file!"), std::string::npos) << console.text;
+    EXPECT_TRUE(GroupSources().empty());
+    EXPECT_FALSE(GroupPlaying(group));
+}
+
+TEST_F(SyncGroups, TheMixIsTheSumOfTheTracksClampedAndSilentTracksAddNothing)
+{
+    Start();
+    const std::vector<int16_t> decoded = BufferSamples(ALuint(Audio_GetSound(kLoaded)->alBuffer), 8192);
+    ASSERT_EQ(decoded.size(), 8192u);
+    // One group of one track, one of the same track twice, one of it silenced.
+    double single = Real("audio_create_sync_group", {1});
+    double twice = Real("audio_create_sync_group", {1});
+    EXPECT_EQ(Add(single, kMonoOgg), 0);
+    EXPECT_EQ(Add(twice, kMonoOgg), 0);
+    EXPECT_EQ(Add(twice, kMonoOgg), 1);
+    std::vector<ALuint> sources = GroupSources();
+    ASSERT_EQ(sources.size(), 2u);
+    for (double group : {single, twice}) Do("audio_start_sync_group", {group});
+    // Paused while the first of the two blocks plays, which then stays queued.
+    ASSERT_TRUE(harness.RunFramesUntil([&] {
+        return SourceInt(sources[0], AL_SOURCE_STATE) == AL_PLAYING && SourceInt(sources[1], AL_SOURCE_STATE) == AL_PLAYING;
+    }));
+    for (double group : {single, twice}) Do("audio_pause_sync_group", {group});
+    ASSERT_TRUE(harness.RunFramesUntil([&] {
+        return SourceInt(sources[0], AL_SOURCE_STATE) == AL_PAUSED && SourceInt(sources[1], AL_SOURCE_STATE) == AL_PAUSED;
+    }));
+    ASSERT_EQ(SourceInt(sources[0], AL_BUFFERS_PROCESSED), 0);
+    ASSERT_EQ(SourceInt(sources[1], AL_BUFFERS_PROCESSED), 0);
+    std::vector<int16_t> one = FirstQueuedBlock(sources[0]);
+    std::vector<int16_t> two = FirstQueuedBlock(sources[1]);
+    ASSERT_EQ(one.size(), 8192u);
+    ASSERT_EQ(two.size(), 8192u);
+    EXPECT_EQ(one, decoded);
+    int clamped = 0;
+    for (size_t i = 0; i < two.size(); ++i) {
+        int sum = std::clamp(2 * int(decoded[i]), -32767, 32767);
+        clamped += sum != 2 * int(decoded[i]);
+        ASSERT_EQ(two[i], sum) << i;
+    }
+    EXPECT_GT(clamped, 0) << "the fixture reaches full scale";
+
+    // A track whose sound is silent is neither decoded nor mixed.
+    Do("audio_sound_gain", {kMonoOgg, 0, 0});
+    double silent = Real("audio_create_sync_group", {1});
+    EXPECT_EQ(Add(silent, kMonoOgg), 0);
+    Do("audio_start_sync_group", {silent});
+    const ALuint third = GroupSources()[2];
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceInt(third, AL_SOURCE_STATE) == AL_PLAYING; }));
+    Do("audio_pause_sync_group", {silent});
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceInt(third, AL_SOURCE_STATE) == AL_PAUSED; }));
+    std::vector<int16_t> quiet = FirstQueuedBlock(third);
+    ASSERT_EQ(quiet.size(), 8192u);
+    EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](int16_t v) { return v == 0; }));
+}
+
+TEST_F(SyncGroups, AStreamInAGroupIsKeptUntilTheGroupIsDestroyed)
+{
+    Start();
+    int32_t stream = int32_t(StringCall("audio_create_stream", "stream.ogg"));
+    double group = Real("audio_create_sync_group", {1});
+    EXPECT_EQ(Add(group, stream), 0);
+    Do("audio_start_sync_group", {group});
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return Position(group) > 0.5; }));
+    EXPECT_EQ(Real("audio_destroy_stream", {double(stream)}), 1);
+    RunFor(0.2);
+    EXPECT_EQ(StringCall("audio_create_stream", "stream.ogg"), 300001); // slot 0 still held
+    Do("audio_destroy_sync_group", {group});
+    ASSERT_TRUE(harness.RunFramesUntil([&] { return StringCall("audio_create_stream", "stream.ogg") == 300000; }));
 }
 
 } // namespace

@@ -1,0 +1,6 @@
+#pragma once
+// The audio debug display: one line per playing source of the current
+// OBOpenAL context (its numbers, its buffer queue as boxes and a marker at the
+// playing sample), drawn by the frame's debug overlay while its switch 0x10 is
+// on. Reads the sources under the context's lock. Main thread only.
+void AudioDebug_Draw();
