@@ -1,14 +1,18 @@
 // buffer_write and buffer_read of u8, f32 and string values (the buffer
 // object's typed Write and Read, as the built-ins call them) against memcpy
-// into and out of a std::vector in the same run. Each pair has the same
+// into and out of a std::vector in the same run; and saved values (an array
+// of numbers and strings written and read back through the saved-game stream
+// over a buffer) against memcpy of the same bytes. Each pair has the same
 // arguments; compare their times for the ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Run/Run_SaveStream.h"
 
 namespace {
 
@@ -76,6 +80,67 @@ void BM_VectorMemcpy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kValues * 2);
 }
 
+// An array of kValues elements, numbers and short strings by turns.
+RValue SavedArray()
+{
+    RValue array;
+    RValue_SetUndefined(&array);
+    RValue text;
+    RValue_SetUndefined(&text);
+    RValue_SetString(&text, "a short string");
+    for (int64_t i = 0; i < kValues; ++i) {
+        RValue element = i % 2 ? Number(double(i) + 0.5) : text;
+        RValue_SetIndexed(&array, &element, int32_t(i));
+    }
+    RValue_Release(&text);
+    return array;
+}
+
+void BM_SavedValuesStream(benchmark::State& state)
+{
+    RValue array = SavedArray();
+    for (auto _ : state) {
+        CGameStateStream stream(1);
+        RValue_Serialise(&array, &stream);
+        stream.Rewind();
+        RValue back;
+        RValue_SetUndefined(&back);
+        RValue_Deserialise(&back, &stream);
+        RValue_Free(&back);
+    }
+    RValue_Free(&array);
+    state.SetItemsProcessed(state.iterations() * kValues * 2);
+}
+
+// The anchor: the saved bytes appended to a vector in 16-byte pieces and
+// copied out again.
+void BM_SavedValuesMemcpy(benchmark::State& state)
+{
+    RValue array = SavedArray();
+    CGameStateStream saved(1);
+    RValue_Serialise(&array, &saved);
+    RValue_Free(&array);
+    const uint8_t* source = saved.Data();
+    std::vector<uint8_t> bytes;
+    uint8_t back[32];
+    for (auto _ : state) {
+        bytes.clear();
+        for (int64_t at = 0; at < saved.Length();) {
+            const int64_t n = std::min<int64_t>(16, saved.Length() - at);
+            bytes.insert(bytes.end(), source + at, source + at + n);
+            at += n;
+        }
+        for (size_t at = 0; at < bytes.size(); at += 16) {
+            std::memcpy(back, bytes.data() + at, std::min<size_t>(16, bytes.size() - at));
+            benchmark::DoNotOptimize(back);
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kValues * 2);
+}
+
+BENCHMARK(BM_SavedValuesStream);
+BENCHMARK(BM_SavedValuesMemcpy);
 BENCHMARK(BM_BufferWriteRead)->Arg(eBuffer_U8)->Arg(eBuffer_F32)->Arg(eBuffer_String);
 BENCHMARK(BM_VectorMemcpy)->Arg(eBuffer_U8)->Arg(eBuffer_F32)->Arg(eBuffer_String);
 

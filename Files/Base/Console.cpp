@@ -119,7 +119,10 @@ void Platform_MessageBox(const char* text)
 
 TErrStreamConsole::TErrStreamConsole() : m_capacity(102400)
 {
-    m_text = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(m_capacity), "Files/Code/VM_Exec", __LINE__, true));
+    // Only the terminator is written: every error report makes two of these,
+    // and clearing the whole block each time cost more than the report.
+    m_text = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(m_capacity), "Files/Code/VM_Exec", __LINE__, false));
+    m_text[0] = '\0';
 }
 
 TErrStreamConsole::~TErrStreamConsole() { MemoryManager::Free(m_text); }

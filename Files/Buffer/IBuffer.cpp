@@ -381,10 +381,14 @@ bool IBuffer::Resize(int32_t newSize)
     if (newSize < 0 || newSize > BUFFER_MAX_SIZE || m_inUseCount > 0)
         return false;
     const int64_t allocSize = int64_t(newSize) + m_alignment;
-    uint8_t* raw = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(allocSize), kSource, __LINE__, true));
+    // Only the bytes the old block does not fill are cleared.
+    uint8_t* raw = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(allocSize), kSource, __LINE__, false));
     uint8_t* data = raw + ((m_alignment - reinterpret_cast<uintptr_t>(raw) % m_alignment) % m_alignment);
-    if (m_data)
-        std::memcpy(data, m_data, static_cast<size_t>(std::min(m_size, newSize)));
+    const int64_t kept = m_data ? std::min(m_size, newSize) : 0;
+    std::memset(raw, 0, static_cast<size_t>(data - raw));
+    if (kept > 0)
+        std::memcpy(data, m_data, static_cast<size_t>(kept));
+    std::memset(data + kept, 0, static_cast<size_t>(raw + allocSize - (data + kept)));
     if (m_owns)
         MemoryManager::Free(m_raw);
     m_raw = raw;

@@ -9,10 +9,7 @@
 
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Function/Function_Graphics.h"
-#include "Files/Graphics/Graphics_Draw.h"
-#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics_API/Graphics_Device.h"
-#include "Files/Graphics_API/Graphics_View.h"
 #include "support/BuiltinHarness.h"
 #include "support/PictureTest.h"
 
@@ -30,32 +27,19 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(PictureTest_OpenDevice(Width, Height)) << "no display: run under xvfb-run"; }
     static void TearDownTestSuite() { GR_D3D_Shutdown(); }
 
-    void SetUp() override
-    {
-        Draw_InitDefaults();
-        Draw_SetAlpha(1.0f);
-        ASSERT_TRUE(Start_Frame());
-        GR_D3D_SetViewport(0, 0, Width, Height);
-        GR_D3D_SetViewArea(0, 0, Width, Height, 0);
-    }
+    void SetUp() override { ASSERT_TRUE(PictureTest_BeginFrame(Width, Height)); }
     void TearDown() override
     {
-        while (Surface_ResetTarget()) {
-        }
-        End_Frame(false);
-        Surface_FreeAll();
+        PictureTest_EndFrame();
         Buffer_FreeAll();
     }
 
     // A surface of the size cleared to one colour.
     int Filled(int width, int height, uint32_t colour)
     {
-        const double id = h.Call("surface_create", {Num(width), Num(height)}).Real();
+        const int id = PictureTest_FilledSurface(width, height, colour);
         EXPECT_GE(id, 0);
-        EXPECT_EQ(h.Call("surface_set_target", {Num(id)}).Real(), 1);
-        Draw_Clear(colour);
-        EXPECT_EQ(h.Call("surface_reset_target", {}).Real(), 1);
-        return int(id);
+        return id;
     }
 
     // A fixed buffer of the size with every byte 0xAA.

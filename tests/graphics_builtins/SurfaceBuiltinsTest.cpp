@@ -50,11 +50,7 @@ protected:
 
     void SetUp() override
     {
-        Draw_InitDefaults();
-        Draw_SetAlpha(1.0f);
-        ASSERT_TRUE(Start_Frame());
-        GR_D3D_SetViewport(0, 0, Width, Height);
-        GR_D3D_SetViewArea(0, 0, Width, Height, 0);
+        ASSERT_TRUE(PictureTest_BeginFrame(Width, Height));
         Draw_Clear(0xFF000000u);
         m_save = TestPaths::MakeTempDir("surface-builtins") + "/";
         Platform_SetSavePrePend(m_save);
@@ -62,10 +58,7 @@ protected:
     void TearDown() override
     {
         Platform_SetSavePrePend("");
-        while (Surface_ResetTarget()) {
-        }
-        End_Frame(false);
-        Surface_FreeAll();
+        PictureTest_EndFrame();
     }
 
     // A surface of the size cleared to one colour (script order 0xAABBGGRR).

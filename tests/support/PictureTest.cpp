@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Graphics_ImageFile.h"
+#include "Files/Graphics_API/Graphics_View.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
 #include "support/TestPaths.h"
@@ -39,6 +41,35 @@ void PictureTest_CloseDevice()
     Surface_FreeAll();
     GR_Texture_DeleteAll();
     GR_D3D_Shutdown();
+}
+
+bool PictureTest_BeginFrame(int width, int height)
+{
+    Draw_InitDefaults();
+    Draw_SetAlpha(1.0f);
+    if (!Start_Frame())
+        return false;
+    GR_D3D_SetViewport(0, 0, width, height);
+    GR_D3D_SetViewArea(0, 0, float(width), float(height), 0);
+    return true;
+}
+
+void PictureTest_EndFrame()
+{
+    while (Surface_ResetTarget()) {
+    }
+    End_Frame(false);
+    Surface_FreeAll();
+}
+
+int PictureTest_FilledSurface(int width, int height, uint32_t colour)
+{
+    const int id = Surface_Create(width, height, -1);
+    if (id < 0 || !Surface_SetTarget(0, id))
+        return -1;
+    Draw_Clear(colour);
+    Surface_ResetTarget();
+    return id;
 }
 
 std::vector<uint8_t> PictureTest_ReadScreen(int width, int height)

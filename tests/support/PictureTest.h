@@ -15,6 +15,14 @@ bool PictureTest_OpenDevice(int width, int height);
 // Frees every surface and texture, then the device.
 void PictureTest_CloseDevice();
 
+// Opens a frame drawing on the whole width x height back buffer with the
+// default draw state at full alpha; false when the frame cannot start.
+bool PictureTest_BeginFrame(int width, int height);
+// Unwinds every surface target, ends the frame and frees every surface.
+void PictureTest_EndFrame();
+// A new surface of the size cleared to a colour (0xAABBGGRR); -1 on failure.
+int PictureTest_FilledSurface(int width, int height, uint32_t colour);
+
 // BGRA pixels of the top-left width x height of the current target (a bound
 // surface, else the back buffer), rows top first; empty when they cannot be read.
 std::vector<uint8_t> PictureTest_ReadScreen(int width, int height);
