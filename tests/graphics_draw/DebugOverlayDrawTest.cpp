@@ -103,8 +103,9 @@ TEST_F(DebugOverlayDrawTest, TimingBarsTicksAndTheRateLineAreDrawnAcrossTheTop)
         EXPECT_FLOAT_EQ(first[0].u, two->x / 256.0f);
         EXPECT_FLOAT_EQ(first[0].v, two->y / 128.0f);
     }
-    // The two tabs put "(" at 128.
-    EXPECT_FLOAT_EQ(text[4 * 6 * glyphs + 6 * 5].x, 128.0f);
+    // "25fps" ends at five advances (45): the first tab moves to 64, where the second stays.
+    ASSERT_EQ(5 * two->advance, 45);
+    EXPECT_FLOAT_EQ(text[4 * 6 * glyphs + 6 * 5].x, 64.0f);
 }
 
 TEST_F(DebugOverlayDrawTest, NothingIsDrawnWhileTheSwitchesShowNothing)
