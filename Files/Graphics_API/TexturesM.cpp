@@ -335,7 +335,7 @@ bool StoreBand(Host::GraphicsTexture* texture, const uint8_t* rows, int width, i
 // own sits between the two threads; the device is only called from here.
 bool DecodeBandsIntoTexture(NativeTexture* t, PNGRowReader* reader, int levels)
 {
-    constexpr int BandRows = 32, RingBands = 4;
+    constexpr int BandRows = 32, RingBands = 16;
     const int width = t->width, height = t->height;
     const int bands = (height + BandRows - 1) / BandRows;
     const size_t bandBytes = size_t(width) * 4 * BandRows;
