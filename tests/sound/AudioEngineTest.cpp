@@ -20,6 +20,7 @@
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Functions.h"
 #include "Host/Audio/HostAudio.h"
+#include "SoundFixture.h"
 #include "support/BuiltinCall.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
@@ -48,22 +49,12 @@ vlpack::GameDescription SoundGame()
     return game;
 }
 
-class AudioEngine : public ::testing::Test {
+class AudioEngine : public SoundFixture {
 protected:
-    void SetUp() override
-    {
-        // No host output: the silent device mixes by the clock.
-        HostAudio_SetBackend(Host::AudioBackend::Null);
-        savedConsole = dbg_csol;
-        dbg_csol = &console;
-        int id = -1;
-        if (!Function_Find("audio_play_sound", &id)) InitSoundFunctions();
-    }
     void TearDown() override
     {
-        SoundSystem_Quit();
+        SoundFixture::TearDown();
         g_Options.noAudio = false;
-        dbg_csol = savedConsole;
     }
 
     void Start(const vlpack::GameDescription& game = SoundGame())
@@ -91,8 +82,6 @@ protected:
     }
 
     GameHarness harness;
-    RecordingConsole console;
-    tagIConsole* savedConsole = nullptr;
 };
 
 TEST_F(AudioEngine, TheContainersSoundsBecomeTheSoundTable)

@@ -21,6 +21,7 @@
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Audio/HostAudio.h"
+#include "SoundFixture.h"
 #include "support/BuiltinCall.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
@@ -55,19 +56,12 @@ vlpack::Sound GroupSound(const char* name, int group, int audioIndex, uint32_t f
 // Groups: 0 the container's, 1 "music" (a WAV, an Ogg decoded on load and a
 // compressed Ogg in its file), 2 "empty" (no sounds), 3 "missing" (no file),
 // 4 "damaged" (a file that is no AUDO file).
-class AudioGroups : public ::testing::Test {
+class AudioGroups : public SoundFixture {
 protected:
     void SetUp() override
     {
-        HostAudio_SetBackend(Host::AudioBackend::Null);
-        savedConsole = dbg_csol;
-        dbg_csol = &console;
-        int id = -1;
-        if (!Function_Find("audio_play_sound", &id)) InitSoundFunctions();
-        folder = fs::weakly_canonical(TestPaths::MakeTempDir("audiogroup")).string();
-        savedCwd = fs::current_path();
-        fs::current_path(folder);
-        Platform_SetProgramDirectory(folder + "/");
+        SoundFixture::SetUp();
+        UseFolder("audiogroup");
         WriteFile(folder + "/audiogroup1.dat",
                   vlpack::PackAudioGroupFile({SquareWav(8000, 2.0, 440, 8000), OggFile("mono_22050_1s.ogg"),
                                               OggFile("stereo_22050_1s.ogg")}));
@@ -85,13 +79,6 @@ protected:
             ASSERT_NE(map, nullptr);
             events.push_back(Text(map, "type") + " " + std::to_string(int(Number(map, "group_id"))));
         });
-    }
-    void TearDown() override
-    {
-        SoundSystem_Quit();
-        dbg_csol = savedConsole;
-        fs::current_path(savedCwd);
-        Platform_SetProgramDirectory("");
     }
     static const RValue* Value(CDS_Map* map, const char* key)
     {
@@ -145,10 +132,6 @@ protected:
 
     vlpack::GameDescription game;
     GameHarness harness;
-    RecordingConsole console;
-    tagIConsole* savedConsole = nullptr;
-    std::string folder;
-    fs::path savedCwd;
     std::vector<std::string> events;
 };
 

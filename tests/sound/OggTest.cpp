@@ -30,6 +30,7 @@
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Functions.h"
 #include "Host/Audio/HostAudio.h"
+#include "SoundFixture.h"
 #include "support/BuiltinCall.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
@@ -89,19 +90,12 @@ vlpack::GameDescription OggGame()
     return game;
 }
 
-class OggSounds : public ::testing::Test {
+class OggSounds : public SoundFixture {
 protected:
     void SetUp() override
     {
-        HostAudio_SetBackend(Host::AudioBackend::Null);
-        savedConsole = dbg_csol;
-        dbg_csol = &console;
-        int id = -1;
-        if (!Function_Find("audio_play_sound", &id)) InitSoundFunctions();
-        folder = fs::weakly_canonical(TestPaths::MakeTempDir("ogg")).string();
-        savedCwd = fs::current_path();
-        fs::current_path(folder);
-        Platform_SetProgramDirectory(folder + "/");
+        SoundFixture::SetUp();
+        UseFolder("ogg");
         Platform_SetSavePrePend(folder + "/save/");
         fs::create_directories(folder + "/save");
         std::vector<uint8_t> stream = OggFile("stereo_22050_1s.ogg");
@@ -110,10 +104,7 @@ protected:
     }
     void TearDown() override
     {
-        SoundSystem_Quit();
-        dbg_csol = savedConsole;
-        fs::current_path(savedCwd);
-        Platform_SetProgramDirectory("");
+        SoundFixture::TearDown();
         Platform_SetSavePrePend("");
     }
     void Start()
@@ -162,10 +153,6 @@ protected:
     }
 
     GameHarness harness;
-    RecordingConsole console;
-    tagIConsole* savedConsole = nullptr;
-    std::string folder;
-    fs::path savedCwd;
 };
 
 TEST_F(OggSounds, SoundsDecodedOnLoadGetOneBufferOfTheirFormat)
