@@ -645,6 +645,41 @@ TEST_F(GraphicsDeviceTest, PixelsWrittenIntoALockableTargetCopyToTheScreen)
     scratch->Release();
 }
 
+// A copy ignores the viewport, the blend and the write mask, and the draws
+// after it still use them; a copy that changes the size goes its own way.
+TEST_F(GraphicsDeviceTest, CopiesLeaveTheDrawingStatesAsTheyWere)
+{
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    Viewport vp{0, 0, 16, 16, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&vp), OK);
+    device->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    device->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    device->SetRenderState(RS_COLORWRITEENABLE, 0x7); // alpha kept
+    GraphicsSurface* scratch = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(4, 4, FMT_A8R8G8B8, MULTISAMPLE_NONE, 0, true, &scratch), OK);
+    LockedRect locked;
+    ASSERT_EQ(scratch->LockRect(&locked, nullptr, 0), OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = 0x40000000u | uint32_t(x * 60) << 8;
+    scratch->UnlockRect();
+    GraphicsSurface* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    Rect same{40, 40, 44, 44}, larger{50, 50, 58, 58};
+    ASSERT_EQ(device->StretchRect(scratch, nullptr, back, &same, TEXF_POINT), OK);
+    ASSERT_EQ(device->StretchRect(scratch, nullptr, back, &larger, TEXF_POINT), OK);
+    DrawQuad(0, 0, float(Size), float(Size), 0x80FF0000u); // fills the viewport only
+    const uint8_t a = 0x80, inv = 0xFF - a;
+    EXPECT_EQ(Pixel(15, 15), uint32_t(0xFF) << 24 | uint32_t(Blend8(0xFF, a, 0x00, inv)) << 16 | Blend8(0x00, a, 0xFF, inv));
+    EXPECT_EQ(pixels_[16 * Size + 16], 0xFF0000FFu);
+    EXPECT_EQ(pixels_[41 * Size + 43], 0x4000B400u) << "copied whole, alpha included";
+    EXPECT_EQ(pixels_[57 * Size + 57], 0x4000B400u) << "each texel doubled";
+    EXPECT_EQ(pixels_[50 * Size + 51], 0x40000000u);
+    back->Release();
+    scratch->Release();
+}
+
 TEST_F(GraphicsDeviceTest, NormalsAreRescaledOnlyWhenAsked)
 {
     device->SetRenderState(RS_LIGHTING, 1);
