@@ -285,9 +285,13 @@ ChainStore g_chains[kClassCount];
     return OnPage(page, a) ? page.cls : -1;
 }
 
-// Enters a page in every slot of the spans it covers.
+void WatchThreadEnd();
+
+// Enters a page in every slot of the spans it covers. From now on this thread
+// may keep the page's elements in its cache, so its end is watched.
 void RememberPage(uintptr_t first, uintptr_t last, int cls)
 {
+    WatchThreadEnd();
     const uintptr_t spans = std::min<uintptr_t>((last >> kPageSlotShift) - (first >> kPageSlotShift) + 1, kPageSlots);
     for (uintptr_t i = 0; i < spans; ++i)
         t_cache.pages[((first >> kPageSlotShift) + i) % kPageSlots] = {first, static_cast<uint32_t>(last - first), cls};
@@ -400,15 +404,24 @@ struct CacheFlusher {
 };
 thread_local CacheFlusher t_flusher;
 
-// Refills a class of this thread's cache, with a stored chain when there is
-// one, else from its pool, and takes one element.
-[[gnu::noinline]] void* TakeSlow(int cls, bool clear)
+// Registers the cache's return at this thread's end, once, before the thread
+// first keeps elements: when it first refills or first finds a page (a
+// thread that only frees caches too).
+void WatchThreadEnd()
 {
     ThreadCache& thread = t_cache;
     if (!thread.flusherSet && !thread.closed) {
         thread.flusherSet = true;
         [[maybe_unused]] CacheFlusher* registered = &t_flusher; // registers its destructor for this thread
     }
+}
+
+// Refills a class of this thread's cache, with a stored chain when there is
+// one, else from its pool, and takes one element.
+[[gnu::noinline]] void* TakeSlow(int cls, bool clear)
+{
+    WatchThreadEnd();
+    ThreadCache& thread = t_cache;
     ClassCache& cache = thread.cls[cls];
     LockGuard guard;
     if (!g_poolsInitialised)

@@ -460,6 +460,35 @@ TEST(MemoryManager, ThreadCachesGoBackToThePoolsWhenTheirThreadsEnd)
     EXPECT_EQ(after.inUse + after.freeCount, before.inUse + before.freeCount + (after.pages - before.pages) * 8191);
 }
 
+// A thread that only frees (elements this thread allocated) or grows blocks
+// caches the freed elements all the same; they go back when it ends.
+TEST(MemoryManager, CachesOfThreadsThatOnlyFreeGoBackWhenTheyEnd)
+{
+    if (!kPools)
+        GTEST_SKIP() << "pools are off in this build";
+    MemoryManager::PoolInfo before{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(32, &before));
+    std::vector<void*> handed(100);
+    for (void*& p : handed)
+        p = Alloc(32);
+    std::thread([&handed] {
+        for (void* p : handed)
+            MemoryManager::Free(p);
+    }).join();
+    MemoryManager::PoolInfo afterFrees{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(32, &afterFrees));
+    EXPECT_EQ(afterFrees.inUse, before.inUse);
+    for (void*& p : handed)
+        p = Alloc(32);
+    std::thread([&handed] {
+        for (void* p : handed)
+            MemoryManager::Free(MemoryManager::ReAlloc(p, 1000, "tests/memory", __LINE__));
+    }).join();
+    MemoryManager::PoolInfo afterGrowth{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(32, &afterGrowth));
+    EXPECT_EQ(afterGrowth.inUse, before.inUse);
+}
+
 // Thousands of frees give whole batches back (kept as chains for later
 // refills); the statistics count them as free, and allocating the same number
 // again takes no new page.
