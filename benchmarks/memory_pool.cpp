@@ -1,9 +1,16 @@
-// Pool alloc/free pairs of the memory manager against glibc malloc/free and
-// mimalloc (the best general allocator a user would pick), once with this
-// thread alone and once with a second thread alive, as the windowed runner
-// always has (SDL's and Mesa's threads). The second thread lives to the end of
-// the process, so with interleaved repetitions the two sets run as two
-// processes (see README.md).
+// Pool alloc/free pairs of the memory manager against glibc malloc/free (the
+// anchor) and mimalloc (the best general allocator a user would pick), once
+// with this thread alone and once with a second thread alive, as the windowed
+// runner always has (SDL's and Mesa's threads). The second thread lives to the
+// end of the process, so the two sets run as two processes. The figures, with
+// medians of interleaved repetitions short enough to sample the machine's
+// busy and quiet moments alike (from build/test/benchmarks):
+//
+//   R="--benchmark_repetitions=30 --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true"
+//   ./bench_memory_pool --benchmark_filter='^(AllocFree|Batch64)/' $R --benchmark_out=alone.json
+//   ./bench_memory_pool --benchmark_filter=SecondThreadAlive $R --benchmark_out=threaded.json
+//   ../../../benchmarks/ratios.py Glibc alone.json threaded.json
+//   ../../../benchmarks/ratios.py Mimalloc alone.json threaded.json
 #include <benchmark/benchmark.h>
 
 #include <atomic>
