@@ -228,8 +228,10 @@ private:
     static constexpr uint32_t kNoNode = 0xFFFFFFFFu;
     // The first bytes of a text key kept in its node.
     static constexpr uint32_t kKeptText = 16;
-    // Node.textLength of keys that are not texts kept whole or in part.
+    // Node.textLength of keys that are not texts kept whole or in part, and
+    // of nodes on the free chain.
     static constexpr uint32_t kNoText = 0xFFFFFFFFu;
+    static constexpr uint32_t kFreeNode = 0xFFFFFFFEu;
     // Node blocks: the first kSmallBlocks hold 8, 16, 32, 64 and 128 nodes
     // (small maps stay small); every later one kLargeBlock nodes in one
     // 16 KiB block of the memory manager's pool, which keeps its pages.
@@ -252,17 +254,16 @@ private:
         uint32_t first;
         uint32_t last;
     };
-    // An index slot: the node's hash and number, and for a key that is a
-    // plain number (kNumberKey set on the number) the key's 8 bytes, so a
-    // number lookup compares keys without reading the node.
+    // An index slot: the node's hash, number and address, and for a key that
+    // is a plain number (kNumberKey set on the number) the key's 8 bytes, so
+    // a number lookup compares keys without reading the node.
     struct Slot {
         uint32_t hash;
         uint32_t node;
         double number;
+        Node* address;
     };
     static constexpr uint32_t kNumberKey = 0x80000000u;
-    static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
-    static constexpr uint32_t kSlowProbe = 0xFFFFFFFEu;
 
     Node* NodeAt(uint32_t n) const
     {
@@ -272,15 +273,15 @@ private:
         }
         return m_blocks[kSmallBlocks + (n - kSmallNodes) / kLargeBlock] + (n - kSmallNodes) % kLargeBlock;
     }
-    // The index slot of node n holding key.
-    static Slot SlotOf(uint32_t hash, uint32_t n, const RValue* key);
-    // The slot of the first node along the probe of hash whose slot passes test, or kNoSlot.
+    // The index slot of node n.
+    static Slot SlotOf(uint32_t hash, uint32_t n, Node* node);
+    // The first slot along the probe of hash that passes test, or null.
     template <typename Test>
-    uint32_t ProbeSlots(uint32_t hash, Test test) const;
-    // The slot of the first node with the key's hash and an equal key, or kNoSlot.
-    uint32_t FindSlot(const RValue* key, uint32_t hash) const;
+    Slot* ProbeSlots(uint32_t hash, Test test) const;
+    // The slot of the first node with the key's hash and an equal key, or null.
+    Slot* FindSlot(const RValue* key, uint32_t hash) const;
     // The same, comparing every candidate in full.
-    uint32_t FindSlotCompared(const RValue* key, uint32_t hash) const;
+    Slot* FindSlotCompared(const RValue* key, uint32_t hash) const;
     // Calls f(node) in iteration order while f returns true.
     template <typename F>
     void ForEachNode(F f)
@@ -295,10 +296,14 @@ private:
     // Appends a node holding copies of key and value (no comparison).
     void Append(const RValue* key, const RValue* value, uint32_t hash);
     uint32_t NewNode();
-    void IndexInsert(const Slot& slot);
+    // Tags the first empty slot along the probe of hash and returns it.
+    uint32_t IndexPlace(uint32_t hash);
     void IndexRemove(uint32_t slot);
     void IndexGrow();
     void SetTag(uint32_t slot, uint8_t tag);
+    // Calls f(node) for every node in use, in the blocks' order.
+    template <typename F>
+    void ForEachBlockNode(F f);
     void FreeNodes(bool followMarks);
     void FreeStorage();
     // Swaps every pair, block and index with other's.
@@ -365,7 +370,7 @@ inline uint32_t DsMap_HashKey(const RValue* key)
 }
 
 template <typename Test>
-[[gnu::always_inline]] inline uint32_t CDS_Map::ProbeSlots(uint32_t hash, Test test) const
+[[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::ProbeSlots(uint32_t hash, Test test) const
 {
     const uint8_t* tags = m_tags;
     const uint32_t mask = m_indexMask;
@@ -378,10 +383,10 @@ template <typename Test>
         for (match &= (empty & (0u - empty)) - 1u; match; match &= match - 1) {
             const uint32_t slot = (i + static_cast<uint32_t>(__builtin_ctz(match))) & mask;
             if (test(m_slots[slot]))
-                return slot;
+                return &m_slots[slot];
         }
         if (empty)
-            return kNoSlot;
+            return nullptr;
     }
 }
 
@@ -409,35 +414,29 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
     return true;
 }
 
-[[gnu::always_inline]] inline uint32_t CDS_Map::FindSlot(const RValue* key, uint32_t hash) const
+[[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::FindSlot(const RValue* key, uint32_t hash) const
 {
     if (!m_tags)
-        return kNoSlot;
-    uint32_t found = kSlowProbe;
+        return nullptr;
     if (key->kind == KIND_NUMBER) {
         // A number key against number keys, compared in the slot itself.
         const double number = key->val;
         const double precision = DsPrecision;
-        found = ProbeSlots(hash, [=](const Slot& slot) {
+        Slot* found = ProbeSlots(hash, [=](const Slot& slot) {
             return slot.hash == hash && (!(slot.node & kNumberKey) || precision >= std::fabs(slot.number - number));
         });
-        if (found == kNoSlot || (m_slots[found].node & kNumberKey))
+        if (!found || (found->node & kNumberKey))
             return found;
     } else if (const char* text = DsMapDetail::KeyText(key)) {
         // A short text key against text keys of its length, compared with
         // the node's copy of their first bytes.
         const size_t length = DsMapDetail::TextLength(key->pRefString);
         if (length <= kKeptText) {
-            found = ProbeSlots(hash, [=, this](const Slot& slot) {
-                if (slot.hash != hash)
-                    return false;
-                const Node* node = NodeAt(slot.node & ~kNumberKey);
-                return node->textLength != length || DsMapDetail_SameShortText(node->text, text, length);
+            Slot* found = ProbeSlots(hash, [=](const Slot& slot) {
+                return slot.hash == hash && (slot.address->textLength != length ||
+                                             DsMapDetail_SameShortText(slot.address->text, text, length));
             });
-            if (found == kNoSlot)
-                return found;
-            const Node* node = NodeAt(m_slots[found].node & ~kNumberKey);
-            if (node->textLength == length && !(m_slots[found].node & kNumberKey))
+            if (!found || found->address->textLength == length)
                 return found;
         }
     }
@@ -447,8 +446,8 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
 
 [[gnu::always_inline]] inline DsMapPair* CDS_Map::Find(const RValue* key)
 {
-    const uint32_t slot = FindSlot(key, DsMap_HashKey(key));
-    return slot != kNoSlot ? &NodeAt(m_slots[slot].node & ~kNumberKey)->pair : nullptr;
+    const Slot* slot = FindSlot(key, DsMap_HashKey(key));
+    return slot ? &slot->address->pair : nullptr;
 }
 
 class CDS_Grid {

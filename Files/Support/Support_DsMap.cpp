@@ -87,7 +87,7 @@ void CDS_Map::FreeStorage()
     m_indexMask = 0;
 }
 
-uint32_t CDS_Map::FindSlotCompared(const RValue* key, uint32_t hash) const
+CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, uint32_t hash) const
 {
     const char* text = KeyText(key);
     const size_t length = text ? TextLength(key->pRefString) : 0;
@@ -96,7 +96,7 @@ uint32_t CDS_Map::FindSlotCompared(const RValue* key, uint32_t hash) const
             return false;
         if ((slot.node & kNumberKey) && key->kind == KIND_NUMBER)
             return DsPrecision >= std::fabs(slot.number - key->val);
-        const Node* node = NodeAt(slot.node & ~kNumberKey);
+        const Node* node = slot.address;
         // Equal lengths and bytes are the same text; anything else is left to the comparison.
         if (text && node->textLength == length &&
             std::memcmp(length <= kKeptText ? node->text : node->pair.key.pRefString->text, text, length) == 0)
@@ -105,11 +105,11 @@ uint32_t CDS_Map::FindSlotCompared(const RValue* key, uint32_t hash) const
     });
 }
 
-CDS_Map::Slot CDS_Map::SlotOf(uint32_t hash, uint32_t n, const RValue* key)
+CDS_Map::Slot CDS_Map::SlotOf(uint32_t hash, uint32_t n, Node* node)
 {
-    if (key->kind == KIND_NUMBER)
-        return {hash, n | kNumberKey, key->val};
-    return {hash, n, 0.0};
+    if (node->pair.key.kind == KIND_NUMBER)
+        return {hash, n | kNumberKey, node->pair.key.val, node};
+    return {hash, n, 0.0, node};
 }
 
 void CDS_Map::SetTag(uint32_t slot, uint8_t tag)
@@ -119,15 +119,15 @@ void CDS_Map::SetTag(uint32_t slot, uint8_t tag)
         m_tags[m_indexMask + 1 + slot] = tag;
 }
 
-void CDS_Map::IndexInsert(const Slot& entry)
+uint32_t CDS_Map::IndexPlace(uint32_t hash)
 {
-    uint32_t i = entry.hash & m_indexMask;
+    uint32_t i = hash & m_indexMask;
     uint32_t empty;
     while ((empty = GroupMatch(m_tags + i, 0)) == 0)
         i = (i + kGroup) & m_indexMask;
     i = (i + static_cast<uint32_t>(__builtin_ctz(empty))) & m_indexMask;
-    m_slots[i] = entry;
-    SetTag(i, TagOf(entry.hash));
+    SetTag(i, TagOf(hash));
+    return i;
 }
 
 void CDS_Map::IndexRemove(uint32_t hole)
@@ -169,7 +169,7 @@ void CDS_Map::IndexGrow()
         for (uint32_t k = 1; k <= oldSize; ++k) {
             const uint32_t i = (start + k) & (oldSize - 1);
             if (oldTags[i])
-                IndexInsert(oldSlots[i]);
+                m_slots[IndexPlace(oldSlots[i].hash)] = oldSlots[i];
         }
         MemoryManager::Free(oldSlots);
     }
@@ -228,7 +228,7 @@ void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
     else
         bucket.first = n;
     bucket.last = n;
-    IndexInsert(SlotOf(hash, n, &node->pair.key));
+    m_slots[IndexPlace(hash)] = SlotOf(hash, n, node);
     ++m_count;
 }
 
@@ -239,7 +239,7 @@ void CDS_Map::KeepKeyText(Node* node)
     if (!text)
         return;
     const size_t length = TextLength(node->pair.key.pRefString);
-    if (length >= kNoText)
+    if (length >= kFreeNode)
         return;
     node->textLength = static_cast<uint32_t>(length);
     std::memset(node->text, 0, kKeptText);
@@ -249,7 +249,7 @@ void CDS_Map::KeepKeyText(Node* node)
 bool CDS_Map::Add(const RValue* key, const RValue* value)
 {
     uint32_t hash = DsMap_HashKey(key);
-    if (FindSlot(key, hash) != kNoSlot)
+    if (FindSlot(key, hash))
         return false;
     Append(key, value, hash);
     return true;
@@ -258,8 +258,8 @@ bool CDS_Map::Add(const RValue* key, const RValue* value)
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 {
     uint32_t hash = DsMap_HashKey(key);
-    const uint32_t slot = FindSlot(key, hash);
-    if (slot == kNoSlot) {
+    Slot* slot = FindSlot(key, hash);
+    if (!slot) {
         if (previous) {
             RValue_Free(previous);
             RValue_Copy(previous, value);
@@ -267,8 +267,8 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
         Append(key, value, hash);
         return;
     }
-    const uint32_t n = m_slots[slot].node & ~kNumberKey;
-    Node* node = NodeAt(n);
+    const uint32_t n = slot->node & ~kNumberKey;
+    Node* node = slot->address;
     if (previous) {
         RValue_Free(previous);
         RValue_Copy(previous, &node->pair.value);
@@ -276,36 +276,37 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
     // The key takes the given one's kind and bytes (it only compares equal).
     RValue_Assign(&node->pair.key, key);
     KeepKeyText(node);
-    m_slots[slot] = SlotOf(hash, n, &node->pair.key);
+    *slot = SlotOf(hash, n, node);
     RValue_Assign(&node->pair.value, value);
 }
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value)
 {
     uint32_t hash = DsMap_HashKey(key);
-    const uint32_t slot = FindSlot(key, hash);
-    if (slot == kNoSlot) {
+    Slot* slot = FindSlot(key, hash);
+    if (!slot) {
         Append(key, value, hash);
         return false;
     }
-    RValue_Assign(&NodeAt(m_slots[slot].node & ~kNumberKey)->pair.value, value);
+    RValue_Assign(&slot->address->pair.value, value);
     return true;
 }
 
 bool CDS_Map::Delete(const RValue* key)
 {
-    const uint32_t slot = FindSlot(key, DsMap_HashKey(key));
-    if (slot == kNoSlot)
+    Slot* slot = FindSlot(key, DsMap_HashKey(key));
+    if (!slot)
         return false;
-    const uint32_t n = m_slots[slot].node & ~kNumberKey;
-    Node* node = NodeAt(n);
+    const uint32_t n = slot->node & ~kNumberKey;
+    Node* node = slot->address;
     Bucket& bucket = m_buckets[node->hash & static_cast<uint32_t>(m_mask)];
     (node->previous != kNoNode ? NodeAt(node->previous)->next : bucket.first) = node->next;
     (node->next != kNoNode ? NodeAt(node->next)->previous : bucket.last) = node->previous;
-    IndexRemove(slot);
+    IndexRemove(static_cast<uint32_t>(slot - m_slots));
     --m_count;
     RValue_Free(&node->pair.key);
     RValue_Free(&node->pair.value);
+    node->textLength = kFreeNode;
     node->previous = m_freeNode;
     m_freeNode = n;
     return true;
@@ -373,19 +374,63 @@ DsMapPair* CDS_Map::FindPrevious(const RValue* key)
     return result;
 }
 
+namespace {
+// A value whose release runs no code and follows no mark: a number, text,
+// integer, bool or undefined with no flags in its kind word.
+bool PlainValue(const RValue& v)
+{
+    switch (v.kind) {
+    case KIND_NUMBER:
+    case KIND_STRING:
+    case KIND_UNDEFINED:
+    case KIND_INT32:
+    case KIND_INT64:
+    case KIND_BOOL:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+template <typename F>
+void CDS_Map::ForEachBlockNode(F f)
+{
+    uint32_t n = 0;
+    for (uint32_t b = 0; b < m_blockCount && n < m_nodesUsed; ++b) {
+        const uint32_t size = b < kSmallBlocks ? kFirstBlock << b : kLargeBlock;
+        for (uint32_t i = 0; i < size && n < m_nodesUsed; ++i, ++n)
+            if (m_blocks[b][i].textLength != kFreeNode)
+                f(&m_blocks[b][i]);
+    }
+}
+
 void CDS_Map::FreeNodes(bool followMarks)
 {
-    for (int32_t b = 0; b <= m_mask; ++b) {
-        uint32_t n = m_buckets[b].first;
-        m_buckets[b].first = m_buckets[b].last = kNoNode;
-        while (n != kNoNode) {
-            Node* node = NodeAt(n);
-            if (followMarks)
-                Ds_DestroyMarked(&node->pair.value);
-            node->pair.value.kind &= KIND_MASK;
+    // Pairs of plain values are released in the blocks' order, which reads
+    // memory in sequence; any other pair makes every pair go in iteration
+    // order, as marks are followed in that order.
+    bool plain = true;
+    ForEachBlockNode([&plain](const Node* node) { plain = plain && PlainValue(node->pair.key) && PlainValue(node->pair.value); });
+    if (plain) {
+        ForEachBlockNode([](Node* node) {
             RValue_Free(&node->pair.key);
             RValue_Free(&node->pair.value);
-            n = node->next;
+        });
+        std::memset(m_buckets, 0xFF, sizeof(Bucket) * (static_cast<size_t>(m_mask) + 1));
+    } else {
+        for (int32_t b = 0; b <= m_mask; ++b) {
+            uint32_t n = m_buckets[b].first;
+            m_buckets[b].first = m_buckets[b].last = kNoNode;
+            while (n != kNoNode) {
+                Node* node = NodeAt(n);
+                if (followMarks)
+                    Ds_DestroyMarked(&node->pair.value);
+                node->pair.value.kind &= KIND_MASK;
+                RValue_Free(&node->pair.key);
+                RValue_Free(&node->pair.value);
+                n = node->next;
+            }
         }
     }
     // The blocks and the index stay for the pairs to come.
