@@ -542,8 +542,10 @@ constexpr uint32_t StreamRingSize = 4u << 20;
 class GLDevice final : public GraphicsDeviceBase {
 public:
     GLDevice(const PresentParameters& params, const Caps& caps, const FixedFunctionProgram& program)
-        : GraphicsDeviceBase(params), program_(program)
+        : GraphicsDeviceBase(params)
     {
+        programs_[FixedFunction_AllFeatures] = program;
+        program_ = &programs_[FixedFunction_AllFeatures];
         caps_ = caps;
         glGenFramebuffers(1, &drawFbo_);
         glGenFramebuffers(1, &blitReadFbo_);
@@ -562,7 +564,7 @@ public:
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         glEnable(GL_SCISSOR_TEST);
         glFrontFace(GL_CCW);
-        glUseProgram(program_.program);
+        glUseProgram(program_->program);
         CreateBackBuffer();
         ResetState();
         dirty_ = DirtyAll;
@@ -571,7 +573,8 @@ public:
     ~GLDevice() override
     {
         ReleaseState();
-        FixedFunction_Destroy(&program_);
+        for (FixedFunctionProgram& p : programs_)
+            FixedFunction_Destroy(&p);
         glDeleteFramebuffers(1, &drawFbo_);
         glDeleteFramebuffers(1, &blitReadFbo_);
         glDeleteFramebuffers(1, &blitDrawFbo_);
@@ -977,9 +980,9 @@ private:
     GLenum PrimitiveToGL(uint32_t type)
     {
         const bool triangles = type >= PT_TRIANGLELIST && type <= PT_TRIANGLEFAN;
-        if (triangles != trianglesUniform_) {
-            glUniform1i(program_.triangles, triangles);
-            trianglesUniform_ = triangles;
+        if (int(triangles) != trianglesUniform_) {
+            glUniform1i(program_->triangles, triangles);
+            trianglesUniform_ = int(triangles);
         }
         switch (type) {
         case PT_LINELIST: return GL_LINES;
@@ -1038,15 +1041,17 @@ private:
     void Prepare()
     {
         BindTargets();
-        const uint32_t dirty = dirty_;
+        uint32_t dirty = dirty_;
         if (!dirty)
             return;
         dirty_ = 0;
         const uint32_t* rs = state_.renderStates;
         const Viewport& vp = state_.viewport;
-        const FixedFunctionProgram& p = program_;
         if (dirty & DirtyLayout)
             layout_ = state_.declaration ? LayoutFromDeclaration(*state_.declaration) : LayoutFromFVF(state_.fvf);
+        if (dirty & (DirtyLayout | DirtyMaterial | DirtyFog | DirtyAlphaTest | DirtyCombiner | DirtyTexture))
+            dirty |= UseProgram(NeededFeatures());
+        const FixedFunctionProgram& p = *program_;
         if (dirty & DirtyViewport) {
             glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
             glScissor(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
@@ -1191,6 +1196,48 @@ private:
             appliedVertices_ = {};
     }
 
+    // The features the current states use.
+    uint32_t NeededFeatures() const
+    {
+        const uint32_t* rs = state_.renderStates;
+        uint32_t features = 0;
+        if (layout_.pretransformed)
+            features |= FixedFunction_Pretransformed;
+        else if (rs[RS_LIGHTING])
+            features |= FixedFunction_Lighting;
+        if (rs[RS_FOGENABLE]) {
+            features |= FixedFunction_Fog;
+            if (rs[RS_FOGVERTEXMODE] != FOG_NONE && rs[RS_FOGVERTEXMODE] <= FOG_LINEAR)
+                features |= FixedFunction_VertexFog;
+        }
+        if (rs[RS_ALPHATESTENABLE] && rs[RS_ALPHAFUNC] != CMP_ALWAYS)
+            features |= FixedFunction_AlphaTest;
+        const auto* texture = static_cast<const GLTexture*>(state_.textures[0]);
+        if (texture && texture->name)
+            features |= FixedFunction_Texture;
+        if (rs[RS_SHADEMODE] == SHADE_FLAT)
+            features |= FixedFunction_FlatShading;
+        return features;
+    }
+
+    // Switches to the program of a feature set; the uniform groups the new
+    // program must be sent, or 0 when it is already current.
+    uint32_t UseProgram(uint32_t features)
+    {
+        FixedFunctionProgram& wanted = programs_[features];
+        if (!wanted.program && !programFailed_[features] && !FixedFunction_Create(&wanted, features))
+            programFailed_[features] = true;
+        if (!wanted.program)
+            features = FixedFunction_AllFeatures;
+        if (features == programFeatures_)
+            return 0;
+        program_ = &programs_[features];
+        programFeatures_ = features;
+        glUseProgram(program_->program);
+        trianglesUniform_ = -1;
+        return DirtyTransform | DirtyLayout | DirtyMaterial | DirtyLights | DirtyFog | DirtyCombiner | DirtyAlphaTest | DirtyTexture;
+    }
+
     void UploadLights()
     {
         GLint types[MaxLights];
@@ -1222,7 +1269,7 @@ private:
             attenuation[i][1] = l.Attenuation1;
             attenuation[i][2] = l.Attenuation2;
         }
-        const FixedFunctionProgram& p = program_;
+        const FixedFunctionProgram& p = *program_;
         glUniform1iv(p.lightType, MaxLights, types);
         glUniform4fv(p.lightPosition, MaxLights, &positions[0][0]);
         glUniform3fv(p.lightDirection, MaxLights, &directions[0][0]);
@@ -1250,13 +1297,18 @@ private:
         }
     }
 
-    FixedFunctionProgram program_;
+    // The program of each feature set, made when first needed; a set whose
+    // program could not be made draws with the one of every feature.
+    FixedFunctionProgram programs_[FixedFunction_AllFeatures + 1];
+    bool programFailed_[FixedFunction_AllFeatures + 1] = {};
+    const FixedFunctionProgram* program_ = nullptr;
+    uint32_t programFeatures_ = FixedFunction_AllFeatures;
     GLuint drawFbo_ = 0, blitReadFbo_ = 0, blitDrawFbo_ = 0, vao_ = 0, sampler0_ = 0, ring_ = 0;
     uint64_t ringSize_ = StreamRingSize, ringUsed_ = 0;
     uint32_t dirty_ = DirtyAll;
     bool fboBound_ = false;
     bool targetsComplete_ = true;
-    bool trianglesUniform_ = false;
+    int trianglesUniform_ = 0; // -1: not yet sent to the current program
     struct {
         uint64_t colour[4] = {};
         uint64_t depth = 0;
@@ -1324,7 +1376,7 @@ public:
     Result CreateDevice(uint32_t, uint32_t, PresentParameters* params, GraphicsDevice** device) override
     {
         FixedFunctionProgram program;
-        if (!SDL_GL_GetCurrentContext() || !FixedFunction_Create(&program))
+        if (!SDL_GL_GetCurrentContext() || !FixedFunction_Create(&program, FixedFunction_AllFeatures))
             return ERR_NOTAVAILABLE;
         TakeGLError();
         auto* made = new GLDevice(*params, caps_, program);

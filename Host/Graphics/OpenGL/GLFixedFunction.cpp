@@ -1,6 +1,7 @@
 #include "Host/Graphics/OpenGL/GLFixedFunction.h"
 
 #include <cstdio>
+#include <string>
 
 namespace Host::Gfx {
 
@@ -8,7 +9,7 @@ namespace {
 
 // Matrices arrive as Direct3D's row-major row-vector matrices uploaded without
 // transposition, so in GLSL "M * v" computes Direct3D's "v x M".
-const char* const VertexSource = R"(#version 330 core
+const char* const VertexSource = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
@@ -21,6 +22,7 @@ uniform vec2 uPixelOffset;      // half a pixel right and down, in clip units pe
 uniform bool uPretransformed;   // positions are screen pixels with 1/w
 uniform vec4 uViewportPx;       // x, y, width, height
 
+#if LIGHTING
 uniform bool uLighting;
 uniform bool uNormalize;
 uniform bool uDiffuseFromVertex, uAmbientFromVertex, uEmissiveFromVertex;
@@ -31,16 +33,26 @@ uniform vec3 uLightDirection[8];// eye space, towards the light
 uniform vec4 uLightDiffuse[8];
 uniform vec4 uLightAmbient[8];
 uniform vec3 uLightAttenuation[8];
+#endif
 
+#if VERTEX_FOG
 uniform int uFogVertexMode;     // 0 none: the factor is the vertex's (absent: 0)
 uniform bool uRangeFog;
 uniform float uFogStart, uFogEnd, uFogDensity;
+#endif
 
 out vec4 vColour;
+#if FLAT_SHADING
 flat out vec4 vColourFlat;
+#endif
+#if TEXTURE
 out vec2 vTexCoord;
+#endif
+#if FOG
 out float vFog;
+#endif
 
+#if VERTEX_FOG
 float FogFactor(int mode, float d)
 {
     if (mode == 1) return exp(-d * uFogDensity);
@@ -48,11 +60,13 @@ float FogFactor(int mode, float d)
     if (mode == 3) return uFogEnd == uFogStart ? (d < uFogStart ? 1.0 : 0.0) : (uFogEnd - d) / (uFogEnd - uFogStart);
     return 0.0;
 }
+#endif
 
 void main()
 {
     vec4 colour = aColour;
     vec3 eye = (uWorldView * vec4(aPosition.xyz, 1.0)).xyz;
+#if PRETRANSFORMED
     if (uPretransformed) {
         float w = 1.0 / aPosition.w;
         // Half a pixel right and down like the transformed path, down by one
@@ -62,9 +76,12 @@ void main()
                         1.0 - (aPosition.y + (0.5 - 1.0 / 256.0) - uViewportPx.y) * 2.0 / uViewportPx.w);
         gl_Position = vec4(ndc * w, aPosition.z * w, w);
         eye = vec3(0.0, 0.0, aPosition.z);
-    } else {
+    } else
+#endif
+    {
         gl_Position = uWorldViewProj * vec4(aPosition.xyz, 1.0);
         gl_Position.xy += uPixelOffset * gl_Position.w;
+#if LIGHTING
         if (uLighting) {
             vec4 diffuse = uDiffuseFromVertex ? aColour : uMatDiffuse;
             vec4 ambient = uAmbientFromVertex ? aColour : uMatAmbient;
@@ -92,18 +109,27 @@ void main()
             }
             colour = vec4(clamp(lit, 0.0, 1.0), clamp(diffuse.a, 0.0, 1.0));
         }
+#endif
     }
     vColour = colour;
+#if FLAT_SHADING
     vColourFlat = colour;
+#endif
+#if TEXTURE
     vTexCoord = aTexCoord;
+#endif
+#if FOG && VERTEX_FOG
     vFog = clamp(FogFactor(uFogVertexMode, uRangeFog ? length(eye) : abs(eye.z)), 0.0, 1.0);
+#elif FOG
+    vFog = 0.0;
+#endif
 }
 )";
 
 // The device moves geometry up by one 1/256 sub-pixel step so that edges
 // through pixel centres follow Direct3D's top-left rule; with sample offsets
 // available the fragment stage reads its inputs back at the true centre.
-const char* const FragmentSource = R"(#version 330 core
+const char* const FragmentSource = R"(
 #extension GL_ARB_gpu_shader5 : enable
 #ifdef GL_ARB_gpu_shader5
 #define AT_CENTRE(v) (uTriangles ? interpolateAtOffset(v, vec2(0.0, EDGE_SHIFT)) : (v))
@@ -112,23 +138,37 @@ const char* const FragmentSource = R"(#version 330 core
 #endif
 const float EDGE_SHIFT = -1.0 / 256.0;
 in vec4 vColour;
+#if FLAT_SHADING
 flat in vec4 vColourFlat;
+#endif
+#if TEXTURE
 in vec2 vTexCoord;
+#endif
+#if FOG
 in float vFog;
+#endif
 
+#if TEXTURE
 uniform sampler2D uTexture0;
 uniform bool uHasTexture;
+#endif
 uniform ivec3 uColourOp;        // operation, argument 1, argument 2
 uniform ivec3 uAlphaOp;
 uniform vec4 uTFactor;
+#if ALPHA_TEST
 uniform int uAlphaFunc;         // 1 never .. 8 always
 uniform float uAlphaRef;        // 0..255
+#endif
+#if FOG
 uniform bool uFogEnable;
 uniform int uFogTableMode;      // 0 none: the vertex factor is used
 uniform bool uFogUseW;
 uniform vec4 uFogColour;
 uniform float uFogStart, uFogEnd, uFogDensity;
+#endif
+#if FLAT_SHADING
 uniform bool uFlatShading;
+#endif
 uniform bool uTriangles;        // points and lines have no area to offset into
 
 out vec4 fragColour;
@@ -153,6 +193,7 @@ vec4 Combine(ivec3 op, vec4 diffuse, vec4 texel)
     return diffuse;
 }
 
+#if ALPHA_TEST
 bool Compare(int func, float a, float b)
 {
     if (func == 1) return false;
@@ -164,14 +205,26 @@ bool Compare(int func, float a, float b)
     if (func == 7) return a >= b;
     return true;
 }
+#endif
 
 void main()
 {
+#if FLAT_SHADING
     vec4 diffuse = uFlatShading ? vColourFlat : AT_CENTRE(vColour);
+#else
+    vec4 diffuse = AT_CENTRE(vColour);
+#endif
+#if TEXTURE
     vec4 texel = uHasTexture ? texture(uTexture0, AT_CENTRE(vTexCoord)) : vec4(1.0);
+#else
+    vec4 texel = vec4(1.0);
+#endif
     vec4 colour = vec4(Combine(uColourOp, diffuse, texel).rgb, Combine(uAlphaOp, diffuse, texel).a);
+#if ALPHA_TEST
     if (uAlphaFunc != 8 && !Compare(uAlphaFunc, floor(colour.a * 255.0 + 0.5), uAlphaRef))
         discard;
+#endif
+#if FOG
     if (uFogEnable) {
         float f = AT_CENTRE(vFog);
         if (uFogTableMode != 0) {
@@ -183,14 +236,32 @@ void main()
         }
         colour.rgb = mix(uFogColour.rgb, colour.rgb, f);
     }
+#endif
     fragColour = colour;
 }
 )";
 
-GLuint Compile(GLenum stage, const char* source)
+// The "#define NAME 0|1" lines of a feature set, after the version line.
+std::string FeatureDefines(uint32_t features)
+{
+    static const struct {
+        uint32_t bit;
+        const char* name;
+    } names[] = {{FixedFunction_Pretransformed, "PRETRANSFORMED"}, {FixedFunction_Lighting, "LIGHTING"},
+                 {FixedFunction_VertexFog, "VERTEX_FOG"},         {FixedFunction_Fog, "FOG"},
+                 {FixedFunction_AlphaTest, "ALPHA_TEST"},         {FixedFunction_Texture, "TEXTURE"},
+                 {FixedFunction_FlatShading, "FLAT_SHADING"}};
+    std::string defines = "#version 330 core\n";
+    for (const auto& n : names)
+        defines += std::string("#define ") + n.name + ((features & n.bit) ? " 1\n" : " 0\n");
+    return defines;
+}
+
+GLuint Compile(GLenum stage, const std::string& defines, const char* source)
 {
     GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* sources[2] = {defines.c_str(), source};
+    glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -206,10 +277,11 @@ GLuint Compile(GLenum stage, const char* source)
 
 } // namespace
 
-bool FixedFunction_Create(FixedFunctionProgram* p)
+bool FixedFunction_Create(FixedFunctionProgram* p, uint32_t features)
 {
-    GLuint vs = Compile(GL_VERTEX_SHADER, VertexSource);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentSource);
+    const std::string defines = FeatureDefines(features);
+    GLuint vs = Compile(GL_VERTEX_SHADER, defines, VertexSource);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, FragmentSource);
     if (!vs || !fs) {
         glDeleteShader(vs);
         glDeleteShader(fs);

@@ -1,15 +1,32 @@
 #pragma once
-// The one shader program that stands in for Direct3D 9's fixed-function
-// pipeline: transform, eight lights, vertex and table fog, the stage-0 texture
-// combiner, alpha test, flat or Gouraud colour.
+// The shader programs that stand in for Direct3D 9's fixed-function pipeline:
+// transform, eight lights, vertex and table fog, the stage-0 texture combiner,
+// alpha test, flat or Gouraud colour. One source is compiled per feature set:
+// a feature left out drops its code, one compiled in still follows its
+// uniforms, so the program with every feature draws any state. The software
+// rasteriser runs every branch of a shader under a mask, so a program without
+// the unused features costs far less per vertex and pixel.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+
+#include <cstdint>
 
 namespace Host::Gfx {
 
 // Attribute locations of the vertex inputs.
 enum : GLuint { AttribPosition = 0, AttribNormal = 1, AttribColour = 2, AttribTexCoord = 3 };
+
+enum FixedFunctionFeature : uint32_t {
+    FixedFunction_Pretransformed = 1, // screen-pixel positions with 1/w
+    FixedFunction_Lighting = 2,
+    FixedFunction_VertexFog = 4,      // a vertex fog mode
+    FixedFunction_Fog = 8,            // fog blending, vertex or table
+    FixedFunction_AlphaTest = 16,
+    FixedFunction_Texture = 32,
+    FixedFunction_FlatShading = 64,
+    FixedFunction_AllFeatures = 127,
+};
 
 struct FixedFunctionProgram {
     GLuint program = 0;
@@ -26,8 +43,9 @@ struct FixedFunctionProgram {
     GLint fogEnable, fogTableMode, fogUseW, fogColour, flatShading, triangles;
 };
 
-// Compiles and links the program; false (with the log on stderr) on failure.
-bool FixedFunction_Create(FixedFunctionProgram* program);
+// Compiles and links the program of a feature set; false (with the log on
+// stderr) on failure.
+bool FixedFunction_Create(FixedFunctionProgram* program, uint32_t features);
 void FixedFunction_Destroy(FixedFunctionProgram* program);
 
 } // namespace Host::Gfx
