@@ -3,10 +3,14 @@
 // display (run under xvfb-run). Compare DecodeAndUploadPage (made at once,
 // with the full mip chain) and DecodeAndUploadPageOneLevel (made on first
 // use with the page record's level count of 1) with LibpngDecode: the goal is
-// at most 1.2 times the bare decode. On a loaded machine run with
-// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true and
-// compare the medians. Times are wall-clock: a page is decoded on a second
-// thread while the first fills the texture.
+// at most 1.2 times the bare decode. Compare the medians of
+//   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build/test/benchmarks/bench_texture_page \
+//       --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+// and note /proc/loadavg. Times are wall-clock: a page is decoded on a second
+// thread while the first fills the texture. Each iteration frees its page, so
+// (as with the anchor's reused pixel buffer) the memory is warm: the device
+// takes the released texture's storage again. A page whose storage is new
+// costs more on a machine where first touches of memory are slow.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

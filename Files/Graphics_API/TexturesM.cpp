@@ -304,10 +304,11 @@ bool FillMipLevelsInTexture(NativeTexture* t, uint32_t first)
     return ok;
 }
 
-// Copies rows [y, y + count) of width packed pixels into level 0 and, when
-// the texture has a level 1 and both sides are even (count even too), their
-// halves into level 1, each through a lock of just those rows.
-bool StoreBand(Host::GraphicsTexture* texture, const uint8_t* rows, int width, int y, int count, bool halves)
+// Copies rows [y, y + count) of width packed pixels into level 0 and their
+// halves into levels 1 to deepest, each from the rows just written into the
+// level above, through a lock of just those rows (y, count and width are
+// multiples of 2^deepest).
+bool StoreBand(Host::GraphicsTexture* texture, const uint8_t* rows, int width, int y, int count, int deepest)
 {
     const size_t rowBytes = size_t(width) * 4;
     LockedRect locked;
@@ -317,16 +318,25 @@ bool StoreBand(Host::GraphicsTexture* texture, const uint8_t* rows, int width, i
     for (int i = 0; i < count; ++i)
         std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(i) * size_t(locked.Pitch), rows + size_t(i) * rowBytes, rowBytes);
     texture->UnlockRect(0);
-    if (!halves)
-        return true;
-    Rect half{0, y / 2, width / 2, (y + count) / 2};
-    if (Failed(texture->LockRect(1, &locked, &half, 0)))
-        return false;
-    const bool packed = size_t(locked.Pitch) == rowBytes / 2;
-    if (packed)
-        Image_HalveBox(width / 2, count / 2, static_cast<uint8_t*>(locked.pBits), width, count, rows);
-    texture->UnlockRect(1);
-    return packed;
+    const uint8_t* above = rows;
+    bool ok = true;
+    for (int level = 1; level <= deepest && ok; ++level) {
+        const int w = width >> level, top = y >> level, n = count >> level;
+        Rect half{0, top, w, top + n};
+        const bool held = !Failed(texture->LockRect(uint32_t(level), &locked, &half, 0));
+        // Halving needs packed rows, which 32-bit levels have.
+        ok = held && size_t(locked.Pitch) == size_t(w) * 4;
+        if (ok)
+            Image_HalveBox(w, n, static_cast<uint8_t*>(locked.pBits), w * 2, n * 2, above);
+        above = static_cast<const uint8_t*>(locked.pBits);
+        if (level > 1)
+            texture->UnlockRect(uint32_t(level - 1));
+        if (held && !ok)
+            texture->UnlockRect(uint32_t(level));
+    }
+    if (ok && deepest > 0)
+        texture->UnlockRect(uint32_t(deepest));
+    return ok;
 }
 
 // A PNG decoded on a second thread a band of rows at a time while this one
@@ -374,7 +384,12 @@ bool DecodeBandsIntoTexture(NativeTexture* t, PNGRowReader* reader, int levels)
     }
     const bool inlineDecode = !decoder.joinable();
     bool ok = !Failed(CreatePlainTexture(t, levels));
-    const bool halves = ok && t->texture->GetLevelCount() > 1 && width % 2 == 0 && height % 2 == 0;
+    // Levels whose rows follow from each band alone are halved band by band,
+    // the rest (32 x 32 and smaller for a large page) from the level above.
+    int deepest = 0;
+    while (ok && (1 << deepest) < BandRows && deepest + 1 < int(t->texture->GetLevelCount()) &&
+           width % (2 << deepest) == 0 && height % (2 << deepest) == 0)
+        ++deepest;
     for (int b = 0; b < bands && ok; ++b) {
         bool ready;
         if (inlineDecode) {
@@ -388,7 +403,7 @@ bool DecodeBandsIntoTexture(NativeTexture* t, PNGRowReader* reader, int levels)
         if (!ready)
             break;
         const int rows = std::min(BandRows, height - b * BandRows);
-        ok = StoreBand(t->texture, ring + size_t(b % RingBands) * bandBytes, width, b * BandRows, rows, halves);
+        ok = StoreBand(t->texture, ring + size_t(b % RingBands) * bandBytes, width, b * BandRows, rows, deepest);
         std::lock_guard<std::mutex> hold(mutex);
         stored = b + 1;
         changed.notify_all();
@@ -402,7 +417,7 @@ bool DecodeBandsIntoTexture(NativeTexture* t, PNGRowReader* reader, int levels)
     if (decoder.joinable())
         decoder.join();
     MemoryManager::Free(ring);
-    return ok && FillMipLevelsInTexture(t, halves ? 2 : 1);
+    return ok && FillMipLevelsInTexture(t, uint32_t(deepest) + 1);
 }
 
 // A PNG at its own size goes into a managed texture of its size, with the

@@ -700,6 +700,44 @@ TEST_F(GraphicsDeviceTest, TableFogUsesEyeDistanceUnderAPerspectiveProjection)
     EXPECT_EQ(pixels_[48 * Size + 48], 0xFF000000u);
 }
 
+// A texture made after one of its shape was released (whose storage the device
+// may take again) starts as zero in every level, as a first texture does.
+TEST_F(GraphicsDeviceTest, ATextureMadeAfterOneOfItsShapeWasReleasedReadsZero)
+{
+    device->SetSamplerState(0, SAMP_MIPFILTER, TEXF_POINT);
+    auto drawBoth = [&](GraphicsTexture* texture) {
+        device->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+        device->SetTexture(0, texture);
+        DrawQuad(0, 0, 8, 8, 0xFFFFFFFFu);   // level 0
+        DrawQuad(16, 0, 17, 1, 0xFFFFFFFFu); // level 3, the smallest
+        device->SetTexture(0, nullptr);
+        const std::vector<uint32_t> all = ReadTarget();
+        return std::vector<uint32_t>{all[3 * Size + 3], all[16]};
+    };
+    for (uint32_t pool : {POOL_MANAGED, POOL_DEFAULT}) {
+        const uint32_t usage = pool == POOL_DEFAULT ? USAGE_DYNAMIC : 0;
+        GraphicsTexture* first = nullptr;
+        ASSERT_EQ(device->CreateTexture(8, 8, 0, usage, FMT_A8R8G8B8, pool, &first), OK);
+        ASSERT_EQ(first->GetLevelCount(), 4u);
+        for (uint32_t level = 0; level < 4; ++level) {
+            LockedRect locked;
+            ASSERT_EQ(first->LockRect(level, &locked, nullptr, 0), OK);
+            std::memset(locked.pBits, 0xFF, size_t(locked.Pitch) * std::max(8u >> level, 1u));
+            first->UnlockRect(level);
+        }
+        EXPECT_EQ(drawBoth(first), (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu})) << "pool " << pool;
+        first->Release();
+        GraphicsTexture* second = nullptr;
+        ASSERT_EQ(device->CreateTexture(8, 8, 0, usage, FMT_A8R8G8B8, pool, &second), OK);
+        EXPECT_EQ(drawBoth(second), (std::vector<uint32_t>{0x00000000u, 0x00000000u})) << "pool " << pool;
+        LockedRect locked;
+        ASSERT_EQ(second->LockRect(0, &locked, nullptr, LOCK_READONLY), OK);
+        EXPECT_EQ(*static_cast<const uint32_t*>(locked.pBits), 0u);
+        second->UnlockRect(0);
+        second->Release();
+    }
+}
+
 TEST_F(GraphicsDeviceTest, BlockCompressedTexturesDecode)
 {
     GraphicsTexture* texture = nullptr;

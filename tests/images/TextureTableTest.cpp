@@ -261,8 +261,10 @@ TEST_F(TextureTableTest, ImageFilesGetTheirMipLevels)
 
 // Images of many rows are decoded a band at a time while the texture is
 // filled: every level holds what decoding the whole file and halving it
-// gives, whatever the sides (even sides get level 1 band by band, odd ones
-// the general halving), and a file cut short gives no texture.
+// gives, whatever the sides (levels whose rows follow from a band alone are
+// halved band by band, as deep as the sides' powers of two and the level
+// count allow; odd sides take the general halving), and a file cut short
+// gives no texture.
 TEST_F(TextureTableTest, TallImagesFillEveryLevelAsAWholeDecodeWould)
 {
     auto levelPixels = [](Host::GraphicsTexture* texture, uint32_t level, uint32_t width, uint32_t height) {
@@ -277,7 +279,8 @@ TEST_F(TextureTableTest, TallImagesFillEveryLevelAsAWholeDecodeWould)
         return out;
     };
     struct Case { int width, height; bool onDemand; int mipLevels; };
-    for (Case c : {Case{48, 200, false, 0}, Case{37, 131, false, 0}, Case{64, 96, true, 2}, Case{20, 65, true, 1}}) {
+    for (Case c : {Case{48, 200, false, 0}, Case{37, 131, false, 0}, Case{64, 96, true, 2}, Case{20, 65, true, 1},
+                   Case{128, 256, false, 0}, Case{96, 160, true, 4}}) {
         std::vector<uint8_t> rgba(size_t(c.width) * size_t(c.height) * 4);
         for (size_t i = 0; i < rgba.size(); ++i)
             rgba[i] = uint8_t(i * 2654435761u >> 13);
@@ -298,7 +301,10 @@ TEST_F(TextureTableTest, TallImagesFillEveryLevelAsAWholeDecodeWould)
         GR_Texture_SetCreateOnDemand(false);
         ASSERT_NE(native->texture, nullptr);
         const uint32_t levels = native->texture->GetLevelCount();
-        EXPECT_EQ(levels, c.onDemand ? uint32_t(c.mipLevels) : 8u) << c.width << "x" << c.height;
+        uint32_t fullChain = 1;
+        while ((std::max(c.width, c.height) >> fullChain) > 0)
+            ++fullChain;
+        EXPECT_EQ(levels, c.onDemand ? uint32_t(c.mipLevels) : fullChain) << c.width << "x" << c.height;
         int lw = w, lh = h;
         for (uint32_t level = 0; level < levels; ++level) {
             EXPECT_EQ(levelPixels(native->texture, level, uint32_t(lw), uint32_t(lh)), expected)

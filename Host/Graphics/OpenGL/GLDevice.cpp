@@ -128,6 +128,74 @@ GLuint CreateGLTexture(uint32_t format, uint32_t width, uint32_t height, uint32_
     return name;
 }
 
+// Storage of released textures, kept for the next texture of the same format,
+// size and level count. Making a large texture's storage costs the driver a
+// zero-filled allocation of fresh memory, far more than clearing storage it
+// already has, and textures of one shape are released and made again often
+// (texture pages made on demand and flushed, pages of a reloaded game). Only
+// while a device lives and the context can clear textures; a kept texture is
+// cleared to zero when taken, so a new texture reads zero either way.
+struct SpareTexture {
+    GLuint name;
+    uint32_t format, width, height, levels;
+    size_t bytes;
+};
+constexpr size_t SpareLimit = size_t(64) << 20;
+std::vector<SpareTexture> g_spares;
+size_t g_spareBytes = 0;
+bool g_keepSpares = false;
+
+size_t TextureBytes(uint32_t format, uint32_t width, uint32_t height, uint32_t levels)
+{
+    size_t bytes = 0;
+    for (uint32_t l = 0; l < levels; ++l)
+        bytes += size_t(RowPitch(format, std::max(1u, width >> l))) * RowCount(format, std::max(1u, height >> l));
+    return bytes;
+}
+
+void DropSpares(size_t keep)
+{
+    while (g_spareBytes > keep && !g_spares.empty()) {
+        glDeleteTextures(1, &g_spares.front().name);
+        g_spareBytes -= g_spares.front().bytes;
+        g_spares.erase(g_spares.begin());
+    }
+}
+
+// The name of a kept texture of this shape, cleared to zero; 0 when none.
+GLuint TakeSpare(uint32_t format, uint32_t width, uint32_t height, uint32_t levels)
+{
+    for (auto it = g_spares.begin(); it != g_spares.end(); ++it) {
+        if (it->format != format || it->width != width || it->height != height || it->levels != levels)
+            continue;
+        const GLuint name = it->name;
+        g_spareBytes -= it->bytes;
+        g_spares.erase(it);
+        GLFormat f;
+        FormatToGL(format, &f);
+        for (uint32_t l = 0; l < levels; ++l)
+            glClearTexImage(name, GLint(l), f.format, f.type, nullptr);
+        return name;
+    }
+    return 0;
+}
+
+// Keeps a released texture's storage (the oldest kept ones go beyond the
+// limit) or deletes it.
+void ReleaseTextureName(GLuint name, uint32_t format, uint32_t width, uint32_t height, uint32_t levels)
+{
+    GLFormat f;
+    FormatToGL(format, &f);
+    const size_t bytes = TextureBytes(format, width, height, levels);
+    if (!g_keepSpares || f.compressed || bytes > SpareLimit) {
+        glDeleteTextures(1, &name);
+        return;
+    }
+    DropSpares(SpareLimit - bytes);
+    g_spares.push_back({name, format, width, height, levels, bytes});
+    g_spareBytes += bytes;
+}
+
 // Uploads rows of a level from memory laid out with the level's own pitch.
 void UploadRect(GLuint name, uint32_t format, uint32_t level, uint32_t levelWidth, uint32_t levelHeight,
                 const uint8_t* levelPixels, const Rect& rect)
@@ -165,12 +233,18 @@ public:
     GLTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool)
         : TextureBase(width, height, levels, usage, format, pool)
     {
-        if (pool != POOL_SYSTEMMEM && pool != POOL_SCRATCH)
-            name = CreateGLTexture(format, width, height, this->levels);
+        if (pool != POOL_SYSTEMMEM && pool != POOL_SCRATCH) {
+            if (!IsRenderTarget() && g_keepSpares)
+                name = TakeSpare(format, width, height, this->levels);
+            if (!name)
+                name = CreateGLTexture(format, width, height, this->levels);
+        }
     }
     ~GLTexture() override
     {
-        if (name)
+        if (name && !IsRenderTarget())
+            ReleaseTextureName(name, format, width, height, levels);
+        else if (name)
             glDeleteTextures(1, &name);
     }
     // Brings the memory copy of a level up to date after the GPU drew or copied into it.
@@ -560,6 +634,10 @@ public:
         glVertexAttrib4f(AttribNormal, 0, 0, 0, 0);
         glVertexAttrib4f(AttribColour, 1, 1, 1, 1);
         glVertexAttrib4f(AttribTexCoord, 0, 0, 0, 1);
+        GLint major = 0, minor = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        g_keepSpares = major * 10 + minor >= 44 || SDL_GL_ExtensionSupported("GL_ARB_clear_texture");
         glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         glEnable(GL_SCISSOR_TEST);
@@ -573,6 +651,8 @@ public:
     ~GLDevice() override
     {
         ReleaseState();
+        g_keepSpares = false;
+        DropSpares(0);
         for (FixedFunctionProgram& p : programs_)
             FixedFunction_Destroy(&p);
         glDeleteFramebuffers(1, &drawFbo_);
