@@ -1,6 +1,8 @@
 // Stack, queue, list and priority classes.
 #include "Files/Support/Support_Data_Structures.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "Files/Base/Random.h"
@@ -61,7 +63,8 @@ bool BeginCopy(T* self, const T* source)
 // Releases a slot block's values and frees it.
 void FreeSlots(RValue** slots, int32_t capacity)
 {
-    ReleaseSlots(*slots, capacity);
+    for (int32_t i = 0; i < capacity; ++i)
+        RValue_Free(&(*slots)[i]);
     MemoryManager::Free(*slots);
     *slots = nullptr;
 }
@@ -164,22 +167,45 @@ void CDS_Queue::Copy(const CDS_Queue* source)
 
 CDS_List::~CDS_List()
 {
-    Clear();
-    FreeSlots(&m_values, m_capacity);
+    // Clear, then the block freed: one pass that follows the marks of the
+    // entries and releases every slot that may hold something, without
+    // leaving the entries undefined first.
+    DsMutexGuard lock;
+    DsClearingScope clearing(this);
+    const int32_t end = m_touched < m_capacity ? m_touched : m_capacity;
+    for (int32_t i = 0; i < end; ++i) {
+        RValue& entry = m_values[i];
+        if (i < m_size && (entry.kind & 0xFFFFu) == 0 && (entry.kind & (DS_MARK_LIST | DS_MARK_MAP)))
+            Ds_DestroyMarked(&entry);
+        RValue_Free(&entry);
+    }
+    MemoryManager::Free(m_values);
 }
 
 void CDS_List::GrowTo(int32_t capacity)
 {
-    SetSlots(&m_values, capacity);
+    // The block grows four times up to 1 MiB and twice beyond, so a list
+    // grown by appends is copied a few times only (and the freed blocks stay
+    // small beside the new one); the capacity is what the list asked for.
+    if (capacity > m_blockSlots) {
+        const int64_t grown = int64_t{m_blockSlots} * (m_blockSlots < 65536 ? 4 : 2);
+        const auto slots = static_cast<int32_t>(grown > capacity && grown <= INT32_MAX ? grown : capacity);
+        SetSlots(&m_values, slots);
+        m_blockSlots = slots;
+    }
     m_capacity = capacity;
 }
 
-void CDS_List::Add(const RValue* value)
+void CDS_List::AddStored(const RValue* value)
 {
+    RValue copy;
+    RValue_Copy(&copy, value); // the value may live in the list's block
     if (m_size >= m_capacity)
         GrowTo(m_size + (m_capacity >= 128 ? m_capacity / 8 : 16));
-    Store(&m_values[m_size], value);
+    Store(&m_values[m_size], &copy);
+    RValue_Free(&copy);
     ++m_size;
+    Touched(m_size);
 }
 
 void CDS_List::Insert(int32_t index, const RValue* value)
@@ -195,6 +221,7 @@ void CDS_List::Insert(int32_t index, const RValue* value)
     RValue_SetReal(&m_values[index], 0.0);
     Store(&m_values[index], value);
     ++m_size;
+    Touched(m_size);
 }
 
 RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
@@ -210,6 +237,7 @@ RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
         RValue_Copy(previous, &m_values[index]);
     }
     Store(&m_values[index], value);
+    Touched(index + 1);
     return previous;
 }
 
@@ -234,6 +262,31 @@ RValue* CDS_List::Get(int32_t index) { return index >= 0 && index < m_size ? &m_
 
 int32_t CDS_List::FindIndex(const RValue* value) const
 {
+    if (value->kind == KIND_NUMBER) {
+        // A number against plain numbers compared in place, four entries a
+        // step while all four are plain numbers.
+        const double number = value->val;
+        const double precision = DsPrecision;
+        int32_t i = 0;
+        for (; i + 3 < m_size; i += 4) {
+            const RValue* e = &m_values[i];
+            if ((e[0].kind | e[1].kind | e[2].kind | e[3].kind) != KIND_NUMBER)
+                break;
+            const bool hit0 = precision >= std::fabs(e[0].val - number);
+            const bool hit1 = precision >= std::fabs(e[1].val - number);
+            const bool hit2 = precision >= std::fabs(e[2].val - number);
+            const bool hit3 = precision >= std::fabs(e[3].val - number);
+            if (hit0 | hit1 | hit2 | hit3)
+                return hit0 ? i : hit1 ? i + 1 : hit2 ? i + 2 : i + 3;
+        }
+        for (; i < m_size; ++i) {
+            const RValue& entry = m_values[i];
+            if (entry.kind == KIND_NUMBER ? precision >= std::fabs(entry.val - number)
+                                          : RValue_Compare(&entry, value, DsPrecision) == 0)
+                return i;
+        }
+        return -1;
+    }
     for (int32_t i = 0; i < m_size; ++i)
         if (RValue_Compare(&m_values[i], value, DsPrecision) == 0)
             return i;
@@ -270,9 +323,11 @@ void CDS_List::Clear()
     DsMutexGuard lock;
     DsClearingScope clearing(this);
     for (int32_t i = 0; i < m_size; ++i) {
-        Ds_DestroyMarked(&m_values[i]);
-        m_values[i].kind &= 0x0000FFFFu;
-        RValue_Release(&m_values[i]);
+        RValue& entry = m_values[i];
+        if ((entry.kind & 0xFFFFu) == 0 && (entry.kind & (DS_MARK_LIST | DS_MARK_MAP)))
+            Ds_DestroyMarked(&entry);
+        entry.kind &= 0x0000FFFFu;
+        RValue_Release(&entry);
     }
     m_size = 0;
 }
@@ -285,6 +340,9 @@ void CDS_List::Copy(const CDS_List* source)
     CopySlots(&m_values, &capacity, source->m_values, source->m_capacity);
     m_size = source->m_size;
     m_capacity = capacity > source->m_capacity ? capacity : source->m_capacity;
+    if (m_blockSlots < m_capacity)
+        m_blockSlots = m_capacity;
+    Touched(source->m_capacity);
 }
 
 // --- Priority queue -------------------------------------------------------------------

@@ -97,7 +97,20 @@ public:
     CDS_List(const CDS_List&) = delete;
     CDS_List& operator=(const CDS_List&) = delete;
 
-    void Add(const RValue* value);
+    void Add(const RValue* value)
+    {
+        // A number, bool or integer appended into a slot that holds nothing
+        // is a plain store; anything else goes the long way.
+        const int32_t slot = m_size;
+        const uint32_t kind = RValue_Kind(value);
+        if (slot < m_capacity && slot >= m_touched &&
+            (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64)) {
+            m_values[slot] = *value;
+            m_touched = m_size = slot + 1;
+            return;
+        }
+        AddStored(value);
+    }
     void Insert(int32_t index, const RValue* value);
     // Stores the value at index (extending the list); previous, when given,
     // receives the old value. Returns previous (null for a negative index).
@@ -120,10 +133,24 @@ public:
     void Mark(uint32_t* bitmap, int bitCount) const;
 
 private:
+    void AddStored(const RValue* value);
     void GrowTo(int32_t capacity);
+    // Slots below end may hold values now.
+    void Touched(int32_t end)
+    {
+        if (m_touched < end)
+            m_touched = end;
+    }
     int32_t m_size = 0;
     int32_t m_capacity = 0;
     RValue* m_values = nullptr;
+    // The slots of the storage block: at least the capacity, and when more,
+    // the slots past the capacity are zero bytes, so growing into them
+    // needs no copy.
+    int32_t m_blockSlots = 0;
+    // Slots from this one on hold nothing to release (never written, or
+    // released), so appends there store without reading them.
+    int32_t m_touched = 0;
 };
 
 class CDS_Priority {

@@ -416,7 +416,7 @@ bool CDS_List::ReadText(const char* text, bool legacy)
     Clear();
     FreeValues(m_values, m_capacity);
     m_values = values;
-    m_size = m_capacity = size;
+    m_size = m_capacity = m_blockSlots = m_touched = size;
     return true;
 }
 

@@ -1,0 +1,98 @@
+// The list's storage: appends into slots a clear left undefined, an append of
+// one of the list's own entries while the block grows, and finding numbers
+// among entries of other kinds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Support/Support_Data_Structures.h"
+#include "support/BuiltinHarness.h"
+
+using namespace harness;
+
+namespace {
+
+TEST(DsListStorage, AppendsAfterAClearAndSetsPastTheEndSeeWhatTheSlotsHeld)
+{
+    // 200 texts, cleared (their slots become undefined), then five numbers
+    // appended: a set at 250 shows undefined up to the old size and the
+    // number 0 after it.
+    CDS_List list;
+    for (int i = 0; i < 200; ++i) {
+        RValue text = Str(("entry " + std::to_string(i)).c_str());
+        list.Add(&text);
+        RValue_Free(&text);
+    }
+    list.Clear();
+    EXPECT_EQ(list.Size(), 0);
+    for (int i = 0; i < 5; ++i) {
+        RValue n = Num(i);
+        list.Add(&n);
+    }
+    RValue last = Num(99);
+    list.Set(250, &last, nullptr);
+    ASSERT_EQ(list.Size(), 251);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(list.Get(i)->val, i);
+    for (int i = 5; i < 200; ++i)
+        EXPECT_EQ(RValue_Kind(list.Get(i)), KIND_UNDEFINED) << i;
+    for (int i = 200; i < 250; ++i) {
+        EXPECT_EQ(RValue_Kind(list.Get(i)), KIND_NUMBER) << i;
+        EXPECT_EQ(list.Get(i)->val, 0.0) << i;
+    }
+    EXPECT_EQ(list.Get(250)->val, 99);
+}
+
+TEST(DsListStorage, AppendingAnEntryOfTheListItselfWhileItGrows)
+{
+    // Each append of the first entry that fills the block moves the block;
+    // the appended value is the entry's, whatever the move did.
+    CDS_List list;
+    RValue first = Str("the first entry");
+    list.Add(&first);
+    RValue_Free(&first);
+    for (int i = 1; i < 600; ++i)
+        list.Add(list.Get(0));
+    ASSERT_EQ(list.Size(), 600);
+    for (int i = 0; i < 600; ++i)
+        EXPECT_STREQ(RValue_GetStringText(list.Get(i)), "the first entry") << i;
+    EXPECT_EQ(list.Get(0)->pRefString->refCount, 600);
+}
+
+TEST(DsListStorage, FindIndexAmongEntriesOfEveryKind)
+{
+    // The first entry equal to the number at the list's precision, whether
+    // numbers come four at a time or between texts, bools, int32s and marked
+    // numbers.
+    struct Case {
+        std::vector<RValue> entries;
+        double number;
+        int32_t expected;
+    };
+    RValue marked = Num(1e9); // names no list
+    marked.kind |= DS_MARK_LIST;
+    const std::vector<Case> cases = {
+        {{Num(1), Num(2), Num(3), Num(4), Num(5), Num(6), Num(7), Num(8), Num(9)}, 9, 8},
+        {{Num(1), Num(2), Num(3), Num(4), Num(5), Num(6), Num(7), Num(8), Num(9)}, 4, 3},
+        {{Num(1), Num(2), Num(3), Num(4)}, 4.000000001, 3},
+        {{Num(1), Num(2), Num(3), Num(4)}, 4.1, -1},
+        {{Num(1), OfKind(KIND_INT32, 5), Num(3), Num(4), Num(5)}, 5, 1},
+        {{Num(0), Num(0), OfKind(KIND_BOOL), Num(1), Num(1)}, 1, 3},
+        {{Num(2), Num(2), Num(2), marked, Num(1e9)}, 1e9, 3},
+        {{Num(2), Num(2), Num(2), Num(2), Num(2), Num(2), Num(2), Str("7"), Num(7)}, 7, 8},
+        {{}, 1, -1},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        CDS_List list;
+        for (const RValue& entry : cases[c].entries)
+            list.Add(&entry);
+        RValue number = Num(cases[c].number);
+        EXPECT_EQ(list.FindIndex(&number), cases[c].expected) << "case " << c;
+    }
+    for (const Case& c : cases)
+        for (RValue entry : c.entries)
+            RValue_Free(&entry);
+}
+
+} // namespace
