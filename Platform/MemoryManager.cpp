@@ -103,10 +103,15 @@ struct LockGuard {
 // Set once by Enable, during static initialisation: read without the lock.
 std::atomic<bool> g_poolsEnabled{false};
 
+// The C-heap blocks' totals of the threads that ended or stopped caching;
+// each running thread counts its own (see ThreadCache), and the totals are
+// their sum, so heap blocks (every request over 256 bytes but 16384) take
+// neither the lock nor a locked instruction.
+std::atomic<int64_t> g_heapBytes{0};
+std::atomic<int64_t> g_heapBlocks{0};
+
 // All state below is guarded by the lock.
 bool g_poolsInitialised = false;
-int64_t g_heapBytes = 0;
-int64_t g_heapBlocks = 0;
 bool g_headless = false;
 
 CBucket<8, 131072, 1> g_pool8;
@@ -160,6 +165,10 @@ template <class Use>
 }
 
 // Page table: ascending {first byte, last byte} pairs of every registered page.
+// Changed under the lock; read without it by frees of addresses this thread's
+// table does not know (a sequence count tells a reader that the table changed
+// under it, and it looks again under the lock). A grown table keeps the one it
+// replaced, linked from its first pair, so a reader never reads freed memory.
 struct PagePair {
     uintptr_t first;
     uintptr_t last;
@@ -167,6 +176,7 @@ struct PagePair {
 PagePair* g_pages = nullptr;
 int g_pageCount = 0;
 int g_pageCapacity = 0;
+std::atomic<uint64_t> g_pageSequence{0}; // odd while the table changes
 
 #if VL_NO_MEMORY_POOLS
 // Without pools the heap blocks are recognised by this registry, not by reading
@@ -195,8 +205,9 @@ void* HeapAllocOrDie(size_t bytes)
 {
     g_pageCapacity = 16;
     g_pageCount = 0;
-    g_pages = static_cast<PagePair*>(HeapAllocOrDie(sizeof(PagePair) * g_pageCapacity));
-    std::memset(g_pages, 0, sizeof(PagePair) * g_pageCapacity);
+    auto* pages = static_cast<PagePair*>(HeapAllocOrDie(sizeof(PagePair) * (g_pageCapacity + 1)));
+    std::memset(pages, 0, sizeof(PagePair) * (g_pageCapacity + 1));
+    __atomic_store_n(&g_pages, pages + 1, __ATOMIC_RELEASE);
     for (CBucketBase* pool : g_pools)
         pool->Init();
     g_poolsInitialised = true;
@@ -234,6 +245,11 @@ struct ThreadCache {
     PageSlot pages[kPageSlots]; // the last page found on each 64 KB span, by span number modulo kPageSlots
     bool flusherSet;                 // the thread-exit hook is registered
     bool closed;                     // the thread is ending: no more caching (limits -1)
+    bool listed;                     // on the list of threads counting heap blocks
+    int64_t heapBytes;               // heap bytes this thread allocated less those it freed (written by it alone)
+    int64_t heapBlocks;
+    ThreadCache* next;               // the list of threads counting heap blocks, under the lock
+    ThreadCache* prev;
 };
 constinit thread_local ThreadCache t_cache{{{nullptr, 0, 2 * kBatch[0]},
                                             {nullptr, 0, 2 * kBatch[1]},
@@ -244,7 +260,13 @@ constinit thread_local ThreadCache t_cache{{{nullptr, 0, 2 * kBatch[0]},
                                             {nullptr, 0, 2 * kBatch[6]}},
                                            {},
                                            false,
-                                           false};
+                                           false,
+                                           false,
+                                           0,
+                                           0,
+                                           nullptr,
+                                           nullptr};
+ThreadCache* g_countingThreads = nullptr; // under the lock
 
 // Batches that thread caches gave back whole, kept as the chains they were
 // (linked through their first word, the last link null), so that a refill
@@ -316,6 +338,51 @@ int SearchPageTable(uintptr_t a)
     return cls;
 }
 
+// The lower bound of a in the table's words first, last, first, last, ...,
+// read with atomic loads (the table may change under a reader without the lock).
+size_t PageWordBound(const PagePair* pages, int count, uintptr_t a)
+{
+    const uintptr_t* words = reinterpret_cast<const uintptr_t*>(pages);
+    size_t lo = 0, hi = 2 * static_cast<size_t>(count);
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (__atomic_load_n(&words[mid], __ATOMIC_RELAXED) < a)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// Without the lock: true with *cls the class owning a (-1 when a lies on no
+// page) when the table did not change during the look; false when it did.
+bool SearchPageTableUnlocked(uintptr_t a, int* cls)
+{
+    const uint64_t before = g_pageSequence.load(std::memory_order_acquire);
+    if (before & 1)
+        return false;
+    const PagePair* pages = __atomic_load_n(&g_pages, __ATOMIC_ACQUIRE);
+    const int count = __atomic_load_n(&g_pageCount, __ATOMIC_RELAXED);
+    uintptr_t first = 0, last = 0;
+    const size_t index = pages != nullptr ? PageWordBound(pages, count, a) : 0;
+    if (index & 1) {
+        first = __atomic_load_n(&pages[index / 2].first, __ATOMIC_RELAXED);
+        last = __atomic_load_n(&pages[index / 2].last, __ATOMIC_RELAXED);
+    }
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (g_pageSequence.load(std::memory_order_relaxed) != before)
+        return false;
+    if ((index & 1) == 0) {
+        *cls = -1;
+        return true;
+    }
+    // Pages are never released: the page's own record of its pool stays valid.
+    const CBucketBase* pool = reinterpret_cast<CBucketBase* const*>(first)[1];
+    *cls = ClassOf(static_cast<size_t>(pool->GetElementSize()));
+    RememberPage(first, last, *cls);
+    return true;
+}
+
 // The class of a pool element, or -1 for any other address. Under the lock.
 inline int FindClass(const void* p)
 {
@@ -339,6 +406,15 @@ bool IsHeapBlock(const void* p)
 #endif
 }
 
+// Heap blocks take no lock unless the registry of the pool-less build serves them.
+#if VL_NO_MEMORY_POOLS
+using HeapGuard = LockGuard;
+#else
+struct HeapGuard {};
+#endif
+
+void CountHeap(int64_t bytes, int64_t blocks);
+
 void* HeapAlloc(size_t size, bool clear)
 {
     auto* h = static_cast<HeapHeader*>(HeapAllocOrDie(size + kHeaderBytes, size));
@@ -349,8 +425,7 @@ void* HeapAlloc(size_t size, bool clear)
     void* p = h + 1;
     if (clear)
         std::memset(p, 0, size);
-    g_heapBytes += static_cast<int64_t>(size);
-    ++g_heapBlocks;
+    CountHeap(static_cast<int64_t>(size), 1);
 #if VL_NO_MEMORY_POOLS
     LiveHeapBlocks().insert(p);
 #endif
@@ -360,8 +435,7 @@ void* HeapAlloc(size_t size, bool clear)
 void HeapFree(void* p)
 {
     auto* h = const_cast<HeapHeader*>(HeaderOf(p));
-    g_heapBytes -= h->size;
-    --g_heapBlocks;
+    CountHeap(-static_cast<int64_t>(h->size), -1);
 #if VL_NO_MEMORY_POOLS
     LiveHeapBlocks().erase(p);
 #endif
@@ -397,6 +471,15 @@ struct CacheFlusher {
     {
         LockGuard guard;
         GiveBackAll();
+        ThreadCache& thread = t_cache;
+        if (thread.listed) {
+            g_heapBytes.fetch_add(thread.heapBytes, std::memory_order_relaxed);
+            g_heapBlocks.fetch_add(thread.heapBlocks, std::memory_order_relaxed);
+            (thread.prev ? thread.prev->next : g_countingThreads) = thread.next;
+            if (thread.next)
+                thread.next->prev = thread.prev;
+            thread.listed = false;
+        }
         t_cache.closed = true;
         for (ClassCache& cache : t_cache.cls)
             cache.limit = -1;
@@ -414,6 +497,38 @@ void WatchThreadEnd()
         thread.flusherSet = true;
         [[maybe_unused]] CacheFlusher* registered = &t_flusher; // registers its destructor for this thread
     }
+}
+
+// Lists this thread among those counting heap blocks; false once it is ending.
+[[gnu::noinline]] bool ListCountingThread()
+{
+    ThreadCache& thread = t_cache;
+    if (thread.closed)
+        return false;
+    WatchThreadEnd();
+    LockGuard guard;
+    thread.next = g_countingThreads;
+    thread.prev = nullptr;
+    if (g_countingThreads)
+        g_countingThreads->prev = &thread;
+    g_countingThreads = &thread;
+    thread.listed = true;
+    return true;
+}
+
+// Adds to the heap totals: to this thread's own counts (plain stores that
+// readers under the lock load atomically), or to the shared ones once the
+// thread is ending.
+void CountHeap(int64_t bytes, int64_t blocks)
+{
+    ThreadCache& thread = t_cache;
+    if (thread.listed || ListCountingThread()) [[likely]] {
+        std::atomic_ref<int64_t>(thread.heapBytes).store(thread.heapBytes + bytes, std::memory_order_relaxed);
+        std::atomic_ref<int64_t>(thread.heapBlocks).store(thread.heapBlocks + blocks, std::memory_order_relaxed);
+        return;
+    }
+    g_heapBytes.fetch_add(bytes, std::memory_order_relaxed);
+    g_heapBlocks.fetch_add(blocks, std::memory_order_relaxed);
 }
 
 // Refills a class of this thread's cache, with a stored chain when there is
@@ -538,21 +653,29 @@ void* AllocPage(size_t bytes)
 
 void RegisterPage(uintptr_t first, uintptr_t last)
 {
+    // Readers without the lock see an odd sequence, or a changed one after their look.
+    g_pageSequence.fetch_add(1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
     if (g_pageCount + 1 >= g_pageCapacity) {
+        // The pair before a table links the table it replaced (kept for readers).
         int capacity = g_pageCapacity * 3 / 2;
-        auto* grown = static_cast<PagePair*>(HeapAllocOrDie(sizeof(PagePair) * capacity));
-        std::memset(grown, 0, sizeof(PagePair) * capacity);
-        std::memcpy(grown, g_pages, sizeof(PagePair) * g_pageCount);
-        std::free(g_pages);
-        g_pages = grown;
+        auto* grown = static_cast<PagePair*>(HeapAllocOrDie(sizeof(PagePair) * (capacity + 1)));
+        std::memset(grown, 0, sizeof(PagePair) * (capacity + 1));
+        grown[0].first = reinterpret_cast<uintptr_t>(g_pages - 1);
+        std::memcpy(grown + 1, g_pages, sizeof(PagePair) * g_pageCount);
+        __atomic_store_n(&g_pages, grown + 1, __ATOMIC_RELEASE);
         g_pageCapacity = capacity;
     }
     int i = 0;
     while (i < g_pageCount && g_pages[i].first <= first)
         ++i;
-    std::memmove(g_pages + i + 1, g_pages + i, sizeof(PagePair) * (g_pageCount - i));
-    g_pages[i] = {first, last};
-    ++g_pageCount;
+    uintptr_t* words = reinterpret_cast<uintptr_t*>(g_pages);
+    for (int k = 2 * g_pageCount - 1; k >= 2 * i; --k)
+        __atomic_store_n(&words[k + 2], __atomic_load_n(&words[k], __ATOMIC_RELAXED), __ATOMIC_RELAXED);
+    __atomic_store_n(&g_pages[i].first, first, __ATOMIC_RELAXED);
+    __atomic_store_n(&g_pages[i].last, last, __ATOMIC_RELAXED);
+    __atomic_store_n(&g_pageCount, g_pageCount + 1, __ATOMIC_RELAXED);
+    g_pageSequence.fetch_add(1, std::memory_order_release);
 }
 
 void Fatal(const char* message)
@@ -602,12 +725,12 @@ namespace {
 #endif
 }
 
-// A C-heap block with header, under the lock.
+// A C-heap block with header.
 [[gnu::noinline]] void* AllocHeapBlock(size_t size, bool clear)
 {
     if (size >= 0xFFFFFFFFull - kHeaderBytes)
         return nullptr;
-    LockGuard guard;
+    [[maybe_unused]] HeapGuard guard;
     return HeapAlloc(size, clear);
 }
 
@@ -648,11 +771,24 @@ void* AllocPooled(size_t size, bool clear)
 }
 
 namespace {
-// Frees what is not on a page this thread has found (null included).
+// Frees what is not on a page this thread has found (null included): a look
+// at the page table without the lock decides, unless the table changed during
+// it; then the lock is taken and the look made again.
 [[gnu::noinline]] void FreeSlow(void* p)
 {
     if (p == nullptr)
         return;
+#if !VL_NO_MEMORY_POOLS
+    if (int cls; SearchPageTableUnlocked(reinterpret_cast<uintptr_t>(p), &cls)) {
+        if (cls >= 0)
+            PutPooled(cls, p);
+        else if (IsHeapBlock(p))
+            HeapFree(p);
+        else
+            std::free(p);
+        return;
+    }
+#endif
     LockGuard guard;
     const int cls = SearchPageTable(reinterpret_cast<uintptr_t>(p));
     if (cls >= 0) {
@@ -726,16 +862,26 @@ bool IsAllocated(const void* p)
     return IsHeapBlock(p);
 }
 
-int64_t HeapBytes()
+namespace {
+// The shared total plus every counting thread's own.
+int64_t HeapTotal(const std::atomic<int64_t>& shared, int64_t ThreadCache::*own)
 {
     LockGuard guard;
-    return g_heapBytes;
+    int64_t total = shared.load(std::memory_order_relaxed);
+    for (ThreadCache* thread = g_countingThreads; thread; thread = thread->next)
+        total += std::atomic_ref<int64_t>(thread->*own).load(std::memory_order_relaxed);
+    return total;
+}
+} // namespace
+
+int64_t HeapBytes()
+{
+    return HeapTotal(g_heapBytes, &ThreadCache::heapBytes);
 }
 
 int64_t HeapBlocks()
 {
-    LockGuard guard;
-    return g_heapBlocks;
+    return HeapTotal(g_heapBlocks, &ThreadCache::heapBlocks);
 }
 
 int FormatTotals(char* out, size_t size)

@@ -7,6 +7,7 @@
 // machine's busy and quiet moments alike, on one processor: on a shared
 // machine the processors differ in speed, and a process that moves between
 // them gives two clusters of times whose median jumps from one to the other.
+// Sizes 1024 and 4096 are served by the C heap with the manager's header.
 // From build/test/benchmarks (any one processor number):
 //
 //   R="--benchmark_repetitions=100 --benchmark_min_time=0.02 --benchmark_enable_random_interleaving=true"
@@ -133,9 +134,19 @@ void KeepASecondThreadAlive(const benchmark::State&)
 
 } // namespace
 
-#define VL_ALLOCATOR_BENCHMARKS(Label, Allocator)                                                                          \
-    BENCHMARK_TEMPLATE(BM_AllocFree, Allocator)->Name("AllocFree/" #Label)->RangeMultiplier(4)->Range(8, 256);               \
-    BENCHMARK_TEMPLATE(BM_Batch64, Allocator)->Name("Batch64/" #Label)->RangeMultiplier(4)->Range(8, 256);
+#define VL_ALLOCATOR_BENCHMARKS(Label, Allocator)                                                                   \
+    BENCHMARK_TEMPLATE(BM_AllocFree, Allocator)                                                                    \
+        ->Name("AllocFree/" #Label)                                                                                \
+        ->RangeMultiplier(4)                                                                                       \
+        ->Range(8, 256)                                                                                            \
+        ->Arg(1024)                                                                                                \
+        ->Arg(4096);                                                                                               \
+    BENCHMARK_TEMPLATE(BM_Batch64, Allocator)                                                                      \
+        ->Name("Batch64/" #Label)                                                                                  \
+        ->RangeMultiplier(4)                                                                                       \
+        ->Range(8, 256)                                                                                            \
+        ->Arg(1024)                                                                                                \
+        ->Arg(4096);
 
 VL_ALLOCATOR_BENCHMARKS(MemoryManager, ManagerAllocator)
 VL_ALLOCATOR_BENCHMARKS(Glibc, GlibcAllocator)
@@ -144,17 +155,21 @@ VL_ALLOCATOR_BENCHMARKS(Mimalloc, MimallocAllocator)
 #endif
 
 // Registered after the single-thread runs, so they run after them.
-#define VL_THREADED_BENCHMARKS(Label, Allocator)                                                                           \
-    BENCHMARK_TEMPLATE(BM_AllocFree, Allocator)                                                                           \
-        ->Name("AllocFree_SecondThreadAlive/" #Label)                                                                      \
-        ->Setup(KeepASecondThreadAlive)                                                                                   \
-        ->RangeMultiplier(4)                                                                                              \
-        ->Range(8, 256);                                                                                                  \
-    BENCHMARK_TEMPLATE(BM_Batch64, Allocator)                                                                             \
-        ->Name("Batch64_SecondThreadAlive/" #Label)                                                                        \
-        ->Setup(KeepASecondThreadAlive)                                                                                   \
-        ->RangeMultiplier(4)                                                                                              \
-        ->Range(8, 256);
+#define VL_THREADED_BENCHMARKS(Label, Allocator)                                                                    \
+    BENCHMARK_TEMPLATE(BM_AllocFree, Allocator)                                                                    \
+        ->Name("AllocFree_SecondThreadAlive/" #Label)                                                              \
+        ->Setup(KeepASecondThreadAlive)                                                                            \
+        ->RangeMultiplier(4)                                                                                       \
+        ->Range(8, 256)                                                                                            \
+        ->Arg(1024)                                                                                                \
+        ->Arg(4096);                                                                                               \
+    BENCHMARK_TEMPLATE(BM_Batch64, Allocator)                                                                      \
+        ->Name("Batch64_SecondThreadAlive/" #Label)                                                                \
+        ->Setup(KeepASecondThreadAlive)                                                                            \
+        ->RangeMultiplier(4)                                                                                       \
+        ->Range(8, 256)                                                                                            \
+        ->Arg(1024)                                                                                                \
+        ->Arg(4096);
 
 VL_THREADED_BENCHMARKS(MemoryManager, ManagerAllocator)
 VL_THREADED_BENCHMARKS(Glibc, GlibcAllocator)

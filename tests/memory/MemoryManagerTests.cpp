@@ -489,6 +489,86 @@ TEST(MemoryManager, CachesOfThreadsThatOnlyFreeGoBackWhenTheyEnd)
     EXPECT_EQ(afterGrowth.inUse, before.inUse);
 }
 
+// Each thread counts the heap blocks it allocates and frees; the totals add
+// up the running threads and those that ended, whoever frees a block.
+TEST(MemoryManager, HeapTotalsAddUpBlocksFreedOnOtherThreadsAndThreadsThatEnded)
+{
+    const int64_t blocks = MemoryManager::HeapBlocks();
+    const int64_t bytes = MemoryManager::HeapBytes();
+    std::vector<void*> mine(50);
+    for (void*& p : mine)
+        p = Alloc(1000);
+    EXPECT_EQ(MemoryManager::HeapBlocks(), blocks + 50);
+    std::thread([&mine] {
+        for (void* p : mine)
+            MemoryManager::Free(p);
+    }).join();
+    EXPECT_EQ(MemoryManager::HeapBlocks(), blocks);
+    EXPECT_EQ(MemoryManager::HeapBytes(), bytes);
+
+    std::vector<void*> theirs(10);
+    std::thread([&theirs] {
+        for (void*& p : theirs)
+            p = Alloc(3000);
+    }).join();
+    EXPECT_EQ(MemoryManager::HeapBlocks(), blocks + 10);
+    EXPECT_EQ(MemoryManager::HeapBytes(), bytes + 30000);
+
+    // A thread still running is counted too.
+    std::atomic<bool> counted{false}, release{false};
+    std::thread running([&] {
+        void* p = Alloc(500);
+        counted = true;
+        while (!release)
+            std::this_thread::yield();
+        MemoryManager::Free(p);
+    });
+    while (!counted)
+        std::this_thread::yield();
+    EXPECT_EQ(MemoryManager::HeapBlocks(), blocks + 11);
+    release = true;
+    running.join();
+    for (void* p : theirs)
+        MemoryManager::Free(p);
+    EXPECT_EQ(MemoryManager::HeapBlocks(), blocks);
+    EXPECT_EQ(MemoryManager::HeapBytes(), bytes);
+}
+
+// Elements handed to a thread that frees them while their pool keeps adding
+// pages (the page table changes under the free's look) all reach the pool.
+TEST(MemoryManager, FreesWhilePagesAreAddedReachTheirPools)
+{
+    if (!kPools)
+        GTEST_SKIP() << "pools are off in this build";
+    MemoryManager::PoolInfo before{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(128, &before));
+    constexpr int kElements = 40000;
+    std::vector<std::atomic<void*>> handed(kElements);
+    std::atomic<int> made{0};
+    std::thread maker([&] {
+        for (int i = 0; i < kElements; ++i) {
+            handed[i].store(Alloc(128), std::memory_order_relaxed);
+            made.store(i + 1, std::memory_order_release);
+        }
+    });
+    // Every other element stays in use meanwhile, so the pool must add pages.
+    std::thread freer([&] {
+        for (int i = 1; i < kElements; i += 2) {
+            while (made.load(std::memory_order_acquire) <= i)
+                std::this_thread::yield();
+            MemoryManager::Free(handed[i].load(std::memory_order_relaxed));
+        }
+    });
+    maker.join();
+    freer.join();
+    for (int i = 0; i < kElements; i += 2)
+        MemoryManager::Free(handed[i].load(std::memory_order_relaxed));
+    MemoryManager::PoolInfo after{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(128, &after));
+    EXPECT_EQ(after.inUse, before.inUse);
+    EXPECT_GT(after.pages, before.pages);
+}
+
 // Thousands of frees give whole batches back (kept as chains for later
 // refills); the statistics count them as free, and allocating the same number
 // again takes no new page.
