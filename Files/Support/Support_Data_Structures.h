@@ -302,13 +302,16 @@ private:
     }
     // The index slot of node n.
     static Slot SlotOf(uint32_t hash, uint32_t n, Node* node);
-    // The first slot along the probe of hash that passes test, or null.
+    // The first slot along the probe of hash that passes test, or null;
+    // then *empty (when given) is the first empty slot of the probe, where
+    // the hash would be placed.
     template <typename Test>
-    Slot* ProbeSlots(uint32_t hash, Test test) const;
-    // The slot of the first node with the key's hash and an equal key, or null.
-    Slot* FindSlot(const RValue* key, uint32_t hash) const;
+    Slot* ProbeSlots(uint32_t hash, Test test, uint32_t* empty) const;
+    // The slot of the first node with the key's hash and an equal key, or
+    // null (and *empty as ProbeSlots; it stays as it was without an index).
+    Slot* FindSlot(const RValue* key, uint32_t hash, uint32_t* empty = nullptr) const;
     // The same, comparing every candidate in full.
-    Slot* FindSlotCompared(const RValue* key, uint32_t hash) const;
+    Slot* FindSlotCompared(const RValue* key, uint32_t hash, uint32_t* empty) const;
     // Calls f(node) in iteration order while f returns true.
     template <typename F>
     void ForEachNode(F f)
@@ -320,8 +323,10 @@ private:
     }
     // Keeps the key's text length and first bytes in the node.
     void KeepKeyText(Node* node);
-    // Appends a node holding copies of key and value (no comparison).
-    void Append(const RValue* key, const RValue* value, uint32_t hash);
+    // Appends a node holding copies of key and value (no comparison); place
+    // is the index slot a lookup found for the hash, or kNoPlace.
+    static constexpr uint32_t kNoPlace = 0xFFFFFFFFu;
+    void Append(const RValue* key, const RValue* value, uint32_t hash, uint32_t place = kNoPlace);
     uint32_t NewNode();
     // Tags the first empty slot along the probe of hash and returns it.
     uint32_t IndexPlace(uint32_t hash);
@@ -384,7 +389,7 @@ uint32_t HashOtherKey(const RValue* key);
 
 // The hash of a map key (CRC-32 of the number, text or payload bytes); plain
 // numbers and short texts are hashed inline.
-inline uint32_t DsMap_HashKey(const RValue* key)
+[[gnu::always_inline]] inline uint32_t DsMap_HashKey(const RValue* key)
 {
     if (key->kind == KIND_NUMBER)
         return CRC32_Step8(0xFFFFFFFFu, &key->val);
@@ -397,7 +402,7 @@ inline uint32_t DsMap_HashKey(const RValue* key)
 }
 
 template <typename Test>
-[[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::ProbeSlots(uint32_t hash, Test test) const
+[[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::ProbeSlots(uint32_t hash, Test test, uint32_t* empty) const
 {
     const uint8_t* tags = m_tags;
     const uint32_t mask = m_indexMask;
@@ -405,15 +410,18 @@ template <typename Test>
     // The slots up to the first empty one, sixteen tags at a time.
     for (uint32_t i = hash & mask;; i = (i + DsMapDetail::kGroup) & mask) {
         const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + i));
-        const auto empty = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_setzero_si128())));
+        const auto empties = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_setzero_si128())));
         auto match = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, tag)));
-        for (match &= (empty & (0u - empty)) - 1u; match; match &= match - 1) {
+        for (match &= (empties & (0u - empties)) - 1u; match; match &= match - 1) {
             const uint32_t slot = (i + static_cast<uint32_t>(__builtin_ctz(match))) & mask;
             if (test(m_slots[slot]))
                 return &m_slots[slot];
         }
-        if (empty)
+        if (empties) {
+            if (empty)
+                *empty = (i + static_cast<uint32_t>(__builtin_ctz(empties))) & mask;
             return nullptr;
+        }
     }
 }
 
@@ -441,7 +449,7 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
     return true;
 }
 
-[[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::FindSlot(const RValue* key, uint32_t hash) const
+[[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::FindSlot(const RValue* key, uint32_t hash, uint32_t* empty) const
 {
     if (!m_tags)
         return nullptr;
@@ -451,7 +459,7 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
         const double precision = DsPrecision;
         Slot* found = ProbeSlots(hash, [=](const Slot& slot) {
             return slot.hash == hash && (!(slot.node & kNumberKey) || precision >= std::fabs(slot.number - number));
-        });
+        }, empty);
         if (!found || (found->node & kNumberKey))
             return found;
     } else if (const char* text = DsMapDetail::KeyText(key)) {
@@ -462,13 +470,13 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
             Slot* found = ProbeSlots(hash, [=](const Slot& slot) {
                 return slot.hash == hash && (slot.address->textLength != length ||
                                              DsMapDetail_SameShortText(slot.address->text, text, length));
-            });
+            }, empty);
             if (!found || found->address->textLength == length)
                 return found;
         }
     }
     // A candidate the fast probes cannot settle: every candidate compared in full.
-    return FindSlotCompared(key, hash);
+    return FindSlotCompared(key, hash, empty);
 }
 
 [[gnu::always_inline]] inline DsMapPair* CDS_Map::Find(const RValue* key)

@@ -87,7 +87,7 @@ void CDS_Map::FreeStorage()
     m_indexMask = 0;
 }
 
-CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, uint32_t hash) const
+CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, uint32_t hash, uint32_t* empty) const
 {
     const char* text = KeyText(key);
     const size_t length = text ? TextLength(key->pRefString) : 0;
@@ -102,7 +102,7 @@ CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, uint32_t hash) const
             std::memcmp(length <= kKeptText ? node->text : node->pair.key.pRefString->text, text, length) == 0)
             return true;
         return RValue_Compare(&node->pair.key, key, DsPrecision) == 0;
-    });
+    }, empty);
 }
 
 CDS_Map::Slot CDS_Map::SlotOf(uint32_t hash, uint32_t n, Node* node)
@@ -168,8 +168,15 @@ void CDS_Map::IndexGrow()
             ++start;
         for (uint32_t k = 1; k <= oldSize; ++k) {
             const uint32_t i = (start + k) & (oldSize - 1);
-            if (oldTags[i])
-                m_slots[IndexPlace(oldSlots[i].hash)] = oldSlots[i];
+            if (!oldTags[i])
+                continue;
+            // The new index is at most three eighths full: slots are looked at
+            // one by one, as byte reads of the tags just written.
+            uint32_t place = oldSlots[i].hash & m_indexMask;
+            while (m_tags[place])
+                place = (place + 1) & m_indexMask;
+            SetTag(place, oldTags[i]);
+            m_slots[place] = oldSlots[i];
         }
         MemoryManager::Free(oldSlots);
     }
@@ -209,11 +216,13 @@ uint32_t CDS_Map::NewNode()
     return n;
 }
 
-void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
+void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, uint32_t place)
 {
     // At most three quarters full: a probe reads a group of tags, so its longer runs stay cheap.
-    if (!m_slots || (static_cast<uint64_t>(m_count) + 1) * 4 > (static_cast<uint64_t>(m_indexMask) + 1) * 3)
+    if (!m_slots || (static_cast<uint64_t>(m_count) + 1) * 4 > (static_cast<uint64_t>(m_indexMask) + 1) * 3) {
         IndexGrow();
+        place = kNoPlace;
+    }
     const uint32_t n = NewNode();
     Node* node = NodeAt(n);
     node->hash = hash;
@@ -228,7 +237,11 @@ void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
     else
         bucket.first = n;
     bucket.last = n;
-    m_slots[IndexPlace(hash)] = SlotOf(hash, n, node);
+    if (place == kNoPlace)
+        place = IndexPlace(hash);
+    else
+        SetTag(place, TagOf(hash));
+    m_slots[place] = SlotOf(hash, n, node);
     ++m_count;
 }
 
@@ -249,22 +262,24 @@ void CDS_Map::KeepKeyText(Node* node)
 bool CDS_Map::Add(const RValue* key, const RValue* value)
 {
     uint32_t hash = DsMap_HashKey(key);
-    if (FindSlot(key, hash))
+    uint32_t place = kNoPlace;
+    if (FindSlot(key, hash, &place))
         return false;
-    Append(key, value, hash);
+    Append(key, value, hash, place);
     return true;
 }
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 {
     uint32_t hash = DsMap_HashKey(key);
-    Slot* slot = FindSlot(key, hash);
+    uint32_t place = kNoPlace;
+    Slot* slot = FindSlot(key, hash, &place);
     if (!slot) {
         if (previous) {
             RValue_Free(previous);
             RValue_Copy(previous, value);
         }
-        Append(key, value, hash);
+        Append(key, value, hash, place);
         return;
     }
     const uint32_t n = slot->node & ~kNumberKey;
@@ -283,9 +298,10 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 bool CDS_Map::Replace(const RValue* key, const RValue* value)
 {
     uint32_t hash = DsMap_HashKey(key);
-    Slot* slot = FindSlot(key, hash);
+    uint32_t place = kNoPlace;
+    Slot* slot = FindSlot(key, hash, &place);
     if (!slot) {
-        Append(key, value, hash);
+        Append(key, value, hash, place);
         return false;
     }
     RValue_Assign(&slot->address->pair.value, value);
