@@ -117,6 +117,9 @@ CBucket<128, 524288, 1> g_pool128;
 CBucket<256, 1048576, 1> g_pool256;
 CBucket<16384, 262144, 1> g_pool16384;
 
+// A page's last - first is kept in 32 bits.
+static_assert(decltype(g_pool256)::kPageBlockBytes <= UINT32_MAX && decltype(g_pool16384)::kPageBlockBytes <= UINT32_MAX);
+
 CBucketBase* const g_pools[] = {&g_pool8, &g_pool16, &g_pool32, &g_pool64, &g_pool128, &g_pool256, &g_pool16384};
 
 // The size classes, in the order of g_pools.
@@ -203,19 +206,21 @@ void* HeapAllocOrDie(size_t bytes)
 // and frees take no lock: with a second thread alive (the windowed runner
 // always has some) every lock costs an atomic exchange. A class is refilled
 // from its pool kBatch elements at a time under the lock, and kBatch go back
-// once the thread holds twice that many. The pages a thread found last are
-// remembered too (pages are never released, so what they say stays true):
-// a free on one of them needs no lock to find its class. The fast paths take
-// one element from or put one on a class's list and leave everything else
-// (refills, give-backs, the thread's end, the heap) to out-of-line code, so
-// they need no stack frame.
+// once the thread holds twice that many. The pages a thread has found are
+// remembered too (pages are never released, so what they say stays true), in
+// a table indexed by the 64 KB span of the address space an address lies in:
+// a free on one of them finds its class with one look, and no lock. The fast
+// paths take one element from or put one on a class's list and leave
+// everything else (refills, give-backs, the thread's end, the heap, addresses
+// the table does not know) to out-of-line code, so they need no stack frame.
 constexpr int32_t kBatch[kClassCount] = {64, 64, 64, 64, 64, 64, 4};
-constexpr int kRecentPages = 8;
+constexpr int kPageSlotShift = 16;
+constexpr uintptr_t kPageSlots = 256;
 
-struct RecentPage {
+struct PageSlot {
     uintptr_t first;
-    uintptr_t span; // last - first; 0 in an unused entry, which matches nothing
-    int cls;
+    uint32_t span; // last - first; 0 in an unused slot, which matches nothing
+    int32_t cls;
 };
 
 struct ClassCache {
@@ -226,7 +231,7 @@ struct ClassCache {
 
 struct ThreadCache {
     ClassCache cls[kClassCount];
-    RecentPage recent[kRecentPages]; // newest first
+    PageSlot pages[kPageSlots]; // the last page found on each 64 KB span, by span number modulo kPageSlots
     bool flusherSet;                 // the thread-exit hook is registered
     bool closed;                     // the thread is ending: no more caching (limits -1)
 };
@@ -260,20 +265,36 @@ struct ChainStore {
 };
 ChainStore g_chains[kClassCount];
 
-// The class of an element on one of this thread's recent pages; -1 otherwise.
-[[gnu::always_inline]] inline int RecentClassOf(uintptr_t a)
+// The slot of address a in this thread's page table.
+[[gnu::always_inline]] inline const PageSlot& PageSlotOf(uintptr_t a)
 {
-    for (const RecentPage& page : t_cache.recent)
-        if (a - page.first - 1 < page.span) // first < a <= last
-            return page.cls;
-    return -1;
+    return t_cache.pages[(a >> kPageSlotShift) % kPageSlots];
 }
 
-void RememberPage(uintptr_t first, uintptr_t span, int cls)
+// Whether a lies on the slot's page: first < a <= last (never for null, as no
+// page starts at the top of the address space).
+[[gnu::always_inline]] inline bool OnPage(const PageSlot& page, uintptr_t a)
 {
-    RecentPage* recent = t_cache.recent;
-    std::memmove(recent + 1, recent, sizeof(RecentPage) * (kRecentPages - 1));
-    recent[0] = {first, span, cls};
+    return a - page.first - 1 < page.span;
+}
+
+// The class of an element on a page this thread has found; -1 otherwise.
+[[gnu::always_inline]] inline int KnownClassOf(uintptr_t a)
+{
+    const PageSlot& page = PageSlotOf(a);
+    return OnPage(page, a) ? page.cls : -1;
+}
+
+void WatchThreadEnd();
+
+// Enters a page in every slot of the spans it covers. From now on this thread
+// may keep the page's elements in its cache, so its end is watched.
+void RememberPage(uintptr_t first, uintptr_t last, int cls)
+{
+    WatchThreadEnd();
+    const uintptr_t spans = std::min<uintptr_t>((last >> kPageSlotShift) - (first >> kPageSlotShift) + 1, kPageSlots);
+    for (uintptr_t i = 0; i < spans; ++i)
+        t_cache.pages[((first >> kPageSlotShift) + i) % kPageSlots] = {first, static_cast<uint32_t>(last - first), cls};
 }
 
 // The class owning address a, or -1 when a lies in no registered page. Under the lock.
@@ -291,7 +312,7 @@ int SearchPageTable(uintptr_t a)
     const PagePair& page = g_pages[index / 2];
     const CBucketBase* pool = reinterpret_cast<CBucketBase* const*>(page.first)[1];
     const int cls = ClassOf(static_cast<size_t>(pool->GetElementSize()));
-    RememberPage(page.first, page.last - page.first, cls);
+    RememberPage(page.first, page.last, cls);
     return cls;
 }
 
@@ -299,7 +320,7 @@ int SearchPageTable(uintptr_t a)
 inline int FindClass(const void* p)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    const int cls = RecentClassOf(a);
+    const int cls = KnownClassOf(a);
     return cls >= 0 ? cls : SearchPageTable(a);
 }
 
@@ -383,15 +404,24 @@ struct CacheFlusher {
 };
 thread_local CacheFlusher t_flusher;
 
-// Refills a class of this thread's cache, with a stored chain when there is
-// one, else from its pool, and takes one element.
-[[gnu::noinline]] void* TakeSlow(int cls, bool clear)
+// Registers the cache's return at this thread's end, once, before the thread
+// first keeps elements: when it first refills or first finds a page (a
+// thread that only frees caches too).
+void WatchThreadEnd()
 {
     ThreadCache& thread = t_cache;
     if (!thread.flusherSet && !thread.closed) {
         thread.flusherSet = true;
         [[maybe_unused]] CacheFlusher* registered = &t_flusher; // registers its destructor for this thread
     }
+}
+
+// Refills a class of this thread's cache, with a stored chain when there is
+// one, else from its pool, and takes one element.
+[[gnu::noinline]] void* TakeSlow(int cls, bool clear)
+{
+    WatchThreadEnd();
+    ThreadCache& thread = t_cache;
     ClassCache& cache = thread.cls[cls];
     LockGuard guard;
     if (!g_poolsInitialised)
@@ -546,14 +576,32 @@ void Enable()
 
 void Disable() {}
 
-void* Alloc(size_t size, const char* file, int line, bool clear)
+namespace {
+// An element for a request of 1 to 256 bytes from this thread's cache of its
+// class; null for other sizes and when that cache is empty. Caches only ever
+// hold elements while the pools are on, so this needs no look at the switch.
+[[gnu::always_inline]] inline void* TakeCachedSmall(size_t size, bool clear)
 {
-    if (size == 0)
+#if VL_NO_MEMORY_POOLS
+    (void)size;
+    (void)clear;
+    return nullptr;
+#else
+    if (size - 1 >= 256)
         return nullptr;
-    return AllocBlock(size, file, line, clear);
+    const int cls = kSmallClass[(size - 1) >> 3];
+    ClassCache& cache = t_cache.cls[cls];
+    void* e = cache.head;
+    if (e == nullptr) [[unlikely]]
+        return nullptr;
+    cache.head = *static_cast<void**>(e);
+    --cache.count;
+    if (clear)
+        std::memset(e, 0, kClassSize[cls]);
+    return e;
+#endif
 }
 
-namespace {
 // A C-heap block with header, under the lock.
 [[gnu::noinline]] void* AllocHeapBlock(size_t size, bool clear)
 {
@@ -562,14 +610,35 @@ namespace {
     LockGuard guard;
     return HeapAlloc(size, clear);
 }
-} // namespace
 
-void* AllocBlock(size_t size, const char*, int, bool clear)
+// What this thread's cache did not serve: a refill, the 16384-byte class, a
+// heap block.
+[[gnu::noinline]] void* AllocBlockSlow(size_t size, bool clear)
 {
     const int cls = PooledClassOf(size);
     if (cls >= 0)
         return TakePooled(cls, clear);
     return AllocHeapBlock(size, clear);
+}
+
+[[gnu::noinline]] void* AllocSlow(size_t size, bool clear)
+{
+    return size == 0 ? nullptr : AllocBlockSlow(size, clear);
+}
+} // namespace
+
+void* Alloc(size_t size, const char*, int, bool clear)
+{
+    if (void* e = TakeCachedSmall(size, clear)) [[likely]]
+        return e;
+    return AllocSlow(size, clear);
+}
+
+void* AllocBlock(size_t size, const char*, int, bool clear)
+{
+    if (void* e = TakeCachedSmall(size, clear)) [[likely]]
+        return e;
+    return AllocBlockSlow(size, clear);
 }
 
 void* AllocPooled(size_t size, bool clear)
@@ -579,9 +648,11 @@ void* AllocPooled(size_t size, bool clear)
 }
 
 namespace {
-// Frees what is not on one of the thread's recent pages.
+// Frees what is not on a page this thread has found (null included).
 [[gnu::noinline]] void FreeSlow(void* p)
 {
+    if (p == nullptr)
+        return;
     LockGuard guard;
     const int cls = SearchPageTable(reinterpret_cast<uintptr_t>(p));
     if (cls >= 0) {
@@ -598,11 +669,10 @@ namespace {
 
 void Free(void* p)
 {
-    if (p == nullptr)
-        return;
-    const int cls = RecentClassOf(reinterpret_cast<uintptr_t>(p));
-    if (cls >= 0)
-        PutPooled(cls, p);
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    const PageSlot& page = PageSlotOf(a);
+    if (OnPage(page, a)) [[likely]]
+        PutPooled(page.cls, p);
     else
         FreeSlow(p);
 }

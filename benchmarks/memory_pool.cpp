@@ -1,9 +1,16 @@
-// Pool alloc/free pairs of the memory manager against glibc malloc/free and
-// mimalloc (the best general allocator a user would pick), once with this
-// thread alone and once with a second thread alive, as the windowed runner
-// always has (SDL's and Mesa's threads). The second thread lives to the end of
-// the process, so with interleaved repetitions the two sets run as two
-// processes (see README.md).
+// Pool alloc/free pairs of the memory manager against glibc malloc/free (the
+// anchor) and mimalloc (the best general allocator a user would pick), once
+// with this thread alone and once with a second thread alive, as the windowed
+// runner always has (SDL's and Mesa's threads). The second thread lives to the
+// end of the process, so the two sets run as two processes. The figures, with
+// medians of interleaved repetitions short enough to sample the machine's
+// busy and quiet moments alike (from build/test/benchmarks):
+//
+//   R="--benchmark_repetitions=30 --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true"
+//   ./bench_memory_pool --benchmark_filter='^(AllocFree|Batch64)/' $R --benchmark_out=alone.json
+//   ./bench_memory_pool --benchmark_filter=SecondThreadAlive $R --benchmark_out=threaded.json
+//   ../../../benchmarks/ratios.py Glibc alone.json threaded.json
+//   ../../../benchmarks/ratios.py Mimalloc alone.json threaded.json
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -12,7 +19,9 @@
 #include <mutex>
 #include <thread>
 #if VL_HAVE_MIMALLOC
-#include <mimalloc.h>
+#include <dlfcn.h>
+
+#include <cstdio>
 #endif
 
 #include "Platform/MemoryManager.h"
@@ -30,16 +39,53 @@ struct GlibcAllocator {
 };
 
 #if VL_HAVE_MIMALLOC
+// Debian's mimalloc defines malloc and free itself: linked into the program it
+// would serve every malloc of the process, the glibc anchor and the memory
+// manager's own pages included. Loaded privately (RTLD_LOCAL) it serves only
+// the calls made through these pointers.
 struct MimallocAllocator {
-    static void* Alloc(size_t size) { return mi_malloc(size); }
-    static void Free(void* p) { mi_free(p); }
+    using AllocFunction = void* (*)(size_t);
+    using FreeFunction = void (*)(void*);
+    static inline AllocFunction alloc = nullptr;
+    static inline FreeFunction free = nullptr;
+
+    static void* Alloc(size_t size) { return alloc(size); }
+    static void Free(void* p) { free(p); }
+    static bool Load()
+    {
+        void* library = dlopen(VL_MIMALLOC_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            std::fprintf(stderr, "cannot load %s: %s\n", VL_MIMALLOC_LIBRARY, dlerror());
+            std::exit(1);
+        }
+        alloc = reinterpret_cast<AllocFunction>(dlsym(library, "mi_malloc"));
+        free = reinterpret_cast<FreeFunction>(dlsym(library, "mi_free"));
+        if (alloc == nullptr || free == nullptr) {
+            std::fprintf(stderr, "%s has no mi_malloc / mi_free\n", VL_MIMALLOC_LIBRARY);
+            std::exit(1);
+        }
+        return true;
+    }
 };
+const bool g_mimallocLoaded = MimallocAllocator::Load();
 #endif
+
+// A block of the measured size stays live around the measured pairs, as other
+// blocks do in a running program: without it an allocator whose page empties
+// on every free (mimalloc then retires the page, each time) would be measured
+// on a path a program seldom takes.
+template <class Allocator>
+struct ResidentBlock {
+    void* block;
+    explicit ResidentBlock(size_t size) : block(Allocator::Alloc(size)) {}
+    ~ResidentBlock() { Allocator::Free(block); }
+};
 
 template <class Allocator>
 void BM_AllocFree(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
+    const ResidentBlock<Allocator> resident(size);
     for (auto _ : state) {
         void* p = Allocator::Alloc(size);
         benchmark::DoNotOptimize(p);
@@ -54,6 +100,7 @@ template <class Allocator>
 void BM_Batch64(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
+    const ResidentBlock<Allocator> resident(size);
     void* blocks[kBatch];
     for (auto _ : state) {
         for (void*& p : blocks)

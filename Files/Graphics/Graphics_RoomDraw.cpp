@@ -21,6 +21,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_SaveLoad.h"
@@ -146,11 +147,31 @@ void DrawInstance(CInstance* instance)
     g_DrawingInstance = nullptr;
 }
 
+namespace {
+
+// Whether an instance of the room may have the event: false when no object
+// definition has it (an instance's definition is always one of the table's).
+// Scanning the definitions is the cheaper test only while they are fewer than
+// the instances.
+bool EventMayRun(const RoomInstances* lists, int type, int subtype)
+{
+    if (!lists || lists->active.count <= Object_Count()) return lists != nullptr;
+    for (int32_t i = 0; i < Object_Count(); ++i) {
+        const CObjectDef* def = Object_Get(i);
+        if (def && def->HasEvent(type, subtype)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool Draw_PerformEventClearing(const DrawRect& rect, int type, int subtype, bool clear)
 {
     StoreRect(rect);
     bool cleared = false;
-    for (CInstance* instance = FirstToDraw(Instance_RoomLists()); instance; instance = NextToDraw(instance)) {
+    RoomInstances* lists = Instance_RoomLists();
+    if (!EventMayRun(lists, type, subtype)) return false;
+    for (CInstance* instance = FirstToDraw(lists); instance; instance = NextToDraw(instance)) {
         if (Drawable(instance) && instance->objectDef && instance->objectDef->HasEvent(type, subtype)) {
             if (clear && !cleared) {
                 ClearWithWindowColour();

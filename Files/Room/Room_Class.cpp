@@ -478,8 +478,14 @@ void CRoom::DeleteTile(int index)
 
 void CRoom::SortTiles()
 {
-    // Highest depth first; equal depths keep their order.
-    std::stable_sort(m_tiles.begin(), m_tiles.end(), [](const RoomTile& a, const RoomTile& b) { return a.depth > b.depth; });
+    // Highest depth first; equal depths keep their order. Tiles seldom change
+    // depth, so the list is usually in order already and is left as it is
+    // (a NaN depth orders nothing, so a list holding one is sorted as before).
+    bool ordered = true;
+    for (size_t i = 0; i < m_tiles.size() && ordered; ++i)
+        ordered = !std::isnan(m_tiles[i].depth) && (i == 0 || m_tiles[i].depth <= m_tiles[i - 1].depth);
+    if (!ordered)
+        std::stable_sort(m_tiles.begin(), m_tiles.end(), [](const RoomTile& a, const RoomTile& b) { return a.depth > b.depth; });
 }
 
 void CRoom::SetTilesVisibleAtDepth(float depth, bool visible)

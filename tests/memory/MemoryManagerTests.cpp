@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -247,6 +248,38 @@ TEST(MemoryManager, InterleavedFreesReachTheirOwners)
     }
 }
 
+// More pages than a thread's table of found pages can tell apart (its slots
+// cover 16 MB of address space): frees of elements on pages that share a slot,
+// in shuffled order and mixed with another class, each reach their pool.
+TEST(MemoryManager, FreesOnPagesSharingATableSlotReachTheirPools)
+{
+    if (!kPools)
+        GTEST_SKIP() << "pools are off in this build";
+    MemoryManager::PoolInfo large{}, small{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(256, &large));
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(8, &small));
+    // A page of the 256-byte class is 1 MB and holds 4095 elements.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 20 * 4095; ++i) {
+        blocks.push_back(Alloc(200));
+        if (i % 8 == 0)
+            blocks.push_back(Alloc(8));
+    }
+    MemoryManager::PoolInfo grown{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(256, &grown));
+    ASSERT_GE(grown.pages, large.pages + 19);
+    std::shuffle(blocks.begin(), blocks.end(), std::mt19937(7));
+    for (void* p : blocks)
+        MemoryManager::Free(p);
+    MemoryManager::PoolInfo largeAfter{}, smallAfter{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(256, &largeAfter));
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(8, &smallAfter));
+    EXPECT_EQ(largeAfter.inUse, large.inUse);
+    EXPECT_EQ(largeAfter.inUse + largeAfter.freeCount, largeAfter.pages * 4095);
+    EXPECT_EQ(smallAfter.inUse, small.inUse);
+    EXPECT_EQ(smallAfter.inUse + smallAfter.freeCount, smallAfter.pages * 16383);
+}
+
 // A private pool: the same template, pages not in the page table.
 TEST(CBucket, PrivatePoolPagesAndOwnership)
 {
@@ -425,6 +458,35 @@ TEST(MemoryManager, ThreadCachesGoBackToThePoolsWhenTheirThreadsEnd)
     EXPECT_EQ(after.inUse, before.inUse);
     // No element is lost: a page of the 32-byte class holds 8191.
     EXPECT_EQ(after.inUse + after.freeCount, before.inUse + before.freeCount + (after.pages - before.pages) * 8191);
+}
+
+// A thread that only frees (elements this thread allocated) or grows blocks
+// caches the freed elements all the same; they go back when it ends.
+TEST(MemoryManager, CachesOfThreadsThatOnlyFreeGoBackWhenTheyEnd)
+{
+    if (!kPools)
+        GTEST_SKIP() << "pools are off in this build";
+    MemoryManager::PoolInfo before{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(32, &before));
+    std::vector<void*> handed(100);
+    for (void*& p : handed)
+        p = Alloc(32);
+    std::thread([&handed] {
+        for (void* p : handed)
+            MemoryManager::Free(p);
+    }).join();
+    MemoryManager::PoolInfo afterFrees{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(32, &afterFrees));
+    EXPECT_EQ(afterFrees.inUse, before.inUse);
+    for (void*& p : handed)
+        p = Alloc(32);
+    std::thread([&handed] {
+        for (void* p : handed)
+            MemoryManager::Free(MemoryManager::ReAlloc(p, 1000, "tests/memory", __LINE__));
+    }).join();
+    MemoryManager::PoolInfo afterGrowth{};
+    ASSERT_TRUE(MemoryManager::GetPoolInfo(32, &afterGrowth));
+    EXPECT_EQ(afterGrowth.inUse, before.inUse);
 }
 
 // Thousands of frees give whole batches back (kept as chains for later

@@ -110,6 +110,31 @@ TEST_F(DrawRoomTest, InvisibleAndDestroyedInstancesRunNoDrawEvents)
     first->markedForDeletion = 0;
 }
 
+// More instances than definitions: the draw events a child only inherits
+// still run for each of its instances, and an object without draw events
+// adds nothing.
+TEST_F(DrawRoomTest, InheritedDrawEventsRunForEveryInstanceOfTheChildren)
+{
+    vlpack::GameDescription game;
+    vlpack::Object parent = MakeObject("parent", {{kDraw, 72}, {kDraw, 73}});
+    vlpack::Object child = MakeObject("child", {});
+    child.parent = 0;
+    game.objects = {parent, child, MakeObject("plain", {})};
+    game.rooms = {MakeRoom("room", {Placed(1, 100001), Placed(1, 100002), Placed(2, 100003), Placed(1, 100004)})};
+    for (int subtype : {72, 73})
+        harness.On(EventFunctionName("parent", kDraw, subtype), [this, subtype](CInstance* self, CInstance*, RValue*, int, RValue**) {
+            order.push_back(std::to_string(subtype) + "#" + std::to_string(self->id));
+        });
+    ASSERT_TRUE(harness.Load(game)) << harness.Error();
+    AppSurface_Init(640, 480);
+    harness.Start();
+    order.clear();
+    DrawRoom();
+    const std::vector<std::string> expected = {"72#100001", "72#100002", "72#100004",
+                                               "73#100001", "73#100002", "73#100004"};
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(DrawRoomTest, TheMouseMapsThroughEachViewsPort)
 {
     LoadAndStart(TwoViewGame());

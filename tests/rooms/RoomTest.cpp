@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using vlpack::EventFunctionName;
@@ -326,6 +328,52 @@ TEST(RoomTiles, FindAndDeleteAtAPoint)
     room.DeleteTilesAtPoint(5, 10, 5); // the right edge of the first tile is outside it
     EXPECT_EQ(room.TileCount(), 1);
     EXPECT_EQ(room.Tile(0).x, 0.0f);
+}
+
+// Sorting puts the deepest tile first and keeps equal depths in their order,
+// again after a depth changes, and with a NaN depth among the tiles.
+TEST(RoomTiles, SortingKeepsEqualDepthsInOrderAfterEveryChange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::vector<float> depths;
+        std::vector<float> xsAfter; // each tile's x is its place in the list
+    } cases[] = {
+        {{3, 3, 3}, {0, 1, 2}},
+        {{1, 5, 3, 5}, {1, 3, 2, 0}},
+        {{1, 2, nan, 3}, {}}, // whatever the order, sorting twice gives the same list
+    };
+    for (const Case& c : cases) {
+        CRoom room;
+        RoomTile tile;
+        for (size_t i = 0; i < c.depths.size(); ++i) {
+            tile.x = float(i);
+            tile.depth = c.depths[i];
+            room.AddLiveTile(tile);
+        }
+        room.SortTiles();
+        std::vector<float> xs;
+        for (int i = 0; i < room.TileCount(); ++i) xs.push_back(room.Tile(i).x);
+        if (!c.xsAfter.empty()) EXPECT_EQ(xs, c.xsAfter);
+        room.SortTiles();
+        std::vector<float> again;
+        for (int i = 0; i < room.TileCount(); ++i) again.push_back(room.Tile(i).x);
+        EXPECT_EQ(again, xs);
+    }
+    // A tile moved to the front by a new depth; the others keep their order.
+    CRoom room;
+    RoomTile tile;
+    for (int i = 0; i < 4; ++i) {
+        tile.x = float(i);
+        tile.depth = 10;
+        room.AddLiveTile(tile);
+    }
+    room.SortTiles();
+    room.Tile(2).depth = 20;
+    room.SortTiles();
+    std::vector<float> xs;
+    for (int i = 0; i < room.TileCount(); ++i) xs.push_back(room.Tile(i).x);
+    EXPECT_EQ(xs, (std::vector<float>{2, 0, 1, 3}));
 }
 
 } // namespace
