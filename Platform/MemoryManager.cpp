@@ -677,21 +677,30 @@ void Free(void* p)
         FreeSlow(p);
 }
 
+namespace {
+// The capacity of a block the allocator handed out: its class size, found
+// without the lock on a page this thread knows, else its header's size. Any
+// other block is a fatal error.
+size_t CapacityOf(const void* p)
+{
+    if (const int cls = KnownClassOf(reinterpret_cast<uintptr_t>(p)); cls >= 0)
+        return kClassSize[cls];
+    LockGuard guard;
+    if (const int cls = SearchPageTable(reinterpret_cast<uintptr_t>(p)); cls >= 0)
+        return kClassSize[cls];
+    if (IsHeapBlock(p))
+        return HeaderOf(p)->size;
+    if (dbg_csol != nullptr)
+        dbg_csol->Output("Why are we reallocing a block that we didn't alloc?!\n");
+    MemoryManager_Detail::Fatal("reallocating a block that the memory manager did not allocate");
+}
+} // namespace
+
 void* ReAlloc(void* p, size_t size, const char* file, int line)
 {
     if (p == nullptr)
         return size == 0 ? nullptr : AllocBlock(size, file, line, true);
-    LockGuard guard;
-    size_t capacity;
-    if (const int cls = FindClass(p); cls >= 0) {
-        capacity = kClassSize[cls];
-    } else if (IsHeapBlock(p)) {
-        capacity = HeaderOf(p)->size;
-    } else {
-        if (dbg_csol != nullptr)
-            dbg_csol->Output("Why are we reallocing a block that we didn't alloc?!\n");
-        MemoryManager_Detail::Fatal("reallocating a block that the memory manager did not allocate");
-    }
+    const size_t capacity = CapacityOf(p);
     if (capacity >= size)
         return p;
     void* grown = AllocBlock(size, file, line, true);

@@ -2,13 +2,16 @@
 // anchor) and mimalloc (the best general allocator a user would pick), once
 // with this thread alone and once with a second thread alive, as the windowed
 // runner always has (SDL's and Mesa's threads). The second thread lives to the
-// end of the process, so the two sets run as two processes. The figures, with
-// medians of interleaved repetitions short enough to sample the machine's
-// busy and quiet moments alike (from build/test/benchmarks):
+// end of the process, so the two sets run as two processes. The figures are
+// medians of many short interleaved repetitions, so every subject samples the
+// machine's busy and quiet moments alike, on one processor: on a shared
+// machine the processors differ in speed, and a process that moves between
+// them gives two clusters of times whose median jumps from one to the other.
+// From build/test/benchmarks (any one processor number):
 //
-//   R="--benchmark_repetitions=30 --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true"
-//   ./bench_memory_pool --benchmark_filter='^(AllocFree|Batch64)/' $R --benchmark_out=alone.json
-//   ./bench_memory_pool --benchmark_filter=SecondThreadAlive $R --benchmark_out=threaded.json
+//   R="--benchmark_repetitions=100 --benchmark_min_time=0.02 --benchmark_enable_random_interleaving=true"
+//   taskset -c 3 ./bench_memory_pool --benchmark_filter='^(AllocFree|Batch64)/' $R --benchmark_out=alone.json
+//   taskset -c 3 ./bench_memory_pool --benchmark_filter=SecondThreadAlive $R --benchmark_out=threaded.json
 //   ../../../benchmarks/ratios.py Glibc alone.json threaded.json
 //   ../../../benchmarks/ratios.py Mimalloc alone.json threaded.json
 #include <benchmark/benchmark.h>

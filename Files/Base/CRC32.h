@@ -37,16 +37,31 @@ inline uint32_t CRC32_Step8(uint32_t crc, const void* eightBytes)
            t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
 }
 
+// Continues a CRC register over exactly four bytes.
+inline uint32_t CRC32_Step4(uint32_t crc, const void* fourBytes)
+{
+    uint32_t word;
+    std::memcpy(&word, fourBytes, 4);
+    word ^= crc;
+    const auto& t = CRC32_SliceTables.t;
+    return t[3][word & 0xFF] ^ t[2][(word >> 8) & 0xFF] ^ t[1][(word >> 16) & 0xFF] ^ t[0][word >> 24];
+}
+
 // Inputs shorter than this take the eight-byte steps; longer ones zlib's loop.
 constexpr size_t CRC32_kShortInput = 64;
 
-// CRC32_Update by eight-byte steps and a byte tail: the path of short inputs,
-// inline for hashing map keys.
+// CRC32_Update by eight-byte steps, a four-byte step and a byte tail: the
+// path of short inputs, inline for hashing map keys.
 inline uint32_t CRC32_UpdateShort(const void* bytes, size_t length, uint32_t crc)
 {
     const auto* p = static_cast<const unsigned char*>(bytes);
     for (; length >= 8; p += 8, length -= 8)
         crc = CRC32_Step8(crc, p);
+    if (length >= 4) {
+        crc = CRC32_Step4(crc, p);
+        p += 4;
+        length -= 4;
+    }
     for (; length > 0; ++p, --length)
         crc = (crc >> 8) ^ CRC32_SliceTables.t[0][(crc ^ *p) & 0xFF];
     return crc;

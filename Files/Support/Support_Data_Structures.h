@@ -9,8 +9,13 @@
 // written reads as the number 0. To store a value into a slot releases what it
 // held and copies the value in; values only moving (insert, delete, sort,
 // shuffle) move as raw bytes.
-#include <cstdint>
+#include <emmintrin.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "Files/Base/CRC32.h"
 #include "Files/Code/Code_Value.h"
 
 class CSupportStream;
@@ -164,10 +169,13 @@ struct DsMapPair {
 // Hash map from script value to script value. Keys live in a fixed number of
 // buckets (256 by default) that never rehash: iteration (writing, copying,
 // find first/next/previous/last, clearing) runs over buckets 0 to mask and,
-// within a bucket, in insertion order. A growing index over the same nodes
-// (open addressing by hash with a tag byte per slot) keeps lookups short
-// however many pairs a map holds: a probe reads a node only when its tag
-// matches.
+// within a bucket, in insertion order. Pairs are kept in blocks of nodes that
+// never move, so a pair's address is stable for its life. A growing index
+// over the same nodes (open addressing by hash with a tag byte per slot,
+// scanned sixteen slots at a time) keeps lookups short however many pairs a
+// map holds: a probe reads a node only when its tag and its full hash match,
+// and a node keeps the first bytes of a text key beside the pair, so a
+// lookup compares them without reading the key's holder.
 class CDS_Map {
 public:
     CDS_Map() : CDS_Map(256) {}
@@ -207,47 +215,240 @@ public:
     void ForEach(F f) const
     {
         for (int32_t b = 0; b <= m_mask; ++b)
-            for (Node* n = m_buckets[b].first; n; n = n->next)
-                f(n->pair);
+            for (uint32_t n = m_buckets[b].first; n != kNoNode;) {
+                const Node* node = NodeAt(n);
+                f(node->pair);
+                n = node->next;
+            }
     }
 
 private:
+    // Nodes are numbered in the order their blocks were made; kNoNode ends a
+    // bucket's chain.
+    static constexpr uint32_t kNoNode = 0xFFFFFFFFu;
+    // The first bytes of a text key kept in its node.
+    static constexpr uint32_t kKeptText = 16;
+    // Node.textLength of keys that are not texts kept whole or in part, and
+    // of nodes on the free chain.
+    static constexpr uint32_t kNoText = 0xFFFFFFFFu;
+    static constexpr uint32_t kFreeNode = 0xFFFFFFFEu;
+    // Node blocks: the first kSmallBlocks hold 8, 16, 32, 64 and 128 nodes
+    // (small maps stay small); every later one kLargeBlock nodes in one
+    // 16 KiB block of the memory manager's pool, which keeps its pages.
+    static constexpr uint32_t kFirstBlock = 8;
+    static constexpr uint32_t kSmallBlocks = 5;
+    static constexpr uint32_t kSmallNodes = (kFirstBlock << kSmallBlocks) - kFirstBlock;
+    static constexpr uint32_t kLargeBlock = 256;
+
     struct Node {
-        Node* previous;
-        Node* next;
-        uint32_t hash;
         DsMapPair pair;
+        uint32_t hash;
+        uint32_t previous; // along the bucket; the next free node while free
+        uint32_t next;
+        // A text key's byte length when its first bytes are kept in text.
+        uint32_t textLength;
+        char text[kKeptText];
     };
+    static_assert(sizeof(Node) == 64, "a node is one cache line");
     struct Bucket {
-        Node* first;
-        Node* last;
+        uint32_t first;
+        uint32_t last;
     };
-    Node* FindNode(const RValue* key, uint32_t hash) const;
+    // An index slot: the node's hash, number and address, and for a key that
+    // is a plain number (kNumberKey set on the number) the key's 8 bytes, so
+    // a number lookup compares keys without reading the node.
+    struct Slot {
+        uint32_t hash;
+        uint32_t node;
+        double number;
+        Node* address;
+    };
+    static constexpr uint32_t kNumberKey = 0x80000000u;
+
+    Node* NodeAt(uint32_t n) const
+    {
+        if (n < kSmallNodes) {
+            const uint32_t block = 31 - static_cast<uint32_t>(__builtin_clz(n / kFirstBlock + 1));
+            return m_blocks[block] + (n - (kFirstBlock << block) + kFirstBlock);
+        }
+        return m_blocks[kSmallBlocks + (n - kSmallNodes) / kLargeBlock] + (n - kSmallNodes) % kLargeBlock;
+    }
+    // The index slot of node n.
+    static Slot SlotOf(uint32_t hash, uint32_t n, Node* node);
+    // The first slot along the probe of hash that passes test, or null.
+    template <typename Test>
+    Slot* ProbeSlots(uint32_t hash, Test test) const;
+    // The slot of the first node with the key's hash and an equal key, or null.
+    Slot* FindSlot(const RValue* key, uint32_t hash) const;
+    // The same, comparing every candidate in full.
+    Slot* FindSlotCompared(const RValue* key, uint32_t hash) const;
+    // Calls f(node) in iteration order while f returns true.
+    template <typename F>
+    void ForEachNode(F f)
+    {
+        for (int32_t b = 0; b <= m_mask; ++b)
+            for (uint32_t n = m_buckets[b].first; n != kNoNode; n = NodeAt(n)->next)
+                if (!f(NodeAt(n)))
+                    return;
+    }
+    // Keeps the key's text length and first bytes in the node.
+    void KeepKeyText(Node* node);
     // Appends a node holding copies of key and value (no comparison).
     void Append(const RValue* key, const RValue* value, uint32_t hash);
-    void Unlink(Node* node);
-    void IndexInsert(uint32_t hash, Node* node);
-    void IndexRemove(const Node* node);
+    uint32_t NewNode();
+    // Tags the first empty slot along the probe of hash and returns it.
+    uint32_t IndexPlace(uint32_t hash);
+    void IndexRemove(uint32_t slot);
     void IndexGrow();
+    void SetTag(uint32_t slot, uint8_t tag);
+    // Calls f(node) for every node in use, in the blocks' order.
+    template <typename F>
+    void ForEachBlockNode(F f);
     void FreeNodes(bool followMarks);
+    void FreeStorage();
+    // Swaps every pair, block and index with other's.
+    void TakeContents(CDS_Map& other);
 
     Bucket* m_buckets = nullptr;
     int32_t m_mask = 0;
     int32_t m_count = 0;
-    // The index, one block: the node of each slot, its hash, and a tag byte
-    // (0 for an empty slot, else 0x80 | the hash's top 7 bits), so that a
-    // probe reads tags until one matches. Linear probing from hash AND
-    // m_indexMask; the capacity is a power of two, at least 4/3 of the count.
+    // The node blocks (the small ones 64-byte aligned inside the memory
+    // blocks kept beside them), the nodes handed out so far and the chain of
+    // free ones.
+    Node** m_blocks = nullptr;
+    uint32_t m_blockCount = 0;
+    void* m_smallMemory[kSmallBlocks] = {};
+    uint32_t m_nodesUsed = 0;
+    uint32_t m_freeNode = kNoNode;
+    // The index, one block: a slot per power-of-two capacity, then a tag byte per slot (0 for an empty slot, else
+    // 0x80 | the hash's top 7 bits) followed by a copy of the first 15 tags,
+    // so that sixteen tags from any slot read as one group. Linear probing
+    // from hash AND m_indexMask; the capacity is at least 4/3 of the count.
     // Nodes of one hash lie along the probe in insertion order, so the first
     // equal key found is the earliest in bucket order.
-    Node** m_index = nullptr;
-    uint32_t* m_indexHashes = nullptr;
-    uint8_t* m_indexTags = nullptr;
+    Slot* m_slots = nullptr;
+    uint8_t* m_tags = nullptr;
     uint32_t m_indexMask = 0;
 };
 
-// The hash of a map key (CRC-32 of the number, text or payload bytes).
-uint32_t DsMap_HashKey(const RValue* key);
+// --- Map lookups, inline for the callers' loops -------------------------------
+
+namespace DsMapDetail {
+// The byte length of a holder's text. The holder's length is the text's
+// length cut to 32 bits, so it is exact when the text ends there; a text of
+// 2 GiB or more is measured.
+inline size_t TextLength(const RefString* s)
+{
+    const int32_t n = s->length;
+    return n >= 0 && s->text[n] == 0 ? static_cast<size_t>(n) : std::strlen(s->text);
+}
+// The text of a string key, or null for other keys and strings without text.
+inline const char* KeyText(const RValue* key)
+{
+    return key->kind == KIND_STRING && key->pRefString ? key->pRefString->text : nullptr;
+}
+// The tag byte of an occupied index slot.
+inline uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >> 25)); }
+// Index slots are scanned in groups of this many tags.
+constexpr uint32_t kGroup = 16;
+// The hash of keys other than plain numbers and short texts.
+uint32_t HashOtherKey(const RValue* key);
+} // namespace DsMapDetail
+
+// The hash of a map key (CRC-32 of the number, text or payload bytes); plain
+// numbers and short texts are hashed inline.
+inline uint32_t DsMap_HashKey(const RValue* key)
+{
+    if (key->kind == KIND_NUMBER)
+        return CRC32_Step8(0xFFFFFFFFu, &key->val);
+    if (const char* text = DsMapDetail::KeyText(key)) {
+        const size_t n = DsMapDetail::TextLength(key->pRefString);
+        if (n < CRC32_kShortInput)
+            return CRC32_UpdateShort(text, n, 0xFFFFFFFFu);
+    }
+    return DsMapDetail::HashOtherKey(key);
+}
+
+template <typename Test>
+[[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::ProbeSlots(uint32_t hash, Test test) const
+{
+    const uint8_t* tags = m_tags;
+    const uint32_t mask = m_indexMask;
+    const __m128i tag = _mm_set1_epi8(static_cast<char>(DsMapDetail::TagOf(hash)));
+    // The slots up to the first empty one, sixteen tags at a time.
+    for (uint32_t i = hash & mask;; i = (i + DsMapDetail::kGroup) & mask) {
+        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + i));
+        const auto empty = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_setzero_si128())));
+        auto match = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, tag)));
+        for (match &= (empty & (0u - empty)) - 1u; match; match &= match - 1) {
+            const uint32_t slot = (i + static_cast<uint32_t>(__builtin_ctz(match))) & mask;
+            if (test(m_slots[slot]))
+                return &m_slots[slot];
+        }
+        if (empty)
+            return nullptr;
+    }
+}
+
+// True when the n bytes at a and b are equal, for n <= 16, reading only
+// those bytes.
+inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
+{
+    auto word8 = [](const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    auto word4 = [](const char* p) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        return w;
+    };
+    if (n >= 8) // two words that overlap when n < 16
+        return ((word8(a) ^ word8(b)) | (word8(a + n - 8) ^ word8(b + n - 8))) == 0;
+    if (n >= 4)
+        return ((word4(a) ^ word4(b)) | (word4(a + n - 4) ^ word4(b + n - 4))) == 0;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+[[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::FindSlot(const RValue* key, uint32_t hash) const
+{
+    if (!m_tags)
+        return nullptr;
+    if (key->kind == KIND_NUMBER) {
+        // A number key against number keys, compared in the slot itself.
+        const double number = key->val;
+        const double precision = DsPrecision;
+        Slot* found = ProbeSlots(hash, [=](const Slot& slot) {
+            return slot.hash == hash && (!(slot.node & kNumberKey) || precision >= std::fabs(slot.number - number));
+        });
+        if (!found || (found->node & kNumberKey))
+            return found;
+    } else if (const char* text = DsMapDetail::KeyText(key)) {
+        // A short text key against text keys of its length, compared with
+        // the node's copy of their first bytes.
+        const size_t length = DsMapDetail::TextLength(key->pRefString);
+        if (length <= kKeptText) {
+            Slot* found = ProbeSlots(hash, [=](const Slot& slot) {
+                return slot.hash == hash && (slot.address->textLength != length ||
+                                             DsMapDetail_SameShortText(slot.address->text, text, length));
+            });
+            if (!found || found->address->textLength == length)
+                return found;
+        }
+    }
+    // A candidate the fast probes cannot settle: every candidate compared in full.
+    return FindSlotCompared(key, hash);
+}
+
+[[gnu::always_inline]] inline DsMapPair* CDS_Map::Find(const RValue* key)
+{
+    const Slot* slot = FindSlot(key, DsMap_HashKey(key));
+    return slot ? &slot->address->pair : nullptr;
+}
 
 class CDS_Grid {
 public:

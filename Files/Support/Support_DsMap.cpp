@@ -1,6 +1,5 @@
 // The map class: fixed buckets for iteration order, a growing index for lookups.
-#include <cmath>
-#include <cstring>
+#include <utility>
 
 #include "Files/Base/CRC32.h"
 #include "Files/Code/Code_ValueConvert.h"
@@ -11,44 +10,24 @@
 namespace {
 const char kSource[] = "Files/Support/Support_DsMap.cpp";
 
-inline uint32_t HashDouble(double d) { return CRC32_Step8(0xFFFFFFFFu, &d); }
+using DsMapDetail::kGroup;
+using DsMapDetail::KeyText;
+using DsMapDetail::TagOf;
+using DsMapDetail::TextLength;
 
-// The byte length of a holder's text. The holder's length is the text's
-// length cut to 32 bits, so it is exact when the text ends there; a text of
-// 2 GiB or more is measured.
-inline size_t TextLength(const RefString* s)
+// Bit j set when tag j of the group at tags equals t.
+inline uint32_t GroupMatch(const uint8_t* tags, uint8_t t)
 {
-    const int32_t n = s->length;
-    return n >= 0 && s->text[n] == 0 ? static_cast<size_t>(n) : std::strlen(s->text);
+    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_set1_epi8(static_cast<char>(t)))));
 }
+} // namespace
 
-// RValue_Compare(a, b, DsPrecision) == 0, with the two common kinds of keys
-// (plain numbers, texts) tested in place.
-bool SameKey(const RValue* a, const RValue* b)
-{
-    if (a->kind == KIND_NUMBER && b->kind == KIND_NUMBER)
-        return DsPrecision >= std::fabs(a->val - b->val);
-    if (a->kind == KIND_STRING && b->kind == KIND_STRING && a->pRefString && b->pRefString && a->pRefString->text &&
-        b->pRefString->text) {
-        if (a->pRefString == b->pRefString)
-            return true;
-        // Equal texts have equal holder lengths.
-        if (a->pRefString->length != b->pRefString->length)
-            return false;
-        const size_t n = TextLength(a->pRefString);
-        return n == TextLength(b->pRefString) && std::memcmp(a->pRefString->text, b->pRefString->text, n) == 0;
-    }
-    return RValue_Compare(a, b, DsPrecision) == 0;
-}
-// The tag byte of an occupied index slot.
-inline uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >> 25)); }
-
-// The hash of keys other than plain numbers.
-[[gnu::noinline]] uint32_t HashOtherKey(const RValue* key)
+uint32_t DsMapDetail::HashOtherKey(const RValue* key)
 {
     switch (RValue_Kind(key)) {
     case KIND_NUMBER:
-        return HashDouble(key->val);
+        return CRC32_Step8(0xFFFFFFFFu, &key->val);
     case KIND_STRING:
         if (!key->pRefString || !key->pRefString->text)
             return CRC32_String(nullptr);
@@ -66,28 +45,10 @@ inline uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >
         return 0;
     default: {
         RValue copy = *key; // RValue_ToReal only reads numbers of these kinds
-        return HashDouble(RValue_ToReal(&copy));
+        const double d = RValue_ToReal(&copy);
+        return CRC32_Step8(0xFFFFFFFFu, &d);
     }
     }
-}
-
-// The key's hash; plain numbers and short texts are hashed inline.
-[[gnu::always_inline]] inline uint32_t HashKey(const RValue* key)
-{
-    if (key->kind == KIND_NUMBER)
-        return HashDouble(key->val);
-    if (key->kind == KIND_STRING && key->pRefString && key->pRefString->text) {
-        const size_t n = TextLength(key->pRefString);
-        if (n < CRC32_kShortInput)
-            return CRC32_UpdateShort(key->pRefString->text, n, 0xFFFFFFFFu);
-    }
-    return HashOtherKey(key);
-}
-} // namespace
-
-uint32_t DsMap_HashKey(const RValue* key)
-{
-    return HashKey(key);
 }
 
 CDS_Map::CDS_Map(int32_t buckets)
@@ -96,77 +57,93 @@ CDS_Map::CDS_Map(int32_t buckets)
         buckets = 1;
     m_mask = buckets - 1;
     m_buckets = static_cast<Bucket*>(
-        MemoryManager::Alloc(sizeof(Bucket) * static_cast<size_t>(buckets), kSource, __LINE__, true));
+        MemoryManager::Alloc(sizeof(Bucket) * static_cast<size_t>(buckets), kSource, __LINE__, false));
+    std::memset(m_buckets, 0xFF, sizeof(Bucket) * static_cast<size_t>(buckets)); // every end kNoNode
 }
 
 CDS_Map::~CDS_Map()
 {
     Clear();
+    FreeStorage();
     MemoryManager::Free(m_buckets);
-    MemoryManager::Free(m_index);
 }
 
-[[gnu::always_inline]] inline CDS_Map::Node* CDS_Map::FindNode(const RValue* key, uint32_t hash) const
+void CDS_Map::FreeStorage()
 {
-    Node* const* nodes = m_index;
-    const uint8_t* tags = m_indexTags;
-    const uint32_t mask = m_indexMask;
-    if (!nodes)
-        return nullptr;
-    const uint8_t tag = TagOf(hash);
-    // The first node along the probe with the key's hash whose key is the same.
-    auto probe = [&](auto same) -> Node* {
-        for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
-            if (tags[i] != tag) {
-                if (tags[i] == 0)
-                    return nullptr;
-                continue;
-            }
-            Node* node = nodes[i];
-            if (node->hash == hash && same(node->pair.key))
-                return node;
-        }
-    };
-    if (key->kind == KIND_NUMBER) {
-        // The common number key, compared in place against number keys.
-        const double number = key->val;
-        const double precision = DsPrecision;
-        return probe([&](const RValue& stored) {
-            return stored.kind == KIND_NUMBER ? precision >= std::fabs(stored.val - number)
-                                              : RValue_Compare(&stored, key, DsPrecision) == 0;
-        });
+    for (void*& block : m_smallMemory) {
+        MemoryManager::Free(block);
+        block = nullptr;
     }
-    return probe([key](const RValue& stored) { return SameKey(&stored, key); });
+    for (uint32_t b = kSmallBlocks; b < m_blockCount; ++b)
+        MemoryManager::Free(m_blocks[b]);
+    MemoryManager::Free(m_blocks);
+    m_blocks = nullptr;
+    m_blockCount = 0;
+    m_nodesUsed = 0;
+    m_freeNode = kNoNode;
+    MemoryManager::Free(m_slots);
+    m_slots = nullptr;
+    m_tags = nullptr;
+    m_indexMask = 0;
 }
 
-void CDS_Map::IndexInsert(uint32_t hash, Node* node)
+CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, uint32_t hash) const
+{
+    const char* text = KeyText(key);
+    const size_t length = text ? TextLength(key->pRefString) : 0;
+    return ProbeSlots(hash, [=, this](const Slot& slot) {
+        if (slot.hash != hash)
+            return false;
+        if ((slot.node & kNumberKey) && key->kind == KIND_NUMBER)
+            return DsPrecision >= std::fabs(slot.number - key->val);
+        const Node* node = slot.address;
+        // Equal lengths and bytes are the same text; anything else is left to the comparison.
+        if (text && node->textLength == length &&
+            std::memcmp(length <= kKeptText ? node->text : node->pair.key.pRefString->text, text, length) == 0)
+            return true;
+        return RValue_Compare(&node->pair.key, key, DsPrecision) == 0;
+    });
+}
+
+CDS_Map::Slot CDS_Map::SlotOf(uint32_t hash, uint32_t n, Node* node)
+{
+    if (node->pair.key.kind == KIND_NUMBER)
+        return {hash, n | kNumberKey, node->pair.key.val, node};
+    return {hash, n, 0.0, node};
+}
+
+void CDS_Map::SetTag(uint32_t slot, uint8_t tag)
+{
+    m_tags[slot] = tag;
+    if (slot < kGroup - 1)
+        m_tags[m_indexMask + 1 + slot] = tag;
+}
+
+uint32_t CDS_Map::IndexPlace(uint32_t hash)
 {
     uint32_t i = hash & m_indexMask;
-    while (m_indexTags[i])
-        i = (i + 1) & m_indexMask;
-    m_index[i] = node;
-    m_indexHashes[i] = hash;
-    m_indexTags[i] = TagOf(hash);
+    uint32_t empty;
+    while ((empty = GroupMatch(m_tags + i, 0)) == 0)
+        i = (i + kGroup) & m_indexMask;
+    i = (i + static_cast<uint32_t>(__builtin_ctz(empty))) & m_indexMask;
+    SetTag(i, TagOf(hash));
+    return i;
 }
 
-void CDS_Map::IndexRemove(const Node* node)
+void CDS_Map::IndexRemove(uint32_t hole)
 {
     const uint32_t mask = m_indexMask;
-    uint32_t hole = node->hash & mask;
-    while (m_indexTags[hole] == 0 || m_index[hole] != node)
-        hole = (hole + 1) & mask;
     // Backward shift: every later slot of the run whose home lies at or before
     // the hole moves into it, which keeps each hash's slots in their order.
-    for (uint32_t i = (hole + 1) & mask; m_indexTags[i]; i = (i + 1) & mask) {
-        const uint32_t home = m_indexHashes[i] & mask;
+    for (uint32_t i = (hole + 1) & mask; m_tags[i]; i = (i + 1) & mask) {
+        const uint32_t home = m_slots[i].hash & mask;
         if (((i - home) & mask) >= ((i - hole) & mask)) {
-            m_index[hole] = m_index[i];
-            m_indexHashes[hole] = m_indexHashes[i];
-            m_indexTags[hole] = m_indexTags[i];
+            m_slots[hole] = m_slots[i];
+            SetTag(hole, m_tags[i]);
             hole = i;
         }
     }
-    m_indexTags[hole] = 0;
+    SetTag(hole, 0);
 }
 
 void CDS_Map::IndexGrow()
@@ -175,71 +152,104 @@ void CDS_Map::IndexGrow()
     // read). The walk starts after an empty slot, so a run of slots that
     // wraps past the end is entered in its order, and the slots of one hash
     // stay in insertion order.
-    Node** oldNodes = m_index;
-    const uint32_t* oldHashes = m_indexHashes;
-    const uint8_t* oldTags = m_indexTags;
-    const uint32_t oldSize = oldNodes ? m_indexMask + 1 : 0;
-    const uint32_t size = oldNodes ? oldSize * 2 : 16;
-    auto* block = static_cast<unsigned char*>(MemoryManager::Alloc(
-        (sizeof(Node*) + sizeof(uint32_t) + sizeof(uint8_t)) * size, kSource, __LINE__, false));
-    m_index = reinterpret_cast<Node**>(block);
-    m_indexHashes = reinterpret_cast<uint32_t*>(block + sizeof(Node*) * size);
-    m_indexTags = block + (sizeof(Node*) + sizeof(uint32_t)) * size;
-    std::memset(m_indexTags, 0, size);
-    m_indexMask = size - 1;
-    if (oldNodes) {
+    Slot* oldSlots = m_slots;
+    const uint8_t* oldTags = m_tags;
+    const uint32_t oldSize = oldSlots ? m_indexMask + 1 : 0;
+    const size_t size = oldSlots ? size_t{oldSize} * 2 : 32;
+    auto* block = static_cast<unsigned char*>(
+        MemoryManager::Alloc((sizeof(Slot) + 1) * size + kGroup, kSource, __LINE__, false));
+    m_slots = reinterpret_cast<Slot*>(block);
+    m_tags = block + sizeof(Slot) * size;
+    std::memset(m_tags, 0, size + kGroup);
+    m_indexMask = static_cast<uint32_t>(size - 1);
+    if (oldSlots) {
         uint32_t start = 0;
         while (oldTags[start]) // the index is at most three quarters full
             ++start;
         for (uint32_t k = 1; k <= oldSize; ++k) {
             const uint32_t i = (start + k) & (oldSize - 1);
             if (oldTags[i])
-                IndexInsert(oldHashes[i], oldNodes[i]);
+                m_slots[IndexPlace(oldSlots[i].hash)] = oldSlots[i];
         }
-        MemoryManager::Free(oldNodes);
+        MemoryManager::Free(oldSlots);
     }
+}
+
+uint32_t CDS_Map::NewNode()
+{
+    if (m_freeNode != kNoNode) {
+        const uint32_t n = m_freeNode;
+        m_freeNode = NodeAt(n)->previous;
+        return n;
+    }
+    const uint32_t n = m_nodesUsed;
+    const bool small = n < kSmallNodes;
+    const uint32_t block =
+        small ? 31 - static_cast<uint32_t>(__builtin_clz(n / kFirstBlock + 1)) : kSmallBlocks + (n - kSmallNodes) / kLargeBlock;
+    if (block == m_blockCount) {
+        // A new block; the table of blocks doubles when full (its capacity is
+        // a power of two from 8).
+        if (m_blockCount >= 8 && (m_blockCount & (m_blockCount - 1)) == 0)
+            MemoryManager::SetLength(reinterpret_cast<void**>(&m_blocks), sizeof(Node*) * size_t{m_blockCount} * 2,
+                                     kSource, __LINE__);
+        else if (!m_blocks)
+            m_blocks = static_cast<Node**>(MemoryManager::Alloc(sizeof(Node*) * 8, kSource, __LINE__, false));
+        if (small) {
+            // Aligned to the nodes' cache lines inside a block one node larger.
+            void* memory = MemoryManager::Alloc(sizeof(Node) * ((size_t{kFirstBlock} << block) + 1), kSource, __LINE__, false);
+            m_smallMemory[block] = memory;
+            m_blocks[block] = reinterpret_cast<Node*>((reinterpret_cast<uintptr_t>(memory) + sizeof(Node) - 1) &
+                                                      ~uintptr_t{sizeof(Node) - 1});
+        } else {
+            m_blocks[block] = static_cast<Node*>(MemoryManager::Alloc(sizeof(Node) * kLargeBlock, kSource, __LINE__, false));
+        }
+        ++m_blockCount;
+    }
+    ++m_nodesUsed;
+    return n;
 }
 
 void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash)
 {
-    // At most three quarters full: a probe reads a tag byte a slot, so its longer runs stay cheap.
-    if (!m_index || (static_cast<uint64_t>(m_count) + 1) * 4 > (static_cast<uint64_t>(m_indexMask) + 1) * 3)
+    // At most three quarters full: a probe reads a group of tags, so its longer runs stay cheap.
+    if (!m_slots || (static_cast<uint64_t>(m_count) + 1) * 4 > (static_cast<uint64_t>(m_indexMask) + 1) * 3)
         IndexGrow();
-    auto* node = static_cast<Node*>(MemoryManager::Alloc(sizeof(Node), kSource, __LINE__, false));
+    const uint32_t n = NewNode();
+    Node* node = NodeAt(n);
     node->hash = hash;
-    node->next = nullptr;
+    node->next = kNoNode;
     RValue_Copy(&node->pair.key, key);
     RValue_Copy(&node->pair.value, value);
+    KeepKeyText(node);
     Bucket& bucket = m_buckets[hash & static_cast<uint32_t>(m_mask)];
     node->previous = bucket.last;
-    if (bucket.last)
-        bucket.last->next = node;
+    if (bucket.last != kNoNode)
+        NodeAt(bucket.last)->next = n;
     else
-        bucket.first = node;
-    bucket.last = node;
-    IndexInsert(hash, node);
+        bucket.first = n;
+    bucket.last = n;
+    m_slots[IndexPlace(hash)] = SlotOf(hash, n, node);
     ++m_count;
 }
 
-void CDS_Map::Unlink(Node* node)
+void CDS_Map::KeepKeyText(Node* node)
 {
-    Bucket& bucket = m_buckets[node->hash & static_cast<uint32_t>(m_mask)];
-    (node->previous ? node->previous->next : bucket.first) = node->next;
-    (node->next ? node->next->previous : bucket.last) = node->previous;
-    IndexRemove(node);
-    --m_count;
-}
-
-DsMapPair* CDS_Map::Find(const RValue* key)
-{
-    Node* n = FindNode(key, HashKey(key));
-    return n ? &n->pair : nullptr;
+    node->textLength = kNoText;
+    const char* text = KeyText(&node->pair.key);
+    if (!text)
+        return;
+    const size_t length = TextLength(node->pair.key.pRefString);
+    if (length >= kFreeNode)
+        return;
+    node->textLength = static_cast<uint32_t>(length);
+    std::memset(node->text, 0, kKeptText);
+    std::memcpy(node->text, text, length < kKeptText ? length : kKeptText);
 }
 
 bool CDS_Map::Add(const RValue* key, const RValue* value)
 {
-    uint32_t hash = HashKey(key);
-    if (FindNode(key, hash))
+    uint32_t hash = DsMap_HashKey(key);
+    if (FindSlot(key, hash))
         return false;
     Append(key, value, hash);
     return true;
@@ -247,9 +257,9 @@ bool CDS_Map::Add(const RValue* key, const RValue* value)
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 {
-    uint32_t hash = HashKey(key);
-    Node* n = FindNode(key, hash);
-    if (!n) {
+    uint32_t hash = DsMap_HashKey(key);
+    Slot* slot = FindSlot(key, hash);
+    if (!slot) {
         if (previous) {
             RValue_Free(previous);
             RValue_Copy(previous, value);
@@ -257,35 +267,48 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
         Append(key, value, hash);
         return;
     }
+    const uint32_t n = slot->node & ~kNumberKey;
+    Node* node = slot->address;
     if (previous) {
         RValue_Free(previous);
-        RValue_Copy(previous, &n->pair.value);
+        RValue_Copy(previous, &node->pair.value);
     }
-    RValue_Assign(&n->pair.key, key);
-    RValue_Assign(&n->pair.value, value);
+    // The key takes the given one's kind and bytes (it only compares equal).
+    RValue_Assign(&node->pair.key, key);
+    KeepKeyText(node);
+    *slot = SlotOf(hash, n, node);
+    RValue_Assign(&node->pair.value, value);
 }
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value)
 {
-    uint32_t hash = HashKey(key);
-    Node* n = FindNode(key, hash);
-    if (!n) {
+    uint32_t hash = DsMap_HashKey(key);
+    Slot* slot = FindSlot(key, hash);
+    if (!slot) {
         Append(key, value, hash);
         return false;
     }
-    RValue_Assign(&n->pair.value, value);
+    RValue_Assign(&slot->address->pair.value, value);
     return true;
 }
 
 bool CDS_Map::Delete(const RValue* key)
 {
-    Node* n = FindNode(key, HashKey(key));
-    if (!n)
+    Slot* slot = FindSlot(key, DsMap_HashKey(key));
+    if (!slot)
         return false;
-    Unlink(n);
-    RValue_Free(&n->pair.key);
-    RValue_Free(&n->pair.value);
-    MemoryManager::Free(n);
+    const uint32_t n = slot->node & ~kNumberKey;
+    Node* node = slot->address;
+    Bucket& bucket = m_buckets[node->hash & static_cast<uint32_t>(m_mask)];
+    (node->previous != kNoNode ? NodeAt(node->previous)->next : bucket.first) = node->next;
+    (node->next != kNoNode ? NodeAt(node->next)->previous : bucket.last) = node->previous;
+    IndexRemove(static_cast<uint32_t>(slot - m_slots));
+    --m_count;
+    RValue_Free(&node->pair.key);
+    RValue_Free(&node->pair.value);
+    node->textLength = kFreeNode;
+    node->previous = m_freeNode;
+    m_freeNode = n;
     return true;
 }
 
@@ -308,61 +331,113 @@ bool CDS_Map::AddKeyValue(const char* key, double number, const char* text)
 DsMapPair* CDS_Map::FindFirst()
 {
     for (int32_t b = 0; b <= m_mask; ++b)
-        if (m_buckets[b].first)
-            return &m_buckets[b].first->pair;
+        if (m_buckets[b].first != kNoNode)
+            return &NodeAt(m_buckets[b].first)->pair;
     return nullptr;
 }
 
 DsMapPair* CDS_Map::FindLast()
 {
     for (int32_t b = m_mask; b >= 0; --b)
-        if (m_buckets[b].last)
-            return &m_buckets[b].last->pair;
+        if (m_buckets[b].last != kNoNode)
+            return &NodeAt(m_buckets[b].last)->pair;
     return nullptr;
 }
 
 DsMapPair* CDS_Map::FindNext(const RValue* key)
 {
     bool found = false;
-    for (int32_t b = 0; b <= m_mask; ++b)
-        for (Node* n = m_buckets[b].first; n; n = n->next) {
-            if (found)
-                return &n->pair;
-            found = RValue_Compare(key, &n->pair.key, DsPrecision) == 0;
+    DsMapPair* next = nullptr;
+    ForEachNode([&](Node* node) {
+        if (found) {
+            next = &node->pair;
+            return false;
         }
-    return nullptr;
+        found = RValue_Compare(key, &node->pair.key, DsPrecision) == 0;
+        return true;
+    });
+    return next;
 }
 
 DsMapPair* CDS_Map::FindPrevious(const RValue* key)
 {
-    Node* before = nullptr;
-    for (int32_t b = 0; b <= m_mask; ++b)
-        for (Node* n = m_buckets[b].first; n; n = n->next) {
-            if (RValue_Compare(key, &n->pair.key, DsPrecision) == 0)
-                return before ? &before->pair : nullptr;
-            before = n;
+    DsMapPair* before = nullptr;
+    DsMapPair* result = nullptr;
+    ForEachNode([&](Node* node) {
+        if (RValue_Compare(key, &node->pair.key, DsPrecision) == 0) {
+            result = before;
+            return false;
         }
-    return nullptr;
+        before = &node->pair;
+        return true;
+    });
+    return result;
+}
+
+namespace {
+// A value whose release runs no code and follows no mark: a number, text,
+// integer, bool or undefined with no flags in its kind word.
+bool PlainValue(const RValue& v)
+{
+    switch (v.kind) {
+    case KIND_NUMBER:
+    case KIND_STRING:
+    case KIND_UNDEFINED:
+    case KIND_INT32:
+    case KIND_INT64:
+    case KIND_BOOL:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+template <typename F>
+void CDS_Map::ForEachBlockNode(F f)
+{
+    uint32_t n = 0;
+    for (uint32_t b = 0; b < m_blockCount && n < m_nodesUsed; ++b) {
+        const uint32_t size = b < kSmallBlocks ? kFirstBlock << b : kLargeBlock;
+        for (uint32_t i = 0; i < size && n < m_nodesUsed; ++i, ++n)
+            if (m_blocks[b][i].textLength != kFreeNode)
+                f(&m_blocks[b][i]);
+    }
 }
 
 void CDS_Map::FreeNodes(bool followMarks)
 {
-    for (int32_t b = 0; b <= m_mask; ++b) {
-        Node* n = m_buckets[b].first;
-        m_buckets[b].first = m_buckets[b].last = nullptr;
-        while (n) {
-            Node* next = n->next;
-            if (followMarks)
-                Ds_DestroyMarked(&n->pair.value);
-            n->pair.value.kind &= KIND_MASK;
-            RValue_Free(&n->pair.key);
-            RValue_Free(&n->pair.value);
-            MemoryManager::Free(n);
-            n = next;
+    // Pairs of plain values are released in the blocks' order, which reads
+    // memory in sequence; any other pair makes every pair go in iteration
+    // order, as marks are followed in that order.
+    bool plain = true;
+    ForEachBlockNode([&plain](const Node* node) { plain = plain && PlainValue(node->pair.key) && PlainValue(node->pair.value); });
+    if (plain) {
+        ForEachBlockNode([](Node* node) {
+            RValue_Free(&node->pair.key);
+            RValue_Free(&node->pair.value);
+        });
+        std::memset(m_buckets, 0xFF, sizeof(Bucket) * (static_cast<size_t>(m_mask) + 1));
+    } else {
+        for (int32_t b = 0; b <= m_mask; ++b) {
+            uint32_t n = m_buckets[b].first;
+            m_buckets[b].first = m_buckets[b].last = kNoNode;
+            while (n != kNoNode) {
+                Node* node = NodeAt(n);
+                if (followMarks)
+                    Ds_DestroyMarked(&node->pair.value);
+                node->pair.value.kind &= KIND_MASK;
+                RValue_Free(&node->pair.key);
+                RValue_Free(&node->pair.value);
+                n = node->next;
+            }
         }
     }
-    if (m_index)
-        std::memset(m_indexTags, 0, m_indexMask + 1);
+    // The blocks and the index stay for the pairs to come.
+    m_nodesUsed = 0;
+    m_freeNode = kNoNode;
+    if (m_tags)
+        std::memset(m_tags, 0, m_indexMask + 1 + kGroup);
     m_count = 0;
 }
 
@@ -379,5 +454,20 @@ void CDS_Map::Copy(const CDS_Map* source)
         return;
     FreeNodes(false);
     if (source)
-        source->ForEach([this](const DsMapPair& pair) { Append(&pair.key, &pair.value, HashKey(&pair.key)); });
+        source->ForEach([this](const DsMapPair& pair) { Append(&pair.key, &pair.value, DsMap_HashKey(&pair.key)); });
+}
+
+void CDS_Map::TakeContents(CDS_Map& other)
+{
+    std::swap(m_buckets, other.m_buckets);
+    std::swap(m_mask, other.m_mask);
+    std::swap(m_count, other.m_count);
+    std::swap(m_blocks, other.m_blocks);
+    std::swap(m_blockCount, other.m_blockCount);
+    std::swap(m_smallMemory, other.m_smallMemory);
+    std::swap(m_nodesUsed, other.m_nodesUsed);
+    std::swap(m_freeNode, other.m_freeNode);
+    std::swap(m_slots, other.m_slots);
+    std::swap(m_tags, other.m_tags);
+    std::swap(m_indexMask, other.m_indexMask);
 }

@@ -569,12 +569,6 @@ bool CDS_Map::ReadText(const char* text, bool)
             return false;
     }
     Clear();
-    std::swap(m_buckets, read.m_buckets);
-    std::swap(m_mask, read.m_mask);
-    std::swap(m_count, read.m_count);
-    std::swap(m_index, read.m_index);
-    std::swap(m_indexHashes, read.m_indexHashes);
-    std::swap(m_indexTags, read.m_indexTags);
-    std::swap(m_indexMask, read.m_indexMask);
+    TakeContents(read);
     return true;
 }

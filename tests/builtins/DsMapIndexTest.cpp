@@ -176,7 +176,9 @@ TEST(DsMapIndex, RandomOperationsAgreeWithABucketWalk)
         CDS_Map map(buckets);
         for (int step = 0; step < 4000; ++step) {
             const int k = static_cast<int>(rng() % 600);
-            RValue key = (k & 1) ? Str(("key " + std::to_string(k)).c_str()) : Num(k * 0.5);
+            // Texts of 5 to 25 bytes: kept whole in their nodes, or only their
+            // first 16 bytes, and some sharing those 16 bytes.
+            RValue key = (k & 1) ? Str(("key " + std::string(k % 21, '=') + std::to_string(k)).c_str()) : Num(k * 0.5);
             RValue value = Num(step);
             switch (rng() % 5) {
             case 0:
@@ -206,6 +208,99 @@ TEST(DsMapIndex, RandomOperationsAgreeWithABucketWalk)
         }
         EXPECT_EQ(walked, map.Size());
     }
+}
+
+TEST(DsMapIndex, PairsKeepTheirAddressesWhileOthersComeAndGo)
+{
+    // Deleted pairs' room is used again; a pair never moves, so the
+    // address a lookup gave stays right while the map grows and shrinks.
+    CDS_Map map;
+    for (int k = 0; k < 2000; ++k)
+        SetNum(map, k, k);
+    std::vector<const DsMapPair*> kept;
+    for (int k = 0; k < 2000; k += 7) {
+        RValue key = Num(k);
+        kept.push_back(map.Find(&key));
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 2000; ++k)
+            if (k % 7 != 0)
+                EXPECT_TRUE(DeleteNum(map, k + round * 10000));
+        for (int k = 0; k < 2000; ++k)
+            if (k % 7 != 0)
+                SetNum(map, k + (round + 1) * 10000, k);
+    }
+    EXPECT_EQ(map.Size(), 2000);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        RValue key = Num(static_cast<double>(i * 7));
+        EXPECT_EQ(map.Find(&key), kept[i]);
+        EXPECT_EQ(kept[i]->value.val, static_cast<double>(i * 7));
+    }
+    for (int k = 1; k < 2000; k += 7)
+        EXPECT_EQ(FindNum(map, k + 30000), k);
+}
+
+TEST(DsMapIndex, AKeyTakesTheKindOfAnEqualKeySetOverIt)
+{
+    // A number key set over with an int32, then the number again, and a
+    // text set over with an equal text of another holder: each lookup finds
+    // the one pair, whichever kind it holds now.
+    CDS_Map map;
+    RValue five = Num(5);
+    RValue fiveInt = OfKind(KIND_INT32, 5);
+    RValue one = Num(1);
+    map.Set(&five, &one, nullptr);
+    map.Set(&fiveInt, &one, nullptr);
+    EXPECT_EQ(map.Size(), 1);
+    ASSERT_NE(map.Find(&five), nullptr);
+    EXPECT_EQ(RValue_Kind(&map.Find(&five)->key), KIND_INT32);
+    EXPECT_EQ(map.Find(&fiveInt), map.Find(&five));
+    map.Set(&five, &one, nullptr);
+    EXPECT_EQ(RValue_Kind(&map.Find(&fiveInt)->key), KIND_NUMBER);
+    EXPECT_TRUE(map.Delete(&fiveInt));
+    EXPECT_TRUE(map.Empty());
+
+    const std::string longText(40, 'x');
+    for (const std::string& text : {std::string("short"), std::string(16, 'y'), longText}) {
+        RValue a = Str(text.c_str());
+        RValue b = Str(text.c_str());
+        map.Set(&a, &one, nullptr);
+        map.Set(&b, &one, nullptr);
+        ASSERT_NE(map.Find(&a), nullptr);
+        EXPECT_EQ(map.Find(&a)->key.pRefString, b.pRefString) << text;
+        EXPECT_EQ(map.Find(&b), map.Find(&a));
+        RValue_Free(&a);
+        RValue_Free(&b);
+    }
+    EXPECT_EQ(map.Size(), 3);
+}
+
+TEST(DsMapIndex, WalkingOnWhileDeletingThePairsWalkedVisitsEveryPairOnce)
+{
+    // find_first / find_next with the previous key deleted at every step, as a
+    // game empties a map it walks; each step still gives the next pair of the
+    // original order.
+    CDS_Map map(8);
+    for (int k = 0; k < 300; ++k) {
+        RValue key = (k % 3 == 0) ? Str(("name " + std::to_string(k)).c_str()) : Num(k);
+        RValue value = Num(k);
+        map.Set(&key, &value, nullptr);
+        RValue_Free(&key);
+    }
+    std::vector<double> order;
+    map.ForEach([&](const DsMapPair& pair) { order.push_back(pair.value.val); });
+    std::vector<double> visited;
+    for (DsMapPair* pair = map.FindFirst(); pair;) {
+        visited.push_back(pair->value.val);
+        RValue current;
+        RValue_Copy(&current, &pair->key);
+        pair = map.FindNext(&current);
+        EXPECT_TRUE(map.Delete(&current));
+        RValue_Free(&current);
+    }
+    EXPECT_EQ(visited, order);
+    EXPECT_TRUE(map.Empty());
+    EXPECT_EQ(map.FindFirst(), nullptr);
 }
 
 } // namespace

@@ -28,6 +28,25 @@ uint8_t Blend8(uint8_t src, uint8_t srcFactor, uint8_t dst, uint8_t dstFactor)
     return uint8_t(std::lround(std::min(1.0, v) * 255.0));
 }
 
+// A lockable size x size A8R8G8B8 target whose texels are texel(x, y); null on failure.
+template <class Texel>
+GraphicsSurface* FilledTarget(GraphicsDevice* device, int size, Texel texel)
+{
+    GraphicsSurface* target = nullptr;
+    LockedRect locked;
+    if (device->CreateRenderTarget(uint32_t(size), uint32_t(size), FMT_A8R8G8B8, MULTISAMPLE_NONE, 0, true, &target) != OK)
+        return nullptr;
+    if (target->LockRect(&locked, nullptr, 0) != OK) {
+        target->Release();
+        return nullptr;
+    }
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = texel(x, y);
+    target->UnlockRect();
+    return target;
+}
+
 } // namespace
 
 TEST_F(GraphicsDeviceTest, ClearToRedReadsBackOpaqueRed)
@@ -626,14 +645,9 @@ TEST_F(GraphicsDeviceTest, UpdateTextureCopiesASystemMemoryTexture)
 
 TEST_F(GraphicsDeviceTest, PixelsWrittenIntoALockableTargetCopyToTheScreen)
 {
-    GraphicsSurface* scratch = nullptr;
-    ASSERT_EQ(device->CreateRenderTarget(8, 8, FMT_A8R8G8B8, MULTISAMPLE_NONE, 0, true, &scratch), OK);
-    LockedRect locked;
-    ASSERT_EQ(scratch->LockRect(&locked, nullptr, 0), OK);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 30);
-    scratch->UnlockRect();
+    GraphicsSurface* scratch =
+        FilledTarget(device, 8, [](int x, int y) { return 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 30); });
+    ASSERT_NE(scratch, nullptr);
     GraphicsSurface* back = nullptr;
     device->GetRenderTarget(0, &back);
     Rect source{2, 3, 6, 7}, dest{20, 30, 24, 34};
@@ -641,6 +655,35 @@ TEST_F(GraphicsDeviceTest, PixelsWrittenIntoALockableTargetCopyToTheScreen)
     EXPECT_EQ(Pixel(20, 30), 0xFF000000u | 60u << 16 | 90u);
     EXPECT_EQ(pixels_[33 * Size + 23], 0xFF000000u | 150u << 16 | 180u);
     EXPECT_EQ(pixels_[34 * Size + 24], 0xFF000000u);
+    back->Release();
+    scratch->Release();
+}
+
+// A copy ignores the viewport, the blend and the write mask, and the draws
+// after it still use them; a copy that changes the size goes its own way.
+TEST_F(GraphicsDeviceTest, CopiesLeaveTheDrawingStatesAsTheyWere)
+{
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    Viewport vp{0, 0, 16, 16, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&vp), OK);
+    device->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    device->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    device->SetRenderState(RS_COLORWRITEENABLE, 0x7); // alpha kept
+    GraphicsSurface* scratch = FilledTarget(device, 4, [](int x, int) { return 0x40000000u | uint32_t(x * 60) << 8; });
+    ASSERT_NE(scratch, nullptr);
+    GraphicsSurface* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    Rect same{40, 40, 44, 44}, larger{50, 50, 58, 58};
+    ASSERT_EQ(device->StretchRect(scratch, nullptr, back, &same, TEXF_POINT), OK);
+    ASSERT_EQ(device->StretchRect(scratch, nullptr, back, &larger, TEXF_POINT), OK);
+    DrawQuad(0, 0, float(Size), float(Size), 0x80FF0000u); // fills the viewport only
+    const uint8_t a = 0x80, inv = 0xFF - a;
+    EXPECT_EQ(Pixel(15, 15), uint32_t(0xFF) << 24 | uint32_t(Blend8(0xFF, a, 0x00, inv)) << 16 | Blend8(0x00, a, 0xFF, inv));
+    EXPECT_EQ(pixels_[16 * Size + 16], 0xFF0000FFu);
+    EXPECT_EQ(pixels_[41 * Size + 43], 0x4000B400u) << "copied whole, alpha included";
+    EXPECT_EQ(pixels_[57 * Size + 57], 0x4000B400u) << "each texel doubled";
+    EXPECT_EQ(pixels_[50 * Size + 51], 0x40000000u);
     back->Release();
     scratch->Release();
 }

@@ -298,11 +298,15 @@ protected:
 
 // Writes reach the GL buffer lazily: a lock usually spans the whole rest of the
 // buffer while only a few vertices are written, so each draw uploads just the
-// written bytes it reads. A discarding lock gives the buffer a fresh store, so
-// writes behind the used part never wait for draws still reading the old one.
+// written bytes it reads. A discarding lock invalidates the buffer's store
+// (or, without buffer invalidation, gives it a fresh one), so writes behind the
+// used part never wait for draws still reading the old contents; a driver
+// that consumes vertices at the draw call then keeps its store instead of
+// allocating a new one each time.
 class GLVertexBuffer final : public VertexBufferBase {
 public:
-    GLVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool) : VertexBufferBase(length, usage, fvf, pool)
+    GLVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, bool invalidate)
+        : VertexBufferBase(length, usage, fvf, pool), invalidate_(invalidate)
     {
         glGenBuffers(1, &name);
         glBindBuffer(GL_ARRAY_BUFFER, name);
@@ -333,8 +337,12 @@ protected:
     void RangeChanged(uint32_t offset, uint32_t size, uint32_t flags) override
     {
         if (flags & LOCK_DISCARD) {
-            glBindBuffer(GL_ARRAY_BUFFER, name);
-            glBufferData(GL_ARRAY_BUFFER, length, nullptr, Usage());
+            if (invalidate_) {
+                glInvalidateBufferData(name);
+            } else {
+                glBindBuffer(GL_ARRAY_BUFFER, name);
+                glBufferData(GL_ARRAY_BUFFER, length, nullptr, Usage());
+            }
             dirtyBegin_ = 0;
             dirtyEnd_ = length;
         } else if (dirtyBegin_ == dirtyEnd_) {
@@ -350,6 +358,7 @@ private:
     GLenum Usage() const { return (usage & USAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW; }
 
     uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0;
+    bool invalidate_;
 };
 
 // The GL object a surface is drawn into or read from.
@@ -615,8 +624,8 @@ constexpr uint32_t StreamRingSize = 4u << 20;
 
 class GLDevice final : public GraphicsDeviceBase {
 public:
-    GLDevice(const PresentParameters& params, const Caps& caps, const FixedFunctionProgram& program)
-        : GraphicsDeviceBase(params)
+    GLDevice(const PresentParameters& params, const Caps& caps, const FixedFunctionProgram& program, bool invalidateBuffers)
+        : GraphicsDeviceBase(params), invalidateBuffers_(invalidateBuffers)
     {
         programs_[FixedFunction_AllFeatures] = program;
         program_ = &programs_[FixedFunction_AllFeatures];
@@ -642,6 +651,13 @@ public:
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         glEnable(GL_SCISSOR_TEST);
         glFrontFace(GL_CCW);
+        copyProgram_ = CopyProgram_Create();
+        if (copyProgram_) {
+            glUseProgram(copyProgram_);
+            glUniform1i(glGetUniformLocation(copyProgram_, "uSource"), 0);
+            copyOffset_ = glGetUniformLocation(copyProgram_, "uOffset");
+            copyLevel_ = glGetUniformLocation(copyProgram_, "uLevel");
+        }
         glUseProgram(program_->program);
         CreateBackBuffer();
         ResetState();
@@ -655,6 +671,8 @@ public:
         DropSpares(0);
         for (FixedFunctionProgram& p : programs_)
             FixedFunction_Destroy(&p);
+        if (copyProgram_)
+            glDeleteProgram(copyProgram_);
         glDeleteFramebuffers(1, &drawFbo_);
         glDeleteFramebuffers(1, &blitReadFbo_);
         glDeleteFramebuffers(1, &blitDrawFbo_);
@@ -814,7 +832,7 @@ public:
         if (!buffer || CheckVertexBufferArgs(length, pool) != OK)
             return ERR_INVALIDCALL;
         TakeGLError();
-        return Stored(new GLVertexBuffer(length, usage, fvf, pool), buffer);
+        return Stored(new GLVertexBuffer(length, usage, fvf, pool, invalidateBuffers_), buffer);
     }
 
     Result CreateVertexDeclaration(const VertexElement* elements, GraphicsVertexDeclaration** declaration) override
@@ -842,6 +860,10 @@ public:
         Rect d = destRect ? *destRect : Rect{0, 0, int32_t(dst->width), int32_t(dst->height)};
         if (!InsideSurface(s, src) || !InsideSurface(d, dst))
             return ERR_INVALIDCALL;
+        const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
+        if (!depth && sameSize && copyProgram_ && a.texture && b.texture && a.texture != b.texture && EightBitColour(src->format) &&
+            EightBitColour(dst->format))
+            return CopyTexels(a, s, b, d, dst);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, blitReadFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitDrawFbo_);
         GLbitfield bits;
@@ -1049,6 +1071,43 @@ private:
         }
         *out = object;
         return OK;
+    }
+
+    static bool EightBitColour(uint32_t format) { return format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8; }
+
+    // A copy of one size between colour surfaces of 8-bit channels, drawn as
+    // a quad that fetches each texel: the rasteriser's threads do it with the
+    // rest of the frame, where a blit would make the calling thread wait for
+    // the source's drawing and copy the pixels itself.
+    Result CopyTexels(const Attachment& source, const Rect& s, const Attachment& target, const Rect& d, SurfaceBase* dst)
+    {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitDrawFbo_);
+        AttachDepth(GL_DRAW_FRAMEBUFFER, nullptr);
+        Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target);
+        const GLsizei width = d.right - d.left, height = d.bottom - d.top;
+        glViewport(d.left, d.top, width, height);
+        glScissor(d.left, d.top, width, height);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_CULL_FACE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glUseProgram(copyProgram_);
+        glUniform2i(copyOffset_, s.left - d.left, s.top - d.top);
+        glUniform1i(copyLevel_, source.level);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, source.texture);
+        glBindSampler(0, 0);
+        TakeGLError();
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        const Result r = ResultOfGLError(TakeGLError());
+        glUseProgram(program_->program);
+        dirty_ |= DirtyTargets | DirtyViewport | DirtyDepth | DirtyStencil | DirtyBlend | DirtyRaster | DirtyColourMask | DirtyTexture;
+        fboBound_ = false;
+        if (r == OK && dst->kind == SurfaceBase::Kind::TextureLevel)
+            static_cast<GLTexture*>(dst->texture)->RefreshMemoryCopy(dst->level);
+        return CheckedInDebug(r, "StretchRect");
     }
 
     static bool InsideSurface(const Rect& r, const SurfaceBase* s)
@@ -1383,6 +1442,9 @@ private:
     bool programFailed_[FixedFunction_AllFeatures + 1] = {};
     const FixedFunctionProgram* program_ = nullptr;
     uint32_t programFeatures_ = FixedFunction_AllFeatures;
+    bool invalidateBuffers_;
+    GLuint copyProgram_ = 0;
+    GLint copyOffset_ = -1, copyLevel_ = -1;
     GLuint drawFbo_ = 0, blitReadFbo_ = 0, blitDrawFbo_ = 0, vao_ = 0, sampler0_ = 0, ring_ = 0;
     uint64_t ringSize_ = StreamRingSize, ringUsed_ = 0;
     uint32_t dirty_ = DirtyAll;
@@ -1413,6 +1475,7 @@ public:
         glGetIntegerv(GL_MINOR_VERSION, &minor);
         if (major * 10 + minor < 33 || !(major * 10 + minor >= 45 || SDL_GL_ExtensionSupported("GL_ARB_clip_control")))
             return false;
+        invalidateBuffers_ = major * 10 + minor >= 43 || SDL_GL_ExtensionSupported("GL_ARB_invalidate_subdata");
         GLint maxSize = 0, maxDrawBuffers = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
         glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers);
@@ -1459,7 +1522,7 @@ public:
         if (!SDL_GL_GetCurrentContext() || !FixedFunction_Create(&program, FixedFunction_AllFeatures))
             return ERR_NOTAVAILABLE;
         TakeGLError();
-        auto* made = new GLDevice(*params, caps_, program);
+        auto* made = new GLDevice(*params, caps_, program, invalidateBuffers_);
         if (GLenum error = TakeGLError()) {
             std::fprintf(stderr, "graphics device: creation raised OpenGL error 0x%04X\n", unsigned(error));
             made->Release();
@@ -1471,6 +1534,7 @@ public:
 
 private:
     Caps caps_;
+    bool invalidateBuffers_ = false;
 };
 
 } // namespace

@@ -351,6 +351,47 @@ bool FixedFunction_Create(FixedFunctionProgram* p, uint32_t features)
     return true;
 }
 
+GLuint CopyProgram_Create()
+{
+    // A quad over the viewport from the vertex number (a strip of four); each
+    // pixel takes the source texel at its own position plus the offset.
+    static const char* const vertex = R"(
+void main()
+{
+    gl_Position = vec4((gl_VertexID & 1) != 0 ? 1.0 : -1.0, (gl_VertexID & 2) != 0 ? 1.0 : -1.0, 0.0, 1.0);
+}
+)";
+    static const char* const fragment = R"(
+uniform sampler2D uSource;
+uniform ivec2 uOffset;
+uniform int uLevel;
+out vec4 fragColour;
+void main()
+{
+    fragColour = texelFetch(uSource, ivec2(gl_FragCoord.xy) + uOffset, uLevel);
+}
+)";
+    const std::string version = "#version 330 core\n";
+    GLuint vs = Compile(GL_VERTEX_SHADER, version, vertex);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, version, fragment);
+    GLuint program = 0;
+    if (vs && fs) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return program;
+}
+
 void FixedFunction_Destroy(FixedFunctionProgram* p)
 {
     if (p->program)

@@ -48,4 +48,9 @@ struct FixedFunctionProgram {
 bool FixedFunction_Create(FixedFunctionProgram* program, uint32_t features);
 void FixedFunction_Destroy(FixedFunctionProgram* program);
 
+// The program that copies texels one to one into the viewport: uniforms
+// uSource (unit), uOffset (source texel minus target pixel) and uLevel. 0 when
+// it cannot be made.
+GLuint CopyProgram_Create();
+
 } // namespace Host::Gfx
