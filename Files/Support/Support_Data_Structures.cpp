@@ -212,6 +212,8 @@ void CDS_List::Insert(int32_t index, const RValue* value)
 {
     if (index < 0 || index > m_size)
         return;
+    RValue copy;
+    RValue_Copy(&copy, value); // the value may live in the list's block, which moves
     if (m_size >= m_capacity)
         GrowTo(m_size + 16);
     // The slot at size may hold an old value (after a clear): it is overwritten by the move.
@@ -219,7 +221,8 @@ void CDS_List::Insert(int32_t index, const RValue* value)
     std::memmove(static_cast<void*>(&m_values[index + 1]), &m_values[index],
                  sizeof(RValue) * static_cast<size_t>(m_size - index));
     RValue_SetReal(&m_values[index], 0.0);
-    Store(&m_values[index], value);
+    Store(&m_values[index], &copy);
+    RValue_Free(&copy);
     ++m_size;
     Touched(m_size);
 }
@@ -228,6 +231,8 @@ RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
 {
     if (index < 0)
         return nullptr;
+    RValue copy;
+    RValue_Copy(&copy, value); // the value may live in the list's block, which may move
     if (index >= m_size)
         m_size = index + 1;
     if (m_size >= m_capacity)
@@ -236,7 +241,8 @@ RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
         RValue_Free(previous);
         RValue_Copy(previous, &m_values[index]);
     }
-    Store(&m_values[index], value);
+    Store(&m_values[index], &copy);
+    RValue_Free(&copy);
     Touched(index + 1);
     return previous;
 }

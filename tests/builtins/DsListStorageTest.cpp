@@ -1,6 +1,6 @@
 // The list's storage: appends into slots a clear left undefined, an append of
-// one of the list's own entries while the block grows, and finding numbers
-// among entries of other kinds.
+// one of the list's own entries while the block grows (also inserted and
+// set), and finding numbers among entries of other kinds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +58,31 @@ TEST(DsListStorage, AppendingAnEntryOfTheListItselfWhileItGrows)
     for (int i = 0; i < 600; ++i)
         EXPECT_STREQ(RValue_GetStringText(list.Get(i)), "the first entry") << i;
     EXPECT_EQ(list.Get(0)->pRefString->refCount, 600);
+}
+
+// Inserting an entry of the list at the front (the block moves, the entries
+// shift) and setting one far past the end store the entry's own value.
+TEST(DsListStorage, InsertingAndSettingAnEntryOfTheListItself)
+{
+    CDS_List list;
+    RValue first = Str("the first entry");
+    list.Add(&first);
+    RValue_Free(&first);
+    RValue second = Str("the second entry");
+    list.Add(&second);
+    RValue_Free(&second);
+    for (int i = 0; i < 300; ++i)
+        list.Insert(0, list.Get(list.Size() - 1));
+    ASSERT_EQ(list.Size(), 302);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_STREQ(RValue_GetStringText(list.Get(i)), "the second entry") << i;
+    EXPECT_STREQ(RValue_GetStringText(list.Get(300)), "the first entry");
+    list.Set(5000, list.Get(300), nullptr);
+    ASSERT_EQ(list.Size(), 5001);
+    EXPECT_STREQ(RValue_GetStringText(list.Get(5000)), "the first entry");
+    list.Set(0, list.Get(0), nullptr);
+    EXPECT_STREQ(RValue_GetStringText(list.Get(0)), "the second entry");
+    EXPECT_EQ(list.Get(300)->pRefString->refCount, 2);
 }
 
 TEST(DsListStorage, FindIndexAmongEntriesOfEveryKind)
