@@ -319,27 +319,9 @@ void RememberPage(uintptr_t first, uintptr_t last, int cls)
         t_cache.pages[((first >> kPageSlotShift) + i) % kPageSlots] = {first, static_cast<uint32_t>(last - first), cls};
 }
 
-// The class owning address a, or -1 when a lies in no registered page. Under the lock.
-int SearchPageTable(uintptr_t a)
-{
-    if (g_pageCount == 0)
-        return -1;
-    // Lower bound over the words first, last, first, last, ...: an odd
-    // position means first < a <= last.
-    const uintptr_t* words = reinterpret_cast<const uintptr_t*>(g_pages);
-    const uintptr_t* pos = std::lower_bound(words, words + 2 * g_pageCount, a);
-    size_t index = static_cast<size_t>(pos - words);
-    if ((index & 1) == 0)
-        return -1;
-    const PagePair& page = g_pages[index / 2];
-    const CBucketBase* pool = reinterpret_cast<CBucketBase* const*>(page.first)[1];
-    const int cls = ClassOf(static_cast<size_t>(pool->GetElementSize()));
-    RememberPage(page.first, page.last, cls);
-    return cls;
-}
-
-// The lower bound of a in the table's words first, last, first, last, ...,
-// read with atomic loads (the table may change under a reader without the lock).
+// The lower bound of a in the table's words first, last, first, last, ...
+// (an odd position means first < a <= last), read with atomic loads: a reader
+// without the lock may look while the table changes.
 size_t PageWordBound(const PagePair* pages, int count, uintptr_t a)
 {
     const uintptr_t* words = reinterpret_cast<const uintptr_t*>(pages);
@@ -352,6 +334,25 @@ size_t PageWordBound(const PagePair* pages, int count, uintptr_t a)
             hi = mid;
     }
     return lo;
+}
+
+// The class of a registered page, which this thread remembers from now on.
+// Pages are never released: the page's own record of its pool stays valid.
+int ClassOfPage(uintptr_t first, uintptr_t last)
+{
+    const CBucketBase* pool = reinterpret_cast<CBucketBase* const*>(first)[1];
+    const int cls = ClassOf(static_cast<size_t>(pool->GetElementSize()));
+    RememberPage(first, last, cls);
+    return cls;
+}
+
+// The class owning address a, or -1 when a lies in no registered page. Under the lock.
+int SearchPageTable(uintptr_t a)
+{
+    const size_t index = g_pages != nullptr ? PageWordBound(g_pages, g_pageCount, a) : 0;
+    if ((index & 1) == 0)
+        return -1;
+    return ClassOfPage(g_pages[index / 2].first, g_pages[index / 2].last);
 }
 
 // Without the lock: true with *cls the class owning a (-1 when a lies on no
@@ -372,14 +373,7 @@ bool SearchPageTableUnlocked(uintptr_t a, int* cls)
     std::atomic_thread_fence(std::memory_order_acquire);
     if (g_pageSequence.load(std::memory_order_relaxed) != before)
         return false;
-    if ((index & 1) == 0) {
-        *cls = -1;
-        return true;
-    }
-    // Pages are never released: the page's own record of its pool stays valid.
-    const CBucketBase* pool = reinterpret_cast<CBucketBase* const*>(first)[1];
-    *cls = ClassOf(static_cast<size_t>(pool->GetElementSize()));
-    RememberPage(first, last, *cls);
+    *cls = (index & 1) ? ClassOfPage(first, last) : -1;
     return true;
 }
 

@@ -624,9 +624,11 @@ constexpr uint32_t StreamRingSize = 4u << 20;
 
 class GLDevice final : public GraphicsDeviceBase {
 public:
-    GLDevice(const PresentParameters& params, const Caps& caps, const FixedFunctionProgram& program, bool invalidateBuffers)
+    GLDevice(const PresentParameters& params, const Caps& caps, const FixedFunctionProgram& program, bool invalidateBuffers,
+             bool clearTextures)
         : GraphicsDeviceBase(params), invalidateBuffers_(invalidateBuffers)
     {
+        g_keepSpares = clearTextures;
         programs_[FixedFunction_AllFeatures] = program;
         program_ = &programs_[FixedFunction_AllFeatures];
         caps_ = caps;
@@ -643,10 +645,6 @@ public:
         glVertexAttrib4f(AttribNormal, 0, 0, 0, 0);
         glVertexAttrib4f(AttribColour, 1, 1, 1, 1);
         glVertexAttrib4f(AttribTexCoord, 0, 0, 0, 1);
-        GLint major = 0, minor = 0;
-        glGetIntegerv(GL_MAJOR_VERSION, &major);
-        glGetIntegerv(GL_MINOR_VERSION, &minor);
-        g_keepSpares = major * 10 + minor >= 44 || SDL_GL_ExtensionSupported("GL_ARB_clear_texture");
         glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         glEnable(GL_SCISSOR_TEST);
@@ -1476,6 +1474,7 @@ public:
         if (major * 10 + minor < 33 || !(major * 10 + minor >= 45 || SDL_GL_ExtensionSupported("GL_ARB_clip_control")))
             return false;
         invalidateBuffers_ = major * 10 + minor >= 43 || SDL_GL_ExtensionSupported("GL_ARB_invalidate_subdata");
+        clearTextures_ = major * 10 + minor >= 44 || SDL_GL_ExtensionSupported("GL_ARB_clear_texture");
         GLint maxSize = 0, maxDrawBuffers = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
         glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers);
@@ -1522,7 +1521,7 @@ public:
         if (!SDL_GL_GetCurrentContext() || !FixedFunction_Create(&program, FixedFunction_AllFeatures))
             return ERR_NOTAVAILABLE;
         TakeGLError();
-        auto* made = new GLDevice(*params, caps_, program, invalidateBuffers_);
+        auto* made = new GLDevice(*params, caps_, program, invalidateBuffers_, clearTextures_);
         if (GLenum error = TakeGLError()) {
             std::fprintf(stderr, "graphics device: creation raised OpenGL error 0x%04X\n", unsigned(error));
             made->Release();
@@ -1535,6 +1534,7 @@ public:
 private:
     Caps caps_;
     bool invalidateBuffers_ = false;
+    bool clearTextures_ = false; // released texture storage can be cleared and kept
 };
 
 } // namespace
