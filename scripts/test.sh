@@ -16,4 +16,15 @@ fi
 cd "$DIR"
 # Leaks inside system libraries (D-Bus, X11, Mesa, SDL) are not ours.
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
+# The failed tests' own output once more at the very end (the last 60 lines of
+# each), where a log cut to its tail still shows why they failed.
+if [[ $status -ne 0 && -s Testing/Temporary/LastTestsFailed.log ]]; then
+  while IFS=: read -r _ name; do
+    echo "===== output of $name"
+    awk -v n="$name" '$0 ~ "Testing: "n"$" {on=1} on {print} on && $0 ~ "^\""n"\" end time" {exit}' \
+      Testing/Temporary/LastTest.log | tail -n 60
+  done < Testing/Temporary/LastTestsFailed.log
+fi
+exit $status

@@ -22,15 +22,17 @@
 
 bool PictureTest_OpenDevice(int width, int height)
 {
-    static const bool window = [&] {
+    // One hidden window serves every picture test of a process; a test of
+    // another fixture may have shut it down in between, so it is made again
+    // whenever it is missing.
+    if (HostWindow_Backend() != Host::WindowBackend::SDL || !HostWindow_Exists()) {
         Host::WindowDesc desc;
         desc.width = width;
         desc.height = height;
         desc.visible = false;
-        return HostWindow_Init(Host::WindowBackend::SDL) && HostWindow_Create(desc);
-    }();
-    if (!window)
-        return false;
+        if (!HostWindow_Init(Host::WindowBackend::SDL) || !HostWindow_Create(desc))
+            return false;
+    }
     g_MainWindow.clientWidth = width; // the back buffer takes the window's size
     g_MainWindow.clientHeight = height;
     return GR_D3D_Init(width, height, 0);
