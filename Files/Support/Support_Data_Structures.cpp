@@ -169,11 +169,16 @@ CDS_List::~CDS_List()
 {
     // Clear, then the block freed: one pass that follows the marks of the
     // entries and releases every slot that may hold something, without
-    // leaving the entries undefined first.
+    // leaving the entries undefined first. Runs of plain numbers (nothing to
+    // follow or release) are passed over four slots at a time.
     DsMutexGuard lock;
     DsClearingScope clearing(this);
-    const int32_t end = m_touched < m_capacity ? m_touched : m_capacity;
-    for (int32_t i = 0; i < end; ++i) {
+    for (int32_t i = 0; i < m_touched; ++i) {
+        if (i + 3 < m_touched &&
+            (m_values[i].kind | m_values[i + 1].kind | m_values[i + 2].kind | m_values[i + 3].kind) == KIND_NUMBER) {
+            i += 3;
+            continue;
+        }
         RValue& entry = m_values[i];
         if (i < m_size && (entry.kind & 0xFFFFu) == 0 && (entry.kind & (DS_MARK_LIST | DS_MARK_MAP)))
             Ds_DestroyMarked(&entry);
@@ -190,10 +195,25 @@ void CDS_List::GrowTo(int32_t capacity)
     if (capacity > m_blockSlots) {
         const int64_t grown = int64_t{m_blockSlots} * (m_blockSlots < 65536 ? 4 : 2);
         const auto slots = static_cast<int32_t>(grown > capacity && grown <= INT32_MAX ? grown : capacity);
-        SetSlots(&m_values, slots);
+        const size_t bytes = sizeof(RValue) * static_cast<size_t>(slots);
+        auto* block = static_cast<RValue*>(MemoryManager::Alloc(bytes, kSource, __LINE__, false));
+        if (!block)
+            OutOfMemory_Handler(bytes);
+        if (m_touched > 0)
+            std::memcpy(static_cast<void*>(block), m_values, sizeof(RValue) * static_cast<size_t>(m_touched));
+        MemoryManager::Free(m_values);
+        m_values = block;
         m_blockSlots = slots;
     }
     m_capacity = capacity;
+}
+
+void CDS_List::Reach(int32_t end)
+{
+    if (end > m_touched) {
+        std::memset(static_cast<void*>(&m_values[m_touched]), 0, sizeof(RValue) * static_cast<size_t>(end - m_touched));
+        m_touched = end;
+    }
 }
 
 void CDS_List::AddStored(const RValue* value)
@@ -202,10 +222,10 @@ void CDS_List::AddStored(const RValue* value)
     RValue_Copy(&copy, value); // the value may live in the list's block
     if (m_size >= m_capacity)
         GrowTo(m_size + (m_capacity >= 128 ? m_capacity / 8 : 16));
-    Store(&m_values[m_size], &copy);
-    RValue_Free(&copy);
+    Reach(m_size + 1);
+    RValue_Free(&m_values[m_size]);
+    m_values[m_size] = copy; // the slot takes over the copy
     ++m_size;
-    Touched(m_size);
 }
 
 void CDS_List::Insert(int32_t index, const RValue* value)
@@ -216,6 +236,7 @@ void CDS_List::Insert(int32_t index, const RValue* value)
     RValue_Copy(&copy, value); // the value may live in the list's block, which moves
     if (m_size >= m_capacity)
         GrowTo(m_size + 16);
+    Reach(m_size + 1);
     // The slot at size may hold an old value (after a clear): it is overwritten by the move.
     RValue_Free(&m_values[m_size]);
     std::memmove(static_cast<void*>(&m_values[index + 1]), &m_values[index],
@@ -224,7 +245,6 @@ void CDS_List::Insert(int32_t index, const RValue* value)
     Store(&m_values[index], &copy);
     RValue_Free(&copy);
     ++m_size;
-    Touched(m_size);
 }
 
 RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
@@ -237,13 +257,13 @@ RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
         m_size = index + 1;
     if (m_size >= m_capacity)
         GrowTo(m_size + 16);
+    Reach(index + 1);
     if (previous) {
         RValue_Free(previous);
         RValue_Copy(previous, &m_values[index]);
     }
     Store(&m_values[index], &copy);
     RValue_Free(&copy);
-    Touched(index + 1);
     return previous;
 }
 
@@ -342,13 +362,16 @@ void CDS_List::Copy(const CDS_List* source)
 {
     if (!BeginCopy(this, source))
         return;
-    int32_t capacity = m_capacity;
-    CopySlots(&m_values, &capacity, source->m_values, source->m_capacity);
+    // Every slot of the source's capacity is copied (those it never reached
+    // as the number 0) and the rest of this list's capacity released.
+    if (m_capacity < source->m_capacity)
+        GrowTo(source->m_capacity);
+    Reach(m_capacity);
+    const RValue zero{};
+    for (int32_t i = 0; i < source->m_capacity; ++i)
+        Store(&m_values[i], i < source->m_touched ? &source->m_values[i] : &zero);
+    ReleaseSlots(m_values + source->m_capacity, m_capacity - source->m_capacity);
     m_size = source->m_size;
-    m_capacity = capacity > source->m_capacity ? capacity : source->m_capacity;
-    if (m_blockSlots < m_capacity)
-        m_blockSlots = m_capacity;
-    Touched(source->m_capacity);
 }
 
 // --- Priority queue -------------------------------------------------------------------

@@ -28,10 +28,14 @@ uint32_t DsMapDetail::HashOtherKey(const RValue* key)
     switch (RValue_Kind(key)) {
     case KIND_NUMBER:
         return CRC32_Step8(0xFFFFFFFFu, &key->val);
-    case KIND_STRING:
-        if (!key->pRefString || !key->pRefString->text)
+    case KIND_STRING: {
+        RefString* holder = key->pRefString;
+        if (!holder || !holder->text)
             return CRC32_String(nullptr);
-        return CRC32_Data(key->pRefString->text, TextLength(key->pRefString));
+        const uint32_t hash = CRC32_Data(holder->text, TextLength(holder));
+        holder->hashWord = uint64_t{1} << 32 | hash;
+        return hash;
+    }
     case KIND_ARRAY:
     case KIND_PTR:
     case KIND_VEC3:
