@@ -221,7 +221,7 @@ void CDS_List::AddStored(const RValue* value)
     RValue copy;
     RValue_Copy(&copy, value); // the value may live in the list's block
     if (m_size >= m_capacity)
-        GrowTo(m_size + (m_capacity >= 128 ? m_capacity / 8 : 16));
+        GrowTo(NextCapacity());
     Reach(m_size + 1);
     RValue_Free(&m_values[m_size]);
     m_values[m_size] = copy; // the slot takes over the copy

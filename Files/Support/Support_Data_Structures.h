@@ -100,12 +100,15 @@ public:
     void Add(const RValue* value)
     {
         // A number, bool or integer appended into a slot that holds nothing
-        // is a plain store; anything else goes the long way.
+        // is a plain store (after growing, when full); anything else goes the
+        // long way.
         const int32_t slot = m_size;
-        const uint32_t kind = RValue_Kind(value);
-        if (slot < m_capacity && slot >= m_touched &&
-            (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64)) {
-            m_values[slot] = *value;
+        const RValue plain = *value; // the value may live in the block, which may move
+        const uint32_t kind = RValue_Kind(&plain);
+        if (slot == m_touched && (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64)) {
+            if (slot >= m_capacity)
+                GrowTo(NextCapacity());
+            m_values[slot] = plain;
             m_touched = m_size = slot + 1;
             return;
         }
@@ -134,6 +137,8 @@ public:
 
 private:
     void AddStored(const RValue* value);
+    // The capacity an append to a full list asks for.
+    int32_t NextCapacity() const { return m_size + (m_capacity >= 128 ? m_capacity / 8 : 16); }
     void GrowTo(int32_t capacity);
     // Makes the slots below end (at most the block's) readable: those from
     // the touched end on become the number 0.
