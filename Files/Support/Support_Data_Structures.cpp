@@ -290,20 +290,27 @@ int32_t CDS_List::FindIndex(const RValue* value) const
 {
     if (value->kind == KIND_NUMBER) {
         // A number against plain numbers compared in place, four entries a
-        // step while all four are plain numbers.
+        // step (two to a register) while all four are plain numbers.
         const double number = value->val;
         const double precision = DsPrecision;
+        const __m128d numbers = _mm_set1_pd(number);
+        const __m128d precisions = _mm_set1_pd(precision);
+        const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
         int32_t i = 0;
         for (; i + 3 < m_size; i += 4) {
-            const RValue* e = &m_values[i];
-            if ((e[0].kind | e[1].kind | e[2].kind | e[3].kind) != KIND_NUMBER)
+            const auto* e = reinterpret_cast<const __m128i*>(&m_values[i]);
+            const __m128i e0 = _mm_loadu_si128(e), e1 = _mm_loadu_si128(e + 1);
+            const __m128i e2 = _mm_loadu_si128(e + 2), e3 = _mm_loadu_si128(e + 3);
+            // The kind words are the high halves' upper 32 bits.
+            const __m128i kinds = _mm_or_si128(_mm_unpackhi_epi64(e0, e1), _mm_unpackhi_epi64(e2, e3));
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi32(kinds, _mm_setzero_si128())) & 0xF0F0) != 0xF0F0)
                 break;
-            const bool hit0 = precision >= std::fabs(e[0].val - number);
-            const bool hit1 = precision >= std::fabs(e[1].val - number);
-            const bool hit2 = precision >= std::fabs(e[2].val - number);
-            const bool hit3 = precision >= std::fabs(e[3].val - number);
-            if (hit0 | hit1 | hit2 | hit3)
-                return hit0 ? i : hit1 ? i + 1 : hit2 ? i + 2 : i + 3;
+            const __m128d d01 = _mm_and_pd(_mm_sub_pd(_mm_castsi128_pd(_mm_unpacklo_epi64(e0, e1)), numbers), noSign);
+            const __m128d d23 = _mm_and_pd(_mm_sub_pd(_mm_castsi128_pd(_mm_unpacklo_epi64(e2, e3)), numbers), noSign);
+            const int hits = _mm_movemask_pd(_mm_cmple_pd(d01, precisions)) |
+                             _mm_movemask_pd(_mm_cmple_pd(d23, precisions)) << 2;
+            if (hits)
+                return i + __builtin_ctz(static_cast<unsigned>(hits));
         }
         for (; i < m_size; ++i) {
             const RValue& entry = m_values[i];

@@ -3,6 +3,7 @@
 // set), and finding numbers among entries of other kinds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,12 @@ TEST(DsListStorage, FindIndexAmongEntriesOfEveryKind)
         {{Num(0), Num(0), OfKind(KIND_BOOL), Num(1), Num(1)}, 1, 3},
         {{Num(2), Num(2), Num(2), marked, Num(1e9)}, 1e9, 3},
         {{Num(2), Num(2), Num(2), Num(2), Num(2), Num(2), Num(2), Str("7"), Num(7)}, 7, 8},
+        {{Num(1), Num(2), Num(3), Num(4)}, 2, 1},
+        {{Num(1), Num(2), Num(3), Num(4)}, 3, 2},
+        {{Num(1), Num(5), Num(5), Num(1), Num(5)}, 5, 1},
+        {{Num(7), Num(7), Num(7), Num(7)}, 7, 0},
+        {{Num(1), Num(2), Num(3), Num(4), Num(5), Num(6), Num(-0.0), Num(8)}, 0, 6},
+        {{Num(1), Num(2), Num(3), Num(std::nan("")), Num(5)}, std::nan(""), -1},
         {{}, 1, -1},
     };
     for (size_t c = 0; c < cases.size(); ++c) {
