@@ -32,6 +32,7 @@ struct HeapHeader {
     uint32_t zero;
 };
 static_assert(sizeof(HeapHeader) == kHeaderBytes);
+static_assert(std::endian::native == std::endian::little); // IsHeapBlock reads both magics as one word
 
 // "MemoryManagerMutex": a re-entrant lock that is constant-initialised, so it
 // serves static initialisers too. Uncontended it costs one atomic exchange to
@@ -178,6 +179,31 @@ int g_pageCount = 0;
 int g_pageCapacity = 0;
 std::atomic<uint64_t> g_pageSequence{0}; // odd while the table changes
 
+// Which 64 KB spans of the address space hold part of a registered page: a
+// bit per span, in leaves of 1 GB of address space made when a page first
+// lands in one. Set under the lock and never cleared (pages are never
+// released). A free of an address in a span without a page (most heap blocks)
+// needs no look at the page table: its block was handed out after its page was
+// registered, so a page it lay on would show.
+constexpr int kSpanShift = 16;
+constexpr int kSpanLeafShift = 30;
+constexpr uintptr_t kSpanLeaves = uintptr_t{1} << (47 - kSpanLeafShift); // user addresses lie below 2^47
+constexpr uintptr_t kSpanLeafWords = (uintptr_t{1} << (kSpanLeafShift - kSpanShift)) / 64;
+std::atomic<uint64_t*> g_spanLeaves[kSpanLeaves];
+
+// Whether a lies in a span holding part of a page (true above the table's reach).
+[[gnu::always_inline]] inline bool OnPoolSpan(uintptr_t a)
+{
+    const uintptr_t leaf = a >> kSpanLeafShift;
+    if (leaf >= kSpanLeaves) [[unlikely]]
+        return true;
+    const uint64_t* words = g_spanLeaves[leaf].load(std::memory_order_acquire);
+    if (words == nullptr)
+        return false;
+    const uintptr_t span = (a >> kSpanShift) & (kSpanLeafWords * 64 - 1);
+    return (__atomic_load_n(&words[span / 64], __ATOMIC_RELAXED) >> (span % 64)) & 1;
+}
+
 #if VL_NO_MEMORY_POOLS
 // Without pools the heap blocks are recognised by this registry, not by reading
 // the bytes before an address (which a sanitizer reports for foreign blocks).
@@ -240,9 +266,88 @@ struct ClassCache {
     int32_t limit; // a free that takes the count past it gives elements back
 };
 
+// Each thread also keeps freed C-heap blocks of 257 to 32768 bytes for its
+// next requests, by size bin, so that a heap request seldom reaches the C
+// library: past its small per-thread cache glibc's malloc and free take its
+// arena lock and walk its bins. Bins step by a quarter of a power of two (320,
+// 384, 448, 512, 640, ... 32768 bytes); a block is allocated at its bin's size,
+// so a cached block serves any request of its bin. A bin keeps at most
+// kHeapBinBlocks blocks and a thread at most kHeapCacheBytes (headers
+// included); a block past either goes to free. Cached blocks are not in use:
+// the heap totals leave them out. Pool-less builds cache nothing, so a
+// sanitizer sees every free, and allocate blocks at their requested size.
+constexpr size_t kHeapCacheSmallest = 257;
+constexpr size_t kHeapCacheLargest = 32768;
+constexpr int kHeapBins = 28;
+constexpr int32_t kHeapBinBlocks = MemoryManager::kHeapBinBlocks;
+constexpr int64_t kHeapCacheBytes = MemoryManager::kHeapCacheBytes;
+
+// Whether a heap request of this size has a bin.
+[[gnu::always_inline]] inline bool HeapBinned(size_t size)
+{
+#if VL_NO_MEMORY_POOLS
+    (void)size;
+    return false;
+#else
+    return size - kHeapCacheSmallest <= kHeapCacheLargest - kHeapCacheSmallest;
+#endif
+}
+
+// The bin of each 64-byte step of the sizes that have one (bins start at
+// multiples of 64): 2^k < size <= 2^(k+1) in quarter steps.
+constexpr auto kHeapBinOfStep = [] {
+    std::array<int8_t, kHeapCacheLargest / 64> bins{};
+    for (size_t step = (kHeapCacheSmallest - 1) / 64; step < bins.size(); ++step) {
+        const size_t size = step * 64 + 1;
+        const int k = std::bit_width(size - 1) - 1;
+        bins[step] = static_cast<int8_t>((k - 8) * 4 + static_cast<int>((size - 1) >> (k - 2)) - 4);
+    }
+    return bins;
+}();
+
+// The bin of a size that has one.
+[[gnu::always_inline]] constexpr int HeapBinOf(size_t size)
+{
+    return kHeapBinOfStep[(size - 1) / 64];
+}
+
+// The bytes a block of a bin is allocated with, header included.
+constexpr auto kHeapBinBytes = [] {
+    std::array<uint32_t, kHeapBins> bytes{};
+    for (int bin = 0; bin < kHeapBins; ++bin)
+        bytes[bin] = static_cast<uint32_t>(((bin % 4 + 5) << (bin / 4 + 6)) + kHeaderBytes);
+    return bytes;
+}();
+[[gnu::always_inline]] constexpr size_t HeapBinBytes(int bin)
+{
+    return kHeapBinBytes[static_cast<size_t>(bin)];
+}
+static_assert(HeapBinOf(kHeapCacheSmallest) == 0 && HeapBinOf(320) == 0 && HeapBinOf(321) == 1 && HeapBinOf(1024) == 7 &&
+              HeapBinOf(1025) == 8 && HeapBinOf(kHeapCacheLargest) == kHeapBins - 1);
+static_assert(HeapBinBytes(0) == 320 + kHeaderBytes && HeapBinBytes(7) == 1024 + kHeaderBytes &&
+              HeapBinBytes(kHeapBins - 1) == kHeapCacheLargest + kHeaderBytes);
+
+// A cached block reuses its header: the link to the next block of its bin in
+// the first eight bytes, zero in the last eight (where the heap marks were,
+// so the block is not taken for one in use, and where the C library reads a
+// block's size, so a second free of it still ends in the C library's check).
+struct CachedHeapBlock {
+    CachedHeapBlock* next;
+    uint64_t zero;
+};
+static_assert(sizeof(CachedHeapBlock) == kHeaderBytes);
+
+struct HeapBin {
+    CachedHeapBlock* head;
+    int32_t count;
+};
+
 struct ThreadCache {
     ClassCache cls[kClassCount];
     PageSlot pages[kPageSlots]; // the last page found on each 64 KB span, by span number modulo kPageSlots
+    HeapBin heapBins[kHeapBins];     // freed heap blocks kept for reuse
+    int64_t heapCached;              // their bytes, headers included (written by this thread alone)
+    int64_t heapCacheLimit;          // kHeapCacheBytes; 0 once the thread is ending
     bool flusherSet;                 // the thread-exit hook is registered
     bool closed;                     // the thread is ending: no more caching (limits -1)
     bool listed;                     // on the list of threads counting heap blocks
@@ -259,6 +364,9 @@ constinit thread_local ThreadCache t_cache{{{nullptr, 0, 2 * kBatch[0]},
                                             {nullptr, 0, 2 * kBatch[5]},
                                             {nullptr, 0, 2 * kBatch[6]}},
                                            {},
+                                           {},
+                                           0,
+                                           kHeapCacheBytes,
                                            false,
                                            false,
                                            false,
@@ -395,8 +503,9 @@ bool IsHeapBlock(const void* p)
 #if VL_NO_MEMORY_POOLS
     return LiveHeapBlocks().count(p) != 0;
 #else
-    const HeapHeader* h = HeaderOf(p);
-    return h->magic1 == kMagic1 && h->magic2 == kMagic2;
+    uint64_t marks; // magic1 and magic2 in one look
+    std::memcpy(&marks, &HeaderOf(p)->magic1, sizeof(marks));
+    return marks == (uint64_t{kMagic2} << 32 | kMagic1);
 #endif
 }
 
@@ -407,15 +516,85 @@ using HeapGuard = LockGuard;
 struct HeapGuard {};
 #endif
 
-void CountHeap(int64_t bytes, int64_t blocks);
+void CountHeapSlow(int64_t bytes, int64_t blocks);
 
-void* HeapAlloc(size_t size, bool clear)
+// Adds to the heap totals: to this thread's own counts (plain stores that
+// readers under the lock load atomically), or, before the thread is listed
+// among those counting and once it is ending, out of line.
+[[gnu::always_inline]] inline void CountListedHeap(int64_t bytes, int64_t blocks)
 {
-    auto* h = static_cast<HeapHeader*>(HeapAllocOrDie(size + kHeaderBytes, size));
+    ThreadCache& thread = t_cache;
+    std::atomic_ref<int64_t>(thread.heapBytes).store(thread.heapBytes + bytes, std::memory_order_relaxed);
+    std::atomic_ref<int64_t>(thread.heapBlocks).store(thread.heapBlocks + blocks, std::memory_order_relaxed);
+}
+
+[[gnu::always_inline]] inline void CountHeap(int64_t bytes, int64_t blocks)
+{
+    if (!t_cache.listed) [[unlikely]]
+        return CountHeapSlow(bytes, blocks);
+    CountListedHeap(bytes, blocks);
+}
+
+// A cached block of a bin, or null when the bin is empty.
+[[gnu::always_inline]] inline HeapHeader* TakeCachedHeapBlock(int bin)
+{
+    ThreadCache& thread = t_cache;
+    HeapBin& cached = thread.heapBins[bin];
+    CachedHeapBlock* block = cached.head;
+    if (block == nullptr)
+        return nullptr;
+    cached.head = block->next;
+    --cached.count;
+    std::atomic_ref<int64_t>(thread.heapCached)
+        .store(thread.heapCached - static_cast<int64_t>(HeapBinBytes(bin)), std::memory_order_relaxed);
+    return reinterpret_cast<HeapHeader*>(block);
+}
+
+// Keeps a freed block of a bin for this thread's next request; false when the
+// bin or the thread's cache is full, or the thread is ending.
+[[gnu::always_inline]] inline bool CacheHeapBlock(HeapHeader* h, int bin)
+{
+    ThreadCache& thread = t_cache;
+    HeapBin& cached = thread.heapBins[bin];
+    const int64_t bytes = static_cast<int64_t>(HeapBinBytes(bin));
+    if (cached.count >= kHeapBinBlocks || thread.heapCached + bytes > thread.heapCacheLimit)
+        return false;
+    auto* block = reinterpret_cast<CachedHeapBlock*>(h);
+    block->next = cached.head;
+    block->zero = 0;
+    cached.head = block;
+    ++cached.count;
+    std::atomic_ref<int64_t>(thread.heapCached).store(thread.heapCached + bytes, std::memory_order_relaxed);
+    return true;
+}
+
+// Frees every block this thread keeps. Under the lock, at the thread's end.
+void ReleaseHeapCache()
+{
+    ThreadCache& thread = t_cache;
+    for (HeapBin& cached : thread.heapBins) {
+        while (CachedHeapBlock* block = cached.head) {
+            cached.head = block->next;
+            std::free(block);
+        }
+        cached.count = 0;
+    }
+    std::atomic_ref<int64_t>(thread.heapCached).store(0, std::memory_order_relaxed);
+}
+
+// Writes the header of a block in use for a request of size bytes.
+[[gnu::always_inline]] inline void MarkHeapBlock(HeapHeader* h, size_t size)
+{
     h->size = static_cast<uint32_t>(size);
     h->magic1 = kMagic1;
     h->magic2 = kMagic2;
     h->zero = 0;
+}
+
+// Marks a new or cached block in use, for a request of size bytes.
+[[gnu::always_inline]] inline void* StartHeapBlock(HeapHeader* h, size_t size, bool clear)
+{
+    MarkHeapBlock(h, size);
     void* p = h + 1;
     if (clear)
         std::memset(p, 0, size);
@@ -426,13 +605,30 @@ void* HeapAlloc(size_t size, bool clear)
     return p;
 }
 
-void HeapFree(void* p)
+void* HeapAlloc(size_t size, bool clear)
+{
+    HeapHeader* h;
+    if (HeapBinned(size)) {
+        const int bin = HeapBinOf(size);
+        h = TakeCachedHeapBlock(bin);
+        if (h == nullptr)
+            h = static_cast<HeapHeader*>(HeapAllocOrDie(HeapBinBytes(bin), size));
+    } else {
+        h = static_cast<HeapHeader*>(HeapAllocOrDie(size + kHeaderBytes, size));
+    }
+    return StartHeapBlock(h, size, clear);
+}
+
+[[gnu::always_inline]] inline void HeapFree(void* p)
 {
     auto* h = const_cast<HeapHeader*>(HeaderOf(p));
-    CountHeap(-static_cast<int64_t>(h->size), -1);
+    const size_t size = h->size;
+    CountHeap(-static_cast<int64_t>(size), -1); // first: it watches this thread's end before anything is cached
 #if VL_NO_MEMORY_POOLS
     LiveHeapBlocks().erase(p);
 #endif
+    if (HeapBinned(size) && CacheHeapBlock(h, HeapBinOf(size)))
+        return;
     h->magic1 = 0;
     h->magic2 = 0;
     std::free(h);
@@ -466,6 +662,8 @@ struct CacheFlusher {
         LockGuard guard;
         GiveBackAll();
         ThreadCache& thread = t_cache;
+        thread.heapCacheLimit = 0;
+        ReleaseHeapCache();
         if (thread.listed) {
             g_heapBytes.fetch_add(thread.heapBytes, std::memory_order_relaxed);
             g_heapBlocks.fetch_add(thread.heapBlocks, std::memory_order_relaxed);
@@ -510,17 +708,12 @@ void WatchThreadEnd()
     return true;
 }
 
-// Adds to the heap totals: to this thread's own counts (plain stores that
-// readers under the lock load atomically), or to the shared ones once the
-// thread is ending.
-void CountHeap(int64_t bytes, int64_t blocks)
+// CountHeap's first count on a thread lists it; an ending thread counts in
+// the shared totals.
+[[gnu::noinline]] void CountHeapSlow(int64_t bytes, int64_t blocks)
 {
-    ThreadCache& thread = t_cache;
-    if (thread.listed || ListCountingThread()) [[likely]] {
-        std::atomic_ref<int64_t>(thread.heapBytes).store(thread.heapBytes + bytes, std::memory_order_relaxed);
-        std::atomic_ref<int64_t>(thread.heapBlocks).store(thread.heapBlocks + blocks, std::memory_order_relaxed);
-        return;
-    }
+    if (ListCountingThread())
+        return CountHeap(bytes, blocks);
     g_heapBytes.fetch_add(bytes, std::memory_order_relaxed);
     g_heapBlocks.fetch_add(blocks, std::memory_order_relaxed);
 }
@@ -647,6 +840,20 @@ void* AllocPage(size_t bytes)
 
 void RegisterPage(uintptr_t first, uintptr_t last)
 {
+    for (uintptr_t span = first >> kSpanShift; span <= last >> kSpanShift; ++span) {
+        const uintptr_t leaf = span >> (kSpanLeafShift - kSpanShift);
+        if (leaf >= kSpanLeaves)
+            continue; // OnPoolSpan is true up there
+        uint64_t* words = g_spanLeaves[leaf].load(std::memory_order_relaxed);
+        if (words == nullptr) {
+            words = static_cast<uint64_t*>(HeapAllocOrDie(kSpanLeafWords * sizeof(uint64_t)));
+            std::memset(words, 0, kSpanLeafWords * sizeof(uint64_t));
+            g_spanLeaves[leaf].store(words, std::memory_order_release);
+        }
+        const uintptr_t bit = span & (kSpanLeafWords * 64 - 1);
+        __atomic_fetch_or(&words[bit / 64], uint64_t{1} << (bit % 64), __ATOMIC_RELAXED);
+    }
+
     // Readers without the lock see an odd sequence, or a changed one after their look.
     g_pageSequence.fetch_add(1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
@@ -695,8 +902,8 @@ void Disable() {}
 
 namespace {
 // An element for a request of 1 to 256 bytes from this thread's cache of its
-// class; null for other sizes and when that cache is empty. Caches only ever
-// hold elements while the pools are on, so this needs no look at the switch.
+// class; null when that cache is empty. Caches only ever hold elements while
+// the pools are on, so this needs no look at the switch.
 [[gnu::always_inline]] inline void* TakeCachedSmall(size_t size, bool clear)
 {
 #if VL_NO_MEMORY_POOLS
@@ -704,8 +911,6 @@ namespace {
     (void)clear;
     return nullptr;
 #else
-    if (size - 1 >= 256)
-        return nullptr;
     const int cls = kSmallClass[(size - 1) >> 3];
     ClassCache& cache = t_cache.cls[cls];
     void* e = cache.head;
@@ -720,7 +925,7 @@ namespace {
 }
 
 // A C-heap block with header.
-[[gnu::noinline]] void* AllocHeapBlock(size_t size, bool clear)
+[[gnu::always_inline]] inline void* AllocHeapBlock(size_t size, bool clear)
 {
     if (size >= 0xFFFFFFFFull - kHeaderBytes)
         return nullptr;
@@ -738,6 +943,28 @@ namespace {
     return AllocHeapBlock(size, clear);
 }
 
+// Whether a request of 257 bytes or more has a bin (16384 bytes have a class
+// while the pools are on).
+[[gnu::always_inline]] inline bool LargeBinned(size_t size)
+{
+    return HeapBinned(size) && (size != 16384 || !g_poolsEnabled.load(std::memory_order_relaxed));
+}
+
+// A request of 257 bytes or more. The common case, a cached block not to be
+// cleared on a thread already counting its heap blocks, calls nothing and so
+// needs no stack frame.
+[[gnu::noinline]] void* AllocLarge(size_t size, bool clear)
+{
+    if (LargeBinned(size) && !clear && t_cache.listed) [[likely]] {
+        if (HeapHeader* h = TakeCachedHeapBlock(HeapBinOf(size))) [[likely]] {
+            MarkHeapBlock(h, size);
+            CountListedHeap(static_cast<int64_t>(size), 1);
+            return h + 1;
+        }
+    }
+    return AllocBlockSlow(size, clear);
+}
+
 [[gnu::noinline]] void* AllocSlow(size_t size, bool clear)
 {
     return size == 0 ? nullptr : AllocBlockSlow(size, clear);
@@ -746,6 +973,8 @@ namespace {
 
 void* Alloc(size_t size, const char*, int, bool clear)
 {
+    if (size - 1 >= 256)
+        return size == 0 ? nullptr : AllocLarge(size, clear);
     if (void* e = TakeCachedSmall(size, clear)) [[likely]]
         return e;
     return AllocSlow(size, clear);
@@ -753,6 +982,8 @@ void* Alloc(size_t size, const char*, int, bool clear)
 
 void* AllocBlock(size_t size, const char*, int, bool clear)
 {
+    if (size - 1 >= 256)
+        return AllocLarge(size, clear);
     if (void* e = TakeCachedSmall(size, clear)) [[likely]]
         return e;
     return AllocBlockSlow(size, clear);
@@ -765,14 +996,23 @@ void* AllocPooled(size_t size, bool clear)
 }
 
 namespace {
-// Frees what is not on a page this thread has found (null included): a look
-// at the page table without the lock decides, unless the table changed during
-// it; then the lock is taken and the look made again.
-[[gnu::noinline]] void FreeSlow(void* p)
+// Frees what is not on a page this thread has found, but a heap block its
+// cache takes (null included). An address in a span without a page is a heap
+// block or the C library's; otherwise a look at the page table without the
+// lock decides, unless the table changed during it; then the lock is taken and
+// the look made again.
+[[gnu::noinline]] void FreeOther(void* p)
 {
     if (p == nullptr)
         return;
 #if !VL_NO_MEMORY_POOLS
+    if (!OnPoolSpan(reinterpret_cast<uintptr_t>(p))) {
+        if (IsHeapBlock(p))
+            HeapFree(p);
+        else
+            std::free(p);
+        return;
+    }
     if (int cls; SearchPageTableUnlocked(reinterpret_cast<uintptr_t>(p), &cls)) {
         if (cls >= 0)
             PutPooled(cls, p);
@@ -794,6 +1034,24 @@ namespace {
         return;
     }
     std::free(p);
+}
+
+// Frees what is not on a page this thread has found. The common case, a heap
+// block of a bin with room on a thread already counting its heap blocks, calls
+// nothing and so needs no stack frame.
+[[gnu::noinline]] void FreeSlow(void* p)
+{
+#if !VL_NO_MEMORY_POOLS
+    if (p != nullptr && !OnPoolSpan(reinterpret_cast<uintptr_t>(p)) && IsHeapBlock(p) && t_cache.listed) {
+        auto* h = const_cast<HeapHeader*>(HeaderOf(p));
+        const size_t size = h->size;
+        if (HeapBinned(size) && CacheHeapBlock(h, HeapBinOf(size))) [[likely]] {
+            CountListedHeap(-static_cast<int64_t>(size), -1);
+            return;
+        }
+    }
+#endif
+    FreeOther(p);
 }
 } // namespace
 
@@ -857,11 +1115,11 @@ bool IsAllocated(const void* p)
 }
 
 namespace {
-// The shared total plus every counting thread's own.
-int64_t HeapTotal(const std::atomic<int64_t>& shared, int64_t ThreadCache::*own)
+// The shared total (if any) plus every counting thread's own.
+int64_t HeapTotal(const std::atomic<int64_t>* shared, int64_t ThreadCache::*own)
 {
     LockGuard guard;
-    int64_t total = shared.load(std::memory_order_relaxed);
+    int64_t total = shared != nullptr ? shared->load(std::memory_order_relaxed) : 0;
     for (ThreadCache* thread = g_countingThreads; thread; thread = thread->next)
         total += std::atomic_ref<int64_t>(thread->*own).load(std::memory_order_relaxed);
     return total;
@@ -870,12 +1128,17 @@ int64_t HeapTotal(const std::atomic<int64_t>& shared, int64_t ThreadCache::*own)
 
 int64_t HeapBytes()
 {
-    return HeapTotal(g_heapBytes, &ThreadCache::heapBytes);
+    return HeapTotal(&g_heapBytes, &ThreadCache::heapBytes);
 }
 
 int64_t HeapBlocks()
 {
-    return HeapTotal(g_heapBlocks, &ThreadCache::heapBlocks);
+    return HeapTotal(&g_heapBlocks, &ThreadCache::heapBlocks);
+}
+
+int64_t CachedHeapBytes()
+{
+    return HeapTotal(nullptr, &ThreadCache::heapCached); // an ending thread frees its blocks: nothing is shared
 }
 
 int FormatTotals(char* out, size_t size)

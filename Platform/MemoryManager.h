@@ -2,8 +2,9 @@
 // The engine's allocator. Requests of 1 to 256 bytes (classes 8, 16, 32, 64,
 // 128, 256) and of exactly 16384 bytes come from fixed-size element pools
 // (CBucket); every other request comes from the C heap behind a 16-byte header
-// {size, 0xDEADC0DE, 0xBAADB00B, 0}. Every request names its source file and
-// line. One re-entrant lock ("MemoryManagerMutex") guards all allocator state,
+// {size, 0xDEADC0DE, 0xBAADB00B, 0}. Each thread keeps freed heap blocks of 257
+// to 32768 bytes for its next requests of the same size bin (see
+// CachedHeapBytes). Every request names its source file and line. One re-entrant lock ("MemoryManagerMutex") guards all allocator state,
 // so any thread may allocate and free; each thread also keeps a few free pool
 // elements of every size class of its own, so most pool requests and frees
 // take no lock at all.
@@ -53,10 +54,17 @@ inline void SetLength(T** pp, size_t size, const char* file, int line)
 // blocks give false).
 bool IsAllocated(const void* p);
 
-// Bytes requested by, and number of, live C-heap blocks (pool elements are not
-// counted).
+// Bytes requested by, and number of, live C-heap blocks (pool elements and
+// cached blocks are not counted).
 int64_t HeapBytes();
 int64_t HeapBlocks();
+// Bytes (headers included) of the freed heap blocks the running threads keep
+// for reuse. A thread keeps at most kHeapBinBlocks blocks of a size bin and at
+// most kHeapCacheBytes in all, and frees them when it ends. Always 0 in builds
+// without pools.
+int64_t CachedHeapBytes();
+constexpr int32_t kHeapBinBlocks = 64;
+constexpr int64_t kHeapCacheBytes = int64_t{1} << 20;
 // Writes "Total memory used = %d(0x%08lx) bytes\n" with the heap-byte total.
 int FormatTotals(char* out, size_t size);
 // Prints the totals line on the debug console.

@@ -7,7 +7,8 @@
 // machine's busy and quiet moments alike, on one processor: on a shared
 // machine the processors differ in speed, and a process that moves between
 // them gives two clusters of times whose median jumps from one to the other.
-// Sizes 1024 and 4096 are served by the C heap with the manager's header.
+// Sizes 1024 and 4096 are C-heap blocks with the manager's header, served from
+// each thread's cache of freed heap blocks.
 // From build/test/benchmarks (any one processor number):
 //
 //   R="--benchmark_repetitions=100 --benchmark_min_time=0.02 --benchmark_enable_random_interleaving=true"

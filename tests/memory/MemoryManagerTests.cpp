@@ -341,6 +341,17 @@ TEST(MemoryManagerDeathTest, ReAllocOfAForeignBlockIsFatal)
         "Fatal Memory Error");
 }
 
+TEST(MemoryManagerDeathTest, ReAllocOfAFreedHeapBlockIsFatal)
+{
+    EXPECT_DEATH(
+        {
+            void* freed = Alloc(2000);
+            MemoryManager::Free(freed);
+            MemoryManager::ReAlloc(freed, 4000, "tests/memory", __LINE__);
+        },
+        "Fatal Memory Error");
+}
+
 TEST(MemoryManagerDeathTest, OutOfMemoryShowsTheBoxAndExits)
 {
     if (kAddressSanitizer)
@@ -532,6 +543,145 @@ TEST(MemoryManager, HeapTotalsAddUpBlocksFreedOnOtherThreadsAndThreadsThatEnded)
         MemoryManager::Free(p);
     EXPECT_EQ(MemoryManager::HeapBlocks(), blocks);
     EXPECT_EQ(MemoryManager::HeapBytes(), bytes);
+}
+
+// The bytes a cached block of a request's size bin holds, header included.
+constexpr int64_t BinBytes(int64_t binSize)
+{
+    return binSize + 16;
+}
+
+// A freed heap block stays with its thread (not in use: out of the totals)
+// and serves the thread's next request of its size bin; without pools every
+// free reaches the C library.
+TEST(MemoryManager, HeapBlocksFreedAndTakenAgainKeepTheTotalsExact)
+{
+    std::thread([] { // a thread of its own: its cache starts empty
+        const int64_t blocks = MemoryManager::HeapBlocks();
+        const int64_t bytes = MemoryManager::HeapBytes();
+        const int64_t cached = MemoryManager::CachedHeapBytes();
+        auto* p = static_cast<unsigned char*>(Alloc(1000));
+        EXPECT_EQ(MemoryManager::HeapBytes(), bytes + 1000);
+        std::memset(p, 0xA5, 1000);
+        MemoryManager::Free(p);
+        EXPECT_EQ(MemoryManager::HeapBlocks(), blocks);
+        EXPECT_EQ(MemoryManager::HeapBytes(), bytes);
+        EXPECT_EQ(MemoryManager::CachedHeapBytes(), cached + (kPools ? BinBytes(1024) : 0));
+        if (kPools) {
+            EXPECT_FALSE(MemoryManager::IsAllocated(p));
+        }
+
+        // 900 bytes share the bin of 897 to 1024.
+        auto* q = static_cast<unsigned char*>(Alloc(900, true));
+        if (kPools) {
+            EXPECT_EQ(q, p);
+        }
+        EXPECT_TRUE(MemoryManager::IsAllocated(q));
+        EXPECT_EQ(std::count(q, q + 900, 0), 900);
+        EXPECT_EQ(MemoryManager::HeapBlocks(), blocks + 1);
+        EXPECT_EQ(MemoryManager::HeapBytes(), bytes + 900);
+        EXPECT_EQ(MemoryManager::CachedHeapBytes(), cached);
+
+        // The block's capacity is still the size it was asked for.
+        std::memset(q, 0x5A, 900);
+        auto* grown = static_cast<unsigned char*>(MemoryManager::ReAlloc(q, 1000, "tests/memory", __LINE__));
+        EXPECT_NE(grown, q);
+        EXPECT_EQ(std::count(grown, grown + 900, 0x5A), 900);
+        EXPECT_EQ(std::count(grown + 900, grown + 1000, 0), 100);
+        EXPECT_EQ(MemoryManager::HeapBytes(), bytes + 1000);
+        MemoryManager::Free(grown);
+        EXPECT_EQ(MemoryManager::HeapBlocks(), blocks);
+        EXPECT_EQ(MemoryManager::HeapBytes(), bytes);
+    }).join();
+}
+
+// Blocks one thread allocates and another frees go to the freeing thread's
+// cache and serve its next requests; the totals stay exact throughout.
+TEST(MemoryManager, HeapBlocksFreedOnAnotherThreadServeThatThread)
+{
+    const int64_t blocks = MemoryManager::HeapBlocks();
+    const int64_t bytes = MemoryManager::HeapBytes();
+    std::vector<void*> handed(10);
+    for (void*& p : handed)
+        p = Alloc(3000);
+    const int64_t cached = MemoryManager::CachedHeapBytes();
+    std::thread([&] {
+        for (void* p : handed)
+            MemoryManager::Free(p);
+        EXPECT_EQ(MemoryManager::HeapBlocks(), blocks);
+        EXPECT_EQ(MemoryManager::CachedHeapBytes(), cached + (kPools ? 10 * BinBytes(3072) : 0));
+        std::vector<void*> again(10);
+        for (void*& p : again)
+            p = Alloc(2900);
+        EXPECT_EQ(MemoryManager::HeapBytes(), bytes + 10 * 2900);
+        if (kPools) {
+            EXPECT_TRUE(std::is_permutation(again.begin(), again.end(), handed.begin()));
+        }
+        for (void* p : again)
+            MemoryManager::Free(p);
+    }).join();
+    EXPECT_EQ(MemoryManager::CachedHeapBytes(), cached);
+    EXPECT_EQ(MemoryManager::HeapBlocks(), blocks);
+    EXPECT_EQ(MemoryManager::HeapBytes(), bytes);
+}
+
+// A thread keeps at most kHeapBinBlocks blocks of a bin and kHeapCacheBytes in all.
+TEST(MemoryManager, ThreadCachesOfHeapBlocksAreBounded)
+{
+    std::thread([] {
+        const int64_t cached = MemoryManager::CachedHeapBytes();
+        std::vector<void*> many(MemoryManager::kHeapBinBlocks + 36);
+        for (void*& p : many)
+            p = Alloc(1000);
+        for (void* p : many)
+            MemoryManager::Free(p);
+        const int64_t binFull = kPools ? MemoryManager::kHeapBinBlocks * BinBytes(1024) : 0;
+        EXPECT_EQ(MemoryManager::CachedHeapBytes(), cached + binFull);
+        for (void*& p : many)
+            p = Alloc(30000);
+        for (void* p : many)
+            MemoryManager::Free(p);
+        const int64_t added = MemoryManager::CachedHeapBytes() - cached;
+        EXPECT_LE(added, kPools ? MemoryManager::kHeapCacheBytes : 0);
+        if (kPools) {
+            EXPECT_GT(added, MemoryManager::kHeapCacheBytes - BinBytes(32768));
+        }
+    }).join();
+}
+
+// Resident bytes of this process.
+int64_t ResidentBytes()
+{
+    unsigned long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lu %lu", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// Each ending thread frees the blocks it kept: 100 threads that each leave a
+// full bin of written blocks behind would keep 50 MB.
+TEST(MemoryManager, HeapCachesOfEndedThreadsGoBackToTheHeap)
+{
+    if (!kPools)
+        GTEST_SKIP() << "pools are off in this build: nothing is cached (and the sanitizer keeps freed blocks)";
+    const int64_t cached = MemoryManager::CachedHeapBytes();
+    const int64_t resident = ResidentBytes();
+    for (int round = 0; round < 100; ++round) {
+        std::thread([] {
+            std::vector<void*> blocks(MemoryManager::kHeapBinBlocks);
+            for (void*& p : blocks) {
+                p = Alloc(8000);
+                std::memset(p, 1, 8000);
+            }
+            for (void* p : blocks)
+                MemoryManager::Free(p);
+        }).join();
+        ASSERT_EQ(MemoryManager::CachedHeapBytes(), cached) << round;
+    }
+    EXPECT_LT(ResidentBytes() - resident, int64_t{24} << 20);
 }
 
 // Elements handed to a thread that frees them while their pool keeps adding
