@@ -5,6 +5,8 @@
 # Tests that need a display run under one Xvfb server started here. -noreset keeps
 # the server from resetting whenever its last client leaves: a test connecting
 # during such a reset loses its connection, and Xlib then exits the process.
+# -maxclients: on a machine with many cores, the parallel tests' connections
+# (several per process with OpenGL) can pass the server's default of 256.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
@@ -14,10 +16,14 @@ if [[ "${1:-}" == "--sanitize" ]]; then
 fi
 "$ROOT/scripts/build.sh" "$DIR" "${OPTS[@]}"
 cd "$DIR"
+# Each test process with OpenGL starts Mesa's rasteriser threads (one per core
+# by default); with one process per core that is cores squared threads, which
+# a many-core machine's process limits may refuse. Four per process suffice.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
 # Leaks inside system libraries (D-Bus, X11, Mesa, SDL) are not ours.
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset -maxclients 2048" ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
 # The failed tests' own output once more at the very end (the last 60 lines of
 # each), where a log cut to its tail still shows why they failed.
 if [[ $status -ne 0 && -s Testing/Temporary/LastTestsFailed.log ]]; then
