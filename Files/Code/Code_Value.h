@@ -126,6 +126,10 @@ struct RefString {
     char* text;
     int32_t refCount;
     int32_t length; // bytes, without the terminator
+    // The text never changes once the holder is made, so a hash of it is
+    // kept here by its first user (data-structure map keys): bit 32 set
+    // when the low 32 bits hold it.
+    uint64_t hashWord = 0;
 
     explicit RefString(const char* source);
 };

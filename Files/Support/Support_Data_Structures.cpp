@@ -169,11 +169,16 @@ CDS_List::~CDS_List()
 {
     // Clear, then the block freed: one pass that follows the marks of the
     // entries and releases every slot that may hold something, without
-    // leaving the entries undefined first.
+    // leaving the entries undefined first. Runs of plain numbers (nothing to
+    // follow or release) are passed over four slots at a time.
     DsMutexGuard lock;
     DsClearingScope clearing(this);
-    const int32_t end = m_touched < m_capacity ? m_touched : m_capacity;
-    for (int32_t i = 0; i < end; ++i) {
+    for (int32_t i = 0; i < m_touched; ++i) {
+        if (i + 3 < m_touched &&
+            (m_values[i].kind | m_values[i + 1].kind | m_values[i + 2].kind | m_values[i + 3].kind) == KIND_NUMBER) {
+            i += 3;
+            continue;
+        }
         RValue& entry = m_values[i];
         if (i < m_size && (entry.kind & 0xFFFFu) == 0 && (entry.kind & (DS_MARK_LIST | DS_MARK_MAP)))
             Ds_DestroyMarked(&entry);
@@ -190,10 +195,25 @@ void CDS_List::GrowTo(int32_t capacity)
     if (capacity > m_blockSlots) {
         const int64_t grown = int64_t{m_blockSlots} * (m_blockSlots < 65536 ? 4 : 2);
         const auto slots = static_cast<int32_t>(grown > capacity && grown <= INT32_MAX ? grown : capacity);
-        SetSlots(&m_values, slots);
+        const size_t bytes = sizeof(RValue) * static_cast<size_t>(slots);
+        auto* block = static_cast<RValue*>(MemoryManager::Alloc(bytes, kSource, __LINE__, false));
+        if (!block)
+            OutOfMemory_Handler(bytes);
+        if (m_touched > 0)
+            std::memcpy(static_cast<void*>(block), m_values, sizeof(RValue) * static_cast<size_t>(m_touched));
+        MemoryManager::Free(m_values);
+        m_values = block;
         m_blockSlots = slots;
     }
     m_capacity = capacity;
+}
+
+void CDS_List::Reach(int32_t end)
+{
+    if (end > m_touched) {
+        std::memset(static_cast<void*>(&m_values[m_touched]), 0, sizeof(RValue) * static_cast<size_t>(end - m_touched));
+        m_touched = end;
+    }
 }
 
 void CDS_List::AddStored(const RValue* value)
@@ -201,11 +221,11 @@ void CDS_List::AddStored(const RValue* value)
     RValue copy;
     RValue_Copy(&copy, value); // the value may live in the list's block
     if (m_size >= m_capacity)
-        GrowTo(m_size + (m_capacity >= 128 ? m_capacity / 8 : 16));
-    Store(&m_values[m_size], &copy);
-    RValue_Free(&copy);
+        GrowTo(NextCapacity());
+    Reach(m_size + 1);
+    RValue_Free(&m_values[m_size]);
+    m_values[m_size] = copy; // the slot takes over the copy
     ++m_size;
-    Touched(m_size);
 }
 
 void CDS_List::Insert(int32_t index, const RValue* value)
@@ -216,6 +236,7 @@ void CDS_List::Insert(int32_t index, const RValue* value)
     RValue_Copy(&copy, value); // the value may live in the list's block, which moves
     if (m_size >= m_capacity)
         GrowTo(m_size + 16);
+    Reach(m_size + 1);
     // The slot at size may hold an old value (after a clear): it is overwritten by the move.
     RValue_Free(&m_values[m_size]);
     std::memmove(static_cast<void*>(&m_values[index + 1]), &m_values[index],
@@ -224,7 +245,6 @@ void CDS_List::Insert(int32_t index, const RValue* value)
     Store(&m_values[index], &copy);
     RValue_Free(&copy);
     ++m_size;
-    Touched(m_size);
 }
 
 RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
@@ -237,13 +257,13 @@ RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
         m_size = index + 1;
     if (m_size >= m_capacity)
         GrowTo(m_size + 16);
+    Reach(index + 1);
     if (previous) {
         RValue_Free(previous);
         RValue_Copy(previous, &m_values[index]);
     }
     Store(&m_values[index], &copy);
     RValue_Free(&copy);
-    Touched(index + 1);
     return previous;
 }
 
@@ -270,20 +290,27 @@ int32_t CDS_List::FindIndex(const RValue* value) const
 {
     if (value->kind == KIND_NUMBER) {
         // A number against plain numbers compared in place, four entries a
-        // step while all four are plain numbers.
+        // step (two to a register) while all four are plain numbers.
         const double number = value->val;
         const double precision = DsPrecision;
+        const __m128d numbers = _mm_set1_pd(number);
+        const __m128d precisions = _mm_set1_pd(precision);
+        const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
         int32_t i = 0;
         for (; i + 3 < m_size; i += 4) {
-            const RValue* e = &m_values[i];
-            if ((e[0].kind | e[1].kind | e[2].kind | e[3].kind) != KIND_NUMBER)
+            const auto* e = reinterpret_cast<const __m128i*>(&m_values[i]);
+            const __m128i e0 = _mm_loadu_si128(e), e1 = _mm_loadu_si128(e + 1);
+            const __m128i e2 = _mm_loadu_si128(e + 2), e3 = _mm_loadu_si128(e + 3);
+            // The kind words are the high halves' upper 32 bits.
+            const __m128i kinds = _mm_or_si128(_mm_unpackhi_epi64(e0, e1), _mm_unpackhi_epi64(e2, e3));
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi32(kinds, _mm_setzero_si128())) & 0xF0F0) != 0xF0F0)
                 break;
-            const bool hit0 = precision >= std::fabs(e[0].val - number);
-            const bool hit1 = precision >= std::fabs(e[1].val - number);
-            const bool hit2 = precision >= std::fabs(e[2].val - number);
-            const bool hit3 = precision >= std::fabs(e[3].val - number);
-            if (hit0 | hit1 | hit2 | hit3)
-                return hit0 ? i : hit1 ? i + 1 : hit2 ? i + 2 : i + 3;
+            const __m128d d01 = _mm_and_pd(_mm_sub_pd(_mm_castsi128_pd(_mm_unpacklo_epi64(e0, e1)), numbers), noSign);
+            const __m128d d23 = _mm_and_pd(_mm_sub_pd(_mm_castsi128_pd(_mm_unpacklo_epi64(e2, e3)), numbers), noSign);
+            const int hits = _mm_movemask_pd(_mm_cmple_pd(d01, precisions)) |
+                             _mm_movemask_pd(_mm_cmple_pd(d23, precisions)) << 2;
+            if (hits)
+                return i + __builtin_ctz(static_cast<unsigned>(hits));
         }
         for (; i < m_size; ++i) {
             const RValue& entry = m_values[i];
@@ -342,13 +369,16 @@ void CDS_List::Copy(const CDS_List* source)
 {
     if (!BeginCopy(this, source))
         return;
-    int32_t capacity = m_capacity;
-    CopySlots(&m_values, &capacity, source->m_values, source->m_capacity);
+    // Every slot of the source's capacity is copied (those it never reached
+    // as the number 0) and the rest of this list's capacity released.
+    if (m_capacity < source->m_capacity)
+        GrowTo(source->m_capacity);
+    Reach(m_capacity);
+    const RValue zero{};
+    for (int32_t i = 0; i < source->m_capacity; ++i)
+        Store(&m_values[i], i < source->m_touched ? &source->m_values[i] : &zero);
+    ReleaseSlots(m_values + source->m_capacity, m_capacity - source->m_capacity);
     m_size = source->m_size;
-    m_capacity = capacity > source->m_capacity ? capacity : source->m_capacity;
-    if (m_blockSlots < m_capacity)
-        m_blockSlots = m_capacity;
-    Touched(source->m_capacity);
 }
 
 // --- Priority queue -------------------------------------------------------------------

@@ -100,12 +100,15 @@ public:
     void Add(const RValue* value)
     {
         // A number, bool or integer appended into a slot that holds nothing
-        // is a plain store; anything else goes the long way.
+        // is a plain store (after growing, when full); anything else goes the
+        // long way.
         const int32_t slot = m_size;
-        const uint32_t kind = RValue_Kind(value);
-        if (slot < m_capacity && slot >= m_touched &&
-            (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64)) {
-            m_values[slot] = *value;
+        const RValue plain = *value; // the value may live in the block, which may move
+        const uint32_t kind = RValue_Kind(&plain);
+        if (slot == m_touched && (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64)) {
+            if (slot >= m_capacity)
+                GrowTo(NextCapacity());
+            m_values[slot] = plain;
             m_touched = m_size = slot + 1;
             return;
         }
@@ -134,22 +137,22 @@ public:
 
 private:
     void AddStored(const RValue* value);
+    // The capacity an append to a full list asks for.
+    int32_t NextCapacity() const { return m_size + (m_capacity >= 128 ? m_capacity / 8 : 16); }
     void GrowTo(int32_t capacity);
-    // Slots below end may hold values now.
-    void Touched(int32_t end)
-    {
-        if (m_touched < end)
-            m_touched = end;
-    }
+    // Makes the slots below end (at most the block's) readable: those from
+    // the touched end on become the number 0.
+    void Reach(int32_t end);
     int32_t m_size = 0;
     int32_t m_capacity = 0;
     RValue* m_values = nullptr;
-    // The slots of the storage block: at least the capacity, and when more,
-    // the slots past the capacity are zero bytes, so growing into them
-    // needs no copy.
+    // The slots of the storage block: at least the capacity, so growing into
+    // the slots past it needs no new block.
     int32_t m_blockSlots = 0;
-    // Slots from this one on hold nothing to release (never written, or
-    // released), so appends there store without reading them.
+    // Slots below this one (at most the capacity) hold values or nothing to
+    // release; the block's bytes from it on are undefined until reached, so
+    // appends there store without reading them and a new block copies only
+    // the slots below it.
     int32_t m_touched = 0;
 };
 
@@ -388,15 +391,16 @@ uint32_t HashOtherKey(const RValue* key);
 } // namespace DsMapDetail
 
 // The hash of a map key (CRC-32 of the number, text or payload bytes); plain
-// numbers and short texts are hashed inline.
+// numbers are hashed inline, and a text's hash is kept with its holder once
+// made, so keys that share a holder hash it once.
 [[gnu::always_inline]] inline uint32_t DsMap_HashKey(const RValue* key)
 {
     if (key->kind == KIND_NUMBER)
         return CRC32_Step8(0xFFFFFFFFu, &key->val);
-    if (const char* text = DsMapDetail::KeyText(key)) {
-        const size_t n = DsMapDetail::TextLength(key->pRefString);
-        if (n < CRC32_kShortInput)
-            return CRC32_UpdateShort(text, n, 0xFFFFFFFFu);
+    if (DsMapDetail::KeyText(key)) {
+        const uint64_t word = key->pRefString->hashWord;
+        if (word >> 32)
+            return static_cast<uint32_t>(word);
     }
     return DsMapDetail::HashOtherKey(key);
 }

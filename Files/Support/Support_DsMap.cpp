@@ -28,10 +28,14 @@ uint32_t DsMapDetail::HashOtherKey(const RValue* key)
     switch (RValue_Kind(key)) {
     case KIND_NUMBER:
         return CRC32_Step8(0xFFFFFFFFu, &key->val);
-    case KIND_STRING:
-        if (!key->pRefString || !key->pRefString->text)
+    case KIND_STRING: {
+        RefString* holder = key->pRefString;
+        if (!holder || !holder->text)
             return CRC32_String(nullptr);
-        return CRC32_Data(key->pRefString->text, TextLength(key->pRefString));
+        const uint32_t hash = CRC32_Data(holder->text, TextLength(holder));
+        holder->hashWord = uint64_t{1} << 32 | hash;
+        return hash;
+    }
     case KIND_ARRAY:
     case KIND_PTR:
     case KIND_VEC3:
@@ -391,22 +395,14 @@ DsMapPair* CDS_Map::FindPrevious(const RValue* key)
 }
 
 namespace {
-// A value whose release runs no code and follows no mark: a number, text,
-// integer, bool or undefined with no flags in its kind word.
-bool PlainValue(const RValue& v)
-{
-    switch (v.kind) {
-    case KIND_NUMBER:
-    case KIND_STRING:
-    case KIND_UNDEFINED:
-    case KIND_INT32:
-    case KIND_INT64:
-    case KIND_BOOL:
-        return true;
-    default:
-        return false;
-    }
-}
+// A bit per kind word below 63, bit 63 for the others (kinds with flags or marks).
+uint64_t KindBit(const RValue& v) { return v.kind < 63 ? uint64_t{1} << v.kind : uint64_t{1} << 63; }
+// The kind words of values whose release runs no code and follows no mark: a
+// number, text, integer, bool or undefined with no flags; of these only a
+// text holds something to release.
+constexpr uint64_t kPlainKinds = uint64_t{1} << KIND_NUMBER | uint64_t{1} << KIND_STRING |
+                                 uint64_t{1} << KIND_UNDEFINED | uint64_t{1} << KIND_INT32 |
+                                 uint64_t{1} << KIND_INT64 | uint64_t{1} << KIND_BOOL;
 } // namespace
 
 template <typename F>
@@ -424,15 +420,17 @@ void CDS_Map::ForEachBlockNode(F f)
 void CDS_Map::FreeNodes(bool followMarks)
 {
     // Pairs of plain values are released in the blocks' order, which reads
-    // memory in sequence; any other pair makes every pair go in iteration
-    // order, as marks are followed in that order.
-    bool plain = true;
-    ForEachBlockNode([&plain](const Node* node) { plain = plain && PlainValue(node->pair.key) && PlainValue(node->pair.value); });
-    if (plain) {
-        ForEachBlockNode([](Node* node) {
-            RValue_Free(&node->pair.key);
-            RValue_Free(&node->pair.value);
-        });
+    // memory in sequence (without texts there is nothing to release); any
+    // other pair makes every pair go in iteration order, as marks are
+    // followed in that order.
+    uint64_t kinds = 0;
+    ForEachBlockNode([&kinds](const Node* node) { kinds |= KindBit(node->pair.key) | KindBit(node->pair.value); });
+    if ((kinds & ~kPlainKinds) == 0) {
+        if (kinds & uint64_t{1} << KIND_STRING)
+            ForEachBlockNode([](Node* node) {
+                RValue_Free(&node->pair.key);
+                RValue_Free(&node->pair.value);
+            });
         std::memset(m_buckets, 0xFF, sizeof(Bucket) * (static_cast<size_t>(m_mask) + 1));
     } else {
         for (int32_t b = 0; b <= m_mask; ++b) {

@@ -414,7 +414,7 @@ bool CDS_List::ReadText(const char* text, bool legacy)
     if (!in.Ok())
         return false;
     Clear();
-    FreeValues(m_values, m_capacity);
+    FreeValues(m_values, m_touched);
     m_values = values;
     m_size = m_capacity = m_blockSlots = m_touched = size;
     return true;

@@ -3,6 +3,7 @@
 // set), and finding numbers among entries of other kinds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,12 @@ TEST(DsListStorage, FindIndexAmongEntriesOfEveryKind)
         {{Num(0), Num(0), OfKind(KIND_BOOL), Num(1), Num(1)}, 1, 3},
         {{Num(2), Num(2), Num(2), marked, Num(1e9)}, 1e9, 3},
         {{Num(2), Num(2), Num(2), Num(2), Num(2), Num(2), Num(2), Str("7"), Num(7)}, 7, 8},
+        {{Num(1), Num(2), Num(3), Num(4)}, 2, 1},
+        {{Num(1), Num(2), Num(3), Num(4)}, 3, 2},
+        {{Num(1), Num(5), Num(5), Num(1), Num(5)}, 5, 1},
+        {{Num(7), Num(7), Num(7), Num(7)}, 7, 0},
+        {{Num(1), Num(2), Num(3), Num(4), Num(5), Num(6), Num(-0.0), Num(8)}, 0, 6},
+        {{Num(1), Num(2), Num(3), Num(std::nan("")), Num(5)}, std::nan(""), -1},
         {{}, 1, -1},
     };
     for (size_t c = 0; c < cases.size(); ++c) {
@@ -118,6 +125,62 @@ TEST(DsListStorage, FindIndexAmongEntriesOfEveryKind)
     for (const Case& c : cases)
         for (RValue entry : c.entries)
             RValue_Free(&entry);
+}
+
+TEST(DsListStorage, SlotsNeverWrittenReadAsZeroAfterGrowthCopiesAndDeletes)
+{
+    // Appends past several block moves, deletes, a copy into a list that held
+    // texts, and sets far past the end: every slot a list never wrote reads
+    // as the number 0, every written one keeps its value.
+    CDS_List list;
+    for (int i = 0; i < 1000; ++i) {
+        RValue n = Num(i);
+        list.Add(&n);
+    }
+    for (int i = 0; i < 10; ++i)
+        list.Delete(0);
+    RValue text = Str("after the deletes");
+    list.Add(&text);
+    RValue_Free(&text);
+    ASSERT_EQ(list.Size(), 991);
+    EXPECT_EQ(list.Get(0)->val, 10);
+    EXPECT_EQ(list.Get(989)->val, 999);
+    EXPECT_STREQ(RValue_GetStringText(list.Get(990)), "after the deletes");
+    RValue last = Num(7);
+    list.Set(1500, &last, nullptr);
+    for (int i = 991; i < 1500; ++i)
+        ASSERT_TRUE(RValue_Kind(list.Get(i)) == KIND_NUMBER && list.Get(i)->val == 0.0) << i;
+
+    CDS_List copy;
+    for (int i = 0; i < 40; ++i) {
+        RValue t = Str(("old " + std::to_string(i)).c_str());
+        copy.Add(&t);
+        RValue_Free(&t);
+    }
+    CDS_List small;
+    for (int i = 0; i < 3; ++i) {
+        RValue n = Num(i + 1);
+        small.Add(&n);
+    }
+    copy.Copy(&small);
+    ASSERT_EQ(copy.Size(), 3);
+    EXPECT_EQ(copy.Get(2)->val, 3);
+    copy.Set(60, &last, nullptr);
+    // The copied capacity reads as the number 0, the rest of the old
+    // capacity as released (undefined), beyond it the number 0 again.
+    for (int i = 3; i < 16; ++i)
+        EXPECT_TRUE(RValue_Kind(copy.Get(i)) == KIND_NUMBER && copy.Get(i)->val == 0.0) << i;
+    for (int i = 16; i < 48; ++i)
+        EXPECT_EQ(RValue_Kind(copy.Get(i)), KIND_UNDEFINED) << i;
+    for (int i = 48; i < 60; ++i)
+        EXPECT_TRUE(RValue_Kind(copy.Get(i)) == KIND_NUMBER && copy.Get(i)->val == 0.0) << i;
+
+    CDS_List grown;
+    grown.Copy(&list);
+    ASSERT_EQ(grown.Size(), 1501);
+    EXPECT_STREQ(RValue_GetStringText(grown.Get(990)), "after the deletes");
+    EXPECT_EQ(grown.Get(1200)->val, 0.0);
+    EXPECT_EQ(grown.Get(1500)->val, 7);
 }
 
 } // namespace

@@ -303,4 +303,43 @@ TEST(DsMapIndex, WalkingOnWhileDeletingThePairsWalkedVisitsEveryPairOnce)
     EXPECT_EQ(map.FindFirst(), nullptr);
 }
 
+TEST(DsMapIndex, TextKeysHashAsTheirBytesWhetherTheHolderKeptTheHashOrNot)
+{
+    // The hash of a text key is the CRC-32 register of its bytes: on the
+    // holder's first lookup, on later ones (kept with the holder) and for
+    // another holder of the same text, whatever the length.
+    const std::vector<std::string> texts = {"", "a", "key_7919", std::string(15, 'x'), std::string(16, 'y'),
+                                            std::string(17, 'z'), std::string(63, 'p') + "q",
+                                            std::string(200, 'r'), "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"};
+    for (const std::string& text : texts) {
+        const uint32_t expected = CRC32_Data(text.data(), text.size());
+        RValue first = Str(text.c_str());
+        RValue second = Str(text.c_str());
+        EXPECT_EQ(DsMap_HashKey(&first), expected) << text;
+        EXPECT_EQ(DsMap_HashKey(&first), expected) << text;
+        RValue shared;
+        RValue_Copy(&shared, &first);
+        EXPECT_EQ(DsMap_HashKey(&shared), expected) << text;
+        // A map keyed by one holder finds the key through the other, both
+        // before and after the other holder has kept its hash.
+        CDS_Map map(8);
+        RValue value = Num(1);
+        map.Set(&first, &value, nullptr);
+        ASSERT_NE(map.Find(&second), nullptr) << text;
+        EXPECT_EQ(DsMap_HashKey(&second), expected) << text;
+        ASSERT_NE(map.Find(&second), nullptr) << text;
+        EXPECT_TRUE(map.Delete(&second)) << text;
+        EXPECT_EQ(map.Find(&first), nullptr) << text;
+        RValue_Free(&first);
+        RValue_Free(&second);
+        RValue_Free(&shared);
+    }
+    RValue noText;
+    RValue_SetUndefined(&noText);
+    RValue_SetString(&noText, nullptr);
+    EXPECT_EQ(DsMap_HashKey(&noText), CRC32_String(nullptr));
+    EXPECT_EQ(DsMap_HashKey(&noText), CRC32_String(nullptr));
+    RValue_Free(&noText);
+}
+
 } // namespace
