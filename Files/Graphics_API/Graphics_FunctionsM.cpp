@@ -140,8 +140,6 @@ uint8_t* GR_Surface_ReadPixels(NativeTexture* t, int x, int y, int width, int he
         t->texture->UnlockRect(0);
         return block;
     }
-    if (t->flags & NativeTexture_Changed)
-        GR_NativeTexture_Resolve(t);
     Host::GraphicsSurface* lockable = CopyToLockable(device, t->surface, x, y, w, h, width, height, &locked);
     if (!lockable) {
         MemoryManager::Free(block);
@@ -195,7 +193,6 @@ void GR_Surface_WritePixels(const uint8_t* pixels, NativeTexture* t, int x, int 
         Rect from{0, 0, w, h};
         Rect to{x, y, x + w, y + h};
         device->StretchRect(temporary, &from, t->surface, &to, TEXF_LINEAR);
-        t->flags |= NativeTexture_Changed;
     }
     temporary->Release();
 }
@@ -216,12 +213,9 @@ int GR_Surface_CopyRect(NativeTexture* dest, int dx, int dy, NativeTexture* sour
     height = std::min({height, dest->height - dy, source->height - sy});
     if (width <= 0 || height <= 0 || !dest->surface || !source->surface)
         return height;
-    if (source->flags & NativeTexture_Changed)
-        GR_NativeTexture_Resolve(source);
     Rect from{sx, sy, sx + width, sy + height};
     Rect to{dx, dy, dx + width, dy + height};
     Result r = device->StretchRect(source->surface, &from, dest->surface, &to, TEXF_LINEAR);
-    dest->flags |= NativeTexture_Changed;
     return int(r);
 }
 

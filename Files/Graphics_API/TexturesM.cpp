@@ -120,6 +120,7 @@ void Unlink(NativeTexture* t)
 
 void DeleteRecord(NativeTexture* t)
 {
+    ReleaseRef(t->sampledCopy);
     ReleaseRef(t->surface);
     ReleaseRef(t->depthSurface);
     ReleaseRef(t->texture);
@@ -137,7 +138,9 @@ void AllocateSystemCopy(NativeTexture* t)
     t->systemPixels = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(t->systemBlock) + 15) & ~uintptr_t(15));
 }
 
-// Texture, drawing surface and depth-stencil surface of a render target.
+// Texture and depth-stencil surface of a render target. Drawing goes straight
+// into the texture's level 0: a separate drawing surface would cost a copy
+// (and with it a pass of the rasteriser) each time the texture is used.
 Result CreateRenderTargetObjects(NativeTexture* t)
 {
     Host::GraphicsDevice* device = GR_D3D_Device();
@@ -145,8 +148,7 @@ Result CreateRenderTargetObjects(NativeTexture* t)
     Result r = device->CreateTexture(uint32_t(t->width), uint32_t(t->height), 1, USAGE_RENDERTARGET, format,
                                      POOL_DEFAULT, &t->texture);
     if (!Failed(r))
-        r = device->CreateRenderTarget(uint32_t(t->width), uint32_t(t->height), format, MULTISAMPLE_NONE, 0, false,
-                                       &t->surface);
+        r = t->texture->GetSurfaceLevel(0, &t->surface);
     if (!Failed(r))
         r = device->CreateDepthStencilSurface(uint32_t(t->width), uint32_t(t->height), FMT_D24S8, MULTISAMPLE_NONE, 0,
                                               true, &t->depthSurface);
@@ -202,7 +204,7 @@ Result CreatePlainTexture(NativeTexture* t, int levels = -1)
     Result r = GR_D3D_Device()->CreateTexture(uint32_t(t->width), uint32_t(t->height), uint32_t(levels), 0,
                                               DeviceFormat(t->format), PoolOf(t), &t->texture);
     if (!Failed(r))
-        t->flags = (t->flags & NativeTexture_Changed) | PoolFlagOf(t);
+        t->flags = PoolFlagOf(t);
     return r;
 }
 
@@ -469,7 +471,7 @@ bool CreateFromImageFile(NativeTexture* t, const uint8_t* data, size_t size, boo
         if (!Failed(GR_D3D_Device()->CreateTexture(uint32_t(dds.width), uint32_t(dds.height), 1, 0, dds.deviceFormat,
                                                    PoolOf(t), &texture))) {
             t->texture = texture;
-            t->flags = (t->flags & NativeTexture_Changed) | PoolFlagOf(t);
+            t->flags = PoolFlagOf(t);
             t->width = dds.width;
             t->height = dds.height;
             size_t rowBytes = size_t((dds.width + 3) / 4) * (dds.deviceFormat == FMT_DXT1 ? 8 : 16);
@@ -532,7 +534,7 @@ void ForgetTargets(NativeTexture* t, bool saved)
     for (NativeTexture*& current : g_current)
         if (current == t)
             current = nullptr;
-    if (t->texture && t->texture == g_lastBound)
+    if (g_lastBound && (g_lastBound == t->texture || g_lastBound == t->sampledCopy))
         g_lastBound = nullptr;
 }
 
@@ -772,7 +774,7 @@ bool SetupD3DTexture(NativeTexture* t)
         r = CreateRenderTargetObjects(t);
         ok = !Failed(r);
         if (ok)
-            t->flags = (t->flags & NativeTexture_Changed) | NativeTexture_DefaultPool;
+            t->flags = NativeTexture_DefaultPool;
     }
     if (Failed(r))
         dbg_csol->Output("SetupD3DTexture failed - %08x\n", r);
@@ -797,6 +799,7 @@ void GR_NativeTexture_Flush(NativeTexture* t)
     if (!g_onDemand || !t)
         return;
     ForgetTargets(t, true);
+    ReleaseRef(t->sampledCopy);
     ReleaseRef(t->surface);
     ReleaseRef(t->depthSurface);
     ReleaseRef(t->texture);
@@ -857,22 +860,6 @@ bool GR_NativeTexture_UpdateRect(NativeTexture* t, int x, int y, int width, int 
     return true;
 }
 
-void GR_NativeTexture_Resolve(NativeTexture* t)
-{
-    Host::GraphicsDevice* device = GR_D3D_Device();
-    if (!t || !device || !t->texture)
-        return;
-    t->flags &= ~uint32_t(NativeTexture_Changed);
-    Host::GraphicsSurface* level0 = nullptr;
-    if (Failed(t->texture->GetSurfaceLevel(0, &level0)))
-        return;
-    if (level0 != t->surface) {
-        Rect rect{0, 0, t->width, t->height};
-        device->StretchRect(t->surface, &rect, level0, &rect, TEXF_LINEAR);
-    }
-    level0->Release();
-}
-
 void GR_NativeTexture_Free(NativeTexture* t)
 {
     if (!t)
@@ -888,6 +875,35 @@ void GR_NativeTexture_Free(NativeTexture* t)
 
 int GR_NativeTexture_Count() { return g_count; }
 
+namespace {
+
+bool IsCurrentTarget(const NativeTexture* t)
+{
+    for (const NativeTexture* current : g_current)
+        if (current == t)
+            return true;
+    return false;
+}
+
+// What a draw samples of a render target that is also being drawn into: a copy
+// of its level 0 as it is now, so the draw never reads pixels it writes.
+Host::GraphicsTexture* SampledCopy(NativeTexture* t)
+{
+    Host::GraphicsDevice* device = GR_D3D_Device();
+    if (!t->sampledCopy && Failed(device->CreateTexture(uint32_t(t->width), uint32_t(t->height), 1, USAGE_RENDERTARGET,
+                                                        DeviceFormat(t->format), POOL_DEFAULT, &t->sampledCopy)))
+        return t->texture;
+    Host::GraphicsSurface* level0 = nullptr;
+    if (Failed(t->sampledCopy->GetSurfaceLevel(0, &level0)))
+        return t->texture;
+    Rect rect{0, 0, t->width, t->height};
+    const bool copied = !Failed(device->StretchRect(t->surface, &rect, level0, &rect, TEXF_LINEAR));
+    level0->Release();
+    return copied ? t->sampledCopy : t->texture;
+}
+
+} // namespace
+
 void GR_D3D_SetTexture(int stage, NativeTexture* t)
 {
     Host::GraphicsDevice* device = GR_D3D_Device();
@@ -899,12 +915,11 @@ void GR_D3D_SetTexture(int stage, NativeTexture* t)
     }
     if (g_onDemand)
         GR_NativeTexture_Ensure(t);
-    if (t->flags & NativeTexture_Changed)
-        GR_NativeTexture_Resolve(t);
-    device->SetTexture(uint32_t(stage), t->texture);
-    if (t->texture != g_lastBound) {
+    Host::GraphicsTexture* texture = t->renderTarget && t->surface && IsCurrentTarget(t) ? SampledCopy(t) : t->texture;
+    device->SetTexture(uint32_t(stage), texture);
+    if (texture != g_lastBound) {
         ++g_swaps;
-        g_lastBound = t->texture;
+        g_lastBound = texture;
     }
 }
 
@@ -964,11 +979,8 @@ bool GR_Surface_PopTarget()
             ok = !Failed(device->SetRenderTarget(uint32_t(i), level.surfaces[i]));
         if (ok) {
             g_current[i] = level.textures[i];
-            if (NativeTexture* t = g_current[i]) {
-                if (g_onDemand)
-                    GR_NativeTexture_Ensure(t);
-                t->flags |= NativeTexture_Changed;
-            }
+            if (g_onDemand && g_current[i])
+                GR_NativeTexture_Ensure(g_current[i]);
         }
     }
     if (ok)
@@ -1000,7 +1012,6 @@ bool GR_Surface_SetTarget(NativeTexture* t, int slot)
     if (slot == 0 && !Failed(r))
         r = device->SetDepthStencilSurface(t->depthSurface);
     g_current[slot] = t;
-    t->flags |= NativeTexture_Changed;
     return !Failed(r);
 }
 

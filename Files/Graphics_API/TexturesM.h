@@ -27,7 +27,6 @@ enum TextureFormatCode : int32_t {
 };
 
 enum NativeTextureFlags : uint32_t {
-    NativeTexture_Changed = 1,          // a render target drawn into since its last copy
     NativeTexture_DefaultPool = 0x10000,
     NativeTexture_ManagedPool = 0x20000,
 };
@@ -41,6 +40,7 @@ struct NativeTexture {
     Host::GraphicsTexture* texture = nullptr;
     Host::GraphicsSurface* surface = nullptr;      // drawing surface
     Host::GraphicsSurface* depthSurface = nullptr; // render targets only
+    Host::GraphicsTexture* sampledCopy = nullptr;  // render targets drawn while they are a target
     void* systemBlock = nullptr;                   // allocation of the system copy
     uint8_t* systemPixels = nullptr;               // width * height * bytes per pixel, 16-byte aligned
     const uint8_t* imageData = nullptr;            // what a deferred texture is made from
@@ -92,7 +92,6 @@ void GR_NativeTexture_Flush(NativeTexture* texture);
 void GR_NativeTexture_FlushAll(bool force);
 bool GR_NativeTexture_Upload(NativeTexture* texture, int level, int width, int height, const uint8_t* pixels);
 bool GR_NativeTexture_UpdateRect(NativeTexture* texture, int x, int y, int width, int height);
-void GR_NativeTexture_Resolve(NativeTexture* texture);
 void GR_NativeTexture_Free(NativeTexture* texture);
 // Moves a texture (not a render target) into the device's default (0) or
 // managed (1) pool; an existing device texture is made again there from its

@@ -95,7 +95,6 @@ TEST_F(TextureReadBackTest, WrittenSurfacePixelsShowOnTheNextRead)
     for (size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 0xFF;
     GR_Surface_WritePixels(pixels.data(), target, 4, 2, 8, 4);
-    EXPECT_TRUE(target->flags & NativeTexture_Changed);
     Block back{GR_Surface_ReadPixels(target, 4, 2, 8, 4)};
     ASSERT_NE(back.data, nullptr);
     EXPECT_EQ(std::memcmp(back.data, pixels.data(), pixels.size()), 0);

@@ -384,7 +384,7 @@ TEST_F(TextureTableTest, RenderTargetStackHoldsEightLevels)
     EXPECT_EQ(GR_Surface_StackDepth(), 0);
 }
 
-TEST_F(TextureTableTest, TargetsAreRestoredAndDrawnTargetsResolveOnce)
+TEST_F(TextureTableTest, TargetsAreRestoredAndSampledWithoutACopyUnlessTheyAreTheTarget)
 {
     int surface = GR_Texture_Create(32, 16, true, true, 0);
     NativeTexture* target = GR_Texture_GetNative(surface);
@@ -395,14 +395,37 @@ TEST_F(TextureTableTest, TargetsAreRestoredAndDrawnTargetsResolveOnce)
     EXPECT_FALSE(GR_Surface_SetTarget(target, 4)); // no such slot
     ASSERT_TRUE(GR_Surface_PopTarget());
     EXPECT_EQ(GR_Surface_CurrentTarget(0), nullptr);
+    auto boundTextures = [] {
+        std::vector<const void*> bound;
+        for (const RecordedCall& call : *HostGraphics_RecordedCalls(GR_D3D_Device()))
+            if (call.kind == RecordedCall::Kind::SetTexture)
+                bound.push_back(call.object);
+        return bound;
+    };
+    // Drawn into its texture's level 0: used as it is.
     HostGraphics_ClearRecordedCalls(GR_D3D_Device());
     GR_D3D_SetTexture(0, target);
     GR_D3D_SetTexture(0, target);
-    EXPECT_EQ(Count(RecordedCall::Kind::StretchRect), 1u);
-    EXPECT_EQ(Count(RecordedCall::Kind::SetTexture), 2u);
+    EXPECT_EQ(Count(RecordedCall::Kind::StretchRect), 0u);
+    EXPECT_EQ(boundTextures(), (std::vector<const void*>{target->texture, target->texture}));
     GR_D3D_SetTexture(9, target);
     EXPECT_EQ(Count(RecordedCall::Kind::SetTexture), 2u);
     EXPECT_EQ(GR_Texture_SwapCount(), 1);
+
+    // While it is the target, each use samples a fresh copy of what was drawn.
+    ASSERT_TRUE(GR_Surface_PushTarget());
+    ASSERT_TRUE(GR_Surface_SetTarget(target, 0));
+    HostGraphics_ClearRecordedCalls(GR_D3D_Device());
+    GR_D3D_SetTexture(0, target);
+    GR_D3D_SetTexture(0, target);
+    ASSERT_NE(target->sampledCopy, nullptr);
+    EXPECT_EQ(Count(RecordedCall::Kind::StretchRect), 2u);
+    EXPECT_EQ(boundTextures(), (std::vector<const void*>{target->sampledCopy, target->sampledCopy}));
+    ASSERT_TRUE(GR_Surface_PopTarget());
+    HostGraphics_ClearRecordedCalls(GR_D3D_Device());
+    GR_D3D_SetTexture(0, target);
+    EXPECT_EQ(Count(RecordedCall::Kind::StretchRect), 0u);
+    EXPECT_EQ(boundTextures(), std::vector<const void*>{target->texture});
 }
 
 TEST_F(TextureTableTest, FreeingASavedTargetIsRefusedUntilItIsPopped)
