@@ -463,6 +463,7 @@ int SearchPageTable(uintptr_t a)
     return ClassOfPage(g_pages[index / 2].first, g_pages[index / 2].last);
 }
 
+#if !VL_NO_MEMORY_POOLS
 // Without the lock: true with *cls the class owning a (-1 when a lies on no
 // page) when the table did not change during the look; false when it did.
 bool SearchPageTableUnlocked(uintptr_t a, int* cls)
@@ -484,6 +485,7 @@ bool SearchPageTableUnlocked(uintptr_t a, int* cls)
     *cls = (index & 1) ? ClassOfPage(first, last) : -1;
     return true;
 }
+#endif
 
 // The class of a pool element, or -1 for any other address. Under the lock.
 inline int FindClass(const void* p)
@@ -965,28 +967,27 @@ namespace {
     return AllocBlockSlow(size, clear);
 }
 
-[[gnu::noinline]] void* AllocSlow(size_t size, bool clear)
+// A request served by this thread's cache where it can; zeroIsNull: a request
+// of 0 bytes answers null (Alloc) rather than a block (AllocBlock).
+template <bool zeroIsNull>
+[[gnu::always_inline]] inline void* AllocFast(size_t size, bool clear)
 {
-    return size == 0 ? nullptr : AllocBlockSlow(size, clear);
+    if (size - 1 >= 256)
+        return zeroIsNull && size == 0 ? nullptr : AllocLarge(size, clear);
+    if (void* e = TakeCachedSmall(size, clear)) [[likely]]
+        return e;
+    return AllocBlockSlow(size, clear);
 }
 } // namespace
 
 void* Alloc(size_t size, const char*, int, bool clear)
 {
-    if (size - 1 >= 256)
-        return size == 0 ? nullptr : AllocLarge(size, clear);
-    if (void* e = TakeCachedSmall(size, clear)) [[likely]]
-        return e;
-    return AllocSlow(size, clear);
+    return AllocFast<true>(size, clear);
 }
 
 void* AllocBlock(size_t size, const char*, int, bool clear)
 {
-    if (size - 1 >= 256)
-        return AllocLarge(size, clear);
-    if (void* e = TakeCachedSmall(size, clear)) [[likely]]
-        return e;
-    return AllocBlockSlow(size, clear);
+    return AllocFast<false>(size, clear);
 }
 
 void* AllocPooled(size_t size, bool clear)

@@ -133,21 +133,21 @@ void KeepASecondThreadAlive(const benchmark::State&)
     });
 }
 
+// The sizes every case runs: the pooled ones, 8 to 256 bytes by fours, and two heap ones.
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->RangeMultiplier(4)->Range(8, 256)->Arg(1024)->Arg(4096);
+}
+
 } // namespace
 
 #define VL_ALLOCATOR_BENCHMARKS(Label, Allocator)                                                                   \
     BENCHMARK_TEMPLATE(BM_AllocFree, Allocator)                                                                    \
         ->Name("AllocFree/" #Label)                                                                                \
-        ->RangeMultiplier(4)                                                                                       \
-        ->Range(8, 256)                                                                                            \
-        ->Arg(1024)                                                                                                \
-        ->Arg(4096);                                                                                               \
+        ->Apply(Sizes);                                                                                            \
     BENCHMARK_TEMPLATE(BM_Batch64, Allocator)                                                                      \
         ->Name("Batch64/" #Label)                                                                                  \
-        ->RangeMultiplier(4)                                                                                       \
-        ->Range(8, 256)                                                                                            \
-        ->Arg(1024)                                                                                                \
-        ->Arg(4096);
+        ->Apply(Sizes);
 
 VL_ALLOCATOR_BENCHMARKS(MemoryManager, ManagerAllocator)
 VL_ALLOCATOR_BENCHMARKS(Glibc, GlibcAllocator)
@@ -160,17 +160,11 @@ VL_ALLOCATOR_BENCHMARKS(Mimalloc, MimallocAllocator)
     BENCHMARK_TEMPLATE(BM_AllocFree, Allocator)                                                                    \
         ->Name("AllocFree_SecondThreadAlive/" #Label)                                                              \
         ->Setup(KeepASecondThreadAlive)                                                                            \
-        ->RangeMultiplier(4)                                                                                       \
-        ->Range(8, 256)                                                                                            \
-        ->Arg(1024)                                                                                                \
-        ->Arg(4096);                                                                                               \
+        ->Apply(Sizes);                                                                                            \
     BENCHMARK_TEMPLATE(BM_Batch64, Allocator)                                                                      \
         ->Name("Batch64_SecondThreadAlive/" #Label)                                                                \
         ->Setup(KeepASecondThreadAlive)                                                                            \
-        ->RangeMultiplier(4)                                                                                       \
-        ->Range(8, 256)                                                                                            \
-        ->Arg(1024)                                                                                                \
-        ->Arg(4096);
+        ->Apply(Sizes);
 
 VL_THREADED_BENCHMARKS(MemoryManager, ManagerAllocator)
 VL_THREADED_BENCHMARKS(Glibc, GlibcAllocator)

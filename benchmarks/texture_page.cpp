@@ -4,8 +4,9 @@
 // with the full mip chain) and DecodeAndUploadPageOneLevel (made on first
 // use with the page record's level count of 1) with LibpngDecode: the goal is
 // at most 1.2 times the bare decode. Compare the medians of
-//   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build/test/benchmarks/bench_texture_page \
+//   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" build/test/benchmarks/bench_texture_page
 //       --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+// (one command line)
 // and note /proc/loadavg. Times are wall-clock: a page is decoded on a second
 // thread while the first fills the texture. Each iteration frees its page, so
 // (as with the anchor's reused pixel buffer) the memory is warm: the device

@@ -20,12 +20,18 @@ void SetSlots(RValue** block, int32_t n)
     MemoryManager::SetLength(block, sizeof(RValue) * static_cast<size_t>(n), kSource, __LINE__);
 }
 
+// Releases what the slot held and gives it the copy, which the slot now owns.
+void TakeCopy(RValue* slot, const RValue& copy)
+{
+    RValue_Free(slot);
+    *slot = copy;
+}
+
 void Store(RValue* slot, const RValue* value)
 {
     RValue tmp;
     RValue_Copy(&tmp, value); // the value may live in the slot itself
-    RValue_Free(slot);
-    *slot = tmp;
+    TakeCopy(slot, tmp);
 }
 
 void ReleaseSlots(RValue* slots, int32_t n)
@@ -223,8 +229,7 @@ void CDS_List::AddStored(const RValue* value)
     if (m_size >= m_capacity)
         GrowTo(NextCapacity());
     Reach(m_size + 1);
-    RValue_Free(&m_values[m_size]);
-    m_values[m_size] = copy; // the slot takes over the copy
+    TakeCopy(&m_values[m_size], copy);
     ++m_size;
 }
 
@@ -241,9 +246,7 @@ void CDS_List::Insert(int32_t index, const RValue* value)
     RValue_Free(&m_values[m_size]);
     std::memmove(static_cast<void*>(&m_values[index + 1]), &m_values[index],
                  sizeof(RValue) * static_cast<size_t>(m_size - index));
-    RValue_SetReal(&m_values[index], 0.0);
-    Store(&m_values[index], &copy);
-    RValue_Free(&copy);
+    m_values[index] = copy; // its old bytes moved up a slot: the slot owns nothing
     ++m_size;
 }
 
@@ -262,8 +265,7 @@ RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
         RValue_Free(previous);
         RValue_Copy(previous, &m_values[index]);
     }
-    Store(&m_values[index], &copy);
-    RValue_Free(&copy);
+    TakeCopy(&m_values[index], copy);
     return previous;
 }
 

@@ -386,6 +386,12 @@ inline const char* KeyText(const RValue* key)
 inline uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >> 25)); }
 // Index slots are scanned in groups of this many tags.
 constexpr uint32_t kGroup = 16;
+// Bit j set when tag j of the group at tags equals t.
+[[gnu::always_inline]] inline uint32_t GroupMatch(const uint8_t* tags, uint8_t t)
+{
+    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_set1_epi8(static_cast<char>(t)))));
+}
 // The hash of keys other than plain numbers and short texts.
 uint32_t HashOtherKey(const RValue* key);
 } // namespace DsMapDetail
@@ -410,12 +416,11 @@ template <typename Test>
 {
     const uint8_t* tags = m_tags;
     const uint32_t mask = m_indexMask;
-    const __m128i tag = _mm_set1_epi8(static_cast<char>(DsMapDetail::TagOf(hash)));
+    const uint8_t tag = DsMapDetail::TagOf(hash);
     // The slots up to the first empty one, sixteen tags at a time.
     for (uint32_t i = hash & mask;; i = (i + DsMapDetail::kGroup) & mask) {
-        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + i));
-        const auto empties = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_setzero_si128())));
-        auto match = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, tag)));
+        const uint32_t empties = DsMapDetail::GroupMatch(tags + i, 0);
+        uint32_t match = DsMapDetail::GroupMatch(tags + i, tag);
         for (match &= (empties & (0u - empties)) - 1u; match; match &= match - 1) {
             const uint32_t slot = (i + static_cast<uint32_t>(__builtin_ctz(match))) & mask;
             if (test(m_slots[slot]))

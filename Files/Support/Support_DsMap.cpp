@@ -14,13 +14,6 @@ using DsMapDetail::kGroup;
 using DsMapDetail::KeyText;
 using DsMapDetail::TagOf;
 using DsMapDetail::TextLength;
-
-// Bit j set when tag j of the group at tags equals t.
-inline uint32_t GroupMatch(const uint8_t* tags, uint8_t t)
-{
-    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_set1_epi8(static_cast<char>(t)))));
-}
 } // namespace
 
 uint32_t DsMapDetail::HashOtherKey(const RValue* key)
@@ -127,7 +120,7 @@ uint32_t CDS_Map::IndexPlace(uint32_t hash)
 {
     uint32_t i = hash & m_indexMask;
     uint32_t empty;
-    while ((empty = GroupMatch(m_tags + i, 0)) == 0)
+    while ((empty = DsMapDetail::GroupMatch(m_tags + i, 0)) == 0)
         i = (i + kGroup) & m_indexMask;
     i = (i + static_cast<uint32_t>(__builtin_ctz(empty))) & m_indexMask;
     SetTag(i, TagOf(hash));

@@ -223,9 +223,11 @@ TEST(DsMapIndex, PairsKeepTheirAddressesWhileOthersComeAndGo)
         kept.push_back(map.Find(&key));
     }
     for (int round = 0; round < 3; ++round) {
-        for (int k = 0; k < 2000; ++k)
-            if (k % 7 != 0)
+        for (int k = 0; k < 2000; ++k) {
+            if (k % 7 != 0) {
                 EXPECT_TRUE(DeleteNum(map, k + round * 10000));
+            }
+        }
         for (int k = 0; k < 2000; ++k)
             if (k % 7 != 0)
                 SetNum(map, k + (round + 1) * 10000, k);

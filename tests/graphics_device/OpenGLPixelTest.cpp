@@ -758,7 +758,7 @@ TEST_F(GraphicsDeviceTest, ATextureMadeAfterOneOfItsShapeWasReleasedReadsZero)
         return std::vector<uint32_t>{all[3 * Size + 3], all[16]};
     };
     for (uint32_t pool : {POOL_MANAGED, POOL_DEFAULT}) {
-        const uint32_t usage = pool == POOL_DEFAULT ? USAGE_DYNAMIC : 0;
+        const uint32_t usage = pool == POOL_DEFAULT ? uint32_t(USAGE_DYNAMIC) : 0u;
         GraphicsTexture* first = nullptr;
         ASSERT_EQ(device->CreateTexture(8, 8, 0, usage, FMT_A8R8G8B8, pool, &first), OK);
         ASSERT_EQ(first->GetLevelCount(), 4u);

@@ -746,8 +746,9 @@ TEST(MemoryManager, BatchesGivenBackWholeKeepTheStatisticsExact)
         EXPECT_EQ(after.inUse, before.inUse) << round;
         // A page of the 64-byte class holds 8191; nothing is lost or counted twice.
         EXPECT_EQ(after.inUse + after.freeCount, after.pages * 8191) << round;
-        if (round > 0)
+        if (round > 0) {
             EXPECT_EQ(after.pages, held.pages) << round;
+        }
     }
 }
 

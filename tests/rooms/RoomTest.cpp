@@ -354,7 +354,9 @@ TEST(RoomTiles, SortingKeepsEqualDepthsInOrderAfterEveryChange)
         room.SortTiles();
         std::vector<float> xs;
         for (int i = 0; i < room.TileCount(); ++i) xs.push_back(room.Tile(i).x);
-        if (!c.xsAfter.empty()) EXPECT_EQ(xs, c.xsAfter);
+        if (!c.xsAfter.empty()) {
+            EXPECT_EQ(xs, c.xsAfter);
+        }
         room.SortTiles();
         std::vector<float> again;
         for (int i = 0; i < room.TileCount(); ++i) again.push_back(room.Tile(i).x);

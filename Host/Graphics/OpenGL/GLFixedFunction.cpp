@@ -275,37 +275,45 @@ GLuint Compile(GLenum stage, const std::string& defines, const char* source)
     return shader;
 }
 
+// Compiles both stages after the defines and links them, the vertex inputs
+// bound to their attribute numbers (names a program lacks are ignored); 0,
+// with the log on stderr, on failure.
+GLuint LinkProgram(const std::string& defines, const char* vertex, const char* fragment)
+{
+    GLuint vs = Compile(GL_VERTEX_SHADER, defines, vertex);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, fragment);
+    GLuint program = 0;
+    if (vs && fs) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glBindAttribLocation(program, AttribPosition, "aPosition");
+        glBindAttribLocation(program, AttribNormal, "aNormal");
+        glBindAttribLocation(program, AttribColour, "aColour");
+        glBindAttribLocation(program, AttribTexCoord, "aTexCoord");
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[4096];
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            std::fprintf(stderr, "Fixed-function program does not link:\n%s\n", log);
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return program;
+}
+
 } // namespace
 
 bool FixedFunction_Create(FixedFunctionProgram* p, uint32_t features)
 {
-    const std::string defines = FeatureDefines(features);
-    GLuint vs = Compile(GL_VERTEX_SHADER, defines, VertexSource);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, FragmentSource);
-    if (!vs || !fs) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+    p->program = LinkProgram(FeatureDefines(features), VertexSource, FragmentSource);
+    if (!p->program)
         return false;
-    }
-    p->program = glCreateProgram();
-    glAttachShader(p->program, vs);
-    glAttachShader(p->program, fs);
-    glBindAttribLocation(p->program, AttribPosition, "aPosition");
-    glBindAttribLocation(p->program, AttribNormal, "aNormal");
-    glBindAttribLocation(p->program, AttribColour, "aColour");
-    glBindAttribLocation(p->program, AttribTexCoord, "aTexCoord");
-    glLinkProgram(p->program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(p->program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[4096];
-        glGetProgramInfoLog(p->program, sizeof log, nullptr, log);
-        std::fprintf(stderr, "Fixed-function program does not link:\n%s\n", log);
-        FixedFunction_Destroy(p);
-        return false;
-    }
     auto at = [p](const char* name) { return glGetUniformLocation(p->program, name); };
     p->worldView = at("uWorldView");
     p->worldViewProj = at("uWorldViewProj");
@@ -371,25 +379,7 @@ void main()
     fragColour = texelFetch(uSource, ivec2(gl_FragCoord.xy) + uOffset, uLevel);
 }
 )";
-    const std::string version = "#version 330 core\n";
-    GLuint vs = Compile(GL_VERTEX_SHADER, version, vertex);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, version, fragment);
-    GLuint program = 0;
-    if (vs && fs) {
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    return program;
+    return LinkProgram("#version 330 core\n", vertex, fragment);
 }
 
 void FixedFunction_Destroy(FixedFunctionProgram* p)
