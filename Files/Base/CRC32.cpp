@@ -34,9 +34,36 @@ constexpr CRC32_Tables MakeSliceTables()
     return s;
 }
 
+// The quotient of x^96 by the polynomial x^32 + 0x04C11DB7 (normal bit
+// order, bit i the coefficient of x^i), without its x^64 term, then reflected
+// over 64 bits (bit i the coefficient of x^(63 - i)).
+constexpr uint64_t MakeClmulQuotient()
+{
+    constexpr uint64_t kPolynomial = 0x104C11DB7u;
+    unsigned __int128 remainder = static_cast<unsigned __int128>(1) << 96;
+    unsigned __int128 quotient = 0;
+    for (int degree = 96; degree >= 32; --degree)
+        if ((remainder >> degree) & 1) {
+            quotient |= static_cast<unsigned __int128>(1) << (degree - 32);
+            remainder ^= static_cast<unsigned __int128>(kPolynomial) << (degree - 32);
+        }
+    const auto low = static_cast<uint64_t>(quotient);
+    uint64_t reflected = 0;
+    for (int bit = 0; bit < 64; ++bit)
+        if ((low >> bit) & 1)
+            reflected |= uint64_t{1} << (63 - bit);
+    return reflected;
+}
+
 } // namespace
 
 constexpr CRC32_Tables CRC32_SliceTables = MakeSliceTables();
+constexpr CRC32_ClmulConstant CRC32_kClmulQuotient = {MakeClmulQuotient(), 0};
+constexpr CRC32_ClmulConstant CRC32_kClmulPolynomial = {uint64_t{0xEDB88320u} << 1, 0};
+bool CRC32_UseClmul = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") != 0;
+}();
 
 void CRC32_InitTable()
 {

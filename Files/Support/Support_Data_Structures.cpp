@@ -222,15 +222,28 @@ void CDS_List::Reach(int32_t end)
     }
 }
 
-void CDS_List::AddStored(const RValue* value)
+void CDS_List::AddOther(const RValue* value)
 {
+    // A number, bool or integer appended into a slot that holds nothing is a
+    // plain store (after growing, when full); anything else is copied in.
+    const RValue plain = *value; // the value may live in the block, which may move
+    const uint32_t kind = RValue_Kind(&plain);
+    if (m_size == m_touched && (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64)) {
+        if (m_size >= m_capacity)
+            GrowTo(NextCapacity());
+        m_values[m_size] = plain;
+        m_touched = ++m_size;
+        SettleAppendEnd();
+        return;
+    }
     RValue copy;
-    RValue_Copy(&copy, value); // the value may live in the list's block
+    RValue_Copy(&copy, value);
     if (m_size >= m_capacity)
         GrowTo(NextCapacity());
     Reach(m_size + 1);
     TakeCopy(&m_values[m_size], copy);
     ++m_size;
+    SettleAppendEnd();
 }
 
 void CDS_List::Insert(int32_t index, const RValue* value)
@@ -248,6 +261,7 @@ void CDS_List::Insert(int32_t index, const RValue* value)
                  sizeof(RValue) * static_cast<size_t>(m_size - index));
     m_values[index] = copy; // its old bytes moved up a slot: the slot owns nothing
     ++m_size;
+    SettleAppendEnd();
 }
 
 RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
@@ -266,6 +280,7 @@ RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
         RValue_Copy(previous, &m_values[index]);
     }
     TakeCopy(&m_values[index], copy);
+    SettleAppendEnd();
     return previous;
 }
 
@@ -284,6 +299,7 @@ void CDS_List::Delete(int32_t index)
                  sizeof(RValue) * static_cast<size_t>(m_size - index - 1));
     std::memset(static_cast<void*>(&m_values[m_size - 1]), 0, sizeof(RValue));
     --m_size;
+    SettleAppendEnd();
 }
 
 RValue* CDS_List::Get(int32_t index) { return index >= 0 && index < m_size ? &m_values[index] : nullptr; }
@@ -365,6 +381,7 @@ void CDS_List::Clear()
         RValue_Release(&entry);
     }
     m_size = 0;
+    SettleAppendEnd();
 }
 
 void CDS_List::Copy(const CDS_List* source)
@@ -381,6 +398,7 @@ void CDS_List::Copy(const CDS_List* source)
         Store(&m_values[i], i < source->m_touched ? &source->m_values[i] : &zero);
     ReleaseSlots(m_values + source->m_capacity, m_capacity - source->m_capacity);
     m_size = source->m_size;
+    SettleAppendEnd();
 }
 
 // --- Priority queue -------------------------------------------------------------------

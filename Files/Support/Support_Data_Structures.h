@@ -99,20 +99,15 @@ public:
 
     void Add(const RValue* value)
     {
-        // A number, bool or integer appended into a slot that holds nothing
-        // is a plain store (after growing, when full); anything else goes the
-        // long way.
+        // A number appended below the append end is a plain store; anything
+        // else goes the long way.
         const int32_t slot = m_size;
-        const RValue plain = *value; // the value may live in the block, which may move
-        const uint32_t kind = RValue_Kind(&plain);
-        if (slot == m_touched && (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64)) {
-            if (slot >= m_capacity)
-                GrowTo(NextCapacity());
-            m_values[slot] = plain;
+        if (slot < m_appendEnd && RValue_Kind(value) == KIND_NUMBER) {
+            m_values[slot] = *value;
             m_touched = m_size = slot + 1;
             return;
         }
-        AddStored(value);
+        AddOther(value);
     }
     void Insert(int32_t index, const RValue* value);
     // Stores the value at index (extending the list); previous, when given,
@@ -136,7 +131,9 @@ public:
     void Mark(uint32_t* bitmap, int bitCount) const;
 
 private:
-    void AddStored(const RValue* value);
+    void AddOther(const RValue* value);
+    // Sets the append end after a change of size, capacity or touched end.
+    void SettleAppendEnd() { m_appendEnd = m_touched == m_size ? m_capacity : 0; }
     // The capacity an append to a full list asks for.
     int32_t NextCapacity() const { return m_size + (m_capacity >= 128 ? m_capacity / 8 : 16); }
     void GrowTo(int32_t capacity);
@@ -154,6 +151,9 @@ private:
     // appends there store without reading them and a new block copies only
     // the slots below it.
     int32_t m_touched = 0;
+    // The capacity while the touched end is the size, else 0: an append of a
+    // number below it stores into a slot that holds nothing, with no growing.
+    int32_t m_appendEnd = 0;
 };
 
 class CDS_Priority {
@@ -203,9 +203,10 @@ struct DsMapPair {
 // never move, so a pair's address is stable for its life. A growing index
 // over the same nodes (open addressing by hash with a tag byte per slot,
 // scanned sixteen slots at a time) keeps lookups short however many pairs a
-// map holds: a probe reads a node only when its tag and its full hash match,
-// and a node keeps the first bytes of a text key beside the pair, so a
-// lookup compares them without reading the key's holder.
+// map holds: a slot holds a plain number key itself and the full hash of any
+// other, so a probe reads a node only for a key that is not a number and
+// whose tag and hash match, and a node keeps the first bytes of a text key
+// beside the pair, so a lookup compares them without reading the key's holder.
 class CDS_Map {
 public:
     CDS_Map() : CDS_Map(256) {}
@@ -284,16 +285,18 @@ private:
         uint32_t first;
         uint32_t last;
     };
-    // An index slot: the node's hash, number and address, and for a key that
-    // is a plain number (kNumberKey set on the number) the key's 8 bytes, so
-    // a number lookup compares keys without reading the node.
+    // An index slot: for a key that is a finite plain number, the number's
+    // 8 bytes, so a number lookup compares keys without reading the node;
+    // for any other key kBoxed | its hash, which no finite number's bytes
+    // equal. Then the node. (The hashes of the slots are kept apart.)
     struct Slot {
-        uint32_t hash;
-        uint32_t node;
-        double number;
+        uint64_t key;
         Node* address;
     };
-    static constexpr uint32_t kNumberKey = 0x80000000u;
+    static constexpr uint64_t kBoxed = 0x7FF0000100000000u;
+    static bool IsBoxed(uint64_t key) { return (key & 0x7FF0000000000000u) == 0x7FF0000000000000u; }
+    // The hash of the node in a slot.
+    uint32_t HashOf(const Slot& slot) const { return m_hashes[&slot - m_slots]; }
 
     Node* NodeAt(uint32_t n) const
     {
@@ -303,8 +306,10 @@ private:
         }
         return m_blocks[kSmallBlocks + (n - kSmallNodes) / kLargeBlock] + (n - kSmallNodes) % kLargeBlock;
     }
-    // The index slot of node n.
-    static Slot SlotOf(uint32_t hash, uint32_t n, Node* node);
+    // The index slot of a node.
+    static Slot SlotOf(uint32_t hash, Node* node);
+    // The tags of a map without an index: one group of empty slots.
+    alignas(16) static uint8_t s_noIndexTags[16];
     // The first slot along the probe of hash that passes test, or null;
     // then *empty (when given) is the first empty slot of the probe, where
     // the hash would be placed.
@@ -355,14 +360,17 @@ private:
     void* m_smallMemory[kSmallBlocks] = {};
     uint32_t m_nodesUsed = 0;
     uint32_t m_freeNode = kNoNode;
-    // The index, one block: a slot per power-of-two capacity, then a tag byte per slot (0 for an empty slot, else
-    // 0x80 | the hash's top 7 bits) followed by a copy of the first 15 tags,
-    // so that sixteen tags from any slot read as one group. Linear probing
-    // from hash AND m_indexMask; the capacity is at least 4/3 of the count.
+    // The index, one block: a slot per power-of-two capacity, its hash (read
+    // when growing, removing and comparing a candidate in full), then a tag byte per slot (kEmptyTag for an empty
+    // slot, else the hash's top 7 bits) followed by a copy of the first 15
+    // tags, so that sixteen tags from any slot read as one group (without an
+    // index, m_tags is s_noIndexTags and the mask 0). Linear probing from
+    // hash AND m_indexMask; the capacity is at least 4/3 of the count.
     // Nodes of one hash lie along the probe in insertion order, so the first
     // equal key found is the earliest in bucket order.
     Slot* m_slots = nullptr;
-    uint8_t* m_tags = nullptr;
+    uint32_t* m_hashes = nullptr;
+    uint8_t* m_tags = s_noIndexTags;
     uint32_t m_indexMask = 0;
 };
 
@@ -382,15 +390,19 @@ inline const char* KeyText(const RValue* key)
 {
     return key->kind == KIND_STRING && key->pRefString ? key->pRefString->text : nullptr;
 }
-// The tag byte of an occupied index slot.
-inline uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >> 25)); }
+// The tag byte of an occupied index slot (its top bit clear) and of an empty one.
+inline uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(hash >> 25); }
+constexpr uint8_t kEmptyTag = 0x80;
 // Index slots are scanned in groups of this many tags.
 constexpr uint32_t kGroup = 16;
-// Bit j set when tag j of the group at tags equals t.
-[[gnu::always_inline]] inline uint32_t GroupMatch(const uint8_t* tags, uint8_t t)
+[[gnu::always_inline]] inline __m128i LoadGroup(const uint8_t* tags)
 {
-    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_set1_epi8(static_cast<char>(t)))));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags));
+}
+// Bit j set when slot j of the group is empty.
+[[gnu::always_inline]] inline uint32_t GroupEmpties(__m128i group)
+{
+    return static_cast<uint32_t>(_mm_movemask_epi8(group));
 }
 // The hash of keys other than plain numbers and short texts.
 uint32_t HashOtherKey(const RValue* key);
@@ -402,7 +414,7 @@ uint32_t HashOtherKey(const RValue* key);
 [[gnu::always_inline]] inline uint32_t DsMap_HashKey(const RValue* key)
 {
     if (key->kind == KIND_NUMBER)
-        return CRC32_Step8(0xFFFFFFFFu, &key->val);
+        return CRC32_Start8(&key->val);
     if (DsMapDetail::KeyText(key)) {
         const uint64_t word = key->pRefString->hashWord;
         if (word >> 32)
@@ -416,17 +428,20 @@ template <typename Test>
 {
     const uint8_t* tags = m_tags;
     const uint32_t mask = m_indexMask;
-    const uint8_t tag = DsMapDetail::TagOf(hash);
-    // The slots up to the first empty one, sixteen tags at a time.
+    const __m128i tag = _mm_set1_epi32(static_cast<int>(DsMapDetail::TagOf(hash) * 0x01010101u));
+    // Sixteen tags at a time, up to the group holding the first empty slot.
+    // The test settles a candidate by its full hash, and a slot of the hash
+    // never lies past the first empty slot from its home, so the empties
+    // are looked at only after the candidates.
     for (uint32_t i = hash & mask;; i = (i + DsMapDetail::kGroup) & mask) {
-        const uint32_t empties = DsMapDetail::GroupMatch(tags + i, 0);
-        uint32_t match = DsMapDetail::GroupMatch(tags + i, tag);
-        for (match &= (empties & (0u - empties)) - 1u; match; match &= match - 1) {
+        const __m128i group = DsMapDetail::LoadGroup(tags + i);
+        for (auto match = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, tag))); match;
+             match &= match - 1) {
             const uint32_t slot = (i + static_cast<uint32_t>(__builtin_ctz(match))) & mask;
             if (test(m_slots[slot]))
                 return &m_slots[slot];
         }
-        if (empties) {
+        if (const uint32_t empties = DsMapDetail::GroupEmpties(group)) {
             if (empty)
                 *empty = (i + static_cast<uint32_t>(__builtin_ctz(empties))) & mask;
             return nullptr;
@@ -460,24 +475,36 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
 
 [[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::FindSlot(const RValue* key, uint32_t hash, uint32_t* empty) const
 {
-    if (!m_tags)
-        return nullptr;
     if (key->kind == KIND_NUMBER) {
-        // A number key against number keys, compared in the slot itself.
+        // A finite number key (under a precision that is a number) against
+        // number keys, compared in the slot itself: the same bytes are the
+        // same key; other numbers within the precision are when their hash
+        // is the same.
         const double number = key->val;
         const double precision = DsPrecision;
-        Slot* found = ProbeSlots(hash, [=](const Slot& slot) {
-            return slot.hash == hash && (!(slot.node & kNumberKey) || precision >= std::fabs(slot.number - number));
-        }, empty);
-        if (!found || (found->node & kNumberKey))
-            return found;
+        if (precision >= number * 0.0) {
+            uint64_t bits;
+            std::memcpy(&bits, &number, 8);
+            Slot* found = ProbeSlots(hash, [=, this](const Slot& slot) {
+                if (slot.key == bits)
+                    return true;
+                if (IsBoxed(slot.key))
+                    return static_cast<uint32_t>(slot.key) == hash;
+                double other;
+                std::memcpy(&other, &slot.key, 8);
+                return precision >= std::fabs(other - number) && HashOf(slot) == hash;
+            }, empty);
+            if (!found || found->key == bits || !IsBoxed(found->key))
+                return found;
+        }
     } else if (const char* text = DsMapDetail::KeyText(key)) {
         // A short text key against text keys of its length, compared with
         // the node's copy of their first bytes.
         const size_t length = DsMapDetail::TextLength(key->pRefString);
         if (length <= kKeptText) {
+            const uint64_t boxed = kBoxed | hash;
             Slot* found = ProbeSlots(hash, [=](const Slot& slot) {
-                return slot.hash == hash && (slot.address->textLength != length ||
+                return slot.key == boxed && (slot.address->textLength != length ||
                                              DsMapDetail_SameShortText(slot.address->text, text, length));
             }, empty);
             if (!found || found->address->textLength == length)

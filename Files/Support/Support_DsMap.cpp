@@ -10,17 +10,22 @@
 namespace {
 const char kSource[] = "Files/Support/Support_DsMap.cpp";
 
+using DsMapDetail::kEmptyTag;
 using DsMapDetail::kGroup;
 using DsMapDetail::KeyText;
 using DsMapDetail::TagOf;
 using DsMapDetail::TextLength;
 } // namespace
 
+alignas(16) uint8_t CDS_Map::s_noIndexTags[16] = {kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag,
+                                                   kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag,
+                                                   kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag};
+
 uint32_t DsMapDetail::HashOtherKey(const RValue* key)
 {
     switch (RValue_Kind(key)) {
     case KIND_NUMBER:
-        return CRC32_Step8(0xFFFFFFFFu, &key->val);
+        return CRC32_Start8(&key->val);
     case KIND_STRING: {
         RefString* holder = key->pRefString;
         if (!holder || !holder->text)
@@ -36,14 +41,14 @@ uint32_t DsMapDetail::HashOtherKey(const RValue* key)
     case KIND_VEC4:
     case KIND_VEC44:
     case KIND_ACCESSOR:
-        return CRC32_Step8(0xFFFFFFFFu, &key->v64);
+        return CRC32_Start8(&key->v64);
     case KIND_UNDEFINED:
     case KIND_UNSET:
         return 0;
     default: {
         RValue copy = *key; // RValue_ToReal only reads numbers of these kinds
         const double d = RValue_ToReal(&copy);
-        return CRC32_Step8(0xFFFFFFFFu, &d);
+        return CRC32_Start8(&d);
     }
     }
 }
@@ -80,7 +85,8 @@ void CDS_Map::FreeStorage()
     m_freeNode = kNoNode;
     MemoryManager::Free(m_slots);
     m_slots = nullptr;
-    m_tags = nullptr;
+    m_hashes = nullptr;
+    m_tags = s_noIndexTags;
     m_indexMask = 0;
 }
 
@@ -89,10 +95,8 @@ CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, uint32_t hash, uint3
     const char* text = KeyText(key);
     const size_t length = text ? TextLength(key->pRefString) : 0;
     return ProbeSlots(hash, [=, this](const Slot& slot) {
-        if (slot.hash != hash)
+        if (HashOf(slot) != hash)
             return false;
-        if ((slot.node & kNumberKey) && key->kind == KIND_NUMBER)
-            return DsPrecision >= std::fabs(slot.number - key->val);
         const Node* node = slot.address;
         // Equal lengths and bytes are the same text; anything else is left to the comparison.
         if (text && node->textLength == length &&
@@ -102,11 +106,12 @@ CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, uint32_t hash, uint3
     }, empty);
 }
 
-CDS_Map::Slot CDS_Map::SlotOf(uint32_t hash, uint32_t n, Node* node)
+CDS_Map::Slot CDS_Map::SlotOf(uint32_t hash, Node* node)
 {
-    if (node->pair.key.kind == KIND_NUMBER)
-        return {hash, n | kNumberKey, node->pair.key.val, node};
-    return {hash, n, 0.0, node};
+    Slot slot{kBoxed | hash, node};
+    if (node->pair.key.kind == KIND_NUMBER && std::isfinite(node->pair.key.val))
+        std::memcpy(&slot.key, &node->pair.key.val, 8);
+    return slot;
 }
 
 void CDS_Map::SetTag(uint32_t slot, uint8_t tag)
@@ -120,7 +125,7 @@ uint32_t CDS_Map::IndexPlace(uint32_t hash)
 {
     uint32_t i = hash & m_indexMask;
     uint32_t empty;
-    while ((empty = DsMapDetail::GroupMatch(m_tags + i, 0)) == 0)
+    while ((empty = DsMapDetail::GroupEmpties(DsMapDetail::LoadGroup(m_tags + i))) == 0)
         i = (i + kGroup) & m_indexMask;
     i = (i + static_cast<uint32_t>(__builtin_ctz(empty))) & m_indexMask;
     SetTag(i, TagOf(hash));
@@ -132,15 +137,16 @@ void CDS_Map::IndexRemove(uint32_t hole)
     const uint32_t mask = m_indexMask;
     // Backward shift: every later slot of the run whose home lies at or before
     // the hole moves into it, which keeps each hash's slots in their order.
-    for (uint32_t i = (hole + 1) & mask; m_tags[i]; i = (i + 1) & mask) {
-        const uint32_t home = m_slots[i].hash & mask;
+    for (uint32_t i = (hole + 1) & mask; m_tags[i] != kEmptyTag; i = (i + 1) & mask) {
+        const uint32_t home = m_hashes[i] & mask;
         if (((i - home) & mask) >= ((i - hole) & mask)) {
             m_slots[hole] = m_slots[i];
+            m_hashes[hole] = m_hashes[i];
             SetTag(hole, m_tags[i]);
             hole = i;
         }
     }
-    SetTag(hole, 0);
+    SetTag(hole, kEmptyTag);
 }
 
 void CDS_Map::IndexGrow()
@@ -150,30 +156,33 @@ void CDS_Map::IndexGrow()
     // wraps past the end is entered in its order, and the slots of one hash
     // stay in insertion order.
     Slot* oldSlots = m_slots;
+    const uint32_t* oldHashes = m_hashes;
     const uint8_t* oldTags = m_tags;
     const uint32_t oldSize = oldSlots ? m_indexMask + 1 : 0;
     const size_t size = oldSlots ? size_t{oldSize} * 2 : 32;
     auto* block = static_cast<unsigned char*>(
-        MemoryManager::Alloc((sizeof(Slot) + 1) * size + kGroup, kSource, __LINE__, false));
+        MemoryManager::Alloc((sizeof(Slot) + sizeof(uint32_t) + 1) * size + kGroup, kSource, __LINE__, false));
     m_slots = reinterpret_cast<Slot*>(block);
-    m_tags = block + sizeof(Slot) * size;
-    std::memset(m_tags, 0, size + kGroup);
+    m_hashes = reinterpret_cast<uint32_t*>(block + sizeof(Slot) * size);
+    m_tags = block + (sizeof(Slot) + sizeof(uint32_t)) * size;
+    std::memset(m_tags, kEmptyTag, size + kGroup);
     m_indexMask = static_cast<uint32_t>(size - 1);
     if (oldSlots) {
         uint32_t start = 0;
-        while (oldTags[start]) // the index is at most three quarters full
+        while (oldTags[start] != kEmptyTag) // the index is at most three quarters full
             ++start;
         for (uint32_t k = 1; k <= oldSize; ++k) {
             const uint32_t i = (start + k) & (oldSize - 1);
-            if (!oldTags[i])
+            if (oldTags[i] == kEmptyTag)
                 continue;
             // The new index is at most three eighths full: slots are looked at
             // one by one, as byte reads of the tags just written.
-            uint32_t place = oldSlots[i].hash & m_indexMask;
-            while (m_tags[place])
+            uint32_t place = oldHashes[i] & m_indexMask;
+            while (m_tags[place] != kEmptyTag)
                 place = (place + 1) & m_indexMask;
             SetTag(place, oldTags[i]);
             m_slots[place] = oldSlots[i];
+            m_hashes[place] = oldHashes[i];
         }
         MemoryManager::Free(oldSlots);
     }
@@ -238,7 +247,8 @@ void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, uint
         place = IndexPlace(hash);
     else
         SetTag(place, TagOf(hash));
-    m_slots[place] = SlotOf(hash, n, node);
+    m_slots[place] = SlotOf(hash, node);
+    m_hashes[place] = hash;
     ++m_count;
 }
 
@@ -279,7 +289,6 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
         Append(key, value, hash, place);
         return;
     }
-    const uint32_t n = slot->node & ~kNumberKey;
     Node* node = slot->address;
     if (previous) {
         RValue_Free(previous);
@@ -288,7 +297,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
     // The key takes the given one's kind and bytes (it only compares equal).
     RValue_Assign(&node->pair.key, key);
     KeepKeyText(node);
-    *slot = SlotOf(hash, n, node);
+    *slot = SlotOf(hash, node);
     RValue_Assign(&node->pair.value, value);
 }
 
@@ -310,9 +319,9 @@ bool CDS_Map::Delete(const RValue* key)
     Slot* slot = FindSlot(key, DsMap_HashKey(key));
     if (!slot)
         return false;
-    const uint32_t n = slot->node & ~kNumberKey;
     Node* node = slot->address;
     Bucket& bucket = m_buckets[node->hash & static_cast<uint32_t>(m_mask)];
+    const uint32_t n = node->previous != kNoNode ? NodeAt(node->previous)->next : bucket.first;
     (node->previous != kNoNode ? NodeAt(node->previous)->next : bucket.first) = node->next;
     (node->next != kNoNode ? NodeAt(node->next)->previous : bucket.last) = node->previous;
     IndexRemove(static_cast<uint32_t>(slot - m_slots));
@@ -443,8 +452,8 @@ void CDS_Map::FreeNodes(bool followMarks)
     // The blocks and the index stay for the pairs to come.
     m_nodesUsed = 0;
     m_freeNode = kNoNode;
-    if (m_tags)
-        std::memset(m_tags, 0, m_indexMask + 1 + kGroup);
+    if (m_slots)
+        std::memset(m_tags, kEmptyTag, m_indexMask + 1 + kGroup);
     m_count = 0;
 }
 
@@ -475,6 +484,7 @@ void CDS_Map::TakeContents(CDS_Map& other)
     std::swap(m_nodesUsed, other.m_nodesUsed);
     std::swap(m_freeNode, other.m_freeNode);
     std::swap(m_slots, other.m_slots);
+    std::swap(m_hashes, other.m_hashes);
     std::swap(m_tags, other.m_tags);
     std::swap(m_indexMask, other.m_indexMask);
 }

@@ -65,4 +65,52 @@ TEST(CRC32, EveryLengthAndAlignmentAgreesWithZlib)
         }
 }
 
+// The register after eight bytes, one bit at a time.
+uint32_t BitwiseStep8(uint32_t crc, uint64_t word)
+{
+    for (int i = 0; i < 8; ++i) {
+        crc ^= static_cast<uint8_t>(word >> (8 * i));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc;
+}
+
+TEST(CRC32, EightByteStepsAgreeBitForBit)
+{
+    // Both eight-byte steps (the table one, which every processor runs, and
+    // the carry-less multiply where the processor has it), the step chosen at
+    // start-up and the map keys' hash give the register of the bitwise
+    // definition.
+    std::vector<uint64_t> words = {0, ~uint64_t{0}, 1, uint64_t{1} << 63, 0xFFFFFFFFu, 0xFFFFFFFF00000000u,
+                                   0x3FF0000000000000u, 0x8000000000000000u, 0x7FF8000000000000u};
+    for (int bit = 0; bit < 64; ++bit)
+        words.push_back(uint64_t{1} << bit);
+    std::mt19937_64 rng(24);
+    for (int i = 0; i < 20000; ++i)
+        words.push_back(rng());
+    const uint32_t registers[] = {0xFFFFFFFFu, 0, 1, 0x80000000u, 0x9E3779B9u};
+    const bool clmul = __builtin_cpu_supports("pclmul") != 0;
+    EXPECT_EQ(CRC32_UseClmul, clmul);
+    for (uint64_t word : words)
+        for (uint32_t crc : registers) {
+            const uint32_t expected = BitwiseStep8(crc, word);
+            unsigned char bytes[8];
+            std::memcpy(bytes, &word, 8);
+            ASSERT_EQ(CRC32_Step8Table(crc, bytes), expected) << std::hex << word << " " << crc;
+            if (clmul) {
+                ASSERT_EQ(CRC32_Step8Clmul(crc, bytes), expected) << std::hex << word << " " << crc;
+            }
+            ASSERT_EQ(CRC32_Step8(crc, bytes), expected) << std::hex << word << " " << crc;
+            if (crc == 0xFFFFFFFFu) {
+                ASSERT_EQ(CRC32_Start8(bytes), expected) << std::hex << word;
+            }
+        }
+    // A key's hash: the all-zero and all-one doubles' bytes from a fresh register.
+    const unsigned char zeros[8] = {};
+    EXPECT_EQ(CRC32_Step8(0xFFFFFFFFu, zeros), CRC32_Data(zeros, 8));
+    const unsigned char ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(CRC32_Step8(0xFFFFFFFFu, ones), CRC32_Data(ones, 8));
+}
+
 } // namespace

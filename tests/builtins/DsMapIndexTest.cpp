@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -207,6 +208,56 @@ TEST(DsMapIndex, RandomOperationsAgreeWithABucketWalk)
             ++walked;
         }
         EXPECT_EQ(walked, map.Size());
+    }
+}
+
+TEST(DsMapIndex, InfinitiesNaNsAndKeysOfOtherKindsAgreeWithABucketWalk)
+{
+    // Keys that are not finite numbers, numbers next to keys of other kinds
+    // that compare equal to them, and precisions of 0 and NaN: every lookup
+    // answers as the walk does, and every pair is found by its own key when
+    // the walk finds it.
+    PrecisionScope precision;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto keys = [&] {
+        return std::vector<RValue>{Num(inf), Num(-inf), Num(nan), Num(-nan), Num(0.0), Num(-0.0), Num(1.0),
+                                   Num(1.0 + 1e-12), Num(2.5), OfKind(KIND_INT32, 1), OfKind(KIND_INT64, 2),
+                                   OfKind(KIND_BOOL, std::bit_cast<int64_t>(1.0)), Str("1"), Str("inf"), Undefined()};
+    };
+    for (double p : {1e-8, 0.0, 0.5, nan}) {
+        DsPrecision_Set(p);
+        for (int buckets : {256, 1}) {
+            CDS_Map map(buckets);
+            std::vector<RValue> stored = keys();
+            for (size_t i = 0; i < stored.size(); ++i) {
+                RValue value = Num(static_cast<double>(i));
+                const bool absent = WalkFind(map, &stored[i]) == nullptr;
+                EXPECT_EQ(map.Add(&stored[i], &value), absent) << p << " " << i;
+            }
+            std::vector<RValue> lookups = keys();
+            lookups.push_back(Num(3.0));
+            lookups.push_back(Num(1.0 - 1e-12));
+            for (size_t i = 0; i < lookups.size(); ++i)
+                EXPECT_EQ(map.Find(&lookups[i]), WalkFind(map, &lookups[i])) << p << " " << i;
+            for (const DsMapPair* pair : Walk(map))
+                EXPECT_EQ(map.Find(&pair->key), WalkFind(map, &pair->key));
+            // Deleting every key the walk finds leaves exactly the pairs it cannot.
+            int32_t deleted = 0;
+            for (size_t i = 0; i < lookups.size(); ++i) {
+                const bool present = WalkFind(map, &lookups[i]) != nullptr;
+                EXPECT_EQ(map.Delete(&lookups[i]), present) << p << " " << i;
+                deleted += present;
+            }
+            int32_t unreachable = 0;
+            for (const DsMapPair* pair : Walk(map))
+                unreachable += WalkFind(map, &pair->key) == nullptr;
+            EXPECT_EQ(map.Size(), unreachable) << p;
+            for (RValue& v : stored)
+                RValue_Free(&v);
+            for (RValue& v : lookups)
+                RValue_Free(&v);
+        }
     }
 }
 
