@@ -17,6 +17,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -1463,6 +1465,18 @@ private:
 };
 
 class GLBackend final : public IGraphicsBackend {
+    // The driver (Mesa's software rasteriser above all) allocates and frees
+    // its per-frame blocks from the C heap. By default the heap hands its free
+    // top back to the kernel at nearly every frame, which costs a TLB
+    // shoot-down, and the next frame takes a page fault per page to get it
+    // back. Blocks up to 32 MiB stay on the heap, and up to 64 MiB of free
+    // heap top are kept.
+    static void KeepHeapTop()
+    {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    }
+
 public:
     bool Init() override
     {
@@ -1473,6 +1487,7 @@ public:
         glGetIntegerv(GL_MINOR_VERSION, &minor);
         if (major * 10 + minor < 33 || !(major * 10 + minor >= 45 || SDL_GL_ExtensionSupported("GL_ARB_clip_control")))
             return false;
+        KeepHeapTop();
         invalidateBuffers_ = major * 10 + minor >= 43 || SDL_GL_ExtensionSupported("GL_ARB_invalidate_subdata");
         clearTextures_ = major * 10 + minor >= 44 || SDL_GL_ExtensionSupported("GL_ARB_clear_texture");
         GLint maxSize = 0, maxDrawBuffers = 0;
