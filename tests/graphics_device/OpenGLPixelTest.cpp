@@ -370,6 +370,74 @@ TEST_F(GraphicsDeviceTest, VertexBufferDrawUsesStreamOffsetAndStartVertex)
     buffer->Release();
 }
 
+// Sprites and tiles arrive as lists of quads whose triangles are (0 1 2) and
+// (2 4 0) with the shared corners written twice; the device may hand such
+// lists to the driver as indexed quads. Whatever it does, every list must draw
+// exactly its triangles: all quads in that form, a list where one pair of
+// triangles is not such a quad, and a list longer than one indexed draw, from
+// user memory and from a vertex buffer.
+TEST_F(GraphicsDeviceTest, TriangleListsOfQuadsDrawExactlyTheirTriangles)
+{
+    auto quad = [](std::vector<TestVertex>& out, float x0, float y0, float x1, float y1, uint32_t c) {
+        const TestVertex tl{x0, y0, 0, c, 0, 0}, tr{x1, y0, 0, c, 1, 0}, br{x1, y1, 0, c, 1, 1}, bl{x0, y1, 0, c, 0, 1};
+        out.insert(out.end(), {tl, tr, br, br, bl, tl});
+    };
+    struct Expect {
+        int x, y;
+        uint32_t colour;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TestVertex> vertices;
+        std::vector<Expect> pixels;
+    };
+    std::vector<Case> cases(3);
+    cases[0].name = "every quad repeats its corners";
+    quad(cases[0].vertices, 2, 2, 12, 12, 0xFFFF0000u);
+    quad(cases[0].vertices, 20, 2, 30, 12, 0xFF00FF00u);
+    cases[0].pixels = {{3, 3, 0xFFFF0000u},  {11, 11, 0xFFFF0000u}, {21, 11, 0xFF00FF00u},
+                       {29, 3, 0xFF00FF00u}, {15, 5, 0xFF000000u},  {31, 5, 0xFF000000u}};
+
+    cases[1].name = "one pair of triangles is not a quad";
+    quad(cases[1].vertices, 2, 2, 12, 12, 0xFFFF0000u);
+    // The upper right half of a blue square, then the upper left half of a white one.
+    const uint32_t blue = 0xFF0000FFu, white = 0xFFFFFFFFu;
+    cases[1].vertices.insert(cases[1].vertices.end(), {{20, 2, 0, blue, 0, 0}, {30, 2, 0, blue, 0, 0}, {30, 12, 0, blue, 0, 0},
+                                                       {40, 2, 0, white, 0, 0}, {50, 2, 0, white, 0, 0}, {40, 12, 0, white, 0, 0}});
+    cases[1].pixels = {{3, 11, 0xFFFF0000u}, {28, 4, blue}, {22, 10, 0xFF000000u}, {42, 4, white}, {48, 10, 0xFF000000u}};
+
+    cases[2].name = "more quads than one indexed draw takes";
+    for (int q = 0; q < 16384; ++q)
+        quad(cases[2].vertices, 0, 0, 4, 4, 0xFFFF0000u);
+    quad(cases[2].vertices, 40, 40, 50, 50, blue);
+    cases[2].pixels = {{1, 1, 0xFFFF0000u}, {41, 41, blue}, {49, 49, blue}, {20, 20, 0xFF000000u}};
+
+    for (const Case& c : cases) {
+        const uint32_t bytes = uint32_t(c.vertices.size() * sizeof(TestVertex));
+        GraphicsVertexBuffer* buffer = nullptr;
+        ASSERT_EQ(device->CreateVertexBuffer(bytes, USAGE_DYNAMIC | USAGE_WRITEONLY, 0, POOL_DEFAULT, &buffer), OK);
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(0, 0, &data, LOCK_DISCARD), OK);
+        std::memcpy(data, c.vertices.data(), bytes);
+        ASSERT_EQ(buffer->Unlock(), OK);
+        for (bool fromBuffer : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fromBuffer ? ", vertex buffer" : ", user memory"));
+            ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0), OK);
+            const uint32_t triangles = uint32_t(c.vertices.size() / 3);
+            if (fromBuffer) {
+                ASSERT_EQ(device->SetStreamSource(0, buffer, 0, sizeof(TestVertex)), OK);
+                ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLELIST, 0, triangles), OK);
+            } else {
+                ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLELIST, triangles, c.vertices.data(), sizeof(TestVertex)), OK);
+            }
+            pixels_ = ReadTarget();
+            for (const Expect& e : c.pixels)
+                EXPECT_EQ(pixels_[size_t(e.y) * Size + size_t(e.x)], e.colour) << "at " << e.x << "," << e.y;
+        }
+        buffer->Release();
+    }
+}
+
 TEST_F(GraphicsDeviceTest, VertexDeclarationWithFloat2PositionDraws)
 {
     const VertexElement elements[] = {{0, 0, DECLTYPE_FLOAT2, 0, DECLUSAGE_POSITION, 0},

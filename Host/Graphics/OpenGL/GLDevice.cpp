@@ -17,6 +17,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -621,6 +623,9 @@ uint32_t DirtyOfRenderState(uint32_t state)
 }
 
 constexpr uint32_t StreamRingSize = 4u << 20;
+// Quads drawn by one indexed draw: their four vertices a quad stay within
+// 16-bit indices.
+constexpr uint32_t QuadsPerIndexedDraw = 16384;
 
 class GLDevice final : public GraphicsDeviceBase {
 public:
@@ -641,6 +646,7 @@ public:
         glGenBuffers(1, &ring_);
         glBindBuffer(GL_ARRAY_BUFFER, ring_);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ringSize_), nullptr, GL_STREAM_DRAW);
+        CreateQuadIndices();
         glVertexAttrib4f(AttribPosition, 0, 0, 0, 1);
         glVertexAttrib4f(AttribNormal, 0, 0, 0, 0);
         glVertexAttrib4f(AttribColour, 1, 1, 1, 1);
@@ -677,6 +683,7 @@ public:
         glDeleteVertexArrays(1, &vao_);
         glDeleteSamplers(1, &sampler0_);
         glDeleteBuffers(1, &ring_);
+        glDeleteBuffers(1, &quadIndices_);
     }
 
     // ---- Frame ------------------------------------------------------------
@@ -1004,10 +1011,12 @@ public:
         // CheckStreamDraw keeps the whole range inside the buffer's 32-bit length.
         const uint32_t stride = state_.streamStride;
         const uint32_t first = uint32_t(state_.streamOffset + uint64_t(startVertex) * stride);
-        glBuffer->Sync(first, uint32_t(first + vertices * stride));
         Prepare();
         if (!targetsComplete_)
             return ERR_INVALIDCALL;
+        if (type == PT_TRIANGLELIST && DrawQuadList(buffer->bytes.data() + first, vertices, stride, &r))
+            return r;
+        glBuffer->Sync(first, uint32_t(first + vertices * stride));
         // The offset goes into the first vertex where it can: attribute
         // pointers that change with every draw are costly for the driver.
         BindVertices(glBuffer->name, buffer->Serial(), state_.streamOffset % stride, stride);
@@ -1030,6 +1039,21 @@ public:
         if (!targetsComplete_)
             return ERR_INVALIDCALL;
         const uint64_t vertices = VertexCountOf(type, primitiveCount);
+        if (type == PT_TRIANGLELIST && DrawQuadList(static_cast<const uint8_t*>(data), vertices, stride, &r))
+            return r;
+        uint64_t firstVertex = 0;
+        r = UploadToRing(data, bytes, stride, vertices, &firstVertex);
+        if (r != OK)
+            return r;
+        glDrawArrays(PrimitiveToGL(type), GLint(firstVertex), GLsizei(vertices));
+        return CheckedInDebug(OK, "DrawPrimitiveUP");
+    }
+
+private:
+    // Copies vertices into the stream ring; firstVertex receives the index of
+    // the first one in the ring, which is bound as the vertex source.
+    Result UploadToRing(const void* data, uint64_t bytes, uint32_t stride, uint64_t vertices, uint64_t* firstVertex)
+    {
         uint64_t offset = (ringUsed_ + stride - 1) / stride * stride;
         glBindBuffer(GL_ARRAY_BUFFER, ring_);
         if (offset + bytes > ringSize_ || offset / stride + vertices > MaxDrawVertices) {
@@ -1052,11 +1076,61 @@ public:
         glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
         ringUsed_ = offset + bytes;
         BindVertices(ring_, 0, 0, stride);
-        glDrawArrays(PrimitiveToGL(type), GLint(offset / stride), GLsizei(vertices));
-        return CheckedInDebug(OK, "DrawPrimitiveUP");
+        *firstVertex = offset / stride;
+        return OK;
     }
 
-private:
+    // The element buffer of QuadsPerIndexedDraw quads, each the triangles
+    // (0 1 2) and (2 3 0) of its four vertices; it stays bound to the vertex array.
+    void CreateQuadIndices()
+    {
+        std::vector<uint16_t> indices(size_t{QuadsPerIndexedDraw} * 6);
+        for (uint32_t q = 0; q < QuadsPerIndexedDraw; ++q) {
+            const uint16_t v = uint16_t(q * 4);
+            const uint16_t quad[6] = {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 3), v};
+            std::copy(quad, quad + 6, indices.begin() + ptrdiff_t(q) * 6);
+        }
+        glGenBuffers(1, &quadIndices_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
+    }
+
+    // Sprites and tiles arrive as triangle lists of quads written as six
+    // vertices: (0 1 2) and (2 4 0), the fourth a copy of the third and the
+    // sixth a copy of the first. When every quad of the list is written so,
+    // its four distinct vertices go to the ring and one indexed draw makes the
+    // same triangles in the same order, so the driver transforms a third fewer
+    // vertices. False, with nothing drawn, for any other list.
+    bool DrawQuadList(const uint8_t* data, uint64_t vertices, uint32_t stride, Result* result)
+    {
+        if (vertices == 0 || vertices % 6 != 0)
+            return false;
+        const uint64_t quads = vertices / 6;
+        const size_t bytes = size_t(quads) * 4 * stride;
+        if (quadScratch_.size() < bytes)
+            quadScratch_.resize(bytes);
+        uint8_t* out = quadScratch_.data();
+        for (uint64_t q = 0; q < quads; ++q, data += 6 * size_t{stride}, out += 4 * size_t{stride}) {
+            if (std::memcmp(data + 3 * stride, data + 2 * stride, stride) != 0 ||
+                std::memcmp(data + 5 * stride, data, stride) != 0)
+                return false;
+            std::memcpy(out, data, 3 * size_t{stride});
+            std::memcpy(out + 3 * stride, data + 4 * stride, stride);
+        }
+        uint64_t firstVertex = 0;
+        *result = UploadToRing(quadScratch_.data(), bytes, stride, quads * 4, &firstVertex);
+        if (*result != OK)
+            return true;
+        const GLenum mode = PrimitiveToGL(PT_TRIANGLELIST);
+        for (uint64_t done = 0; done < quads; done += QuadsPerIndexedDraw) {
+            const uint64_t count = std::min<uint64_t>(quads - done, QuadsPerIndexedDraw);
+            glDrawElementsBaseVertex(mode, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr,
+                                     GLint(firstVertex + done * 4));
+        }
+        *result = CheckedInDebug(OK, "DrawQuadList");
+        return true;
+    }
+
     // Hands out a resource OpenGL gave its storage; one it could not store is
     // freed and the call fails.
     template <class Object, class Interface>
@@ -1445,6 +1519,8 @@ private:
     GLint copyOffset_ = -1, copyLevel_ = -1;
     GLuint drawFbo_ = 0, blitReadFbo_ = 0, blitDrawFbo_ = 0, vao_ = 0, sampler0_ = 0, ring_ = 0;
     uint64_t ringSize_ = StreamRingSize, ringUsed_ = 0;
+    GLuint quadIndices_ = 0;
+    std::vector<uint8_t> quadScratch_;
     uint32_t dirty_ = DirtyAll;
     bool fboBound_ = false;
     bool targetsComplete_ = true;
@@ -1463,6 +1539,18 @@ private:
 };
 
 class GLBackend final : public IGraphicsBackend {
+    // The driver (Mesa's software rasteriser above all) allocates and frees
+    // its per-frame blocks from the C heap. By default the heap hands its free
+    // top back to the kernel at nearly every frame, which costs a TLB
+    // shoot-down, and the next frame takes a page fault per page to get it
+    // back. Blocks up to 32 MiB stay on the heap, and up to 64 MiB of free
+    // heap top are kept.
+    static void KeepHeapTop()
+    {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    }
+
 public:
     bool Init() override
     {
@@ -1473,6 +1561,7 @@ public:
         glGetIntegerv(GL_MINOR_VERSION, &minor);
         if (major * 10 + minor < 33 || !(major * 10 + minor >= 45 || SDL_GL_ExtensionSupported("GL_ARB_clip_control")))
             return false;
+        KeepHeapTop();
         invalidateBuffers_ = major * 10 + minor >= 43 || SDL_GL_ExtensionSupported("GL_ARB_invalidate_subdata");
         clearTextures_ = major * 10 + minor >= 44 || SDL_GL_ExtensionSupported("GL_ARB_clear_texture");
         GLint maxSize = 0, maxDrawBuffers = 0;
