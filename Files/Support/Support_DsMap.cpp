@@ -15,6 +15,16 @@ using DsMapDetail::kGroup;
 using DsMapDetail::KeyText;
 using DsMapDetail::TagOf;
 using DsMapDetail::TextLength;
+
+// The hash of a key about to be stored: a number's by the table step, whose
+// shorter wait lets the probe's branches settle sooner on this path of
+// dependent stores (the same register as DsMap_HashKey's).
+uint32_t HashToStore(const RValue* key)
+{
+    if (key->kind == KIND_NUMBER)
+        return CRC32_Step8Table(0xFFFFFFFFu, &key->val);
+    return DsMap_HashKey(key);
+}
 } // namespace
 
 alignas(16) uint8_t CDS_Map::s_noIndexTags[16] = {kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag,
@@ -268,7 +278,7 @@ void CDS_Map::KeepKeyText(Node* node)
 
 bool CDS_Map::Add(const RValue* key, const RValue* value)
 {
-    uint32_t hash = DsMap_HashKey(key);
+    uint32_t hash = HashToStore(key);
     uint32_t place = kNoPlace;
     if (FindSlot(key, hash, &place))
         return false;
@@ -278,7 +288,7 @@ bool CDS_Map::Add(const RValue* key, const RValue* value)
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 {
-    uint32_t hash = DsMap_HashKey(key);
+    uint32_t hash = HashToStore(key);
     uint32_t place = kNoPlace;
     Slot* slot = FindSlot(key, hash, &place);
     if (!slot) {
@@ -303,7 +313,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value)
 {
-    uint32_t hash = DsMap_HashKey(key);
+    uint32_t hash = HashToStore(key);
     uint32_t place = kNoPlace;
     Slot* slot = FindSlot(key, hash, &place);
     if (!slot) {
