@@ -567,10 +567,12 @@ namespace {
 // which the vertex ring once doubled past in 32 bits and never reached) under
 // an address-space limit that leaves OpenGL no room for the store. Exits 0
 // when the draw failed. The vertices are untouched zero pages.
-[[noreturn]] void DrawTwoGiBUnderAMemoryLimit(GraphicsDevice* device)
+// More than 2 GiB of vertices (all zero, so a triangle list of them is a list
+// of six-vertex quads) drawn from user memory as points or triangles.
+[[noreturn]] void DrawTwoGiBUnderAMemoryLimit(GraphicsDevice* device, uint32_t type)
 {
     alarm(30);
-    const uint32_t count = 0x800001u, stride = 256;
+    const uint32_t count = 0x800004u, stride = 256;
     void* data = mmap(nullptr, size_t(count) * stride, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     size_t pages = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -582,13 +584,15 @@ namespace {
     limit.rlim_cur = limit.rlim_max = pages * size_t(sysconf(_SC_PAGESIZE)) + (size_t(512) << 20);
     if (data == MAP_FAILED || pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
         _exit(3);
-    _exit(Failed(device->DrawPrimitiveUP(PT_POINTLIST, count, data, stride)) ? 0 : 1);
+    const uint32_t primitives = type == PT_POINTLIST ? count : count / 3;
+    _exit(Failed(device->DrawPrimitiveUP(type, primitives, data, stride)) ? 0 : 1);
 }
 } // namespace
 
 TEST_F(GraphicsDeviceTest, UserDrawOfMoreThanTwoGiBFailsWhenOpenGLHasNoStoreForIt)
 {
-    EXPECT_EXIT(DrawTwoGiBUnderAMemoryLimit(device), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(DrawTwoGiBUnderAMemoryLimit(device, PT_POINTLIST), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(DrawTwoGiBUnderAMemoryLimit(device, PT_TRIANGLELIST), ::testing::ExitedWithCode(0), "");
     // The device still draws in this process.
     DrawQuad(4, 4, 8, 8, 0xFF00FF00u);
     EXPECT_EQ(DifferenceFromRect(Rect{4, 4, 8, 8}, 0xFF00FF00u, 0xFF000000u), "");

@@ -1100,10 +1100,11 @@ private:
     // sixth a copy of the first. When every quad of the list is written so,
     // its four distinct vertices go to the ring and one indexed draw makes the
     // same triangles in the same order, so the driver transforms a third fewer
-    // vertices. False, with nothing drawn, for any other list.
+    // vertices. False, with nothing drawn, for any other list, and for one
+    // larger than the stream ring (its copy would need as much memory again).
     bool DrawQuadList(const uint8_t* data, uint64_t vertices, uint32_t stride, Result* result)
     {
-        if (vertices == 0 || vertices % 6 != 0)
+        if (vertices == 0 || vertices % 6 != 0 || stride == 0 || vertices > StreamRingSize / stride)
             return false;
         const uint64_t quads = vertices / 6;
         const size_t bytes = size_t(quads) * 4 * stride;
