@@ -2,6 +2,7 @@
 #include "Files/Support/Support_Data_Structures.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -176,15 +177,24 @@ CDS_List::~CDS_List()
     // Clear, then the block freed: one pass that follows the marks of the
     // entries and releases every slot that may hold something, without
     // leaving the entries undefined first. Runs of plain numbers (nothing to
-    // follow or release) are passed over four slots at a time.
+    // follow or release) are passed over eight slots at a time: the slots
+    // ORed together, whose kind word is then 0 only if every one is.
     DsMutexGuard lock;
     DsClearingScope clearing(this);
+    static_assert(KIND_NUMBER == 0 && offsetof(RValue, kind) == 12 && sizeof(RValue) == 16);
     for (int32_t i = 0; i < m_touched; ++i) {
-        if (i + 3 < m_touched &&
-            (m_values[i].kind | m_values[i + 1].kind | m_values[i + 2].kind | m_values[i + 3].kind) == KIND_NUMBER) {
-            i += 3;
-            continue;
+        for (; i + 8 <= m_touched; i += 8) {
+            const auto* e = reinterpret_cast<const __m128i*>(&m_values[i]);
+            const __m128i any = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_loadu_si128(e), _mm_loadu_si128(e + 1)),
+                             _mm_or_si128(_mm_loadu_si128(e + 2), _mm_loadu_si128(e + 3))),
+                _mm_or_si128(_mm_or_si128(_mm_loadu_si128(e + 4), _mm_loadu_si128(e + 5)),
+                             _mm_or_si128(_mm_loadu_si128(e + 6), _mm_loadu_si128(e + 7))));
+            if (_mm_cvtsi128_si32(_mm_shuffle_epi32(any, 3)) != 0)
+                break;
         }
+        if (i >= m_touched)
+            break;
         RValue& entry = m_values[i];
         if (i < m_size && (entry.kind & 0xFFFFu) == 0 && (entry.kind & (DS_MARK_LIST | DS_MARK_MAP)))
             Ds_DestroyMarked(&entry);

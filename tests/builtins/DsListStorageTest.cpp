@@ -3,6 +3,7 @@
 // set), and finding numbers among entries of other kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -43,6 +44,27 @@ TEST(DsListStorage, AppendsAfterAClearAndSetsPastTheEndSeeWhatTheSlotsHeld)
         EXPECT_EQ(list.Get(i)->val, 0.0) << i;
     }
     EXPECT_EQ(list.Get(250)->val, 99);
+}
+
+TEST(DsListStorage, DestroyingAListReleasesTextsAmongRunsOfNumbers)
+{
+    // Texts at the edges and in the middle of the groups of plain numbers the
+    // destructor passes over: each text's holder loses the list's reference.
+    const std::vector<std::vector<int>> layouts = {{0}, {7}, {8}, {13}, {16, 17}, {39}, {3, 12, 24, 38}};
+    for (const std::vector<int>& texts : layouts) {
+        RValue text = Str("held");
+        {
+            CDS_List list;
+            for (int i = 0; i < 40; ++i) {
+                RValue n = Num(i);
+                const bool isText = std::find(texts.begin(), texts.end(), i) != texts.end();
+                list.Add(isText ? &text : &n);
+            }
+            ASSERT_EQ(text.pRefString->refCount, 1 + static_cast<int>(texts.size()));
+        }
+        EXPECT_EQ(text.pRefString->refCount, 1) << texts.front();
+        RValue_Free(&text);
+    }
 }
 
 TEST(DsListStorage, AppendingAnEntryOfTheListItselfWhileItGrows)
