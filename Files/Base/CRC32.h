@@ -71,15 +71,6 @@ inline uint32_t CRC32_Step8Clmul(uint32_t crc, const void* eightBytes)
     return static_cast<uint32_t>(static_cast<uint64_t>(_mm_cvtsi128_si64(t)) >> 32);
 }
 
-// Continues a CRC register over exactly eight bytes by the faster step the
-// processor has (inline for hashing map keys).
-inline uint32_t CRC32_Step8(uint32_t crc, const void* eightBytes)
-{
-    if (CRC32_UseClmul)
-        return CRC32_Step8Clmul(crc, eightBytes);
-    return CRC32_Step8Table(crc, eightBytes);
-}
-
 // The register after eight zero bytes from 0xFFFFFFFF: as the step is linear,
 // eight bytes from 0xFFFFFFFF give their register from 0 XOR this.
 constexpr uint32_t CRC32_kStartOfEight = [] {
@@ -89,7 +80,8 @@ constexpr uint32_t CRC32_kStartOfEight = [] {
     return crc;
 }();
 
-// CRC32_Step8 from 0xFFFFFFFF (the hash of an eight-byte map key).
+// The register after eight bytes from 0xFFFFFFFF (the hash of an eight-byte
+// map key), by the faster step the processor has (inline for map lookups).
 inline uint32_t CRC32_Start8(const void* eightBytes)
 {
     if (CRC32_UseClmul)

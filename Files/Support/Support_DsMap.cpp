@@ -331,8 +331,10 @@ bool CDS_Map::Delete(const RValue* key)
         return false;
     Node* node = slot->address;
     Bucket& bucket = m_buckets[node->hash & static_cast<uint32_t>(m_mask)];
-    const uint32_t n = node->previous != kNoNode ? NodeAt(node->previous)->next : bucket.first;
-    (node->previous != kNoNode ? NodeAt(node->previous)->next : bucket.first) = node->next;
+    // The link that names this node gives its number.
+    uint32_t& link = node->previous != kNoNode ? NodeAt(node->previous)->next : bucket.first;
+    const uint32_t n = link;
+    link = node->next;
     (node->next != kNoNode ? NodeAt(node->next)->previous : bucket.last) = node->previous;
     IndexRemove(static_cast<uint32_t>(slot - m_slots));
     --m_count;

@@ -79,8 +79,8 @@ uint32_t BitwiseStep8(uint32_t crc, uint64_t word)
 TEST(CRC32, EightByteStepsAgreeBitForBit)
 {
     // Both eight-byte steps (the table one, which every processor runs, and
-    // the carry-less multiply where the processor has it), the step chosen at
-    // start-up and the map keys' hash give the register of the bitwise
+    // the carry-less multiply where the processor has it) and the map keys'
+    // hash, by the step chosen at start-up, give the register of the bitwise
     // definition.
     std::vector<uint64_t> words = {0, ~uint64_t{0}, 1, uint64_t{1} << 63, 0xFFFFFFFFu, 0xFFFFFFFF00000000u,
                                    0x3FF0000000000000u, 0x8000000000000000u, 0x7FF8000000000000u};
@@ -101,16 +101,15 @@ TEST(CRC32, EightByteStepsAgreeBitForBit)
             if (clmul) {
                 ASSERT_EQ(CRC32_Step8Clmul(crc, bytes), expected) << std::hex << word << " " << crc;
             }
-            ASSERT_EQ(CRC32_Step8(crc, bytes), expected) << std::hex << word << " " << crc;
             if (crc == 0xFFFFFFFFu) {
                 ASSERT_EQ(CRC32_Start8(bytes), expected) << std::hex << word;
             }
         }
     // A key's hash: the all-zero and all-one doubles' bytes from a fresh register.
     const unsigned char zeros[8] = {};
-    EXPECT_EQ(CRC32_Step8(0xFFFFFFFFu, zeros), CRC32_Data(zeros, 8));
+    EXPECT_EQ(CRC32_Start8(zeros), CRC32_Data(zeros, 8));
     const unsigned char ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(CRC32_Step8(0xFFFFFFFFu, ones), CRC32_Data(ones, 8));
+    EXPECT_EQ(CRC32_Start8(ones), CRC32_Data(ones, 8));
 }
 
 } // namespace
