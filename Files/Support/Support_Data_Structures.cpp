@@ -181,6 +181,7 @@ CDS_List::~CDS_List()
     // ORed together, whose kind word is then 0 only if every one is.
     DsMutexGuard lock;
     DsClearingScope clearing(this);
+    SyncTouched();
     static_assert(KIND_NUMBER == 0 && offsetof(RValue, kind) == 12 && sizeof(RValue) == 16);
     for (int32_t i = 0; i < m_touched; ++i) {
         for (; i + 8 <= m_touched; i += 8) {
@@ -236,6 +237,7 @@ void CDS_List::AddOther(const RValue* value)
 {
     // A number, bool or integer appended into a slot that holds nothing is a
     // plain store (after growing, when full); anything else is copied in.
+    SyncTouched();
     const RValue plain = *value; // the value may live in the block, which may move
     const uint32_t kind = RValue_Kind(&plain);
     if (m_size == m_touched && (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64)) {
@@ -260,6 +262,7 @@ void CDS_List::Insert(int32_t index, const RValue* value)
 {
     if (index < 0 || index > m_size)
         return;
+    SyncTouched();
     RValue copy;
     RValue_Copy(&copy, value); // the value may live in the list's block, which moves
     if (m_size >= m_capacity)
@@ -278,6 +281,7 @@ RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
 {
     if (index < 0)
         return nullptr;
+    SyncTouched();
     RValue copy;
     RValue_Copy(&copy, value); // the value may live in the list's block, which may move
     if (index >= m_size)
@@ -304,6 +308,7 @@ void CDS_List::Delete(int32_t index)
 {
     if (index < 0 || index >= m_size)
         return;
+    SyncTouched();
     RValue_Free(&m_values[index]);
     std::memmove(static_cast<void*>(&m_values[index]), &m_values[index + 1],
                  sizeof(RValue) * static_cast<size_t>(m_size - index - 1));
@@ -325,6 +330,29 @@ int32_t CDS_List::FindIndex(const RValue* value) const
         const __m128d precisions = _mm_set1_pd(precision);
         const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
         int32_t i = 0;
+        // Eight entries a step while all are plain numbers: their kind words
+        // ORed in one register, and one test of the eight hits.
+        for (; i + 7 < m_size; i += 8) {
+            const auto* e = reinterpret_cast<const __m128i*>(&m_values[i]);
+            const __m128i e0 = _mm_loadu_si128(e), e1 = _mm_loadu_si128(e + 1);
+            const __m128i e2 = _mm_loadu_si128(e + 2), e3 = _mm_loadu_si128(e + 3);
+            const __m128i e4 = _mm_loadu_si128(e + 4), e5 = _mm_loadu_si128(e + 5);
+            const __m128i e6 = _mm_loadu_si128(e + 6), e7 = _mm_loadu_si128(e + 7);
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(e0, e1), _mm_or_si128(e2, e3)),
+                                             _mm_or_si128(_mm_or_si128(e4, e5), _mm_or_si128(e6, e7)));
+            if (_mm_cvtsi128_si32(_mm_shuffle_epi32(any, 3)) != 0)
+                break;
+            auto near = [&](__m128i a, __m128i b) {
+                const __m128d pair = _mm_castsi128_pd(_mm_unpacklo_epi64(a, b));
+                return _mm_cmple_pd(_mm_and_pd(_mm_sub_pd(pair, numbers), noSign), precisions);
+            };
+            const __m128d h01 = near(e0, e1), h23 = near(e2, e3), h45 = near(e4, e5), h67 = near(e6, e7);
+            if (_mm_movemask_pd(_mm_or_pd(_mm_or_pd(h01, h23), _mm_or_pd(h45, h67)))) {
+                const int hits = _mm_movemask_pd(h01) | _mm_movemask_pd(h23) << 2 | _mm_movemask_pd(h45) << 4 |
+                                 _mm_movemask_pd(h67) << 6;
+                return i + __builtin_ctz(static_cast<unsigned>(hits));
+            }
+        }
         for (; i + 3 < m_size; i += 4) {
             const auto* e = reinterpret_cast<const __m128i*>(&m_values[i]);
             const __m128i e0 = _mm_loadu_si128(e), e1 = _mm_loadu_si128(e + 1);
@@ -383,6 +411,7 @@ void CDS_List::Clear()
 {
     DsMutexGuard lock;
     DsClearingScope clearing(this);
+    SyncTouched();
     for (int32_t i = 0; i < m_size; ++i) {
         RValue& entry = m_values[i];
         if ((entry.kind & 0xFFFFu) == 0 && (entry.kind & (DS_MARK_LIST | DS_MARK_MAP)))
@@ -398,6 +427,7 @@ void CDS_List::Copy(const CDS_List* source)
 {
     if (!BeginCopy(this, source))
         return;
+    SyncTouched();
     // Every slot of the source's capacity is copied (those it never reached
     // as the number 0) and the rest of this list's capacity released.
     if (m_capacity < source->m_capacity)
@@ -405,7 +435,7 @@ void CDS_List::Copy(const CDS_List* source)
     Reach(m_capacity);
     const RValue zero{};
     for (int32_t i = 0; i < source->m_capacity; ++i)
-        Store(&m_values[i], i < source->m_touched ? &source->m_values[i] : &zero);
+        Store(&m_values[i], i < source->Touched() ? &source->m_values[i] : &zero);
     ReleaseSlots(m_values + source->m_capacity, m_capacity - source->m_capacity);
     m_size = source->m_size;
     SettleAppendEnd();

@@ -99,12 +99,12 @@ public:
 
     void Add(const RValue* value)
     {
-        // A number appended below the append end is a plain store; anything
-        // else goes the long way.
+        // A number appended below the append end is a plain store (the
+        // touched end moves with the size); anything else goes the long way.
         const int32_t slot = m_size;
         if (slot < m_appendEnd && RValue_Kind(value) == KIND_NUMBER) {
             m_values[slot] = *value;
-            m_touched = m_size = slot + 1;
+            m_size = slot + 1;
             return;
         }
         AddOther(value);
@@ -134,6 +134,10 @@ private:
     void AddOther(const RValue* value);
     // Sets the append end after a change of size, capacity or touched end.
     void SettleAppendEnd() { m_appendEnd = m_touched == m_size ? m_capacity : 0; }
+    // The touched end, which appends below the append end leave behind the size.
+    int32_t Touched() const { return m_touched > m_size ? m_touched : m_size; }
+    // Brings the touched end up to date (first thing in every other change).
+    void SyncTouched() { m_touched = Touched(); }
     // The capacity an append to a full list asks for.
     int32_t NextCapacity() const { return m_size + (m_capacity >= 128 ? m_capacity / 8 : 16); }
     void GrowTo(int32_t capacity);
@@ -149,7 +153,8 @@ private:
     // Slots below this one (at most the capacity) hold values or nothing to
     // release; the block's bytes from it on are undefined until reached, so
     // appends there store without reading them and a new block copies only
-    // the slots below it.
+    // the slots below it. Appends below the append end do not move it: the
+    // true end is then the size (Touched).
     int32_t m_touched = 0;
     // The capacity while the touched end is the size, else 0: an append of a
     // number below it stores into a slot that holds nothing, with no growing.

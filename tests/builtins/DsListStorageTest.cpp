@@ -120,7 +120,7 @@ TEST(DsListStorage, FindIndexAmongEntriesOfEveryKind)
     };
     RValue marked = Num(1e9); // names no list
     marked.kind |= DS_MARK_LIST;
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{Num(1), Num(2), Num(3), Num(4), Num(5), Num(6), Num(7), Num(8), Num(9)}, 9, 8},
         {{Num(1), Num(2), Num(3), Num(4), Num(5), Num(6), Num(7), Num(8), Num(9)}, 4, 3},
         {{Num(1), Num(2), Num(3), Num(4)}, 4.000000001, 3},
@@ -137,6 +137,26 @@ TEST(DsListStorage, FindIndexAmongEntriesOfEveryKind)
         {{Num(1), Num(2), Num(3), Num(std::nan("")), Num(5)}, std::nan(""), -1},
         {{}, 1, -1},
     };
+    // Longer lists: hits in each position of a group of eight, and entries of
+    // other kinds before and after a hit, past the first groups.
+    std::vector<Case> longCases;
+    for (int hit : {0, 5, 7, 8, 13, 15, 16, 23, 24, 30}) {
+        Case c;
+        for (int i = 0; i < 31; ++i)
+            c.entries.push_back(Num(i == hit ? 1000.0 : i));
+        c.number = 1000.0 + 5e-9;
+        c.expected = hit;
+        longCases.push_back(c);
+    }
+    for (int other : {3, 9, 17, 29}) {
+        Case c;
+        for (int i = 0; i < 31; ++i)
+            c.entries.push_back(i == other ? OfKind(KIND_INT32, 20) : Num(i == 20 ? 20.0 : -1.0));
+        c.number = 20;
+        c.expected = other < 20 ? other : 20;
+        longCases.push_back(c);
+    }
+    cases.insert(cases.end(), longCases.begin(), longCases.end());
     for (size_t c = 0; c < cases.size(); ++c) {
         CDS_List list;
         for (const RValue& entry : cases[c].entries)
@@ -147,6 +167,45 @@ TEST(DsListStorage, FindIndexAmongEntriesOfEveryKind)
     for (const Case& c : cases)
         for (RValue entry : c.entries)
             RValue_Free(&entry);
+}
+
+TEST(DsListStorage, ChangesAfterAppendsOfNumbersSeeEveryAppendedSlot)
+{
+    // Numbers appended one by one, then a copy, a delete, a clear and an
+    // insert: each change sees every slot the appends wrote (a set past the
+    // end shows the cleared slots undefined, the one the delete emptied and
+    // those never written as the number 0).
+    CDS_List list;
+    for (int i = 0; i < 100; ++i) {
+        RValue n = Num(i + 1);
+        list.Add(&n);
+    }
+    CDS_List copy;
+    copy.Copy(&list);
+    ASSERT_EQ(copy.Size(), 100);
+    EXPECT_EQ(copy.Get(99)->val, 100);
+    list.Delete(0);
+    ASSERT_EQ(list.Size(), 99);
+    EXPECT_EQ(list.Get(98)->val, 100);
+    list.Clear();
+    RValue last = Num(-1);
+    list.Set(120, &last, nullptr);
+    ASSERT_EQ(list.Size(), 121);
+    for (int i = 0; i < 99; ++i)
+        ASSERT_EQ(RValue_Kind(list.Get(i)), KIND_UNDEFINED) << i;
+    for (int i = 99; i < 120; ++i)
+        ASSERT_TRUE(RValue_Kind(list.Get(i)) == KIND_NUMBER && list.Get(i)->val == 0.0) << i;
+    for (int i = 0; i < 50; ++i) {
+        RValue n = Num(i);
+        copy.Add(&n);
+    }
+    RValue text = Str("inserted");
+    copy.Insert(0, &text);
+    RValue_Free(&text);
+    ASSERT_EQ(copy.Size(), 151);
+    EXPECT_STREQ(RValue_GetStringText(copy.Get(0)), "inserted");
+    EXPECT_EQ(copy.Get(100)->val, 100);
+    EXPECT_EQ(copy.Get(150)->val, 49);
 }
 
 TEST(DsListStorage, SlotsNeverWrittenReadAsZeroAfterGrowthCopiesAndDeletes)
