@@ -331,17 +331,16 @@ int32_t CDS_List::FindIndex(const RValue* value) const
         const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
         int32_t i = 0;
         // Eight entries a step while all are plain numbers: their kind words
-        // ORed in one register, and one test of the eight hits.
+        // ORed in an integer register, and one test of the eight hits.
         for (; i + 7 < m_size; i += 8) {
-            const auto* e = reinterpret_cast<const __m128i*>(&m_values[i]);
+            const RValue* v = &m_values[i];
+            if ((v[0].kind | v[1].kind | v[2].kind | v[3].kind | v[4].kind | v[5].kind | v[6].kind | v[7].kind) != 0)
+                break;
+            const auto* e = reinterpret_cast<const __m128i*>(v);
             const __m128i e0 = _mm_loadu_si128(e), e1 = _mm_loadu_si128(e + 1);
             const __m128i e2 = _mm_loadu_si128(e + 2), e3 = _mm_loadu_si128(e + 3);
             const __m128i e4 = _mm_loadu_si128(e + 4), e5 = _mm_loadu_si128(e + 5);
             const __m128i e6 = _mm_loadu_si128(e + 6), e7 = _mm_loadu_si128(e + 7);
-            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(e0, e1), _mm_or_si128(e2, e3)),
-                                             _mm_or_si128(_mm_or_si128(e4, e5), _mm_or_si128(e6, e7)));
-            if (_mm_cvtsi128_si32(_mm_shuffle_epi32(any, 3)) != 0)
-                break;
             auto near = [&](__m128i a, __m128i b) {
                 const __m128d pair = _mm_castsi128_pd(_mm_unpacklo_epi64(a, b));
                 return _mm_cmple_pd(_mm_and_pd(_mm_sub_pd(pair, numbers), noSign), precisions);
