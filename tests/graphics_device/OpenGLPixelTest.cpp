@@ -240,6 +240,56 @@ TEST_F(GraphicsDeviceTest, DepthTestKeepsTheNearerQuad)
     EXPECT_EQ(Pixel(1, 1), 0xFFFFFFFFu);
 }
 
+// Depth and stencil cleared while no draw tests them: the clears hold, in
+// their order, once testing starts, and for a copy of the depth surface.
+TEST_F(GraphicsDeviceTest, DepthAndStencilClearedWhileUntestedHoldWhenTestingStarts)
+{
+    device->Clear(0, nullptr, CLEAR_ZBUFFER, 0, 0.5f, 0);
+    const Rect corner{0, 0, 8, 8};
+    device->Clear(1, &corner, CLEAR_ZBUFFER | CLEAR_STENCIL, 0, 0.1f, 1);
+    // More single-pixel clears along row 40 than the device keeps waiting:
+    // alternately near and far, then the first eight again the other way.
+    for (int32_t x = 0; x < int32_t(Size) + 8; ++x) {
+        const Rect pixel{x % int32_t(Size), 40, x % int32_t(Size) + 1, 41};
+        device->Clear(1, &pixel, CLEAR_ZBUFFER, 0, (x % 2 != 0) != (x >= int32_t(Size)) ? 0.9f : 0.0f, 0);
+    }
+    DrawQuad(0, 0, 64, 64, 0xFF404040u, 0.0f); // untested: covers everything
+    device->SetRenderState(RS_ZENABLE, 1);
+    device->SetRenderState(RS_ZFUNC, CMP_LESS);
+    device->SetRenderState(RS_ZWRITEENABLE, 0);
+    DrawQuad(0, 0, 64, 64, 0xFFFF0000u, 0.3f);
+    std::vector<uint32_t> all = ReadTarget();
+    EXPECT_EQ(all[4 * Size + 4], 0xFF404040u);
+    EXPECT_EQ(all[20 * Size + 20], 0xFFFF0000u);
+    for (uint32_t x = 0; x < Size; ++x)
+        ASSERT_EQ(all[40 * Size + x], (x % 2 != 0) != (x < 8) ? 0xFFFF0000u : 0xFF404040u)
+            << "x " << x;
+
+    device->SetRenderState(RS_ZENABLE, 0);
+    device->SetRenderState(RS_STENCILENABLE, 1);
+    device->SetRenderState(RS_STENCILFUNC, CMP_EQUAL);
+    device->SetRenderState(RS_STENCILREF, 1);
+    DrawQuad(0, 0, 64, 64, 0xFF0000FFu);
+    EXPECT_EQ(Pixel(7, 7), 0xFF0000FFu);
+    EXPECT_EQ(pixels_[8 * Size + 8], 0xFFFF0000u);
+    device->SetRenderState(RS_STENCILENABLE, 0);
+
+    // A depth surface cleared while untested, copied into the one in use.
+    GraphicsSurface* depth = nullptr;
+    GraphicsSurface* other = nullptr;
+    ASSERT_EQ(device->GetDepthStencilSurface(&depth), OK);
+    ASSERT_EQ(device->CreateDepthStencilSurface(Size, Size, FMT_D24S8, MULTISAMPLE_NONE, 0, false, &other), OK);
+    device->SetDepthStencilSurface(other);
+    device->Clear(0, nullptr, CLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->SetDepthStencilSurface(depth);
+    ASSERT_EQ(device->StretchRect(other, nullptr, depth, nullptr, TEXF_NONE), OK);
+    device->SetRenderState(RS_ZENABLE, 1);
+    DrawQuad(0, 0, 64, 64, 0xFF00FF00u, 0.3f);
+    EXPECT_EQ(Pixel(4, 4), 0xFF00FF00u);
+    other->Release();
+    depth->Release();
+}
+
 TEST_F(GraphicsDeviceTest, WireframeFillLeavesTheInsideEmpty)
 {
     device->SetRenderState(RS_FILLMODE, FILL_WIREFRAME);

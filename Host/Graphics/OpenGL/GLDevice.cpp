@@ -37,7 +37,10 @@ struct GLFormat {
 bool FormatToGL(uint32_t format, GLFormat* out)
 {
     switch (format) {
-    case FMT_A8R8G8B8: *out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE}; return true;
+    // The unsized form makes the driver store the texels in the upload's own
+    // BGRA order; Mesa's software rasteriser draws axis-aligned quads into
+    // such targets as rectangles, far cheaper than as two triangles.
+    case FMT_A8R8G8B8: *out = {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE}; return true;
     case FMT_X8R8G8B8: *out = {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE}; return true;
     case FMT_A4R4G4B4: *out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV}; return true;
     case FMT_R16F: *out = {GL_R16F, GL_RED, GL_HALF_FLOAT, false, true}; return true;
@@ -292,6 +295,17 @@ public:
 
     GLuint texture = 0;
     GLuint renderbuffer = 0;
+
+    // Depth and stencil clears made while the surface was not attached for
+    // drawing (see GLDevice::AttachedDepth), in order, as scissor boxes.
+    struct PendingClear {
+        GLint x, y;
+        GLsizei width, height;
+        GLbitfield bits;
+        float z;
+        GLint stencil;
+    };
+    std::vector<PendingClear> pendingClears;
 
 protected:
     void ReadBack() override { ReadLevel(texture, format, 0, pixels.data()); }
@@ -579,10 +593,11 @@ enum Dirty : uint32_t {
 uint32_t DirtyOfRenderState(uint32_t state)
 {
     switch (state) {
-    case RS_ZENABLE:
+    // Whether the depth surface is attached follows these two.
+    case RS_ZENABLE: return DirtyDepth | DirtyTargets;
+    case RS_STENCILENABLE: return DirtyStencil | DirtyTargets;
     case RS_ZWRITEENABLE:
     case RS_ZFUNC: return DirtyDepth;
-    case RS_STENCILENABLE:
     case RS_STENCILFAIL:
     case RS_STENCILZFAIL:
     case RS_STENCILPASS:
@@ -623,9 +638,13 @@ uint32_t DirtyOfRenderState(uint32_t state)
 }
 
 constexpr uint32_t StreamRingSize = 4u << 20;
-// Quads drawn by one indexed draw: their four vertices a quad stay within
-// 16-bit indices.
-constexpr uint32_t QuadsPerIndexedDraw = 16384;
+// Waiting depth clears a surface keeps before they are done anyway.
+constexpr size_t MaxPendingClears = 64;
+// Quads of one run of an indexed quad draw. Mesa's draw module hands its
+// rasteriser a draw in pieces of at most 1,023 indices; pieces of whole quads
+// (1,020 indices) let it set each axis-aligned quad up as one rectangle
+// instead of two triangles.
+constexpr uint32_t QuadsPerRun = 170;
 
 class GLDevice final : public GraphicsDeviceBase {
 public:
@@ -750,6 +769,9 @@ public:
         if (!targetsComplete_)
             return ERR_INVALIDCALL;
         GLbitfield bits = 0;
+        // A depth surface that is not attached keeps its clears until it is.
+        GLSurface* deferred =
+            (flags & (CLEAR_ZBUFFER | CLEAR_STENCIL)) && !AttachedDepth() ? static_cast<GLSurface*>(depth) : nullptr;
         if (flags & CLEAR_TARGET) {
             float c[4];
             ColourToFloats(colour, c);
@@ -767,23 +789,87 @@ public:
             glStencilMask(0xFF);
             bits |= GL_STENCIL_BUFFER_BIT;
         }
+        const GLbitfield depthBits = deferred ? bits & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT) : 0;
+        bits &= ~depthBits;
         const Viewport& vp = state_.viewport;
         Rect area{int32_t(vp.X), int32_t(vp.Y), int32_t(vp.X + vp.Width), int32_t(vp.Y + vp.Height)};
-        if (count == 0 || !rects) {
-            glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
-            glClear(bits);
-        } else {
-            for (uint32_t i = 0; i < count; ++i) {
-                Rect r{std::max(area.left, rects[i].left), std::max(area.top, rects[i].top), std::min(area.right, rects[i].right),
-                       std::min(area.bottom, rects[i].bottom)};
-                if (r.left >= r.right || r.top >= r.bottom)
-                    continue;
+        // Drawing reaches only where every colour target has pixels.
+        for (SurfaceBase* target : state_.renderTargets)
+            if (target) {
+                area.right = std::min(area.right, int32_t(target->width));
+                area.bottom = std::min(area.bottom, int32_t(target->height));
+            }
+        const uint32_t boxes = count == 0 || !rects ? 1 : count;
+        for (uint32_t i = 0; i < boxes; ++i) {
+            Rect r = area;
+            if (count != 0 && rects)
+                r = Rect{std::max(area.left, rects[i].left), std::max(area.top, rects[i].top), std::min(area.right, rects[i].right),
+                         std::min(area.bottom, rects[i].bottom)};
+            if (r.left >= r.right || r.top >= r.bottom)
+                continue;
+            if (bits) {
                 glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
                 glClear(bits);
             }
+            if (depthBits)
+                QueueDepthClear(deferred, r, depthBits, std::clamp(z, 0.0f, 1.0f), GLint(stencil & 0xFF));
         }
+        if (deferred && deferred->pendingClears.size() > MaxPendingClears)
+            FlushDepthClears(deferred);
         dirty_ |= DirtyViewport | DirtyColourMask | DirtyDepth | DirtyStencil;
         return CheckedInDebug(OK, "Clear");
+    }
+
+    // The depth surface attached for drawing: only while a draw may test
+    // depth or stencil, so that the rest draw into a framebuffer of colour
+    // alone (Mesa's software rasteriser takes its rectangle path only
+    // there). One smaller than a colour target stays attached, since it
+    // bounds where draws land.
+    SurfaceBase* AttachedDepth() const
+    {
+        SurfaceBase* depth = state_.depthStencil;
+        if (!depth)
+            return nullptr;
+        const uint32_t* rs = state_.renderStates;
+        if (rs[RS_ZENABLE] || (rs[RS_STENCILENABLE] && depth->format == FMT_D24S8))
+            return depth;
+        for (SurfaceBase* target : state_.renderTargets)
+            if (target && (target->width > depth->width || target->height > depth->height))
+                return depth;
+        return nullptr;
+    }
+
+    static void QueueDepthClear(GLSurface* depth, const Rect& r, GLbitfield bits, float z, GLint stencil)
+    {
+        const GLbitfield whole = GL_DEPTH_BUFFER_BIT | (depth->format == FMT_D24S8 ? GL_STENCIL_BUFFER_BIT : 0);
+        // A clear of every pixel and every part hides all before it.
+        if ((bits & whole) == whole && r.left <= 0 && r.top <= 0 && r.right >= int32_t(depth->width) &&
+            r.bottom >= int32_t(depth->height))
+            depth->pendingClears.clear();
+        depth->pendingClears.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top, bits, z, stencil});
+    }
+
+    // Does a depth surface's waiting clears, in a framebuffer of that surface
+    // alone so that they reach all of it whatever colour targets are bound.
+    void FlushDepthClears(GLSurface* depth)
+    {
+        if (depth->pendingClears.empty())
+            return;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitDrawFbo_);
+        Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, Attachment{});
+        AttachDepth(GL_DRAW_FRAMEBUFFER, depth);
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xFF);
+        for (const GLSurface::PendingClear& c : depth->pendingClears) {
+            glScissor(c.x, c.y, c.width, c.height);
+            glClearDepth(c.z);
+            glClearStencil(c.stencil);
+            glClear(c.bits);
+        }
+        AttachDepth(GL_DRAW_FRAMEBUFFER, nullptr);
+        depth->pendingClears.clear();
+        dirty_ |= DirtyViewport | DirtyDepth | DirtyStencil;
+        fboBound_ = false;
     }
 
     Result GetDisplayMode(DisplayMode* mode) override
@@ -865,6 +951,10 @@ public:
         Rect d = destRect ? *destRect : Rect{0, 0, int32_t(dst->width), int32_t(dst->height)};
         if (!InsideSurface(s, src) || !InsideSurface(d, dst))
             return ERR_INVALIDCALL;
+        if (depth) {
+            FlushDepthClears(static_cast<GLSurface*>(src));
+            FlushDepthClears(static_cast<GLSurface*>(dst));
+        }
         const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
         if (!depth && sameSize && copyProgram_ && a.texture && b.texture && a.texture != b.texture && EightBitColour(src->format) &&
             EightBitColour(dst->format))
@@ -1080,12 +1170,12 @@ private:
         return OK;
     }
 
-    // The element buffer of QuadsPerIndexedDraw quads, each the triangles
-    // (0 1 2) and (2 3 0) of its four vertices; it stays bound to the vertex array.
+    // The element buffer of QuadsPerRun quads, each the triangles (0 1 2) and
+    // (2 3 0) of its four vertices; it stays bound to the vertex array.
     void CreateQuadIndices()
     {
-        std::vector<uint16_t> indices(size_t{QuadsPerIndexedDraw} * 6);
-        for (uint32_t q = 0; q < QuadsPerIndexedDraw; ++q) {
+        std::vector<uint16_t> indices(size_t{QuadsPerRun} * 6);
+        for (uint32_t q = 0; q < QuadsPerRun; ++q) {
             const uint16_t v = uint16_t(q * 4);
             const uint16_t quad[6] = {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 3), v};
             std::copy(quad, quad + 6, indices.begin() + ptrdiff_t(q) * 6);
@@ -1098,10 +1188,11 @@ private:
     // Sprites and tiles arrive as triangle lists of quads written as six
     // vertices: (0 1 2) and (2 4 0), the fourth a copy of the third and the
     // sixth a copy of the first. When every quad of the list is written so,
-    // its four distinct vertices go to the ring and one indexed draw makes the
-    // same triangles in the same order, so the driver transforms a third fewer
-    // vertices. False, with nothing drawn, for any other list, and for one
-    // larger than the stream ring (its copy would need as much memory again).
+    // its four distinct vertices go to the ring and one indexed draw of runs
+    // of QuadsPerRun quads makes the same triangles in the same order, so the
+    // driver transforms a third fewer vertices. False, with nothing drawn,
+    // for any other list, and for one larger than the stream ring (its copy
+    // would need as much memory again).
     bool DrawQuadList(const uint8_t* data, uint64_t vertices, uint32_t stride, Result* result)
     {
         if (vertices == 0 || vertices % 6 != 0 || stride == 0 || vertices > StreamRingSize / stride)
@@ -1122,12 +1213,17 @@ private:
         *result = UploadToRing(quadScratch_.data(), bytes, stride, quads * 4, &firstVertex);
         if (*result != OK)
             return true;
-        const GLenum mode = PrimitiveToGL(PT_TRIANGLELIST);
-        for (uint64_t done = 0; done < quads; done += QuadsPerIndexedDraw) {
-            const uint64_t count = std::min<uint64_t>(quads - done, QuadsPerIndexedDraw);
-            glDrawElementsBaseVertex(mode, GLsizei(count * 6), GL_UNSIGNED_SHORT, nullptr,
-                                     GLint(firstVertex + done * 4));
+        const size_t runs = size_t((quads + QuadsPerRun - 1) / QuadsPerRun);
+        runCounts_.resize(runs);
+        runIndices_.assign(runs, nullptr);
+        runBases_.resize(runs);
+        for (size_t i = 0; i < runs; ++i) {
+            const uint64_t done = uint64_t(i) * QuadsPerRun;
+            runCounts_[i] = GLsizei(std::min<uint64_t>(quads - done, QuadsPerRun) * 6);
+            runBases_[i] = GLint(firstVertex + done * 4);
         }
+        glMultiDrawElementsBaseVertex(PrimitiveToGL(PT_TRIANGLELIST), runCounts_.data(), GL_UNSIGNED_SHORT, runIndices_.data(),
+                                      GLsizei(runs), runBases_.data());
         *result = CheckedInDebug(OK, "DrawQuadList");
         return true;
     }
@@ -1222,11 +1318,15 @@ private:
 
     void BindTargets()
     {
+        const bool retarget = dirty_ & DirtyTargets;
+        SurfaceBase* depth = retarget ? AttachedDepth() : nullptr;
+        if (depth)
+            FlushDepthClears(static_cast<GLSurface*>(depth));
         if (!fboBound_) {
             glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
             fboBound_ = true;
         }
-        if (!(dirty_ & DirtyTargets))
+        if (!retarget)
             return;
         dirty_ &= ~DirtyTargets;
         GLenum buffers[4];
@@ -1241,9 +1341,9 @@ private:
             if (a.serial)
                 count = GLsizei(i + 1);
         }
-        uint64_t depthSerial = state_.depthStencil ? AttachmentOf(state_.depthStencil).serial : 0;
+        const uint64_t depthSerial = depth ? AttachmentOf(depth).serial : 0;
         if (depthSerial != appliedTargets_.depth) {
-            AttachDepth(GL_FRAMEBUFFER, state_.depthStencil);
+            AttachDepth(GL_FRAMEBUFFER, depth);
             appliedTargets_.depth = depthSerial;
         }
         glDrawBuffers(count, buffers);
@@ -1522,6 +1622,9 @@ private:
     uint64_t ringSize_ = StreamRingSize, ringUsed_ = 0;
     GLuint quadIndices_ = 0;
     std::vector<uint8_t> quadScratch_;
+    std::vector<GLsizei> runCounts_;
+    std::vector<const void*> runIndices_;
+    std::vector<GLint> runBases_;
     uint32_t dirty_ = DirtyAll;
     bool fboBound_ = false;
     bool targetsComplete_ = true;
