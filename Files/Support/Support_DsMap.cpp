@@ -19,7 +19,7 @@ using DsMapDetail::TextLength;
 // The hash of a key about to be stored: a number's by the table step, whose
 // shorter wait lets the probe's branches settle sooner on this path of
 // dependent stores (the same register as DsMap_HashKey's).
-uint32_t HashToStore(const RValue* key)
+[[gnu::always_inline]] inline uint32_t HashToStore(const RValue* key)
 {
     if (key->kind == KIND_NUMBER)
         return CRC32_Step8Table(0xFFFFFFFFu, &key->val);
@@ -245,7 +245,10 @@ void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, uint
     node->next = kNoNode;
     RValue_Copy(&node->pair.key, key);
     RValue_Copy(&node->pair.value, value);
-    KeepKeyText(node);
+    if (key->kind == KIND_NUMBER)
+        node->textLength = kNoText;
+    else
+        KeepKeyText(node);
     Bucket& bucket = m_buckets[hash & static_cast<uint32_t>(m_mask)];
     node->previous = bucket.last;
     if (bucket.last != kNoNode)
