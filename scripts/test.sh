@@ -30,10 +30,11 @@ test_output() {
 status=0
 XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset -maxclients 2048")
 "${XVFB[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
-# LeakSanitizer's stop-the-world tracer now and then crashes itself at the exit
-# of a process whose driver threads still run, after the test has passed. When
-# that crash is the only fault of every failed test, those tests run once more;
-# any other failure stands as it is.
+# LeakSanitizer's stop-the-world tracer can crash itself at the exit of a
+# process that drew through Mesa, after the test has passed (seen with Mesa's
+# rectangle path, which sanitizer builds therefore avoid). When that crash is
+# the only fault of every failed test, those tests run once more; any other
+# failure stands as it is.
 if [[ $status -ne 0 && -s Testing/Temporary/LastTestsFailed.log ]]; then
   only_tracer=1
   while IFS=: read -r _ name; do
