@@ -488,6 +488,33 @@ TEST_F(GraphicsDeviceTest, TriangleListsOfQuadsDrawExactlyTheirTriangles)
     }
 }
 
+// Quad lists pass through the device's vertex ring, which starts over when
+// full: lists drawn before and after it does must all show, the last list
+// even when its quads alone outgrow the ring.
+TEST_F(GraphicsDeviceTest, QuadListsKeepDrawingWhenTheVertexRingStartsOver)
+{
+    // Four lists of 16,000 one-pixel quads (1.5 MiB each once compacted),
+    // then one of 50,000 (4.6 MiB); each ends with a quad of its own colour.
+    const uint32_t colours[5] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu};
+    ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0), OK);
+    for (int list = 0; list < 5; ++list) {
+        std::vector<TestVertex> v;
+        const int quads = list < 4 ? 16000 : 50000;
+        for (int q = 0; q < quads; ++q) {
+            const float x = q + 1 == quads ? float(list * 10) : 60.0f, y = q + 1 == quads ? 2.0f : 60.0f;
+            const uint32_t c = colours[list];
+            const TestVertex tl{x, y, 0, c, 0, 0}, tr{x + 8, y, 0, c, 1, 0}, br{x + 8, y + 8, 0, c, 1, 1},
+                bl{x, y + 8, 0, c, 0, 1};
+            v.insert(v.end(), {tl, tr, br, br, bl, tl});
+        }
+        ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLELIST, uint32_t(v.size() / 3), v.data(), sizeof(TestVertex)), OK);
+    }
+    pixels_ = ReadTarget();
+    for (int list = 0; list < 5; ++list)
+        EXPECT_EQ(pixels_[4 * Size + size_t(list * 10 + 4)], colours[list]) << "list " << list;
+    EXPECT_EQ(pixels_[62 * Size + 62], colours[4]);
+}
+
 TEST_F(GraphicsDeviceTest, VertexDeclarationWithFloat2PositionDraws)
 {
     const VertexElement elements[] = {{0, 0, DECLTYPE_FLOAT2, 0, DECLUSAGE_POSITION, 0},

@@ -1146,33 +1146,68 @@ public:
     }
 
 private:
-    // Copies vertices into the stream ring; firstVertex receives the index of
-    // the first one in the ring, which is bound as the vertex source.
-    Result UploadToRing(const void* data, uint64_t bytes, uint32_t stride, uint64_t vertices, uint64_t* firstVertex)
+    // Writes the four distinct vertices of each quad of a six-vertex quad list
+    // to out; false when a quad's fourth or sixth vertex differs from its
+    // third or first. Fixed is the stride when known at compile time (the
+    // common vertex formats, whose copies and compares then inline), else 0.
+    template <uint32_t Fixed>
+    static bool CompactQuads(const uint8_t* data, uint64_t quads, uint32_t stride, uint8_t* out)
+    {
+        const size_t n = Fixed ? Fixed : stride;
+        for (uint64_t q = 0; q < quads; ++q, data += 6 * n, out += 4 * n) {
+            if (std::memcmp(data + 3 * n, data + 2 * n, n) != 0 || std::memcmp(data + 5 * n, data, n) != 0)
+                return false;
+            std::memcpy(out, data, 3 * n);
+            std::memcpy(out + 3 * n, data + 4 * n, n);
+        }
+        return true;
+    }
+
+    // Makes room for bytes of vertices in the stream ring and binds it as the
+    // vertex source: the ring's offset for them, and in *firstVertex the index
+    // of their first vertex. A ring that is full starts over on fresh storage
+    // (the GPU keeps the old one until its draws finish): the same store
+    // invalidated where the driver can, else a new one, grown for a larger draw.
+    Result ReserveRing(uint64_t bytes, uint32_t stride, uint64_t vertices, uint64_t* offsetOut, uint64_t* firstVertex)
     {
         uint64_t offset = (ringUsed_ + stride - 1) / stride * stride;
         glBindBuffer(GL_ARRAY_BUFFER, ring_);
         if (offset + bytes > ringSize_ || offset / stride + vertices > MaxDrawVertices) {
-            // Start a fresh buffer store; the GPU keeps the old one until its draws finish.
             uint64_t size = ringSize_;
             while (size < bytes)
                 size *= 2;
-            TakeGLError();
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, GL_STREAM_DRAW);
-            if (GLenum error = TakeGLError()) {
-                // No store of that size: back to the usual one, nothing drawn.
-                ringSize_ = StreamRingSize;
-                ringUsed_ = 0;
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ringSize_), nullptr, GL_STREAM_DRAW);
-                return ResultOfGLError(error);
+            if (size == ringSize_ && invalidateBuffers_) {
+                glInvalidateBufferData(ring_);
+            } else {
+                TakeGLError();
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, GL_STREAM_DRAW);
+                if (GLenum error = TakeGLError()) {
+                    // No store of that size: back to the usual one, nothing drawn.
+                    ringSize_ = StreamRingSize;
+                    ringUsed_ = 0;
+                    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ringSize_), nullptr, GL_STREAM_DRAW);
+                    return ResultOfGLError(error);
+                }
+                ringSize_ = size;
             }
-            ringSize_ = size;
             offset = 0;
         }
+        BindVertices(ring_, 0, 0, stride);
+        *offsetOut = offset;
+        *firstVertex = offset / stride;
+        return OK;
+    }
+
+    // Copies vertices into the stream ring; firstVertex receives the index of
+    // the first one in the ring, which is bound as the vertex source.
+    Result UploadToRing(const void* data, uint64_t bytes, uint32_t stride, uint64_t vertices, uint64_t* firstVertex)
+    {
+        uint64_t offset = 0;
+        const Result r = ReserveRing(bytes, stride, vertices, &offset, firstVertex);
+        if (r != OK)
+            return r;
         glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
         ringUsed_ = offset + bytes;
-        BindVertices(ring_, 0, 0, stride);
-        *firstVertex = offset / stride;
         return OK;
     }
 
@@ -1196,29 +1231,37 @@ private:
     // sixth a copy of the first. When every quad of the list is written so,
     // its four distinct vertices go to the ring and one indexed draw of runs
     // of QuadsPerRun quads makes the same triangles in the same order, so the
-    // driver transforms a third fewer vertices. False, with nothing drawn,
-    // for any other list, and for one larger than the stream ring (its copy
-    // would need as much memory again).
+    // driver transforms a third fewer vertices. The quads are compacted
+    // straight into the ring. False, with nothing drawn, for any other list
+    // and for one larger than the stream ring.
     bool DrawQuadList(const uint8_t* data, uint64_t vertices, uint32_t stride, Result* result)
     {
         if (vertices == 0 || vertices % 6 != 0 || stride == 0 || vertices > StreamRingSize / stride)
             return false;
         const uint64_t quads = vertices / 6;
         const size_t bytes = size_t(quads) * 4 * stride;
-        if (quadScratch_.size() < bytes)
-            quadScratch_.resize(bytes);
-        uint8_t* out = quadScratch_.data();
-        for (uint64_t q = 0; q < quads; ++q, data += 6 * size_t{stride}, out += 4 * size_t{stride}) {
-            if (std::memcmp(data + 3 * stride, data + 2 * stride, stride) != 0 ||
-                std::memcmp(data + 5 * stride, data, stride) != 0)
-                return false;
-            std::memcpy(out, data, 3 * size_t{stride});
-            std::memcpy(out + 3 * stride, data + 4 * stride, stride);
-        }
-        uint64_t firstVertex = 0;
-        *result = UploadToRing(quadScratch_.data(), bytes, stride, quads * 4, &firstVertex);
+        uint64_t offset = 0, firstVertex = 0;
+        *result = ReserveRing(bytes, stride, quads * 4, &offset, &firstVertex);
         if (*result != OK)
             return true;
+        // The range lies past every draw made from this storage, so nothing
+        // waits for it.
+        auto* out = static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes),
+                                                          GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
+                                                              GL_MAP_INVALIDATE_RANGE_BIT));
+        if (!out) {
+            const Result r = ResultOfGLError(TakeGLError());
+            *result = r != OK ? r : ERR_OUTOFVIDEOMEMORY;
+            return true;
+        }
+        // Textured {x, y, z, colour, u, v} and plain {x, y, z, colour} vertices.
+        const bool quadList = stride == 24   ? CompactQuads<24>(data, quads, stride, out)
+                              : stride == 16 ? CompactQuads<16>(data, quads, stride, out)
+                                             : CompactQuads<0>(data, quads, stride, out);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+        if (!quadList)
+            return false;
+        ringUsed_ = offset + bytes;
         const size_t runs = size_t((quads + QuadsPerRun - 1) / QuadsPerRun);
         runCounts_.resize(runs);
         runIndices_.assign(runs, nullptr);
@@ -1627,7 +1670,6 @@ private:
     GLuint drawFbo_ = 0, blitReadFbo_ = 0, blitDrawFbo_ = 0, vao_ = 0, sampler0_ = 0, ring_ = 0;
     uint64_t ringSize_ = StreamRingSize, ringUsed_ = 0;
     GLuint quadIndices_ = 0;
-    std::vector<uint8_t> quadScratch_;
     std::vector<GLsizei> runCounts_;
     std::vector<const void*> runIndices_;
     std::vector<GLint> runBases_;
