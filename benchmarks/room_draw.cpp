@@ -5,7 +5,10 @@
 // application surface and the surface to the window, End_Frame without the
 // present); its anchor BM_BareQuads hands the same 5,000 quads (per view the
 // tiles, then the sprites, on the same two textures) straight to the batcher
-// with their vertices worked out beforehand. Counters, over 300 frames:
+// with their vertices worked out beforehand, into the application surface,
+// which then goes to the window as in the room frame (so that both frames
+// make the driver draw once: a frame that never waits for the driver lets
+// its unfinished frames pile up and times the driver's memory instead). Counters, over 300 frames:
 // median_ms (the median frame in wall time, which waits for the software
 // rasteriser's threads under Xvfb), cpu_median_ms (the median of the main
 // thread's CPU time), draw_calls (device draws a frame) and, on the room,
@@ -29,6 +32,8 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_ViewUpdate.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
@@ -158,6 +163,7 @@ bool PrepareQuads()
 {
     if (!g_quads.tiles.empty())
         return true;
+    RoomFrameOnce(); // the room's first frame makes the application surface
     const TexturePageEntry* entry = Sprite_Get(0)->FrameEntry(0);
     const TextureRecord* page = entry ? GR_Texture_Get(entry->textureId) : nullptr;
     const CBackground* background = Background_Get(0);
@@ -179,6 +185,8 @@ bool PrepareQuads()
 __attribute__((noinline)) void BareQuadsOnce()
 {
     Start_Frame();
+    const int surface = Surface_GetApplicationSurface();
+    Surface_SetTarget(0, surface);
     for (int view = 0; view < 2; ++view) {
         GR_D3D_SetViewport(view * kWidth / 2, 0, kWidth / 2, kHeight);
         GR_D3D_SetViewArea(0, 0, kWidth, kHeight, 0);
@@ -190,6 +198,10 @@ __attribute__((noinline)) void BareQuadsOnce()
         }
         GraphicsFlush();
     }
+    Surface_ResetTarget();
+    GR_D3D_SetViewport(0, 0, kWidth, kHeight);
+    GR_D3D_SetViewArea(0, 0, kWidth, kHeight, 0);
+    AppSurface_DrawToScreen(surface, 0.0f, 0.0f, float(kWidth), float(kHeight), g_D3D.keepAspect, true);
     End_Frame(false);
 }
 
