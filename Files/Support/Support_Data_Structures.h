@@ -36,6 +36,15 @@ void DsPrecision_Set(double x);
 constexpr uint32_t DS_MARK_LIST = 0x40000000u;
 constexpr uint32_t DS_MARK_MAP = 0x80000000u;
 
+// A bit per kind word below 63, bit 63 for the others (kinds with flags or marks).
+inline uint64_t Ds_KindBit(const RValue* v) { return v->kind < 63 ? uint64_t{1} << v->kind : uint64_t{1} << 63; }
+// The kind words of values whose release runs no code and follows no mark: a
+// number, text, integer, bool or undefined with no flags; of these only a
+// text holds something to release.
+constexpr uint64_t DS_PLAIN_KINDS = uint64_t{1} << KIND_NUMBER | uint64_t{1} << KIND_STRING |
+                                    uint64_t{1} << KIND_UNDEFINED | uint64_t{1} << KIND_INT32 |
+                                    uint64_t{1} << KIND_INT64 | uint64_t{1} << KIND_BOOL;
+
 class CDS_Stack {
 public:
     CDS_Stack() = default;
@@ -99,10 +108,11 @@ public:
 
     void Add(const RValue* value)
     {
-        // A number appended below the append end is a plain store (the
-        // touched end moves with the size); anything else goes the long way.
+        // A number (with no mark) appended below the append end is a plain
+        // store (the touched end moves with the size); anything else goes the
+        // long way.
         const int32_t slot = m_size;
-        if (slot < m_appendEnd && RValue_Kind(value) == KIND_NUMBER) {
+        if (slot < m_appendEnd && value->kind == KIND_NUMBER) {
             m_values[slot] = *value;
             m_size = slot + 1;
             return;
@@ -132,6 +142,12 @@ public:
 
 private:
     void AddOther(const RValue* value);
+    // Clears m_plain unless the value is one of those m_plain allows.
+    void NoteValue(const RValue* value)
+    {
+        if (!(Ds_KindBit(value) & DS_PLAIN_KINDS & ~(uint64_t{1} << KIND_STRING)))
+            m_plain = false;
+    }
     // Sets the append end after a change of size, capacity or touched end.
     void SettleAppendEnd() { m_appendEnd = m_touched == m_size ? m_capacity : 0; }
     // The touched end, which appends below the append end leave behind the size.
@@ -159,6 +175,12 @@ private:
     // The capacity while the touched end is the size, else 0: an append of a
     // number below it stores into a slot that holds nothing, with no growing.
     int32_t m_appendEnd = 0;
+    // True while every value stored since the list was made or cleared was a
+    // number, bool, integer or undefined with no flags or marks: no slot then
+    // holds anything to release or a structure to destroy, and destroying the
+    // list only frees its block. A slot Get hands out may be written, so Get
+    // clears it.
+    bool m_plain = true;
 };
 
 class CDS_Priority {

@@ -510,17 +510,6 @@ DsMapPair* CDS_Map::FindPrevious(const RValue* key)
     return result;
 }
 
-namespace {
-// A bit per kind word below 63, bit 63 for the others (kinds with flags or marks).
-uint64_t KindBit(const RValue& v) { return v.kind < 63 ? uint64_t{1} << v.kind : uint64_t{1} << 63; }
-// The kind words of values whose release runs no code and follows no mark: a
-// number, text, integer, bool or undefined with no flags; of these only a
-// text holds something to release.
-constexpr uint64_t kPlainKinds = uint64_t{1} << KIND_NUMBER | uint64_t{1} << KIND_STRING |
-                                 uint64_t{1} << KIND_UNDEFINED | uint64_t{1} << KIND_INT32 |
-                                 uint64_t{1} << KIND_INT64 | uint64_t{1} << KIND_BOOL;
-} // namespace
-
 template <typename F>
 void CDS_Map::ForEachBlockNode(F f)
 {
@@ -540,8 +529,8 @@ void CDS_Map::FreeNodes(bool followMarks)
     // other pair makes every pair go in iteration order, as marks are
     // followed in that order.
     uint64_t kinds = 0;
-    ForEachBlockNode([&kinds](const Node* node) { kinds |= KindBit(node->pair.key) | KindBit(node->pair.value); });
-    if ((kinds & ~kPlainKinds) == 0) {
+    ForEachBlockNode([&kinds](const Node* node) { kinds |= Ds_KindBit(&node->pair.key) | Ds_KindBit(&node->pair.value); });
+    if ((kinds & ~DS_PLAIN_KINDS) == 0) {
         if (kinds & uint64_t{1} << KIND_STRING)
             ForEachBlockNode([](Node* node) {
                 RValue_Free(&node->pair.key);
