@@ -357,12 +357,19 @@ private:
     // the hash would be placed.
     template <typename Test>
     Slot* ProbeSlots(uint32_t hash, Test test, uint32_t* empty) const;
+    // Where a key a lookup did not find would go: the first empty slot of
+    // its probe (as ProbeSlots gives it), and its index hash.
+    static constexpr uint32_t kNoPlace = 0xFFFFFFFFu;
+    struct Place {
+        uint32_t slot = kNoPlace;
+        uint32_t indexHash = 0;
+    };
     // The slot of the first node with the key's hash and an equal key, or
-    // null (and *empty as ProbeSlots; it stays as it was without an index).
-    // A lookup that finds the floor too low for the precision raises it.
-    Slot* FindSlot(const RValue* key, uint32_t* empty = nullptr);
+    // null (and then *place, when given, is where the key would go). A
+    // lookup that finds the floor too low for the precision raises it.
+    Slot* FindSlot(const RValue* key, Place* place = nullptr);
     // The same, comparing every candidate in full.
-    Slot* FindSlotCompared(const RValue* key, uint32_t* empty);
+    Slot* FindSlotCompared(const RValue* key, Place* place);
     // Calls f(node) in iteration order while f returns true.
     template <typename F>
     void ForEachNode(F f)
@@ -374,10 +381,9 @@ private:
     }
     // Keeps the key's text length and first bytes in the node.
     void KeepKeyText(Node* node);
-    // Appends a node holding copies of key and value (no comparison); place
-    // is the index slot a lookup found for the key, or kNoPlace.
-    static constexpr uint32_t kNoPlace = 0xFFFFFFFFu;
-    void Append(const RValue* key, const RValue* value, uint32_t hash, uint32_t place = kNoPlace);
+    // Appends a node holding copies of key and value (no comparison); place,
+    // when given, is where a lookup of the key found it would go.
+    void Append(const RValue* key, const RValue* value, uint32_t hash, const Place* place = nullptr);
     uint32_t NewNode();
     // Tags the first empty slot along the probe of hash and returns it.
     uint32_t IndexPlace(uint32_t hash);
@@ -541,7 +547,7 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
     return true;
 }
 
-[[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::FindSlot(const RValue* key, uint32_t* empty)
+[[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::FindSlot(const RValue* key, Place* place)
 {
     if (key->kind == KIND_NUMBER) {
         const double number = key->val;
@@ -554,8 +560,10 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
                 // index hash, can be the same key.
                 const uint32_t hash = DsMapDetail::NumberIndexHash(bits);
                 const uint64_t boxed = kBoxed | hash;
+                if (place)
+                    place->indexHash = hash;
                 Slot* found = ProbeSlots(hash, [=](const Slot& slot) { return slot.key == bits || slot.key == boxed; },
-                                         empty);
+                                         place ? &place->slot : nullptr);
                 if (!found || found->key == bits)
                     return found;
             } else if (precision >= number * 0.0) {
@@ -563,6 +571,8 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
                 // in the slot itself: the same bytes are the same key; other
                 // numbers within the precision are when their hash is the same.
                 const uint32_t hash = CRC32_Start8(&key->val);
+                if (place)
+                    place->indexHash = hash;
                 Slot* found = ProbeSlots(hash, [=](const Slot& slot) {
                     if (slot.key == bits)
                         return true;
@@ -571,7 +581,7 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
                     double other;
                     std::memcpy(&other, &slot.key, 8);
                     return precision >= std::fabs(other - number) && slot.address->hash == hash;
-                }, empty);
+                }, place ? &place->slot : nullptr);
                 if (!found || found->key == bits || !IsBoxed(found->key))
                     return found;
             }
@@ -582,16 +592,18 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
         const size_t length = DsMapDetail::TextLength(key->pRefString);
         if (length <= kKeptText) {
             const uint64_t boxed = kBoxed | DsMap_HashKey(key);
+            if (place)
+                place->indexHash = static_cast<uint32_t>(boxed);
             Slot* found = ProbeSlots(static_cast<uint32_t>(boxed), [=](const Slot& slot) {
                 return slot.key == boxed && (slot.address->textLength != length ||
                                              DsMapDetail_SameShortText(slot.address->text, text, length));
-            }, empty);
+            }, place ? &place->slot : nullptr);
             if (!found || found->address->textLength == length)
                 return found;
         }
     }
     // A candidate the fast probes cannot settle: every candidate compared in full.
-    return FindSlotCompared(key, empty);
+    return FindSlotCompared(key, place);
 }
 
 [[gnu::always_inline]] inline DsMapPair* CDS_Map::Find(const RValue* key)

@@ -147,7 +147,7 @@ void CDS_Map::FreeStorage()
     m_indexMask = 0;
 }
 
-CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, uint32_t* empty)
+CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, Place* place)
 {
     double number;
     if (DsMapDetail::KeyNumber(key, &number)) {
@@ -165,6 +165,8 @@ CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, uint32_t* empty)
     }
     const uint32_t hash = DsMap_HashKey(key);
     const uint32_t indexHash = IndexHash(key, hash);
+    if (place)
+        place->indexHash = indexHash;
     const char* text = KeyText(key);
     const size_t length = text ? TextLength(key->pRefString) : 0;
     return ProbeSlots(indexHash, [=, this](const Slot& slot) {
@@ -178,7 +180,7 @@ CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, uint32_t* empty)
             std::memcmp(length <= kKeptText ? node->text : node->pair.key.pRefString->text, text, length) == 0)
             return true;
         return RValue_Compare(&node->pair.key, key, DsPrecision) == 0;
-    }, empty);
+    }, place ? &place->slot : nullptr);
 }
 
 [[gnu::always_inline]] inline uint32_t CDS_Map::IndexHash(const RValue* key, uint32_t hash) const
@@ -327,19 +329,21 @@ uint32_t CDS_Map::NewNode()
     return n;
 }
 
-void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, uint32_t place)
+void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, const Place* found)
 {
-    // At most three quarters full: a probe reads a group of tags, so its longer runs stay cheap.
+    // A key of an integer kind puts every number back under its CRC-32.
     const uint32_t kind = RValue_Kind(key);
     if (kind == KIND_INT32 || kind == KIND_INT64) {
         RaiseFloor(0x7FF0000000000000u, HUGE_VAL);
-        place = kNoPlace;
+        found = nullptr;
     }
+    const uint32_t indexHash = found ? found->indexHash : IndexHash(key, hash);
+    uint32_t place = found ? found->slot : kNoPlace;
+    // At most three quarters full: a probe reads a group of tags, so its longer runs stay cheap.
     if (!m_slots || (static_cast<uint64_t>(m_count) + 1) * 4 > (static_cast<uint64_t>(m_indexMask) + 1) * 3) {
         IndexGrow();
         place = kNoPlace;
     }
-    const uint32_t indexHash = IndexHash(key, hash);
     const uint32_t n = NewNode();
     Node* node = NodeAt(n);
     node->hash = hash;
@@ -382,23 +386,23 @@ void CDS_Map::KeepKeyText(Node* node)
 
 bool CDS_Map::Add(const RValue* key, const RValue* value)
 {
-    uint32_t place = kNoPlace;
+    Place place;
     if (FindSlot(key, &place))
         return false;
-    Append(key, value, HashToStore(key), place);
+    Append(key, value, HashToStore(key), &place);
     return true;
 }
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 {
-    uint32_t place = kNoPlace;
+    Place place;
     Slot* slot = FindSlot(key, &place);
     if (!slot) {
         if (previous) {
             RValue_Free(previous);
             RValue_Copy(previous, value);
         }
-        Append(key, value, HashToStore(key), place);
+        Append(key, value, HashToStore(key), &place);
         return;
     }
     Node* node = slot->address;
@@ -416,10 +420,10 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value)
 {
-    uint32_t place = kNoPlace;
+    Place place;
     Slot* slot = FindSlot(key, &place);
     if (!slot) {
-        Append(key, value, HashToStore(key), place);
+        Append(key, value, HashToStore(key), &place);
         return false;
     }
     RValue_Assign(&slot->address->pair.value, value);
