@@ -179,6 +179,10 @@ CDS_List::~CDS_List()
     // leaving the entries undefined first. Runs of plain numbers (nothing to
     // follow or release) are passed over eight slots at a time: the slots
     // ORed together, whose kind word is then 0 only if every one is.
+    if (m_plain) {
+        MemoryManager::Free(m_values);
+        return;
+    }
     DsMutexGuard lock;
     DsClearingScope clearing(this);
     SyncTouched();
@@ -238,6 +242,7 @@ void CDS_List::AddOther(const RValue* value)
     // A number, bool or integer appended into a slot that holds nothing is a
     // plain store (after growing, when full); anything else is copied in.
     SyncTouched();
+    NoteValue(value);
     const RValue plain = *value; // the value may live in the block, which may move
     const uint32_t kind = RValue_Kind(&plain);
     if (m_size == m_touched && (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64)) {
@@ -263,6 +268,7 @@ void CDS_List::Insert(int32_t index, const RValue* value)
     if (index < 0 || index > m_size)
         return;
     SyncTouched();
+    NoteValue(value);
     RValue copy;
     RValue_Copy(&copy, value); // the value may live in the list's block, which moves
     if (m_size >= m_capacity)
@@ -282,6 +288,7 @@ RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
     if (index < 0)
         return nullptr;
     SyncTouched();
+    NoteValue(value);
     RValue copy;
     RValue_Copy(&copy, value); // the value may live in the list's block, which may move
     if (index >= m_size)
@@ -300,8 +307,10 @@ RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* previous)
 
 void CDS_List::Replace(int32_t index, const RValue* value)
 {
-    if (index >= 0 && index < m_size)
+    if (index >= 0 && index < m_size) {
+        NoteValue(value);
         Store(&m_values[index], value);
+    }
 }
 
 void CDS_List::Delete(int32_t index)
@@ -317,7 +326,13 @@ void CDS_List::Delete(int32_t index)
     SettleAppendEnd();
 }
 
-RValue* CDS_List::Get(int32_t index) { return index >= 0 && index < m_size ? &m_values[index] : nullptr; }
+RValue* CDS_List::Get(int32_t index)
+{
+    if (index < 0 || index >= m_size)
+        return nullptr;
+    m_plain = false;
+    return &m_values[index];
+}
 
 int32_t CDS_List::FindIndex(const RValue* value) const
 {
@@ -419,6 +434,7 @@ void CDS_List::Clear()
         RValue_Release(&entry);
     }
     m_size = 0;
+    m_plain = true;
     SettleAppendEnd();
 }
 
@@ -437,6 +453,7 @@ void CDS_List::Copy(const CDS_List* source)
         Store(&m_values[i], i < source->Touched() ? &source->m_values[i] : &zero);
     ReleaseSlots(m_values + source->m_capacity, m_capacity - source->m_capacity);
     m_size = source->m_size;
+    m_plain = source->m_plain;
     SettleAppendEnd();
 }
 

@@ -36,6 +36,15 @@ void DsPrecision_Set(double x);
 constexpr uint32_t DS_MARK_LIST = 0x40000000u;
 constexpr uint32_t DS_MARK_MAP = 0x80000000u;
 
+// A bit per kind word below 63, bit 63 for the others (kinds with flags or marks).
+inline uint64_t Ds_KindBit(const RValue* v) { return v->kind < 63 ? uint64_t{1} << v->kind : uint64_t{1} << 63; }
+// The kind words of values whose release runs no code and follows no mark: a
+// number, text, integer, bool or undefined with no flags; of these only a
+// text holds something to release.
+constexpr uint64_t DS_PLAIN_KINDS = uint64_t{1} << KIND_NUMBER | uint64_t{1} << KIND_STRING |
+                                    uint64_t{1} << KIND_UNDEFINED | uint64_t{1} << KIND_INT32 |
+                                    uint64_t{1} << KIND_INT64 | uint64_t{1} << KIND_BOOL;
+
 class CDS_Stack {
 public:
     CDS_Stack() = default;
@@ -99,10 +108,11 @@ public:
 
     void Add(const RValue* value)
     {
-        // A number appended below the append end is a plain store (the
-        // touched end moves with the size); anything else goes the long way.
+        // A number (with no mark) appended below the append end is a plain
+        // store (the touched end moves with the size); anything else goes the
+        // long way.
         const int32_t slot = m_size;
-        if (slot < m_appendEnd && RValue_Kind(value) == KIND_NUMBER) {
+        if (slot < m_appendEnd && value->kind == KIND_NUMBER) {
             m_values[slot] = *value;
             m_size = slot + 1;
             return;
@@ -132,6 +142,12 @@ public:
 
 private:
     void AddOther(const RValue* value);
+    // Clears m_plain unless the value is one of those m_plain allows.
+    void NoteValue(const RValue* value)
+    {
+        if (!(Ds_KindBit(value) & DS_PLAIN_KINDS & ~(uint64_t{1} << KIND_STRING)))
+            m_plain = false;
+    }
     // Sets the append end after a change of size, capacity or touched end.
     void SettleAppendEnd() { m_appendEnd = m_touched == m_size ? m_capacity : 0; }
     // The touched end, which appends below the append end leave behind the size.
@@ -159,6 +175,12 @@ private:
     // The capacity while the touched end is the size, else 0: an append of a
     // number below it stores into a slot that holds nothing, with no growing.
     int32_t m_appendEnd = 0;
+    // True while every value stored since the list was made or cleared was a
+    // number, bool, integer or undefined with no flags or marks: no slot then
+    // holds anything to release or a structure to destroy, and destroying the
+    // list only frees its block. A slot Get hands out may be written, so Get
+    // clears it.
+    bool m_plain = true;
 };
 
 class CDS_Priority {
@@ -212,6 +234,10 @@ struct DsMapPair {
 // other, so a probe reads a node only for a key that is not a number and
 // whose tag and hash match, and a node keeps the first bytes of a text key
 // beside the pair, so a lookup compares them without reading the key's holder.
+// The index places a number of magnitude at or above the map's floor by a
+// multiplying hash of its bytes instead of its CRC-32: no other number within
+// the precision has its CRC-32 there, so its lookup needs only its own bytes
+// (or a key of another kind) and no CRC-32.
 class CDS_Map {
 public:
     CDS_Map() : CDS_Map(256) {}
@@ -292,15 +318,15 @@ private:
     };
     // An index slot: for a key that is a finite plain number, the number's
     // 8 bytes, so a number lookup compares keys without reading the node;
-    // for any other key kBoxed | its hash, which no finite number's bytes
-    // equal. Then the node. (The hashes of the slots are kept apart.)
+    // for any other key kBoxed | its index hash, which no finite number's
+    // bytes equal. Then the node. (The index hashes are kept apart.)
     struct Slot {
         uint64_t key;
         Node* address;
     };
     static constexpr uint64_t kBoxed = 0x7FF0000100000000u;
     static bool IsBoxed(uint64_t key) { return (key & 0x7FF0000000000000u) == 0x7FF0000000000000u; }
-    // The hash of the node in a slot.
+    // The index hash of the node in a slot.
     uint32_t HashOf(const Slot& slot) const { return m_hashes[&slot - m_slots]; }
 
     Node* NodeAt(uint32_t n) const
@@ -311,8 +337,19 @@ private:
         }
         return m_blocks[kSmallBlocks + (n - kSmallNodes) / kLargeBlock] + (n - kSmallNodes) % kLargeBlock;
     }
-    // The index slot of a node.
+    // The index slot of a node whose index hash is hash.
     static Slot SlotOf(uint32_t hash, Node* node);
+    // True when a number with these bytes is finite and at or above the floor.
+    bool AboveFloor(uint64_t bits) const
+    {
+        const uint64_t magnitude = bits & 0x7FFFFFFFFFFFFFFFu;
+        return magnitude - m_floor < 0x7FF0000000000000u - m_floor;
+    }
+    // The index hash of a key whose hash is hash.
+    uint32_t IndexHash(const RValue* key, uint32_t hash) const;
+    // Raises the floor to at least floor (with its precision limit) and, when
+    // it moved, places every node in the index again.
+    void RaiseFloor(uint64_t floor, double limit);
     // The tags of a map without an index: one group of empty slots.
     alignas(16) static uint8_t s_noIndexTags[16];
     // The first slot along the probe of hash that passes test, or null;
@@ -320,11 +357,19 @@ private:
     // the hash would be placed.
     template <typename Test>
     Slot* ProbeSlots(uint32_t hash, Test test, uint32_t* empty) const;
+    // Where a key a lookup did not find would go: the first empty slot of
+    // its probe (as ProbeSlots gives it), and its index hash.
+    static constexpr uint32_t kNoPlace = 0xFFFFFFFFu;
+    struct Place {
+        uint32_t slot = kNoPlace;
+        uint32_t indexHash = 0;
+    };
     // The slot of the first node with the key's hash and an equal key, or
-    // null (and *empty as ProbeSlots; it stays as it was without an index).
-    Slot* FindSlot(const RValue* key, uint32_t hash, uint32_t* empty = nullptr) const;
+    // null (and then *place, when given, is where the key would go). A
+    // lookup that finds the floor too low for the precision raises it.
+    Slot* FindSlot(const RValue* key, Place* place = nullptr);
     // The same, comparing every candidate in full.
-    Slot* FindSlotCompared(const RValue* key, uint32_t hash, uint32_t* empty) const;
+    Slot* FindSlotCompared(const RValue* key, Place* place);
     // Calls f(node) in iteration order while f returns true.
     template <typename F>
     void ForEachNode(F f)
@@ -336,10 +381,9 @@ private:
     }
     // Keeps the key's text length and first bytes in the node.
     void KeepKeyText(Node* node);
-    // Appends a node holding copies of key and value (no comparison); place
-    // is the index slot a lookup found for the hash, or kNoPlace.
-    static constexpr uint32_t kNoPlace = 0xFFFFFFFFu;
-    void Append(const RValue* key, const RValue* value, uint32_t hash, uint32_t place = kNoPlace);
+    // Appends a node holding copies of key and value (no comparison); place,
+    // when given, is where a lookup of the key found it would go.
+    void Append(const RValue* key, const RValue* value, uint32_t hash, const Place* place = nullptr);
     uint32_t NewNode();
     // Tags the first empty slot along the probe of hash and returns it.
     uint32_t IndexPlace(uint32_t hash);
@@ -365,18 +409,25 @@ private:
     void* m_smallMemory[kSmallBlocks] = {};
     uint32_t m_nodesUsed = 0;
     uint32_t m_freeNode = kNoNode;
-    // The index, one block: a slot per power-of-two capacity, its hash (read
-    // when growing, removing and comparing a candidate in full), then a tag byte per slot (kEmptyTag for an empty
-    // slot, else the hash's top 7 bits) followed by a copy of the first 15
-    // tags, so that sixteen tags from any slot read as one group (without an
-    // index, m_tags is s_noIndexTags and the mask 0). Linear probing from
-    // hash AND m_indexMask; the capacity is at least 4/3 of the count.
-    // Nodes of one hash lie along the probe in insertion order, so the first
-    // equal key found is the earliest in bucket order.
+    // The index, one block: a slot per power-of-two capacity, its index hash
+    // (read when growing, removing and comparing a candidate in full), then a
+    // tag byte per slot (kEmptyTag for an empty slot, else the index hash's
+    // top 7 bits) followed by a copy of the first 15 tags, so that sixteen
+    // tags from any slot read as one group (without an index, m_tags is
+    // s_noIndexTags and the mask 0). Linear probing from the index hash AND
+    // m_indexMask; the capacity is at least 4/3 of the count. A key's index
+    // hash is its hash except for numbers above the floor. Nodes of one hash
+    // lie along the probe in insertion order, so the first equal key found is
+    // the earliest in bucket order.
     Slot* m_slots = nullptr;
     uint32_t* m_hashes = nullptr;
     uint8_t* m_tags = s_noIndexTags;
     uint32_t m_indexMask = 0;
+    // The bytes of the floor (those of infinity while the map may hold keys
+    // of the integer kinds, which compare with numbers more loosely), and the
+    // precision below which it holds; both set when the map is emptied.
+    uint64_t m_floor = 0;
+    double m_floorPrecision = 0;
 };
 
 // --- Map lookups, inline for the callers' loops -------------------------------
@@ -411,6 +462,24 @@ constexpr uint32_t kGroup = 16;
 }
 // The hash of keys other than plain numbers and short texts.
 uint32_t HashOtherKey(const RValue* key);
+// True for a key hashed as a number (numbers, whether marked or not, bools
+// and the integer kinds among others); *number is that number.
+bool KeyNumber(const RValue* key, double* number);
+// The index hash of a number above the floor: its bytes multiplied and folded.
+inline uint32_t NumberIndexHash(uint64_t bits)
+{
+    const auto product = static_cast<unsigned __int128>(bits) * 0x9E3779B97F4A7C15u;
+    const uint64_t folded = static_cast<uint64_t>(product >> 64) ^ static_cast<uint64_t>(product);
+    return static_cast<uint32_t>(folded ^ folded >> 32);
+}
+// The floor of the index under a precision, and the precision below which
+// it holds. Two numbers of one sign whose bytes differ but whose CRC-32 is
+// the same lie 2^26 or more representable numbers apart: a change within 32
+// neighbouring bits always changes the register, so the high halves differ,
+// and the nearest such pairs (a carry into the high half) are 98,730,877
+// apart. At or above a floor of 2^e the step is at least 2^(e-53), so such
+// a pair differs by 2^(e-27) or more, beyond any precision below that.
+void NumberFloor(double precision, uint64_t* floor, double* limit);
 } // namespace DsMapDetail
 
 // The hash of a map key (CRC-32 of the number, text or payload bytes); plain
@@ -478,51 +547,68 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
     return true;
 }
 
-[[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::FindSlot(const RValue* key, uint32_t hash, uint32_t* empty) const
+[[gnu::always_inline]] inline CDS_Map::Slot* CDS_Map::FindSlot(const RValue* key, Place* place)
 {
     if (key->kind == KIND_NUMBER) {
-        // A finite number key (under a precision that is a number) against
-        // number keys, compared in the slot itself: the same bytes are the
-        // same key; other numbers within the precision are when their hash
-        // is the same.
         const double number = key->val;
         const double precision = DsPrecision;
-        if (precision >= number * 0.0) {
-            uint64_t bits;
-            std::memcpy(&bits, &number, 8);
-            Slot* found = ProbeSlots(hash, [=, this](const Slot& slot) {
-                if (slot.key == bits)
-                    return true;
-                if (IsBoxed(slot.key))
-                    return static_cast<uint32_t>(slot.key) == hash;
-                double other;
-                std::memcpy(&other, &slot.key, 8);
-                return precision >= std::fabs(other - number) && HashOf(slot) == hash;
-            }, empty);
-            if (!found || found->key == bits || !IsBoxed(found->key))
-                return found;
+        uint64_t bits;
+        std::memcpy(&bits, &number, 8);
+        if (precision < m_floorPrecision) {
+            if (AboveFloor(bits)) {
+                // Only the same bytes, or a key of another kind with the same
+                // index hash, can be the same key.
+                const uint32_t hash = DsMapDetail::NumberIndexHash(bits);
+                const uint64_t boxed = kBoxed | hash;
+                if (place)
+                    place->indexHash = hash;
+                Slot* found = ProbeSlots(hash, [=](const Slot& slot) { return slot.key == bits || slot.key == boxed; },
+                                         place ? &place->slot : nullptr);
+                if (!found || found->key == bits)
+                    return found;
+            } else if (precision >= number * 0.0) {
+                // A finite number below the floor against number keys, compared
+                // in the slot itself: the same bytes are the same key; other
+                // numbers within the precision are when their hash is the same.
+                const uint32_t hash = CRC32_Start8(&key->val);
+                if (place)
+                    place->indexHash = hash;
+                Slot* found = ProbeSlots(hash, [=](const Slot& slot) {
+                    if (slot.key == bits)
+                        return true;
+                    if (IsBoxed(slot.key))
+                        return static_cast<uint32_t>(slot.key) == hash;
+                    double other;
+                    std::memcpy(&other, &slot.key, 8);
+                    return precision >= std::fabs(other - number) && slot.address->hash == hash;
+                }, place ? &place->slot : nullptr);
+                if (!found || found->key == bits || !IsBoxed(found->key))
+                    return found;
+            }
         }
     } else if (const char* text = DsMapDetail::KeyText(key)) {
         // A short text key against text keys of its length, compared with
         // the node's copy of their first bytes.
         const size_t length = DsMapDetail::TextLength(key->pRefString);
         if (length <= kKeptText) {
-            const uint64_t boxed = kBoxed | hash;
-            Slot* found = ProbeSlots(hash, [=](const Slot& slot) {
+            const uint64_t boxed = kBoxed | DsMap_HashKey(key);
+            if (place)
+                place->indexHash = static_cast<uint32_t>(boxed);
+            Slot* found = ProbeSlots(static_cast<uint32_t>(boxed), [=](const Slot& slot) {
                 return slot.key == boxed && (slot.address->textLength != length ||
                                              DsMapDetail_SameShortText(slot.address->text, text, length));
-            }, empty);
+            }, place ? &place->slot : nullptr);
             if (!found || found->address->textLength == length)
                 return found;
         }
     }
     // A candidate the fast probes cannot settle: every candidate compared in full.
-    return FindSlotCompared(key, hash, empty);
+    return FindSlotCompared(key, place);
 }
 
 [[gnu::always_inline]] inline DsMapPair* CDS_Map::Find(const RValue* key)
 {
-    const Slot* slot = FindSlot(key, DsMap_HashKey(key));
+    const Slot* slot = FindSlot(key);
     return slot ? &slot->address->pair : nullptr;
 }
 

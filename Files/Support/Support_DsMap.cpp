@@ -1,4 +1,6 @@
 // The map class: fixed buckets for iteration order, a growing index for lookups.
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "Files/Base/CRC32.h"
@@ -16,9 +18,9 @@ using DsMapDetail::KeyText;
 using DsMapDetail::TagOf;
 using DsMapDetail::TextLength;
 
-// The hash of a key about to be stored: a number's by the table step, whose
-// shorter wait lets the probe's branches settle sooner on this path of
-// dependent stores (the same register as DsMap_HashKey's).
+// The hash of a key about to be stored (its bucket): a number's by the table
+// step, whose shorter wait suits this path of dependent stores (the same
+// register as DsMap_HashKey's).
 [[gnu::always_inline]] inline uint32_t HashToStore(const RValue* key)
 {
     if (key->kind == KIND_NUMBER)
@@ -31,11 +33,61 @@ alignas(16) uint8_t CDS_Map::s_noIndexTags[16] = {kEmptyTag, kEmptyTag, kEmptyTa
                                                    kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag,
                                                    kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag};
 
-uint32_t DsMapDetail::HashOtherKey(const RValue* key)
+bool DsMapDetail::KeyNumber(const RValue* key, double* number)
 {
     switch (RValue_Kind(key)) {
     case KIND_NUMBER:
-        return CRC32_Start8(&key->val);
+        *number = key->val;
+        return true;
+    case KIND_STRING:
+    case KIND_ARRAY:
+    case KIND_PTR:
+    case KIND_VEC3:
+    case KIND_OBJECT:
+    case KIND_VEC4:
+    case KIND_VEC44:
+    case KIND_ACCESSOR:
+    case KIND_UNDEFINED:
+    case KIND_UNSET:
+        return false;
+    default: {
+        RValue copy = *key; // RValue_ToReal only reads numbers of these kinds
+        *number = RValue_ToReal(&copy);
+        return true;
+    }
+    }
+}
+
+void DsMapDetail::NumberFloor(double precision, uint64_t* floor, double* limit)
+{
+    // The floor's half is a normal number, whose step is that of its exponent.
+    constexpr int kLowest = -1021;
+    constexpr int kSpan = 27; // 53 - 26
+    if (!(precision <= 0x1p900)) {
+        *floor = 0x7FF0000000000000u;
+        *limit = HUGE_VAL;
+        return;
+    }
+    int exponent = kLowest;
+    if (precision > 0) {
+        uint64_t bits;
+        std::memcpy(&bits, &precision, 8);
+        // precision < 2^above (a subnormal one is taken as the least normal)
+        const int above = static_cast<int>(bits >> 52) - 1022;
+        exponent = std::max(above + kSpan, kLowest);
+    }
+    *floor = static_cast<uint64_t>(exponent + 1023) << 52;
+    double floorValue;
+    std::memcpy(&floorValue, floor, 8);
+    *limit = floorValue * (1.0 / (1 << kSpan));
+}
+
+uint32_t DsMapDetail::HashOtherKey(const RValue* key)
+{
+    double number;
+    if (KeyNumber(key, &number))
+        return CRC32_Start8(&number);
+    switch (RValue_Kind(key)) {
     case KIND_STRING: {
         RefString* holder = key->pRefString;
         if (!holder || !holder->text)
@@ -52,14 +104,8 @@ uint32_t DsMapDetail::HashOtherKey(const RValue* key)
     case KIND_VEC44:
     case KIND_ACCESSOR:
         return CRC32_Start8(&key->v64);
-    case KIND_UNDEFINED:
-    case KIND_UNSET:
+    default: // undefined and unset
         return 0;
-    default: {
-        RValue copy = *key; // RValue_ToReal only reads numbers of these kinds
-        const double d = RValue_ToReal(&copy);
-        return CRC32_Start8(&d);
-    }
     }
 }
 
@@ -68,6 +114,7 @@ CDS_Map::CDS_Map(int32_t buckets)
     if (buckets < 1)
         buckets = 1;
     m_mask = buckets - 1;
+    DsMapDetail::NumberFloor(DsPrecision, &m_floor, &m_floorPrecision);
     m_buckets = static_cast<Bucket*>(
         MemoryManager::Alloc(sizeof(Bucket) * static_cast<size_t>(buckets), kSource, __LINE__, false));
     std::memset(m_buckets, 0xFF, sizeof(Bucket) * static_cast<size_t>(buckets)); // every end kNoNode
@@ -100,20 +147,70 @@ void CDS_Map::FreeStorage()
     m_indexMask = 0;
 }
 
-CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, uint32_t hash, uint32_t* empty) const
+CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, Place* place)
 {
+    double number;
+    if (DsMapDetail::KeyNumber(key, &number)) {
+        // A precision at or above the floor's limit, or a key of an integer
+        // kind, which equals numbers further away, raises the floor first.
+        const uint32_t kind = RValue_Kind(key);
+        if (kind == KIND_INT32 || kind == KIND_INT64)
+            RaiseFloor(0x7FF0000000000000u, HUGE_VAL);
+        else if (!(DsPrecision < m_floorPrecision)) {
+            uint64_t floor;
+            double limit;
+            DsMapDetail::NumberFloor(DsPrecision, &floor, &limit);
+            RaiseFloor(floor, limit);
+        }
+    }
+    const uint32_t hash = DsMap_HashKey(key);
+    const uint32_t indexHash = IndexHash(key, hash);
+    if (place)
+        place->indexHash = indexHash;
     const char* text = KeyText(key);
     const size_t length = text ? TextLength(key->pRefString) : 0;
-    return ProbeSlots(hash, [=, this](const Slot& slot) {
-        if (HashOf(slot) != hash)
+    return ProbeSlots(indexHash, [=, this](const Slot& slot) {
+        if (HashOf(slot) != indexHash)
             return false;
         const Node* node = slot.address;
+        if (node->hash != hash)
+            return false;
         // Equal lengths and bytes are the same text; anything else is left to the comparison.
         if (text && node->textLength == length &&
             std::memcmp(length <= kKeptText ? node->text : node->pair.key.pRefString->text, text, length) == 0)
             return true;
         return RValue_Compare(&node->pair.key, key, DsPrecision) == 0;
-    }, empty);
+    }, place ? &place->slot : nullptr);
+}
+
+[[gnu::always_inline]] inline uint32_t CDS_Map::IndexHash(const RValue* key, uint32_t hash) const
+{
+    double number = key->val;
+    if (key->kind != KIND_NUMBER && !DsMapDetail::KeyNumber(key, &number))
+        return hash;
+    uint64_t bits;
+    std::memcpy(&bits, &number, 8);
+    return AboveFloor(bits) ? DsMapDetail::NumberIndexHash(bits) : hash;
+}
+
+void CDS_Map::RaiseFloor(uint64_t floor, double limit)
+{
+    if (floor <= m_floor)
+        return;
+    m_floor = floor;
+    m_floorPrecision = limit;
+    if (!m_slots)
+        return;
+    // Every node again, in iteration order: nodes of one hash share a bucket,
+    // where they lie in insertion order.
+    std::memset(m_tags, kEmptyTag, m_indexMask + 1 + kGroup);
+    ForEachNode([this](Node* node) {
+        const uint32_t indexHash = IndexHash(&node->pair.key, node->hash);
+        const uint32_t place = IndexPlace(indexHash);
+        m_slots[place] = SlotOf(indexHash, node);
+        m_hashes[place] = indexHash;
+        return true;
+    });
 }
 
 CDS_Map::Slot CDS_Map::SlotOf(uint32_t hash, Node* node)
@@ -232,8 +329,16 @@ uint32_t CDS_Map::NewNode()
     return n;
 }
 
-void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, uint32_t place)
+void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, const Place* found)
 {
+    // A key of an integer kind puts every number back under its CRC-32.
+    const uint32_t kind = RValue_Kind(key);
+    if (kind == KIND_INT32 || kind == KIND_INT64) {
+        RaiseFloor(0x7FF0000000000000u, HUGE_VAL);
+        found = nullptr;
+    }
+    const uint32_t indexHash = found ? found->indexHash : IndexHash(key, hash);
+    uint32_t place = found ? found->slot : kNoPlace;
     // At most three quarters full: a probe reads a group of tags, so its longer runs stay cheap.
     if (!m_slots || (static_cast<uint64_t>(m_count) + 1) * 4 > (static_cast<uint64_t>(m_indexMask) + 1) * 3) {
         IndexGrow();
@@ -257,11 +362,11 @@ void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, uint
         bucket.first = n;
     bucket.last = n;
     if (place == kNoPlace)
-        place = IndexPlace(hash);
+        place = IndexPlace(indexHash);
     else
-        SetTag(place, TagOf(hash));
-    m_slots[place] = SlotOf(hash, node);
-    m_hashes[place] = hash;
+        SetTag(place, TagOf(indexHash));
+    m_slots[place] = SlotOf(indexHash, node);
+    m_hashes[place] = indexHash;
     ++m_count;
 }
 
@@ -281,25 +386,23 @@ void CDS_Map::KeepKeyText(Node* node)
 
 bool CDS_Map::Add(const RValue* key, const RValue* value)
 {
-    uint32_t hash = HashToStore(key);
-    uint32_t place = kNoPlace;
-    if (FindSlot(key, hash, &place))
+    Place place;
+    if (FindSlot(key, &place))
         return false;
-    Append(key, value, hash, place);
+    Append(key, value, HashToStore(key), &place);
     return true;
 }
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 {
-    uint32_t hash = HashToStore(key);
-    uint32_t place = kNoPlace;
-    Slot* slot = FindSlot(key, hash, &place);
+    Place place;
+    Slot* slot = FindSlot(key, &place);
     if (!slot) {
         if (previous) {
             RValue_Free(previous);
             RValue_Copy(previous, value);
         }
-        Append(key, value, hash, place);
+        Append(key, value, HashToStore(key), &place);
         return;
     }
     Node* node = slot->address;
@@ -307,20 +410,20 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
         RValue_Free(previous);
         RValue_Copy(previous, &node->pair.value);
     }
-    // The key takes the given one's kind and bytes (it only compares equal).
+    // The key takes the given one's kind and bytes (it only compares equal;
+    // equal keys have one index hash).
     RValue_Assign(&node->pair.key, key);
     KeepKeyText(node);
-    *slot = SlotOf(hash, node);
+    *slot = SlotOf(HashOf(*slot), node);
     RValue_Assign(&node->pair.value, value);
 }
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value)
 {
-    uint32_t hash = HashToStore(key);
-    uint32_t place = kNoPlace;
-    Slot* slot = FindSlot(key, hash, &place);
+    Place place;
+    Slot* slot = FindSlot(key, &place);
     if (!slot) {
-        Append(key, value, hash, place);
+        Append(key, value, HashToStore(key), &place);
         return false;
     }
     RValue_Assign(&slot->address->pair.value, value);
@@ -329,7 +432,7 @@ bool CDS_Map::Replace(const RValue* key, const RValue* value)
 
 bool CDS_Map::Delete(const RValue* key)
 {
-    Slot* slot = FindSlot(key, DsMap_HashKey(key));
+    Slot* slot = FindSlot(key);
     if (!slot)
         return false;
     Node* node = slot->address;
@@ -411,17 +514,6 @@ DsMapPair* CDS_Map::FindPrevious(const RValue* key)
     return result;
 }
 
-namespace {
-// A bit per kind word below 63, bit 63 for the others (kinds with flags or marks).
-uint64_t KindBit(const RValue& v) { return v.kind < 63 ? uint64_t{1} << v.kind : uint64_t{1} << 63; }
-// The kind words of values whose release runs no code and follows no mark: a
-// number, text, integer, bool or undefined with no flags; of these only a
-// text holds something to release.
-constexpr uint64_t kPlainKinds = uint64_t{1} << KIND_NUMBER | uint64_t{1} << KIND_STRING |
-                                 uint64_t{1} << KIND_UNDEFINED | uint64_t{1} << KIND_INT32 |
-                                 uint64_t{1} << KIND_INT64 | uint64_t{1} << KIND_BOOL;
-} // namespace
-
 template <typename F>
 void CDS_Map::ForEachBlockNode(F f)
 {
@@ -441,8 +533,8 @@ void CDS_Map::FreeNodes(bool followMarks)
     // other pair makes every pair go in iteration order, as marks are
     // followed in that order.
     uint64_t kinds = 0;
-    ForEachBlockNode([&kinds](const Node* node) { kinds |= KindBit(node->pair.key) | KindBit(node->pair.value); });
-    if ((kinds & ~kPlainKinds) == 0) {
+    ForEachBlockNode([&kinds](const Node* node) { kinds |= Ds_KindBit(&node->pair.key) | Ds_KindBit(&node->pair.value); });
+    if ((kinds & ~DS_PLAIN_KINDS) == 0) {
         if (kinds & uint64_t{1} << KIND_STRING)
             ForEachBlockNode([](Node* node) {
                 RValue_Free(&node->pair.key);
@@ -470,6 +562,7 @@ void CDS_Map::FreeNodes(bool followMarks)
     if (m_slots)
         std::memset(m_tags, kEmptyTag, m_indexMask + 1 + kGroup);
     m_count = 0;
+    DsMapDetail::NumberFloor(DsPrecision, &m_floor, &m_floorPrecision);
 }
 
 void CDS_Map::Clear()
@@ -502,4 +595,6 @@ void CDS_Map::TakeContents(CDS_Map& other)
     std::swap(m_hashes, other.m_hashes);
     std::swap(m_tags, other.m_tags);
     std::swap(m_indexMask, other.m_indexMask);
+    std::swap(m_floor, other.m_floor);
+    std::swap(m_floorPrecision, other.m_floorPrecision);
 }

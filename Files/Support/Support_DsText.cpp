@@ -417,6 +417,7 @@ bool CDS_List::ReadText(const char* text, bool legacy)
     FreeValues(m_values, m_touched);
     m_values = values;
     m_size = m_capacity = m_blockSlots = m_touched = size;
+    m_plain = false;
     SettleAppendEnd();
     return true;
 }

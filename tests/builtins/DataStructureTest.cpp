@@ -274,6 +274,40 @@ TEST_F(DataStructureTest, MapKeysValuesAndIterationOrder)
     EXPECT_EQ(h.Call("ds_map_find_next", {Num(o), Num(77)}).Kind(), KIND_UNDEFINED);
 }
 
+TEST_F(DataStructureTest, DestroyedListsDestroyTheStructuresOfMarkedEntriesHoweverTheyCameIn)
+{
+    // A list of plain numbers is then given a marked entry by an append, a
+    // set, an insert, a replace or a copy: destroying it destroys the map
+    // the entry names.
+    for (int way = 0; way < 5; ++way) {
+        const double map = Real("ds_map_create", {});
+        {
+            CDS_List list;
+            for (int i = 0; i < 20; ++i) {
+                RValue n = Num(i);
+                list.Add(&n);
+            }
+            RValue marked = Num(map);
+            marked.kind |= DS_MARK_MAP;
+            CDS_List source;
+            switch (way) {
+            case 0: list.Add(&marked); break;
+            case 1: list.Set(30, &marked, nullptr); break;
+            case 2: list.Insert(5, &marked); break;
+            case 3: list.Replace(7, &marked); break;
+            default:
+                source.Add(&marked);
+                list.Copy(&source);
+                marked = Num(map);
+                source.Replace(0, &marked); // the source names the map no longer
+                break;
+            }
+            EXPECT_EQ(Real("ds_exists", {Num(map), Num(DS_TYPE_MAP)}), 1) << way;
+        }
+        EXPECT_EQ(Real("ds_exists", {Num(map), Num(DS_TYPE_MAP)}), 0) << way;
+    }
+}
+
 TEST_F(DataStructureTest, MapMarkedEntriesAndTheirMessages)
 {
     double m = Real("ds_map_create", {});

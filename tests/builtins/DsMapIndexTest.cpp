@@ -2,6 +2,7 @@
 // the key's bucket, in insertion order, with the key's hash and an equal key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -75,6 +76,38 @@ uint64_t CrcPreservingChange()
     return 0;
 }
 
+// The change of a double's low 32 bits whose CRC-32 register change is that
+// of highChange (a change of its high 32 bits), so that the two together
+// leave the register as it is: solved over GF(2) from the registers of the
+// 32 single-bit changes of the low half.
+uint64_t LowChangeMatching(uint64_t highChange)
+{
+    auto registerOf = [](uint64_t change) { return CRC32_Update(&change, sizeof change, 0); };
+    std::array<std::pair<uint32_t, uint64_t>, 32> pivots{}; // (register, change) by leading register bit
+    for (int bit = 0; bit < 32; ++bit) {
+        std::pair<uint32_t, uint64_t> row{registerOf(uint64_t{1} << bit), uint64_t{1} << bit};
+        for (int b = 31; b >= 0 && row.first; --b)
+            if (row.first >> b & 1) {
+                if (!pivots[b].first) {
+                    pivots[b] = row;
+                    break;
+                }
+                row.first ^= pivots[b].first;
+                row.second ^= pivots[b].second;
+            }
+    }
+    std::pair<uint32_t, uint64_t> target{registerOf(highChange), 0};
+    for (int b = 31; b >= 0; --b)
+        if (target.first >> b & 1 && pivots[b].first) {
+            target.first ^= pivots[b].first;
+            target.second ^= pivots[b].second;
+        }
+    EXPECT_EQ(target.first, 0u);
+    return target.second;
+}
+
+double FromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
+
 double WithBits(double d, uint64_t change)
 {
     return std::bit_cast<double>(std::bit_cast<uint64_t>(d) ^ change);
@@ -138,6 +171,111 @@ TEST(DsMapIndex, KeysOfOneHashAreFoundInInsertionOrderAcrossGrowth)
     EXPECT_TRUE(std::isnan(FindNum(map, first)));
     EXPECT_TRUE(std::isnan(FindNum(map, second)));
     EXPECT_EQ(map.Size(), 3000);
+}
+
+TEST(DsMapIndex, NumbersOfOneHashWithDifferentBytesAreFarApart)
+{
+    // Doubles of one sign and one hash differ in their high halves. Across
+    // one step of the high half (k of its low bits flip), the low half must
+    // flip a fixed pattern, so the pair lies 2^32 minus that pattern apart:
+    // never closer than 98,730,877 representable numbers (k = 18), which the
+    // index's floor relies on.
+    uint64_t nearest = ~uint64_t{0};
+    for (int k = 1; k <= 32; ++k) {
+        const uint64_t highChange = ((uint64_t{1} << k) - 1) << 32;
+        const uint64_t low = LowChangeMatching(highChange);
+        ASSERT_LT(low, uint64_t{1} << 32) << k;
+        const uint64_t upper = uint64_t{1} << (32 + k - 1); // high half with k - 1 trailing zeros
+        const uint64_t lower = upper - ((uint64_t{1} << 32) - low);
+        EXPECT_EQ(upper ^ lower, highChange | low) << k;
+        EXPECT_EQ(HashOf(FromBits(upper)), HashOf(FromBits(lower))) << k;
+        nearest = std::min(nearest, upper - lower);
+    }
+    EXPECT_EQ(nearest, 98730877u);
+}
+
+TEST(DsMapIndex, NearestNumbersOfOneHashAgreeWithABucketWalkAsThePrecisionMoves)
+{
+    // The nearest pairs of one hash at magnitudes around the floors of the
+    // precisions used, stored while they are two keys, then looked up while
+    // the precision rises past their distance (they become one key) and
+    // falls again; a map filled under each precision is checked as well.
+    PrecisionScope precision;
+    const uint64_t low = LowChangeMatching(uint64_t{0x3FFFF} << 32); // k = 18, the nearest pattern
+    std::vector<double> keys;
+    for (uint64_t exponent = 1000; exponent <= 1040; ++exponent)
+        for (uint64_t top : {0u, 2u}) {
+            const uint64_t upper = (exponent << 52) | (top << 50) | (uint64_t{1} << 49);
+            keys.push_back(FromBits(upper));
+            keys.push_back(FromBits(upper - ((uint64_t{1} << 32) - low)));
+        }
+    const std::vector<double> precisions = {0.0, 1e-8, 1e-6, 1e-3, 1.0, 1e-8, 0.0};
+    DsPrecision_Set(0);
+    CDS_Map kept;
+    for (size_t i = 0; i < keys.size(); ++i)
+        SetNum(kept, keys[i], static_cast<double>(i));
+    ASSERT_EQ(kept.Size(), static_cast<int32_t>(keys.size()));
+    int joined = 0; // lookups answered by the other key of a pair
+    for (double p : precisions) {
+        DsPrecision_Set(p);
+        CDS_Map filled;
+        for (size_t i = 0; i < keys.size(); ++i)
+            SetNum(filled, keys[i], static_cast<double>(i));
+        for (CDS_Map* map : {&kept, &filled})
+            for (size_t i = 0; i < keys.size(); ++i) {
+                RValue key = Num(keys[i]);
+                const DsMapPair* expected = WalkFind(*map, &key);
+                ASSERT_NE(expected, nullptr);
+                EXPECT_EQ(map->Find(&key), expected) << p << " " << i;
+                joined += expected->value.val != static_cast<double>(i);
+            }
+    }
+    EXPECT_GT(joined, 0);
+}
+
+TEST(DsMapIndex, IntegerKeysEqualToANumberOfTheirHashAreOneKeyWithIt)
+{
+    // An int32 equals a number that rounds to the same float, an int64 one
+    // that truncates to it: 9 and the nearest numbers of 9.0's hash below
+    // and above it. Stored first or second, found by either, under a
+    // precision of 0 or the usual one, beside other number keys.
+    PrecisionScope precision;
+    const uint64_t nine = std::bit_cast<uint64_t>(9.0); // high half with 17 trailing zeros
+    const double below = FromBits(nine - ((uint64_t{1} << 32) - LowChangeMatching(uint64_t{0x3FFFF} << 32)));
+    const double above = FromBits((nine + (uint64_t{1} << 32)) | LowChangeMatching(uint64_t{1} << 32));
+    ASSERT_EQ(HashOf(below), HashOf(9.0));
+    ASSERT_EQ(HashOf(above), HashOf(9.0));
+    ASSERT_TRUE(below < 9.0 && above > 9.0 && above < 9.5);
+    struct Case {
+        RValue integer;
+        double number;
+    };
+    const Case cases[] = {{OfKind(KIND_INT32, 9), below}, {OfKind(KIND_INT64, 9), above}};
+    for (double p : {0.0, 1e-8})
+        for (const Case& c : cases)
+            for (bool integerFirst : {false, true}) {
+                DsPrecision_Set(p);
+                CDS_Map map;
+                for (int k = 0; k < 50; ++k)
+                    SetNum(map, k * 1.5 + 0.25, k);
+                RValue number = Num(c.number);
+                RValue one = Num(1);
+                RValue two = Num(2);
+                const RValue* first = integerFirst ? &c.integer : &number;
+                const RValue* second = integerFirst ? &number : &c.integer;
+                map.Set(first, &one, nullptr);
+                ASSERT_NE(WalkFind(map, second), nullptr);
+                EXPECT_EQ(map.Find(second), WalkFind(map, second)) << p << " " << integerFirst;
+                map.Set(second, &two, nullptr);
+                EXPECT_EQ(map.Size(), 51);
+                ASSERT_NE(map.Find(first), nullptr);
+                EXPECT_EQ(map.Find(first), map.Find(second));
+                EXPECT_EQ(map.Find(first)->value.val, 2);
+                for (int k = 0; k < 50; ++k)
+                    EXPECT_EQ(FindNum(map, k * 1.5 + 0.25), k);
+                EXPECT_TRUE(map.Delete(first));
+                EXPECT_EQ(map.Find(second), nullptr);
+            }
 }
 
 TEST(DsMapIndex, RepeatedKeysOfAReadTextStayInTheirOrder)
