@@ -33,13 +33,11 @@ alignas(16) uint8_t CDS_Map::s_noIndexTags[16] = {kEmptyTag, kEmptyTag, kEmptyTa
                                                    kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag,
                                                    kEmptyTag, kEmptyTag, kEmptyTag, kEmptyTag};
 
-bool DsMapDetail::KeyNumber(const RValue* key, double* number)
+namespace {
+// Kinds whose keys hash and compare by their payload's eight bytes.
+bool HashedByPayload(uint32_t kind)
 {
-    switch (RValue_Kind(key)) {
-    case KIND_NUMBER:
-        *number = key->val;
-        return true;
-    case KIND_STRING:
+    switch (kind) {
     case KIND_ARRAY:
     case KIND_PTR:
     case KIND_VEC3:
@@ -47,15 +45,25 @@ bool DsMapDetail::KeyNumber(const RValue* key, double* number)
     case KIND_VEC4:
     case KIND_VEC44:
     case KIND_ACCESSOR:
-    case KIND_UNDEFINED:
-    case KIND_UNSET:
+        return true;
+    default:
         return false;
-    default: {
-        RValue copy = *key; // RValue_ToReal only reads numbers of these kinds
-        *number = RValue_ToReal(&copy);
+    }
+}
+} // namespace
+
+bool DsMapDetail::KeyNumber(const RValue* key, double* number)
+{
+    const uint32_t kind = RValue_Kind(key);
+    if (kind == KIND_NUMBER) {
+        *number = key->val;
         return true;
     }
-    }
+    if (kind == KIND_STRING || kind == KIND_UNDEFINED || kind == KIND_UNSET || HashedByPayload(kind))
+        return false;
+    RValue copy = *key; // RValue_ToReal only reads numbers of these kinds
+    *number = RValue_ToReal(&copy);
+    return true;
 }
 
 void DsMapDetail::NumberFloor(double precision, uint64_t* floor, double* limit)
@@ -87,26 +95,16 @@ uint32_t DsMapDetail::HashOtherKey(const RValue* key)
     double number;
     if (KeyNumber(key, &number))
         return CRC32_Start8(&number);
-    switch (RValue_Kind(key)) {
-    case KIND_STRING: {
-        RefString* holder = key->pRefString;
-        if (!holder || !holder->text)
-            return CRC32_String(nullptr);
-        const uint32_t hash = CRC32_Data(holder->text, TextLength(holder));
-        holder->hashWord = uint64_t{1} << 32 | hash;
-        return hash;
-    }
-    case KIND_ARRAY:
-    case KIND_PTR:
-    case KIND_VEC3:
-    case KIND_OBJECT:
-    case KIND_VEC4:
-    case KIND_VEC44:
-    case KIND_ACCESSOR:
+    if (HashedByPayload(RValue_Kind(key)))
         return CRC32_Start8(&key->v64);
-    default: // undefined and unset
-        return 0;
-    }
+    if (RValue_Kind(key) != KIND_STRING)
+        return 0; // undefined and unset
+    RefString* holder = key->pRefString;
+    if (!holder || !holder->text)
+        return CRC32_String(nullptr);
+    const uint32_t hash = CRC32_Data(holder->text, TextLength(holder));
+    holder->hashWord = uint64_t{1} << 32 | hash;
+    return hash;
 }
 
 CDS_Map::CDS_Map(int32_t buckets)
