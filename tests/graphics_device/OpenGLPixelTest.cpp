@@ -493,8 +493,9 @@ TEST_F(GraphicsDeviceTest, TriangleListsOfQuadsDrawExactlyTheirTriangles)
 // even when its quads alone outgrow the ring.
 TEST_F(GraphicsDeviceTest, QuadListsKeepDrawingWhenTheVertexRingStartsOver)
 {
-    // Four lists of 16,000 one-pixel quads (1.5 MiB each once compacted),
-    // then one of 50,000 (4.6 MiB); each ends with a quad of its own colour.
+    // Four lists of 16,000 quads (1.5 MiB each once compacted), then one of
+    // 50,000, too long to compact, whose 6.9 MiB of triangles make the ring
+    // grow; each list ends with a quad of its own colour.
     const uint32_t colours[5] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu};
     ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0), OK);
     for (int list = 0; list < 5; ++list) {
