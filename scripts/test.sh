@@ -30,27 +30,6 @@ test_output() {
 status=0
 XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset -maxclients 2048")
 "${XVFB[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 300 || status=$?
-# LeakSanitizer's stop-the-world tracer can crash itself at the exit of a
-# process that drew through Mesa, after the test has passed (seen with Mesa's
-# rectangle path, which sanitizer builds therefore avoid). When that crash is
-# the only fault of every failed test, those tests run once more; any other
-# failure stands as it is.
-if [[ $status -ne 0 && -s Testing/Temporary/LastTestsFailed.log ]]; then
-  only_tracer=1
-  while IFS=: read -r _ name; do
-    out=$(test_output "$name")
-    if ! grep -q "^\[  PASSED  \] 1 test" <<<"$out" || ! grep -q "Tracer caught signal" <<<"$out" ||
-      ! grep -q "LeakSanitizer has encountered a fatal error" <<<"$out"; then
-      only_tracer=0
-    fi
-  done < Testing/Temporary/LastTestsFailed.log
-  if [[ $only_tracer -eq 1 ]]; then
-    echo "===== LeakSanitizer's tracer crashed after these tests passed; running them once more:"
-    cat Testing/Temporary/LastTestsFailed.log
-    status=0
-    "${XVFB[@]}" ctest --output-on-failure --rerun-failed --timeout 300 || status=$?
-  fi
-fi
 # The failed tests' own output once more at the very end (the last 60 lines of
 # each), where a log cut to its tail still shows why they failed.
 if [[ $status -ne 0 && -s Testing/Temporary/LastTestsFailed.log ]]; then

@@ -37,16 +37,10 @@ struct GLFormat {
 bool FormatToGL(uint32_t format, GLFormat* out)
 {
     switch (format) {
-#ifndef __SANITIZE_ADDRESS__
     // The unsized form makes the driver store the texels in the upload's own
     // BGRA order; Mesa's software rasteriser draws axis-aligned quads into
     // such targets as rectangles, far cheaper than as two triangles.
     case FMT_A8R8G8B8: *out = {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE}; return true;
-#else
-    // Under AddressSanitizer that rectangle path makes LeakSanitizer's own
-    // tracer crash at the exit of the process; the pictures are the same.
-    case FMT_A8R8G8B8: *out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE}; return true;
-#endif
     case FMT_X8R8G8B8: *out = {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE}; return true;
     case FMT_A4R4G4B4: *out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV}; return true;
     case FMT_R16F: *out = {GL_R16F, GL_RED, GL_HALF_FLOAT, false, true}; return true;
