@@ -11,8 +11,9 @@
 // its unfinished frames pile up and times the driver's memory instead). Counters, over 300 frames:
 // median_ms (the median frame in wall time, which waits for the software
 // rasteriser's threads under Xvfb), cpu_median_ms (the median of the main
-// thread's CPU time), draw_calls (device draws a frame) and, on the room,
-// time_ratio and cpu_ratio (its medians over the anchor's).
+// thread's CPU time), draw_calls (device draws a frame), add_chain_ghz (the
+// median speed of the main thread between frames, see AddChainGHz) and, on the
+// room, time_ratio and cpu_ratio (its medians over the anchor's).
 //
 // Engine instructions per frame (VL_ROOM_FRAMES=20 shortens the runs):
 //   VL_ROOM_FRAMES=20 valgrind --tool=callgrind --toggle-collect='*RoomFrameOnce*'
@@ -212,6 +213,22 @@ double ThreadCpuMilliseconds()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The main thread's speed now: dependent additions per nanosecond of its CPU
+// time, about its clock rate in GHz. On a virtual machine the host may lower
+// the clock or share the core, and then the frames' CPU times grow with no
+// change in the code; this counter tells such a period from slower code.
+double AddChainGHz()
+{
+    constexpr uint64_t kAdds = 100000;
+    uint64_t x = 0;
+    const double begin = ThreadCpuMilliseconds();
+    for (uint64_t i = 0; i < kAdds; ++i) {
+        x += 1;
+        __asm__ volatile("" : "+r"(x)); // keeps one addition per step, in order
+    }
+    return double(kAdds) / ((ThreadCpuMilliseconds() - begin) * 1e6);
+}
+
 double Median(std::vector<double> values)
 {
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -227,17 +244,21 @@ struct Medians {
 template <class Body>
 Medians MeasureFrames(benchmark::State& state, Body body)
 {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, speed;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         const double cpuBegin = ThreadCpuMilliseconds();
         body();
         cpu.push_back(ThreadCpuMilliseconds() - cpuBegin);
         wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        state.PauseTiming();
+        speed.push_back(AddChainGHz());
+        state.ResumeTiming();
     }
     const Medians m{Median(wall), Median(cpu)};
     state.counters["median_ms"] = m.wall;
     state.counters["cpu_median_ms"] = m.cpu;
+    state.counters["add_chain_ghz"] = Median(speed);
     state.counters["draw_calls"] = g_DebugOverlay.drawBatches;
     return m;
 }
