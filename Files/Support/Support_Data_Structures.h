@@ -402,13 +402,17 @@ private:
     int32_t m_mask = 0;
     int32_t m_count = 0;
     // The node blocks (the small ones 64-byte aligned inside the memory
-    // blocks kept beside them), the nodes handed out so far and the chain of
-    // free ones.
+    // blocks kept beside them), the nodes handed out so far, the chain of
+    // free ones and the next node of the block in use.
     Node** m_blocks = nullptr;
     uint32_t m_blockCount = 0;
     void* m_smallMemory[kSmallBlocks] = {};
     uint32_t m_nodesUsed = 0;
     uint32_t m_freeNode = kNoNode;
+    // While m_nodesUsed is below m_blockEnd, the next node handed out lies
+    // in the same block as the last one, at m_nextNode.
+    Node* m_nextNode = nullptr;
+    uint32_t m_blockEnd = 0;
     // The index, one block: a slot per power-of-two capacity, its index hash
     // (read when growing, removing and comparing a candidate in full), then a
     // tag byte per slot (kEmptyTag for an empty slot, else the index hash's
