@@ -384,6 +384,8 @@ private:
     // Appends a node holding copies of key and value (no comparison); place,
     // when given, is where a lookup of the key found it would go.
     void Append(const RValue* key, const RValue* value, uint32_t hash, const Place* place = nullptr);
+    // The same, inline for the store paths.
+    void AppendNode(const RValue* key, const RValue* value, uint32_t hash, const Place* place);
     uint32_t NewNode();
     // Tags the first empty slot along the probe of hash and returns it.
     uint32_t IndexPlace(uint32_t hash);

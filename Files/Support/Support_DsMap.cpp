@@ -342,7 +342,8 @@ uint32_t CDS_Map::NewNode()
     return n;
 }
 
-void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, const Place* found)
+[[gnu::always_inline]] inline void CDS_Map::AppendNode(const RValue* key, const RValue* value, uint32_t hash,
+                                                      const Place* found)
 {
     // A key of an integer kind puts every number back under its CRC-32.
     const uint32_t kind = RValue_Kind(key);
@@ -392,6 +393,11 @@ void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, cons
     ++m_count;
 }
 
+void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, const Place* place)
+{
+    AppendNode(key, value, hash, place);
+}
+
 void CDS_Map::KeepKeyText(Node* node)
 {
     node->textLength = kNoText;
@@ -411,7 +417,7 @@ bool CDS_Map::Add(const RValue* key, const RValue* value)
     Place place;
     if (FindSlot(key, &place))
         return false;
-    Append(key, value, HashToStore(key), &place);
+    AppendNode(key, value, HashToStore(key), &place);
     return true;
 }
 
@@ -424,7 +430,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
             RValue_Free(previous);
             RValue_Copy(previous, value);
         }
-        Append(key, value, HashToStore(key), &place);
+        AppendNode(key, value, HashToStore(key), &place);
         return;
     }
     Node* node = slot->address;
@@ -445,7 +451,7 @@ bool CDS_Map::Replace(const RValue* key, const RValue* value)
     Place place;
     Slot* slot = FindSlot(key, &place);
     if (!slot) {
-        Append(key, value, HashToStore(key), &place);
+        AppendNode(key, value, HashToStore(key), &place);
         return false;
     }
     RValue_Assign(&slot->address->pair.value, value);
