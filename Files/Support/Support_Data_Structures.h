@@ -403,6 +403,10 @@ private:
     Bucket* m_buckets = nullptr;
     int32_t m_mask = 0;
     int32_t m_count = 0;
+    // Ds_KindBit of every key and value stored since the map was made or
+    // emptied (a pair deleted since leaves its bits): without bits outside
+    // DS_PLAIN_KINDS, emptying the map follows no mark.
+    uint64_t m_kinds = 0;
     // The node blocks (the small ones 64-byte aligned inside the memory
     // blocks kept beside them), the nodes handed out so far, the chain of
     // free ones and the next node of the block in use.

@@ -373,6 +373,7 @@ uint32_t CDS_Map::NewNode()
     node->next = kNoNode;
     RValue_Copy(&node->pair.key, key);
     RValue_Copy(&node->pair.value, value);
+    m_kinds |= Ds_KindBit(&node->pair.key) | Ds_KindBit(&node->pair.value);
     if (key->kind == KIND_NUMBER)
         node->textLength = kNoText;
     else
@@ -444,6 +445,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
     KeepKeyText(node);
     *slot = SlotOf(HashOf(*slot), node);
     RValue_Assign(&node->pair.value, value);
+    m_kinds |= Ds_KindBit(&node->pair.key) | Ds_KindBit(&node->pair.value);
 }
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value)
@@ -455,6 +457,7 @@ bool CDS_Map::Replace(const RValue* key, const RValue* value)
         return false;
     }
     RValue_Assign(&slot->address->pair.value, value);
+    m_kinds |= Ds_KindBit(&slot->address->pair.value);
     return true;
 }
 
@@ -556,14 +559,13 @@ void CDS_Map::ForEachBlockNode(F f)
 
 void CDS_Map::FreeNodes(bool followMarks)
 {
-    // Pairs of plain values are released in the blocks' order, which reads
+    // Pairs of plain values (by the kinds noted at each store, so no pass
+    // finds them out) are released in the blocks' order, which reads
     // memory in sequence (without texts there is nothing to release); any
     // other pair makes every pair go in iteration order, as marks are
     // followed in that order.
-    uint64_t kinds = 0;
-    ForEachBlockNode([&kinds](const Node* node) { kinds |= Ds_KindBit(&node->pair.key) | Ds_KindBit(&node->pair.value); });
-    if ((kinds & ~DS_PLAIN_KINDS) == 0) {
-        if (kinds & uint64_t{1} << KIND_STRING)
+    if ((m_kinds & ~DS_PLAIN_KINDS) == 0) {
+        if (m_kinds & uint64_t{1} << KIND_STRING)
             ForEachBlockNode([](Node* node) {
                 RValue_Free(&node->pair.key);
                 RValue_Free(&node->pair.value);
@@ -591,6 +593,7 @@ void CDS_Map::FreeNodes(bool followMarks)
     if (m_slots)
         std::memset(m_tags, kEmptyTag, m_indexMask + 1 + kGroup);
     m_count = 0;
+    m_kinds = 0;
     DsMapDetail::NumberFloor(DsPrecision, &m_floor, &m_floorPrecision);
 }
 
@@ -615,6 +618,7 @@ void CDS_Map::TakeContents(CDS_Map& other)
     std::swap(m_buckets, other.m_buckets);
     std::swap(m_mask, other.m_mask);
     std::swap(m_count, other.m_count);
+    std::swap(m_kinds, other.m_kinds);
     std::swap(m_blocks, other.m_blocks);
     std::swap(m_blockCount, other.m_blockCount);
     std::swap(m_smallMemory, other.m_smallMemory);
