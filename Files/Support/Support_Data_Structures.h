@@ -109,13 +109,22 @@ public:
     void Add(const RValue* value)
     {
         // A number (with no mark) appended below the append end is a plain
-        // store (the touched end moves with the size); anything else goes the
-        // long way.
+        // store (the touched end moves with the size), and so is one at the
+        // append end when the block holds the next capacity (which then
+        // becomes the append end); anything else goes the long way.
         const int32_t slot = m_size;
-        if (slot < m_appendEnd && value->kind == KIND_NUMBER) {
-            m_values[slot] = *value;
-            m_size = slot + 1;
-            return;
+        if (value->kind == KIND_NUMBER) {
+            if (slot < m_appendEnd) {
+                m_values[slot] = *value;
+                m_size = slot + 1;
+                return;
+            }
+            if (slot == m_appendEnd && slot > 0 && NextCapacity() <= m_blockSlots) {
+                m_capacity = m_appendEnd = NextCapacity();
+                m_values[slot] = *value;
+                m_size = slot + 1;
+                return;
+            }
         }
         AddOther(value);
     }
