@@ -109,13 +109,22 @@ public:
     void Add(const RValue* value)
     {
         // A number (with no mark) appended below the append end is a plain
-        // store (the touched end moves with the size); anything else goes the
-        // long way.
+        // store (the touched end moves with the size), and so is one at the
+        // append end when the block holds the next capacity (which then
+        // becomes the append end); anything else goes the long way.
         const int32_t slot = m_size;
-        if (slot < m_appendEnd && value->kind == KIND_NUMBER) {
-            m_values[slot] = *value;
-            m_size = slot + 1;
-            return;
+        if (value->kind == KIND_NUMBER) {
+            if (slot < m_appendEnd) {
+                m_values[slot] = *value;
+                m_size = slot + 1;
+                return;
+            }
+            if (slot == m_appendEnd && slot > 0 && NextCapacity() <= m_blockSlots) {
+                m_capacity = m_appendEnd = NextCapacity();
+                m_values[slot] = *value;
+                m_size = slot + 1;
+                return;
+            }
         }
         AddOther(value);
     }
@@ -384,6 +393,8 @@ private:
     // Appends a node holding copies of key and value (no comparison); place,
     // when given, is where a lookup of the key found it would go.
     void Append(const RValue* key, const RValue* value, uint32_t hash, const Place* place = nullptr);
+    // The same, inline for the store paths.
+    void AppendNode(const RValue* key, const RValue* value, uint32_t hash, const Place* place);
     uint32_t NewNode();
     // Tags the first empty slot along the probe of hash and returns it.
     uint32_t IndexPlace(uint32_t hash);
@@ -401,14 +412,22 @@ private:
     Bucket* m_buckets = nullptr;
     int32_t m_mask = 0;
     int32_t m_count = 0;
+    // Ds_KindBit of every key and value stored since the map was made or
+    // emptied (a pair deleted since leaves its bits): without bits outside
+    // DS_PLAIN_KINDS, emptying the map follows no mark.
+    uint64_t m_kinds = 0;
     // The node blocks (the small ones 64-byte aligned inside the memory
-    // blocks kept beside them), the nodes handed out so far and the chain of
-    // free ones.
+    // blocks kept beside them), the nodes handed out so far, the chain of
+    // free ones and the next node of the block in use.
     Node** m_blocks = nullptr;
     uint32_t m_blockCount = 0;
     void* m_smallMemory[kSmallBlocks] = {};
     uint32_t m_nodesUsed = 0;
     uint32_t m_freeNode = kNoNode;
+    // While m_nodesUsed is below m_blockEnd, the next node handed out lies
+    // in the same block as the last one, at m_nextNode.
+    Node* m_nextNode = nullptr;
+    uint32_t m_blockEnd = 0;
     // The index, one block: a slot per power-of-two capacity, its index hash
     // (read when growing, removing and comparing a candidate in full), then a
     // tag byte per slot (kEmptyTag for an empty slot, else the index hash's

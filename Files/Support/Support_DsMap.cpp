@@ -137,6 +137,7 @@ void CDS_Map::FreeStorage()
     m_blocks = nullptr;
     m_blockCount = 0;
     m_nodesUsed = 0;
+    m_blockEnd = 0;
     m_freeNode = kNoNode;
     MemoryManager::Free(m_slots);
     m_slots = nullptr;
@@ -276,19 +277,31 @@ void CDS_Map::IndexGrow()
         uint32_t start = 0;
         while (oldTags[start] != kEmptyTag) // the index is at most three quarters full
             ++start;
-        for (uint32_t k = 1; k <= oldSize; ++k) {
-            const uint32_t i = (start + k) & (oldSize - 1);
-            if (oldTags[i] == kEmptyTag)
-                continue;
-            // The new index is at most three eighths full: slots are looked at
-            // one by one, as byte reads of the tags just written.
-            uint32_t place = oldHashes[i] & m_indexMask;
-            while (m_tags[place] != kEmptyTag)
-                place = (place + 1) & m_indexMask;
-            SetTag(place, oldTags[i]);
-            m_slots[place] = oldSlots[i];
-            m_hashes[place] = oldHashes[i];
+        // The old slots from there, sixteen tags at a time (the old copy of
+        // the first tags covers a group that wraps; the size is a multiple
+        // of sixteen). The new index is at most three eighths full: its
+        // slots are looked at one by one, and its copy of the first tags is
+        // made once at the end.
+        const uint32_t oldMask = oldSize - 1;
+        const uint32_t mask = m_indexMask; // in locals: the tag stores could alias the members
+        uint8_t* tags = m_tags;
+        Slot* slots = m_slots;
+        uint32_t* hashes = m_hashes;
+        for (uint32_t k = 1; k <= oldSize; k += kGroup) {
+            const uint32_t first = (start + k) & oldMask;
+            for (uint32_t full = ~DsMapDetail::GroupEmpties(DsMapDetail::LoadGroup(oldTags + first)) & 0xFFFFu; full;
+                 full &= full - 1) {
+                const uint32_t i = (first + static_cast<uint32_t>(__builtin_ctz(full))) & oldMask;
+                const uint32_t hash = oldHashes[i];
+                uint32_t place = hash & mask;
+                while (tags[place] != kEmptyTag)
+                    place = (place + 1) & mask;
+                tags[place] = oldTags[i];
+                slots[place] = oldSlots[i];
+                hashes[place] = hash;
+            }
         }
+        std::memcpy(tags + size, tags, kGroup - 1);
         MemoryManager::Free(oldSlots);
     }
 }
@@ -323,11 +336,14 @@ uint32_t CDS_Map::NewNode()
         }
         ++m_blockCount;
     }
+    m_nextNode = NodeAt(n) + 1;
+    m_blockEnd = small ? (kFirstBlock << (block + 1)) - kFirstBlock : kSmallNodes + (block - kSmallBlocks + 1) * kLargeBlock;
     ++m_nodesUsed;
     return n;
 }
 
-void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, const Place* found)
+[[gnu::always_inline]] inline void CDS_Map::AppendNode(const RValue* key, const RValue* value, uint32_t hash,
+                                                      const Place* found)
 {
     // A key of an integer kind puts every number back under its CRC-32.
     const uint32_t kind = RValue_Kind(key);
@@ -342,12 +358,22 @@ void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, cons
         IndexGrow();
         place = kNoPlace;
     }
-    const uint32_t n = NewNode();
-    Node* node = NodeAt(n);
+    // The next node of the current block without a call; the others (a new
+    // block, a freed node) from NewNode.
+    uint32_t n;
+    Node* node;
+    if (m_nodesUsed < m_blockEnd && m_freeNode == kNoNode) {
+        n = m_nodesUsed++;
+        node = m_nextNode++;
+    } else {
+        n = NewNode();
+        node = NodeAt(n);
+    }
     node->hash = hash;
     node->next = kNoNode;
     RValue_Copy(&node->pair.key, key);
     RValue_Copy(&node->pair.value, value);
+    m_kinds |= Ds_KindBit(&node->pair.key) | Ds_KindBit(&node->pair.value);
     if (key->kind == KIND_NUMBER)
         node->textLength = kNoText;
     else
@@ -366,6 +392,11 @@ void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, cons
     m_slots[place] = SlotOf(indexHash, node);
     m_hashes[place] = indexHash;
     ++m_count;
+}
+
+void CDS_Map::Append(const RValue* key, const RValue* value, uint32_t hash, const Place* place)
+{
+    AppendNode(key, value, hash, place);
 }
 
 void CDS_Map::KeepKeyText(Node* node)
@@ -387,7 +418,7 @@ bool CDS_Map::Add(const RValue* key, const RValue* value)
     Place place;
     if (FindSlot(key, &place))
         return false;
-    Append(key, value, HashToStore(key), &place);
+    AppendNode(key, value, HashToStore(key), &place);
     return true;
 }
 
@@ -400,7 +431,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
             RValue_Free(previous);
             RValue_Copy(previous, value);
         }
-        Append(key, value, HashToStore(key), &place);
+        AppendNode(key, value, HashToStore(key), &place);
         return;
     }
     Node* node = slot->address;
@@ -414,6 +445,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
     KeepKeyText(node);
     *slot = SlotOf(HashOf(*slot), node);
     RValue_Assign(&node->pair.value, value);
+    m_kinds |= Ds_KindBit(&node->pair.key) | Ds_KindBit(&node->pair.value);
 }
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value)
@@ -421,10 +453,11 @@ bool CDS_Map::Replace(const RValue* key, const RValue* value)
     Place place;
     Slot* slot = FindSlot(key, &place);
     if (!slot) {
-        Append(key, value, HashToStore(key), &place);
+        AppendNode(key, value, HashToStore(key), &place);
         return false;
     }
     RValue_Assign(&slot->address->pair.value, value);
+    m_kinds |= Ds_KindBit(&slot->address->pair.value);
     return true;
 }
 
@@ -526,14 +559,13 @@ void CDS_Map::ForEachBlockNode(F f)
 
 void CDS_Map::FreeNodes(bool followMarks)
 {
-    // Pairs of plain values are released in the blocks' order, which reads
+    // Pairs of plain values (by the kinds noted at each store, so no pass
+    // finds them out) are released in the blocks' order, which reads
     // memory in sequence (without texts there is nothing to release); any
     // other pair makes every pair go in iteration order, as marks are
     // followed in that order.
-    uint64_t kinds = 0;
-    ForEachBlockNode([&kinds](const Node* node) { kinds |= Ds_KindBit(&node->pair.key) | Ds_KindBit(&node->pair.value); });
-    if ((kinds & ~DS_PLAIN_KINDS) == 0) {
-        if (kinds & uint64_t{1} << KIND_STRING)
+    if ((m_kinds & ~DS_PLAIN_KINDS) == 0) {
+        if (m_kinds & uint64_t{1} << KIND_STRING)
             ForEachBlockNode([](Node* node) {
                 RValue_Free(&node->pair.key);
                 RValue_Free(&node->pair.value);
@@ -556,10 +588,12 @@ void CDS_Map::FreeNodes(bool followMarks)
     }
     // The blocks and the index stay for the pairs to come.
     m_nodesUsed = 0;
+    m_blockEnd = 0;
     m_freeNode = kNoNode;
     if (m_slots)
         std::memset(m_tags, kEmptyTag, m_indexMask + 1 + kGroup);
     m_count = 0;
+    m_kinds = 0;
     DsMapDetail::NumberFloor(DsPrecision, &m_floor, &m_floorPrecision);
 }
 
@@ -584,10 +618,13 @@ void CDS_Map::TakeContents(CDS_Map& other)
     std::swap(m_buckets, other.m_buckets);
     std::swap(m_mask, other.m_mask);
     std::swap(m_count, other.m_count);
+    std::swap(m_kinds, other.m_kinds);
     std::swap(m_blocks, other.m_blocks);
     std::swap(m_blockCount, other.m_blockCount);
     std::swap(m_smallMemory, other.m_smallMemory);
     std::swap(m_nodesUsed, other.m_nodesUsed);
+    std::swap(m_nextNode, other.m_nextNode);
+    std::swap(m_blockEnd, other.m_blockEnd);
     std::swap(m_freeNode, other.m_freeNode);
     std::swap(m_slots, other.m_slots);
     std::swap(m_hashes, other.m_hashes);

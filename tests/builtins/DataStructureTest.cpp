@@ -308,6 +308,48 @@ TEST_F(DataStructureTest, DestroyedListsDestroyTheStructuresOfMarkedEntriesHowev
     }
 }
 
+TEST_F(DataStructureTest, DestroyedMapsDestroyTheStructuresOfMarkedValuesHoweverTheyCameIn)
+{
+    // A map of plain numbers is then given a marked value by an add, a set of
+    // a new or a present key, a replace or a copy: destroying it (or, after a
+    // deleted pair, clearing it) destroys the list the value names.
+    for (int way = 0; way < 6; ++way) {
+        const double list = Real("ds_list_create", {});
+        {
+            CDS_Map map;
+            for (int i = 0; i < 20; ++i) {
+                RValue n = Num(i);
+                map.Set(&n, &n, nullptr);
+            }
+            RValue marked = Num(list);
+            marked.kind |= DS_MARK_LIST;
+            RValue newKey = Num(100);
+            RValue presentKey = Num(7);
+            CDS_Map source;
+            switch (way) {
+            case 0: map.Add(&newKey, &marked); break;
+            case 1: map.Set(&newKey, &marked, nullptr); break;
+            case 2: map.Set(&presentKey, &marked, nullptr); break;
+            case 3: map.Replace(&presentKey, &marked); break;
+            case 4:
+                source.Add(&newKey, &marked);
+                map.Copy(&source);
+                marked = Num(list);
+                source.Replace(&newKey, &marked); // the source names the list no longer
+                break;
+            default:
+                map.Add(&newKey, &marked);
+                map.Delete(&presentKey);
+                map.Clear();
+                EXPECT_EQ(Real("ds_exists", {Num(list), Num(DS_TYPE_LIST)}), 0) << way;
+                continue;
+            }
+            EXPECT_EQ(Real("ds_exists", {Num(list), Num(DS_TYPE_LIST)}), 1) << way;
+        }
+        EXPECT_EQ(Real("ds_exists", {Num(list), Num(DS_TYPE_LIST)}), 0) << way;
+    }
+}
+
 TEST_F(DataStructureTest, MapMarkedEntriesAndTheirMessages)
 {
     double m = Real("ds_map_create", {});

@@ -169,6 +169,45 @@ TEST(DsListStorage, FindIndexAmongEntriesOfEveryKind)
             RValue_Free(&entry);
 }
 
+TEST(DsListStorage, AppendsOfNumbersGrowTheCapacityAsAppendsOfOtherKinds)
+{
+    // The same numbers appended directly, and appended as integers then
+    // replaced, at sizes on, just past and between the steps of the
+    // capacity: copied over a longer list of texts, each shows the same
+    // capacity (its slots past the size read as the number 0, the target's
+    // slots past it as released).
+    auto copiedKinds = [](const CDS_List& source) {
+        CDS_List target;
+        for (int i = 0; i < 1200; ++i) {
+            RValue t = Str("old");
+            target.Add(&t);
+            RValue_Free(&t);
+        }
+        target.Copy(&source);
+        RValue last = Num(-1);
+        target.Set(1250, &last, nullptr);
+        std::vector<uint32_t> kinds;
+        for (int i = 0; i < 1250; ++i)
+            kinds.push_back(RValue_Kind(target.Get(i)));
+        return kinds;
+    };
+    for (int count : {1, 16, 17, 33, 100, 128, 129, 145, 300, 1100}) {
+        CDS_List numbers;
+        CDS_List others;
+        for (int i = 0; i < count; ++i) {
+            RValue n = Num(i * 0.5);
+            numbers.Add(&n);
+            RValue k = OfKind(KIND_INT32, i);
+            others.Add(&k);
+        }
+        for (int i = 0; i < count; ++i) {
+            RValue n = Num(i * 0.5);
+            others.Replace(i, &n);
+        }
+        EXPECT_EQ(copiedKinds(numbers), copiedKinds(others)) << count;
+    }
+}
+
 TEST(DsListStorage, ChangesAfterAppendsOfNumbersSeeEveryAppendedSlot)
 {
     // Numbers appended one by one, then a copy, a delete, a clear and an
