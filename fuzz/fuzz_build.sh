@@ -2,7 +2,10 @@
 # Sourced by the fuzz scripts: configures the clang-14 fuzz build (ASan + UBSan)
 # in $DIR and builds the given targets (VL_JOBS parallel jobs, all cores by
 # default). VL_FUZZ_PREBUILT=1 uses the targets already built in $DIR, so that
-# long runs are not rebuilt under them while the sources change.
+# long runs are not rebuilt under them while the sources change. A relative
+# $DIR becomes absolute, as the scripts run the targets from inside it.
+mkdir -p "$DIR"
+DIR="$(cd "$DIR" && pwd)"
 if [[ "${VL_FUZZ_PREBUILT:-0}" == 1 ]]; then
   return 0
 fi
