@@ -879,17 +879,6 @@ CDS_Map* DsMap_Get(int32_t index)
     return index >= 0 && index < g_maps.capacity && index < g_maps.count ? g_maps.slots[index] : nullptr;
 }
 
-bool DsMap_AddRealChecked(int32_t index, const char* key, double number)
-{
-    if (!key)
-        return false;
-    CDS_Map* map = DsMap_Get(index);
-    if (!map)
-        return false;
-    map->AddKeyValue(key, number, nullptr);
-    return true;
-}
-
 namespace {
 // Runs a built-in handler with plain arguments and no instances.
 RValue RunBuiltin(BuiltinHandler handler, std::vector<RValue> args)

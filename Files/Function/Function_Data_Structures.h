@@ -41,9 +41,6 @@ int32_t DsGrid_Create(int32_t width, int32_t height);
 // on any thread: the map is filled privately and published under DsMutex.
 // Returns the map's id.
 int32_t DsMap_CreateFromEntries(int32_t count, ...);
-// False for a null key, an id outside the table's capacity or one naming no
-// map; otherwise adds (key, number) and returns true (also when the key was present).
-bool DsMap_AddRealChecked(int32_t index, const char* key, double number);
 // The map of the id, or null (read under DsMutex).
 CDS_Map* DsMap_Get(int32_t index);
 void DsMap_Destroy(int32_t index);

@@ -497,8 +497,8 @@ TEST_F(DataStructureTest, EngineEntryPoints)
     DsMap_Destroy(empty);
     EXPECT_EQ(DsMap_CreateFromEntries(0), empty);
 
-    EXPECT_FALSE(DsMap_AddRealChecked(1000, "x", 1));
-    EXPECT_TRUE(DsMap_AddRealChecked(id, "id", 8));
+    EXPECT_FALSE(DsMap_AddRealLocked(1000, "x", 1));
+    EXPECT_FALSE(DsMap_AddRealLocked(id, "id", 8)); // a present key keeps its value
     EXPECT_EQ(Real("ds_map_find_value", {Num(id), Str("id")}), 7);
     EXPECT_FALSE(DsMap_AddRealLocked(555, "x", 1));
     EXPECT_TRUE(DsMap_AddStringLocked(id, "name", "tarvo"));
