@@ -21,7 +21,7 @@ cd "$DIR"
 # a many-core machine's process limits may refuse. Four per process suffice.
 export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
 # Leaks inside system libraries (D-Bus, X11, Mesa, SDL) are not ours.
-export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
 # The output of one test in the last run's log.
 test_output() {
   awk -v n="$1" '$0 ~ "Testing: "n"$" {on=1} on {print} on && $0 ~ "^\""n"\" end time" {exit}' \
