@@ -348,14 +348,20 @@ private:
     }
     // The index slot of a node whose index hash is hash.
     static Slot SlotOf(uint32_t hash, Node* node);
-    // True when a number with these bytes is finite and at or above the floor.
-    bool AboveFloor(uint64_t bits) const
+    // True when a number with these bytes is finite and at or above the
+    // floor (the bytes doubled drop the sign).
+    bool AboveFloor(uint64_t bits) const { return (bits << 1) - m_floorTwice < m_floorSpanTwice; }
+    // Sets the floor (its bytes) and the precision below which it holds.
+    void SetFloor(uint64_t floor, double limit)
     {
-        const uint64_t magnitude = bits & 0x7FFFFFFFFFFFFFFFu;
-        return magnitude - m_floor < 0x7FF0000000000000u - m_floor;
+        m_floorTwice = floor << 1;
+        m_floorSpanTwice = (0x7FF0000000000000u << 1) - m_floorTwice;
+        m_floorPrecision = limit;
     }
     // The index hash of a key whose hash is hash.
     uint32_t IndexHash(const RValue* key, uint32_t hash) const;
+    // Sets the floor the precision of the moment asks for (the map being empty).
+    void ResetFloor();
     // Raises the floor to at least floor (with its precision limit) and, when
     // it moved, places every node in the index again.
     void RaiseFloor(uint64_t floor, double limit);
@@ -443,9 +449,11 @@ private:
     uint8_t* m_tags = s_noIndexTags;
     uint32_t m_indexMask = 0;
     // The bytes of the floor (those of infinity while the map may hold keys
-    // of the integer kinds, which compare with numbers more loosely), and the
-    // precision below which it holds; both set when the map is emptied.
-    uint64_t m_floor = 0;
+    // of the integer kinds, which compare with numbers more loosely) doubled,
+    // the doubled bytes of infinity less those, and the precision below which
+    // the floor holds; all set when the map is emptied.
+    uint64_t m_floorTwice = 0;
+    uint64_t m_floorSpanTwice = 0;
     double m_floorPrecision = 0;
 };
 
@@ -488,8 +496,7 @@ bool KeyNumber(const RValue* key, double* number);
 inline uint32_t NumberIndexHash(uint64_t bits)
 {
     const auto product = static_cast<unsigned __int128>(bits) * 0x9E3779B97F4A7C15u;
-    const uint64_t folded = static_cast<uint64_t>(product >> 64) ^ static_cast<uint64_t>(product);
-    return static_cast<uint32_t>(folded ^ folded >> 32);
+    return static_cast<uint32_t>((static_cast<uint64_t>(product >> 64) ^ static_cast<uint64_t>(product)) >> 32);
 }
 // The floor of the index under a precision, and the precision below which
 // it holds. Two numbers of one sign whose bytes differ but whose CRC-32 is
@@ -628,7 +635,11 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
 [[gnu::always_inline]] inline DsMapPair* CDS_Map::Find(const RValue* key)
 {
     const Slot* slot = FindSlot(key);
-    return slot ? &slot->address->pair : nullptr;
+    if (!slot)
+        return nullptr;
+    if (!slot->address) // an index slot in use always holds its node
+        __builtin_unreachable();
+    return &slot->address->pair;
 }
 
 class CDS_Grid {

@@ -112,7 +112,7 @@ CDS_Map::CDS_Map(int32_t buckets)
     if (buckets < 1)
         buckets = 1;
     m_mask = buckets - 1;
-    DsMapDetail::NumberFloor(DsPrecision, &m_floor, &m_floorPrecision);
+    ResetFloor();
     m_buckets = static_cast<Bucket*>(
         MemoryManager::Alloc(sizeof(Bucket) * static_cast<size_t>(buckets), kSource, __LINE__, false));
     std::memset(m_buckets, 0xFF, sizeof(Bucket) * static_cast<size_t>(buckets)); // every end kNoNode
@@ -192,12 +192,19 @@ CDS_Map::Slot* CDS_Map::FindSlotCompared(const RValue* key, Place* place)
     return AboveFloor(bits) ? DsMapDetail::NumberIndexHash(bits) : hash;
 }
 
+void CDS_Map::ResetFloor()
+{
+    uint64_t floor;
+    double limit;
+    DsMapDetail::NumberFloor(DsPrecision, &floor, &limit);
+    SetFloor(floor, limit);
+}
+
 void CDS_Map::RaiseFloor(uint64_t floor, double limit)
 {
-    if (floor <= m_floor)
+    if (floor << 1 <= m_floorTwice)
         return;
-    m_floor = floor;
-    m_floorPrecision = limit;
+    SetFloor(floor, limit);
     if (!m_slots)
         return;
     // Every node again, in iteration order: nodes of one hash share a bucket,
@@ -594,7 +601,7 @@ void CDS_Map::FreeNodes(bool followMarks)
         std::memset(m_tags, kEmptyTag, m_indexMask + 1 + kGroup);
     m_count = 0;
     m_kinds = 0;
-    DsMapDetail::NumberFloor(DsPrecision, &m_floor, &m_floorPrecision);
+    ResetFloor();
 }
 
 void CDS_Map::Clear()
@@ -630,6 +637,7 @@ void CDS_Map::TakeContents(CDS_Map& other)
     std::swap(m_hashes, other.m_hashes);
     std::swap(m_tags, other.m_tags);
     std::swap(m_indexMask, other.m_indexMask);
-    std::swap(m_floor, other.m_floor);
+    std::swap(m_floorTwice, other.m_floorTwice);
+    std::swap(m_floorSpanTwice, other.m_floorSpanTwice);
     std::swap(m_floorPrecision, other.m_floorPrecision);
 }
