@@ -585,11 +585,14 @@ inline bool DsMapDetail_SameShortText(const char* a, const char* b, size_t n)
                 // Only the same bytes, or a key of another kind with the same
                 // index hash, can be the same key.
                 const uint32_t hash = DsMapDetail::NumberIndexHash(bits);
-                const uint64_t boxed = kBoxed | hash;
                 if (place)
                     place->indexHash = hash;
-                Slot* found = ProbeSlots(hash, [=](const Slot& slot) { return slot.key == bits || slot.key == boxed; },
-                                         place ? &place->slot : nullptr);
+                // (The boxed test, for candidates of another kind, compares
+                // the halves, so that it costs nothing until a candidate's
+                // bytes differ.)
+                Slot* found = ProbeSlots(hash, [=](const Slot& slot) {
+                    return slot.key == bits || (slot.key >> 32 == kBoxed >> 32 && static_cast<uint32_t>(slot.key) == hash);
+                }, place ? &place->slot : nullptr);
                 if (!found || found->key == bits)
                     return found;
             } else if (precision >= number * 0.0) {
