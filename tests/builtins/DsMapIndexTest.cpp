@@ -399,6 +399,72 @@ TEST(DsMapIndex, InfinitiesNaNsAndKeysOfOtherKindsAgreeWithABucketWalk)
     }
 }
 
+TEST(DsMapIndex, TextKeysSharingANumbersIndexHashDoNotHideIt)
+{
+    // Texts whose hash equals the index hash of a number above the floor
+    // (found by a birthday search): the number is found past its text and
+    // the text past its number, whichever came first; each survives the
+    // other's deletion, and the deleted number is then missed past its text.
+    const std::pair<const char*, double> pairs[] = {{"s16176", 72096.5}, {"s17833", 80296.0}, {"s45180", 26017.5}};
+    for (const auto& [text, number] : pairs)
+        for (bool textFirst : {true, false}) {
+            RValue t = Str(text);
+            RValue n = Num(number);
+            ASSERT_EQ(DsMap_HashKey(&t), DsMapDetail::NumberIndexHash(std::bit_cast<uint64_t>(number))) << text;
+            CDS_Map map;
+            for (int k = 0; k < 40; ++k)
+                SetNum(map, 3.0 + k, k);
+            RValue one = Num(1);
+            RValue two = Num(2);
+            map.Set(textFirst ? &t : &n, &one, nullptr);
+            map.Set(textFirst ? &n : &t, &two, nullptr);
+            ASSERT_NE(map.Find(&t), nullptr);
+            ASSERT_NE(map.Find(&n), nullptr);
+            EXPECT_EQ(RValue_Kind(&map.Find(&t)->key), KIND_STRING) << text;
+            EXPECT_EQ(map.Find(&n)->key.val, number) << text;
+            EXPECT_EQ(map.Find(&n)->value.val, textFirst ? 2 : 1) << text;
+            // Setting the number again replaces its value: no second pair.
+            map.Set(&n, &two, nullptr);
+            EXPECT_EQ(map.Size(), 42);
+            EXPECT_TRUE(map.Delete(&t));
+            ASSERT_NE(map.Find(&n), nullptr) << text;
+            EXPECT_EQ(map.Find(&n)->value.val, 2);
+            map.Set(&t, &one, nullptr);
+            EXPECT_TRUE(map.Delete(&n));
+            EXPECT_EQ(map.Find(&n), nullptr);
+            ASSERT_NE(map.Find(&t), nullptr) << text;
+            for (int k = 0; k < 40; ++k)
+                EXPECT_EQ(FindNum(map, 3.0 + k), k);
+            RValue_Free(&t);
+        }
+}
+
+TEST(DsMapIndex, ABoolKeyIsFoundByTheNumberItEqualsAboveTheFloor)
+{
+    // Under a precision of 0 the floor lies below 1, so true's index hash is
+    // that of the number 1: a lookup of 1 meets the bool's slot first and
+    // must take it for its key, stored before or after other numbers.
+    PrecisionScope precision;
+    DsPrecision_Set(0.0);
+    for (int before : {0, 30}) {
+        CDS_Map map;
+        for (int k = 0; k < before; ++k)
+            SetNum(map, 2.0 + k, k);
+        RValue yes = OfKind(KIND_BOOL, std::bit_cast<int64_t>(1.0));
+        RValue one = Num(1.0);
+        RValue seven = Num(7);
+        map.Set(&yes, &seven, nullptr);
+        for (int k = before; k < 60; ++k)
+            SetNum(map, 2.0 + k, k);
+        ASSERT_NE(map.Find(&one), nullptr) << before;
+        EXPECT_EQ(map.Find(&one), map.Find(&yes));
+        EXPECT_EQ(map.Find(&one)->value.val, 7);
+        EXPECT_TRUE(map.Delete(&one));
+        EXPECT_EQ(map.Find(&yes), nullptr);
+        EXPECT_EQ(map.Size(), 60);
+    }
+}
+
 TEST(DsMapIndex, PairsKeepTheirAddressesWhileOthersComeAndGo)
 {
     // Deleted pairs' room is used again; a pair never moves, so the
