@@ -113,18 +113,10 @@ public:
         // append end when the block holds the next capacity (which then
         // becomes the append end); anything else goes the long way.
         const int32_t slot = m_size;
-        if (value->kind == KIND_NUMBER) {
-            if (slot < m_appendEnd) {
-                m_values[slot] = *value;
-                m_size = slot + 1;
-                return;
-            }
-            if (slot == m_appendEnd && slot > 0 && NextCapacity() <= m_blockSlots) {
-                m_capacity = m_appendEnd = NextCapacity();
-                m_values[slot] = *value;
-                m_size = slot + 1;
-                return;
-            }
+        if (value->kind == KIND_NUMBER && (slot < m_appendEnd || TakeNextCapacity(slot))) [[likely]] {
+            m_values[slot] = *value;
+            m_size = slot + 1;
+            return;
         }
         AddOther(value);
     }
@@ -165,6 +157,15 @@ private:
     void SyncTouched() { m_touched = Touched(); }
     // The capacity an append to a full list asks for.
     int32_t NextCapacity() const { return m_size + (m_capacity >= 128 ? m_capacity / 8 : 16); }
+    // At the append end (slot, the size), takes the next capacity when the
+    // block holds it, which then becomes the append end; false otherwise.
+    bool TakeNextCapacity(int32_t slot)
+    {
+        if (slot != m_appendEnd || slot == 0 || NextCapacity() > m_blockSlots)
+            return false;
+        m_capacity = m_appendEnd = NextCapacity();
+        return true;
+    }
     void GrowTo(int32_t capacity);
     // Makes the slots below end (at most the block's) readable: those from
     // the touched end on become the number 0.
