@@ -336,6 +336,13 @@ const SoundAt kSounds[] = {
     {-1, "snd_zwaarRelease1"},
 };
 
+int ObjectIndex(const std::string& name)
+{
+    for (const ObjectFacts& facts : kObjects)
+        if (name == facts.name) return facts.index;
+    throw std::logic_error("no object " + name);
+}
+
 std::vector<vlpack::ObjectEvent> ParseEvents(const std::string& object, const char* text)
 {
     std::vector<vlpack::ObjectEvent> events;
@@ -391,17 +398,17 @@ vlpack::Room Room0()
     view.visible = true;
     view.viewWidth = view.portWidth = 800;
     view.viewHeight = view.portHeight = 600;
-    auto place = [&](int object, int id, int x, int y) {
+    auto place = [&](const char* object, int id, int x, int y) {
         vlpack::RoomInstance instance;
-        instance.object = object;
+        instance.object = ObjectIndex(object);
         instance.id = id;
         instance.x = x;
         instance.y = y;
         room.instances.push_back(instance);
     };
-    place(OBJ_o_camera, 100000, 736, 768);
-    place(OBJ_world, 100001, 0, 0);
-    place(OBJ_intro, 100002, 128, 128);
+    place("o_camera", 100000, 736, 768);
+    place("world", 100001, 0, 0);
+    place("intro", 100002, 128, 128);
     return room;
 }
 

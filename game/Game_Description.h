@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "GameDescription.h"
-#include "game/Game_Objects.h"
 
 // What a sprite's placeholder art shows (tools/vlgame draws it).
 enum class SpriteShape {

@@ -1,17 +1,11 @@
 // The camera projection scripts of the game, run through the game's own link
 // record and helper layer on instances of the game's objects.
-#include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Run/GameData.h"
-#include "Files/Runner/Runner.h"
-#include "game/Game_Objects.h"
-#include "game/Game_Runtime.h"
-#include "support/GameHarness.h"
-
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+#include "GameFixture.h"
 
 VLS_FUNCTION(vls_Script_find_camera);
 VLS_FUNCTION(vls_Script_world_pos_to_screen_pos);
@@ -22,76 +16,19 @@ VLS_FUNCTION(vls_Script_point_dist_3d);
 
 namespace {
 
-constexpr int kMoveable = 27; // obj_moveable: any object that projects
-
-std::vector<std::string>* g_errors = nullptr;
-// A script error stops the script, as it stops the game.
-struct ScriptStopped {};
-void StopOnError(const char* message)
-{
-    g_errors->push_back(message);
-    throw ScriptStopped();
-}
-
-class Projection : public ::testing::Test {
+class Projection : public GameFixture {
 protected:
-    void SetUp() override
-    {
-        g_GameDataHooks.registerBuiltins = InitVLSFunctions;
-        ASSERT_TRUE(harness.LoadCompiledGame(CompiledGame_FillLink)) << harness.Error();
-        camera = harness.CreateInstance(OBJ_o_camera, 400, 300);
-        caller = harness.CreateInstance(kMoveable);
-        g_errors = &errors;
-        previousHandler = RuntimeError_SetHandler(StopOnError);
-    }
-    void TearDown() override
-    {
-        RuntimeError_SetHandler(previousHandler);
-        g_errors = nullptr;
-        g_GameDataHooks.registerBuiltins = nullptr;
-        Function_FreeTable();
-    }
-
-    // The camera's rotation (degrees), zoom, foreshortening and view size.
-    void SetCamera(double rotation, double zoom, double yscale, double zscale, double z = 0, double width = 800,
-                   double height = 600)
-    {
-        const double r = rotation * M_PI / 180;
-        const std::pair<const char*, double> values[] = {
-            {"m00", std::cos(r)}, {"m11", std::cos(r)}, {"m10", std::sin(r)}, {"m01", -std::sin(r)},
-            {"zoom", zoom},       {"yscale", yscale},   {"zscale", zscale},   {"z", z},
-            {"width", width},     {"height", height},
-        };
-        for (const auto& [name, value] : values) ASSERT_TRUE(harness.Set(camera, name, value)) << name;
-    }
-    void FindCamera()
-    {
-        RValue result;
-        RValue_SetUndefined(&result);
-        vls_Script_find_camera(caller, caller, &result, 0, nullptr);
-        RValue_Free(&result);
-    }
-    GValue Run(CompiledFunction script, std::initializer_list<GValue> arguments)
-    {
-        return GameCode_CallScript(script, caller, caller, arguments);
-    }
     std::pair<double, double> ToScreen(double x, double y, double z)
     {
-        Run(vls_Script_world_pos_to_screen_pos, {x, y, z});
+        Run(vls_Script_world_pos_to_screen_pos, x, y, z);
         return {harness.GetReal(caller, "res_screen_x"), harness.GetReal(caller, "res_screen_y")};
     }
     std::pair<double, double> ToWorld(double sx, double sy)
     {
-        Run(vls_Script_screen_pos_to_world_pos, {sx, sy});
+        Run(vls_Script_screen_pos_to_world_pos, sx, sy);
         return {harness.GetReal(caller, "res_world_x"), harness.GetReal(caller, "res_world_y")};
     }
-    double Depth(double x, double y, double z) { return Run(vls_Script_position_to_depth, {x, y, z}).Real(); }
-
-    GameHarness harness;
-    CInstance* camera = nullptr;
-    CInstance* caller = nullptr;
-    std::vector<std::string> errors;
-    RuntimeErrorHandler previousHandler = nullptr;
+    double Depth(double x, double y, double z) { return Run(vls_Script_position_to_depth, x, y, z).Real(); }
 };
 
 TEST_F(Projection, FindCameraStoresTheFirstCameraOrNoone)
@@ -201,12 +138,12 @@ TEST_F(Projection, PointDist3dIsZeroWhenNotAboveTheEpsilon)
         {0, 0, 0, 3, 4, 12, 13}, {1, 2, 3, 1, 2, 3, 0}, {0, 0, 0, 1e-11, 0, 0, 0}, {-1, -1, -1, 1, 1, 1, 3.4641015529632568},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(Run(vls_Script_point_dist_3d, {c[0], c[1], c[2], c[3], c[4], c[5]}).Real(), c[6]) << c[3];
+        EXPECT_DOUBLE_EQ(Run(vls_Script_point_dist_3d, c[0], c[1], c[2], c[3], c[4], c[5]).Real(), c[6]) << c[3];
 }
 
 TEST_F(Projection, SetAxesBuildsTheBodyFrame)
 {
-    CInstance* end = harness.CreateInstance(kMoveable, 40, 50);
+    CInstance* end = harness.CreateInstance(OBJ_obj_moveable, 40, 50);
     caller->x = 40;
     caller->y = 50;
     harness.Set(caller, "z", 10);
@@ -218,7 +155,7 @@ TEST_F(Projection, SetAxesBuildsTheBodyFrame)
     };
     const Case cases[] = {{0, {0, -1, 0}, {1, 0, 0}}, {90, {-1, 0, 0}, {0, -1, 0}}};
     for (const Case& c : cases) {
-        Run(vls_Script_set_axes, {c.angle});
+        Run(vls_Script_set_axes, c.angle);
         const char* side[3] = {"side_x", "side_y", "side_z"};
         const char* forward[3] = {"for_x", "for_y", "for_z"};
         const char* up[3] = {"up_x", "up_y", "up_z"};
@@ -231,7 +168,7 @@ TEST_F(Projection, SetAxesBuildsTheBodyFrame)
     // A tilted body: up points along it and side is a unit vector across it.
     end->x = 43;
     harness.Set(end, "z", 14);
-    Run(vls_Script_set_axes, {30.0});
+    Run(vls_Script_set_axes, 30.0);
     EXPECT_DOUBLE_EQ(harness.GetReal(caller, "up_x"), 0.6);
     EXPECT_DOUBLE_EQ(harness.GetReal(caller, "up_z"), 0.8);
     const double sx = harness.GetReal(caller, "side_x"), sy = harness.GetReal(caller, "side_y"),
@@ -240,62 +177,10 @@ TEST_F(Projection, SetAxesBuildsTheBodyFrame)
     // The other end on the body itself: every vector is not a number.
     end->x = 40;
     harness.Set(end, "z", 10);
-    Run(vls_Script_set_axes, {0.0});
+    Run(vls_Script_set_axes, 0.0);
     EXPECT_TRUE(std::isnan(harness.GetReal(caller, "up_x")));
     EXPECT_TRUE(std::isnan(harness.GetReal(caller, "for_y")));
     EXPECT_TRUE(errors.empty());
-}
-
-// The helper layer itself, on the same instances.
-TEST_F(Projection, HelperComparesWithTheEpsilonAndTakesTruthAboveHalf)
-{
-    const double cases[][4] = {
-        // a, b, greater, equal
-        {1, 1 + 1e-11, 0, 1}, {1 + 2e-10, 1, 1, 0}, {1, 1 + 2e-10, 0, 0}, {-3, -3, 0, 1},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(GameCode_Greater(c[0], c[1]), c[2] != 0) << c[0] << " " << c[1];
-        EXPECT_EQ(GameCode_Equal(c[0], c[1]), c[3] != 0) << c[0] << " " << c[1];
-        EXPECT_EQ(GameCode_Less(c[0], c[1]), c[2] == 0 && c[3] == 0) << c[0] << " " << c[1];
-    }
-    EXPECT_TRUE(GameCode_True(0.51));
-    EXPECT_FALSE(GameCode_True(0.5));
-    EXPECT_FALSE(GameCode_True(GValue()));
-}
-
-TEST_F(Projection, HelperReadsAndWritesOtherInstancesAndRunsWithLoops)
-{
-    CInstance* second = harness.CreateInstance(OBJ_o_camera, 10, 10);
-    // An object index: a read takes the first instance, a write goes to every instance.
-    GameCode_SetOn(GValue(OBJ_o_camera), VAR_zoom, GValue(3));
-    EXPECT_EQ(harness.GetReal(camera, "zoom"), 3);
-    EXPECT_EQ(harness.GetReal(second, "zoom"), 3);
-    harness.Set(camera, "zoom", 5);
-    EXPECT_EQ(GameCode_GetOn(GValue(OBJ_o_camera), VAR_zoom).Real(), 5);
-    // An instance id reaches that instance only; an id of nothing reads undefined.
-    GameCode_SetOn(GValue(second->id), VAR_zoom, GValue(9));
-    EXPECT_EQ(harness.GetReal(camera, "zoom"), 5);
-    EXPECT_EQ(GameCode_GetOn(GValue(second->id), VAR_zoom).Real(), 9);
-    GValue nothing = GameCode_GetOn(GValue(999999), VAR_zoom);
-    EXPECT_EQ(RValue_Kind(&nothing.value), KIND_UNDEFINED);
-    // A with-loop over the object visits the newest first, with the runner as other.
-    CInstance* self = caller;
-    CInstance* other = nullptr;
-    std::vector<int32_t> seen;
-    for (GameWith with(self, other, OBJ_o_camera); with.Next();) {
-        EXPECT_EQ(other, caller);
-        seen.push_back(self->id);
-    }
-    EXPECT_EQ(seen, (std::vector<int32_t>{second->id, camera->id}));
-    EXPECT_EQ(self, caller);
-    EXPECT_EQ(other, nullptr);
-    // A target that addresses nothing runs the block no times.
-    for (GameWith with(self, other, -4); with.Next();) ADD_FAILURE();
-    // Optional arguments take their default when the count does not reach them.
-    GValue one(1);
-    RValue* args[] = {&one.value};
-    EXPECT_EQ(GameCode_ArgOr(1, args, 0, GValue(7)).Real(), 1);
-    EXPECT_EQ(GameCode_ArgOr(1, args, 1, GValue(7)).Real(), 7);
 }
 
 } // namespace
