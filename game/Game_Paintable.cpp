@@ -35,7 +35,9 @@ VLS_FUNCTION(vls_Script_paintable_draw)
 }
 
 // Paints a white circle of the radius on the surface of every instance the
-// target names, at the surface pixel that lies under the world point (x, y).
+// target names, at the surface pixel that lies under the world point (x, y);
+// instances whose surface is gone are left alone until paintable_draw makes a
+// new one.
 VLS_FUNCTION(vls_Script_circle_on_paintable)
 {
     GameScript script("vls_Script_circle_on_paintable", result);
@@ -45,7 +47,9 @@ VLS_FUNCTION(vls_Script_circle_on_paintable)
     const GValue radius = GameCode_Arg(args, 3);
     for (GameWith with(self, other, target.Int32()); with.Next();) {
         const GValue surface = GameCode_Get(self, VAR_paint_surface);
-        Direct_surface_set_target(surface.Int32());
+        // A lost surface is skipped: the circle would land on whatever target
+        // is current, and the reset would take someone else's target off the stack.
+        if (!Direct_surface_set_target(surface.Int32())) continue;
         const GValue px0 = GameCode_GetBuiltin(self, BVAR_x, VARIABLE_NO_INDEX);
         const GValue py0 = GameCode_GetBuiltin(self, BVAR_y, VARIABLE_NO_INDEX);
         const GValue d = GameCode_CallScript(vls_Script_point_dist, self, other, px0, py0, x, y);

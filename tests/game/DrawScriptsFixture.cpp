@@ -1,0 +1,53 @@
+#include "DrawScriptsFixture.h"
+
+#include "Files/Object/Instance_Class.h"
+
+void DrawScriptsTest::SetUp()
+{
+    DrawTest::SetUp();
+    Open(800, 600);
+    m_game.SetUp();
+    // The room's view 0 is what the scripts test against; the instances stay in the harness's lists.
+    room.views[0]->width = 800;
+    room.views[0]->height = 600;
+    RoomInstances* lists = Instance_RoomLists();
+    Room_SetCurrent(&room, 0);
+    Instance_SetRoomLists(lists);
+    world = harness().CreateInstance(OBJ_world);
+    GameCode_SetOn(GValue(world->id), VAR_shadow_balls, GValue(0));
+    GameCode_SetOn(GValue(world->id), VAR_shadow_lines, GValue(0));
+    m_game.FindCamera();
+    SetCamera(0, 1, 0.5, 0.5);
+    Draw_SetColour(0x3366CC);
+    Draw_SetAlpha(0.5f);
+}
+
+void DrawScriptsTest::TearDown()
+{
+    RoomInstances* lists = Instance_RoomLists();
+    Room_SetCurrent(nullptr, -1);
+    Instance_SetRoomLists(lists);
+    m_game.TearDown();
+    DrawTest::TearDown();
+}
+
+std::vector<RecordedDraw> DrawScriptsTest::DrawsOf(const std::function<void()>& f)
+{
+    GraphicsFlush();
+    ClearCalls();
+    f();
+    return Flushed();
+}
+
+void DrawScriptsTest::ExpectDrawsAs(const std::function<void()>& f, const std::function<void()>& expected)
+{
+    const std::vector<RecordedDraw> got = DrawsOf(f);
+    const std::vector<RecordedDraw> want = DrawsOf(expected);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].type, want[i].type) << "draw " << i;
+        EXPECT_EQ(got[i].primitives, want[i].primitives) << "draw " << i;
+        EXPECT_EQ(got[i].texture, want[i].texture) << "draw " << i;
+        EXPECT_TRUE(got[i].bytes == want[i].bytes) << "draw " << i << ": the vertices differ";
+    }
+}
