@@ -1,5 +1,7 @@
 #include "DrawScriptsFixture.h"
 
+#include <iostream>
+
 #include "Files/Object/Instance_Class.h"
 
 void DrawScriptsTest::SetUp()
@@ -24,6 +26,7 @@ void DrawScriptsTest::SetUp()
 
 void DrawScriptsTest::TearDown()
 {
+    for (const std::string& error : errors()) std::cerr << "runtime error: " << error << "\n";
     RoomInstances* lists = Instance_RoomLists();
     Room_SetCurrent(nullptr, -1);
     Instance_SetRoomLists(lists);
