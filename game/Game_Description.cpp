@@ -69,7 +69,7 @@ const ObjectFacts kObjects[] = {
     {40, "obj_really_big_bush", "", "spr_bosje_groot", true, 0, false, "Create Step Draw"},
     {41, "obj_mushroom", "", "", true, 0, false, "Create Step Draw"},
     {42, "obj_tree", "obj_cylinder", "", true, 0, false, "Create Destroy Step BeginStep Draw KeyPress32"},
-    {43, "obj_tree_fake", "obj_cylinder", "", true, 0, false, "Create Destroy Step Draw KeyPress32"},
+    {43, "obj_tree_fake", "", "", true, 0, false, "Create Destroy Step Draw KeyPress32"},
     {44, "obj_tree_top", "obj_moveable", "", true, 0, false, "Create Alarm0 Step Draw DrawBegin"},
     {45, "obj_tree_top_fake", "obj_moveable", "", true, 0, false, "Create Alarm0 Step Draw"},
     {46, "obj_hek", "", "", false, 0, false, "Create Step"},

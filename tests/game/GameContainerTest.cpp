@@ -14,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -140,6 +141,27 @@ TEST(GameContainer, ObjectsCarryTheirParentsAndDefinitions)
         {"obj_gras_klein", "obj_gras_drawer"}, {"obj_golfplaat", "obj_balk"}, {"camera_arena_playground", "camera_arena"},
     };
     for (const auto& [child, parent] : chains) EXPECT_EQ(d.objects.at(size_t(IndexOf(child))).parent, IndexOf(parent)) << child;
+    // The editor's spawn list: object, index, parent ("" for none).
+    const std::tuple<const char*, int, const char*> spawnable[] = {
+        {"obj_karretje", 96, "obj_capsule"}, {"obj_stok_spawner", 99, ""}, {"obj_tree_fake", 43, ""},
+        {"obj_schaap_no_wol", 109, ""}, {"tree_stump", 53, "obj_cylinder"}, {"obj_treasure_map", 0, "obj_letter"},
+        {"obj_letter", 1, "obj_ball"}, {"obj_brievenbus", 70, "obj_ball"}, {"obj_ballon", 108, "obj_ball"},
+        {"obj_rope", 60, ""}, {"obj_tree", 42, "obj_cylinder"}, {"obj_ladder", 61, "obj_capsule"},
+        {"obj_stok", 63, "obj_moveable"}, {"obj_gieter", 33, "obj_schep"}, {"obj_schep", 32, "obj_capsule"},
+        {"obj_schaar", 35, "obj_moveable"}, {"obj_boomstronk", 86, "obj_hek"},
+        {"obj_paaltje", 49, "obj_cylinder"}, {"obj_bush", 38, ""}, {"obj_big_bush", 39, ""},
+        {"obj_really_big_bush", 40, ""}, {"obj_boulder", 54, "obj_cylinder"},
+        {"obj_navigationpole", 55, "obj_cylinder"}, {"obj_mushroom", 41, ""}, {"obj_schaap", 5, "obj_capsule"},
+        {"obj_gras_drawer", 88, ""}, {"obj_gras_klein", 89, "obj_gras_drawer"}, {"obj_zand_patch", 93, ""},
+        {"obj_ijzeren_hek", 91, "obj_hek"}, {"obj_bord", 92, "obj_cylinder"}, {"obj_muur", 90, "obj_hek"},
+        {"obj_zaag", 31, "obj_capsule"}, {"obj_apple", 65, "obj_ball"}, {"obj_golfplaat", 71, "obj_balk"},
+        {"camera_arena", 12, ""}, {"camera_arena_line_2", 17, "camera_arena"}, {"obj_press_z_area", 18, ""},
+        {"obj_einde_arena", 15, ""}, {"obj_brievenbus_area", 16, ""},
+    };
+    for (const auto& [name, index, parent] : spawnable) {
+        EXPECT_EQ(IndexOf(name), index) << name;
+        EXPECT_EQ(d.objects.at(size_t(index)).parent, *parent ? IndexOf(parent) : -1) << name;
+    }
     EXPECT_EQ(d.objects[2].depth, 999999);
     EXPECT_EQ(d.objects[8].depth, -1316134911);
     EXPECT_EQ(d.objects[111].depth, -727379969);
