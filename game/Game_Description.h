@@ -35,7 +35,7 @@ struct SpriteFacts {
 const std::vector<SpriteFacts>& Game_Sprites();
 int Game_SpriteCount();
 
-// The sound table in index order (every place holds a sound).
+// The sound table in index order; the places no sound is known for are empty ("").
 std::vector<std::string> Game_Sounds();
 
 // A texture font of the game: a font file rasterised by tools/vlgame.

@@ -1,6 +1,8 @@
 // The camera projection scripts of the game, run through the game's own link
 // record and helper layer on instances of the game's objects.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -72,6 +74,87 @@ TEST_F(Projection, RotationZeroExample)
     // Raising a point by one unit moves it up by zoom * zscale pixels.
     SetCamera(0, 2, 0.5, 0.25);
     EXPECT_DOUBLE_EQ(ToScreen(410, 320, 0).second - ToScreen(410, 320, 1).second, 2 * 0.25);
+}
+
+// The bits of a double: equal bits, not merely equal values (-0 and 0 differ).
+uint64_t Bits(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+// Awkward camera values and points; each result is computed here by the
+// scripts' own step order and grouping, and must match to the bit.
+TEST_F(Projection, ResultsAreExactToTheBitInTheStepOrder)
+{
+    FindCamera();
+    struct Case {
+        double rotation, zoom, pitch, cz, width, height;
+        float cx, cy;
+        double x, y, z;
+    };
+    const Case cases[] = {
+        {37, 1.7, -45, 12.3, 800, 600, 123.4f, -56.7f, 1000.1, -333.3, 45.6},
+        {-120, 0.66, -37.5, -0.1, 1366, 767, 736.0f, 768.3f, 735.9, 768.25, 1e-7},
+        {200.5, 2.3, -61, 250.25, 640, 481, -3.3f, 0.1f, -0.3, 0.7, 333.3},
+        {89.999, 0.1, -1, 1e6, 1, 3, 1e5f, -1e5f, 1e-9, -1e9, -7},
+        {54.2, 0.3, -73.7, 98.6, 800, 600, 1153.7f, -252.4f, -1107.0, 509.7, 284.3},
+        {351.9, 2.57, -23.6, 236.4, 800, 600, 979.7f, -46.5f, 70.6, -577.7, 8.7},
+    };
+    // Regroupings that these rows must tell apart from the step order.
+    int zoomFirstDiffers = 0, heightScaleFirstDiffers = 0;
+    for (const Case& c : cases) {
+        const double r = c.pitch * M_PI / 180;
+        SetCamera(c.rotation, c.zoom, std::sin(r), std::cos(r), c.cz, c.width, c.height);
+        camera->x = c.cx;
+        camera->y = c.cy;
+        auto cam = [&](const char* name) { return harness.GetReal(camera, name); };
+        const double cx = c.cx, cy = c.cy, m00 = cam("m00"), m10 = cam("m10"), m01 = cam("m01"), m11 = cam("m11"),
+                     zoom = cam("zoom"), yscale = cam("yscale"), zscale = cam("zscale"), cz = cam("z"),
+                     width = cam("width"), height = cam("height");
+        // Forward: steps 1 to 9.
+        double x = c.x, y = c.y;
+        x = x - cx;
+        y = y - cy;
+        const double xx = x;
+        x = xx * m00 + y * m10;
+        y = xx * m01 + y * m11;
+        x = x * zoom;
+        y = y * (zoom * yscale);
+        x = x + width / 2;
+        y = y + height / 2;
+        y = y - ((c.z - cz) * zoom) * zscale;
+        const auto [sx, sy] = ToScreen(c.x, c.y, c.z);
+        EXPECT_EQ(Bits(sx), Bits(x)) << c.rotation << ": " << sx << " " << x;
+        EXPECT_EQ(Bits(sy), Bits(y)) << c.rotation << ": " << sy << " " << y;
+        // Inverse of an awkward screen point: steps 1 to 6.
+        const double px = sx + 0.3, py = sy - 1.7;
+        double ix = px - width / 2, iy = py - height / 2;
+        iy = iy / zoom;
+        iy = iy / yscale;
+        ix = ix / zoom;
+        const double net = ix;
+        ix = net * m00 + iy * m01;
+        iy = net * m10 + iy * m11;
+        ix = ix + cx;
+        iy = iy + cy;
+        const auto [wx, wy] = ToWorld(px, py);
+        EXPECT_EQ(Bits(harness.GetReal(caller, "xaxis_net")), Bits(net)) << c.rotation;
+        EXPECT_EQ(Bits(wx), Bits(ix)) << c.rotation << ": " << wx << " " << ix;
+        EXPECT_EQ(Bits(wy), Bits(iy)) << c.rotation << ": " << wy << " " << iy;
+        // Depth: -((x m01 + y m11) zscale + z yscale).
+        const double depth = -((c.x * m01 + c.y * m11) * zscale + c.z * yscale);
+        EXPECT_EQ(Bits(Depth(c.x, c.y, c.z)), Bits(depth)) << c.rotation;
+        // y * zoom * yscale in place of y * (zoom * yscale), and (z - cz) * (zoom * zscale)
+        // in place of ((z - cz) * zoom) * zscale.
+        const double rotated = (c.x - cx) * m01 + (c.y - cy) * m11;
+        zoomFirstDiffers += Bits(rotated * zoom * yscale + height / 2 - ((c.z - cz) * zoom) * zscale) != Bits(y);
+        heightScaleFirstDiffers += Bits(rotated * (zoom * yscale) + height / 2 - (c.z - cz) * (zoom * zscale)) != Bits(y);
+    }
+    EXPECT_GE(zoomFirstDiffers, 1);
+    EXPECT_GE(heightScaleFirstDiffers, 1);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Projection, TheInverseUndoesTheForwardProjectionAtTheCamerasHeight)
