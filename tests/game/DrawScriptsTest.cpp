@@ -128,6 +128,22 @@ TEST_F(DrawScripts, CircleRegistersTheShadowItIsAskedForEvenOffTheView)
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(DrawScripts, EveryWorldInstanceReceivesTheRegistrationAtTheFirstOnesCount)
+{
+    CInstance* second = harness().CreateInstance(OBJ_world);
+    GameCode_SetOn(GValue(second->id), VAR_shadow_balls, GValue(5));
+    Run(vls_Script_draw_shadow, 1.0, 2.0, 3.0, 4.0);
+    // The count is read from the first active world and written to all of them.
+    const double first = Count(VAR_shadow_balls);
+    EXPECT_EQ(GameCode_GetOn(GValue(second->id), VAR_shadow_balls).Real(), first);
+    const int at = int(first) - 1;
+    EXPECT_EQ(GameCode_GetOn(GValue(world->id), VAR_shadow_bal_r, at).Real(), 4);
+    EXPECT_EQ(GameCode_GetOn(GValue(second->id), VAR_shadow_bal_r, at).Real(), 4);
+    Run(vls_Script_line, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 1.0);
+    EXPECT_EQ(GameCode_GetOn(GValue(second->id), VAR_shadow_lines).Real(), Count(VAR_shadow_lines));
+    EXPECT_EQ(GameCode_GetOn(GValue(second->id), VAR_shadow_line_w, int(Count(VAR_shadow_lines)) - 1).Real(), 7);
+}
+
 TEST_F(DrawScripts, WithoutAWorldTheShadowCountStopsTheGameWithTheIncrementError)
 {
     world->markedForDeletion = 1;

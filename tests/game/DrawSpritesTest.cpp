@@ -236,6 +236,18 @@ TEST_F(Sizing, ThePixelScaleFollowsTheWindowsWidth)
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(Sizing, AWindowSmallerThanThePixelScaleIsRefusedByTheSurfaceResize)
+{
+    // Unlike check_window_resize, the resize itself has no guard: a view of 0 is passed on.
+    harness().Set(camera(), "pixel_scale", 2);
+    Window(1, 600);
+    release.text.clear();
+    Run(vls_Script_resize_application_surface);
+    EXPECT_EQ(View(BVAR_view_wview), 0);
+    EXPECT_NE(release.text.find("Invalid surface dimensions"), std::string::npos) << release.text;
+    EXPECT_EQ(Surface_GetWidth(application), 800) << "the application surface keeps its size";
+}
+
 TEST_F(Sizing, AResizedWindowResizesTheViewAndTheZoomFollowsItsDiagonal)
 {
     // The camera runs these itself.
