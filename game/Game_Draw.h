@@ -12,8 +12,8 @@ GValue GameDraw_CameraOf(CInstance* self);
 // at the step that uses it.
 void GameDraw_Project(const GValue& c, GValue& x, GValue& y, const GValue& z);
 
-// The direct-call max and min of the values: a copy of the first largest
-// (smallest) one.
+// The direct-call max and min of up to four values: a copy of the first
+// largest (smallest) one.
 GValue GameDraw_Max(std::initializer_list<GValue> values);
 GValue GameDraw_Min(std::initializer_list<GValue> values);
 

@@ -9,11 +9,14 @@
 #include "game/Game_Draw.h"
 
 namespace {
+// The scripts take the max or min of two or four values.
+constexpr size_t kMostValues = 4;
 GValue Extreme(void (*pick)(RValue*, int, RValue**), std::initializer_list<GValue> values)
 {
-    RValue* pointers[8];
+    RValue* pointers[kMostValues];
     int count = 0;
-    for (const GValue& value : values) pointers[count++] = const_cast<RValue*>(&value.value);
+    for (const GValue& value : values)
+        if (size_t(count) < kMostValues) pointers[count++] = const_cast<RValue*>(&value.value);
     GValue result;
     pick(&result.value, count, pointers);
     return result;
@@ -61,9 +64,7 @@ bool GameDraw_OffView(CInstance* self, const GValue& left, const GValue& top, co
 
 bool GameDraw_IsBezier(const GValue& shadow)
 {
-    if (RValue_Kind(&shadow.value) != KIND_STRING) return false;
-    const char* text = RValue_GetStringText(&shadow.value);
-    return text != nullptr && std::strcmp(text, "bezier") == 0;
+    return shadow.IsString() && shadow.Text() != nullptr && std::strcmp(shadow.Text(), "bezier") == 0;
 }
 
 bool GameDraw_AsksForShadowBall(const GValue& shadow)
