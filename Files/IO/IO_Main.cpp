@@ -722,7 +722,7 @@ void IO_SetKeyboardString(const char* text)
     if (text) {
         const char* cursor = text;
         while (*cursor && g_textLength < kTextUnits - 1)
-            g_state.keyboardString[g_textLength++] = UTF8_DecodeChar(&cursor);
+            g_state.keyboardString[g_textLength++] = UTF8_ToUnit(UTF8_DecodeChar(&cursor));
     }
     TerminateText(g_state.keyboardString);
     std::memcpy(g_pending.keyboardString, g_state.keyboardString, sizeof g_pending.keyboardString);

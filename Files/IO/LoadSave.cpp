@@ -146,8 +146,8 @@ bool MatchesNoCase(const std::string& node, const std::string& path)
     const char* aEnd = a + node.size();
     const char* bEnd = b + path.size();
     while (a < aEnd && b < bEnd) {
-        const uint16_t ca = UTF8_DecodeChar(&a);
-        const uint16_t cb = UTF8_DecodeChar(&b);
+        const uint32_t ca = UTF8_DecodeChar(&a);
+        const uint32_t cb = UTF8_DecodeChar(&b);
         if (std::towlower(ca) != std::towlower(cb))
             return false;
     }
