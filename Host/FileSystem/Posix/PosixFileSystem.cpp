@@ -321,9 +321,7 @@ std::string RefusalText(int folder, const char* name, int code)
     }
     return code == ELOOP || code == ENOTDIR ? "a symbolic link or not a folder on the way" : std::strerror(code);
 }
-} // namespace
 
-namespace {
 // Opens folder/relative for writing (made when missing, emptied) or for
 // reading, walking the folders on the way without following a link.
 std::FILE* OpenBelow(const std::string& folder, const std::string& relative, bool write, std::string* error)
