@@ -192,6 +192,8 @@ public:
     GameScript(const char* frameName, RValue* result);
     // Sets the script's result.
     void Return(const GValue& value) { RValue_Assign(m_result, &value.value); }
+    // The source line that the call stack shows for the frame from now on.
+    void Line(int32_t line) { m_frame.frame.line = line; }
 
 private:
     CallstackFrameGuard m_frame;

@@ -17,8 +17,10 @@ void StopOnError(const char* message)
 void GameFixture::SetUp()
 {
     ASSERT_TRUE(harness.LoadCompiledGame(CompiledGame_FillLink)) << harness.Error();
-    camera = harness.CreateInstance(OBJ_o_camera, 400, 300);
-    caller = harness.CreateInstance(OBJ_obj_moveable);
+    if (ownInstances) {
+        camera = harness.CreateInstance(OBJ_o_camera, 400, 300);
+        caller = harness.CreateInstance(OBJ_obj_moveable);
+    }
     g_errors = &errors;
     m_previousHandler = RuntimeError_SetHandler(StopOnError);
 }

@@ -34,6 +34,9 @@ protected:
     }
 
     GameHarness harness;
+    // False for tests that start the game's room: its instances are made by
+    // the room and the game then (the fixture's own ids would shadow the room's).
+    bool ownInstances = true;
     CInstance* camera = nullptr; // an o_camera at (400, 300)
     CInstance* caller = nullptr; // an obj_moveable at (0, 0)
     std::vector<std::string> errors;

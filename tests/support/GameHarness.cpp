@@ -163,6 +163,9 @@ void GameHarness::End()
         return;
     m_started = false;
     Game_End();
+    // The persistent instances carried out of the ended game belong to this
+    // game's objects, which go with the harness.
+    Run_FreeLists();
     g_RunState.running = 0;
     Instance_SetRoomLists(&m_room);
 }
