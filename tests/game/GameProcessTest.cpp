@@ -27,18 +27,23 @@ std::vector<std::string> WindowEnvironment()
     return {std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"};
 }
 
-// The room's instances are created in the room's order: camera, world, intro;
-// ending the game runs the world's Game End event.
-void ExpectTheRoomsCreationsAndTheEnd(const std::string& log)
+// The room's instances are created in the room's order: camera, world (whose
+// Create event makes the wind-streak spawner and lays the world out), intro;
+// then the frame loop runs the game's step events.
+void ExpectTheRoomsCreationsAndTheFrames(const std::string& log)
 {
     size_t camera = log.find("Not built yet: vls_Object_o_camera_Create_0\n");
-    size_t world = log.find("Not built yet: vls_Object_world_Create_0\n");
+    size_t world = log.find("Not built yet: vls_Object_obj_windstreakspawner_Create_0\n");
+    size_t layout = log.find("Not built yet: vls_Object_man_Create_0\n");
     size_t intro = log.find("Not built yet: vls_Object_intro_Create_0\n");
     ASSERT_NE(camera, std::string::npos) << log;
     EXPECT_LT(camera, world);
-    EXPECT_LT(world, intro);
+    EXPECT_LT(world, layout);
+    EXPECT_LT(layout, intro);
     EXPECT_LT(intro, log.find("Entering main loop."));
-    EXPECT_NE(log.find("Not built yet: vls_Object_world_Other_3\n"), std::string::npos) << log;
+    const size_t step = log.find("Not built yet: vls_Object_o_camera_Step_0\n");
+    EXPECT_NE(step, std::string::npos) << log;
+    EXPECT_LT(intro, step);
 }
 
 TEST(GameProcess, StartsWithoutArgumentsInAWindowAndClosesOnSigterm)
@@ -47,12 +52,12 @@ TEST(GameProcess, StartsWithoutArgumentsInAWindowAndClosesOnSigterm)
         GTEST_SKIP() << "no display (run under xvfb-run)";
     std::string exe = LoneRunner("game");
     ChildProcess child(exe, {exe}, "", WindowEnvironment());
-    ASSERT_TRUE(child.WaitForOutput("vls_Object_world_Step_2", 30)) << child.Output();
+    ASSERT_TRUE(child.WaitForOutput("vls_Object_o_camera_Step_0", 30)) << child.Output();
     child.Signal(SIGTERM);
     ProcessResult result = child.Wait(20);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    ExpectTheRoomsCreationsAndTheEnd(result.output);
+    ExpectTheRoomsCreationsAndTheFrames(result.output);
 }
 
 TEST(GameProcess, TheLogNamesTheProgramAsTheGameFileAndTheWindowClosesOnSigint)
@@ -62,7 +67,7 @@ TEST(GameProcess, TheLogNamesTheProgramAsTheGameFileAndTheWindowClosesOnSigint)
     std::string exe = LoneRunner("gamelog");
     std::string log = (fs::path(exe).parent_path() / "log.txt").string();
     ChildProcess child(exe, {exe, "-debugoutput", log}, "", WindowEnvironment());
-    ASSERT_TRUE(WaitForFileText(log, "vls_Object_world_Step_2", 30)) << ReadTextFile(log);
+    ASSERT_TRUE(WaitForFileText(log, "vls_Object_o_camera_Step_0", 30)) << ReadTextFile(log);
     child.Signal(SIGINT);
     ProcessResult result = child.Wait(20);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
@@ -72,7 +77,7 @@ TEST(GameProcess, TheLogNamesTheProgramAsTheGameFileAndTheWindowClosesOnSigint)
     EXPECT_NE(text.find("OBG Game launching. Game file: " + exe + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Create Window\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Loaded File"), std::string::npos) << text;
-    ExpectTheRoomsCreationsAndTheEnd(text);
+    ExpectTheRoomsCreationsAndTheFrames(text);
 }
 
 TEST(GameProcess, AGameFileTakesThePlaceOfTheEmbeddedGame)

@@ -29,6 +29,8 @@ VLS_FUNCTION(vls_Script_start_level);
 VLS_FUNCTION(vls_Object_world_Step_0);
 VLS_FUNCTION(vls_Object_world_Step_2);
 VLS_FUNCTION(vls_Object_world_Alarm_1);
+VLS_FUNCTION(vls_Object_world_Other_3);
+VLS_FUNCTION(vls_Object_world_KeyPress_82);
 
 namespace {
 
@@ -651,6 +653,55 @@ TEST_F(World, ClearObjectsKeepsTheWorldTheEditorAndTheCamera)
     EXPECT_TRUE(far->deactivated) << "a culled instance survives the clearing";
     EXPECT_EQ(Of(world, VAR_culled_obj_count), 1);
     EXPECT_STREQ(GameCode_Get(editor, VAR_level_script).Text(), "");
+}
+
+// Game end destroys the world's two maps; a second release finds nothing more.
+TEST_F(World, GameEndReleasesTheMapsOnce)
+{
+    const GValue levelObj = GameCode_Get(world, VAR_level_obj), cullDict = GameCode_Get(world, VAR_cull_dict);
+    auto exists = [&](const GValue& map) {
+        return GameCode_True(GameCode_Call(world, world, BFN_ds_exists, map, 1));
+    };
+    ASSERT_TRUE(exists(levelObj));
+    RunOn(vls_Object_world_Other_3, world);
+    EXPECT_FALSE(exists(levelObj));
+    EXPECT_FALSE(exists(cullDict));
+    RunOn(vls_Object_world_Other_3, world);
+    EXPECT_TRUE(errors.empty());
+}
+
+// R with the editor off does nothing; with it on the game restarts, twice,
+// and every count is that of the first boot: no persistent object doubles.
+TEST_F(World, TheRestartKeyRebuildsTheSameWorld)
+{
+    auto counts = [&]() {
+        std::vector<int> out;
+        for (int object = 0; object <= OBJ_camera_arena_playground; ++object) out.push_back(Count(object));
+        return out;
+    };
+    // The test's own moveable is not part of the game.
+    GameCode_Call(caller, caller, BFN_instance_destroy);
+    // Frames run as in the real game, where the neighbours are still to be built.
+    GameWorld_AssumeNeighboursBuilt(false);
+    harness.RunFrames(1);
+    const std::vector<int> first = counts();
+    ASSERT_EQ(first[OBJ_obj_schaap], 3);
+    ASSERT_EQ(first[OBJ_obj_rope], 1);
+    const GValue levelObj = GameCode_Get(world, VAR_level_obj);
+    RunOn(vls_Object_world_KeyPress_82, world);
+    EXPECT_TRUE(GameCode_True(GameCode_Call(world, world, BFN_ds_exists, levelObj, 1))) << "editor off: no release";
+    for (int restart = 0; restart < 2; ++restart) {
+        SCOPED_TRACE("restart " + std::to_string(restart + 1));
+        world = Find(OBJ_world);
+        GameCode_Set(Find(OBJ_editor), VAR_is_active, GValue(1));
+        RunOn(vls_Object_world_KeyPress_82, world);
+        harness.RunFrames(1);
+        ASSERT_TRUE(errors.empty()) << errors.front();
+        caller = Find(OBJ_world);
+        EXPECT_NE(caller, world) << "a new world";
+        EXPECT_EQ(counts(), first);
+        EXPECT_EQ(Of(Find(OBJ_editor), VAR_created_obj_count), kPlacements);
+    }
 }
 
 } // namespace
