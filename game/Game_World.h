@@ -7,7 +7,8 @@
 // assumed true by tests that give the neighbours' variables themselves.
 #include "game/Game_Runtime.h"
 
-// The camera's Create event (the music mix reads its menu and arena).
+// The camera's Create event (the music mix reads its menu and arena, the
+// sounds in the world its zoom).
 bool GameWorld_CameraBuilt();
 // The saw's Create event (world_init lodges the saw through its other end).
 bool GameWorld_SawBuilt();

@@ -1,6 +1,6 @@
 // The game's sound effects: a sound played at a pitch and volume, and a sound
 // at a world point whose volume falls with its distance from the camera.
-#include "game/Game_Runtime.h"
+#include "game/Game_World.h"
 
 VLS_FUNCTION(vls_Script_point_dist_3d);
 VLS_FUNCTION(vls_Script_sqrt_);
@@ -24,6 +24,7 @@ VLS_FUNCTION(vls_Script_sound)
 VLS_FUNCTION(vls_Script_sound_world)
 {
     GameScript script("vls_Script_sound_world", result);
+    if (!GameWorld_CameraBuilt()) return result;
     const GValue loop = GameCode_ArgOr(argc, args, 6, GValue(0));
     const GValue cam = GameCode_Get(self, VAR_camera);
     const GValue reach = GValue(1000) / GameCode_GetOn(cam, VAR_zoom);
