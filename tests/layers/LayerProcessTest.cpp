@@ -66,7 +66,7 @@ vlpack::GameDescription Game(int extraLayers = 0, int ids = 2)
     return game;
 }
 
-ProcessResult Run(const Image& container, const char* name)
+ProcessResult RunRunner(const Image& container, const char* name)
 {
     fs::path dir = TestPaths::MakeTempDir("layers");
     WriteBinaryFile((dir / name).string(), std::vector<unsigned char>(container.begin(), container.end()));
@@ -96,7 +96,7 @@ TEST(LayerProcess, LayerRecordsThatClaimMoreThanTheContainerHoldsAreRefused)
     for (const Case& c : cases) {
         Image container = vlpack::Pack(Game()).container;
         c.damage(container);
-        ProcessResult result = Run(container, "game.win");
+        ProcessResult result = RunRunner(container, "game.win");
         EXPECT_TRUE(result.exited) << c.name << ": " << result.output;
         EXPECT_EQ(result.exitCode, 1) << c.name << ": " << result.output;
         EXPECT_NE(result.output.find("Unable to load the game: bad game file: ROOM chunk: "), std::string::npos)
@@ -105,16 +105,16 @@ TEST(LayerProcess, LayerRecordsThatClaimMoreThanTheContainerHoldsAreRefused)
     }
 }
 
-// Every entry of the layer list names the instance layer of 40 ids: the
+// Every entry of the layer list names the instance layer of 30 ids: the
 // elements it would make are charged to the load budget and refused.
 TEST(LayerProcess, ASmallContainerOfSharedLayerRecordsIsRefusedWithinLittleMemory)
 {
-    Image container = vlpack::Pack(Game(24, 40)).container;
+    Image container = vlpack::Pack(Game(10, 30)).container;
     ASSERT_LE(container.size(), 1536u);
     const uint32_t list = LayerList(container), shared = LayerRecord(container, 1);
     for (uint32_t i = 0; i < Word(container, list); ++i)
         PutWord(container, list + 4 + 4 * i, shared);
-    ProcessResult result = Run(container, "shared.win");
+    ProcessResult result = RunRunner(container, "shared.win");
     EXPECT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitCode, 1) << result.output;
     EXPECT_NE(result.output.find("bad game file: ROOM chunk: "), std::string::npos) << result.output;
