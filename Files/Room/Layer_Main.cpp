@@ -157,6 +157,8 @@ bool StopsAt(const CLayerElement* element)
     return instance != nullptr && instance->deactivated;
 }
 
+std::vector<char*> g_keptNames;
+
 void DeleteScriptInstance()
 {
     delete g_LayerState.scriptInstance;
@@ -197,7 +199,16 @@ void Layer_FreePools()
     g_pools.tiles.FreeAll();
     g_pools.blocks.FreeAll();
     DeleteScriptInstance();
+    for (char* name : g_keptNames)
+        MemoryManager::Free(name);
+    g_keptNames.clear();
     g_LayerState.poolsCreated = false;
+}
+
+const char* Layer_KeepName(const char* name)
+{
+    g_keptNames.push_back(String_Duplicate(name));
+    return g_keptNames.back();
 }
 
 int64_t Layer_PoolAllocated(uint32_t kind)
@@ -646,8 +657,10 @@ void Layer_DetachElement(CLayerElement* element)
     if (!element)
         return;
     if (element->kind == eLayerElement_Instance) {
+        // The instance the element binds: looking its id up would reach an
+        // instance of the running room when a copy of its layers goes.
         auto* e = static_cast<CLayerInstanceElement*>(element);
-        if (CInstance* instance = e->instanceId < 0 ? nullptr : Instance_FindById(e->instanceId)) {
+        if (CInstance* instance = e->instance) {
             instance->onLayer = 0;
             instance->layerId = -1;
         }

@@ -4,7 +4,9 @@
 // maps, instances on layers, tile blocks and tilemaps, the room-start and
 // room-end passes, and the per-step scrolling and animation.
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 class CInstance;
 class CRoom;
@@ -255,6 +257,36 @@ struct GameChunk;
 // is checked against the bytes present (a failure refuses the container).
 void Room_LoadLayers(CRoom* room, const GameChunk& chunk, uint32_t listAt);
 void Room_CopyLayers(CRoom* destination, const CRoom* source);
+
+// --- Saved games (Layer_State.cpp) ---------------------------------------------------------------
+class CGameStateStream;
+// One layer's saved state, parsed whole before it is applied.
+struct LayerSavedState {
+    CLayer layer; // the layer's own fields
+    std::string name;
+    bool hasName = false;
+    std::vector<LayerBackground> backgrounds;
+    struct Tilemap {
+        CLayerTilemapElement tilemap; // the saved fields
+        std::string name;
+        bool hasName = false;
+        std::vector<uint32_t> cells;
+    };
+    std::vector<Tilemap> tilemaps;
+    std::vector<CLayerSpriteElement> sprites;
+    std::vector<CLayerTileElement> tiles;
+};
+void LayerBackground_Write(const LayerBackground& background, CGameStateStream* stream);
+bool LayerBackground_Read(LayerBackground* background, CGameStateStream* stream);
+void Layer_WriteState(const CLayer* layer, CGameStateStream* stream);
+// False when the stream ends early, a float is not finite or a count or cell
+// array claims more than the bytes left.
+bool Layer_ReadSavedState(CGameStateStream* stream, LayerSavedState* state);
+// A new layer in the room from the state: its elements get new ids (linked
+// first, so each group comes back reversed) and are attached in the current room.
+void Layer_ApplySavedState(CRoom* room, LayerSavedState* state);
+// A copy of a tilemap name read from a saved game, kept until the pools go.
+const char* Layer_KeepName(const char* name);
 
 // Connects the instance and built-in-variable services of layers (start-up).
 void Layer_ConnectServices();

@@ -626,8 +626,8 @@ void CRoom::RemoveMarkedInstances()
 
 void CRoom::RemoveInstance(CInstance* instance)
 {
-    if (g_GameHeader.newFormat)
-        Layer_RemoveInstance(this, instance);
+    // Scripts may bind instances to layers in any game: none may stay bound once gone.
+    Layer_RemoveInstance(this, instance);
     Instance_RemoveFromIdTable(instance->id);
     EraseFrom(g_PendingObjectChanges, instance);
     EraseFrom(g_PendingActivationChanges, instance);

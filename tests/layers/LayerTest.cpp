@@ -7,6 +7,8 @@
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Run/Run_SaveLoad.h"
+#include "Files/Run/Run_SaveStream.h"
 
 namespace layertest {
 namespace {
@@ -469,6 +471,63 @@ TEST_F(LayerGameTest, LayersScrollAndElementsAnimateEachStep)
     EXPECT_EQ(Real("layer_hspeed", {Str("Assets"), Num(2.5)}), -1);
     harness.RunFrames(2);
     EXPECT_EQ(Real("layer_get_x", {Str("Assets")}), 5);
+}
+
+} // namespace
+} // namespace layertest
+
+namespace layertest {
+namespace {
+
+std::vector<uint8_t> SaveNow()
+{
+    CGameStateStream stream(4096);
+    Game_SaveState(&stream);
+    return std::vector<uint8_t>(stream.Data(), stream.Data() + stream.Length());
+}
+
+// A saved game keeps the layers with their ids, names, offsets and elements;
+// the instances come back onto their layers. Element ids are new, sprite
+// elements come back with image index 0.
+TEST_F(LayerGameTest, ASavedGameKeepsTheLayers)
+{
+    Load();
+    const double map = Real("layer_tilemap_get_id", {Str("Tiles")});
+    Call("tilemap_set", {Num(map), Num(9), Num(3), Num(2)});
+    Call("layer_x", {Str("Tiles"), Num(12.5)});
+    const double made = Real("layer_create", {Num(-5), Str("made")});
+    const double sprite = Real("layer_sprite_create", {Str("made"), Num(4), Num(5), Num(0)});
+    Call("layer_sprite_index", {Num(sprite), Num(3)});
+    const std::vector<uint8_t> saved = SaveNow();
+
+    Call("layer_destroy", {Str("Tiles")});
+    Call("layer_destroy", {Num(made)});
+    ASSERT_TRUE(Game_LoadBytes(saved.data(), saved.size()));
+    ASSERT_TRUE(Game_ProcessQueuedLoad());
+    CRoom* room = Room_Current();
+    EXPECT_EQ(Depths(room), (std::vector<int32_t>{-5, 0, 100, 200, 300, 400}));
+    const double loadedMap = Real("layer_tilemap_get_id", {Str("Tiles")});
+    EXPECT_NE(loadedMap, map);
+    EXPECT_EQ(Real("tilemap_get", {Num(loadedMap), Num(3), Num(2)}), 9);
+    EXPECT_EQ(Real("tilemap_get", {Num(loadedMap), Num(1), Num(2)}), 0x10000001);
+    EXPECT_EQ(Real("layer_get_x", {Str("Tiles")}), 12.5);
+    EXPECT_EQ(Real("layer_get_id", {Str("made")}), made);
+    const CLayerElement* loadedSprite = Layer_FindByID(room, int32_t(made))->first;
+    ASSERT_NE(loadedSprite, nullptr);
+    EXPECT_EQ(static_cast<const CLayerSpriteElement*>(loadedSprite)->x, 4);
+    EXPECT_EQ(static_cast<const CLayerSpriteElement*>(loadedSprite)->imageIndex, 0);
+    // The assets layer's tiles A, B and sprites C, D come back as B, A, D, C:
+    // the groups are read in turn, each element linked first.
+    const CLayer* assets = Layer_FindByID(room, 5);
+    EXPECT_EQ(Kinds(assets), (std::vector<uint32_t>{eLayerElement_Tile, eLayerElement_Tile, eLayerElement_Sprite,
+                                                    eLayerElement_Sprite}));
+    EXPECT_EQ(static_cast<const CLayerTileElement*>(assets->first)->x, 2);
+    CInstance* listed = Instance_FindById(100001);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->layerId, 3);
+    EXPECT_TRUE(listed->onLayer);
+    EXPECT_EQ(room->layers.instances.count(100001), 1u);
+    harness.RunFrames(1);
 }
 
 } // namespace
