@@ -174,7 +174,7 @@ void DrawTileBlocks(const DrawRect& rect, const CLayer* layer, const CLayerTileB
 void DrawSpriteElement(const CLayer* layer, const CLayerSpriteElement* s)
 {
     if (CSprite* sprite = Sprite_Get(s->spriteIndex))
-        SpriteDraw(sprite, int(s->imageIndex), s->x + layer->xoffset, s->y + layer->yoffset, s->xscale, s->yscale,
+        SpriteDraw(sprite, Real_ToInt32Trunc(s->imageIndex), s->x + layer->xoffset, s->y + layer->yoffset, s->xscale, s->yscale,
                    s->angle, s->blend, s->alpha);
 }
 
@@ -224,7 +224,7 @@ void DrawBackgroundElement(const DrawRect& rect, const CLayer* layer, const Laye
     }
     const int32_t ox = sprite->m_originX, oy = sprite->m_originY;
     sprite->m_originX = sprite->m_originY = 0;
-    sprite->DrawTiled(int(b->imageIndex), layer->xoffset, layer->yoffset, xscale, yscale, b->htiled, b->vtiled,
+    sprite->DrawTiled(Real_ToInt32Trunc(b->imageIndex), layer->xoffset, layer->yoffset, xscale, yscale, b->htiled, b->vtiled,
                       float(rect.left), float(rect.top), float(rect.right - rect.left), float(rect.bottom - rect.top),
                       uint32_t(b->blend), b->alpha);
     sprite->m_originX = ox;
@@ -297,19 +297,19 @@ void Layer_DrawTilemap(CLayer* layer, CLayerTilemapElement* t, float x, float y,
         depth = g_RenderShadows.depth2D;
     }
     const uint32_t mask = t->mask & g_LayerState.globalMask;
-    const int32_t frame = static_cast<int32_t>(t->animationFrame);
+    const int32_t frame = Real_ToInt32Trunc(t->animationFrame);
     if (!uv.direct) {
         for (int32_t row = 0; row < t->height; ++row)
             for (int32_t column = 0; column < t->width; ++column) {
                 const uint32_t word = t->cells[size_t(column) + size_t(row) * size_t(t->width)] & mask;
                 const int32_t n = (word & TILE_INDEX_MASK) ? Tileset_FrameEntry(set, word & TILE_INDEX_MASK, frame) : 0;
                 if (n > 0)
-                    DrawTileGeneral(set, uv, uint32_t(n), word, x + float(column * tw), y + float(row * th));
+                    DrawTileGeneral(set, uv, uint32_t(n), word, x + float(column) * float(tw), y + float(row) * float(th));
             }
         return;
     }
     const DrawRect rect = ViewRect();
-    const int32_t X = static_cast<int32_t>(x), Y = static_cast<int32_t>(y);
+    const int32_t X = Real_ToInt32Trunc(x), Y = Real_ToInt32Trunc(y);
     const int32_t c0 = std::max<int64_t>((int64_t(rect.left) - X) / tw, 0);
     const int32_t c1 = static_cast<int32_t>(std::min<int64_t>((int64_t(rect.right) + tw - X) / tw, t->width));
     const int32_t r0 = std::max<int64_t>((int64_t(rect.top) - Y) / th, 0);
@@ -336,7 +336,7 @@ void Layer_DrawTilemap(CLayer* layer, CLayerTilemapElement* t, float x, float y,
                 if (!room)
                     return;
             }
-            WriteTile(room, uv, columns, uint32_t(n), word, x + float(column * tw), y + float(row * th), float(tw),
+            WriteTile(room, uv, columns, uint32_t(n), word, x + float(column) * float(tw), y + float(row) * float(th), float(tw),
                       float(th), depth);
             room += 6;
             --left;

@@ -1100,7 +1100,7 @@ TILE_SETTER(F_LayerTileChange, "layer_tile_change", t->spriteIndex = OBGI32(args
 TILE_SETTER(F_LayerTileXScale, "layer_tile_xscale", t->xscale = OBGF(args, 1))
 TILE_SETTER(F_LayerTileYScale, "layer_tile_yscale", t->yscale = OBGF(args, 1))
 TILE_SETTER(F_LayerTileBlend, "layer_tile_blend",
-            t->blend = static_cast<uint32_t>(static_cast<int64_t>(std::trunc(double(OBGF(args, 1))))))
+            t->blend = static_cast<uint32_t>(Real_ToInt64Trunc(double(OBGF(args, 1)))))
 TILE_SETTER(F_LayerTileAlpha, "layer_tile_alpha", t->alpha = OBGF(args, 1))
 TILE_SETTER(F_LayerTileX, "layer_tile_x", t->x = OBGF(args, 1))
 TILE_SETTER(F_LayerTileY, "layer_tile_y", t->y = OBGF(args, 1))

@@ -835,7 +835,7 @@ void Layer_InsertInstance(CRoom* room, CInstance* instance)
         return;
     CLayer* layer = Layer_FindByID(room, instance->layerId);
     if (!layer) {
-        const int32_t depth = static_cast<int32_t>(instance->depth);
+        const int32_t depth = Real_ToInt32Trunc(instance->depth);
         layer = Layer_FindAtDepth(room, depth, true);
         if (!layer)
             layer = Layer_CreateDynamic(room, depth);
@@ -943,7 +943,7 @@ void Layer_UpdateInstanceDepth(CRoom* room, CInstance* instance)
     CLayer* layer = Layer_FindByID(room, instance->layerId);
     if (!layer)
         return;
-    const int32_t depth = static_cast<int32_t>(instance->depth);
+    const int32_t depth = Real_ToInt32Trunc(instance->depth);
     if (layer->depth == depth)
         return;
     if (layer->dynamic && layer->count == 1) {
