@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
@@ -83,35 +84,43 @@ bool Tileset_GetUVs(CBackground* set, TilesetUVs* out)
     return true;
 }
 
+// For each combination of the mirror, flip and rotate bits (word bits 28 to
+// 30), the texture corner each quad corner TL, TR, BL, BR shows (bit 0: the
+// right edge, bit 1: the bottom edge). Mirror swaps left and right, flip top
+// and bottom, then rotate moves the coordinates one corner clockwise (TL takes
+// BL's, BL takes BR's, BR takes TR's, TR takes TL's).
+struct CornerTable {
+    uint8_t corner[8][4];
+    constexpr CornerTable() : corner()
+    {
+        for (int flags = 0; flags < 8; ++flags) {
+            uint8_t c[4] = {0, 1, 2, 3};
+            for (uint8_t& k : c)
+                k = uint8_t(k ^ ((flags & 1) ? 1 : 0) ^ ((flags & 2) ? 2 : 0));
+            if (flags & 4) {
+                const uint8_t tl = c[0];
+                c[0] = c[2], c[2] = c[3], c[3] = c[1], c[1] = tl;
+            }
+            for (int k = 0; k < 4; ++k)
+                corner[flags][k] = c[k];
+        }
+    }
+};
+constexpr CornerTable kCorners;
+
 // The six vertices of one tile with the word's mirror, flip and rotate.
-void WriteTile(VertexTex* v, const TilesetUVs& uv, int32_t columns, uint32_t n, uint32_t word, float x, float y,
-               float w, float h, float depth)
+inline void WriteTile(VertexTex* v, const TilesetUVs& uv, int32_t columns, uint32_t n, uint32_t word, float x, float y,
+                      float w, float h, float depth)
 {
     const uint32_t column = n % uint32_t(columns), row = n / uint32_t(columns);
-    float uL = float(column) * uv.strideU + uv.originU, vT = float(row) * uv.strideV + uv.originV;
-    float uR = uL + uv.tileU, vB = vT + uv.tileV;
-    // Corners TL, TR, BL, BR as (u, v).
-    float c[4][2] = {{uL, vT}, {uR, vT}, {uL, vB}, {uR, vB}};
-    if (word & TILE_MIRROR)
-        for (auto& corner : c)
-            corner[0] = corner[0] == uL ? uR : uL;
-    if (word & TILE_FLIP)
-        for (auto& corner : c)
-            corner[1] = corner[1] == vT ? vB : vT;
-    if (word & TILE_ROTATE) {
-        // One corner clockwise: TL takes BL's, BL takes BR's, BR takes TR's, TR takes TL's.
-        const float tl[2] = {c[0][0], c[0][1]};
-        c[0][0] = c[2][0], c[0][1] = c[2][1];
-        c[2][0] = c[3][0], c[2][1] = c[3][1];
-        c[3][0] = c[1][0], c[3][1] = c[1][1];
-        c[1][0] = tl[0], c[1][1] = tl[1];
-    }
-    const float px[4] = {x, x + w, x, x + w}, py[4] = {y, y, y + h, y + h};
-    const int order[6] = {0, 1, 2, 2, 1, 3};
-    for (int i = 0; i < 6; ++i) {
-        const int k = order[i];
-        v[i] = VertexTex{px[k], py[k], depth, 0xFFFFFFFFu, c[k][0], c[k][1]};
-    }
+    const float uL = float(column) * uv.strideU + uv.originU, vT = float(row) * uv.strideV + uv.originV;
+    const float us[2] = {uL, uL + uv.tileU}, vs[2] = {vT, vT + uv.tileV};
+    const uint8_t* c = kCorners.corner[(word >> 28) & 7];
+    const VertexTex tl{x, y, depth, 0xFFFFFFFFu, us[c[0] & 1], vs[c[0] >> 1]};
+    const VertexTex tr{x + w, y, depth, 0xFFFFFFFFu, us[c[1] & 1], vs[c[1] >> 1]};
+    const VertexTex bl{x, y + h, depth, 0xFFFFFFFFu, us[c[2] & 1], vs[c[2] >> 1]};
+    const VertexTex br{x + w, y + h, depth, 0xFFFFFFFFu, us[c[3] & 1], vs[c[3] >> 1]};
+    v[0] = tl, v[1] = tr, v[2] = bl, v[3] = bl, v[4] = tr, v[5] = br;
 }
 
 // A tile of a trimmed texture page, drawn as a part of the tile set.
@@ -316,18 +325,26 @@ void Layer_DrawTilemap(CLayer* layer, CLayerTilemapElement* t, float x, float y,
     const int32_t r1 = static_cast<int32_t>(std::min<int64_t>((int64_t(rect.bottom) + th - Y) / th, t->height));
     if (c0 >= c1 || r0 >= r1)
         return;
+    // The frame table's column for the animation frame; a frame outside the table shows nothing.
+    const int32_t frames = Tileset_FramesPerTile(set), tileCount = Tileset_TileCount(set);
+    if (!set->tileData || frame < 0 || frame >= frames || tileCount <= 0)
+        return;
+    const uint8_t* table = set->tileData + size_t(frame) * 4;
+    const float w = float(tw), h = float(th);
     constexpr int64_t kChunkTiles = GR_D3D_MaxBatchVerts / 6;
     int64_t toVisit = int64_t(c1 - c0) * int64_t(r1 - r0);
     VertexTex* room = nullptr;
     int64_t left = 0; // tiles of room still free in the current chunk
     for (int32_t row = r0; row < r1; ++row) {
         const uint32_t* cells = t->cells + size_t(row) * size_t(t->width);
+        const float ty = y + float(row) * h;
         for (int32_t column = c0; column < c1; ++column, --toVisit) {
             const uint32_t word = cells[column] & mask;
             const uint32_t index = word & TILE_INDEX_MASK;
-            if (index == 0)
+            if (index == 0 || index >= uint32_t(tileCount))
                 continue;
-            const int32_t n = Tileset_FrameEntry(set, index, frame);
+            int32_t n;
+            std::memcpy(&n, table + size_t(index) * size_t(frames) * 4, 4);
             if (n <= 0)
                 continue;
             if (left == 0) {
@@ -336,8 +353,7 @@ void Layer_DrawTilemap(CLayer* layer, CLayerTilemapElement* t, float x, float y,
                 if (!room)
                     return;
             }
-            WriteTile(room, uv, columns, uint32_t(n), word, x + float(column) * float(tw), y + float(row) * float(th), float(tw),
-                      float(th), depth);
+            WriteTile(room, uv, columns, uint32_t(n), word, x + float(column) * w, ty, w, h, depth);
             room += 6;
             --left;
         }
