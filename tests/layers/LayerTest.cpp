@@ -6,6 +6,7 @@
 #include "LayerFixture.h"
 
 #include "Files/Background/Background_Main.h"
+#include "JsonDescription.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Run/Run_SaveLoad.h"
 #include "Files/Run/Run_SaveStream.h"
@@ -528,6 +529,29 @@ TEST_F(LayerGameTest, ASavedGameKeepsTheLayers)
     EXPECT_TRUE(listed->onLayer);
     EXPECT_EQ(room->layers.instances.count(100001), 1u);
     harness.RunFrames(1);
+}
+
+} // namespace
+} // namespace layertest
+
+namespace layertest {
+namespace {
+
+// The JSON form of the writer's description names a room's layers too.
+TEST_F(LayerGameTest, AJsonDescriptionsLayersReachTheRoom)
+{
+    const char* json = R"({"header": {"majorVersion": 2}, "objects": [{"name": "obj_a"}],
+        "rooms": [{"name": "room0", "instances": [{"object": 0, "id": 100001}],
+                   "layers": [{"name": "Cells", "id": 4, "type": 4, "depth": 30, "x": 8,
+                               "width": 2, "height": 1, "cells": [3, 2684354563]},
+                              {"name": "Things", "id": 2, "type": 2, "depth": 10, "instances": [100001]}]}]})";
+    Load(vlpack::ReadDescription(json, "."));
+    CRoom* room = Room_Current();
+    EXPECT_EQ(Depths(room), (std::vector<int32_t>{10, 30}));
+    EXPECT_EQ(Instance_FindById(100001)->layerId, 2);
+    const double map = Real("layer_tilemap_get_id", {Str("cells")});
+    EXPECT_EQ(Real("tilemap_get", {Num(map), Num(1), Num(0)}), 2684354563.0);
+    EXPECT_EQ(Real("layer_get_x", {Num(4)}), 8);
 }
 
 } // namespace
