@@ -556,3 +556,31 @@ TEST_F(LayerGameTest, AJsonDescriptionsLayersReachTheRoom)
 
 } // namespace
 } // namespace layertest
+
+namespace layertest {
+namespace {
+
+// Draw events that destroy their own layer, and the instances on it, while the
+// layers are being walked: the frame ends and the next frame draws what is left.
+TEST_F(LayerGameTest, ADrawEventThatDestroysItsLayerEndsTheWalkSafely)
+{
+    vlpack::GameDescription game = LayeredGame();
+    game.objects[0].events.push_back({8, 0});
+    int draws = 0;
+    harness.On(vlpack::EventFunctionName("obj_a", 8, 0), [&](CInstance* self, CInstance*, RValue*, int, RValue**) {
+        ++draws;
+        if (self->id == 100001)
+            Layer_Destroy(Room_Current(), self->layerId);
+    });
+    Load(game);
+    harness.RunFrames(3);
+    EXPECT_EQ(Layer_FindByID(Room_Current(), 3), nullptr);
+    EXPECT_EQ(Instance_FindById(100001), nullptr);
+    EXPECT_EQ(Instance_FindById(100002), nullptr);
+    EXPECT_NE(Instance_FindById(100003), nullptr);
+    EXPECT_GE(draws, 3); // 100001 once, 100003 every frame
+    EXPECT_EQ(destroyed, (std::vector<int32_t>{100001, 100002})); // the child object inherits the Destroy event
+}
+
+} // namespace
+} // namespace layertest
