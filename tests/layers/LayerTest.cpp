@@ -8,6 +8,7 @@
 #include "Files/Background/Background_Main.h"
 #include "JsonDescription.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_SaveLoad.h"
 #include "Files/Run/Run_SaveStream.h"
 
@@ -580,6 +581,35 @@ TEST_F(LayerGameTest, ADrawEventThatDestroysItsLayerEndsTheWalkSafely)
     EXPECT_NE(Instance_FindById(100003), nullptr);
     EXPECT_GE(draws, 3); // 100001 once, 100003 every frame
     EXPECT_EQ(destroyed, (std::vector<int32_t>{100001, 100002})); // the child object inherits the Destroy event
+}
+
+} // namespace
+} // namespace layertest
+
+namespace layertest {
+namespace {
+
+// instance_create_layer's cores: the instance takes the layer's depth and stands on it.
+TEST_F(LayerGameTest, InstancesCreatedOnALayerStandOnIt)
+{
+    Load();
+    CInstance* named = Command_CreateInstanceOnNamedLayer(0, 5, 6, "assets");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->layerId, 5);
+    EXPECT_EQ(named->depth, 200);
+    EXPECT_EQ(Layer_FindByID(Room_Current(), 5)->first->kind, uint32_t(eLayerElement_Instance));
+    CInstance* byId = Command_CreateInstanceOnLayer(0, 5, 6, 7);
+    ASSERT_NE(byId, nullptr);
+    EXPECT_EQ(byId->layerId, 7);
+    RecordingConsole console;
+    tagIConsole* saved = dbg_csol;
+    dbg_csol = &console;
+    EXPECT_EQ(Command_CreateInstanceOnLayer(0, 5, 6, 99), nullptr);
+    dbg_csol = saved;
+    EXPECT_EQ(console.text, "Specified layer does not exist\n");
+    // A created instance at a depth goes to the dynamic layer of that depth.
+    CInstance* atDepth = Command_CreateInstanceDepth(0, 1, 1, 0);
+    EXPECT_EQ(atDepth->layerId, Instance_FindById(100003)->layerId);
 }
 
 } // namespace
