@@ -24,6 +24,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Particle/Particle_System.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -187,6 +188,9 @@ void Runner_ConnectHooks()
     ConnectInput();
     Sprite_ConnectServices();
     RoomDraw_ConnectHooks();
+    g_RoomDrawParticles.maxDepth = ParticleSystem_MaxDepth;
+    g_RoomDrawParticles.nextDepthBelow = ParticleSystem_NextDepthBelow;
+    g_RoomDrawParticles.drawAtDepth = ParticleSystem_DrawAtDepth;
 }
 
 std::vector<std::string> Runner_MissingHooks()
@@ -217,6 +221,9 @@ std::vector<std::string> Runner_MissingHooks()
          g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},
         {"camera matrices of the mouse mapping", g_WindowMapping.cameraMatrix != nullptr},
         {"bounding boxes of instances", g_InstanceServices.computeBoundingBox != nullptr},
+        {"particle systems of room drawing", g_RoomDrawParticles.maxDepth != nullptr &&
+                                                 g_RoomDrawParticles.nextDepthBelow != nullptr &&
+                                                 g_RoomDrawParticles.drawAtDepth != nullptr},
         {"collision tracking of instances",
          g_InstanceServices.collisionMarkDirty != nullptr && g_InstanceServices.collisionRemove != nullptr},
     };
