@@ -170,10 +170,11 @@ void Update(int32_t id)
             ++live;
         }
     ps->particleCount = live;
-    for (size_t i = 0; i < ps->particleCount; ++i)
+    // The motion and look passes touch one particle each, so one walk does both.
+    for (size_t i = 0; i < ps->particleCount; ++i) {
         Particle_MotionPass(&ps->particles[i]);
-    for (size_t i = 0; i < ps->particleCount; ++i)
         Particle_LookPass(&ps->particles[i]);
+    }
     for (size_t e = 0; e < ps->emitterCount; ++e) {
         const ParticleEmitter* emitter = ps->emitters[e];
         if (emitter != nullptr && emitter->inUse && emitter->streamNumber != 0)
