@@ -322,6 +322,7 @@ void Particle_Init(float x, float y, int32_t typeId, Particle* p)
     p->size = Particle_RandomRange(t->sizeMin, t->sizeMax, PS_DISTR_LINEAR);
     p->startFrame = t->randomFrame ? Random_Int(10000) : 0;
     p->phase = Random_Int(100000);
+    p->motionAngle = std::nanf("");
 }
 
 float Particle_Wiggle(int32_t age, int32_t phase, int32_t n, int32_t k)
@@ -371,9 +372,14 @@ void Particle_MotionPass(Particle* p)
         a += t->directionWiggle * Particle_Wiggle(p->age, p->phase, 24, 3);
     if (t->speedWiggle != 0.0f)
         s += t->speedWiggle * Particle_Wiggle(p->age, p->phase, 20, 4);
-    const float r = Particle_Radians(a);
-    p->x += std::cos(r) * s;
-    p->y -= std::sin(r) * s;
+    if (!(a == p->motionAngle)) {
+        const float r = Particle_Radians(a);
+        p->motionAngle = a;
+        p->motionCos = std::cos(r);
+        p->motionSin = std::sin(r);
+    }
+    p->x += p->motionCos * s;
+    p->y -= p->motionSin * s;
 }
 
 void Particle_LookPass(Particle* p)

@@ -62,6 +62,9 @@ struct Particle {
     float alpha, size;
     int32_t startFrame;
     int32_t phase;
+    // The angle of the last motion step with its cosine and sine: a particle
+    // that keeps its direction needs no new ones.
+    float motionAngle, motionCos, motionSin;
 };
 
 // --- the type table -------------------------------------------------------------
