@@ -9,6 +9,7 @@
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Run/GameChunk.h"
 #include "Files/Particle/Particle_System.h"
 #include "Files/Room/Room_Class.h"
 #include "graphics_draw/DrawFixture.h"
@@ -113,6 +114,49 @@ TEST_F(ParticleDrawTest, AShapeIsAQuadOfItsTextureAtTheTruncatedPosition)
         EXPECT_EQ(v[i].v, expected[i][3]) << i;
         EXPECT_EQ(v[i].colour, 0x7FFF0000u) << i; // red in device order, alpha 127
     }
+}
+
+TEST_F(ParticleDrawTest, AnEmbeddedImageNamedForAShapeTakesItsPlace)
+{
+    // An EMBI chunk with one image, "my_pt_shape_ring_art": a 64 x 64 entry on a page of its own.
+    const int page = SolidTexture(64, 64);
+    std::vector<uint8_t> container(128, 0);
+    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&container[at], &v, 4); };
+    const char name[] = "my_pt_shape_ring_art";
+    put32(8, 1);      // version
+    put32(12, 1);     // count
+    put32(16, 40);    // name
+    put32(20, 80);    // texture-page entry
+    put32(36, uint32_t(sizeof name - 1));
+    std::memcpy(&container[40], name, sizeof name);
+    const TexturePageEntry entry{0, 0, 64, 64, 0, 0, 64, 64, 64, 64, int16_t(page)};
+    std::memcpy(&container[80], &entry, sizeof entry);
+    GameChunk chunk;
+    chunk.base = container.data();
+    chunk.size = uint32_t(container.size());
+    chunk.tag = GameChunk_Tag("EMBI");
+    chunk.start = 8;
+    chunk.length = 120;
+    ASSERT_TRUE(EmbeddedImages_Load(chunk));
+    ParticleShapes_Resolve();
+
+    const int32_t ps = ParticleSystem_Create(-1, true);
+    ParticleType_SetShape(OneParticle(ps, 100, 100), PT_SHAPE_RING);
+    OneParticle(ps, 200, 100); // a disk keeps its built-in picture
+    ParticleSystem_Draw(ps);
+    const std::vector<RecordedDraw> draws = Flushed();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].texture, DeviceTextureOf(page));
+    EXPECT_EQ(draws[1].texture, static_cast<const void*>(Particle_ShapeTexture(PT_SHAPE_DISK)->texture));
+    const std::vector<VertexTex> v = draws[0].Vertices<VertexTex>();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_FLOAT_EQ(v[0].x, 68.0f); // origin (32, 32) of the entry at (100, 100)
+    EXPECT_FLOAT_EQ(v[0].y, 68.0f);
+
+    // A new pass forgets the entries of the game before.
+    Particle_FreeAll();
+    container[8] = 0; // a version other than 1 empties the table
+    EXPECT_FALSE(EmbeddedImages_Load(chunk));
 }
 
 TEST_F(ParticleDrawTest, ATurnedParticleTurnsItsCorners)
