@@ -238,6 +238,8 @@ void Room_End(bool gameEnds)
         RemoveMarked();
     }
     Run_PendingRoom = pending;
+    // Systems leave the room's layers while it still exists.
+    ParticleSystem_RoomEnd();
     // Virtual buttons last one room.
     IO_VirtualKeyDeleteAll();
 
@@ -274,7 +276,6 @@ void Room_End(bool gameEnds)
         Room_SetCurrent(nullptr, index);
     }
     g_PendingActivationChanges.clear();
-    ParticleSystem_RoomEnd();
 }
 
 void Room_Switch(int32_t n)
