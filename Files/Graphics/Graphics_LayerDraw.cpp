@@ -390,7 +390,10 @@ void Room_DrawLayers(const DrawRect& rect)
                 Layer_DrawTilemap(layer, static_cast<CLayerTilemapElement*>(element), 0, 0, 0);
                 break;
             case eLayerElement_Tile: DrawTileElement(rect, layer, static_cast<CLayerTileElement*>(element)); break;
-            default: break; // particle systems are drawn by their own module
+            case eLayerElement_ParticleSystem:
+                g_RoomDrawParticles.drawElement(static_cast<CLayerParticleElement*>(element)->systemIndex);
+                break;
+            default: break;
             }
         }
         RunLayerScript(layer, layer->endScript, kEventDraw, DRAW_EVENT_DRAW);

@@ -24,6 +24,8 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Motion/Motion_Grid.h"
+#include "Files/Particle/Particle_Effect.h"
+#include "Files/Particle/Particle_System.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
@@ -158,6 +160,9 @@ void Room_Start(int32_t n, bool first)
         Room_AttachLayers(room);
     }
     Room_SetWindowSize();
+    // Effects last one room; systems on layers take their places in the new room.
+    Effect_Clear();
+    ParticleSystem_RoomStart();
 
     for (CInstance* carried : g_carried) {
         CInstance* held = Instance_FindById(carried->id);
@@ -243,6 +248,8 @@ void Room_End(bool gameEnds)
         RemoveMarked();
     }
     Run_PendingRoom = pending;
+    // Systems leave the room's layers while it still exists.
+    ParticleSystem_RoomEnd();
     // Virtual buttons last one room.
     IO_VirtualKeyDeleteAll();
 
@@ -365,6 +372,7 @@ void Runner_Shutdown()
     // Texture fonts use their records' texture-page entries in the game data.
     Font_Shutdown();
     Draw_FreeDefaultFont();
+    Particle_Shutdown();
     Runner_FreeGameData();
     g_Profiler.Free();
 }

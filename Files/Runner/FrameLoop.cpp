@@ -18,6 +18,7 @@
 #include "Files/Run/GameData.h"
 #include "Files/Motion/Motion_Instance.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Particle/Particle_System.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_SaveLoad.h"

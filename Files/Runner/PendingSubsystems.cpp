@@ -8,9 +8,6 @@
 
 
 void Physics_InstallAssertHook() {}
-void Particle_Init() {}
-void Particle_CreateTextures() {}
-void ParticleSystem_UpdateAll() {}
 
 void FileSystem_Init() {}
 
@@ -29,7 +26,6 @@ bool Room_StepPhysicsWorld(bool) { return false; }
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
-void InitParticleFunctions() {}
 void InitPhysicsFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
 void InitNetworkingFunctions() {}

@@ -10,11 +10,8 @@
 
 class CInstance;
 
-// Physics, particles.
+// Physics.
 void Physics_InstallAssertHook();
-void Particle_Init();
-void Particle_CreateTextures();
-void ParticleSystem_UpdateAll();
 
 // Input, files and OS services.
 void FileSystem_Init();
@@ -37,7 +34,6 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
 void InitActionFunctions();
-void InitParticleFunctions();
 void InitPhysicsFunctions();
 void VertexBuffer_RegisterFunctions();
 void InitNetworkingFunctions();

@@ -614,3 +614,54 @@ TEST_F(LayerGameTest, InstancesCreatedOnALayerStandOnIt)
 
 } // namespace
 } // namespace layertest
+
+#include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Particle/Particle_Functions.h"
+#include "Files/Particle/Particle_System.h"
+
+namespace layertest {
+namespace {
+
+std::vector<int32_t> g_drawnSystems;
+
+// Particle systems of a new-format game stand on the room's layers as elements
+// holding their index, move between layers, are drawn in the layer walk and
+// leave the layer when destroyed, also after their layer was destroyed first.
+TEST_F(LayerGameTest, ParticleSystemsStandOnLayersAndAreDrawnInTheLayerWalk)
+{
+    Load();
+    Particle_FreeAll();
+    calls.emplace(std::initializer_list<BuiltinHarness::RegisterGroup>{InitLayerFunctions, Function_Particle_Init});
+    CRoom* room = Room_Current();
+    const double system = Real("part_system_create_layer", {Str("assets"), Num(0)});
+    ASSERT_GE(system, 0);
+    EXPECT_EQ(Real("part_system_get_layer", {Num(system)}), 5);
+    const CLayerElement* element = Layer_FindByID(room, 5)->first; // new elements go first
+    ASSERT_EQ(element->kind, uint32_t(eLayerElement_ParticleSystem));
+    EXPECT_EQ(static_cast<const CLayerParticleElement*>(element)->systemIndex, int32_t(system));
+    EXPECT_EQ(Real("part_system_create_layer", {Str("nothing"), Num(0)}), -1);
+
+    Call("part_system_layer", {Num(system), Num(7)});
+    EXPECT_EQ(Kinds(Layer_FindByID(room, 5)), (std::vector<uint32_t>{eLayerElement_Tile, eLayerElement_Tile,
+                                                                       eLayerElement_Sprite, eLayerElement_Sprite}));
+    ASSERT_EQ(Layer_FindByID(room, 7)->first->kind, uint32_t(eLayerElement_ParticleSystem));
+
+    const auto drawElement = g_RoomDrawParticles.drawElement;
+    ASSERT_NE(drawElement, nullptr);
+    g_drawnSystems.clear();
+    g_RoomDrawParticles.drawElement = [](int32_t id) { g_drawnSystems.push_back(id); };
+    harness.RunFrames(2);
+    g_RoomDrawParticles.drawElement = drawElement;
+    EXPECT_EQ(g_drawnSystems, (std::vector<int32_t>{int32_t(system), int32_t(system)}));
+
+    // The layer goes first, then the system: nothing is left to remove and nothing breaks.
+    Call("layer_destroy", {Num(7)});
+    EXPECT_EQ(Layer_FindByID(room, 7), nullptr);
+    Call("part_system_destroy", {Num(system)});
+    EXPECT_EQ(Real("part_system_exists", {Num(system)}), 0);
+    harness.RunFrames(1);
+    Particle_FreeAll();
+}
+
+} // namespace
+} // namespace layertest
