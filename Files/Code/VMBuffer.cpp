@@ -115,12 +115,9 @@ bool VMBuffer_Check(const uint8_t* code, uint32_t size, uint32_t startOffset, ch
         case 25:
             if (type1 == VM_INT32 && hasOperand) {
                 const int32_t function = int32_t(operand);
-                const int argc = int(word & 0xffff);
                 if (function >= 0 && function < 100000) {
-                    BuiltinFunction* entry = Function_Get(function);
-                    if (entry == nullptr) FAIL("the call at %u names built-in %lld, which does not exist", at, (long long)function);
-                    if (entry->argumentCount >= 0 && argc < entry->argumentCount)
-                        FAIL("the call at %u passes too few arguments to built-in %lld", at, (long long)function);
+                    if (Function_Get(function) == nullptr)
+                        FAIL("the call at %u names built-in %lld, which does not exist", at, (long long)function);
                 } else if (function < 0 || (function >= 100000 + Script_Count() && function != 499999 && function < 500000)) {
                     FAIL("the call at %u names function %lld, which does not exist", at, (long long)function);
                 }

@@ -262,8 +262,9 @@ uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand,
         VM_RuntimeError(f, "DoCall :: Execution Engine type error");
         return sp;
     }
+    // A handler reads the arguments it was registered with.
     if (entry->argumentCount >= 0 && argc < entry->argumentCount) {
-        VM_RuntimeError(f, "DoCall :: Execution Engine type error");
+        VM_RuntimeError(f, "DoCall :: %s takes %d arguments, not %d", entry->name, entry->argumentCount, argc);
         return sp;
     }
     if (sp + int64_t(argc) * 16 > f->stackBase) return VM_BadItem(f, sp, "DoCall");

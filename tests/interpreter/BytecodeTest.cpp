@@ -96,12 +96,18 @@ TEST(Bytecode, TextsBuiltInCallsAndResults)
 TEST(Bytecode, ARuntimeErrorFailsTheRun)
 {
     GameHarness harness;
-    ASSERT_TRUE(harness.LoadBytecode(Game({{"bad", "pushi 7\npushi 0\ndiv.i.i\nconv.i.v\nret.v"}}))) << harness.Error();
+    ASSERT_TRUE(harness.LoadBytecode(Game({{"bad", "pushi 7\npushi 0\ndiv.i.i\nconv.i.v\nret.v"},
+                                           {"few", "call.i floor 0\nret.v"}})))
+        << harness.Error();
     ErrorRecorder errors;
     RValue result;
     RValue_SetUndefined(&result);
     EXPECT_FALSE(RunCode(0, &result));
     EXPECT_EQ(errors.First(), "DoDiv :: Divide by zero");
+    // A built-in reads the arguments it was registered with: fewer are refused.
+    ErrorRecorder::Messages().clear();
+    EXPECT_FALSE(RunCode(1, &result));
+    EXPECT_EQ(errors.First(), "DoCall :: floor takes 1 arguments, not 0");
 }
 
 TEST(Bytecode, BranchesJumpBackAndForth)
@@ -143,7 +149,6 @@ TEST(Bytecode, LoadingRefusesInstructionsThatReachOutside)
         {"string index", "word 0xC0060000\nword 99999\nexit.i", "the push at 0 names string 99999"},
         {"local id", "pushl 100009\nexit.i", "the push at 0 names local variable 100009"},
         {"missing built-in", "call.i #99999 0\nexit.i", "the call at 0 names built-in 99999, which does not exist"},
-        {"too few arguments", "call.i floor 0\nexit.i", "the call at 0 passes too few arguments to built-in"},
         {"shuffle of another size", "pop.e.i 2\nexit.i", "the stack shuffle at 0 moves 8 bytes, not one item"},
         {"instance variable without an instance", "pushb 0\nexit.i", "the push at 0 reads the instance variable 0"},
         {"a push that reads no operand", "word 0x80000000\nexit.i", "the push at 0 has no operand"},
