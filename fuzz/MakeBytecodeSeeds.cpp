@@ -71,7 +71,7 @@ vlpack::GameDescription Game(int formatVersion)
         popz.i
         exit.i
     )");
-    vlpack::Assemble(game, vlpack::EventFunctionName("obj_a", 3, 0), R"(
+    const int step = vlpack::Assemble(game, vlpack::EventFunctionName("obj_a", 3, 0), R"(
         pushg 100000
         popz.v
         pushl 100001
@@ -89,6 +89,14 @@ vlpack::GameDescription Game(int formatVersion)
         popz.b
         ret.v
     )");
+    // The global the Step event reads, bound through VARI.
+    vlpack::BytecodeVariable global;
+    global.name = "score";
+    global.scope = -5;
+    global.index = 0;
+    global.occurrences = {{step, 0}};
+    game.bytecode.variables = {global};
+    game.bytecode.globalCount = 1;
     return game;
 }
 

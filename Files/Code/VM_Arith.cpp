@@ -323,8 +323,28 @@ Status Compute(Op op, const Operand& L, const Operand& R, bool unsignedShift, Re
     return EXEC;
 }
 
+// The common typed pairs (int32 with int32, double with double) of the
+// operators that cannot fail on them, without the general decoding.
+inline uint8_t* FastPair(Op op, uint32_t word, uint8_t* sp, VMExec* f)
+{
+    const uint32_t types = (word >> 16) & 0xff;
+    if ((word & 0xf00) != 0) return nullptr;
+    if (types == 0x22 && op <= MUL && sp + 8 <= f->stackBase && VM_IsPlain(f, sp, 8)) {
+        const uint32_t r = VM_Read<uint32_t>(sp), l = VM_Read<uint32_t>(sp + 4);
+        VM_Write(sp + 4, op == ADD ? l + r : op == SUB ? l - r : l * r);
+        return sp + 4;
+    }
+    if (types == 0x00 && op <= DIV && sp + 16 <= f->stackBase && VM_IsPlain(f, sp, 16)) {
+        const double r = VM_Read<double>(sp), l = VM_Read<double>(sp + 8);
+        VM_Write(sp + 8, op == ADD ? l + r : op == SUB ? l - r : op == MUL ? l * r : l / r);
+        return sp + 8;
+    }
+    return nullptr;
+}
+
 uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMExec* f)
 {
+    if (uint8_t* done = FastPair(op, word, sp, f)) return done;
     const Names& n = kNames[op];
     const int typeR = int((word >> 16) & 0xf), typeL = int((word >> 20) & 0xf);
     if ((word & 0xf00) != 0) {

@@ -53,7 +53,7 @@ bool Read(Side* side, int type, const uint8_t* p)
     }
 }
 
-bool ByKind(int kind, double diff, double e)
+inline bool ByKind(int kind, double diff, double e)
 {
     if (std::isnan(diff)) return false;
     switch (kind) {
@@ -140,6 +140,12 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
         // Kind 0 is not defined; 7 to 15 are the object layer's comparisons.
         VM_RuntimeError(f, "DoSet :: Execution Error");
         return sp;
+    }
+    // Two int32 items: the common loop test, without the general decoding.
+    if (typeR == VM_INT32 && typeL == VM_INT32 && sp + 8 <= f->stackBase && VM_IsPlain(f, sp, 8)) {
+        const double diff = double(int32_t(VM_Read<uint32_t>(sp + 4) - VM_Read<uint32_t>(sp)));
+        VM_Write<uint32_t>(sp + 4, ByKind(kind, diff, MathEpsilon) ? 1u : 0u);
+        return sp + 4;
     }
     const int sizeR = VM_StackItemSize(typeR), sizeL = VM_StackItemSize(typeL);
     uint8_t* left = sp + sizeR;

@@ -30,7 +30,6 @@ constexpr int32_t kRecordBytes = 64;
 VMExec* s_current = nullptr;
 bool s_trace = false;
 uint32_t s_loops = 0;
-uint32_t s_branchCount = 0;
 void (*s_pump)() = Platform_ProcessMessages;
 const char* const* s_watchTexts = nullptr;
 int s_watchCount = 0;
@@ -122,21 +121,6 @@ int VM_StackItemSize(int type)
     }
 }
 
-bool VM_IsItem(VMExec* f, const uint8_t* p, int type)
-{
-    switch (type) {
-    case VM_DOUBLE:
-    case VM_INT64: return VM_IsPlain(f, p, 8);
-    case VM_FLOAT:
-    case VM_INT32:
-    case VM_BOOL: return VM_IsPlain(f, p, 4);
-    case VM_STRING:
-    case VM_DEBUGTEXT: return VM_IsString(f, p);
-    case VM_VARIABLE: return VM_IsValue(f, p);
-    default: return true;
-    }
-}
-
 const uint8_t* VM_StackItemToValue(RValue* out, int type, const uint8_t* p)
 {
     switch (type) {
@@ -197,7 +181,7 @@ void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
     }
 }
 
-uint8_t* VM_Reserve(VMExec* f, uint8_t* sp, int64_t bytes)
+uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes)
 {
     if (sp - bytes >= f->stack) return sp;
     int64_t need = bytes - (sp - f->stack);
@@ -297,12 +281,10 @@ uint8_t* DoPopEnv(uint32_t, uint8_t* sp, const uint8_t*, VMExec* f) { return VM_
 VMExec* VM_CurrentFrame() { return s_current; }
 void VM_SetCurrentFrame(VMExec* f) { s_current = f; }
 void VM_SetTrace(bool on) { s_trace = on; }
-uint32_t VM_BranchCount() { return s_branchCount; }
+uint32_t g_VMBranchCount = 0;
+uint32_t VM_BranchCount() { return g_VMBranchCount; }
 void VM_SetMessagePump(void (*pump)()) { s_pump = pump ? pump : Platform_ProcessMessages; }
-void VM_CountBranch()
-{
-    if ((++s_branchCount & 4095u) == 0) s_pump();
-}
+void VM_PumpMessages() { s_pump(); }
 
 void VM_SetWatchStrings(const char* const* texts, int count)
 {

@@ -177,7 +177,7 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
     const int size = type == VM_DEBUGTEXT ? 4 : VM_StackItemSize(type);
     if (size == 0) return sp;
     if (sp + size > f->stackBase || !VM_IsItem(f, sp, type)) return VM_BadItem(f, sp, "DoPopNull");
-    if (type == VM_VARIABLE && RValue_Kind(reinterpret_cast<const RValue*>(sp)) == KIND_UNSET) {
+    if (type == VM_VARIABLE && (VM_Read<uint32_t>(sp + 12) & KIND_MASK) == KIND_UNSET) {
         // The object layer's reference error; without it the script error.
         VM_RuntimeError(f, "DoPopNull : Could not find variable");
         return sp;
@@ -211,6 +211,13 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
     }
     const int size = type == VM_VARIABLE ? 16 : (type == 0 || type == 3) ? 8 : (type <= 4 || type == 6) ? 4 : 0;
     if (size == 0) return sp;
+    if ((word & 0xffff) == 0 && size <= 8 && type != VM_STRING && sp + size <= end && VM_IsPlain(f, sp, size)) {
+        // The top number again: the common form.
+        VM_RESERVE(size);
+        std::memcpy(sp - size, sp, size_t(size));
+        VM_SetTags(f, sp - size, size, VM_TAG_PLAIN);
+        return sp - size;
+    }
     const int m = int(word & 0x7fff);
     int64_t from, bytes;
     if (word & 0x8000) {

@@ -70,7 +70,20 @@ inline bool VM_IsValue(VMExec* f, const uint8_t* p)
 // True when the item of that type at p may be taken: number types need plain
 // words, strings a handle, variables a whole value; types without stack bytes
 // always.
-bool VM_IsItem(VMExec* f, const uint8_t* p, int type);
+inline bool VM_IsItem(VMExec* f, const uint8_t* p, int type)
+{
+    switch (type) {
+    case VM_DOUBLE:
+    case VM_INT64: return VM_IsPlain(f, p, 8);
+    case VM_FLOAT:
+    case VM_INT32:
+    case VM_BOOL: return VM_IsPlain(f, p, 4);
+    case VM_STRING:
+    case VM_DEBUGTEXT: return VM_IsString(f, p);
+    case VM_VARIABLE: return VM_IsValue(f, p);
+    default: return true;
+    }
+}
 // True when p (inside or at the end of the block) does not cut a value in two.
 inline bool VM_IsBoundary(VMExec* f, const uint8_t* p)
 {
@@ -96,7 +109,11 @@ void VM_StackClose(VMExec* f);
 // into it, when fewer lie between sp and its start); the new sp position of
 // the same item. Null after the runtime error "stack overflow" when the block
 // would pass its largest size.
-uint8_t* VM_Reserve(VMExec* f, uint8_t* sp, int64_t bytes);
+uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes);
+inline uint8_t* VM_Reserve(VMExec* f, uint8_t* sp, int64_t bytes)
+{
+    return sp - bytes >= f->stack ? sp : VM_ReserveGrow(f, sp, bytes);
+}
 
 // Reserves bytes below sp inside a handler whose frame is f; on failure the
 // handler returns sp unchanged (the error is reported).
@@ -153,7 +170,12 @@ void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to);
 // The running frame becomes f (after a built-in call that may have run others).
 void VM_SetCurrentFrame(VMExec* f);
 // A branch was executed: every 4096th pumps the window's messages.
-void VM_CountBranch();
+extern uint32_t g_VMBranchCount;
+void VM_PumpMessages();
+inline void VM_CountBranch()
+{
+    if ((++g_VMBranchCount & 4095u) == 0) VM_PumpMessages();
+}
 // The message pump of VM_CountBranch (null: Platform_ProcessMessages).
 void VM_SetMessagePump(void (*pump)());
 // The watch-expression text of a .ds push, or null.
