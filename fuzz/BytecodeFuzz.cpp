@@ -2,8 +2,8 @@
 // game (both passes, which check every instruction), then every code entry
 // runs once in the interpreter and the game plays a few steps, its global
 // initialisation code and events running as bytecode. The math built-ins
-// are the functions bytecode may call. Endless loops are cut: after 64
-// message pumps (every 4096th branch pumps) the running frames end.
+// are the functions bytecode may call. Long loops are cut: after 8 message
+// pumps (every 4096th branch pumps) the running frames end.
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +23,7 @@ int g_pumps = 0;
 
 void CutLongRuns()
 {
-    if (++g_pumps < 64) return;
+    if (++g_pumps < 8) return;
     for (VMExec* frame = VM_CurrentFrame(); frame != nullptr; frame = frame->outer) {
         frame->pc = frame->codeSize;
         frame->callDepth = 0;

@@ -184,15 +184,18 @@ void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
 uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes)
 {
     if (sp - bytes >= f->stack) return sp;
+    // At least 16 KB more, and at least twice the size: a run that keeps
+    // pushing copies its stack a bounded number of times.
     int64_t need = bytes - (sp - f->stack);
-    int64_t size = int64_t(f->stackSize) + (need + kGrowStep - 1) / kGrowStep * kGrowStep;
+    int64_t grow = (need + kGrowStep - 1) / kGrowStep * kGrowStep;
+    if (grow < f->stackSize) grow = f->stackSize;
+    int64_t size = int64_t(f->stackSize) + grow;
     if (size > kLargestStack) {
         VM_RuntimeError(f, "VM :: stack overflow in %s", f->codeName ? f->codeName : "<unknown>");
         return nullptr;
     }
     uint8_t* block = TakeBlock(int32_t(size));
     uint8_t* tags = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size) / 4, "Files/Code/VM_Exec", __LINE__, false));
-    const int64_t grow = size - f->stackSize;
     std::memcpy(block + grow, f->stack, size_t(f->stackSize));
     std::memset(tags, VM_TAG_PLAIN, size_t(grow) / 4);
     std::memcpy(tags + grow / 4, f->tags, size_t(f->stackSize) / 4);

@@ -245,3 +245,33 @@ TEST(Branches, EveryFourThousandNinetySixthBranchPumpsMessages)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StackInstructions, TheBlockGrowsKeepingItsItemsAndArgumentsAndStopsAtItsLargestSize)
+{
+    ErrorRecorder errors;
+    RValue args[2];
+    RValue_SetReal(&args[0], 7);
+    RValue_CreateString(&args[1], "arg");
+    VMExec f;
+    VM_StackOpen(&f, 2, args);
+    uint8_t* sp = f.stackBase;
+    for (int i = 0; i < 5000; ++i) {
+        sp = VM_Reserve(&f, sp, 8);
+        sp = VM_PushPlain64(&f, sp, uint64_t(i));
+    }
+    EXPECT_GT(f.stackSize, 32768);
+    EXPECT_EQ(VM_Read<int64_t>(sp), 4999);
+    EXPECT_EQ(VM_Read<int64_t>(f.stackBase - 8), 0) << "the first item moved with the block";
+    EXPECT_DOUBLE_EQ(f.arguments[0].val, 7.0);
+    EXPECT_STREQ(f.arguments[1].pRefString->text, "arg");
+    EXPECT_EQ(f.arguments[1].pRefString->refCount, 2);
+    EXPECT_EQ(VM_Reserve(&f, sp, 32 * 1024 * 1024), nullptr);
+    EXPECT_EQ(errors.First(), "VM :: stack overflow in <unknown>");
+    VM_StackClose(&f);
+    EXPECT_EQ(args[1].pRefString->refCount, 1) << "the copies were released with the block";
+    RValue_Free(&args[1]);
+}
+
+} // namespace
