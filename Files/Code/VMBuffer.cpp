@@ -76,18 +76,20 @@ bool VMBuffer_Check(const uint8_t* code, uint32_t size, uint32_t startOffset, ch
         const uint32_t slot = (word >> 24) & 31;
         const int type1 = int((word >> 16) & 0xf), type2 = int((word >> 20) & 0xf);
         const bool hasOperand = (word & 0x40000000u) != 0;
-        const uint32_t operand = hasOperand && VM_OperandSize(word) >= 4 ? VM_Read<uint32_t>(code + at + 4) : 0;
+        // The push handlers read their operand's bytes behind the word even
+        // without the operand bit (they then also run as the next instruction).
+        const uint32_t read = slot == 0 ? (type1 == VM_VARIABLE ? 0 : uint32_t(VM_StackItemSize(type1 == VM_DEBUGTEXT ? VM_STRING : type1)))
+                              : slot <= 3 ? 4 : 0;
+        if (read > size - at - 4) FAIL("the push at %u reads an operand past the code", at);
+        const uint32_t operand = size - at - 4 >= 4 ? VM_Read<uint32_t>(code + at + 4) : 0;
         switch (slot) {
-        case 0: // push: every type with stack bytes but a variable reads its operand
-            if (type1 <= 7 && type1 != VM_VARIABLE && !hasOperand)
-                FAIL("the push at %u has no operand", at);
+        case 0:
             if (type1 == VM_STRING && operand >= g_GameData.stringCount)
                 FAIL("the push at %u names string %lld, which the string table does not hold", at, (long long)operand);
             break;
         case 1:
         case 2:
         case 3: {
-            if (!hasOperand || VM_OperandSize(word) < 4) FAIL("the push at %u has no variable operand", at);
             const int64_t id = operand & 0x0fffffff;
             if (slot == 1 && (id < 100000 || id - 100000 >= localCount))
                 FAIL("the push at %u names local variable %lld, which no code has", at, (long long)id);

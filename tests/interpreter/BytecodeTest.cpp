@@ -151,7 +151,7 @@ TEST(Bytecode, LoadingRefusesInstructionsThatReachOutside)
         {"missing built-in", "call.i #99999 0\nexit.i", "the call at 0 names built-in 99999, which does not exist"},
         {"shuffle of another size", "pop.e.i 2\nexit.i", "the stack shuffle at 0 moves 8 bytes, not one item"},
         {"instance variable without an instance", "pushb 0\nexit.i", "the push at 0 reads the instance variable 0"},
-        {"a push that reads no operand", "word 0x80000000\nexit.i", "the push at 0 has no operand"},
+        {"a push that reads past the code", "word 0x80000000\nexit.i", "the push at 0 reads an operand past the code"},
         {"a start outside", "exit.i", nullptr},
     };
     for (const auto& c : cases) {
