@@ -214,9 +214,8 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
     if ((word & 0xffff) == 0 && size <= 8 && type != VM_STRING && sp + size <= end && VM_IsPlain(f, sp, size)) {
         // The top number again: the common form.
         VM_RESERVE(size);
-        std::memcpy(sp - size, sp, size_t(size));
-        VM_SetTags(f, sp - size, size, VM_TAG_PLAIN);
-        return sp - size;
+        if (size == 4) return VM_PushPlain32(f, sp, VM_Read<uint32_t>(sp));
+        return VM_PushPlain64(f, sp, VM_Read<uint64_t>(sp));
     }
     const int m = int(word & 0x7fff);
     int64_t from, bytes;

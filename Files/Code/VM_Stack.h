@@ -144,7 +144,8 @@ inline uint8_t* VM_PushPlain64(VMExec* f, uint8_t* sp, uint64_t bits)
 {
     sp -= 8;
     VM_Write(sp, bits);
-    VM_SetTags(f, sp, 8, VM_TAG_PLAIN);
+    uint8_t* t = VM_TagOf(f, sp);
+    t[0] = t[1] = VM_TAG_PLAIN;
     return sp;
 }
 inline uint8_t* VM_PushString(VMExec* f, uint8_t* sp, uint32_t handle)
