@@ -181,25 +181,33 @@ inline void Jump(uint32_t word, VMExec* f)
 
 } // namespace
 
+// The pump comes after the jump, so that what it does to the frame (a run
+// ended from inside it) is not undone by the jump.
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
 {
-    VM_CountBranch();
     Jump(word, f);
+    VM_CountBranch();
     return sp;
 }
 
 uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
 {
-    VM_CountBranch();
-    if (sp + 4 > f->stackBase || !VM_IsPlain(f, sp, 4)) return VM_BadItem(f, sp, "DoBranchTrue");
+    if (sp + 4 > f->stackBase || !VM_IsPlain(f, sp, 4)) {
+        VM_CountBranch();
+        return VM_BadItem(f, sp, "DoBranchTrue");
+    }
     if (VM_Read<int32_t>(sp) != 0) Jump(word, f);
+    VM_CountBranch();
     return sp + 4;
 }
 
 uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
 {
-    VM_CountBranch();
-    if (sp + 4 > f->stackBase || !VM_IsPlain(f, sp, 4)) return VM_BadItem(f, sp, "DoBranchFalse");
+    if (sp + 4 > f->stackBase || !VM_IsPlain(f, sp, 4)) {
+        VM_CountBranch();
+        return VM_BadItem(f, sp, "DoBranchFalse");
+    }
     if (VM_Read<int32_t>(sp) == 0) Jump(word, f);
+    VM_CountBranch();
     return sp + 4;
 }
