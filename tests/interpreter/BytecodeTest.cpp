@@ -275,3 +275,25 @@ TEST(CodeBuffer, PreparedHandlersAndOffsets)
 }
 
 } // namespace
+
+namespace {
+
+// The pump of an endless loop ends the running frame (as a debugger stop or a
+// test harness would): the branch that pumped must not take the run back.
+TEST(Bytecode, ARunEndedFromTheMessagePumpStaysEnded)
+{
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game({{"endless", "loop:\nb loop"}, {"endless_bt", "loop:\npushi 1\nbt loop"}})))
+        << harness.Error();
+    VM_SetMessagePump([] {
+        VMExec* frame = VM_CurrentFrame();
+        frame->pc = frame->codeSize;
+    });
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(RunCode(0, &result));
+    EXPECT_TRUE(RunCode(1, &result));
+    VM_SetMessagePump(nullptr);
+}
+
+} // namespace
