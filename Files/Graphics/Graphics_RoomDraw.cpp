@@ -1,4 +1,5 @@
 #include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_LayerDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +169,8 @@ bool EventMayRun(const RoomInstances* lists, int type, int subtype)
 bool Draw_PerformEventClearing(const DrawRect& rect, int type, int subtype, bool clear)
 {
     StoreRect(rect);
+    if (Room_Current() && Room_Current()->layers.count > 0)
+        return Layer_PerformDrawEvent(type, subtype, clear);
     bool cleared = false;
     RoomInstances* lists = Instance_RoomLists();
     if (!EventMayRun(lists, type, subtype)) return false;
@@ -236,6 +239,11 @@ void DrawTheRoom(const DrawRect& rect)
     }
     if (flags != 0) GR_D3D_Clear(colour, 1.0f, 0, flags);
     Draw_PerformEvent(rect, kEventDraw, DRAW_EVENT_BEGIN);
+    if (room->layers.count > 0) {
+        Room_DrawLayers(rect);
+        Draw_PerformEvent(rect, kEventDraw, DRAW_EVENT_END);
+        return;
+    }
     GR_D3D_SetDepth(12000.0f);
     DrawBackgrounds(room, rect, false);
     if (room->TileCount() > 0 || !Instance_RoomLists() || !Instance_RoomLists()->active.head)

@@ -23,7 +23,6 @@ void Debug_Tick() {}
 bool Extension_Prepare() { return true; }
 void VM_ResetBreakpoints() {}
 
-void Room_UpdateLayers() {}
 bool Room_StepPhysicsWorld(bool) { return false; }
 
 
@@ -40,4 +39,3 @@ void InitSteamFunctions() {}
 void InitPushNotificationFunctions() {}
 void InitOmbraFunctions() {}
 void InitLiveTileFunctions() {}
-void InitLayerFunctions() {}

@@ -29,7 +29,6 @@ void Debug_Tick();
 bool Extension_Prepare();
 void VM_ResetBreakpoints();
 
-void Room_UpdateLayers();
 bool Room_StepPhysicsWorld(bool anyOnPath);
 
 
@@ -48,4 +47,3 @@ void InitSteamFunctions();
 void InitPushNotificationFunctions();
 void InitOmbraFunctions();
 void InitLiveTileFunctions();
-void InitLayerFunctions();

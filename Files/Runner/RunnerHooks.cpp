@@ -40,6 +40,7 @@
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
+#include "Files/Room/Layer_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Joystick/HostJoystick.h"
@@ -192,6 +193,7 @@ void Runner_ConnectHooks()
     ConnectInput();
     Sprite_ConnectServices();
     RoomDraw_ConnectHooks();
+    Layer_ConnectServices();
 }
 
 std::vector<std::string> Runner_MissingHooks()
@@ -223,6 +225,7 @@ std::vector<std::string> Runner_MissingHooks()
          g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},
         {"camera matrices of the mouse mapping", g_WindowMapping.cameraMatrix != nullptr},
         {"bounding boxes of instances", g_InstanceServices.computeBoundingBox != nullptr},
+        {"layers of instances and the built-in variables", Layer_ServicesConnected()},
         {"collision tracking of instances",
          g_InstanceServices.collisionMarkDirty != nullptr && g_InstanceServices.collisionRemove != nullptr},
     };
