@@ -1,0 +1,10 @@
+#pragma once
+// The world's body lists as the body scripts use them: counted arrays of ids
+// on the world instance.
+#include "game/Game_Runtime.h"
+
+// Appends id to the world's list: the element at index count, then the count.
+void GameBodies_Append(GameVariable list, GameVariable count, const GValue& id);
+// Takes the first entry equal to id out of the world's list (remove_from_array)
+// and stores the new count.
+void GameBodies_Remove(CInstance* self, CInstance* other, GameVariable list, GameVariable count, const GValue& id);

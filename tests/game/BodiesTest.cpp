@@ -1,0 +1,330 @@
+// The body objects through the game's own container: their Create and Destroy
+// events and the world's lists, static marking, capsule joints and the end
+// step's motion, created with instance_create as the game creates them.
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+
+VLS_FUNCTION(vls_Script_mark_as_static);
+VLS_FUNCTION(vls_Script_unmark_as_static);
+VLS_FUNCTION(vls_Script_connect_capsules);
+VLS_FUNCTION(vls_Script_disconnect_capsules);
+VLS_FUNCTION(vls_Script_is_in_ignore_list);
+VLS_FUNCTION(vls_Object_obj_moveable_Step_2);
+
+namespace {
+
+// The lists as the world's Create leaves them: counts 0, element 0 noone.
+void ClearWorldLists(CInstance* world)
+{
+    const GameVariable lists[][2] = {{VAR_ball_obj, VAR_ball_count},
+                                     {VAR_static_ball_obj, VAR_static_ball_count},
+                                     {VAR_capsule_obj, VAR_capsule_count},
+                                     {VAR_static_capsule_obj, VAR_static_capsule_count},
+                                     {VAR_misc_collider, VAR_misc_collider_count}};
+    for (const auto& list : lists) {
+        GameCode_Set(world, list[0], 0, GValue(GAME_NOONE));
+        GameCode_Set(world, list[1], GValue(0));
+    }
+    GameCode_Set(world, VAR_ball_collision_counter, GValue(0));
+    GameCode_Set(world, VAR_capsule_collision_counter, GValue(0));
+}
+
+class Bodies : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        // Bodies are made by instance_create in the running game's room.
+        harness.Start();
+        world = harness.FirstInstanceOf(OBJ_world);
+        ASSERT_NE(world, nullptr);
+        ClearWorldLists(world);
+    }
+    void TearDown() override
+    {
+        harness.End();
+        GameFixture::TearDown();
+    }
+    CInstance* Create(int object, double x = 0, double y = 0)
+    {
+        const int32_t id = GameCode_Call(caller, caller, BFN_instance_create, x, y, object).Int32();
+        return Instance_FindById(id);
+    }
+    void Destroy(CInstance* body) { GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(body->id))); }
+    double Of(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
+    // The counted entries of a world list.
+    std::vector<double> List(GameVariable list, GameVariable count)
+    {
+        std::vector<double> out;
+        for (int k = 0; k < int(Of(world, count)); ++k) out.push_back(GameCode_Get(world, list, k).Real());
+        return out;
+    }
+    GValue Id(CInstance* i) { return GValue(double(i->id)); }
+    void EndStep(CInstance* body)
+    {
+        RValue r;
+        RValue_SetUndefined(&r);
+        vls_Object_obj_moveable_Step_2(body, body, &r, 0, nullptr);
+        RValue_Free(&r);
+    }
+    CInstance* world = nullptr;
+};
+
+TEST_F(Bodies, MoveableCreateSetsEveryBodyVariable)
+{
+    CInstance* body = Create(OBJ_obj_moveable, 10, 20);
+    ASSERT_NE(body, nullptr);
+    const std::pair<GameVariable, double> values[] = {
+        {VAR_radius, 24},        {VAR_hold_radius, -1},      {VAR_hold_dist, -1},           {VAR_z, 24},
+        {VAR_ground_friction, 0.9}, {VAR_air_friction, 0.99}, {VAR_grav, 0.25},             {VAR_mass, 10},
+        {VAR_bounciness, 0.5},   {VAR_do_collision, 1},      {VAR_collide_only_with_statics, 1},
+        {VAR_ignore_list_length, 0}, {VAR_is_static, 0},     {VAR_craft_target, -4},        {VAR_was_grounded, -1},
+        {VAR_drop_sound, SND_snd_objectLand_normal0},        {VAR_pick_up_sound, SND_snd_grab_normal0},
+        {VAR_collided_with, -4}, {VAR_rope_pull, 0.7},       {VAR_collision_friction, 0},   {VAR_hold_offset_up, 0},
+        {VAR_camera, GameCode_Call(caller, caller, BFN_instance_find, OBJ_o_camera, 0).Real()},
+    };
+    for (const auto& [variable, value] : values) EXPECT_EQ(Of(body, variable), value) << variable;
+    EXPECT_EQ(GameCode_Get(body, VAR_ignore_list, 0).Real(), GAME_NOONE);
+    EXPECT_STREQ(GameCode_Get(body, VAR_use_type).Text(), "hold up");
+    EXPECT_STREQ(GameCode_Get(body, VAR_name).Text(), "object");
+    EXPECT_TRUE(List(VAR_ball_obj, VAR_ball_count).empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, CapsuleCreateMakesItsOtherEndAndEntersTheMovingList)
+{
+    CInstance* capsule = Create(OBJ_obj_capsule, 50, 60);
+    ASSERT_NE(capsule, nullptr);
+    CInstance* ander = Instance_FindById(GameCode_Get(capsule, VAR_ander).Int32());
+    ASSERT_NE(ander, nullptr);
+    EXPECT_EQ(ander->objectIndex, OBJ_obj_moveable);
+    EXPECT_EQ(Of(capsule, VAR_radius), 4);
+    EXPECT_EQ(Of(capsule, VAR_z), 24); // falls to ground_z + 4 later
+    EXPECT_EQ(Of(capsule, VAR_length), 150);
+    EXPECT_EQ(Of(ander, VAR_radius), 4);
+    EXPECT_EQ(Of(ander, VAR_z), 24);
+    EXPECT_EQ(Of(ander, VAR_ander), capsule->id);
+    EXPECT_EQ(Of(ander, VAR_bring_parent), capsule->id);
+    EXPECT_EQ(Of(capsule, VAR_leader), 1);
+    EXPECT_EQ(Of(ander, VAR_leader), 0);
+    EXPECT_EQ(Of(ander, VAR_is_capsule), 1);
+    EXPECT_EQ(Of(capsule, VAR_sta_radius), -1);
+    EXPECT_EQ(GameCode_Get(capsule, VAR_connections_capsules, 0).Real(), GAME_NOONE);
+    EXPECT_EQ(GameCode_Get(capsule, VAR_allowed_sta_t, 0).Real(), -1);
+    EXPECT_EQ(GameCode_GetBuiltin(capsule, BVAR_alarm, 0).Real(), 1);
+    EXPECT_EQ(List(VAR_capsule_obj, VAR_capsule_count), std::vector<double>{double(capsule->id)});
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, CylinderAndBallCreate)
+{
+    CInstance* cylinder = Create(OBJ_obj_cylinder);
+    CInstance* ball = Create(OBJ_obj_ball);
+    EXPECT_EQ(Of(cylinder, VAR_z), 999999);
+    EXPECT_EQ(Of(cylinder, VAR_is_static), 1);
+    EXPECT_EQ(Of(cylinder, VAR_sta_radius), 24);
+    EXPECT_EQ(List(VAR_misc_collider, VAR_misc_collider_count), std::vector<double>{double(cylinder->id)});
+    EXPECT_EQ(Of(ball, VAR_sta_radius), 24);
+    EXPECT_STREQ(GameCode_Get(ball, VAR_name).Text(), "ball");
+    EXPECT_EQ(GameCode_GetBuiltin(ball, BVAR_alarm, 11).Real(), 1);
+    EXPECT_EQ(List(VAR_ball_obj, VAR_ball_count), std::vector<double>{double(ball->id)});
+    Destroy(cylinder);
+    EXPECT_TRUE(List(VAR_misc_collider, VAR_misc_collider_count).empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, DestroyingTheSecondOfThreeBallsKeepsTheListInvariants)
+{
+    CInstance* a = Create(OBJ_obj_ball);
+    CInstance* b = Create(OBJ_obj_ball);
+    CInstance* c = Create(OBJ_obj_ball);
+    Destroy(b);
+    EXPECT_EQ(List(VAR_ball_obj, VAR_ball_count), (std::vector<double>{double(a->id), double(c->id)}));
+    EXPECT_EQ(GameCode_Get(world, VAR_ball_obj, 2).Real(), c->id); // the stale last entry stays
+    // A static ball goes back to the moving list and out of it in one event.
+    CInstance* d = Create(OBJ_obj_ball);
+    Run(vls_Script_mark_as_static, Id(a));
+    Run(vls_Script_mark_as_static, Id(d));
+    EXPECT_EQ(List(VAR_static_ball_obj, VAR_static_ball_count), (std::vector<double>{double(a->id), double(d->id)}));
+    Destroy(a);
+    EXPECT_EQ(List(VAR_static_ball_obj, VAR_static_ball_count), std::vector<double>{double(d->id)});
+    EXPECT_EQ(List(VAR_ball_obj, VAR_ball_count), std::vector<double>{double(c->id)});
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, StaticMarkingMovesBodiesBetweenLists)
+{
+    CInstance* first = Create(OBJ_obj_capsule);
+    CInstance* capsule = Create(OBJ_obj_capsule);
+    CInstance* ander = Instance_FindById(GameCode_Get(capsule, VAR_ander).Int32());
+    Run(vls_Script_mark_as_static, Id(capsule));
+    EXPECT_EQ(List(VAR_capsule_obj, VAR_capsule_count), std::vector<double>{double(first->id)});
+    EXPECT_EQ(List(VAR_static_capsule_obj, VAR_static_capsule_count), std::vector<double>{double(capsule->id)});
+    EXPECT_EQ(Of(capsule, VAR_is_static), 1);
+    EXPECT_EQ(Of(ander, VAR_is_static), 1);
+    // Marking again changes nothing.
+    Run(vls_Script_mark_as_static, Id(capsule));
+    EXPECT_EQ(List(VAR_static_capsule_obj, VAR_static_capsule_count), std::vector<double>{double(capsule->id)});
+    // A descendant of obj_capsule takes the capsule branch too.
+    // (A capsule changed into a beam without events: the beam's own Create is another part of the game.)
+    CInstance* beam = Create(OBJ_obj_capsule);
+    CInstance* beamEnd = Instance_FindById(GameCode_Get(beam, VAR_ander).Int32());
+    GameCode_Call(beam, beam, BFN_instance_change, OBJ_obj_balk, 0);
+    ASSERT_EQ(beam->objectIndex, OBJ_obj_balk);
+    Run(vls_Script_mark_as_static, Id(beam));
+    EXPECT_EQ(List(VAR_static_capsule_obj, VAR_static_capsule_count),
+              (std::vector<double>{double(capsule->id), double(beam->id)}));
+    EXPECT_EQ(Of(beamEnd, VAR_is_static), 1);
+    // Unmarking: out of the static list with the rest's order kept, last in the moving list.
+    Run(vls_Script_unmark_as_static, Id(capsule));
+    EXPECT_EQ(List(VAR_static_capsule_obj, VAR_static_capsule_count), std::vector<double>{double(beam->id)});
+    EXPECT_EQ(List(VAR_capsule_obj, VAR_capsule_count), (std::vector<double>{double(first->id), double(capsule->id)}));
+    EXPECT_EQ(Of(capsule, VAR_is_static), 0);
+    // Unmarking a moving body changes nothing.
+    Run(vls_Script_unmark_as_static, Id(first));
+    EXPECT_EQ(List(VAR_capsule_obj, VAR_capsule_count), (std::vector<double>{double(first->id), double(capsule->id)}));
+    // A cylinder takes the ball branch and stays among the colliders.
+    CInstance* cylinder = Create(OBJ_obj_cylinder);
+    GameCode_Set(cylinder, VAR_is_static, GValue(0));
+    Run(vls_Script_mark_as_static, Id(cylinder));
+    EXPECT_EQ(List(VAR_static_ball_obj, VAR_static_ball_count), std::vector<double>{double(cylinder->id)});
+    EXPECT_TRUE(List(VAR_ball_obj, VAR_ball_count).empty());
+    EXPECT_EQ(List(VAR_misc_collider, VAR_misc_collider_count), std::vector<double>{double(cylinder->id)});
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, CapsuleJointsAreRecordedOnTheHolder)
+{
+    CInstance* a = Create(OBJ_obj_capsule, 0, 0);
+    CInstance* b = Create(OBJ_obj_capsule, 30, 40);
+    CInstance* c = Create(OBJ_obj_capsule, 0, 0);
+    // Place the other ends: a from (0,0,24) to (100,0,24), b from (30,40,24) to (30,40,124).
+    GameCode_SetBuiltinOn(GameCode_Get(a, VAR_ander), BVAR_x, GValue(100));
+    GameCode_SetOn(GameCode_Get(b, VAR_ander), VAR_z, GValue(124));
+    Run(vls_Script_connect_capsules, Id(a), 0.3, Id(b), 1);
+    EXPECT_EQ(Of(a, VAR_connect_list_length), 1);
+    EXPECT_EQ(GameCode_Get(a, VAR_connections_capsules, 0).Real(), b->id);
+    EXPECT_EQ(GameCode_Get(a, VAR_connections_t1, 0).Real(), 0.3);
+    EXPECT_EQ(GameCode_Get(a, VAR_connections_lerp, 0).Real(), 0);
+    // From (30, 0, 24) to (30, 40, 124), in single precision.
+    EXPECT_EQ(GameCode_Get(a, VAR_connections_dist, 0).Real(), double(std::sqrt(float(40 * 40 + 100 * 100))));
+    EXPECT_EQ(Of(a, VAR_my_cons_count), 1);
+    EXPECT_EQ(Of(b, VAR_my_cons_count), 1);
+    EXPECT_EQ(GameCode_Get(b, VAR_my_cons, 0).Real(), a->id);
+    EXPECT_EQ(Of(a, VAR_ignore_list_length), 1);
+    EXPECT_EQ(Of(b, VAR_ignore_list_length), 0);
+    EXPECT_EQ(Run(vls_Script_is_in_ignore_list, Id(b), Id(a)).Real(), 1);
+    // Taken apart in the other order: the record on a is found from b's side.
+    Run(vls_Script_disconnect_capsules, Id(b), Id(a));
+    EXPECT_EQ(Of(a, VAR_connect_list_length), 0);
+    EXPECT_EQ(Of(a, VAR_my_cons_count), 0);
+    EXPECT_EQ(Of(b, VAR_my_cons_count), 0);
+    EXPECT_EQ(Run(vls_Script_is_in_ignore_list, Id(a), Id(b)).Real(), 0);
+    // Removing record 0 of three moves whole records down.
+    Run(vls_Script_connect_capsules, Id(a), 0.1, Id(b), 0.2);
+    Run(vls_Script_connect_capsules, Id(a), 0.4, Id(c), 0.5);
+    Run(vls_Script_connect_capsules, Id(a), 0.7, Id(b), 0.8);
+    GameCode_Set(a, VAR_connections_lerp, 1, GValue(0.6));
+    Run(vls_Script_disconnect_capsules, Id(a), Id(b));
+    EXPECT_EQ(Of(a, VAR_connect_list_length), 2);
+    EXPECT_EQ(GameCode_Get(a, VAR_connections_capsules, 0).Real(), c->id);
+    EXPECT_EQ(GameCode_Get(a, VAR_connections_t1, 0).Real(), 0.4);
+    EXPECT_EQ(GameCode_Get(a, VAR_connections_t2, 0).Real(), 0.5);
+    EXPECT_EQ(GameCode_Get(a, VAR_connections_lerp, 0).Real(), 0.6);
+    EXPECT_EQ(GameCode_Get(a, VAR_connections_capsules, 1).Real(), b->id);
+    EXPECT_EQ(GameCode_Get(a, VAR_connections_t1, 1).Real(), 0.7);
+    // The second joint with b still keeps the pair apart.
+    EXPECT_EQ(Run(vls_Script_is_in_ignore_list, Id(a), Id(b)).Real(), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, EndStepRestsLandsAndSlides)
+{
+    CInstance* body = Create(OBJ_obj_moveable);
+    // Resting on flat ground: zspd -0.25, -0.225, bounce 0.1125, less 0.2: exactly 0.
+    for (int step = 0; step < 5; ++step) {
+        EndStep(body);
+        EXPECT_EQ(Of(body, VAR_zspd), 0) << step;
+        EXPECT_EQ(Of(body, VAR_z), 24) << step;
+        EXPECT_EQ(Of(body, VAR_grounded), 1);
+    }
+    // Reaching the floor at -5 leaves it at 2.3.
+    GameCode_Set(body, VAR_grav, GValue(0));
+    GameCode_Set(body, VAR_air_friction, GValue(1));
+    GameCode_Set(body, VAR_z, GValue(26));
+    GameCode_Set(body, VAR_zspd, GValue(-5));
+    EndStep(body);
+    EXPECT_EQ(Of(body, VAR_grounded), 0);
+    EXPECT_EQ(Of(body, VAR_z), 24);
+    EXPECT_DOUBLE_EQ(Of(body, VAR_zspd), 2.3);
+    // Ground friction takes 10 % of the horizontal speed a step.
+    GameCode_Set(body, VAR_zspd, GValue(0));
+    GameCode_Set(body, VAR_hspd, GValue(10));
+    EndStep(body);
+    EXPECT_DOUBLE_EQ(Of(body, VAR_hspd), 9);
+    EXPECT_DOUBLE_EQ(GameCode_GetBuiltin(body, BVAR_x).Real(), 9);
+    // A cylinder never moves.
+    CInstance* cylinder = Create(OBJ_obj_cylinder);
+    GameCode_Set(cylinder, VAR_hspd, GValue(3));
+    EndStep(cylinder);
+    EXPECT_EQ(GameCode_GetBuiltin(cylinder, BVAR_x).Real(), 0);
+    EXPECT_EQ(Of(cylinder, VAR_grounded), 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, CraftWithoutResultOrScriptReleasesOrDestroysBothBodies)
+{
+    CInstance* item = Create(OBJ_obj_moveable, 0, 0);
+    CInstance* target = Create(OBJ_obj_moveable, 4, 0);
+    for (CInstance* i : {item, target}) {
+        GameCode_Set(i, VAR_is_crafting, GValue(1));
+        GameCode_Set(i, VAR_do_collision, GValue(0));
+        GameCode_Set(i, VAR_destroy_on_craft, GValue(0));
+    }
+    GameCode_Set(item, VAR_craft_target, Id(target));
+    GameCode_Set(item, VAR_craft_sound, GValue(SND_snd_kaartCombine0));
+    GameCode_Set(item, VAR_craft_show_smoke, GValue(0));
+    // 3.4 left after the first approach: within half the radius (12), so the craft completes.
+    EndStep(item);
+    EXPECT_FLOAT_EQ(GameCode_GetBuiltin(item, BVAR_x).Real(), 0.6); // positions are single precision
+    EXPECT_EQ(Of(item, VAR_is_crafting), 0);
+    EXPECT_EQ(Of(target, VAR_is_crafting), 0);
+    EXPECT_EQ(Of(item, VAR_do_collision), 0);
+    // With destroy_on_craft both go.
+    CInstance* far = Create(OBJ_obj_moveable, 0, 0);
+    CInstance* onto = Create(OBJ_obj_moveable, 100, 0);
+    GameCode_Set(far, VAR_is_crafting, GValue(1));
+    GameCode_Set(far, VAR_craft_target, Id(onto));
+    GameCode_Set(far, VAR_craft_show_smoke, GValue(0));
+    EndStep(far);
+    EXPECT_DOUBLE_EQ(GameCode_GetBuiltin(far, BVAR_x).Real(), 15); // 85 left: not there yet
+    EXPECT_FALSE(far->markedForDeletion);
+    for (int k = 0; k < 40 && !far->markedForDeletion; ++k) EndStep(far);
+    EXPECT_TRUE(far->markedForDeletion);
+    EXPECT_TRUE(onto->markedForDeletion);
+    EXPECT_TRUE(errors.empty());
+}
+
+// The real frame loop: a ball dropped from 100 comes to rest on the ground
+// with zspd exactly 0, and a capsule falls to ground_z + 4.
+TEST_F(Bodies, BodiesFallToRestInTheRunningGame)
+{
+    CInstance* ball = Create(OBJ_obj_ball, 200, 200);
+    CInstance* capsule = Create(OBJ_obj_capsule, 300, 200);
+    GameCode_Set(ball, VAR_z, GValue(100));
+    harness.RunFrames(300);
+    EXPECT_EQ(Of(ball, VAR_z), 24);
+    EXPECT_EQ(Of(ball, VAR_zspd), 0);
+    EXPECT_EQ(Of(ball, VAR_grounded), 1);
+    EXPECT_EQ(Of(capsule, VAR_z), 4);
+    EXPECT_EQ(Of(capsule, VAR_zspd), 0);
+    EXPECT_EQ(GameCode_Get(world, VAR_ball_count).Real(), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+} // namespace
