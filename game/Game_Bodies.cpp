@@ -3,6 +3,8 @@
 // cylinder and the ball, and their entries in the world's body lists.
 #include "game/Game_Bodies.h"
 
+#include <cmath>
+
 VLS_FUNCTION(vls_Script_find_camera);
 VLS_FUNCTION(vls_Script_remove_from_array);
 VLS_FUNCTION(vls_Script_unmark_as_static);
@@ -220,4 +222,11 @@ VLS_FUNCTION(vls_Object_obj_ball_Destroy_0)
     GameCode_CallScript(vls_Script_unmark_as_static, self, other, Id(self));
     GameBodies_Remove(self, other, VAR_ball_obj, VAR_ball_count, Id(self));
     return result;
+}
+
+bool GameBodies_FlagOn(const GValue& flag) { return std::trunc(flag.Real()) >= 1; }
+
+void GameBodies_Add(const GValue& instance, GameVariable variable, const GValue& change)
+{
+    GameCode_SetOn(instance, variable, GameCode_GetOn(instance, variable) + change);
 }

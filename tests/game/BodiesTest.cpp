@@ -15,6 +15,13 @@ VLS_FUNCTION(vls_Script_connect_capsules);
 VLS_FUNCTION(vls_Script_disconnect_capsules);
 VLS_FUNCTION(vls_Script_is_in_ignore_list);
 VLS_FUNCTION(vls_Object_obj_moveable_Step_2);
+VLS_FUNCTION(vls_Script_spring);
+VLS_FUNCTION(vls_Script_spring_to_point);
+VLS_FUNCTION(vls_Script_spring_node);
+VLS_FUNCTION(vls_Script_spring_node_to_point);
+VLS_FUNCTION(vls_Script_slow_capsule);
+VLS_FUNCTION(vls_Script_ball_ball_collision);
+VLS_FUNCTION(vls_Script_capsule_ball_collision);
 
 namespace {
 
@@ -72,6 +79,16 @@ protected:
         vls_Object_obj_moveable_Step_2(body, body, &r, 0, nullptr);
         RValue_Free(&r);
     }
+    // A body at (x, y, z) with the given mass, at rest.
+    CInstance* Body(double x, double y, double z, double mass = 10, double radius = 24)
+    {
+        CInstance* body = Create(OBJ_obj_moveable, x, y);
+        GameCode_Set(body, VAR_z, GValue(z));
+        GameCode_Set(body, VAR_mass, GValue(mass));
+        GameCode_Set(body, VAR_radius, GValue(radius));
+        return body;
+    }
+    std::vector<double> Speed(CInstance* i) { return {Of(i, VAR_hspd), Of(i, VAR_vspd), Of(i, VAR_zspd)}; }
     CInstance* world = nullptr;
 };
 
@@ -324,6 +341,138 @@ TEST_F(Bodies, BodiesFallToRestInTheRunningGame)
     EXPECT_EQ(Of(capsule, VAR_z), 4);
     EXPECT_EQ(Of(capsule, VAR_zspd), 0);
     EXPECT_EQ(GameCode_Get(world, VAR_ball_count).Real(), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, SpringsShareTheChangeByMass)
+{
+    struct Case {
+        double distance, massA, massB;
+        std::vector<double> flags; // push, pull when given
+        double changeA, changeB;
+    } cases[] = {
+        {14, 10, 10, {}, -1, 1},       {14, 30, 10, {}, -0.5, 1.5},    {6, 10, 10, {0}, 0, 0},
+        {14, 10, 10, {0}, -1, 1},      {6, 10, 10, {0.99}, 0, 0},      {6, 10, 10, {1.5}, 1, -1},
+        {14, 10, 10, {1, 0.5}, 0, 0},  {10, 10, 10, {}, 0, 0},         {14, 0, 0, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CInstance* a = Body(c.distance, 0, 24, c.massA);
+        CInstance* b = Body(0, 0, 24, c.massB);
+        if (c.flags.empty())
+            Run(vls_Script_spring, Id(a), Id(b), 10, 0.5);
+        else if (c.flags.size() == 1)
+            Run(vls_Script_spring, Id(a), Id(b), 10, 0.5, c.flags[0]);
+        else
+            Run(vls_Script_spring, Id(a), Id(b), 10, 0.5, c.flags[0], c.flags[1]);
+        EXPECT_EQ(Speed(a), (std::vector<double>{c.changeA, 0, 0})) << c.distance << " " << c.massA;
+        EXPECT_EQ(Speed(b), (std::vector<double>{c.changeB, 0, 0})) << c.distance << " " << c.massA;
+    }
+    // A point 10 away, rest length 4, stiffness 0.5: 3 toward the point; pull off: nothing.
+    CInstance* body = Body(0, 10, 24);
+    Run(vls_Script_spring_to_point, Id(body), 0, 0, 24, 4, 0.5);
+    EXPECT_EQ(Speed(body), (std::vector<double>{0, -3, 0}));
+    Run(vls_Script_spring_to_point, Id(body), 0, 0, 24, 4, 0.5, 1, 0);
+    EXPECT_EQ(Speed(body), (std::vector<double>{0, -3, 0}));
+    // The same body with itself, and two bodies at one point: nothing, and nothing that is no number.
+    Run(vls_Script_spring, Id(body), Id(body), 0, 0.5);
+    CInstance* twin = Body(0, 10, 24);
+    Run(vls_Script_spring, Id(body), Id(twin), 5, 0.5);
+    EXPECT_EQ(Speed(body), (std::vector<double>{0, -3, 0}));
+    EXPECT_EQ(Speed(twin), (std::vector<double>{0, 0, 0}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, NodeSpringsAndCapsuleDamping)
+{
+    const double nodes[][3] = {{0, 0, 0}, {14, 0, 0}, {14, 6, 0}};
+    for (int k = 0; k < 3; ++k) {
+        GameCode_Set(caller, VAR_node_x, k, GValue(nodes[k][0]));
+        GameCode_Set(caller, VAR_node_y, k, GValue(nodes[k][1]));
+        GameCode_Set(caller, VAR_node_z, k, GValue(nodes[k][2]));
+        for (const GameVariable v : {VAR_node_hspd, VAR_node_vspd, VAR_node_zspd}) GameCode_Set(caller, v, k, GValue(0));
+    }
+    Run(vls_Script_spring_node, 0, 1, 0.5, 10); // stretched by 4: 2 each way
+    EXPECT_EQ(GameCode_Get(caller, VAR_node_hspd, 0).Real(), 2);
+    EXPECT_EQ(GameCode_Get(caller, VAR_node_hspd, 1).Real(), -2);
+    Run(vls_Script_spring_node, 2, 1, 0.5, 10); // compressed by 4: pushed apart, also without flags
+    EXPECT_EQ(GameCode_Get(caller, VAR_node_vspd, 2).Real(), 2);
+    EXPECT_EQ(GameCode_Get(caller, VAR_node_vspd, 1).Real(), -2);
+    Run(vls_Script_spring_node, 1, 1, 0.5, 10); // one node: distance 0, left alone
+    EXPECT_EQ(GameCode_Get(caller, VAR_node_hspd, 1).Real(), -2);
+    Run(vls_Script_spring_node_to_point, 0, 0, 0, 10, 0.5, 4); // 10 below the point, rest 4: 3 up
+    EXPECT_EQ(GameCode_Get(caller, VAR_node_zspd, 0).Real(), 3);
+
+    CInstance* capsule = Create(OBJ_obj_capsule);
+    CInstance* ander = Instance_FindById(GameCode_Get(capsule, VAR_ander).Int32());
+    const double rows[][4] = {{0, 0, 0, 1}, {1, 0, 1, 0}, {0.5, 0.7, 0.85, 0.85}, {2, 0.5, 1.5, 0}};
+    for (const auto& row : rows) {
+        for (CInstance* i : {capsule, ander})
+            for (const GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd}) GameCode_Set(i, v, GValue(2));
+        Run(vls_Script_slow_capsule, Id(capsule), row[0], row[1]);
+        EXPECT_DOUBLE_EQ(Of(capsule, VAR_zspd), 2 * row[2]) << row[0];
+        EXPECT_DOUBLE_EQ(Of(ander, VAR_hspd), 2 * row[3]) << row[0];
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, BallResponses)
+{
+    struct Case {
+        double bx, by, bz, massA, massB;
+        double changeA, changeB;
+    } cases[] = {
+        {15, 0, 24, 10, 30, -3.75, 1.25}, {15, 0, 24, 10, 10, -2.5, 2.5}, {20, 0, 24, 10, 10, 0, 0},
+        {5, 5, 45, 10, 10, 0, 0},         {0, 0, 24, 10, 10, 0, 0},       {15, 0, 24, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CInstance* a = Body(0, 0, 24, c.massA, 10);
+        CInstance* b = Body(c.bx, c.by, c.bz, c.massB, 10);
+        Run(vls_Script_ball_ball_collision, Id(a), Id(b));
+        EXPECT_EQ(Of(a, VAR_hspd), c.changeA) << c.bx << " " << c.bz;
+        EXPECT_EQ(Of(b, VAR_hspd), c.changeB) << c.bx << " " << c.bz;
+        for (CInstance* i : {a, b})
+            for (const double v : Speed(i)) EXPECT_TRUE(std::isfinite(v));
+    }
+    // Capsule from (0,0,0) to (100,0,0), radius 10 at both ends, ball at (50,15,0): each end -5/12, the ball +5/3.
+    CInstance* capsule = Create(OBJ_obj_capsule);
+    CInstance* ander = Instance_FindById(GameCode_Get(capsule, VAR_ander).Int32());
+    auto place = [&](CInstance* i, double x, double y, double z, double radius) {
+        GameCode_SetBuiltin(i, BVAR_x, GValue(x));
+        GameCode_SetBuiltin(i, BVAR_y, GValue(y));
+        GameCode_Set(i, VAR_z, GValue(z));
+        GameCode_Set(i, VAR_radius, GValue(radius));
+        for (const GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd}) GameCode_Set(i, v, GValue(0));
+    };
+    CInstance* ball = Body(0, 0, 0, 10, 10);
+    // Beyond an end the nearest point is that end: d = sqrt(250), and only that end moves.
+    const double py = 15 / std::sqrt(250.0) * (std::sqrt(250.0) - 20);
+    const double balls[][5] = {
+        // ball x, y; vspd changes of the capsule end, its other end and the ball
+        {50, 15, -5.0 / 12, -5.0 / 12, 5.0 / 3},
+        {-5, 15, py / 6, 0, -py / 3},
+        {105, 15, 0, py / 6, -py / 3},
+    };
+    for (const auto& row : balls) {
+        place(capsule, 0, 0, 0, 10);
+        place(ander, 100, 0, 0, 10);
+        place(ball, row[0], row[1], 0, 10);
+        Run(vls_Script_capsule_ball_collision, Id(capsule), Id(ball));
+        EXPECT_NEAR(Of(capsule, VAR_vspd), row[2], 1e-12) << row[0];
+        EXPECT_NEAR(Of(ander, VAR_vspd), row[3], 1e-12) << row[0];
+        EXPECT_NEAR(Of(ball, VAR_vspd), row[4], 1e-12) << row[0];
+    }
+    // A capsule of zero length counts as a ball at its first end; a ball on the axis is left alone.
+    place(capsule, 0, 0, 0, 10);
+    place(ander, 0, 0, 0, 10);
+    place(ball, 0, 15, 0, 10);
+    Run(vls_Script_capsule_ball_collision, Id(capsule), Id(ball));
+    EXPECT_NEAR(Of(capsule, VAR_vspd), -5.0 / 6, 1e-12);
+    EXPECT_EQ(Of(ander, VAR_vspd), 0);
+    place(capsule, 0, 0, 0, 10);
+    place(ander, 100, 0, 0, 10);
+    place(ball, 50, 0, 0, 10);
+    Run(vls_Script_capsule_ball_collision, Id(capsule), Id(ball));
+    for (CInstance* i : {capsule, ander, ball}) EXPECT_EQ(Speed(i), (std::vector<double>{0, 0, 0}));
     EXPECT_TRUE(errors.empty());
 }
 

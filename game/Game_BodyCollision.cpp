@@ -1,0 +1,116 @@
+// Collision responses in which a ball takes part: two balls, a capsule and a
+// ball. An overlap becomes speed (hspd, vspd, zspd) shared by the masses; the
+// end step moves the bodies apart. Callers choose the pairs.
+//
+// Guards, so that speeds stay finite: a pair whose centres coincide (or a ball
+// centre on a capsule's axis) has no direction and is left alone; a capsule
+// whose ends coincide counts as a ball at its first end; a total mass of 0
+// gives no response.
+#include "game/Game_Bodies.h"
+
+VLS_FUNCTION(vls_Script_sqrt_);
+VLS_FUNCTION(vls_Script_point_line_distance_3d_squared);
+
+namespace {
+GValue X(const GValue& i) { return GameCode_GetBuiltinOn(i, BVAR_x); }
+GValue Y(const GValue& i) { return GameCode_GetBuiltinOn(i, BVAR_y); }
+GValue Z(const GValue& i) { return GameCode_GetOn(i, VAR_z); }
+GValue Radius(const GValue& i) { return GameCode_GetOn(i, VAR_radius); }
+GValue Mass(const GValue& i) { return GameCode_GetOn(i, VAR_mass); }
+
+// Whether |d| exceeds the limit: d > limit or -d > limit.
+bool Apart(const GValue& d, const GValue& limit) { return GameCode_Greater(d, limit) || GameCode_Greater(-d, limit); }
+
+// The capsule's interval on one axis against the ball's: false when they are apart.
+bool BoxesMeet(CInstance* self, CInstance* other, const GValue& c, const GValue& e, const GValue& b,
+               GValue (*axis)(const GValue&))
+{
+    const GValue rc = Radius(c), re = Radius(e), rb = Radius(b);
+    const GValue low = GameCode_Call(self, other, BFN_min, axis(c) - rc, axis(e) - re);
+    const GValue high = GameCode_Call(self, other, BFN_max, axis(c) + rc, axis(e) + re);
+    return !GameCode_Less(high, axis(b) - rb) && !GameCode_Less(axis(b) + rb, low);
+}
+} // namespace
+
+VLS_FUNCTION(vls_Script_ball_ball_collision)
+{
+    GameScript script("vls_Script_ball_ball_collision", result);
+    const GValue a = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
+    GameCode_Set(self, VAR_radii, Radius(a) + Radius(b));
+    const GValue radii = GameCode_Get(self, VAR_radii);
+    const GValue dx = X(a) - X(b);
+    if (Apart(dx, radii)) return result;
+    const GValue dy = Y(a) - Y(b);
+    if (Apart(dy, radii)) return result;
+    const GValue dz = Z(a) - Z(b);
+    if (Apart(dz, radii)) return result;
+    const GValue d2 = dx * dx + dy * dy + dz * dz;
+    if (!GameCode_Less(d2, radii * radii)) return result;
+    const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
+    if (d.Real() == 0) return result;
+    GameCode_Set(self, VAR_diff, d - radii);
+    const GValue diff = GameCode_Get(self, VAR_diff);
+    const GValue px = (dx / d) * diff, py = (dy / d) * diff, pz = (dz / d) * diff;
+    const GValue massA = Mass(a), massB = Mass(b);
+    const GValue sum = massB + massA;
+    if (sum.Real() == 0) return result;
+    const GValue k = GValue(1) / sum;
+    const GValue shareA = massB * k, shareB = massA * k;
+    GameBodies_Add(a, VAR_hspd, -(px * shareA));
+    GameBodies_Add(a, VAR_vspd, -(py * shareA));
+    GameBodies_Add(a, VAR_zspd, -(pz * shareA));
+    GameBodies_Add(b, VAR_hspd, px * shareB);
+    GameBodies_Add(b, VAR_vspd, py * shareB);
+    GameBodies_Add(b, VAR_zspd, pz * shareB);
+    return result;
+}
+
+VLS_FUNCTION(vls_Script_capsule_ball_collision)
+{
+    GameScript script("vls_Script_capsule_ball_collision", result);
+    const GValue c = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
+    const GValue e = GameCode_GetOn(c, VAR_ander);
+    const GValue reach = Radius(b) + Radius(c);
+    if (!BoxesMeet(self, other, c, e, b, X) || !BoxesMeet(self, other, c, e, b, Y) ||
+        !BoxesMeet(self, other, c, e, b, Z))
+        return result;
+    const GValue bx = X(b), by = Y(b), bz = Z(b);
+    GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_3d_squared, self, other, bx, by, bz, X(c), Y(c),
+                                    Z(c), X(e), Y(e), Z(e), 1);
+    GValue projX = GameCode_Get(self, VAR_res_proj_x), projY = GameCode_Get(self, VAR_res_proj_y);
+    GValue projZ = GameCode_Get(self, VAR_res_proj_z);
+    GValue t;
+    const GValue length = GameCode_Get(self, VAR_res_line_length);
+    if (length.Real() == 0) {
+        // Ends at one point: a ball at c.
+        projX = X(c);
+        projY = Y(c);
+        projZ = Z(c);
+        const GValue vx = bx - projX, vy = by - projY, vz = bz - projZ;
+        d2 = vx * vx + vy * vy + vz * vz;
+        t = GValue(1);
+    } else {
+        t = GameCode_Call(self, other, BFN_clamp, GValue(1) - GameCode_Get(self, VAR_res_proj_dot) / length, 0, 1);
+    }
+    if (!GameCode_Less(d2, reach * reach)) return result;
+    const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
+    if (d.Real() == 0) return result;
+    const GValue gap = d - reach;
+    const GValue px = ((bx - projX) / d) * gap, py = ((by - projY) / d) * gap, pz = ((bz - projZ) / d) * gap;
+    const GValue massB = Mass(b), massC = Mass(c), massE = Mass(e);
+    const GValue sum = massB + massC + massE;
+    if (sum.Real() == 0) return result;
+    const GValue k = GValue(1) / sum;
+    const GValue shareC = (massB * k) * GValue(0.5), shareB = ((massC + massE) * k) * GValue(0.5);
+    const GValue rest = GValue(1) - t;
+    GameBodies_Add(c, VAR_hspd, (t * px) * shareC);
+    GameBodies_Add(c, VAR_vspd, (t * py) * shareC);
+    GameBodies_Add(c, VAR_zspd, (t * pz) * shareC);
+    GameBodies_Add(e, VAR_hspd, (rest * px) * shareC);
+    GameBodies_Add(e, VAR_vspd, (rest * py) * shareC);
+    GameBodies_Add(e, VAR_zspd, (rest * pz) * shareC);
+    GameBodies_Add(b, VAR_hspd, -(px * shareB));
+    GameBodies_Add(b, VAR_vspd, -(py * shareB));
+    GameBodies_Add(b, VAR_zspd, -(pz * shareB));
+    return result;
+}
