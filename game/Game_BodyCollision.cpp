@@ -1,15 +1,17 @@
-// Collision responses in which a ball takes part: two balls, a capsule and a
-// ball. An overlap becomes speed (hspd, vspd, zspd) shared by the masses; the
-// end step moves the bodies apart. Callers choose the pairs.
+// Collision responses: two balls, a capsule and a ball (an overlap becomes
+// speed shared by the masses; the end step moves the bodies apart), a cylinder
+// and a ball (the ball is moved out at once) and a cylinder and a capsule (the
+// overlap becomes the capsule ends' horizontal speed). Callers choose the pairs.
 //
-// Guards, so that speeds stay finite: a pair whose centres coincide (or a ball
-// centre on a capsule's axis) has no direction and is left alone; a capsule
-// whose ends coincide counts as a ball at its first end; a total mass of 0
-// gives no response.
+// Guards, so that speeds and positions stay finite: a pair whose centres
+// coincide (or a centre on the other's axis) has no direction and is left
+// alone; a capsule whose ends coincide (in the plane, against a cylinder)
+// counts as a ball (a circle) at its first end; a total mass of 0 gives no response.
 #include "game/Game_Bodies.h"
 
 VLS_FUNCTION(vls_Script_sqrt_);
 VLS_FUNCTION(vls_Script_point_line_distance_3d_squared);
+VLS_FUNCTION(vls_Script_point_line_distance_2d_squared);
 
 namespace {
 GValue X(const GValue& i) { return GameCode_GetBuiltinOn(i, BVAR_x); }
@@ -21,7 +23,7 @@ GValue Mass(const GValue& i) { return GameCode_GetOn(i, VAR_mass); }
 // Whether |d| exceeds the limit: d > limit or -d > limit.
 bool Apart(const GValue& d, const GValue& limit) { return GameCode_Greater(d, limit) || GameCode_Greater(-d, limit); }
 
-// The capsule's interval on one axis against the ball's: false when they are apart.
+// The capsule's interval on one axis against the other body's: false when they are apart.
 bool BoxesMeet(CInstance* self, CInstance* other, const GValue& c, const GValue& e, const GValue& b,
                GValue (*axis)(const GValue&))
 {
@@ -112,5 +114,65 @@ VLS_FUNCTION(vls_Script_capsule_ball_collision)
     GameBodies_Add(b, VAR_hspd, -(px * shareB));
     GameBodies_Add(b, VAR_vspd, -(py * shareB));
     GameBodies_Add(b, VAR_zspd, -(pz * shareB));
+    return result;
+}
+
+VLS_FUNCTION(vls_Script_cylinder_ball_collision)
+{
+    GameScript script("vls_Script_cylinder_ball_collision", result);
+    const GValue k = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
+    GameCode_Set(self, VAR_radii, Radius(k) + Radius(b));
+    const GValue radii = GameCode_Get(self, VAR_radii);
+    const GValue dx = X(k) - X(b);
+    if (Apart(dx, radii)) return result;
+    const GValue dy = Y(k) - Y(b);
+    if (Apart(dy, radii)) return result;
+    const GValue bz = Z(b);
+    const GValue dz = GameCode_Call(self, other, BFN_clamp, bz, 0, GameCode_GetOn(k, VAR_height)) - bz;
+    const GValue d2 = dx * dx + dy * dy + dz * dz;
+    if (!GameCode_Less(d2, radii * radii)) return result;
+    const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
+    if (d.Real() == 0) return result;
+    GameCode_Set(self, VAR_diff, d - radii);
+    const GValue diff = GameCode_Get(self, VAR_diff);
+    GameCode_SetBuiltinOn(b, BVAR_x, X(b) + (dx / d) * diff);
+    GameCode_SetBuiltinOn(b, BVAR_y, Y(b) + (dy / d) * diff);
+    GameCode_SetOn(b, VAR_z, Z(b) + (dz / d) * diff);
+    return result;
+}
+
+VLS_FUNCTION(vls_Script_cylinder_capsule_collision)
+{
+    GameScript script("vls_Script_cylinder_capsule_collision", result);
+    const GValue k = GameCode_Arg(args, 0), c = GameCode_Arg(args, 1);
+    const GValue e = GameCode_GetOn(c, VAR_ander);
+    if (!BoxesMeet(self, other, c, e, k, X) || !BoxesMeet(self, other, c, e, k, Y)) return result;
+    const GValue reach = Radius(k) + Radius(c);
+    const GValue kx = X(k), ky = Y(k);
+    GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_2d_squared, self, other, kx, ky, X(c), Y(c), X(e),
+                                    Y(e), 1);
+    GValue projX = GameCode_Get(self, VAR_res_proj_x), projY = GameCode_Get(self, VAR_res_proj_y);
+    GValue t;
+    const GValue length = GameCode_Get(self, VAR_res_line_length);
+    if (length.Real() == 0) {
+        // Ends at one point in the plane: a circle at c.
+        projX = X(c);
+        projY = Y(c);
+        const GValue vx = kx - projX, vy = ky - projY;
+        d2 = vx * vx + vy * vy;
+        t = GValue(1);
+    } else {
+        t = GameCode_Call(self, other, BFN_clamp, GValue(1) - GameCode_Get(self, VAR_res_proj_dot) / length, 0, 1);
+    }
+    if (!GameCode_Less(d2, reach * reach)) return result;
+    const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
+    if (d.Real() == 0) return result;
+    const GValue gap = d - reach;
+    const GValue px = ((kx - projX) / d) * gap, py = ((ky - projY) / d) * gap;
+    const GValue rest = GValue(1) - t;
+    GameBodies_Add(c, VAR_hspd, t * px);
+    GameBodies_Add(c, VAR_vspd, t * py);
+    GameBodies_Add(e, VAR_hspd, rest * px);
+    GameBodies_Add(e, VAR_vspd, rest * py);
     return result;
 }

@@ -22,6 +22,8 @@ VLS_FUNCTION(vls_Script_spring_node_to_point);
 VLS_FUNCTION(vls_Script_slow_capsule);
 VLS_FUNCTION(vls_Script_ball_ball_collision);
 VLS_FUNCTION(vls_Script_capsule_ball_collision);
+VLS_FUNCTION(vls_Script_cylinder_ball_collision);
+VLS_FUNCTION(vls_Script_cylinder_capsule_collision);
 
 namespace {
 
@@ -39,6 +41,9 @@ void ClearWorldLists(CInstance* world)
     }
     GameCode_Set(world, VAR_ball_collision_counter, GValue(0));
     GameCode_Set(world, VAR_capsule_collision_counter, GValue(0));
+    // The drawing's shadow stores, empty.
+    GameCode_Set(world, VAR_shadow_balls, GValue(0));
+    GameCode_Set(world, VAR_shadow_lines, GValue(0));
 }
 
 class Bodies : public GameFixture {
@@ -51,6 +56,12 @@ protected:
         world = harness.FirstInstanceOf(OBJ_world);
         ASSERT_NE(world, nullptr);
         ClearWorldLists(world);
+        // Both cameras (the fixture's and the room's) as their Create would
+        // leave them, so that bodies can be drawn whichever one they find.
+        SetCamera(0, 1, 0.5, 0.5);
+        camera = harness.FirstInstanceOf(OBJ_o_camera);
+        ASSERT_NE(camera, nullptr);
+        SetCamera(0, 1, 0.5, 0.5);
     }
     void TearDown() override
     {
@@ -72,6 +83,15 @@ protected:
         return out;
     }
     GValue Id(CInstance* i) { return GValue(double(i->id)); }
+    // Runs frames of the game; a runtime error fails the test with its message.
+    void Frames(int count)
+    {
+        try {
+            harness.RunFrames(count);
+        } catch (const ScriptStopped&) {
+            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
+        }
+    }
     void EndStep(CInstance* body)
     {
         RValue r;
@@ -334,7 +354,7 @@ TEST_F(Bodies, BodiesFallToRestInTheRunningGame)
     CInstance* ball = Create(OBJ_obj_ball, 200, 200);
     CInstance* capsule = Create(OBJ_obj_capsule, 300, 200);
     GameCode_Set(ball, VAR_z, GValue(100));
-    harness.RunFrames(300);
+    Frames(300);
     EXPECT_EQ(Of(ball, VAR_z), 24);
     EXPECT_EQ(Of(ball, VAR_zspd), 0);
     EXPECT_EQ(Of(ball, VAR_grounded), 1);
@@ -473,6 +493,115 @@ TEST_F(Bodies, BallResponses)
     place(ball, 50, 0, 0, 10);
     Run(vls_Script_capsule_ball_collision, Id(capsule), Id(ball));
     for (CInstance* i : {capsule, ander, ball}) EXPECT_EQ(Speed(i), (std::vector<double>{0, 0, 0}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, CylinderResponses)
+{
+    CInstance* cylinder = Create(OBJ_obj_cylinder);
+    GameCode_Set(cylinder, VAR_radius, GValue(20));
+    GameCode_Set(cylinder, VAR_height, GValue(100));
+    CInstance* ball = Body(0, 0, 0, 10, 10);
+    const double rows[][6] = {
+        // ball x, y, z before; x, y, z after
+        {25, 0, 50, 30, 0, 50}, {0, 0, 105, 0, 0, 130}, {30, 0, 50, 30, 0, 50},
+        {0, 0, 50, 0, 0, 50}, // on the axis: left alone
+        {0, 25, -5, 0, 25 * 30 / std::sqrt(650.0), -5 * 30 / std::sqrt(650.0)},
+    };
+    for (const auto& row : rows) {
+        GameCode_SetBuiltin(ball, BVAR_x, GValue(row[0]));
+        GameCode_SetBuiltin(ball, BVAR_y, GValue(row[1]));
+        GameCode_Set(ball, VAR_z, GValue(row[2]));
+        Run(vls_Script_cylinder_ball_collision, Id(cylinder), Id(ball));
+        EXPECT_FLOAT_EQ(GameCode_GetBuiltin(ball, BVAR_x).Real(), row[3]) << row[0] << "," << row[2];
+        EXPECT_FLOAT_EQ(GameCode_GetBuiltin(ball, BVAR_y).Real(), row[4]) << row[0] << "," << row[2];
+        EXPECT_NEAR(Of(ball, VAR_z), row[5], 1e-9) << row[0] << "," << row[2];
+    }
+    // Capsule from (-50, 25) to (50, 25), radius 10: each end's vspd grows by 2.5; from (0, 25) to (100, 25): c by 5.
+    CInstance* capsule = Create(OBJ_obj_capsule);
+    CInstance* ander = Instance_FindById(GameCode_Get(capsule, VAR_ander).Int32());
+    const double capsules[][6] = {
+        {-50, 50, 2.5, 2.5, 0, 300}, {0, 100, 5, 0, 0, -40}, {0, 0, 5, 0, 0, 80}, // last: ends at one point
+    };
+    for (const auto& row : capsules) {
+        GameCode_SetBuiltin(capsule, BVAR_x, GValue(row[0]));
+        GameCode_SetBuiltin(ander, BVAR_x, GValue(row[1]));
+        GameCode_SetBuiltin(capsule, BVAR_y, GValue(25));
+        GameCode_SetBuiltin(ander, BVAR_y, GValue(25));
+        GameCode_Set(capsule, VAR_z, GValue(row[5]));
+        for (CInstance* i : {capsule, ander}) {
+            GameCode_Set(i, VAR_radius, GValue(10));
+            for (const GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd}) GameCode_Set(i, v, GValue(0));
+        }
+        Run(vls_Script_cylinder_capsule_collision, Id(cylinder), Id(capsule));
+        EXPECT_DOUBLE_EQ(Of(capsule, VAR_vspd), row[2]) << row[0] << " " << row[1];
+        EXPECT_DOUBLE_EQ(Of(ander, VAR_vspd), row[3]) << row[0] << " " << row[1];
+        EXPECT_EQ(Of(capsule, VAR_hspd), 0);
+        EXPECT_EQ(Of(ander, VAR_hspd), 0);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, BallAlarmFillsTheHoldingSizes)
+{
+    CInstance* ball = Create(OBJ_obj_ball);
+    GameCode_Set(ball, VAR_radius, GValue(16));
+    CInstance* held = Create(OBJ_obj_ball);
+    GameCode_Set(held, VAR_hold_radius, GValue(30));
+    Frames(2);
+    EXPECT_EQ(Of(ball, VAR_hold_radius), 16);
+    EXPECT_EQ(Of(ball, VAR_hold_dist), 16);
+    EXPECT_EQ(Of(ball, VAR_sta_radius), 24);
+    EXPECT_EQ(Of(held, VAR_hold_radius), 30);
+    EXPECT_EQ(Of(held, VAR_hold_dist), 30);
+    EXPECT_TRUE(errors.empty());
+}
+
+// Over real frames: two overlapping balls that may collide with moving bodies
+// separate and come to rest apart; the pass runs once per frame and the
+// counter is back at 0 after it.
+TEST_F(Bodies, TwoBallsCollideAndSeparate)
+{
+    CInstance* a = Create(OBJ_obj_ball, 100, 100);
+    CInstance* b = Create(OBJ_obj_ball, 110, 100);
+    for (CInstance* i : {a, b}) GameCode_Set(i, VAR_collide_only_with_statics, GValue(0));
+    Frames(1);
+    EXPECT_EQ(Of(world, VAR_ball_collision_counter), 0);
+    // Met once: 38 of overlap, half each (19), then the ground friction of the end step.
+    EXPECT_DOUBLE_EQ(Of(a, VAR_hspd), -19 * 0.9);
+    EXPECT_DOUBLE_EQ(Of(b, VAR_hspd), 19 * 0.9);
+    Frames(200);
+    const double apart = GameCode_GetBuiltin(b, BVAR_x).Real() - GameCode_GetBuiltin(a, BVAR_x).Real();
+    EXPECT_GE(apart, 48 - 1e-3);
+    for (CInstance* i : {a, b})
+        for (const double v : Speed(i)) EXPECT_TRUE(std::isfinite(v));
+    // With the default collide_only_with_statics on both, moving balls pass through each other.
+    CInstance* c = Create(OBJ_obj_ball, 400, 400);
+    CInstance* d = Create(OBJ_obj_ball, 401, 400);
+    Frames(1);
+    EXPECT_EQ(Of(c, VAR_hspd), 0);
+    EXPECT_EQ(Of(d, VAR_hspd), 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+// A list entry naming a destroyed body is skipped; the rest still meet. With
+// fewer balls stepping than listed, the pass runs every second frame.
+TEST_F(Bodies, DestroyedBodiesInTheListsAreSkipped)
+{
+    CInstance* a = Create(OBJ_obj_ball, 100, 100);
+    CInstance* gone = Create(OBJ_obj_ball, 105, 100);
+    CInstance* b = Create(OBJ_obj_ball, 110, 100);
+    for (CInstance* i : {a, gone, b}) GameCode_Set(i, VAR_collide_only_with_statics, GValue(0));
+    // A stale entry: the destroyed ball is put back into the list as culling would leave it.
+    Destroy(gone);
+    GameCode_Set(world, VAR_ball_obj, 2, Id(gone));
+    GameCode_Set(world, VAR_ball_count, GValue(3));
+    Frames(1);
+    EXPECT_EQ(Of(a, VAR_hspd), 0);
+    EXPECT_EQ(Of(world, VAR_ball_collision_counter), 2);
+    Frames(1);
+    EXPECT_LT(Of(a, VAR_hspd), 0);
+    EXPECT_GT(Of(b, VAR_hspd), 0);
     EXPECT_TRUE(errors.empty());
 }
 
