@@ -1,17 +1,21 @@
-// Collision responses: two balls, a capsule and a ball (an overlap becomes
-// speed shared by the masses; the end step moves the bodies apart), a cylinder
+// Collision responses: two balls, a capsule and a ball, two capsules (an
+// overlap becomes speed shared by the masses and, along a capsule, between its
+// two ends; the end step moves the bodies apart), a cylinder
 // and a ball (the ball is moved out at once) and a cylinder and a capsule (the
 // overlap becomes the capsule ends' horizontal speed). Callers choose the pairs.
 //
 // Guards, so that speeds and positions stay finite: a pair whose centres
 // coincide (or a centre on the other's axis) has no direction and is left
 // alone; a capsule whose ends coincide (in the plane, against a cylinder)
-// counts as a ball (a circle) at its first end; a total mass of 0 gives no response.
+// counts as a ball (a circle) at its first end, and against another capsule
+// (as b) takes the whole change at its first end; a total mass of 0 gives no response.
 #include "game/Game_Bodies.h"
 
 VLS_FUNCTION(vls_Script_sqrt_);
 VLS_FUNCTION(vls_Script_point_line_distance_3d_squared);
 VLS_FUNCTION(vls_Script_point_line_distance_2d_squared);
+VLS_FUNCTION(vls_Script_line_line_distance_3d_squared);
+VLS_FUNCTION(vls_Script_point_dist_3d);
 
 namespace {
 GValue X(const GValue& i) { return GameCode_GetBuiltinOn(i, BVAR_x); }
@@ -174,5 +178,57 @@ VLS_FUNCTION(vls_Script_cylinder_capsule_collision)
     GameBodies_Add(c, VAR_vspd, t * py);
     GameBodies_Add(e, VAR_hspd, rest * px);
     GameBodies_Add(e, VAR_vspd, rest * py);
+    return result;
+}
+
+VLS_FUNCTION(vls_Script_capsule_capsule_collision)
+{
+    GameScript script("vls_Script_capsule_capsule_collision", result);
+    const GValue a = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
+    const GValue ea = GameCode_GetOn(a, VAR_ander), eb = GameCode_GetOn(b, VAR_ander);
+    const GValue reach = Radius(a) + Radius(b);
+    for (GValue (*axis)(const GValue&) : {X, Y, Z}) {
+        const GValue loA = GameCode_Call(self, other, BFN_min, axis(a) - Radius(a), axis(ea) - Radius(ea));
+        const GValue hiA = GameCode_Call(self, other, BFN_max, axis(a) + Radius(a), axis(ea) + Radius(ea));
+        const GValue loB = GameCode_Call(self, other, BFN_min, axis(b) - Radius(b), axis(eb) - Radius(eb));
+        const GValue hiB = GameCode_Call(self, other, BFN_max, axis(b) + Radius(b), axis(eb) + Radius(eb));
+        if (GameCode_Less(hiA, loB) || GameCode_Less(hiB, loA)) return result;
+    }
+    const GValue d2 = GameCode_CallScript(vls_Script_line_line_distance_3d_squared, self, other, X(a), Y(a), Z(a),
+                                          X(ea), Y(ea), Z(ea), X(b), Y(b), Z(b), X(eb), Y(eb), Z(eb), 20);
+    if (!GameCode_Less(d2, reach * reach)) return result;
+    const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
+    const GValue lengthB = GameCode_CallScript(vls_Script_point_dist_3d, self, other, X(b), Y(b), Z(b), X(eb), Y(eb), Z(eb));
+    const GValue massA = Mass(a), massB = Mass(b);
+    const GValue sum = massB + massA;
+    if (d.Real() == 0 || sum.Real() == 0) return result;
+    GameCode_Set(self, VAR_diff, d - reach);
+    GameCode_Set(self, VAR_res_b_t,
+                 lengthB.Real() == 0 ? GValue(0) : GameCode_Get(self, VAR_res_proj_dot) / lengthB);
+    const GValue ta = GameCode_Get(self, VAR_res_a_t), tb = GameCode_Get(self, VAR_res_b_t);
+    auto lerp = [&](const GValue& p, const GValue& q, const GValue& t) { return GameCode_Call(self, other, BFN_lerp, p, q, t); };
+    const GValue diff = GameCode_Get(self, VAR_diff);
+    const GValue px = ((lerp(X(b), X(eb), tb) - lerp(X(a), X(ea), ta)) / d) * diff;
+    const GValue py = ((lerp(Y(b), Y(eb), tb) - lerp(Y(a), Y(ea), ta)) / d) * diff;
+    const GValue pz = ((lerp(Z(b), Z(eb), tb) - lerp(Z(a), Z(ea), ta)) / d) * diff;
+    const GValue k = GValue(1) / sum;
+    const GValue shareA = massB * k, shareB = massA * k;
+    const GValue vax = px * shareA, vay = py * shareA, vaz = pz * shareA;
+    const GValue vbx = -px * shareB, vby = -py * shareB, vbz = -pz * shareB;
+    GameCode_Set(self, VAR_res_a_t, GValue(1) - GameCode_Get(self, VAR_res_a_t));
+    GameCode_Set(self, VAR_res_b_t, GValue(1) - GameCode_Get(self, VAR_res_b_t));
+    const GValue wa = GameCode_Get(self, VAR_res_a_t), wb = GameCode_Get(self, VAR_res_b_t);
+    GameBodies_Add(a, VAR_hspd, vax * wa);
+    GameBodies_Add(a, VAR_vspd, vay * wa);
+    GameBodies_Add(a, VAR_zspd, vaz * wa);
+    GameBodies_Add(ea, VAR_hspd, vax * (GValue(1) - wa));
+    GameBodies_Add(ea, VAR_vspd, vay * (GValue(1) - wa));
+    GameBodies_Add(ea, VAR_zspd, vaz * (GValue(1) - wa));
+    GameBodies_Add(b, VAR_hspd, vbx * wb);
+    GameBodies_Add(b, VAR_vspd, vby * wb);
+    GameBodies_Add(b, VAR_zspd, vbz * wb);
+    GameBodies_Add(eb, VAR_hspd, vbx * (GValue(1) - wb));
+    GameBodies_Add(eb, VAR_vspd, vby * (GValue(1) - wb));
+    GameBodies_Add(eb, VAR_zspd, vbz * (GValue(1) - wb));
     return result;
 }

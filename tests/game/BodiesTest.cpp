@@ -24,6 +24,10 @@ VLS_FUNCTION(vls_Script_ball_ball_collision);
 VLS_FUNCTION(vls_Script_capsule_ball_collision);
 VLS_FUNCTION(vls_Script_cylinder_ball_collision);
 VLS_FUNCTION(vls_Script_cylinder_capsule_collision);
+VLS_FUNCTION(vls_Script_capsule_capsule_collision);
+VLS_FUNCTION(vls_Script_spring_capsule_ball);
+VLS_FUNCTION(vls_Script_spring_capsule_to_point);
+VLS_FUNCTION(vls_Script_spring_capsules);
 
 namespace {
 
@@ -109,6 +113,18 @@ protected:
         return body;
     }
     std::vector<double> Speed(CInstance* i) { return {Of(i, VAR_hspd), Of(i, VAR_vspd), Of(i, VAR_zspd)}; }
+    // A capsule from (x0, y0, z0) to its other end at (x1, y1, z1), at rest; its other end comes back in `end`.
+    CInstance* Capsule(double x0, double y0, double z0, double x1, double y1, double z1, double radius, CInstance*& end)
+    {
+        CInstance* c = Create(OBJ_obj_capsule, x0, y0);
+        end = Instance_FindById(GameCode_Get(c, VAR_ander).Int32());
+        GameCode_Set(c, VAR_z, GValue(z0));
+        GameCode_SetBuiltin(end, BVAR_x, GValue(x1));
+        GameCode_SetBuiltin(end, BVAR_y, GValue(y1));
+        GameCode_Set(end, VAR_z, GValue(z1));
+        for (CInstance* i : {c, end}) GameCode_Set(i, VAR_radius, GValue(radius));
+        return c;
+    }
     CInstance* world = nullptr;
 };
 
@@ -602,6 +618,70 @@ TEST_F(Bodies, DestroyedBodiesInTheListsAreSkipped)
     Frames(1);
     EXPECT_LT(Of(a, VAR_hspd), 0);
     EXPECT_GT(Of(b, VAR_hspd), 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, CapsuleSpringsShareTheChangeAlongTheAxis)
+{
+    CInstance* end = nullptr;
+    CInstance* c = Capsule(0, 0, 0, 100, 0, 0, 4, end);
+    Run(vls_Script_spring_capsule_to_point, Id(c), 0.25, 25, 30, 0, 10, 0.5);
+    EXPECT_DOUBLE_EQ(Of(c, VAR_vspd), 7.5);
+    EXPECT_DOUBLE_EQ(Of(end, VAR_vspd), 2.5);
+    // Push off with the points closer than the rest length: nothing.
+    CInstance* end2 = nullptr;
+    CInstance* c2 = Capsule(0, 5, 0, 100, 5, 0, 4, end2);
+    Run(vls_Script_spring_capsules, Id(c), 0, Id(c2), 0, 10, 0.5, 0);
+    EXPECT_EQ(Speed(c2), (std::vector<double>{0, 0, 0}));
+    // Stretched between the two first ends (positions 0): as spring on the instances, the other ends get 0.
+    Run(vls_Script_spring_capsules, Id(c), 0, Id(c2), 0, 1, 0.5);
+    EXPECT_DOUBLE_EQ(Of(c, VAR_vspd), 7.5 + 1);
+    EXPECT_DOUBLE_EQ(Of(c2, VAR_vspd), -1);
+    EXPECT_EQ(Of(end2, VAR_vspd), 0);
+    // A ball's velocity is replaced by its share; with the gate closed it is left alone.
+    CInstance* ball = Body(0, 14, 0);
+    GameCode_Set(ball, VAR_hspd, GValue(9));
+    Run(vls_Script_spring_capsule_ball, Id(c2), 0, Id(ball), 1, 0.5);
+    EXPECT_EQ(Speed(ball), (std::vector<double>{0, -2, 0}));
+    EXPECT_DOUBLE_EQ(Of(c2, VAR_vspd), -1 + 2);
+    GameCode_Set(ball, VAR_hspd, GValue(9));
+    Run(vls_Script_spring_capsule_ball, Id(c2), 0, Id(ball), 1, 0.5, 1, 0);
+    EXPECT_EQ(Of(ball, VAR_hspd), 9);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, CapsuleCapsuleWorkedCase)
+{
+    // a along y from (0,-25,0) to (0,75,0), b upright at x 6 from z -50 to 50: contact at t_a 0.25, t_b 0.5, d 6.
+    CInstance* ea = nullptr;
+    CInstance* eb = nullptr;
+    CInstance* a = Capsule(0, -25, 0, 0, 75, 0, 5, ea);
+    CInstance* b = Capsule(6, 0, -50, 6, 0, 50, 5, eb);
+    Run(vls_Script_capsule_capsule_collision, Id(a), Id(b));
+    EXPECT_NEAR(Of(a, VAR_hspd), -1.5, 1e-5);
+    EXPECT_NEAR(Of(ea, VAR_hspd), -0.5, 1e-5);
+    EXPECT_NEAR(Of(b, VAR_hspd), 1, 1e-9);
+    EXPECT_NEAR(Of(eb, VAR_hspd), 1, 1e-9);
+    EXPECT_NEAR(Of(caller, VAR_res_a_t), 0.75, 1e-5);
+    EXPECT_NEAR(Of(caller, VAR_res_b_t), 0.5, 1e-9);
+    EXPECT_NEAR(Of(caller, VAR_diff), -4, 1e-5);
+    for (CInstance* i : {a, ea, b, eb}) EXPECT_NEAR(Of(i, VAR_zspd), 0, 1e-9);
+    // Boxes apart on x: nothing, and self's scratch values stay.
+    CInstance* ec = nullptr;
+    CInstance* far = Capsule(500, -25, 0, 500, 75, 0, 5, ec);
+    GameCode_Set(caller, VAR_diff, GValue(123));
+    Run(vls_Script_capsule_capsule_collision, Id(far), Id(b));
+    EXPECT_EQ(Of(caller, VAR_diff), 123);
+    EXPECT_EQ(Speed(far), (std::vector<double>{0, 0, 0}));
+    // Axes that cross (d = 0) and a b of zero length: every speed stays finite.
+    CInstance* ed = nullptr;
+    CInstance* ee = nullptr;
+    CInstance* crossing = Capsule(-50, 0, 0, 50, 0, 0, 5, ed);
+    CInstance* dot = Capsule(0, 2, 0, 0, 2, 0, 5, ee);
+    Run(vls_Script_capsule_capsule_collision, Id(a), Id(crossing));
+    Run(vls_Script_capsule_capsule_collision, Id(crossing), Id(dot));
+    for (CInstance* i : {a, ea, crossing, ed, dot, ee})
+        for (const double v : Speed(i)) EXPECT_TRUE(std::isfinite(v));
     EXPECT_TRUE(errors.empty());
 }
 
