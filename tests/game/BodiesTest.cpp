@@ -28,6 +28,8 @@ VLS_FUNCTION(vls_Script_capsule_capsule_collision);
 VLS_FUNCTION(vls_Script_spring_capsule_ball);
 VLS_FUNCTION(vls_Script_spring_capsule_to_point);
 VLS_FUNCTION(vls_Script_spring_capsules);
+VLS_FUNCTION(vls_Script_collide_boundary);
+VLS_FUNCTION(vls_Script_collide_hek);
 
 namespace {
 
@@ -682,6 +684,55 @@ TEST_F(Bodies, CapsuleCapsuleWorkedCase)
     Run(vls_Script_capsule_capsule_collision, Id(crossing), Id(dot));
     for (CInstance* i : {a, ea, crossing, ed, dot, ee})
         for (const double v : Speed(i)) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, WorldEdgesPushBodiesOut)
+{
+    // Edge chain (0,0) -> (100,0) -> (100,100), and a lone post without a segment.
+    CInstance* p0 = Create(OBJ_obj_wereld_rand, 0, 0);
+    CInstance* p1 = Create(OBJ_obj_midden_rand, 100, 0);
+    CInstance* p2 = Create(OBJ_obj_wereld_rand, 100, 100);
+    CInstance* lone = Create(OBJ_obj_wereld_rand, 50, 0);
+    GameCode_Set(p0, VAR_next, Id(p1));
+    GameCode_Set(p1, VAR_next, Id(p2));
+    for (CInstance* p : {p0, p1}) GameCode_Set(p, VAR_length, GValue(100));
+    for (CInstance* p : {p2, lone}) GameCode_Set(p, VAR_next, GValue(GAME_NOONE));
+    CInstance* body = Body(50, 3, 24, 10, 5);
+    struct Case {
+        double x, y;
+        bool apply;
+        double hit, endX, endY;
+    } cases[] = {
+        {50, 3, true, 1, 50, 5},  {50, 5, true, 0, 50, 5},   {50, 9, true, 0, 50, 9},
+        {98, 3, true, 1, 95, 5},  {50, 3, false, 1, 50, 3},  {-3, -4, true, 0, -3, -4}, // 5 from the end post: touching only
+        {-2, -2, true, 1, float(-5 / std::sqrt(2.0)), float(-5 / std::sqrt(2.0))},
+    };
+    for (const Case& c : cases) {
+        GameCode_SetBuiltin(body, BVAR_x, GValue(c.x));
+        GameCode_SetBuiltin(body, BVAR_y, GValue(c.y));
+        const double hit = c.apply ? GameCode_CallScript(vls_Script_collide_boundary, body, body).Real()
+                                   : GameCode_CallScript(vls_Script_collide_boundary, body, body, 0).Real();
+        EXPECT_EQ(hit, c.hit) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(GameCode_GetBuiltin(body, BVAR_x).Real(), c.endX) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(GameCode_GetBuiltin(body, BVAR_y).Real(), c.endY) << c.x << "," << c.y;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, FencePostWhoseNextIsGoneIsSkipped)
+{
+    CInstance* post = Create(OBJ_obj_hek, 0, 0);
+    CInstance* next = Create(OBJ_obj_hek, 100, 0);
+    GameCode_Set(post, VAR_next, Id(next));
+    GameCode_Set(post, VAR_length, GValue(100));
+    GameCode_Set(post, VAR_radius, GValue(2));
+    GameCode_Set(post, VAR_height, GValue(20));
+    GameCode_Set(next, VAR_next, GValue(GAME_NOONE));
+    Destroy(next);
+    CInstance* body = Body(50, 4, 10, 10, 5);
+    EXPECT_EQ(GameCode_CallScript(vls_Script_collide_hek, body, body, OBJ_obj_hek, 1).Real(), 0);
+    EXPECT_FLOAT_EQ(GameCode_GetBuiltin(body, BVAR_y).Real(), 4);
     EXPECT_TRUE(errors.empty());
 }
 
