@@ -30,6 +30,7 @@ VLS_FUNCTION(vls_Script_spring_capsule_to_point);
 VLS_FUNCTION(vls_Script_spring_capsules);
 VLS_FUNCTION(vls_Script_collide_boundary);
 VLS_FUNCTION(vls_Script_collide_hek);
+VLS_FUNCTION(vls_Object_obj_capsule_Step_0);
 
 namespace {
 
@@ -733,6 +734,90 @@ TEST_F(Bodies, FencePostWhoseNextIsGoneIsSkipped)
     CInstance* body = Body(50, 4, 10, 10, 5);
     EXPECT_EQ(GameCode_CallScript(vls_Script_collide_hek, body, body, OBJ_obj_hek, 1).Real(), 0);
     EXPECT_FLOAT_EQ(GameCode_GetBuiltin(body, BVAR_y).Real(), 4);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, CapsuleEndIsPlacedAndHeldAtItsLength)
+{
+    CInstance* capsule = Create(OBJ_obj_capsule, 300, 300);
+    CInstance* end = Instance_FindById(GameCode_Get(capsule, VAR_ander).Int32());
+    GameCode_Set(capsule, VAR_hold_radius, GValue(20));
+    Frames(1);
+    // Placed in the alarm stage; the same frame's spring and motion then move it a little.
+    const double dir = Of(capsule, VAR_start_dir) * M_PI / 180;
+    EXPECT_NEAR(GameCode_GetBuiltin(end, BVAR_x).Real(), 300 + 150 * std::cos(dir), 2);
+    EXPECT_NEAR(GameCode_GetBuiltin(end, BVAR_y).Real(), 300 - 150 * std::sin(dir), 2);
+    EXPECT_EQ(Of(end, VAR_length), 150);
+    EXPECT_EQ(Of(capsule, VAR_sta_radius), 4);
+    EXPECT_EQ(Of(end, VAR_sta_radius), 4);
+    EXPECT_EQ(Of(capsule, VAR_hold_dist), 20); // from the chosen hold_radius
+    EXPECT_EQ(Of(end, VAR_hold_radius), 20);
+    // Over frames the capsule falls to ground_z + 4 and the spring keeps its ends about length apart.
+    Frames(300);
+    EXPECT_NEAR(Of(capsule, VAR_z), 4, 1e-9);
+    EXPECT_NEAR(Of(end, VAR_z), 4, 1e-9);
+    const double dx = GameCode_GetBuiltin(end, BVAR_x).Real() - GameCode_GetBuiltin(capsule, BVAR_x).Real();
+    const double dy = GameCode_GetBuiltin(end, BVAR_y).Real() - GameCode_GetBuiltin(capsule, BVAR_y).Real();
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 150, 0.5);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Bodies, CapsuleStepTightensJointsAndRunsThePassOncePerCycle)
+{
+    CInstance* ea = nullptr;
+    CInstance* eb = nullptr;
+    CInstance* ec = nullptr;
+    CInstance* a = Capsule(0, 0, 4, 100, 0, 4, 4, ea);
+    CInstance* b = Capsule(0, 50, 4, 100, 50, 4, 4, eb);
+    CInstance* c = Capsule(0, 200, 4, 100, 200, 4, 4, ec);
+    Run(vls_Script_connect_capsules, Id(a), 0.5, Id(b), 0.5);
+    GameCode_Set(a, VAR_connections_capsules, 1, GValue(GAME_NOONE));
+    GameCode_Set(a, VAR_connections_lerp, 1, GValue(0.3));
+    GameCode_Set(a, VAR_connect_list_length, GValue(2));
+    auto step = [&](CInstance* i) {
+        RValue r;
+        RValue_SetUndefined(&r);
+        vls_Object_obj_capsule_Step_0(i, i, &r, 0, nullptr);
+        RValue_Free(&r);
+    };
+    const double lerps[] = {0.15, 0.2775, 0.385875};
+    const double counters[] = {1, 2, 0};
+    for (int n = 0; n < 3; ++n) {
+        int k = 0;
+        for (CInstance* i : {a, b, c}) {
+            step(i);
+            EXPECT_EQ(Of(world, VAR_capsule_collision_counter), counters[k++]) << n;
+        }
+        EXPECT_DOUBLE_EQ(GameCode_Get(a, VAR_connections_lerp, 0).Real(), lerps[n]);
+        EXPECT_EQ(GameCode_Get(a, VAR_connections_lerp, 1).Real(), 0.3); // the noone record is skipped
+    }
+    // The joint pulled the two capsules' middles together; c, far away, is untouched.
+    EXPECT_GT(Of(a, VAR_vspd) + Of(ea, VAR_vspd), 0);
+    EXPECT_LT(Of(b, VAR_vspd) + Of(eb, VAR_vspd), 0);
+    EXPECT_EQ(Of(c, VAR_vspd), 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+// Two overlapping moving capsules that may collide with moving bodies are met by
+// the pass once per frame and stay finite; a destroyed capsule leaves the lists.
+TEST_F(Bodies, CapsulesCollideInTheRunningGame)
+{
+    CInstance* ea = nullptr;
+    CInstance* eb = nullptr;
+    CInstance* a = Capsule(0, 0, 4, 100, 0, 4, 4, ea);
+    CInstance* b = Capsule(50, 5, 4, 50, 100, 4, 4, eb);
+    for (CInstance* i : {a, b}) {
+        GameCode_Set(i, VAR_collide_only_with_statics, GValue(0));
+        GameCode_Set(i, VAR_set_ander_pos, GValue(0));
+    }
+    Frames(1);
+    EXPECT_EQ(Of(world, VAR_capsule_collision_counter), 0);
+    EXPECT_LT(Of(a, VAR_vspd) + Of(ea, VAR_vspd), 0); // a pushed away from b (toward -y)
+    Destroy(b);
+    EXPECT_EQ(List(VAR_capsule_obj, VAR_capsule_count), std::vector<double>{double(a->id)});
+    Frames(100);
+    for (CInstance* i : {a, ea, eb})
+        for (const double v : Speed(i)) EXPECT_TRUE(std::isfinite(v));
     EXPECT_TRUE(errors.empty());
 }
 
