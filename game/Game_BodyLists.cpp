@@ -1,7 +1,8 @@
 // Counted lists of the body physics: the bodies' ignore lists (an array of ids
 // with a separate count; one-sided entries that may repeat) and the removal of
-// one value from a counted array in place, which also serves the world's lists.
-#include "game/Game_Runtime.h"
+// one value from a counted array in place, which also serves the world's lists;
+// moving a body between the world's moving and static lists.
+#include "game/Game_Bodies.h"
 
 VLS_FUNCTION(vls_Script_remove_from_array);
 
@@ -77,5 +78,55 @@ VLS_FUNCTION(vls_Script_ds_list_contains)
     GameScript script("vls_Script_ds_list_contains", result);
     const GValue r = GameCode_Call(self, other, BFN_ds_list_find_index, GameCode_Arg(args, 0), GameCode_Arg(args, 1));
     script.Return(GValue(r.IsNumber() && GameCode_Equal(r, GValue(-1)) ? 0 : 1));
+    return result;
+}
+
+namespace {
+// A capsule body: a proper descendant of obj_capsule or obj_capsule itself.
+bool IsCapsule(CInstance* self, CInstance* other, const GValue& body)
+{
+    const GValue object = GameCode_GetBuiltinOn(body, BVAR_object_index);
+    if (GameCode_True(GameCode_Call(self, other, BFN_object_is_ancestor, object, OBJ_obj_capsule))) return true;
+    return object.IsNumber() && GameCode_Equal(object, GValue(OBJ_obj_capsule));
+}
+} // namespace
+
+VLS_FUNCTION(vls_Script_instance_exists_real);
+
+// Moves a moving body to its shape's static list (a capsule's other end takes the flag too).
+VLS_FUNCTION(vls_Script_mark_as_static)
+{
+    GameScript script("vls_Script_mark_as_static", result);
+    const GValue o = GameCode_Arg(args, 0);
+    if (GameCode_True(GameCode_GetOn(o, VAR_is_static))) return result;
+    GameCode_SetOn(o, VAR_is_static, GValue(1));
+    if (IsCapsule(self, other, o)) {
+        GameCode_SetOn(GameCode_GetOn(o, VAR_ander), VAR_is_static, GValue(1));
+        GameBodies_Remove(self, other, VAR_capsule_obj, VAR_capsule_count, o);
+        GameBodies_Append(VAR_static_capsule_obj, VAR_static_capsule_count, o);
+    } else {
+        GameBodies_Remove(self, other, VAR_ball_obj, VAR_ball_count, o);
+        GameBodies_Append(VAR_static_ball_obj, VAR_static_ball_count, o);
+    }
+    return result;
+}
+
+// Moves a static body back to its shape's moving list.
+VLS_FUNCTION(vls_Script_unmark_as_static)
+{
+    GameScript script("vls_Script_unmark_as_static", result);
+    const GValue o = GameCode_Arg(args, 0);
+    if (!GameCode_True(GameCode_GetOn(o, VAR_is_static))) return result;
+    GameCode_SetOn(o, VAR_is_static, GValue(0));
+    if (IsCapsule(self, other, o)) {
+        const GValue ander = GameCode_GetOn(o, VAR_ander);
+        if (GameCode_True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, ander)))
+            GameCode_SetOn(ander, VAR_is_static, GValue(0));
+        GameBodies_Remove(self, other, VAR_static_capsule_obj, VAR_static_capsule_count, o);
+        GameBodies_Append(VAR_capsule_obj, VAR_capsule_count, o);
+    } else {
+        GameBodies_Remove(self, other, VAR_static_ball_obj, VAR_static_ball_count, o);
+        GameBodies_Append(VAR_ball_obj, VAR_ball_count, o);
+    }
     return result;
 }
