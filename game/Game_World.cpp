@@ -23,6 +23,7 @@ VLS_FUNCTION(vls_Script_free_surfaces);
 
 namespace {
 bool g_neighboursAssumed = false;
+bool g_sawAssumed = false;
 // Whether none of the named functions is still on the unbuilt list.
 bool AllBuilt(std::initializer_list<const char*> names)
 {
@@ -42,7 +43,7 @@ bool GameWorld_CameraBuilt()
 bool GameWorld_SawBuilt()
 {
     static const bool built = AllBuilt({"vls_Object_obj_zaag_Create_0"});
-    return built || g_neighboursAssumed;
+    return built || g_sawAssumed;
 }
 
 bool GameWorld_GroundBuilt()
@@ -57,7 +58,23 @@ bool GameWorld_GroundBuilt()
     return built || g_neighboursAssumed;
 }
 
+bool GameWorld_LayoutBuilt()
+{
+    // The Create events of the placed objects: items whose own Create is not
+    // built yet would run their parent's step on variables nothing set.
+    static const bool built = [] {
+        for (int k = 0; k < g_GameUnbuiltCount; ++k)
+            if (std::strncmp(g_GameUnbuiltFunctions[k], "vls_Object_", 11) == 0 &&
+                std::strstr(g_GameUnbuiltFunctions[k], "_Create_0") != nullptr)
+                return false;
+        return true;
+    }();
+    return built || g_neighboursAssumed;
+}
+
 void GameWorld_AssumeNeighboursBuilt(bool assumed) { g_neighboursAssumed = assumed; }
+
+void GameWorld_AssumeSawBuilt(bool assumed) { g_sawAssumed = assumed; }
 
 namespace {
 const GValue kNoone(GAME_NOONE);
@@ -193,6 +210,7 @@ VLS_FUNCTION(vls_Script_world_create)
 #include "game/Game_WorldLayout.inc"
 #undef VLS_PLACEMENT
     };
+    if (!GameWorld_LayoutBuilt()) return result;
     int32_t line = 0;
     for (const Placement& p : kPlacements) {
         script.Line(++line);

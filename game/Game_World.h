@@ -15,4 +15,9 @@ bool GameWorld_SawBuilt();
 // The camera's and every ground-drawn or shadow-casting object's Create event
 // (the world's Draw Begin past clearing the ground).
 bool GameWorld_GroundBuilt();
+// Every object's Create event (the layout places items whose parents' events
+// would otherwise run on their unset variables).
+bool GameWorld_LayoutBuilt();
 void GameWorld_AssumeNeighboursBuilt(bool assumed);
+// The saw's wait alone (a test that gives the saw its other end).
+void GameWorld_AssumeSawBuilt(bool assumed);

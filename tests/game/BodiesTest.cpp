@@ -51,6 +51,17 @@ void ClearWorldLists(CInstance* world)
     // The drawing's shadow stores, empty.
     GameCode_Set(world, VAR_shadow_balls, GValue(0));
     GameCode_Set(world, VAR_shadow_lines, GValue(0));
+    // What the world's own step and game end read (its Create event does not
+    // run here: the fixture's instances take the room's ids); culling is off.
+    GameCode_Set(world, VAR_wind_dir, GValue(0));
+    GameCode_Set(world, VAR_wind_rot, GValue(0));
+    GameCode_Set(world, VAR_cull_timer, GValue(0));
+    GameCode_Set(world, VAR_culling_enabled, GValue(0));
+    GameCode_Set(world, VAR_cur_mission_completed, GValue(0));
+    GameCode_Set(world, VAR_shadow_surface, GValue(GAME_NOONE));
+    GameCode_Set(world, VAR_world_surface, GValue(GAME_NOONE));
+    GameCode_Set(world, VAR_level_obj, GameCode_Call(world, world, BFN_ds_map_create));
+    GameCode_Set(world, VAR_cull_dict, GameCode_Call(world, world, BFN_ds_map_create));
 }
 
 class Bodies : public GameFixture {
