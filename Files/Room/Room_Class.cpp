@@ -18,6 +18,7 @@
 int32_t g_InstanceIdCounter = 100000;
 int32_t g_TileIdCounter = 10000000;
 int32_t g_InstanceChangeCount = 0;
+RoomPhysicsHooks g_RoomPhysicsHooks;
 
 namespace {
 CRoom* g_currentRoom = nullptr;
@@ -167,6 +168,11 @@ void CRoom::Reset()
     for (auto& view : views)
         *view = RoomView();
     creationCode = nullptr;
+    // The world detaches the bodies of the instances first, so the instances
+    // can be freed after it.
+    if (physics != nullptr && g_RoomPhysicsHooks.destroy != nullptr)
+        g_RoomPhysicsHooks.destroy(physics);
+    physics = nullptr;
     physicsWorld = false;
     gravityX = gravityY = 0;
     pixelsToMetres = 0.1f;
@@ -315,6 +321,8 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
     gravityX = source->gravityX;
     gravityY = source->gravityY;
     pixelsToMetres = source->pixelsToMetres;
+    if (physicsWorld && g_RoomPhysicsHooks.create != nullptr)
+        physics = g_RoomPhysicsHooks.create(this);
     for (int i = 0; i < 8; ++i)
         *backgrounds[i] = *source->backgrounds[i];
     viewsEnabled = source->viewsEnabled;

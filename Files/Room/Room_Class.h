@@ -85,6 +85,15 @@ struct RoomDefinitionRecords {
 extern int32_t g_InstanceIdCounter;
 extern int32_t g_TileIdCounter;
 
+class CPhysicsWorld;
+class CRoom;
+// The physics layer makes and frees a room's world (connected at start-up).
+struct RoomPhysicsHooks {
+    CPhysicsWorld* (*create)(const CRoom* room) = nullptr;
+    void (*destroy)(CPhysicsWorld* world) = nullptr;
+};
+extern RoomPhysicsHooks g_RoomPhysicsHooks;
+
 class CRoom {
 public:
     CRoom();
@@ -147,6 +156,7 @@ public:
     char* creationCodeName = nullptr;
     CCode* creationCode = nullptr;
     bool physicsWorld = false;
+    CPhysicsWorld* physics = nullptr; // owned; the live room's world, made by Assign or physics_world_create
     int32_t gravityX = 0, gravityY = 0;
     float pixelsToMetres = 0.1f;
     RoomInstances lists;

@@ -7,7 +7,6 @@
 #include "Files/Run/Run_Score.h"
 
 
-void Physics_InstallAssertHook() {}
 void Particle_Init() {}
 void Particle_CreateTextures() {}
 void ParticleSystem_UpdateAll() {}
@@ -24,14 +23,12 @@ bool Extension_Prepare() { return true; }
 void VM_ResetBreakpoints() {}
 
 void Room_UpdateLayers() {}
-bool Room_StepPhysicsWorld(bool) { return false; }
 
 
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
 void InitParticleFunctions() {}
-void InitPhysicsFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
 void InitNetworkingFunctions() {}
 void InitShaderFunctions() {}

@@ -10,8 +10,7 @@
 
 class CInstance;
 
-// Physics, particles.
-void Physics_InstallAssertHook();
+// Particles.
 void Particle_Init();
 void Particle_CreateTextures();
 void ParticleSystem_UpdateAll();
@@ -30,7 +29,6 @@ bool Extension_Prepare();
 void VM_ResetBreakpoints();
 
 void Room_UpdateLayers();
-bool Room_StepPhysicsWorld(bool anyOnPath);
 
 
 // Game file companions and the compiled game's link record.
@@ -39,7 +37,6 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 // Built-in function groups, registered while the header chunk is read.
 void InitActionFunctions();
 void InitParticleFunctions();
-void InitPhysicsFunctions();
 void VertexBuffer_RegisterFunctions();
 void InitNetworkingFunctions();
 void InitShaderFunctions();

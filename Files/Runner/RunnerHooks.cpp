@@ -36,6 +36,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -187,6 +188,7 @@ void Runner_ConnectHooks()
     ConnectInput();
     Sprite_ConnectServices();
     RoomDraw_ConnectHooks();
+    Physics_ConnectServices();
 }
 
 std::vector<std::string> Runner_MissingHooks()
@@ -217,6 +219,7 @@ std::vector<std::string> Runner_MissingHooks()
          g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},
         {"camera matrices of the mouse mapping", g_WindowMapping.cameraMatrix != nullptr},
         {"bounding boxes of instances", g_InstanceServices.computeBoundingBox != nullptr},
+        {"physics worlds of rooms and bodies of instances", Physics_ServicesConnected()},
         {"collision tracking of instances",
          g_InstanceServices.collisionMarkDirty != nullptr && g_InstanceServices.collisionRemove != nullptr},
     };
