@@ -251,12 +251,14 @@ std::string LoadSave_MakeSavePath(const char* name)
     std::string current;
     std::string rest;
     std::string result;
-    if (!save.empty() && RestUnder(absolute, CurrentKey(&current), &rest))
+    // A path already in the save area stays: the save area may lie below the
+    // current or the working directory, and resolved paths come back here.
+    if (!save.empty() && RestUnder(absolute, save, &rest))
+        result = absolute;
+    else if (!save.empty() && RestUnder(absolute, CurrentKey(&current), &rest))
         result = Join(save, rest);
     else if (!save.empty() && RestUnder(absolute, FolderKey(Variable_WorkingDirectory()), &rest))
         result = Join(save, rest);
-    else if (RestUnder(absolute, save, &rest))
-        result = absolute;
     else if (chosen)
         return absolute;
     if (!result.empty() && StaysInside(result, save)) {

@@ -7,9 +7,6 @@
 #include "Files/Run/Run_Score.h"
 
 
-void Particle_Init() {}
-void Particle_CreateTextures() {}
-void ParticleSystem_UpdateAll() {}
 
 void FileSystem_Init() {}
 
@@ -22,13 +19,11 @@ void Debug_Tick() {}
 bool Extension_Prepare() { return true; }
 void VM_ResetBreakpoints() {}
 
-void Room_UpdateLayers() {}
 
 
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
-void InitParticleFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
 void InitNetworkingFunctions() {}
 void InitShaderFunctions() {}
@@ -37,4 +32,3 @@ void InitSteamFunctions() {}
 void InitPushNotificationFunctions() {}
 void InitOmbraFunctions() {}
 void InitLiveTileFunctions() {}
-void InitLayerFunctions() {}

@@ -10,10 +10,6 @@
 
 class CInstance;
 
-// Particles.
-void Particle_Init();
-void Particle_CreateTextures();
-void ParticleSystem_UpdateAll();
 
 // Input, files and OS services.
 void FileSystem_Init();
@@ -28,7 +24,6 @@ void Debug_Tick();
 bool Extension_Prepare();
 void VM_ResetBreakpoints();
 
-void Room_UpdateLayers();
 
 
 // Game file companions and the compiled game's link record.
@@ -36,7 +31,6 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
 void InitActionFunctions();
-void InitParticleFunctions();
 void VertexBuffer_RegisterFunctions();
 void InitNetworkingFunctions();
 void InitShaderFunctions();
@@ -45,4 +39,3 @@ void InitSteamFunctions();
 void InitPushNotificationFunctions();
 void InitOmbraFunctions();
 void InitLiveTileFunctions();
-void InitLayerFunctions();

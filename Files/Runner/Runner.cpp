@@ -34,6 +34,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Room/Layer_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Base/CRC32.h"
@@ -49,6 +50,8 @@
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
+#include "Files/Particle/Particle_Functions.h"
+#include "Files/Particle/Particle_System.h"
 #include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -192,7 +195,7 @@ bool Runner_InitSubsystems()
     Draw_InitDefaults();
     Constant_RegisterBuiltins(g_GameHeader.newFormat, g_Options.steam);
     GR_Graphics_InitState();
-    Particle_Init();
+    Particle_FreeAll();
     Run_Init();
     Variable_InitBuiltins();
     Path_ResetTable();
@@ -236,7 +239,7 @@ void InitVLSFunctions()
         {"Resource..", InitResourceFunctions},
         {"Interaction..", InitInteractionFunctions},
         {"3D..", D3D_RegisterFunctions},
-        {"Particle..", InitParticleFunctions},
+        {"Particle..", Function_Particle_Init},
         {"Misc..", [] { InitMiscFunctions(g_Options.steam || g_GameHeader.noExternalDlls); }},
         {"DS..", InitDSFunctions},
         {"Sound..", InitSoundFunctions},
@@ -430,7 +433,7 @@ void Runner_StartUp()
     silent_csol->Output("Start Frame\n");
     Start_Frame();
     silent_csol->Output("Part Create Textures\n");
-    Particle_CreateTextures();
+    Particle_InitTextures();
     silent_csol->Output("Debug Init Remote Interface\n");
     silent_csol->Output("VM Init\n");
     VM_ResetBreakpoints();

@@ -103,6 +103,19 @@ TEST_F(PathRulesTest, NamesResolveBesideTheGameForReadsAndIntoTheSaveAreaForWrit
     EXPECT_EQ(console.text.find("Warning!"), std::string::npos);
 }
 
+// Files opened for writing keep the resolved path and pass it through the
+// write rule again when they close, so a path in the save area must resolve to
+// itself, also when the save area lies below the current directory (a game
+// started from the home folder, whose data folder is below it).
+TEST_F(PathRulesTest, APathInTheSaveAreaStaysWhereItIsWhenTheSaveAreaIsBelowTheCurrentDirectory)
+{
+    fs::current_path(root);
+    EXPECT_EQ(LoadSave_MakeSavePath((save + "/s.txt").c_str()), save + "/s.txt");
+    EXPECT_EQ(LoadSave_MakeSavePath("a.txt"), save + "/a.txt");
+    EXPECT_EQ(LoadSave_MakeSavePath(LoadSave_MakeSavePath("sub/a.txt").c_str()), save + "/sub/a.txt");
+    EXPECT_EQ(LoadSave_MakeSavePath("data/Game/link/secret.txt"), ""); // a link in the save area still leads nowhere
+}
+
 TEST_F(PathRulesTest, PathsChosenInDialogsPass)
 {
     const std::string picked = outside + "/Picked.TXT";
