@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <map>
 
+#include "Files/Base/Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsWorld_Internal.h"
 #include "Files/Room/Room_Class.h"
@@ -352,6 +354,52 @@ CPhysicsWorld* CreateRoomWorld(const CRoom* room)
     return world;
 }
 
+// The body of a new instance from its object's physics settings.
+void CreateInstanceBody(CInstance* instance, CRoom* room)
+{
+    const CObjectDef* def = Object_Get(instance->objectIndex);
+    SpriteFacts facts;
+    if (def == nullptr || !def->usesPhysics || room->physics == nullptr || g_InstanceServices.spriteFacts == nullptr ||
+        !g_InstanceServices.spriteFacts(instance->spriteIndex, &facts))
+        return;
+    const float factor = room->physics->scale;
+    CPhysicsFixture fixture(0);
+    float offsetX = 0, offsetY = 0;
+    if (def->shape == 0) {
+        if (def->pointCount < 2) {
+            dbg_csol->Output("Corrupt shape data for %s\n", Object_GetName(instance->objectIndex));
+            return;
+        }
+        float s = instance->imageXScale;
+        if (std::fabs(instance->imageYScale - instance->imageXScale) >= 0.0001f) {
+            dbg_csol->Output("Image scale for physics object using circle collision should not vary across axes: %s\n",
+                             Object_GetName(instance->objectIndex));
+            s = 1;
+        }
+        offsetX = -def->points[0].x * s;
+        offsetY = -def->points[0].y * s;
+        fixture.SetCircleShape(def->points[1].x * factor * s);
+    } else {
+        fixture.SetPolygonShape();
+        const float xs = instance->imageXScale, ys = instance->imageYScale;
+        const bool reverse = xs * ys < 0;
+        for (int32_t i = 0; i < def->pointCount; ++i) {
+            const PhysicsPoint& p = def->points[reverse ? def->pointCount - 1 - i : i];
+            fixture.AddPoint(p.x * xs * factor, p.y * ys * factor);
+        }
+    }
+    fixture.definition.density = def->density;
+    fixture.definition.restitution = def->restitution;
+    fixture.definition.filter.groupIndex = static_cast<int16_t>(def->collisionGroup);
+    fixture.definition.friction = def->friction;
+    fixture.definition.isSensor = def->sensor != 0;
+    fixture.linearDamping = def->linearDamping;
+    fixture.angularDamping = def->angularDamping;
+    fixture.awake = def->awake != 0;
+    fixture.kinematic = def->kinematic != 0;
+    room->physics->BindFixture(&fixture, instance, offsetX, offsetY);
+}
+
 bool Real(RValue* out, double value)
 {
     RValue_SetReal(out, value);
@@ -451,6 +499,7 @@ void Physics_ConnectServices()
 {
     g_RoomPhysicsHooks.create = CreateRoomWorld;
     g_RoomPhysicsHooks.destroy = [](CPhysicsWorld* world) { delete world; };
+    g_RoomPhysicsHooks.createBody = CreateInstanceBody;
     g_InstanceServices.destroyPhysicsBody = DestroyInstanceBody;
     g_BuiltinVariableServices.roomHasPhysicsWorld = [] { return Physics_CurrentWorld() != nullptr; };
     g_BuiltinVariableServices.physicsGet = PhysicsGet;

@@ -359,6 +359,7 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
             instance->SetImageAngle(r->rotation);
             g_CurrentEventObject = r->object;
             EnterInstance(instance);
+            CreatePhysicsBody(instance);
             creationList.push_back(instance->id);
         }
         for (const RoomTileRecord* r : records->tiles)
@@ -418,10 +419,17 @@ void CRoom::EnterInstance(CInstance* instance)
     Collision_AddInstance(instance);
 }
 
+void CRoom::CreatePhysicsBody(CInstance* instance)
+{
+    if (physics != nullptr && g_RoomPhysicsHooks.createBody != nullptr)
+        g_RoomPhysicsHooks.createBody(instance, this);
+}
+
 CInstance* CRoom::CreateInstance(float x, float y, int32_t object)
 {
     CInstance* instance = new CInstance(x, y, ++g_InstanceIdCounter, object, true);
     EnterInstance(instance);
+    CreatePhysicsBody(instance);
     return instance;
 }
 
@@ -431,6 +439,7 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t object, float 
     instance->depth = depth;
     instance->sortDepth = depth;
     EnterInstance(instance);
+    CreatePhysicsBody(instance);
     return instance;
 }
 

@@ -94,6 +94,8 @@ class CRoom;
 struct RoomPhysicsHooks {
     CPhysicsWorld* (*create)(const CRoom* room) = nullptr;
     void (*destroy)(CPhysicsWorld* world) = nullptr;
+    // The body of a new instance whose object uses physics, in a room with a world.
+    void (*createBody)(CInstance* instance, CRoom* room) = nullptr;
 };
 extern RoomPhysicsHooks g_RoomPhysicsHooks;
 
@@ -111,6 +113,8 @@ public:
     // instances and tiles are made (no events run) and their ids recorded.
     void Assign(const CRoom* source, bool createInstances);
 
+    // The body of an instance whose object uses physics, when the room has a world.
+    void CreatePhysicsBody(CInstance* instance);
     CInstance* CreateInstance(float x, float y, int32_t object);
     // Puts a new instance into the room: its active list by depth, the
     // instance-by-id table and the collision tracking.

@@ -388,4 +388,36 @@ TEST_F(PhysicsRoomTest, ARoomWithoutAWorldReportsIt)
     EXPECT_NE(Physics_CurrentWorld(), nullptr);
 }
 
+TEST_F(PhysicsRoomTest, ObjectsThatUsePhysicsGetTheirBodyWhenMade)
+{
+    vlpack::Object crate = MakeObject("obj_crate", {});
+    crate.sprite = 0;
+    crate.usesPhysics = true;
+    crate.shape = 1;
+    crate.density = 0.5f;
+    crate.points = {{-8, -8}, {8, -8}, {8, 8}, {-8, 8}};
+    vlpack::Object ghost = crate; // the same settings without physics
+    ghost.name = "obj_ghost";
+    ghost.usesPhysics = false;
+    game.objects = {crate, ghost};
+    game.rooms[0].instances = {Placed(0, 100001, 100, 100), Placed(1, 100002, 200, 100)};
+    // Sprite 0 is valid for this test; the body needs a sprite.
+    auto saved = g_InstanceServices.spriteFacts;
+    Start();
+    g_InstanceServices.spriteFacts = [](int32_t sprite, SpriteFacts* facts) {
+        *facts = SpriteFacts();
+        return sprite == 0;
+    };
+    CInstance* later = Command_CreateInstance(0, 300, 100);
+    CInstance* other = Command_CreateInstance(1, 400, 100);
+    g_InstanceServices.spriteFacts = saved;
+    ASSERT_NE(PhysicsObject_Of(later), nullptr);
+    EXPECT_EQ(PhysicsObject_Of(other), nullptr);
+    EXPECT_EQ(harness.GetReal(later, "phy_dynamic"), 1);
+    EXPECT_NEAR(harness.GetReal(later, "phy_mass"), 0.5 * 1.6 * 1.6, 1e-3) << "density x area in square metres";
+    harness.RunFrames(10);
+    EXPECT_GT(later->y, 100.5f) << "it falls";
+    EXPECT_EQ(other->y, 100.0f);
+}
+
 } // namespace
