@@ -26,11 +26,14 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Particle_System.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_SaveLoad.h"
+#include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Platform_Services.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Script/Script_Main.h"
@@ -225,6 +228,8 @@ void Runner_ConnectHooks()
     g_GameDataHooks.setupObjectMode = [] { GC_SetObjectMode(true); };
 
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+    Code_SetInterpreter(VM_Run);
+    VM_SetTrace(g_Options.trace);
     ConnectInput();
     Sprite_ConnectServices();
     RoomDraw_ConnectHooks();
@@ -250,6 +255,7 @@ std::vector<std::string> Runner_MissingHooks()
         {"global object of the container reader", g_GameDataHooks.createGlobalObject != nullptr},
         {"object mode of the container reader", g_GameDataHooks.setupObjectMode != nullptr},
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
+        {"bytecode interpreter of code records", Code_InterpreterInstalled()},
         {"input state of the built-in variables",
          g_BuiltinVariableServices.getKey != nullptr && g_BuiltinVariableServices.getKeyboardString != nullptr},
         {"input state of saved games", g_GameStateServices.writeInput != nullptr && g_GameStateServices.readInput != nullptr},
