@@ -40,6 +40,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Room/Layer_Main.h"
 #include "Files/Variable/Variable_Access.h"
@@ -232,6 +233,7 @@ void Runner_ConnectHooks()
     ConnectInput();
     Sprite_ConnectServices();
     RoomDraw_ConnectHooks();
+    Physics_ConnectServices();
     Layer_ConnectServices();
     g_RoomDrawParticles.maxDepth = ParticleSystem_MaxDepth;
     g_RoomDrawParticles.nextDepthBelow = ParticleSystem_NextDepthBelow;
@@ -268,6 +270,7 @@ std::vector<std::string> Runner_MissingHooks()
          g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},
         {"camera matrices of the mouse mapping", g_WindowMapping.cameraMatrix != nullptr},
         {"bounding boxes of instances", g_InstanceServices.computeBoundingBox != nullptr},
+        {"physics worlds of rooms and bodies of instances", Physics_ServicesConnected()},
         {"layers of instances and the built-in variables", Layer_ServicesConnected()},
         {"particle systems of room drawing", g_RoomDrawParticles.maxDepth != nullptr &&
                                                  g_RoomDrawParticles.nextDepthBelow != nullptr &&
