@@ -87,7 +87,7 @@ void Headless_ExceptionFilter(uint32_t code, void* address)
     const CCode* running = Code_Current();
     if (const char* name = running ? running->name : nullptr) {
         std::printf("Failing function is\n");
-        std::printf("%s", name);
+        std::printf("%s\n", name);
     }
     std::printf("Exception happened code=%08x address=%p\n", code, address);
     std::fflush(stdout);
