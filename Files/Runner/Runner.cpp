@@ -14,6 +14,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Function/Function_AppSurface.h"
 #include "Files/Function/Function_D3D.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
@@ -251,6 +252,7 @@ void InitVLSFunctions()
          }},
         {"Ombra..", [] {
              InitOmbraFunctions();
+             AppSurface_RegisterFunctions();
              Platform_RegisterFunctions();
              InitLiveTileFunctions();
              InitLayerFunctions();
