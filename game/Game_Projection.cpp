@@ -2,36 +2,19 @@
 // draw depth. Each step keeps the order and grouping of the game's own
 // arithmetic, through the runtime's value operators.
 #include "Files/Function/Function_Math.h"
-#include "game/Game_Objects.h"
+#include "game/Game_Draw.h"
 #include "game/Game_Runtime.h"
 
 namespace {
 // A variable of the camera (or of another instance), read at the step that uses it.
 GValue Of(const GValue& instance, GameVariable variable) { return GameCode_GetOn(instance, variable); }
-GValue BuiltinOf(const GValue& instance, GameBuiltinVariable variable)
-{
-    return GameCode_GetBuiltinOn(instance, variable, VARIABLE_NO_INDEX);
-}
-// The camera instance of self, as an instance id.
-GValue CameraOf(CInstance* self) { return GValue(GameCode_Get(self, VAR_camera).Int32()); }
+GValue BuiltinOf(const GValue& instance, GameBuiltinVariable variable) { return GameCode_GetBuiltinOn(instance, variable); }
 } // namespace
 
-// self.camera = the first instance of o_camera (noone when there is none).
-VLS_FUNCTION(vls_Script_find_camera)
-{
-    GameScript script("vls_Script_find_camera", result);
-    GameCode_Set(self, VAR_camera, GameCode_Call(self, other, BFN_instance_find, {GValue(OBJ_o_camera), GValue(0)}));
-    return result;
-}
+GValue GameDraw_CameraOf(CInstance* self) { return GValue(GameCode_Get(self, VAR_camera).Int32()); }
 
-// (x, y, z) in the world -> self.res_screen_x, self.res_screen_y in view 0.
-VLS_FUNCTION(vls_Script_world_pos_to_screen_pos)
+void GameDraw_Project(const GValue& c, GValue& x, GValue& y, const GValue& z)
 {
-    GameScript script("vls_Script_world_pos_to_screen_pos", result);
-    GValue c = CameraOf(self);
-    GValue x = GameCode_Arg(args, 0);
-    GValue y = GameCode_Arg(args, 1);
-    GValue z = GameCode_Arg(args, 2);
     x = x - BuiltinOf(c, BVAR_x);
     y = y - BuiltinOf(c, BVAR_y);
     GValue xx = x;
@@ -42,6 +25,24 @@ VLS_FUNCTION(vls_Script_world_pos_to_screen_pos)
     x = x + Of(c, VAR_width) / GValue(2);
     y = y + Of(c, VAR_height) / GValue(2);
     y = y - ((z - Of(c, VAR_z)) * Of(c, VAR_zoom)) * Of(c, VAR_zscale);
+}
+
+// self.camera = the first instance of o_camera (noone when there is none).
+VLS_FUNCTION(vls_Script_find_camera)
+{
+    GameScript script("vls_Script_find_camera", result);
+    GameCode_Set(self, VAR_camera, GameCode_Call(self, other, BFN_instance_find, OBJ_o_camera, 0));
+    return result;
+}
+
+// (x, y, z) in the world -> self.res_screen_x, self.res_screen_y in view 0.
+VLS_FUNCTION(vls_Script_world_pos_to_screen_pos)
+{
+    GameScript script("vls_Script_world_pos_to_screen_pos", result);
+    GValue c = GameDraw_CameraOf(self);
+    GValue x = GameCode_Arg(args, 0);
+    GValue y = GameCode_Arg(args, 1);
+    GameDraw_Project(c, x, y, GameCode_Arg(args, 2));
     GameCode_Set(self, VAR_res_screen_x, x);
     GameCode_Set(self, VAR_res_screen_y, y);
     return result;
@@ -52,7 +53,7 @@ VLS_FUNCTION(vls_Script_world_pos_to_screen_pos)
 VLS_FUNCTION(vls_Script_screen_pos_to_world_pos)
 {
     GameScript script("vls_Script_screen_pos_to_world_pos", result);
-    GValue c = CameraOf(self);
+    GValue c = GameDraw_CameraOf(self);
     GValue x = GameCode_Arg(args, 0);
     GValue y = GameCode_Arg(args, 1);
     x = x - Of(c, VAR_width) / GValue(2);
@@ -75,7 +76,7 @@ VLS_FUNCTION(vls_Script_screen_pos_to_world_pos)
 VLS_FUNCTION(vls_Script_position_to_depth)
 {
     GameScript script("vls_Script_position_to_depth", result);
-    GValue c = CameraOf(self);
+    GValue c = GameDraw_CameraOf(self);
     GValue x = GameCode_Arg(args, 0);
     GValue y = GameCode_Arg(args, 1);
     GValue z = GameCode_Arg(args, 2);
@@ -92,11 +93,10 @@ VLS_FUNCTION(vls_Script_set_axes)
     GameScript script("vls_Script_set_axes", result);
     GValue angle = GameCode_Arg(args, 0);
     GValue a = GValue(GameCode_Get(self, VAR_ander).Int32());
-    const GValue selfX = GameCode_GetBuiltin(self, BVAR_x, VARIABLE_NO_INDEX);
-    const GValue selfY = GameCode_GetBuiltin(self, BVAR_y, VARIABLE_NO_INDEX);
-    GValue len = GameCode_CallScript(vls_Script_point_dist_3d, self, other,
-                                     {selfX, selfY, GameCode_Get(self, VAR_z), BuiltinOf(a, BVAR_x), BuiltinOf(a, BVAR_y),
-                                      Of(a, VAR_z)});
+    const GValue selfX = GameCode_GetBuiltin(self, BVAR_x);
+    const GValue selfY = GameCode_GetBuiltin(self, BVAR_y);
+    GValue len = GameCode_CallScript(vls_Script_point_dist_3d, self, other, selfX, selfY, GameCode_Get(self, VAR_z),
+                                     BuiltinOf(a, BVAR_x), BuiltinOf(a, BVAR_y), Of(a, VAR_z));
     GameCode_Set(self, VAR_up_x, BuiltinOf(a, BVAR_x) - selfX);
     GameCode_Set(self, VAR_up_y, BuiltinOf(a, BVAR_y) - selfY);
     GameCode_Set(self, VAR_up_z, Of(a, VAR_z) - GameCode_Get(self, VAR_z));
@@ -112,9 +112,8 @@ VLS_FUNCTION(vls_Script_set_axes)
     GameCode_Set(self, VAR_side_x, get(VAR_up_y) * get(VAR_for_z) - get(VAR_up_z) * get(VAR_for_y));
     GameCode_Set(self, VAR_side_y, get(VAR_up_z) * get(VAR_for_x) - get(VAR_up_x) * get(VAR_for_z));
     GameCode_Set(self, VAR_side_z, get(VAR_up_x) * get(VAR_for_y) - get(VAR_up_y) * get(VAR_for_x));
-    GValue k = GValue(1) / GameCode_CallScript(vls_Script_point_dist_3d, self, other,
-                                               {GValue(0), GValue(0), GValue(0), get(VAR_side_x), get(VAR_side_y),
-                                                get(VAR_side_z)});
+    GValue k = GValue(1) / GameCode_CallScript(vls_Script_point_dist_3d, self, other, 0, 0, 0, get(VAR_side_x),
+                                               get(VAR_side_y), get(VAR_side_z));
     GameCode_Set(self, VAR_side_x, get(VAR_side_x) * k);
     GameCode_Set(self, VAR_side_y, get(VAR_side_y) * k);
     GameCode_Set(self, VAR_side_z, get(VAR_side_z) * k);

@@ -17,6 +17,7 @@
 #include "Files/Language/Language_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Particle/Particle_System.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameCheck.h"
@@ -175,7 +176,10 @@ bool DispatchChunk(const GameChunk& chunk)
         else
             Wave_Init(chunk);
         return true;
-    case GameChunk_Tag("EMBI"): EmbeddedImages_Load(chunk); return true;
+    case GameChunk_Tag("EMBI"):
+        EmbeddedImages_Load(chunk);
+        ParticleShapes_Resolve();
+        return true;
     case GameChunk_Tag("STRG"):
     case GameChunk_Tag("VARI"):
     case GameChunk_Tag("DAFL"):
@@ -225,6 +229,19 @@ void GameData_Charge(const GameChunk& chunk, uint64_t count, size_t each, const 
     if (!s_budget.TakeCount(count, each))
         GameData_Fail(chunk.Name(), "%llu %s take more memory than a file of %u bytes can describe",
                       (unsigned long long)count, what, chunk.size);
+}
+
+const char* GameData_String(uint32_t index)
+{
+    if (s_containerStart == nullptr || g_GameData.stringList == nullptr || index >= g_GameData.stringCount) return nullptr;
+    uint32_t at;
+    std::memcpy(&at, g_GameData.stringList + uint64_t(index) * 4, 4);
+    const uint64_t size = uint64_t(s_containerEnd - s_containerStart);
+    if (at == 0 || uint64_t(at) + 4 > size) return nullptr;
+    uint32_t length;
+    std::memcpy(&length, s_containerStart + at, 4);
+    if (uint64_t(at) + 4 + length + 1 > size || s_containerStart[uint64_t(at) + 4 + length] != 0) return nullptr;
+    return reinterpret_cast<const char*>(s_containerStart + at + 4);
 }
 
 bool GameData_HasStatistics() { return g_GameHeader.statisticsBlock; }
@@ -317,6 +334,7 @@ bool GameData_ProcessChunks(uint8_t* container, uint32_t size)
         });
         if (g_GameHeader.objectMode && g_GameDataHooks.setupObjectMode) g_GameDataHooks.setupObjectMode();
         GameLink_BindAfterWalk();
+        if (!GameLink_IsCompiled()) Code_CheckInstructions();
     } catch (const GameDataError& e) {
         s_error = e.what();
         rel_csol->Output("%s\n", s_error.c_str());
