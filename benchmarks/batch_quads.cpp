@@ -11,10 +11,13 @@
 // Under a display (xvfb-run) the device is OpenGL; without one it is the
 // recording device. The engine's own instructions per quad, the device
 // excluded: with DISPLAY unset,
-//   valgrind --tool=callgrind --toggle-collect='*BatchedQuads*' bench_batch_quads --benchmark_filter=Batched
+//   valgrind --tool=callgrind --toggle-collect='*::BatchedQuads()' bench_batch_quads \
+//     --benchmark_filter=BM_BatchedQuads
 //   callgrind_annotate --inclusive=yes callgrind.out.<pid>
 // then (inclusive of BatchedQuads - inclusive of the device's calls made
-// under it) / (frames x 10,000).
+// under it) / (50 frames x 10,000).
+// The pattern names the function alone: '*BatchedQuads*' also matches
+// BM_BatchedQuads, whose entry turns collection on and BatchedQuads' entry off.
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_Texture.h"

@@ -7,6 +7,8 @@
 //     bench_graphics_frame
 // then callgrind_annotate --inclusive=yes: each function's inclusive count
 // divided by its 500 iterations, and the frame's over the swap's is the ratio.
+// (The benchmarks are built without tail calls, so the swap and End_Frame are
+// counted inside the functions that call them last.)
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Device.h"

@@ -19,6 +19,9 @@ seed object '0{ "a": 1, "b": [ 1, "x", { "c": null } ], "d": { "e": true } }'
 seed array '0[1,2,[3]]'
 seed word '0hello'
 seed secure '1eyAiYSI6IDEgfQA='
-cd "$DIR"
+# Each script runs in a folder of its own: the workers' logs (fuzz-<n>.log) and
+# crashing inputs land there, so two scripts sharing a build folder keep theirs apart.
+mkdir -p "$DIR/json_run"
+cd "$DIR/json_run"
 ASAN_OPTIONS=detect_leaks=1 "$DIR/fuzz_json" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 \
   -workers="$WORKERS" -jobs="$WORKERS" -print_final_stats=1 "$CORPUS"

@@ -1,5 +1,6 @@
 #include "Files/Debug/Debug_Overlay.h"
 
+#include "Files/Base/Console.h"
 #include "Files/Base/Timing.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
@@ -16,6 +17,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -215,6 +217,9 @@ void DebugOverlay_Init()
     o.depth = 0;
     o.barCount = 0;
     o.inFrame = false;
+    o.minRate = o.maxRate = 0;
+    o.rateSum = 0;
+    o.rateFrames = 0;
 }
 
 void DebugOverlay_BeginFrame()
@@ -265,9 +270,24 @@ void DebugOverlay_EndFrame()
     if (duration > 0)
         o.fpsReal = static_cast<float>(1000000.0 / static_cast<double>(duration));
     ++o.frameCounter;
+    o.minRate = o.rateFrames == 0 ? o.displayedRate : std::min(o.minRate, o.displayedRate);
+    o.maxRate = o.rateFrames == 0 ? o.displayedRate : std::max(o.maxRate, o.displayedRate);
+    o.rateSum += uint64_t(o.displayedRate);
+    ++o.rateFrames;
     ReadMouse();
     Draw();
     o.inFrame = false;
+}
+
+void DebugOverlay_PrintFrameStats()
+{
+    const DebugOverlayState& o = g_DebugOverlay;
+    static const char kDashes[] = "----------------------------------------\n";
+    const int32_t average = o.rateFrames == 0 ? 0 : int32_t(o.rateSum / o.rateFrames);
+    dbg_csol->Output("%s", kDashes);
+    dbg_csol->Output("minFPS, maxFPS, avgFPS\n");
+    dbg_csol->Output("%d, %d, %d\n", o.minRate, o.maxRate, average);
+    dbg_csol->Output("%s", kDashes);
 }
 
 void DebugOverlay_DrawRect(float x, float y, float width, float height, uint32_t colour)

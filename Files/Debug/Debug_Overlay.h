@@ -42,6 +42,10 @@ struct DebugOverlayState {
     float fpsReal = 0.0f;        // read by the built-in variable "fps_real"
     uint8_t switches = 0;
     uint32_t clickSequence = 0;  // clicks of the opening sequence matched so far
+    // The frame statistics of the pass: the displayed rates' least, greatest and sum.
+    int32_t minRate = 0, maxRate = 0;
+    uint64_t rateSum = 0;
+    uint32_t rateFrames = 0;
 };
 extern DebugOverlayState g_DebugOverlay;
 
@@ -56,6 +60,11 @@ void DebugOverlay_EndTiming();
 // the frame counter; then the mouse's click and, when a device exists, the
 // drawing of what the switches show.
 void DebugOverlay_EndFrame();
+// The frame statistics report (at shutdown, through GR_D3D_PrintFPSStats): a
+// line of dashes, "minFPS, maxFPS, avgFPS", the least, greatest and mean rate
+// shown over the pass's frames (0 without a frame), the dashes again, on the
+// debug console.
+void DebugOverlay_PrintFrameStats();
 
 // Drawing in window pixels, between Overlay_BeginWindowDraw and
 // Overlay_EndWindowDraw (Graphics_ViewUpdate.h). Colours are device colours

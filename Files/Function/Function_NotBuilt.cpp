@@ -6,11 +6,20 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Error.h"
 
+namespace {
+// Built-ins run on the main thread only.
+std::set<std::string>& Said()
+{
+    static std::set<std::string> said;
+    return said;
+}
+} // namespace
+
 void Function_NotBuilt(RValue&, CInstance*, CInstance*, int, RValue*)
 {
-    // Built-ins run on the main thread only.
-    static std::set<std::string> said;
     const char* name = Builtin_CurrentName();
-    if (said.insert(name).second)
+    if (Said().insert(name).second)
         dbg_csol->Output("Not built yet: %s\n", name);
 }
+
+bool Function_NotBuilt_Said(const char* name) { return name != nullptr && Said().count(name) != 0; }

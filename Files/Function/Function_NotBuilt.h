@@ -6,3 +6,5 @@
 #include "Files/Code/Code_Function.h"
 
 void Function_NotBuilt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// Whether the name has said so already in this process.
+bool Function_NotBuilt_Said(const char* name);

@@ -460,6 +460,8 @@ void GR_D3D_WaitForVBlank()
     }
 }
 
+void GR_D3D_PrintFPSStats() { DebugOverlay_PrintFrameStats(); }
+
 bool GR_D3D_Present()
 {
     GR_D3D_ShowPendingWindow();

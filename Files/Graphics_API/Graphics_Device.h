@@ -85,6 +85,8 @@ void GR_D3D_GetScreenSize(int* width, int* height);
 void GR_D3D_FatalMessage(const char* text, int exitCode);
 // Releases the device and the interface (program end).
 void GR_D3D_Shutdown();
+// The frame statistics at shutdown: least, greatest and mean frame rate on the debug console.
+void GR_D3D_PrintFPSStats();
 
 // Desktop display settings. Values of 0 or less are left as they are.
 int GR_Display_GetFrequency();

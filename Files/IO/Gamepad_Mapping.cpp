@@ -86,7 +86,7 @@ void GamepadMapping::ParseBinding(GamepadBinding* binding, const char* value)
         binding->hatMask = std::strlen(value) >= 4 ? ReadDecimal(value + 3) : 0;
         break;
     default:
-        rel_csol->Output("Unable to parse gamepad mapping value - %s", value);
+        rel_csol->Output("Unable to parse gamepad mapping value - %s\n", value);
         break;
     }
 }
@@ -141,15 +141,17 @@ int Gamepad_AddMappingText(const char* text, size_t length)
 {
     if (text == nullptr)
         return 0;
-    const std::string copy(text, strnlen(text, length));
+    // A NUL byte ends its line like a line break, so the lines after it are still read.
+    static const std::string kLineEnds("\r\n\0", 3);
+    const std::string copy(text, length);
     int added = 0;
     size_t pos = 0;
     while (pos < copy.size()) {
-        size_t end = copy.find_first_of("\r\n", pos);
+        size_t end = copy.find_first_of(kLineEnds, pos);
         if (end == std::string::npos)
             end = copy.size();
         const std::string line = copy.substr(pos, end - pos);
-        pos = copy.find_first_not_of("\r\n", end);
+        pos = copy.find_first_not_of(kLineEnds, end);
         if (pos == std::string::npos)
             pos = copy.size();
         if (line.empty() || line[0] == '#')

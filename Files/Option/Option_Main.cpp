@@ -35,9 +35,10 @@ void ReadConstants(const GameChunk& chunk, uint32_t count, uint64_t rel)
         if (value == nullptr) value = "";
         if (name != nullptr && std::strcmp(name, "@@SleepMargin") == 0) {
             o.sleepMarginSet = true;
-            o.sleepMargin = std::atoi(value);
-            // The game's own margin wins over "-sleepmargin" and "options.ini".
-            g_SleepMargin = o.sleepMargin;
+            // The game's own margin wins over "-sleepmargin" and "options.ini",
+            // kept within the margin's range like theirs.
+            Timing_SetSleepMargin(std::strtoll(value, nullptr, 10));
+            o.sleepMargin = g_SleepMargin;
             continue;
         }
         if (name != nullptr && std::strcmp(name, "@@DrawColour") == 0) {

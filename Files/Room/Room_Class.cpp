@@ -6,6 +6,7 @@
 #include "Files/Event/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Run/GameCheck.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Collision.h"
@@ -47,9 +48,6 @@ int32_t CodePosition(const GameChunk& chunk, int32_t codeIndex, const char* what
         GameData_Fail(chunk.Name(), "%s %d names no code", what, codeIndex);
     return Code_Add(codeIndex, false);
 }
-
-// A scale or rotation that is not a finite number takes its neutral value.
-float Finite(float value, float neutral) { return std::isfinite(value) ? value : neutral; }
 
 // Reads the records of the list at listAt (0: none) into aligned copies (records
 // may lie at any offset); adjust sees each copy and its bytes in the container.
@@ -290,15 +288,15 @@ void CRoom::LoadFromChunk(const GameChunk& chunk, uint32_t at)
                                             CodePosition(chunk, record.creationCode, "instance creation code");
                                         record.preCreateCode =
                                             CodePosition(chunk, record.preCreateCode, "instance pre-create code");
-                                        record.xscale = Finite(record.xscale, 1.0f);
-                                        record.yscale = Finite(record.yscale, 1.0f);
-                                        record.rotation = Finite(record.rotation, 0.0f);
+                                        record.xscale = GameRecord_Finite(record.xscale, 1.0f);
+                                        record.yscale = GameRecord_Finite(record.yscale, 1.0f);
+                                        record.rotation = GameRecord_Finite(record.rotation, 0.0f);
                                         std::memcpy(inContainer, &record, sizeof record);
                                     });
     ReadRecords<RoomTileRecord>(chunk, chunk.U32(at + 52), "room tile", &definition.ownTiles,
                                 &definition.tiles, [](RoomTileRecord& record, uint8_t*) {
-                                    record.xscale = Finite(record.xscale, 1.0f);
-                                    record.yscale = Finite(record.yscale, 1.0f);
+                                    record.xscale = GameRecord_Finite(record.xscale, 1.0f);
+                                    record.yscale = GameRecord_Finite(record.yscale, 1.0f);
                                 });
     if (static_cast<int16_t>(chunk.U16(at + 38)) >= 2)
         Room_LoadLayers(this, chunk, chunk.U32(uint64_t(at) + 88, "room layer list"));

@@ -11,10 +11,22 @@
 #include "Files/Sprite/Sprite_Record.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 // The largest default window side the header may give, in pixels.
 constexpr uint32_t kGameWindowMaxSide = 16384;
+
+// Values that the reader takes in place of unsound ones, and that the writer
+// writes in their place, so that a container says what the runner does.
+// A room instance's or tile's scale or rotation that is not a finite number
+// takes its neutral value (scale 1, rotation 0).
+inline float GameRecord_Finite(float value, float neutral) { return std::isfinite(value) ? value : neutral; }
+// A texture-page entry whose texture index names no texture page names none (-1).
+inline int16_t GameRecord_TextureIndex(int16_t index, uint32_t textureCount)
+{
+    return index >= 0 && uint32_t(index) < textureCount ? index : int16_t(-1);
+}
 
 namespace GameCheckDetail {
 
@@ -119,11 +131,11 @@ inline void GameCheck_Container(uint8_t* container, uint32_t size)
             const int32_t sprite = int32_t(spriteWord);
             const int32_t parent = objects.S32(uint64_t(at) + 24, "object parent");
             const int32_t mask = objects.S32(uint64_t(at) + 28, "object mask");
-            // Negative indices mean none; others must name a record. Sprites are
-            // checked against the SPRT chunk when the container has one.
-            if (hasSprites && sprite >= 0 && !Names(spritePresent, sprite))
+            // Negative indices mean none; others must name a record (a container
+            // without a SPRT chunk has no sprite to name).
+            if (sprite >= 0 && !Names(spritePresent, sprite))
                 GameData_Fail("OBJT", "object %u has sprite %d, which is not a sprite", i, sprite);
-            if (hasSprites && mask >= 0 && !Names(spritePresent, mask))
+            if (mask >= 0 && !Names(spritePresent, mask))
                 GameData_Fail("OBJT", "object %u has mask %d, which is not a sprite", i, mask);
             if (parent >= 0 && !Names(objectPresent, parent))
                 GameData_Fail("OBJT", "object %u has parent %d, which is not an object", i, parent);
@@ -134,6 +146,20 @@ inline void GameCheck_Container(uint8_t* container, uint32_t size)
             for (int32_t p = parents[i]; p >= 0; p = parents[uint32_t(p)])
                 if (uint32_t(p) == i || ++steps > parents.size())
                     GameData_Fail("OBJT", "the parents of object %u form a loop", i);
+        }
+    }
+
+    // Every room-order entry names a room record.
+    const std::vector<bool> roomPresent = Present(hasRooms ? &rooms : nullptr);
+    if (hasHeader) {
+        const uint32_t at = GameHeader_RoomOrderPosition(*header.Field(1, 1, "format version"));
+        const uint32_t count = header.Word(at, "room order count");
+        header.Field(uint64_t(at) + 4, uint64_t(count) * 4, "room order");
+        for (uint32_t k = 0; k < count; ++k) {
+            const int32_t room = int32_t(header.Word(uint64_t(at) + 4 + uint64_t(k) * 4, "room order"));
+            if (!Names(roomPresent, room))
+                GameData_Fail(header.Name(), "room order entry %d names no room (the game has %zu)", room,
+                              roomPresent.size());
         }
     }
 

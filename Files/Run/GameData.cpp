@@ -332,10 +332,6 @@ bool GameData_ProcessChunks(uint8_t* container, uint32_t size)
                 if (s_error.empty()) s_error = "bad game file: " + chunk.Name() + " chunk: the chunk was refused";
             }
         });
-        // The room order (GEN8) is read before the rooms (ROOM): checked once both are.
-        for (int32_t room : Room_Order())
-            if (room < 0 || room >= Room_GetCount())
-                GameData_Fail("GEN8", "room order entry %d names no room (the game has %d)", room, Room_GetCount());
         if (g_GameHeader.objectMode && g_GameDataHooks.setupObjectMode) g_GameDataHooks.setupObjectMode();
         GameLink_BindAfterWalk();
         if (!GameLink_IsCompiled()) Code_CheckInstructions();
@@ -426,8 +422,8 @@ void TXTR_Load(const GameChunk& chunk)
     for (uint32_t i = 0; i < pageList.count; ++i) {
         uint32_t at = pages.Record(pageList, i, 22, "texture page entry");
         if (at == 0) continue;
-        int16_t index = int16_t(pages.U16(at + 20));
-        if (index < 0 || uint32_t(index) >= list.count) {
+        const int16_t index = int16_t(pages.U16(at + 20));
+        if (GameRecord_TextureIndex(index, list.count) < 0) {
             // Left as it was, an index past the textures could read as the id of
             // an unrelated texture: the entry names no texture (as -1 does).
             dbg_csol->Output("what!!!!\n");

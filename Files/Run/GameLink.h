@@ -54,3 +54,10 @@ void GameLink_BindBeforeWalk();
 // built-in name that names no function refuses the container
 // (GameData_BindFailure: "Unable to find function %s").
 void GameLink_BindAfterWalk();
+
+// A container that the player named is bound to the compiled game the runner
+// holds only when it was made for it: with this on, the walk's binding also
+// checks that every script's and object event's code record names the
+// compiled function of its name (GameLinkNames.h), and refuses the container
+// with "The game file needs its compiled game: ..." otherwise.
+void GameLink_RequireAgreement(bool on);

@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/GameChunk.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Timeline/TimeLine_Main.h"
@@ -21,6 +22,7 @@
 #include "Host/Signal/HostSignal.h"
 #include "Host/System/HostSystem.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -83,6 +85,24 @@ void LoadVirtualButtons(IniFile* ini)
     };
     IO_LoadVirtualButtons(settings);
 }
+
+// A container made for compiled code holds an empty CODE chunk: its code
+// records are indices into a compiled game's function table. (Bytecode fills
+// the chunk; containers of script texts have none.) A container that cannot be
+// walked is left to the passes, which say why.
+bool MadeForCompiledCode(std::vector<uint8_t>& image)
+{
+    if (image.size() < 8 || image.size() > UINT32_MAX) return false;
+    bool emptyCode = false;
+    try {
+        GameChunk_Walk(image.data(), uint32_t(image.size()), [&](const GameChunk& chunk) {
+            if (chunk.tag == GameChunk_Tag("CODE") && chunk.length == 0) emptyCode = true;
+        });
+    } catch (const GameDataError&) {
+        return false;
+    }
+    return emptyCode;
+}
 } // namespace
 
 bool RunnerLoadGame()
@@ -94,17 +114,18 @@ bool RunnerLoadGame()
     const uint8_t* embedded = g_link.container;
     uint32_t embeddedSize = g_link.containerSize;
     // A game file the player named when starting the program ("-game" or
-    // "data.win" beside it) takes the place of the embedded container, and runs
-    // without the compiled game, whose functions belong to that container; the
-    // passes relaunched by a game change run the embedded game.
+    // "data.win" beside it) takes the place of the embedded container; the
+    // passes relaunched by a game change run the embedded game. A named
+    // container runs with the compiled game only when it was made for compiled
+    // code and its code records name the compiled game's functions (checked
+    // when it is read); one with bytecode or script texts runs without it.
     static bool firstPass = true;
     const bool embeddedGiven = embedded != nullptr && embeddedSize > 0;
     const bool named = g_HasGameFile && !g_GameFile.empty() && (firstPass || !embeddedGiven);
     const bool hasEmbedded = !named && embeddedGiven;
     firstPass = false;
-    if (named && embeddedGiven)
-        g_link = CompiledGameLink();
-    else if (g_fillLink) {
+    GameLink_RequireAgreement(false);
+    if (!(named && embeddedGiven) && g_fillLink) {
         GameLink_Set(&g_link);
         Callstack_SetHeadAddress(g_link.callstackHead);
     }
@@ -164,6 +185,15 @@ bool RunnerLoadGame()
     if (status == Host::FileReadStatus::Ok) {
         g_GameImage.data = g_imageStorage.data();
         g_GameImage.size = static_cast<uint32_t>(g_imageStorage.size());
+        if (named && embeddedGiven) {
+            if (MadeForCompiledCode(g_imageStorage)) {
+                GameLink_Set(&g_link);
+                Callstack_SetHeadAddress(g_link.callstackHead);
+                GameLink_RequireAgreement(true);
+            } else {
+                g_link = CompiledGameLink();
+            }
+        }
     }
 
     if (g_GameImage.data && g_GameImage.size >= 4 &&
@@ -192,6 +222,7 @@ void RunnerLoadGame_SetCompiledGame(void (*fillLink)(CompiledGameLink* link)) { 
 void Runner_FreeGameData()
 {
     GameLink_Set(nullptr);
+    GameLink_RequireAgreement(false);
     Callstack_SetHeadAddress(nullptr);
     GameData_Forget();
     std::vector<uint8_t>().swap(g_imageStorage);

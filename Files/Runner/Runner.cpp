@@ -14,6 +14,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Function/Function_AppSurface.h"
 #include "Files/Function/Function_D3D.h"
 #include "Files/Function/Function_Physics.h"
 #include "Files/Function/Function_Data_Structures.h"
@@ -91,7 +92,7 @@ void Headless_ExceptionFilter(uint32_t code, void* address)
     const CCode* running = Code_Current();
     if (const char* name = running ? running->name : nullptr) {
         std::printf("Failing function is\n");
-        std::printf("%s", name);
+        std::printf("%s\n", name);
     }
     std::printf("Exception happened code=%08x address=%p\n", code, address);
     std::fflush(stdout);
@@ -258,6 +259,7 @@ void InitVLSFunctions()
          }},
         {"Ombra..", [] {
              InitOmbraFunctions();
+             AppSurface_RegisterFunctions();
              Platform_RegisterFunctions();
              InitLiveTileFunctions();
              InitLayerFunctions();

@@ -3,5 +3,6 @@
 // the start of the main loop and the tear-down at the end of a pass.
 
 void RunnerWindow_Focus();
-// Releases the device, destroys the window and drops the events still queued for it.
+// Prints the frame statistics, releases the device, destroys the window and
+// drops the events still queued for it.
 void RunnerWindow_Destroy();

@@ -1,6 +1,8 @@
 # The graphics built-in group: display and window, surfaces and textures, and
-# the handler of names not built yet; the 3D group's registration.
+# the handler of names not built yet; the 3D group's registration; the
+# application surface's switches.
 vl_add_subsystem(graphics
+  Files/Function/Function_AppSurface.cpp
   Files/Function/Function_D3D.cpp
   Files/Function/Function_Display.cpp
   Files/Function/Function_NotBuilt.cpp

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Base/Console.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
@@ -35,6 +36,8 @@ public:
         Game_FreeTables();
         GameLink_Set(nullptr);
         GameData_Forget();
+        // The page textures a container made go with it: tests read the table's count.
+        GR_Texture_DeleteAll();
         dbg_csol = savedDebug_;
         silent_csol = savedSilent_;
         rel_csol = savedRelease_;

@@ -1,5 +1,6 @@
 // The chunk walk, both passes, the header and texture chunks, and the refusal
 // of containers that fail a bounds check.
+#include <cmath>
 #include <cstring>
 
 #include "ContainerFixture.h"
@@ -98,20 +99,6 @@ TEST_F(ContainerTest, RoomOrderPositionFollowsTheFormatVersion)
     }
 }
 
-TEST_F(ContainerTest, ARoomOrderNamingNoRoomIsRefused)
-{
-    for (int32_t missing : {1, -1}) {
-        vlpack::GameDescription game = SmallGame();
-        game.header.roomOrderGiven = true;
-        game.header.roomOrder = {0, missing};
-        Pack(game);
-        EXPECT_FALSE(BothPasses()) << missing;
-        EXPECT_NE(GameData_GetError().find("room order entry " + std::to_string(missing) + " names no room"),
-                  std::string::npos)
-            << GameData_GetError();
-    }
-}
-
 TEST_F(ContainerTest, ZeroLengthUnknownChunkIsSkippedSilently)
 {
     vlpack::GameDescription game = SmallGame();
@@ -144,6 +131,19 @@ TEST_F(ContainerTest, TexturePagesGetTextureIdsAndBadIndicesSayWhat)
     negative.texture = -1;
     game.texturePages = {page, outside, negative};
     Pack(game);
+    uint32_t tpag = ChunkData("TPAG");
+    auto textureField = [&](int i) {
+        int16_t v;
+        std::memcpy(&v, &image[Word(tpag + 4 + 4 * i) + 20], 2);
+        return v;
+    };
+    // The writer writes an index that names no texture page as -1, as the reader takes it.
+    EXPECT_EQ(textureField(0), 1);
+    EXPECT_EQ(textureField(1), -1);
+    EXPECT_EQ(textureField(2), -1);
+    // The reader, given an index past the pages anyway, says so and takes it as -1.
+    const int16_t two = 2;
+    std::memcpy(&image[Word(tpag + 4 + 4) + 20], &two, 2);
     // Textures made on demand keep their page bytes (no device is needed).
     GR_Texture_SetCreateOnDemand(true);
     bool passed = BothPasses();
@@ -156,12 +156,6 @@ TEST_F(ContainerTest, TexturePagesGetTextureIdsAndBadIndicesSayWhat)
     EXPECT_EQ(GR_Texture_GetNative(1)->imageSize, 5u); // bounded by the chunk end
     EXPECT_TRUE(GameData_Contains(GR_Texture_GetNative(0)->imageData)); // borrowed, not copied
     EXPECT_FALSE(GR_Texture_GetNative(0)->ownsImage);
-    uint32_t tpag = ChunkData("TPAG");
-    auto textureField = [&](int i) {
-        int16_t v;
-        std::memcpy(&v, &image[Word(tpag + 4 + 4 * i) + 20], 2);
-        return v;
-    };
     EXPECT_EQ(textureField(0), 1);
     EXPECT_EQ(textureField(1), -1); // names no texture, rather than a texture id 2 made later
     EXPECT_EQ(textureField(2), -1);
@@ -273,6 +267,23 @@ TEST_F(ContainerTest, UnresolvableReferencesAreRefusedByTheWriterAndTheReader)
          "bad game file: OBJT chunk: object 0 has sprite 0, which is not a sprite"},
         {"mask", [&](vlpack::GameDescription& g) { g.objects[1].mask = 3, g.extraChunks.push_back({"SPRT", noSprites}); },
          "bad game file: OBJT chunk: object 1 has mask 3, which is not a sprite"},
+        {"sprite without SPRT", [](vlpack::GameDescription& g) { g.objects[0].sprite = 2147483647; },
+         "bad game file: OBJT chunk: object 0 has sprite 2147483647, which is not a sprite"},
+        {"mask without SPRT", [](vlpack::GameDescription& g) { g.objects[1].mask = 0; },
+         "bad game file: OBJT chunk: object 1 has mask 0, which is not a sprite"},
+        {"room order past the rooms",
+         [](vlpack::GameDescription& g) {
+             g.rooms.push_back(g.rooms[0]);
+             g.rooms[1].instances.clear();
+             g.header.roomOrderGiven = true, g.header.roomOrder = {0, 5};
+         },
+         "bad game file: GEN8 chunk: room order entry 5 names no room (the game has 2)"},
+        {"room order far past the rooms",
+         [](vlpack::GameDescription& g) { g.header.roomOrderGiven = true, g.header.roomOrder = {100000000}; },
+         "bad game file: GEN8 chunk: room order entry 100000000 names no room (the game has 1)"},
+        {"room order negative",
+         [](vlpack::GameDescription& g) { g.header.roomOrderGiven = true, g.header.roomOrder = {0, -1}; },
+         "bad game file: GEN8 chunk: room order entry -1 names no room (the game has 1)"},
         {"window", [](vlpack::GameDescription& g) { g.header.windowWidth = 4294967295u; },
          "bad game file: GEN8 chunk: window size 4294967295 x 600 is out of range (1 to 16384)"},
         {"window height 0", [](vlpack::GameDescription& g) { g.header.windowHeight = 0; },
@@ -301,6 +312,43 @@ TEST_F(ContainerTest, UnresolvableReferencesAreRefusedByTheWriterAndTheReader)
     game.rooms[0].instances[0].object = -1;
     Pack(game);
     EXPECT_TRUE(BothPasses()) << GameData_GetError();
+}
+
+// A room instance's or tile's scale or rotation that is not a finite number is
+// written as its neutral value, the value the reader takes for it.
+TEST_F(ContainerTest, NonFiniteInstanceAndTileScalesAreWrittenAndReadAsNeutral)
+{
+    vlpack::GameDescription game = SmallGame();
+    game.rooms[0].instances[0].scaleX = std::nanf("");
+    game.rooms[0].instances[0].scaleY = -INFINITY;
+    game.rooms[0].instances[0].rotation = std::nanf("");
+    game.rooms[0].tiles.resize(1);
+    game.rooms[0].tiles[0].scaleX = INFINITY;
+    game.rooms[0].tiles[0].scaleY = std::nanf("");
+    Pack(game);
+    const uint32_t room = Word(ChunkData("ROOM") + 4);
+    const uint32_t instance = Word(Word(room + 48) + 4);
+    const uint32_t tile = Word(Word(room + 52) + 4);
+    auto f32 = [&](uint32_t at) {
+        float v;
+        std::memcpy(&v, &image[at], 4);
+        return v;
+    };
+    EXPECT_EQ(f32(instance + 20), 1.0f);
+    EXPECT_EQ(f32(instance + 24), 1.0f);
+    EXPECT_EQ(f32(instance + 32), 0.0f);
+    EXPECT_EQ(f32(tile + 36), 1.0f);
+    EXPECT_EQ(f32(tile + 40), 1.0f);
+    // The reader takes the same values from a container that holds them anyway.
+    const uint32_t nan = 0x7fc00000u;
+    PutWord(instance + 20, nan), PutWord(instance + 32, nan), PutWord(tile + 40, nan);
+    ASSERT_TRUE(BothPasses()) << GameData_GetError();
+    const RoomDefinitionRecords& records = Room_Get(0)->definition;
+    ASSERT_EQ(records.instances.size(), 1u);
+    EXPECT_EQ(records.instances[0]->xscale, 1.0f);
+    EXPECT_EQ(records.instances[0]->rotation, 0.0f);
+    ASSERT_EQ(records.tiles.size(), 1u);
+    EXPECT_EQ(records.tiles[0]->yscale, 1.0f);
 }
 
 TEST_F(ContainerTest, TexturePagesWithoutATxtrChunkAfterThemAreRefused)

@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "ContainerFixture.h"
+#include "Files/Base/Timing.h"
 #include "Dump.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Option/Option_Main.h"
@@ -38,6 +39,27 @@ TEST_F(ContainerTest, OptionsLayoutsAndSpecialConstants)
     Pack(game);
     ASSERT_TRUE(BothPasses());
     EXPECT_FALSE(g_GameOptions.fullScreen);
+}
+
+// The game's sleep margin is kept within 0 to 10 ms, as the other margins are:
+// what is stored is what the waits apply.
+TEST_F(ContainerTest, TheGamesSleepMarginIsStoredClamped)
+{
+    const int32_t saved = g_SleepMargin;
+    struct Case {
+        const char* text;
+        int32_t margin;
+    };
+    for (const Case& c : {Case{"-5", 0}, Case{"4", 4}, Case{"11", kSleepMarginMax}, Case{"99999999999", kSleepMarginMax},
+                          Case{"-99999999999", 0}}) {
+        vlpack::GameDescription game = SmallGame();
+        game.options.constants = {{"@@SleepMargin", c.text}};
+        Pack(game);
+        ASSERT_TRUE(BothPasses()) << GameData_GetError();
+        EXPECT_EQ(g_SleepMargin, c.margin) << c.text;
+        EXPECT_EQ(g_GameOptions.sleepMargin, c.margin) << c.text;
+    }
+    g_SleepMargin = saved;
 }
 
 TEST_F(ContainerTest, OptionsOfAnotherVersionFailTheLoad)

@@ -55,7 +55,10 @@ TEST(ErrorProcess, NativeStackOverflowIsReportedByTheCrashHandler)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.output.find("diving"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("Exception detected during headless!"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("Exception happened code=0000000b"), std::string::npos) << result.output;
+    // The failing function's name stands on its own line.
+    EXPECT_NE(result.output.find("Failing function is\nvls_Object_obj_dive_Create_0\nException happened code=0000000b"),
+              std::string::npos)
+        << result.output;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The runner with the game compiled in, started as a player starts it: no
 // arguments, the embedded container, one window.
+#include "GameDescription.h"
+#include "support/GameBuilders.h"
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
@@ -93,6 +95,58 @@ TEST(GameProcess, AGameFileTakesThePlaceOfTheEmbeddedGame)
     EXPECT_NE(text.find("Loaded File " + (dir / "other.win").string() + "(8)\n"), std::string::npos) << text;
     // The empty container places nothing: no event of the game runs.
     EXPECT_EQ(text.find("vls_Object_o_camera_Create_0"), std::string::npos) << text;
+}
+
+// The game's own container named with "-game" runs with the compiled game it
+// was made for.
+TEST(GameProcess, TheGamesOwnContainerRunsWhenNamed)
+{
+    const std::string log = (fs::path(TestPaths::MakeTempDir("owngame")) / "log.txt").string();
+    const std::string exe = LoneRunner("owngame_runner");
+    ChildProcess child(exe, {exe, "-headless", "-game", VL_GAME_CONTAINER, "-debugoutput", log});
+    ASSERT_TRUE(WaitForFileText(log, "vls_Object_world_Step_2", 30)) << ReadTextFile(log);
+    child.Signal(SIGTERM);
+    ProcessResult result = child.Wait(20);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string text = ReadTextFile(log);
+    EXPECT_NE(text.find("Loaded File " + std::string(VL_GAME_CONTAINER)), std::string::npos) << text;
+    ExpectTheRoomsCreationsAndTheEnd(text);
+}
+
+// A container made for another compiled game is refused: it cannot run without
+// the functions its code records name.
+TEST(GameProcess, AContainerMadeForAnotherCompiledGameIsRefused)
+{
+    struct Case {
+        const char* name;
+        vlpack::GameDescription game;
+        std::string message;
+    };
+    vlpack::GameDescription scripts;
+    scripts.scripts = {{"not_this_game"}};
+    scripts.rooms = {MakeRoom("room0", {})};
+    vlpack::GameDescription events;
+    events.objects = {MakeObject("obj_elsewhere", {{3, 0}})};
+    events.rooms = {MakeRoom("room0", {Placed(0, 100001)})};
+    const std::vector<Case> cases = {
+        {"script", scripts, "script not_this_game runs compiled function 0, which is "},
+        {"event", events, "an event of object obj_elsewhere runs compiled function 0, which is "},
+    };
+    const fs::path dir = TestPaths::MakeTempDir("othergame");
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> container = vlpack::Pack(c.game).container;
+        const std::string file = (dir / (std::string(c.name) + ".win")).string();
+        WriteBinaryFile(file, std::vector<unsigned char>(container.begin(), container.end()));
+        ProcessResult result =
+            RunProcess(TestPaths::RunnerExecutable(), {TestPaths::RunnerExecutable(), "-headless", "-game", file}, 30);
+        EXPECT_TRUE(result.exited) << c.name << ": " << result.output;
+        EXPECT_EQ(result.exitCode, 1) << c.name << ": " << result.output;
+        EXPECT_NE(result.output.find("Unable to load the game: The game file needs its compiled game: " + c.message),
+                  std::string::npos)
+            << c.name << ": " << result.output;
+        EXPECT_EQ(result.output.find("bad game file"), std::string::npos) << c.name << ": " << result.output;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Files/Function/Function_NotBuilt.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -121,8 +122,12 @@ TEST_F(RoomDefinitionTest, SettersChangeTheDefinitionAndIgnoreMissingRoomsAndSlo
     // A missing room changes nothing and says nothing.
     for (const char* name : {"room_set_width", "room_set_caption", "room_set_view_enabled"})
         EXPECT_TRUE(Call(name, {Num(9), Num(1)}).Quiet()) << name;
-    // No code text is compiled by this runner.
-    EXPECT_EQ(Call("room_set_code", {Num(1), Str("x = 1")}).console, "Not built yet: room_set_code\n");
+    // No code text is compiled by this runner: the first call in the process says
+    // so (another test may have made it), later ones are quiet.
+    const bool said = Function_NotBuilt_Said("room_set_code");
+    EXPECT_EQ(Call("room_set_code", {Num(1), Str("x = 1")}).console, said ? "" : "Not built yet: room_set_code\n");
+    EXPECT_EQ(Call("room_set_code", {Num(1), Str("x = 1")}).console, "");
+    EXPECT_TRUE(Function_NotBuilt_Said("room_set_code"));
 }
 
 TEST_F(RoomDefinitionTest, InstancesAndTilesWaitInTheDefinitionForTheRoomsStart)

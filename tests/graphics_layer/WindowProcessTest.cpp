@@ -1,6 +1,7 @@
 // The real runner's window under a display: a resize through the countdown
-// and one device reset, full screen and back, and the close button; the game
-// asks through the window_* built-ins.
+// and one device reset (which frees the game's surfaces), full screen and back
+// with the window's real size on the X server, and the close button; the game
+// asks through the window_* and surface_* built-ins.
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
@@ -34,10 +35,12 @@ TEST(WindowProcess, ResizesGoesFullScreenAndBackAndClosesCleanly)
     EXPECT_EQ(result.exitCode, 0) << out;
     EXPECT_EQ(out.find("stuck"), std::string::npos) << out;
 
-    const size_t start = out.find("client 640x480\ncountdown 10\n");
-    const size_t resized = out.find("resized client 800x600\n");
-    const size_t full = out.find("full screen 1 on 1280x1024\n");
-    const size_t windowed = out.find("windowed client 800x600 back buffer 800x600\n");
+    const size_t start = out.find("client 640x480\nsurface before the reset 1\ncountdown 10\n");
+    const size_t resized = out.find("resized client 800x600\nsurface after the reset 0\n");
+    // The X server's own size of the window, not only what SDL reports: a bare
+    // X server has no window manager to act on the full-screen request.
+    const size_t full = out.find("full screen 1 on 1280x1024 x window 1280x1024\n");
+    const size_t windowed = out.find("windowed client 800x600 back buffer 800x600 x window 800x600\n");
     ASSERT_NE(start, std::string::npos) << out;
     ASSERT_NE(resized, std::string::npos) << out;
     ASSERT_NE(full, std::string::npos) << out;

@@ -88,7 +88,7 @@ TEST_F(GamepadMappingTest, AHalfAxisValueIsLoggedAndLeftUnbound)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->bindings[GP_ELEMENT_LEFTTRIGGER].kind, GP_BIND_NONE);
     EXPECT_EQ(m->bindings[GP_ELEMENT_RIGHTTRIGGER].kind, GP_BIND_AXIS);
-    EXPECT_EQ(console.text, "Unable to parse gamepad mapping value - +a2");
+    EXPECT_EQ(console.text, "Unable to parse gamepad mapping value - +a2\n");
 }
 
 TEST_F(GamepadMappingTest, AFieldWithoutAColonEndsTheLine)
@@ -141,6 +141,17 @@ TEST_F(GamepadMappingTest, TextsSkipCommentsAndBlankLinesOfEitherLineEnd)
     EXPECT_EQ(records, 2);
     // The length bounds the text.
     EXPECT_EQ(Gamepad_AddMappingText(text.c_str(), 12), 0);
+}
+
+// A NUL byte (a damaged or binary "gamecontrollerdb.txt") ends its line, not the text.
+TEST_F(GamepadMappingTest, ANulByteEndsItsLineAndTheLinesAfterItAreRead)
+{
+    const std::string text = Line("a:b0,platform:Windows,") + std::string(1, '\0') + "\n" + std::string(2, '\0') +
+                             Line("b:b1,platform:Linux,") + std::string(1, '\0') + "after\n";
+    EXPECT_EQ(Gamepad_AddMappingText(text.c_str(), text.size()), 2);
+    EXPECT_EQ(console.text, "Unable to parse mapping string - after\n");
+    ASSERT_NE(Gamepad_MappingHead(), nullptr);
+    EXPECT_EQ(Gamepad_MappingHead()->platform, GP_PLATFORM_LINUX);
 }
 
 TEST_F(GamepadMappingTest, TheListingNamesEveryBoundElementInTableOrder)

@@ -4,7 +4,6 @@
 // server while they show); a game without a splash starts with no splash frame.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -20,6 +19,7 @@
 #include "support/PictureTest.h"
 #include "support/Process.h"
 #include "support/TestPaths.h"
+#include "support/XWindowOfProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -35,39 +35,11 @@ struct Grab {
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
-// The viewable window (at any depth) that carries the process id.
-Window WindowOfProcess(Display* display, Window window, long pid, Atom pidAtom)
-{
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
-        data) {
-        const long found = count == 1 ? *reinterpret_cast<long*>(data) : -1;
-        XFree(data);
-        XWindowAttributes attributes;
-        if (found == pid && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
-            return window;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    Window result = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n && !result; ++i)
-            result = WindowOfProcess(display, children[i], pid, pidAtom);
-        if (children)
-            XFree(children);
-    }
-    return result;
-}
-
 // What the X server shows of the child's window, or nothing while it is not shown.
 Grab GrabWindowOf(Display* display, int pid)
 {
     Grab grab;
-    const Window window = WindowOfProcess(display, DefaultRootWindow(display), pid, XInternAtom(display, "_NET_WM_PID", False));
+    const Window window = XWindowOfProcess(display, pid);
     XWindowAttributes attributes;
     if (!window || !XGetWindowAttributes(display, window, &attributes))
         return grab;

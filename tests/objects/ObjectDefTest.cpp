@@ -1,6 +1,7 @@
 #include "objects/ObjectTestSupport.h"
 
 #include "container/ContainerFixture.h"
+#include "support/GameBuilders.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Event/Event_Class.h"
 
@@ -63,7 +64,7 @@ protected:
         brick.friction = 0.7f;
         brick.awake = false;
         game.objects = {base, middle, leaf, wall, brick};
-        return game;
+        return WithBlankSprites(game);
     }
 
     const char* EventName(CEvent* event)

@@ -1,6 +1,9 @@
 // The debug overlay's timing bars and its frame-rate figures.
+#include "Files/Base/Console.h"
 #include "Files/Debug/Debug_Overlay.h"
+#include "Files/Graphics_API/Graphics_Device.h"
 #include "support/FakeClock.h"
+#include "support/RecordingConsole.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -45,6 +48,31 @@ TEST_F(DebugOverlayTest, BarsNestAndTheFrameMeasuresItsRate)
     EXPECT_EQ(o.displayedRate, 80);         // 1000000 / (10000 + 2500)
     EXPECT_EQ(o.frameCounter, 1u);
     EXPECT_FALSE(o.inFrame);
+}
+
+// The report at shutdown: the least, greatest and mean rate shown over the frames.
+TEST_F(DebugOverlayTest, TheFrameStatisticsReportTheLeastGreatestAndMeanRate)
+{
+    RecordingConsole console;
+    tagIConsole* saved = dbg_csol;
+    dbg_csol = &console;
+    const std::string dashes(40, '-');
+    GR_D3D_PrintFPSStats();
+    EXPECT_EQ(console.text, dashes + "\nminFPS, maxFPS, avgFPS\n0, 0, 0\n" + dashes + "\n"); // no frame yet
+    console.text.clear();
+    for (uint64_t frame : {10000u, 40000u, 20000u}) { // 100, 25 and 50 frames a second
+        DebugOverlay_BeginFrame();
+        clock.Advance(frame);
+        DebugOverlay_EndFrame();
+    }
+    GR_D3D_PrintFPSStats();
+    EXPECT_EQ(console.text, dashes + "\nminFPS, maxFPS, avgFPS\n25, 100, 58\n" + dashes + "\n");
+    // A new pass starts new statistics.
+    DebugOverlay_Init();
+    console.text.clear();
+    GR_D3D_PrintFPSStats();
+    EXPECT_NE(console.text.find("\n0, 0, 0\n"), std::string::npos) << console.text;
+    dbg_csol = saved;
 }
 
 TEST_F(DebugOverlayTest, ABarOutsideAFrameBeginsOne)

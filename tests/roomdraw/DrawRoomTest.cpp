@@ -1,12 +1,15 @@
 // Drawing a room on the recording device: the order of the draw events through
 // two views, the views published to the mouse mapping, the port scale and
 // the application surface's upkeep.
+#include "Files/Code/Code_Function.h"
+#include "Files/Function/Function_AppSurface.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_ViewUpdate.h"
 #include "Files/Room/Room_Class.h"
 #include "Host/Window/HostWindow.h"
 #include "RoomGameFixture.h"
+#include "support/BuiltinHarness.h"
 
 namespace {
 
@@ -231,6 +234,58 @@ TEST_F(DrawRoomTest, DisablingTheApplicationSurfaceFreesItAtTheNextFrame)
     EXPECT_FALSE(Surface_Exists(id));
     EXPECT_EQ(Surface_GetApplicationSurface(), NoApplicationSurface);
     EXPECT_EQ(g_AppSurface.requestedWidth, 640);
+}
+
+// The switches scripts set through application_surface_enable and
+// application_surface_draw_enable take effect at the next frame; a surface
+// enabled again takes the size it had when it was disabled.
+TEST_F(DrawRoomTest, TheApplicationSurfaceBuiltinsSwitchItAtTheNextFrame)
+{
+    using harness::Num;
+    LoadAndStart(TwoViewGame());
+    BuiltinHarness builtins({AppSurface_RegisterFunctions});
+    for (const char* name : {"application_surface_enable", "application_surface_draw_enable",
+                             "application_surface_is_enabled"}) {
+        const char* registered = nullptr;
+        BuiltinHandler handler = nullptr;
+        int count = -1;
+        uint8_t flag = 0;
+        Function_GetEntry(builtins.IndexOf(name), &registered, &handler, &count, &flag);
+        EXPECT_EQ(flag, 1) << name;
+        EXPECT_EQ(count, std::string(name) == "application_surface_is_enabled" ? 0 : 1) << name;
+    }
+    EXPECT_EQ(builtins.Call("application_surface_is_enabled", {}).Real(), 1.0);
+    DrawRoom();
+    const int first = Surface_GetApplicationSurface();
+    ASSERT_TRUE(Surface_Exists(first));
+    g_AppSurface.resizePending = true, g_AppSurface.pendingWidth = 320, g_AppSurface.pendingHeight = 200;
+    DrawRoom();
+    ASSERT_EQ(Surface_GetWidth(first), 320);
+
+    BuiltinCall off = builtins.Call("application_surface_enable", {Num(0.4)});
+    EXPECT_TRUE(off.Quiet());
+    EXPECT_EQ(off.Kind(), KIND_UNDEFINED); // untouched
+    EXPECT_EQ(builtins.Call("application_surface_is_enabled", {}).Real(), 0.0);
+    EXPECT_TRUE(Surface_Exists(first)); // until the next frame
+    DrawRoom();
+    EXPECT_FALSE(Surface_Exists(first));
+    EXPECT_EQ(g_AppSurface.requestedWidth, 640); // the window's size while disabled
+
+    // Disabling again keeps the size saved while it was enabled.
+    builtins.Call("application_surface_enable", {Num(0)});
+    builtins.Call("application_surface_enable", {Num(0.6)});
+    EXPECT_EQ(builtins.Call("application_surface_is_enabled", {}).Real(), 1.0);
+    DrawRoom();
+    const int second = Surface_GetApplicationSurface();
+    ASSERT_TRUE(Surface_Exists(second));
+    EXPECT_EQ(Surface_GetWidth(second), 320);
+    EXPECT_EQ(Surface_GetHeight(second), 200);
+
+    EXPECT_TRUE(g_AppSurface.autoDraw);
+    builtins.Call("application_surface_draw_enable", {Num(0)});
+    EXPECT_FALSE(g_AppSurface.autoDraw);
+    builtins.Call("application_surface_draw_enable", {Num(1)});
+    EXPECT_TRUE(g_AppSurface.autoDraw);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/TestPaths.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -78,6 +79,15 @@ TEST(RunnerProcess, GameOptionReplacesDataWinAndOptionsIniIsFound)
     std::string text = ReadTextFile(log);
     EXPECT_NE(text.find("RunnerLoadGame: " + (other / "my game.win").string() + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("INIFile " + (other / "options.ini").string() + " Exists, loading....\n"), std::string::npos);
+    // The frame statistics close the run: least, greatest and mean frame rate.
+    const size_t stats = text.find("minFPS, maxFPS, avgFPS\n");
+    ASSERT_NE(stats, std::string::npos) << text;
+    int least = -1, greatest = -1, mean = -1;
+    ASSERT_EQ(std::sscanf(text.c_str() + stats, "minFPS, maxFPS, avgFPS\n%d, %d, %d\n", &least, &greatest, &mean), 3);
+    // (All 0 when the run ended before its first frame did.)
+    EXPECT_GE(least, 0);
+    EXPECT_LE(least, mean);
+    EXPECT_LE(mean, greatest);
 }
 
 TEST(RunnerProcess, AContainerThatIsNotFormIsRefusedWithAMessage)

@@ -1,5 +1,7 @@
 #pragma once
 // Short forms for the parts of a game description that tests build.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,4 +38,28 @@ inline vlpack::Room MakeRoom(const std::string& name, std::vector<vlpack::RoomIn
     room.instances = std::move(instances);
     room.persistent = persistent;
     return room;
+}
+
+// Blank sprite records (no frames, no image) for the sprite and mask indices
+// the objects name, when the game has no sprites of its own: the container
+// then names only records that exist, while the tests answer the sprites'
+// facts themselves. Returns the game given.
+inline vlpack::GameDescription WithBlankSprites(vlpack::GameDescription game)
+{
+    if (!game.sprites.empty())
+        return game;
+    int32_t count = 0;
+    for (const vlpack::Object& object : game.objects)
+        for (int32_t word : {object.sprite, object.mask}) {
+            // Bit 31 of the sprite word is a flag unless bits 28 to 30 are set too.
+            const int32_t index = (uint32_t(word) & 0x70000000u) == 0 ? int32_t(uint32_t(word) & 0x7FFFFFFFu) : word;
+            if (index >= 0 && index < 4096)
+                count = std::max(count, index + 1);
+        }
+    for (int32_t i = 0; i < count; ++i) {
+        vlpack::Sprite sprite;
+        sprite.name = "spr_blank_" + std::to_string(i);
+        game.sprites.push_back(sprite);
+    }
+    return game;
 }

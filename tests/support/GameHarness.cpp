@@ -1,4 +1,5 @@
 #include "support/GameHarness.h"
+#include "support/GameBuilders.h"
 
 #include <chrono>
 #include <thread>
@@ -57,7 +58,8 @@ void GameHarness::On(const std::string& functionName, NativeFunction body) { m_f
 
 bool GameHarness::Load(const vlpack::GameDescription& game)
 {
-    vlpack::PackResult packed = vlpack::Pack(game);
+    // Tests that answer sprite facts themselves name sprites the game does not hold.
+    vlpack::PackResult packed = vlpack::Pack(WithBlankSprites(game));
     if (!m_functions.Bind(packed.functions)) {
         m_error = "too many compiled functions for the harness";
         return false;

@@ -5,16 +5,12 @@
 #include "ContainerWriter.h"
 #include "Files/Run/GameCheck.h"
 #include "Files/Run/GameChunk.h"
+#include "Files/Run/GameLinkNames.h"
 #include "GameDescription.h"
 
 namespace vlpack {
 
 namespace {
-
-const char* const kEventKindNames[15] = {"Create",  "Destroy", "Alarm",   "Step",       "Collision",
-                                         "Keyboard", "Mouse",  "Other",   "Draw",       "KeyPress",
-                                         "KeyRelease", "Trigger", "CleanUp", "Gesture", "PreCreate"};
-
 
 // The function table and the lookup of a name's code index.
 class FunctionTable {
@@ -261,7 +257,7 @@ void WriteLegacyTile(ContainerWriter& w, const RoomTile& g)
 {
     w.S32(g.x), w.S32(g.y), w.S32(g.background), w.S32(g.sourceX), w.S32(g.sourceY);
     w.S32(g.width), w.S32(g.height), w.S32(g.depth), w.S32(g.id);
-    w.F32(g.scaleX), w.F32(g.scaleY);
+    w.F32(GameRecord_Finite(g.scaleX, 1.0f)), w.F32(GameRecord_Finite(g.scaleY, 1.0f));
     w.U32(g.colour);
 }
 
@@ -378,9 +374,9 @@ void WriteRooms(ContainerWriter& w, const GameDescription& game, FunctionTable& 
             w.Patch(instances + uint32_t(n) * 4, w.Position());
             w.S32(g.x), w.S32(g.y), w.S32(g.object), w.S32(g.id);
             w.S32(table.Code(g.creationCode));
-            w.F32(g.scaleX), w.F32(g.scaleY);
+            w.F32(GameRecord_Finite(g.scaleX, 1.0f)), w.F32(GameRecord_Finite(g.scaleY, 1.0f));
             w.U32(g.colour);
-            w.F32(g.rotation);
+            w.F32(GameRecord_Finite(g.rotation, 0.0f));
             w.S32(table.Code(g.preCreateCode));
         }
         w.Patch(tilesAt, w.Position());
@@ -599,7 +595,8 @@ void WriteAudioFiles(ContainerWriter& w, const std::vector<std::vector<uint8_t>>
     w.EndChunk();
 }
 
-void WriteTexturePages(ContainerWriter& w, const std::vector<TexturePage>& pages, const EntryFields& entries)
+void WriteTexturePages(ContainerWriter& w, const std::vector<TexturePage>& pages, uint32_t textureCount,
+                       const EntryFields& entries)
 {
     w.BeginChunk("TPAG");
     uint32_t list = w.ListHeader(uint32_t(pages.size()));
@@ -611,7 +608,7 @@ void WriteTexturePages(ContainerWriter& w, const std::vector<TexturePage>& pages
         for (uint16_t v : {p.x, p.y, p.width, p.height, p.offsetX, p.offsetY, p.cropWidth, p.cropHeight, p.fullWidth,
                            p.fullHeight})
             w.U16(v);
-        w.U16(uint16_t(p.texture));
+        w.U16(uint16_t(GameRecord_TextureIndex(p.texture, textureCount)));
     }
     w.Align(4);
     w.EndChunk();
@@ -739,13 +736,13 @@ bool IsCodeChunk(const std::string& tag) { return tag == "CODE" || tag == "VARI"
 
 } // namespace
 
-const char* EventKindName(int kind) { return kind >= 0 && kind < 15 ? kEventKindNames[kind] : "Unknown"; }
+const char* EventKindName(int kind) { return GameLink_EventKindName(kind); }
 
-std::string ScriptFunctionName(const std::string& script) { return "vls_Script_" + script; }
+std::string ScriptFunctionName(const std::string& script) { return GameLink_ScriptFunctionName(script); }
 
 std::string EventFunctionName(const std::string& object, int kind, int subtype)
 {
-    return "vls_Object_" + object + "_" + EventKindName(kind) + "_" + std::to_string(subtype);
+    return GameLink_EventFunctionName(object, kind, subtype);
 }
 
 PackResult Pack(const GameDescription& game, PackCheck check)
@@ -774,7 +771,7 @@ PackResult Pack(const GameDescription& game, PackCheck check)
     WriteRooms(w, game, table);
     for (size_t i = 0; i < game.globalInitCode.size(); ++i) w.Patch(globFields[i], uint32_t(table.Add(game.globalInitCode[i])));
     w.RawChunk("DAFL", {});
-    WriteTexturePages(w, game.texturePages, entries);
+    WriteTexturePages(w, game.texturePages, uint32_t(game.textures.size()), entries);
     for (const Chunk& chunk : game.extraChunks)
         if (!IsCodeChunk(chunk.tag)) w.RawChunk(chunk.tag.c_str(), chunk.data);
     if (!game.bytecode.entries.empty())

@@ -1,5 +1,6 @@
 // The window backend over SDL2: one window with a current OpenGL 3.3 core context.
 #include "Host/Window/WindowBackend.h"
+#include "Host/Window/SDL/SDLWindowX11.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -184,6 +185,14 @@ public:
         SDL_GL_MakeCurrent(m_window, m_context);
         SDL_GL_SetSwapInterval(0); // the frame loop paces itself
         m_active = desc.visible;
+        if (desc.fullscreen) {
+            // Leaving full screen returns to the size asked for, centred.
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &bounds) == 0)
+                m_windowed = SDL_Rect{bounds.x + (bounds.w - desc.width) / 2, bounds.y + (bounds.h - desc.height) / 2,
+                                      desc.width, desc.height};
+            PlaceWithoutWindowManager(true);
+        }
         return true;
     }
 
@@ -318,8 +327,16 @@ public:
     }
     void SetFullscreen(bool fullscreen) override
     {
-        if (m_window)
-            SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!m_window)
+            return;
+        const bool was = IsFullscreen();
+        if (fullscreen && !was) {
+            SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
+            SDL_GetWindowSize(m_window, &m_windowed.w, &m_windowed.h);
+        }
+        SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (fullscreen != was)
+            PlaceWithoutWindowManager(fullscreen);
     }
     bool IsFullscreen() override
     {
@@ -470,7 +487,20 @@ private:
         return DisplayMode{m.w, m.h, SDL_BITSPERPIXEL(m.format) == 16 ? 16 : 32, m.refresh_rate};
     }
 
+    // Without a window manager nothing acts on SDL's full-screen request: the
+    // window is placed over its display (or back where it was) here.
+    void PlaceWithoutWindowManager(bool fullscreen)
+    {
+        if (!SDLWindowX11_NoWindowManager(m_window))
+            return;
+        SDL_Rect r = m_windowed;
+        if (fullscreen && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &r) != 0)
+            return;
+        SDLWindowX11_Place(m_window, r.x, r.y, r.w, r.h);
+    }
+
     SDL_Cursor* m_cursors[15] = {};
+    SDL_Rect m_windowed = {0, 0, 0, 0}; // the window's place before full screen
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_active = false;
