@@ -104,14 +104,14 @@ TEST(GameProcess, TheGamesOwnContainerRunsWhenNamed)
     const std::string log = (fs::path(TestPaths::MakeTempDir("owngame")) / "log.txt").string();
     const std::string exe = LoneRunner("owngame_runner");
     ChildProcess child(exe, {exe, "-headless", "-game", VL_GAME_CONTAINER, "-debugoutput", log});
-    ASSERT_TRUE(WaitForFileText(log, "vls_Object_world_Step_2", 30)) << ReadTextFile(log);
+    ASSERT_TRUE(WaitForFileText(log, "vls_Object_o_camera_Step_0", 30)) << ReadTextFile(log);
     child.Signal(SIGTERM);
     ProcessResult result = child.Wait(20);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::string text = ReadTextFile(log);
     EXPECT_NE(text.find("Loaded File " + std::string(VL_GAME_CONTAINER)), std::string::npos) << text;
-    ExpectTheRoomsCreationsAndTheEnd(text);
+    ExpectTheRoomsCreationsAndTheFrames(text);
 }
 
 // A container made for another compiled game is refused: it cannot run without
