@@ -275,6 +275,18 @@ bool LoadSave_ReadFile(const std::string& path, std::vector<uint8_t>* bytes)
 
 bool LoadSave_FileExists(const std::string& path) { return !path.empty() && HostFS_FileExists(path); }
 
+bool LoadSave_ReadSettingsFile(const std::string& path, std::vector<uint8_t>* bytes)
+{
+    bytes->clear();
+    if (path.empty())
+        return false;
+    const Host::FileReadStatus status = HostFS_ReadRegularFile(path, kSettingsFileMaxBytes, bytes);
+    if (status == Host::FileReadStatus::TooLarge)
+        rel_csol->Output("%s is larger than %llu bytes, too large for a settings file: it is not read\n", path.c_str(),
+                         (unsigned long long)kSettingsFileMaxBytes);
+    return status == Host::FileReadStatus::Ok;
+}
+
 namespace {
 // The save-area path of a file to read: the letter case of the name may differ
 // from the file's.
