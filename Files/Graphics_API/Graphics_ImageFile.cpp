@@ -161,7 +161,9 @@ void DDS_DecodeBGRA(const DDSImage& image, uint8_t* out)
 
 bool ImageFile_HeaderSize(const uint8_t* data, size_t size, uint64_t* width, uint64_t* height)
 {
-    auto big = [&](size_t at) { return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3]; };
+    auto big = [&](size_t at) {
+        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
+    };
     auto little = [&](size_t at) {
         int32_t word;
         std::memcpy(&word, data + at, 4);
