@@ -34,7 +34,7 @@ const ObjectFacts kObjects[] = {
     {5, "obj_schaap", "obj_capsule", "", true, 0, true, "Create Destroy Step EndStep Draw"},
     {6, "obj_wol", "obj_moveable", "", true, 0, false, "Create EndStep Draw"},
     {7, "editor", "", "", true, 0, false, "Create Step Draw DrawEnd"},
-    {8, "o_camera", "", "", true, kCameraDepth, false, "Create Alarm0 Alarm1 Step BeginStep DrawEnd"},
+    {8, "o_camera", "", "", true, kCameraDepth, false, "Create Alarm0 Alarm1 Step BeginStep DrawEnd KeyPress115"},
     {9, "camera_angle_point", "", "", true, 0, false, ""},
     {10, "camera_intro_point", "", "", true, 0, false, ""},
     {11, "camera_einde_point", "", "", true, 0, false, ""},
@@ -69,14 +69,14 @@ const ObjectFacts kObjects[] = {
     {40, "obj_really_big_bush", "", "spr_bosje_groot", true, 0, false, "Create Step Draw"},
     {41, "obj_mushroom", "", "", true, 0, false, "Create Step Draw"},
     {42, "obj_tree", "obj_cylinder", "", true, 0, false, "Create Destroy Step BeginStep Draw KeyPress32"},
-    {43, "obj_tree_fake", "obj_cylinder", "", true, 0, false, "Create Destroy Step Draw KeyPress32"},
+    {43, "obj_tree_fake", "", "", true, 0, false, "Create Destroy Step Draw KeyPress32"},
     {44, "obj_tree_top", "obj_moveable", "", true, 0, false, "Create Alarm0 Step Draw DrawBegin"},
     {45, "obj_tree_top_fake", "obj_moveable", "", true, 0, false, "Create Alarm0 Step Draw"},
     {46, "obj_hek", "", "", false, 0, false, "Create Step"},
     {47, "obj_hek_optie", "obj_moveable", "", true, 0, false, "Create Step Draw"},
     {48, "obj_hek_gate", "obj_capsule", "", true, 0, false, "Create Step Draw"},
     {49, "obj_paaltje", "obj_cylinder", "", true, 0, false, "Create Step Draw"},
-    {50, "obj_gat", "obj_moveable", "", true, 0, false, "Create Step Draw"},
+    {50, "obj_gat", "obj_moveable", "spr_gat", true, 0, false, "Create Step Draw"},
     {51, "obj_scarecrow", "obj_ball", "", true, 0, false, "Create Step Draw"},
     {52, "obj_flower", "obj_ball", "", true, 0, false, "Create Step Draw"},
     {53, "tree_stump", "obj_cylinder", "", true, 0, false, "Create Step Draw"},
@@ -153,6 +153,7 @@ const ScriptAt kPlacedScripts[] = {
     {137, "script163"},         {138, "world_init"},        {139, "string_rpad"},
     {140, "grass_update"},      {141, "grass_draw"},        {142, "man_ga_op_ladder"},
     {143, "check_letter_requirement"}, {144, "spawn_letter_for_level"}, {145, "buurman_go_to_mission"},
+    {90, "mission_voetbal"},    {93, "mission_apples"},     {96, "mission_tuin"},
     {147, "handle_missions_old"}, {149, "start_level"},     {150, "add_blad"},
     {154, "waypoint_position"},
 };
@@ -172,8 +173,8 @@ const char* const kOtherScripts[] = {
     "instance_exists_real", "instance_nth_nearest", "is_in_ignore_list", "is_in_polygon", "lerp_angle", "line",
     "line_line_distance_3d_squared", "line_rounded", "line_screen", "maak_gate", "maak_hekje", "make_rope",
     "man_hold_item", "man_jump", "man_let_go", "man_logic", "man_pick_up", "man_set_positioning_vars",
-    "man_spring_op_iets", "manage_culling", "mark_as_static", "mission_apples", "mission_apples_start", "mission_tuin",
-    "mission_tuin_init", "mission_tuin_start", "mission_voetbal", "mission_voetbal_start", "nearest_craftable",
+    "man_spring_op_iets", "manage_culling", "mark_as_static", "mission_apples_start",
+    "mission_tuin_init", "mission_tuin_start", "mission_voetbal_start", "nearest_craftable",
     "nearest_item", "nearest_ladderable", "nearest_ropeable", "obj_is_culled", "opgepakt", "paintable_draw",
     "paintable_init", "plaats_balk_in_gat", "place_head_on_scarecrow", "plant_seed", "play_goal_sound", "point_dist",
     "point_dist_3d", "point_dist_3d_squared", "point_dist_squared", "point_line_distance_2d_squared",
@@ -204,6 +205,7 @@ const SpriteFacts kSprites[] = {
     {10, "spr_circle_256", 512, 512, 256, 256, 1, S::Disc, 0xFFFFFF},
     {11, "spr_tree_shadow_2", 539, 533, 263, 263, 1, S::Shadow, 0},
     {13, "spr_circle_256_half", 512, 256, 256, 256, 1, S::HalfDisc, 0xFFFFFF},
+    {16, "spr_boomstam_eind", 32, 32, 32, 32, 4, S::Disc, 0xFFFFFF},
     {20, "spr_gat", 64, 64, 32, 32, 1, S::Shadow, 0},
     {26, "spr_hammer", 32, 16, 16, 8, 1, S::Picture, 0x8A8A8A},
     {32, "spr_zaag", 128, 32, 0, 16, 1, S::Picture, 0xB0B8C0},
@@ -215,14 +217,13 @@ const SpriteFacts kSprites[] = {
     {-1, "spr_bladeren", 195, 173, 97, 86, 1, S::Blob, 0xFFFFFF},
     {-1, "spr_boom_randje", 30, 26, 22, 13, 1, S::Picture, 0xFFFFFF},
     {-1, "spr_boom_randje_lang", 128, 16, 64, 8, 2, S::Picture, 0xFFFFFF},
-    {-1, "spr_boomstam_eind", 32, 32, 32, 32, 4, S::Disc, 0xFFFFFF},
     {-1, "spr_boomstronk", 200, 90, 100, 45, 1, S::Picture, 0x8B5A2B},
     {-1, "spr_boomstronk_eind", 64, 64, 32, 32, 4, S::Disc, 0xD2A56E},
     {-1, "spr_bord_tekst", 14, 10, 0, 0, 1, S::Card, 0x303030},
     {-1, "spr_bosje2", 129, 95, 65, 82, 2, S::Blob, 0xFFFFFF},
     {-1, "spr_bosje_groot", 217, 164, 109, 123, 3, S::Blob, 0xFFFFFF},
     {-1, "spr_boulder_dino", 172, 120, 86, 60, 1, S::Picture, 0x8C8C84},
-    {-1, "spr_brievenbus", 32, 32, 16, 16, 2, S::Card, 0x3050A0},
+    {-1, "spr_brievenbus", 16, 16, 8, 8, 2, S::Card, 0x3050A0},
     {-1, "spr_brush", 29, 28, 3, 14, 1, S::Picture, 0x6B4A2A},
     {-1, "spr_fundering", 286, 290, 0, 0, 1, S::Card, 0xA0A0A0},
     {-1, "spr_flower", 78, 78, 38, 37, 3, S::Picture, 0xE04080},
@@ -254,22 +255,44 @@ const SpriteFacts kSprites[] = {
     {-1, "spr_ztje", 131, 131, 65, 65, 2, S::Picture, 0x40C060},
 };
 
-// The sound table: the sounds whose index the game holds at those indices, the
-// others in name order in the free places.
+// The sound table of 123 places: the sounds whose index the game holds at
+// those indices, the others in name order in the free places; the places
+// left over stay empty.
 struct SoundAt {
     int index;
     const char* name;
 };
+constexpr int kSoundCount = 123;
 const SoundAt kSounds[] = {
     {0, "snd_footstep_normal0"},
+    {1, "snd_footstep_normal1"},
+    {2, "snd_footstep_normal2"},
+    {3, "snd_footstep_normal3"},
+    {4, "snd_footstep_normal4"},
+    {5, "snd_footstep_normal5"},
+    {6, "snd_footstep_wood1"},
+    {7, "snd_footstep_wood2"},
+    {8, "snd_footstep_wood0"},
     {13, "snd_buurman_land"},
+    {14, "snd_ambience"},
+    {20, "snd_objectLand_normal0"},
     {23, "snd_objectLand_stone0"},
     {24, "snd_objectLand_wood0"},
     {36, "snd_grab_wood0"},
     {37, "snd_grab_normal0"},
+    {43, "snd_grassBackInHole0"},
     {45, "snd_seedToFlower0"},
     {47, "snd_seedPlant0"},
-    {-1, "snd_ambience"},
+    {52, "snd_logInHole0"},
+    {54, "snd_ladderClimb1"},
+    {55, "snd_ladderClimb0"},
+    {80, "snd_kaartCombine0"},
+    {81, "snd_kaartCombine1"},
+    {86, "snd_skelterDrive0"},
+    {87, "snd_treeLeafFall0"},
+    {88, "snd_treeLeafFall1"},
+    {121, "sou_menu_move"},
+    {122, "sou_select"},
     {-1, "snd_balkConnect0"},
     {-1, "snd_balkConnect1"},
     {-1, "snd_buurmanSoundtrack0"},
@@ -278,24 +301,17 @@ const SoundAt kSounds[] = {
     {-1, "snd_buurman_jump"},
     {-1, "snd_craft_normal0"},
     {-1, "snd_craft_shovel0"},
-    {-1, "snd_footstep_normal5"},
-    {-1, "snd_footstep_wood0"},
-    {-1, "snd_footstep_wood1"},
-    {-1, "snd_footstep_wood2"},
     {-1, "snd_gieterNew"},
     {-1, "snd_goalAchieved0"},
     {-1, "snd_goalAchieved1"},
-    {-1, "snd_grassBackInHole0"},
-    {-1, "snd_kaartCombine0"},
-    {-1, "snd_kaartCombine1"},
-    {-1, "snd_ladderClimb0"},
-    {-1, "snd_ladderClimb1"},
+    {-1, "snd_ladderPlace0"},
+    {-1, "snd_ladderPlace1"},
+    {-1, "snd_ladderPlace2"},
     {-1, "snd_landOnTire0"},
     {-1, "snd_landOnTire1"},
     {-1, "snd_letterAppear0"},
     {-1, "snd_letterAppear1"},
     {-1, "snd_letterAppear2"},
-    {-1, "snd_logInHole0"},
     {-1, "snd_logOutOfHole0"},
     {-1, "snd_mirlenGrab0"},
     {-1, "snd_mirlenGrab1"},
@@ -303,12 +319,17 @@ const SoundAt kSounds[] = {
     {-1, "snd_objectLand_brush0"},
     {-1, "snd_objectLand_gieter0"},
     {-1, "snd_objectLand_grass0"},
-    {-1, "snd_objectLand_normal0"},
     {-1, "snd_objectLand_seed0"},
     {-1, "snd_objectLand_shovel0"},
     {-1, "snd_onkruid_remove0"},
     {-1, "snd_onkruid_remove1"},
     {-1, "snd_ropeAttach0"},
+    {-1, "snd_schaarKnip_normal0"},
+    {-1, "snd_schaarKnip_normal1"},
+    {-1, "snd_schaarKnip_schaap0"},
+    {-1, "snd_schaarKnip_schaap1"},
+    {-1, "snd_schaarKnip_touw0"},
+    {-1, "snd_schaarKnip_touw1"},
     {-1, "snd_sheepBeh0"},
     {-1, "snd_sheepBeh1"},
     {-1, "snd_sheepBeh2"},
@@ -317,8 +338,9 @@ const SoundAt kSounds[] = {
     {-1, "snd_sheepEat1"},
     {-1, "snd_shovel_dig0"},
     {-1, "snd_shovel_dig1"},
-    {-1, "snd_skelterDrive0"},
     {-1, "snd_skelterNoise0"},
+    {-1, "snd_skelterNoise1"},
+    {-1, "snd_skelterNoise2"},
     {-1, "snd_skelterNoise3"},
     {-1, "snd_takBreek0"},
     {-1, "snd_takBreek1"},
@@ -328,13 +350,34 @@ const SoundAt kSounds[] = {
     {-1, "snd_tarvoRelease0"},
     {-1, "snd_tarvoRelease1"},
     {-1, "snd_treeBreak"},
-    {-1, "snd_treeLeafFall0"},
-    {-1, "snd_treeLeafFall1"},
     {-1, "snd_zwaarGrab0"},
     {-1, "snd_zwaarGrab1"},
     {-1, "snd_zwaarRelease0"},
     {-1, "snd_zwaarRelease1"},
+    {-1, "sou_horn_1"},
+    {-1, "sou_tovrek_chinese"},
+    {-1, "sou_tovrek_czech"},
+    {-1, "sou_tovrek_dutch"},
+    {-1, "sou_tovrek_finland"},
+    {-1, "sou_tovrek_france"},
+    {-1, "sou_tovrek_german"},
+    {-1, "sou_tovrek_hungary"},
+    {-1, "sou_tovrek_iceland"},
+    {-1, "sou_tovrek_indonesia"},
+    {-1, "sou_tovrek_italy"},
+    {-1, "sou_tovrek_japan"},
+    {-1, "sou_tovrek_korea"},
+    {-1, "sou_tovrek_spain"},
+    {-1, "sou_zagen"},
+    {-1, "sou_zagen_start_end"},
 };
+
+int ObjectIndex(const std::string& name)
+{
+    for (const ObjectFacts& facts : kObjects)
+        if (name == facts.name) return facts.index;
+    throw std::logic_error("no object " + name);
+}
 
 std::vector<vlpack::ObjectEvent> ParseEvents(const std::string& object, const char* text)
 {
@@ -391,17 +434,17 @@ vlpack::Room Room0()
     view.visible = true;
     view.viewWidth = view.portWidth = 800;
     view.viewHeight = view.portHeight = 600;
-    auto place = [&](int object, int id, int x, int y) {
+    auto place = [&](const char* object, int id, int x, int y) {
         vlpack::RoomInstance instance;
-        instance.object = object;
+        instance.object = ObjectIndex(object);
         instance.id = id;
         instance.x = x;
         instance.y = y;
         room.instances.push_back(instance);
     };
-    place(OBJ_o_camera, 100000, 736, 768);
-    place(OBJ_world, 100001, 0, 0);
-    place(OBJ_intro, 100002, 128, 128);
+    place("o_camera", 100000, 736, 768);
+    place("world", 100001, 0, 0);
+    place("intro", 100002, 128, 128);
     return room;
 }
 
@@ -439,19 +482,22 @@ const std::vector<FontFacts>& Game_Fonts()
 {
     static const std::vector<FontFacts> fonts = {
         {"fnt_waku", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 32, 32, 126},
+        {"fnt_editor", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14, 32, 126},
     };
     return fonts;
 }
 
 std::vector<std::string> Game_Sounds()
 {
-    std::vector<std::string> names(std::size(kSounds));
+    std::vector<std::string> names(kSoundCount);
     std::vector<std::string> others;
     for (const SoundAt& sound : kSounds) {
         if (sound.index < 0)
             others.push_back(sound.name);
+        else if (!names.at(size_t(sound.index)).empty())
+            throw std::logic_error("two sounds at one index");
         else
-            names.at(size_t(sound.index)) = sound.name;
+            names[size_t(sound.index)] = sound.name;
     }
     std::sort(others.begin(), others.end());
     size_t next = 0;

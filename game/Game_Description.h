@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "GameDescription.h"
-#include "game/Game_Objects.h"
 
 // What a sprite's placeholder art shows (tools/vlgame draws it).
 enum class SpriteShape {
@@ -36,7 +35,7 @@ struct SpriteFacts {
 const std::vector<SpriteFacts>& Game_Sprites();
 int Game_SpriteCount();
 
-// The sound table in index order (every place holds a sound).
+// The sound table in index order; the places no sound is known for are empty ("").
 std::vector<std::string> Game_Sounds();
 
 // A texture font of the game: a font file rasterised by tools/vlgame.

@@ -2,16 +2,12 @@
 // draw depth. Each step keeps the order and grouping of the game's own
 // arithmetic, through the runtime's value operators.
 #include "Files/Function/Function_Math.h"
-#include "game/Game_Objects.h"
 #include "game/Game_Runtime.h"
 
 namespace {
 // A variable of the camera (or of another instance), read at the step that uses it.
 GValue Of(const GValue& instance, GameVariable variable) { return GameCode_GetOn(instance, variable); }
-GValue BuiltinOf(const GValue& instance, GameBuiltinVariable variable)
-{
-    return GameCode_GetBuiltinOn(instance, variable, VARIABLE_NO_INDEX);
-}
+GValue BuiltinOf(const GValue& instance, GameBuiltinVariable variable) { return GameCode_GetBuiltinOn(instance, variable); }
 // The camera instance of self, as an instance id.
 GValue CameraOf(CInstance* self) { return GValue(GameCode_Get(self, VAR_camera).Int32()); }
 } // namespace
@@ -20,7 +16,7 @@ GValue CameraOf(CInstance* self) { return GValue(GameCode_Get(self, VAR_camera).
 VLS_FUNCTION(vls_Script_find_camera)
 {
     GameScript script("vls_Script_find_camera", result);
-    GameCode_Set(self, VAR_camera, GameCode_Call(self, other, BFN_instance_find, {GValue(OBJ_o_camera), GValue(0)}));
+    GameCode_Set(self, VAR_camera, GameCode_Call(self, other, BFN_instance_find, OBJ_o_camera, 0));
     return result;
 }
 
@@ -92,11 +88,10 @@ VLS_FUNCTION(vls_Script_set_axes)
     GameScript script("vls_Script_set_axes", result);
     GValue angle = GameCode_Arg(args, 0);
     GValue a = GValue(GameCode_Get(self, VAR_ander).Int32());
-    const GValue selfX = GameCode_GetBuiltin(self, BVAR_x, VARIABLE_NO_INDEX);
-    const GValue selfY = GameCode_GetBuiltin(self, BVAR_y, VARIABLE_NO_INDEX);
-    GValue len = GameCode_CallScript(vls_Script_point_dist_3d, self, other,
-                                     {selfX, selfY, GameCode_Get(self, VAR_z), BuiltinOf(a, BVAR_x), BuiltinOf(a, BVAR_y),
-                                      Of(a, VAR_z)});
+    const GValue selfX = GameCode_GetBuiltin(self, BVAR_x);
+    const GValue selfY = GameCode_GetBuiltin(self, BVAR_y);
+    GValue len = GameCode_CallScript(vls_Script_point_dist_3d, self, other, selfX, selfY, GameCode_Get(self, VAR_z),
+                                     BuiltinOf(a, BVAR_x), BuiltinOf(a, BVAR_y), Of(a, VAR_z));
     GameCode_Set(self, VAR_up_x, BuiltinOf(a, BVAR_x) - selfX);
     GameCode_Set(self, VAR_up_y, BuiltinOf(a, BVAR_y) - selfY);
     GameCode_Set(self, VAR_up_z, Of(a, VAR_z) - GameCode_Get(self, VAR_z));
@@ -112,9 +107,8 @@ VLS_FUNCTION(vls_Script_set_axes)
     GameCode_Set(self, VAR_side_x, get(VAR_up_y) * get(VAR_for_z) - get(VAR_up_z) * get(VAR_for_y));
     GameCode_Set(self, VAR_side_y, get(VAR_up_z) * get(VAR_for_x) - get(VAR_up_x) * get(VAR_for_z));
     GameCode_Set(self, VAR_side_z, get(VAR_up_x) * get(VAR_for_y) - get(VAR_up_y) * get(VAR_for_x));
-    GValue k = GValue(1) / GameCode_CallScript(vls_Script_point_dist_3d, self, other,
-                                               {GValue(0), GValue(0), GValue(0), get(VAR_side_x), get(VAR_side_y),
-                                                get(VAR_side_z)});
+    GValue k = GValue(1) / GameCode_CallScript(vls_Script_point_dist_3d, self, other, 0, 0, 0, get(VAR_side_x),
+                                               get(VAR_side_y), get(VAR_side_z));
     GameCode_Set(self, VAR_side_x, get(VAR_side_x) * k);
     GameCode_Set(self, VAR_side_y, get(VAR_side_y) * k);
     GameCode_Set(self, VAR_side_z, get(VAR_side_z) * k);

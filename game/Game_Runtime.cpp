@@ -1,37 +1,40 @@
 #include "game/Game_Runtime.h"
 
-#include <vector>
-
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_ValueOperators.h"
-#include "Files/Code/Code_Variable.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Support/Support_Data_Structures.h"
-#include "Files/Variable/Variable_Access.h"
-
-namespace {
 
 // Own variables carry their slot, built-in ones -1, until the runner binds them.
-CompiledVariable g_variableRecords[] = {
+CompiledVariable g_GameVariableRecords[] = {
 #define VLS_VARIABLE(name) {#name, VAR_##name},
 #define VLS_BUILTIN_VARIABLE(name) {#name, -1},
 #include "game/Game_Variables.inc"
 #undef VLS_VARIABLE
 #undef VLS_BUILTIN_VARIABLE
+    {nullptr, -1},
 };
-constexpr int kVariableRecords = int(GAME_VARIABLE_COUNT) + int(GAME_BUILTIN_VARIABLE_COUNT);
-CompiledVariable* g_variablePointers[kVariableRecords + 1];
 
-CompiledBuiltin g_builtinRecords[] = {
+CompiledBuiltin g_GameBuiltinRecords[] = {
 #define VLS_BUILTIN(name) {#name, 0},
 #include "game/Game_Builtins.inc"
 #undef VLS_BUILTIN
+    {nullptr, -1},
 };
+
+namespace {
+
+constexpr int kVariableRecords = int(GAME_VARIABLE_COUNT) + int(GAME_BUILTIN_VARIABLE_COUNT);
+CompiledVariable* g_variablePointers[kVariableRecords + 1];
 CompiledBuiltin* g_builtinPointers[GAME_BUILTIN_FUNCTION_COUNT + 1];
 
-// The bound id of a record: own variables in slot order, then built-in ones.
-int32_t OwnId(GameVariable variable) { return g_variableRecords[variable].id; }
-int32_t BuiltinId(GameBuiltinVariable variable) { return g_variableRecords[int(GAME_VARIABLE_COUNT) + int(variable)].id; }
+// The bound ids of a record: own variables in slot order, then built-in ones.
+int32_t OwnId(GameVariable variable) { return g_GameVariableRecords[variable].id; }
+int32_t OwnSlot(GameVariable variable) { return OwnId(variable) - VARIABLE_ID_USER; }
+int32_t BuiltinId(GameBuiltinVariable variable)
+{
+    return g_GameVariableRecords[int(GAME_VARIABLE_COUNT) + int(variable)].id;
+}
 
 GValue Operate(RValue* (*op)(RValue*, const RValue*, const RValue*), const GValue& a, const GValue& b)
 {
@@ -40,44 +43,90 @@ GValue Operate(RValue* (*op)(RValue*, const RValue*, const RValue*), const GValu
     return result;
 }
 
+// Compound assignment in place: the core reads the right operand, never changes it.
+GValue& AssignWith(void (*core)(RValue*, RValue*), GValue& left, const GValue& right)
+{
+    RValue bits = right.value;
+    core(&left.value, &bits);
+    return left;
+}
+
+// ++ and --: the number kinds step by one (integers wrap); others stop the game.
+GValue& Step(GValue& v, int delta, const char* op)
+{
+    RValue& value = v.value;
+    switch (RValue_Kind(&value)) {
+    case KIND_NUMBER:
+    case KIND_BOOL:
+        value.val += delta;
+        break;
+    case KIND_INT32:
+        value.v32 = int32_t(uint32_t(value.v32) + uint32_t(delta));
+        break;
+    case KIND_INT64:
+        value.v64 = int64_t(uint64_t(value.v64) + uint64_t(int64_t(delta)));
+        break;
+    default: {
+        RValue one;
+        RValue_SetReal(&one, 1.0);
+        RValue_OperatorTypeError(op, &value, &one);
+        break;
+    }
+    }
+    return v;
+}
+
 } // namespace
 
 CompiledVariable** GameCode_VariableRecords()
 {
-    for (int i = 0; i < kVariableRecords; ++i) g_variablePointers[i] = &g_variableRecords[i];
+    for (int i = 0; i < kVariableRecords; ++i) g_variablePointers[i] = &g_GameVariableRecords[i];
     return g_variablePointers;
 }
 
 CompiledBuiltin** GameCode_BuiltinRecords()
 {
-    for (int i = 0; i < GAME_BUILTIN_FUNCTION_COUNT; ++i) g_builtinPointers[i] = &g_builtinRecords[i];
+    for (int i = 0; i < GAME_BUILTIN_FUNCTION_COUNT; ++i) g_builtinPointers[i] = &g_GameBuiltinRecords[i];
     return g_builtinPointers;
 }
 
-GValue::GValue(const RValue& source) { RValue_Copy(&value, &source); }
-GValue::GValue(const GValue& source) { RValue_Copy(&value, &source.value); }
-GValue& GValue::operator=(const GValue& source)
+GValue GValue::Int64(int64_t number)
 {
-    RValue_Assign(&value, &source.value);
-    return *this;
+    GValue result;
+    result.value.v64 = number;
+    result.value.kind = KIND_INT64;
+    return result;
 }
 
-double GValue::Real() const
+double GValue::RealSlow() const
 {
     RValue copy = value;
     return RValue_ToReal(&copy);
 }
 
-int32_t GValue::Int32() const
+int32_t GValue::Int32Slow() const
 {
     RValue copy = value;
     return RValue_ToInt32(&copy);
 }
 
-GValue operator+(const GValue& a, const GValue& b) { return Operate(RValue_Add_VV, a, b); }
-GValue operator-(const GValue& a, const GValue& b) { return Operate(RValue_Sub_VV, a, b); }
-GValue operator*(const GValue& a, const GValue& b) { return Operate(RValue_Mul_VV, a, b); }
-GValue operator/(const GValue& a, const GValue& b) { return Operate(RValue_Div_VV, a, b); }
+int64_t GValue::Int64Value() const
+{
+    RValue copy = value;
+    return RValue_ToInt64(&copy);
+}
+
+GValue& GValue::operator+=(const GValue& right) { return AssignWith(RValue_AddAssign, *this, right); }
+GValue& GValue::operator-=(const GValue& right) { return AssignWith(RValue_SubAssign, *this, right); }
+GValue& GValue::operator*=(const GValue& right) { return AssignWith(RValue_MulAssign, *this, right); }
+GValue& GValue::operator/=(const GValue& right) { return AssignWith(RValue_DivAssign, *this, right); }
+GValue& GValue::operator++() { return Step(*this, 1, "++"); }
+GValue& GValue::operator--() { return Step(*this, -1, "--"); }
+
+GValue GameCode_AddSlow(const GValue& a, const GValue& b) { return Operate(RValue_Add_VV, a, b); }
+GValue GameCode_SubSlow(const GValue& a, const GValue& b) { return Operate(RValue_Sub_VV, a, b); }
+GValue GameCode_MulSlow(const GValue& a, const GValue& b) { return Operate(RValue_Mul_VV, a, b); }
+GValue GameCode_DivSlow(const GValue& a, const GValue& b) { return Operate(RValue_Div_VV, a, b); }
 GValue operator-(const GValue& a)
 {
     GValue result;
@@ -96,73 +145,93 @@ GameScript::GameScript(const char* frameName, RValue* result) : m_frame(frameNam
     RValue_SetReal(result, 0.0);
 }
 
-void GameScript::Return(const GValue& value) { RValue_Assign(m_result, &value.value); }
-
-GValue GameCode_Arg(RValue** args, int k) { return GValue(*args[k]); }
-
-GValue GameCode_ArgOr(int argc, RValue** args, int k, const GValue& fallback)
-{
-    return argc > k ? GValue(*args[k]) : fallback;
-}
-
-GValue GameCode_Get(CInstance* self, GameVariable variable)
+GValue GameCode_Get(CInstance* self, GameVariable variable, int32_t index)
 {
     GValue result;
-    Variable_Get(self, OwnId(variable), VARIABLE_NO_INDEX, &result.value);
+    RValue* slot = GameCode_OwnSlot(self, variable);
+    if (slot == nullptr)
+        return result;
+    if (const RValue* element = Array_ElementForRead(slot, index))
+        RValue_Copy(&result.value, element);
     return result;
 }
 
-void GameCode_Set(CInstance* self, GameVariable variable, const GValue& value)
+void GameCode_Set(CInstance* self, GameVariable variable, int32_t index, const GValue& value)
 {
-    GValue copy(value);
-    Variable_Set(self, OwnId(variable), VARIABLE_NO_INDEX, &copy.value);
+    if (RValue* slot = GameCode_OwnSlot(self, variable))
+        RValue_SetIndexed(slot, &value.value, index);
 }
 
 GValue GameCode_GetOn(const GValue& target, GameVariable variable)
 {
+    return GameCode_GetOn(target, variable, VARIABLE_NO_INDEX);
+}
+
+GValue GameCode_GetOn(const GValue& target, GameVariable variable, int32_t index)
+{
     GValue result;
-    Variable_GetSlotOnTarget(target.Int32(), OwnId(variable) - VARIABLE_ID_USER, VARIABLE_NO_INDEX, &result.value);
+    Variable_GetSlotOnTarget(target.Int32(), OwnSlot(variable), index, &result.value);
     return result;
 }
 
 void GameCode_SetOn(const GValue& target, GameVariable variable, const GValue& value)
 {
-    GValue copy(value);
-    Variable_SetSlotOnTarget(target.Int32(), OwnId(variable) - VARIABLE_ID_USER, VARIABLE_NO_INDEX, &copy.value);
+    GameCode_SetOn(target, variable, VARIABLE_NO_INDEX, value);
 }
 
-GValue GameCode_GetBuiltin(CInstance* self, GameBuiltinVariable variable, int32_t arrayIndex)
+void GameCode_SetOn(const GValue& target, GameVariable variable, int32_t index, const GValue& value)
+{
+    RValue bits = value.value;
+    Variable_SetSlotOnTarget(target.Int32(), OwnSlot(variable), index, &bits);
+}
+
+GValue GameCode_GetGlobal(GameVariable variable)
 {
     GValue result;
-    Variable_Get(self, BuiltinId(variable), arrayIndex, &result.value);
+    Variable_GetGlobal(OwnId(variable), VARIABLE_NO_INDEX, &result.value);
     return result;
 }
 
-GValue GameCode_GetBuiltinOn(const GValue& target, GameBuiltinVariable variable, int32_t arrayIndex)
+void GameCode_SetGlobal(GameVariable variable, const GValue& value)
+{
+    RValue bits = value.value;
+    Variable_SetGlobal(OwnId(variable), VARIABLE_NO_INDEX, &bits);
+}
+
+GValue GameCode_GetBuiltin(CInstance* self, GameBuiltinVariable variable, int32_t index)
 {
     GValue result;
-    Variable_GetOnTarget(target.Int32(), BuiltinId(variable), arrayIndex, &result.value);
+    Variable_Get(self, BuiltinId(variable), index, &result.value);
     return result;
 }
 
-GValue GameCode_Call(CInstance* self, CInstance* other, GameBuiltinFunction function, std::initializer_list<GValue> arguments)
+void GameCode_SetBuiltin(CInstance* self, GameBuiltinVariable variable, const GValue& value)
 {
-    std::vector<RValue> values;
-    for (const GValue& argument : arguments) values.push_back(argument.value);
+    GameCode_SetBuiltin(self, variable, VARIABLE_NO_INDEX, value);
+}
+
+void GameCode_SetBuiltin(CInstance* self, GameBuiltinVariable variable, int32_t index, const GValue& value)
+{
+    RValue bits = value.value;
+    Variable_Set(self, BuiltinId(variable), index, &bits);
+}
+
+GValue GameCode_GetBuiltinOn(const GValue& target, GameBuiltinVariable variable, int32_t index)
+{
     GValue result;
-    CallBuiltin(self, other, &result.value, int(values.size()), g_builtinRecords[function].index, values.data());
+    Variable_GetOnTarget(target.Int32(), BuiltinId(variable), index, &result.value);
     return result;
 }
 
-GValue GameCode_CallScript(CompiledFunction script, CInstance* self, CInstance* other,
-                           std::initializer_list<GValue> arguments)
+void GameCode_SetBuiltinOn(const GValue& target, GameBuiltinVariable variable, const GValue& value)
 {
-    std::vector<GValue> copies(arguments);
-    std::vector<RValue*> pointers;
-    for (GValue& copy : copies) pointers.push_back(&copy.value);
-    GValue result;
-    script(self, other, &result.value, int(pointers.size()), pointers.data());
-    return result;
+    GameCode_SetBuiltinOn(target, variable, VARIABLE_NO_INDEX, value);
+}
+
+void GameCode_SetBuiltinOn(const GValue& target, GameBuiltinVariable variable, int32_t index, const GValue& value)
+{
+    RValue bits = value.value;
+    Variable_SetOnTarget(target.Int32(), BuiltinId(variable), index, &bits);
 }
 
 GameWith::GameWith(CInstance*& self, CInstance*& other, int32_t target)

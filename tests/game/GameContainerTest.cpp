@@ -14,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -140,6 +141,27 @@ TEST(GameContainer, ObjectsCarryTheirParentsAndDefinitions)
         {"obj_gras_klein", "obj_gras_drawer"}, {"obj_golfplaat", "obj_balk"}, {"camera_arena_playground", "camera_arena"},
     };
     for (const auto& [child, parent] : chains) EXPECT_EQ(d.objects.at(size_t(IndexOf(child))).parent, IndexOf(parent)) << child;
+    // The editor's spawn list: object, index, parent ("" for none).
+    const std::tuple<const char*, int, const char*> spawnable[] = {
+        {"obj_karretje", 96, "obj_capsule"}, {"obj_stok_spawner", 99, ""}, {"obj_tree_fake", 43, ""},
+        {"obj_schaap_no_wol", 109, ""}, {"tree_stump", 53, "obj_cylinder"}, {"obj_treasure_map", 0, "obj_letter"},
+        {"obj_letter", 1, "obj_ball"}, {"obj_brievenbus", 70, "obj_ball"}, {"obj_ballon", 108, "obj_ball"},
+        {"obj_rope", 60, ""}, {"obj_tree", 42, "obj_cylinder"}, {"obj_ladder", 61, "obj_capsule"},
+        {"obj_stok", 63, "obj_moveable"}, {"obj_gieter", 33, "obj_schep"}, {"obj_schep", 32, "obj_capsule"},
+        {"obj_schaar", 35, "obj_moveable"}, {"obj_boomstronk", 86, "obj_hek"},
+        {"obj_paaltje", 49, "obj_cylinder"}, {"obj_bush", 38, ""}, {"obj_big_bush", 39, ""},
+        {"obj_really_big_bush", 40, ""}, {"obj_boulder", 54, "obj_cylinder"},
+        {"obj_navigationpole", 55, "obj_cylinder"}, {"obj_mushroom", 41, ""}, {"obj_schaap", 5, "obj_capsule"},
+        {"obj_gras_drawer", 88, ""}, {"obj_gras_klein", 89, "obj_gras_drawer"}, {"obj_zand_patch", 93, ""},
+        {"obj_ijzeren_hek", 91, "obj_hek"}, {"obj_bord", 92, "obj_cylinder"}, {"obj_muur", 90, "obj_hek"},
+        {"obj_zaag", 31, "obj_capsule"}, {"obj_apple", 65, "obj_ball"}, {"obj_golfplaat", 71, "obj_balk"},
+        {"camera_arena", 12, ""}, {"camera_arena_line_2", 17, "camera_arena"}, {"obj_press_z_area", 18, ""},
+        {"obj_einde_arena", 15, ""}, {"obj_brievenbus_area", 16, ""},
+    };
+    for (const auto& [name, index, parent] : spawnable) {
+        EXPECT_EQ(IndexOf(name), index) << name;
+        EXPECT_EQ(d.objects.at(size_t(index)).parent, *parent ? IndexOf(parent) : -1) << name;
+    }
     EXPECT_EQ(d.objects[2].depth, 999999);
     EXPECT_EQ(d.objects[8].depth, -1316134911);
     EXPECT_EQ(d.objects[111].depth, -727379969);
@@ -162,6 +184,12 @@ TEST(GameContainer, EveryEventIsBoundToItsCompiledFunction)
               (std::vector<std::string>{"vls_Object_obj_tree_Create_0", "vls_Object_obj_tree_Destroy_0",
                                         "vls_Object_obj_tree_Step_0", "vls_Object_obj_tree_Step_1",
                                         "vls_Object_obj_tree_Draw_0", "vls_Object_obj_tree_KeyPress_32"}));
+    // The camera's F4 key press (key 115) is one of its events.
+    EXPECT_EQ(d.objects[8].events,
+              (std::vector<std::string>{"vls_Object_o_camera_Create_0", "vls_Object_o_camera_Alarm_0",
+                                        "vls_Object_o_camera_Alarm_1", "vls_Object_o_camera_Step_0",
+                                        "vls_Object_o_camera_Step_1", "vls_Object_o_camera_Draw_73",
+                                        "vls_Object_o_camera_KeyPress_115"}));
     EXPECT_TRUE(d.objects[113].events.empty());
     size_t events = 0;
     for (const DumpedObject& o : d.objects) events += o.events.size();
@@ -175,7 +203,8 @@ TEST(GameContainer, ScriptsStandAtTheIndicesTheGameHolds)
     const std::pair<size_t, const char*> given[] = {
         {32, "text_draw"},    {107, "man_klim_state"}, {136, "world_create"}, {137, "script163"},
         {138, "world_init"},  {141, "grass_draw"},     {142, "man_ga_op_ladder"}, {145, "buurman_go_to_mission"},
-        {150, "add_blad"},    {154, "waypoint_position"},
+        {150, "add_blad"},    {154, "waypoint_position"}, {140, "grass_update"},    {90, "mission_voetbal"},
+        {93, "mission_apples"}, {96, "mission_tuin"},
     };
     for (const auto& [index, name] : given) EXPECT_EQ(d.scripts[index], "vls_Script_" + std::string(name));
 }
@@ -196,21 +225,65 @@ TEST(GameContainer, SpritesKeepTheirSizesOriginsAndFramesAndLieOnPages)
     const Dump& d = GameDump();
     ASSERT_EQ(d.sprites.size(), 59u);
     const std::pair<size_t, const char*> given[] = {
-        {0, "\"spr_pixel\" 2x2 origin 1,1 box mode 1 precise 0 frames 1"},
-        {1, "\"spr_circle_8\" 16x16 origin 8,8 box mode 1 precise 0 frames 1"},
-        {4, "\"spr_circle_64\" 128x128 origin 64,64 box mode 1 precise 0 frames 1"},
-        {6, "\"spr_circle_64_half\" 128x64 origin 64,64 box mode 1 precise 0 frames 1"},
-        {11, "\"spr_tree_shadow_2\" 539x533 origin 263,263 box mode 1 precise 0 frames 1"},
-        {13, "\"spr_circle_256_half\" 512x256 origin 256,256 box mode 1 precise 0 frames 1"},
-        {45, "\"spr_mond\" 32x32 origin 16,16 box mode 1 precise 0 frames 2"},
-        {58, "\"spr_skelter_balk\" 370x31 origin 185,15 box mode 1 precise 0 frames 1"},
+        // index, name, width, height, origin x, origin y, frames (-1: the Parts leave it open)
+        {0, "spr_pixel 2 2 1 1 1"},          {1, "spr_circle_8 16 16 8 8 1"},
+        {2, "spr_circle_16 32 32 16 16 1"},  {3, "spr_circle_32 64 64 32 32 1"},
+        {4, "spr_circle_64 128 128 64 64 1"}, {6, "spr_circle_64_half 128 64 64 64 1"},
+        {8, "spr_circle_128 256 256 128 128 1"}, {10, "spr_circle_256 512 512 256 256 1"},
+        {11, "spr_tree_shadow_2 539 533 263 263 1"}, {13, "spr_circle_256_half 512 256 256 256 1"},
+        {16, "spr_boomstam_eind 32 32 32 32 4"}, {20, "spr_gat -1 -1 -1 -1 -1"},
+        {26, "spr_hammer 32 16 -1 -1 1"},    {32, "spr_zaag -1 -1 -1 -1 -1"},
+        {45, "spr_mond 32 32 16 16 -1"},     {47, "spr_blad2 30 26 15 13 1"},
+        {58, "spr_skelter_balk 370 31 185 15 -1"},
     };
-    for (const auto& [index, line] : given) EXPECT_EQ(d.sprites[index].line, line) << index;
+    struct Facts {
+        std::string name;
+        int width = -1, height = -1, originX = -1, originY = -1, frames = -1;
+    };
+    auto parse = [](const std::string& text) {
+        Facts f;
+        std::istringstream in(text);
+        in >> f.name >> f.width >> f.height >> f.originX >> f.originY >> f.frames;
+        return f;
+    };
+    // The facts a dumped sprite line holds.
+    auto dumped = [&](const std::string& line) {
+        Facts f;
+        char name[64] = {};
+        std::sscanf(line.c_str(), "\"%63[^\"]\" %dx%d origin %d,%d box mode 1 precise 0 frames %d", name, &f.width,
+                    &f.height, &f.originX, &f.originY, &f.frames);
+        f.name = name;
+        return f;
+    };
+    auto expectFacts = [&](const Facts& want, const Facts& got) {
+        EXPECT_EQ(got.name, want.name);
+        const std::pair<int, int> pairs[] = {{want.width, got.width},     {want.height, got.height},
+                                             {want.originX, got.originX}, {want.originY, got.originY},
+                                             {want.frames, got.frames}};
+        for (const auto& [w, g] : pairs)
+            if (w != -1) EXPECT_EQ(g, w) << want.name;
+    };
+    for (const auto& [index, text] : given) expectFacts(parse(text), dumped(d.sprites[index].line));
     std::map<std::string, std::string> byName;
-    for (const DumpedSprite& sprite : d.sprites) byName[sprite.line.substr(0, sprite.line.find(' '))] = sprite.line;
-    EXPECT_EQ(byName["\"spr_xje\""], "\"spr_xje\" 131x131 origin 65,65 box mode 1 precise 0 frames 2");
-    EXPECT_EQ(byName["\"spr_tov\""], "\"spr_tov\" 200x300 origin 100,150 box mode 1 precise 0 frames 4");
-    EXPECT_EQ(byName["\"spr_pijltje\""], "\"spr_pijltje\" 39x23 origin 19,-50 box mode 1 precise 0 frames 1");
+    for (const DumpedSprite& sprite : d.sprites) byName[dumped(sprite.line).name] = sprite.line;
+    // The sizes, origins and frame counts the Parts give for sprites without a given index.
+    const char* const named[] = {
+        "spr_xje 131 131 65 65 2",          "spr_tov 200 300 100 150 4",          "spr_tovhaartjes 200 300 100 150 3",
+        "spr_pijltje 39 23 19 -50 1",       "spr_brievenbus 16 16 8 8 2",         "spr_uitroepteken 148 148 74 74 2",
+        "spr_boomstronk 200 90 100 45 1",   "spr_boomstronk_eind 64 64 32 32 4",  "spr_letter 37 43 18 21 1",
+        "spr_letter_intro 300 330 150 165 5", "spr_letter_end 300 330 150 165 1", "spr_treasure_map 217 211 108 105 4",
+        "spr_treasure_kruis 64 64 32 32 -1", "spr_treasure_map_world 32 32 16 16 1", "spr_bladeren 195 173 97 86 1",
+        "spr_rock 32 32 16 32 -1",          "spr_schep 29 28 3 14 1",             "spr_gieter 80 47 21 2 6",
+        "spr_brush 29 28 3 14 1",           "spr_bosje2 129 95 65 82 2",          "spr_bosje_groot 217 164 109 123 3",
+        "spr_mushroom_top 128 64 -1 -1 1",  "spr_flower 78 78 38 37 3",           "spr_seed 34 11 17 5 1",
+        "spr_ijzeren_hek 100 80 0 0 1",     "spr_bord_tekst 14 10 -1 -1 1",       "spr_wiel_64 128 128 64 64 2",
+        "spr_tmp_car 48 64 24 32 1",
+    };
+    for (const char* text : named) {
+        const Facts want = parse(text);
+        ASSERT_TRUE(byName.count(want.name)) << want.name;
+        expectFacts(want, dumped(byName[want.name]));
+    }
     int empty = 0;
     for (const DumpedSprite& sprite : d.sprites) {
         empty += sprite.line == "(empty)";
@@ -223,6 +296,8 @@ TEST(GameContainer, SpritesKeepTheirSizesOriginsAndFramesAndLieOnPages)
     EXPECT_EQ(d.sprites.at(size_t(d.objects[111].sprite)).line.rfind("\"spr_tov\"", 0), 0u);
     EXPECT_EQ(d.sprites.at(size_t(d.objects[1].sprite)).line.rfind("\"spr_letter\"", 0), 0u);
     EXPECT_EQ(d.objects[2].sprite, -1);
+    EXPECT_EQ(d.objects[size_t(IndexOf("obj_gat"))].sprite, 20);
+    EXPECT_EQ(d.objects[size_t(IndexOf("tree_stump"))].sprite, -1) << "the stump draws spr_boomstam_eind itself";
 }
 
 // The RGBA pixels of a sprite frame, cut from its decoded texture page.
@@ -282,20 +357,59 @@ TEST(GameContainer, DiscsHalfDiscsAndThePixelAreExactShapes)
 TEST(GameContainer, SoundsStandAtTheIndicesTheGameHoldsEachWithItsWav)
 {
     const Dump& d = GameDump();
-    ASSERT_EQ(d.sounds.size(), 73u);
+    ASSERT_EQ(d.sounds.size(), 123u);
     const std::pair<size_t, const char*> given[] = {
-        {0, "snd_footstep_normal0"},   {13, "snd_buurman_land"}, {23, "snd_objectLand_stone0"},
-        {24, "snd_objectLand_wood0"},  {36, "snd_grab_wood0"},   {37, "snd_grab_normal0"},
-        {45, "snd_seedToFlower0"},     {47, "snd_seedPlant0"},
+        {0, "snd_footstep_normal0"},  {1, "snd_footstep_normal1"},   {2, "snd_footstep_normal2"},
+        {3, "snd_footstep_normal3"},  {4, "snd_footstep_normal4"},   {5, "snd_footstep_normal5"},
+        {6, "snd_footstep_wood1"},    {7, "snd_footstep_wood2"},     {8, "snd_footstep_wood0"},
+        {13, "snd_buurman_land"},     {14, "snd_ambience"},          {20, "snd_objectLand_normal0"},
+        {23, "snd_objectLand_stone0"}, {24, "snd_objectLand_wood0"}, {36, "snd_grab_wood0"},
+        {37, "snd_grab_normal0"},     {43, "snd_grassBackInHole0"},  {45, "snd_seedToFlower0"},
+        {47, "snd_seedPlant0"},       {52, "snd_logInHole0"},        {54, "snd_ladderClimb1"},
+        {55, "snd_ladderClimb0"},     {80, "snd_kaartCombine0"},     {81, "snd_kaartCombine1"},
+        {86, "snd_skelterDrive0"},    {87, "snd_treeLeafFall0"},     {88, "snd_treeLeafFall1"},
+        {121, "sou_menu_move"},       {122, "sou_select"},
     };
     for (const auto& [index, name] : given)
         EXPECT_EQ(d.sounds[index].rfind("\"" + std::string(name) + "\" flags 101 file \"" + name + ".wav\" volume 1 group 0", 0), 0u)
-            << d.sounds[index];
-    ASSERT_EQ(d.audio.size(), 73u);
-    for (size_t i = 0; i < d.sounds.size(); ++i) {
-        EXPECT_NE(d.sounds[i].find(" audio " + std::to_string(i)), std::string::npos) << d.sounds[i];
-        EXPECT_NE(d.audio[i].find(" RIFF"), std::string::npos) << d.audio[i];
+            << index << ": " << d.sounds[index];
+    // Every sound the game names is in the table once; the other places are empty.
+    const char* const named[] = {
+        "snd_ambience", "snd_balkConnect0", "snd_balkConnect1", "snd_buurmanSoundtrack0", "snd_buurmanSoundtrack1",
+        "snd_buurmanSoundtrack2", "snd_buurman_jump", "snd_buurman_land", "snd_craft_normal0", "snd_craft_shovel0",
+        "snd_footstep_normal0", "snd_footstep_normal1", "snd_footstep_normal2", "snd_footstep_normal3",
+        "snd_footstep_normal4", "snd_footstep_normal5", "snd_footstep_wood0", "snd_footstep_wood1",
+        "snd_footstep_wood2", "snd_gieterNew", "snd_goalAchieved0", "snd_goalAchieved1", "snd_grab_normal0",
+        "snd_grab_wood0", "snd_grassBackInHole0", "snd_kaartCombine0", "snd_kaartCombine1", "snd_ladderClimb0",
+        "snd_ladderClimb1", "snd_ladderPlace0", "snd_ladderPlace1", "snd_ladderPlace2", "snd_landOnTire0",
+        "snd_landOnTire1", "snd_letterAppear0", "snd_letterAppear1", "snd_letterAppear2", "snd_logInHole0",
+        "snd_logOutOfHole0", "snd_mirlenGrab0", "snd_mirlenGrab1", "snd_mirlenRelease0", "snd_objectLand_brush0",
+        "snd_objectLand_gieter0", "snd_objectLand_grass0", "snd_objectLand_normal0", "snd_objectLand_seed0",
+        "snd_objectLand_shovel0", "snd_objectLand_stone0", "snd_objectLand_wood0", "snd_onkruid_remove0",
+        "snd_onkruid_remove1", "snd_ropeAttach0", "snd_schaarKnip_normal0", "snd_schaarKnip_normal1",
+        "snd_schaarKnip_schaap0", "snd_schaarKnip_schaap1", "snd_schaarKnip_touw0", "snd_schaarKnip_touw1",
+        "snd_seedPlant0", "snd_seedToFlower0", "snd_sheepBeh0", "snd_sheepBeh1", "snd_sheepBeh2", "snd_sheepBeh3",
+        "snd_sheepEat0", "snd_sheepEat1", "snd_shovel_dig0", "snd_shovel_dig1", "snd_skelterDrive0",
+        "snd_skelterNoise0", "snd_skelterNoise1", "snd_skelterNoise2", "snd_skelterNoise3", "snd_takBreek0",
+        "snd_takBreek1", "snd_tarvoGrab0", "snd_tarvoGrab1", "snd_tarvoGrab2", "snd_tarvoRelease0",
+        "snd_tarvoRelease1", "snd_treeBreak", "snd_treeLeafFall0", "snd_treeLeafFall1", "snd_zwaarGrab0",
+        "snd_zwaarGrab1", "snd_zwaarRelease0", "snd_zwaarRelease1", "sou_horn_1", "sou_menu_move", "sou_select",
+        "sou_tovrek_chinese", "sou_tovrek_czech", "sou_tovrek_dutch", "sou_tovrek_finland", "sou_tovrek_france",
+        "sou_tovrek_german", "sou_tovrek_hungary", "sou_tovrek_iceland", "sou_tovrek_indonesia", "sou_tovrek_italy",
+        "sou_tovrek_japan", "sou_tovrek_korea", "sou_tovrek_spain", "sou_zagen", "sou_zagen_start_end",
+    };
+    std::map<std::string, int> found;
+    size_t audio = 0;
+    for (const std::string& line : d.sounds) {
+        if (line == "(empty)") continue;
+        ++found[line.substr(1, line.find('"', 1) - 1)];
+        // Each present sound has its own WAV image.
+        EXPECT_NE(line.find(" audio " + std::to_string(audio++)), std::string::npos) << line;
     }
+    for (const char* name : named) EXPECT_EQ(found[name], 1) << name;
+    EXPECT_EQ(found.size(), std::size(named));
+    ASSERT_EQ(d.audio.size(), audio);
+    for (const std::string& wav : d.audio) EXPECT_NE(wav.find(" RIFF"), std::string::npos) << wav;
 }
 
 TEST(GameContainer, TheEmbeddedContainerIsThePackedOne)

@@ -1,5 +1,5 @@
-// The game's font fnt_waku: font 0 of the embedded container, a texture font
-// of the printable ASCII codes, and text drawn with it on the OpenGL device
+// The game's fonts fnt_waku and fnt_editor: fonts 0 and 1 of the embedded
+// container, texture fonts of the printable ASCII codes, and text drawn with it on the OpenGL device
 // (under Xvfb) compared with tests/game/data/fnt_waku.png.
 #include <gtest/gtest.h>
 
@@ -39,18 +39,21 @@ void LoadGameFonts()
     });
 }
 
-TEST(GameFont, WakuIsFontZeroWithThePrintableCodesAndTheCharacterMap)
+TEST(GameFont, WakuAndEditorAreFontsZeroAndOneWithThePrintableCodesAndTheCharacterMap)
 {
     LoadGameFonts();
-    ASSERT_EQ(Font_Count(), 1);
-    EXPECT_STREQ(Font_GetName(0), "fnt_waku");
-    EXPECT_EQ(Font_Find("fnt_waku"), 0);
-    const CFontVL* font = Font_Get(0);
-    ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->GetGlyphCount(), 126 - 32 + 1);
-    EXPECT_EQ(font->GetFirst(), 32);
-    EXPECT_EQ(font->GetLast(), 126);
-    EXPECT_NE(font->GetPageEntry(), nullptr);
+    ASSERT_EQ(Font_Count(), 2);
+    const char* const names[] = {"fnt_waku", "fnt_editor"};
+    for (int index = 0; index < 2; ++index) {
+        EXPECT_STREQ(Font_GetName(index), names[index]);
+        EXPECT_EQ(Font_Find(names[index]), index);
+        const CFontVL* font = Font_Get(index);
+        ASSERT_NE(font, nullptr) << names[index];
+        EXPECT_EQ(font->GetGlyphCount(), 126 - 32 + 1) << names[index];
+        EXPECT_EQ(font->GetFirst(), 32) << names[index];
+        EXPECT_EQ(font->GetLast(), 126) << names[index];
+        EXPECT_NE(font->GetPageEntry(), nullptr) << names[index];
+    }
     EXPECT_EQ(Font_CharMap(65), 65);
     EXPECT_EQ(Font_CharMap(127), 127);
     EXPECT_EQ(Font_CharMap(128), 63);

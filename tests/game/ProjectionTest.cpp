@@ -1,17 +1,13 @@
 // The camera projection scripts of the game, run through the game's own link
 // record and helper layer on instances of the game's objects.
-#include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Run/GameData.h"
-#include "Files/Runner/Runner.h"
-#include "game/Game_Objects.h"
-#include "game/Game_Runtime.h"
-#include "support/GameHarness.h"
-
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+#include "GameFixture.h"
 
 VLS_FUNCTION(vls_Script_find_camera);
 VLS_FUNCTION(vls_Script_world_pos_to_screen_pos);
@@ -22,76 +18,19 @@ VLS_FUNCTION(vls_Script_point_dist_3d);
 
 namespace {
 
-constexpr int kMoveable = 27; // obj_moveable: any object that projects
-
-std::vector<std::string>* g_errors = nullptr;
-// A script error stops the script, as it stops the game.
-struct ScriptStopped {};
-void StopOnError(const char* message)
-{
-    g_errors->push_back(message);
-    throw ScriptStopped();
-}
-
-class Projection : public ::testing::Test {
+class Projection : public GameFixture {
 protected:
-    void SetUp() override
-    {
-        g_GameDataHooks.registerBuiltins = InitVLSFunctions;
-        ASSERT_TRUE(harness.LoadCompiledGame(CompiledGame_FillLink)) << harness.Error();
-        camera = harness.CreateInstance(OBJ_o_camera, 400, 300);
-        caller = harness.CreateInstance(kMoveable);
-        g_errors = &errors;
-        previousHandler = RuntimeError_SetHandler(StopOnError);
-    }
-    void TearDown() override
-    {
-        RuntimeError_SetHandler(previousHandler);
-        g_errors = nullptr;
-        g_GameDataHooks.registerBuiltins = nullptr;
-        Function_FreeTable();
-    }
-
-    // The camera's rotation (degrees), zoom, foreshortening and view size.
-    void SetCamera(double rotation, double zoom, double yscale, double zscale, double z = 0, double width = 800,
-                   double height = 600)
-    {
-        const double r = rotation * M_PI / 180;
-        const std::pair<const char*, double> values[] = {
-            {"m00", std::cos(r)}, {"m11", std::cos(r)}, {"m10", std::sin(r)}, {"m01", -std::sin(r)},
-            {"zoom", zoom},       {"yscale", yscale},   {"zscale", zscale},   {"z", z},
-            {"width", width},     {"height", height},
-        };
-        for (const auto& [name, value] : values) ASSERT_TRUE(harness.Set(camera, name, value)) << name;
-    }
-    void FindCamera()
-    {
-        RValue result;
-        RValue_SetUndefined(&result);
-        vls_Script_find_camera(caller, caller, &result, 0, nullptr);
-        RValue_Free(&result);
-    }
-    GValue Run(CompiledFunction script, std::initializer_list<GValue> arguments)
-    {
-        return GameCode_CallScript(script, caller, caller, arguments);
-    }
     std::pair<double, double> ToScreen(double x, double y, double z)
     {
-        Run(vls_Script_world_pos_to_screen_pos, {x, y, z});
+        Run(vls_Script_world_pos_to_screen_pos, x, y, z);
         return {harness.GetReal(caller, "res_screen_x"), harness.GetReal(caller, "res_screen_y")};
     }
     std::pair<double, double> ToWorld(double sx, double sy)
     {
-        Run(vls_Script_screen_pos_to_world_pos, {sx, sy});
+        Run(vls_Script_screen_pos_to_world_pos, sx, sy);
         return {harness.GetReal(caller, "res_world_x"), harness.GetReal(caller, "res_world_y")};
     }
-    double Depth(double x, double y, double z) { return Run(vls_Script_position_to_depth, {x, y, z}).Real(); }
-
-    GameHarness harness;
-    CInstance* camera = nullptr;
-    CInstance* caller = nullptr;
-    std::vector<std::string> errors;
-    RuntimeErrorHandler previousHandler = nullptr;
+    double Depth(double x, double y, double z) { return Run(vls_Script_position_to_depth, x, y, z).Real(); }
 };
 
 TEST_F(Projection, FindCameraStoresTheFirstCameraOrNoone)
@@ -135,6 +74,87 @@ TEST_F(Projection, RotationZeroExample)
     // Raising a point by one unit moves it up by zoom * zscale pixels.
     SetCamera(0, 2, 0.5, 0.25);
     EXPECT_DOUBLE_EQ(ToScreen(410, 320, 0).second - ToScreen(410, 320, 1).second, 2 * 0.25);
+}
+
+// The bits of a double: equal bits, not merely equal values (-0 and 0 differ).
+uint64_t Bits(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+// Awkward camera values and points; each result is computed here by the
+// scripts' own step order and grouping, and must match to the bit.
+TEST_F(Projection, ResultsAreExactToTheBitInTheStepOrder)
+{
+    FindCamera();
+    struct Case {
+        double rotation, zoom, pitch, cz, width, height;
+        float cx, cy;
+        double x, y, z;
+    };
+    const Case cases[] = {
+        {37, 1.7, -45, 12.3, 800, 600, 123.4f, -56.7f, 1000.1, -333.3, 45.6},
+        {-120, 0.66, -37.5, -0.1, 1366, 767, 736.0f, 768.3f, 735.9, 768.25, 1e-7},
+        {200.5, 2.3, -61, 250.25, 640, 481, -3.3f, 0.1f, -0.3, 0.7, 333.3},
+        {89.999, 0.1, -1, 1e6, 1, 3, 1e5f, -1e5f, 1e-9, -1e9, -7},
+        {54.2, 0.3, -73.7, 98.6, 800, 600, 1153.7f, -252.4f, -1107.0, 509.7, 284.3},
+        {351.9, 2.57, -23.6, 236.4, 800, 600, 979.7f, -46.5f, 70.6, -577.7, 8.7},
+    };
+    // Regroupings that these rows must tell apart from the step order.
+    int zoomFirstDiffers = 0, heightScaleFirstDiffers = 0;
+    for (const Case& c : cases) {
+        const double r = c.pitch * M_PI / 180;
+        SetCamera(c.rotation, c.zoom, std::sin(r), std::cos(r), c.cz, c.width, c.height);
+        camera->x = c.cx;
+        camera->y = c.cy;
+        auto cam = [&](const char* name) { return harness.GetReal(camera, name); };
+        const double cx = c.cx, cy = c.cy, m00 = cam("m00"), m10 = cam("m10"), m01 = cam("m01"), m11 = cam("m11"),
+                     zoom = cam("zoom"), yscale = cam("yscale"), zscale = cam("zscale"), cz = cam("z"),
+                     width = cam("width"), height = cam("height");
+        // Forward: steps 1 to 9.
+        double x = c.x, y = c.y;
+        x = x - cx;
+        y = y - cy;
+        const double xx = x;
+        x = xx * m00 + y * m10;
+        y = xx * m01 + y * m11;
+        x = x * zoom;
+        y = y * (zoom * yscale);
+        x = x + width / 2;
+        y = y + height / 2;
+        y = y - ((c.z - cz) * zoom) * zscale;
+        const auto [sx, sy] = ToScreen(c.x, c.y, c.z);
+        EXPECT_EQ(Bits(sx), Bits(x)) << c.rotation << ": " << sx << " " << x;
+        EXPECT_EQ(Bits(sy), Bits(y)) << c.rotation << ": " << sy << " " << y;
+        // Inverse of an awkward screen point: steps 1 to 6.
+        const double px = sx + 0.3, py = sy - 1.7;
+        double ix = px - width / 2, iy = py - height / 2;
+        iy = iy / zoom;
+        iy = iy / yscale;
+        ix = ix / zoom;
+        const double net = ix;
+        ix = net * m00 + iy * m01;
+        iy = net * m10 + iy * m11;
+        ix = ix + cx;
+        iy = iy + cy;
+        const auto [wx, wy] = ToWorld(px, py);
+        EXPECT_EQ(Bits(harness.GetReal(caller, "xaxis_net")), Bits(net)) << c.rotation;
+        EXPECT_EQ(Bits(wx), Bits(ix)) << c.rotation << ": " << wx << " " << ix;
+        EXPECT_EQ(Bits(wy), Bits(iy)) << c.rotation << ": " << wy << " " << iy;
+        // Depth: -((x m01 + y m11) zscale + z yscale).
+        const double depth = -((c.x * m01 + c.y * m11) * zscale + c.z * yscale);
+        EXPECT_EQ(Bits(Depth(c.x, c.y, c.z)), Bits(depth)) << c.rotation;
+        // y * zoom * yscale in place of y * (zoom * yscale), and (z - cz) * (zoom * zscale)
+        // in place of ((z - cz) * zoom) * zscale.
+        const double rotated = (c.x - cx) * m01 + (c.y - cy) * m11;
+        zoomFirstDiffers += Bits(rotated * zoom * yscale + height / 2 - ((c.z - cz) * zoom) * zscale) != Bits(y);
+        heightScaleFirstDiffers += Bits(rotated * (zoom * yscale) + height / 2 - (c.z - cz) * (zoom * zscale)) != Bits(y);
+    }
+    EXPECT_GE(zoomFirstDiffers, 1);
+    EXPECT_GE(heightScaleFirstDiffers, 1);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Projection, TheInverseUndoesTheForwardProjectionAtTheCamerasHeight)
@@ -201,12 +221,12 @@ TEST_F(Projection, PointDist3dIsZeroWhenNotAboveTheEpsilon)
         {0, 0, 0, 3, 4, 12, 13}, {1, 2, 3, 1, 2, 3, 0}, {0, 0, 0, 1e-11, 0, 0, 0}, {-1, -1, -1, 1, 1, 1, 3.4641015529632568},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(Run(vls_Script_point_dist_3d, {c[0], c[1], c[2], c[3], c[4], c[5]}).Real(), c[6]) << c[3];
+        EXPECT_DOUBLE_EQ(Run(vls_Script_point_dist_3d, c[0], c[1], c[2], c[3], c[4], c[5]).Real(), c[6]) << c[3];
 }
 
 TEST_F(Projection, SetAxesBuildsTheBodyFrame)
 {
-    CInstance* end = harness.CreateInstance(kMoveable, 40, 50);
+    CInstance* end = harness.CreateInstance(OBJ_obj_moveable, 40, 50);
     caller->x = 40;
     caller->y = 50;
     harness.Set(caller, "z", 10);
@@ -218,7 +238,7 @@ TEST_F(Projection, SetAxesBuildsTheBodyFrame)
     };
     const Case cases[] = {{0, {0, -1, 0}, {1, 0, 0}}, {90, {-1, 0, 0}, {0, -1, 0}}};
     for (const Case& c : cases) {
-        Run(vls_Script_set_axes, {c.angle});
+        Run(vls_Script_set_axes, c.angle);
         const char* side[3] = {"side_x", "side_y", "side_z"};
         const char* forward[3] = {"for_x", "for_y", "for_z"};
         const char* up[3] = {"up_x", "up_y", "up_z"};
@@ -231,7 +251,7 @@ TEST_F(Projection, SetAxesBuildsTheBodyFrame)
     // A tilted body: up points along it and side is a unit vector across it.
     end->x = 43;
     harness.Set(end, "z", 14);
-    Run(vls_Script_set_axes, {30.0});
+    Run(vls_Script_set_axes, 30.0);
     EXPECT_DOUBLE_EQ(harness.GetReal(caller, "up_x"), 0.6);
     EXPECT_DOUBLE_EQ(harness.GetReal(caller, "up_z"), 0.8);
     const double sx = harness.GetReal(caller, "side_x"), sy = harness.GetReal(caller, "side_y"),
@@ -240,62 +260,10 @@ TEST_F(Projection, SetAxesBuildsTheBodyFrame)
     // The other end on the body itself: every vector is not a number.
     end->x = 40;
     harness.Set(end, "z", 10);
-    Run(vls_Script_set_axes, {0.0});
+    Run(vls_Script_set_axes, 0.0);
     EXPECT_TRUE(std::isnan(harness.GetReal(caller, "up_x")));
     EXPECT_TRUE(std::isnan(harness.GetReal(caller, "for_y")));
     EXPECT_TRUE(errors.empty());
-}
-
-// The helper layer itself, on the same instances.
-TEST_F(Projection, HelperComparesWithTheEpsilonAndTakesTruthAboveHalf)
-{
-    const double cases[][4] = {
-        // a, b, greater, equal
-        {1, 1 + 1e-11, 0, 1}, {1 + 2e-10, 1, 1, 0}, {1, 1 + 2e-10, 0, 0}, {-3, -3, 0, 1},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(GameCode_Greater(c[0], c[1]), c[2] != 0) << c[0] << " " << c[1];
-        EXPECT_EQ(GameCode_Equal(c[0], c[1]), c[3] != 0) << c[0] << " " << c[1];
-        EXPECT_EQ(GameCode_Less(c[0], c[1]), c[2] == 0 && c[3] == 0) << c[0] << " " << c[1];
-    }
-    EXPECT_TRUE(GameCode_True(0.51));
-    EXPECT_FALSE(GameCode_True(0.5));
-    EXPECT_FALSE(GameCode_True(GValue()));
-}
-
-TEST_F(Projection, HelperReadsAndWritesOtherInstancesAndRunsWithLoops)
-{
-    CInstance* second = harness.CreateInstance(OBJ_o_camera, 10, 10);
-    // An object index: a read takes the first instance, a write goes to every instance.
-    GameCode_SetOn(GValue(OBJ_o_camera), VAR_zoom, GValue(3));
-    EXPECT_EQ(harness.GetReal(camera, "zoom"), 3);
-    EXPECT_EQ(harness.GetReal(second, "zoom"), 3);
-    harness.Set(camera, "zoom", 5);
-    EXPECT_EQ(GameCode_GetOn(GValue(OBJ_o_camera), VAR_zoom).Real(), 5);
-    // An instance id reaches that instance only; an id of nothing reads undefined.
-    GameCode_SetOn(GValue(second->id), VAR_zoom, GValue(9));
-    EXPECT_EQ(harness.GetReal(camera, "zoom"), 5);
-    EXPECT_EQ(GameCode_GetOn(GValue(second->id), VAR_zoom).Real(), 9);
-    GValue nothing = GameCode_GetOn(GValue(999999), VAR_zoom);
-    EXPECT_EQ(RValue_Kind(&nothing.value), KIND_UNDEFINED);
-    // A with-loop over the object visits the newest first, with the runner as other.
-    CInstance* self = caller;
-    CInstance* other = nullptr;
-    std::vector<int32_t> seen;
-    for (GameWith with(self, other, OBJ_o_camera); with.Next();) {
-        EXPECT_EQ(other, caller);
-        seen.push_back(self->id);
-    }
-    EXPECT_EQ(seen, (std::vector<int32_t>{second->id, camera->id}));
-    EXPECT_EQ(self, caller);
-    EXPECT_EQ(other, nullptr);
-    // A target that addresses nothing runs the block no times.
-    for (GameWith with(self, other, -4); with.Next();) ADD_FAILURE();
-    // Optional arguments take their default when the count does not reach them.
-    GValue one(1);
-    RValue* args[] = {&one.value};
-    EXPECT_EQ(GameCode_ArgOr(1, args, 0, GValue(7)).Real(), 1);
-    EXPECT_EQ(GameCode_ArgOr(1, args, 1, GValue(7)).Real(), 7);
 }
 
 } // namespace

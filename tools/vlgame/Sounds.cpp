@@ -48,6 +48,11 @@ void Sounds_Add(vlpack::GameDescription& game, const std::vector<std::string>& n
     game.audioGroups = {"audiogroup_default"};
     for (size_t i = 0; i < names.size(); ++i) {
         vlpack::Sound sound;
+        if (names[i].empty()) {
+            sound.present = false; // an empty place of the table
+            game.sounds.push_back(sound);
+            continue;
+        }
         sound.name = names[i];
         sound.fileName = names[i] + ".wav";
         sound.audioIndex = int32_t(game.audioFiles.size());

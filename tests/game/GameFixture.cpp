@@ -1,0 +1,44 @@
+#include "GameFixture.h"
+
+#include <cmath>
+
+
+VLS_FUNCTION(vls_Script_find_camera);
+
+namespace {
+std::vector<std::string>* g_errors = nullptr;
+void StopOnError(const char* message)
+{
+    g_errors->push_back(message);
+    throw ScriptStopped();
+}
+} // namespace
+
+void GameFixture::SetUp()
+{
+    ASSERT_TRUE(harness.LoadCompiledGame(CompiledGame_FillLink)) << harness.Error();
+    camera = harness.CreateInstance(OBJ_o_camera, 400, 300);
+    caller = harness.CreateInstance(OBJ_obj_moveable);
+    g_errors = &errors;
+    m_previousHandler = RuntimeError_SetHandler(StopOnError);
+}
+
+void GameFixture::TearDown()
+{
+    RuntimeError_SetHandler(m_previousHandler);
+    g_errors = nullptr;
+}
+
+void GameFixture::SetCamera(double rotation, double zoom, double yscale, double zscale, double z, double width,
+                            double height)
+{
+    const double r = rotation * M_PI / 180;
+    const std::pair<const char*, double> values[] = {
+        {"m00", std::cos(r)}, {"m11", std::cos(r)}, {"m10", std::sin(r)}, {"m01", -std::sin(r)},
+        {"zoom", zoom},       {"yscale", yscale},   {"zscale", zscale},   {"z", z},
+        {"width", width},     {"height", height},
+    };
+    for (const auto& [name, value] : values) ASSERT_TRUE(harness.Set(camera, name, value)) << name;
+}
+
+void GameFixture::FindCamera() { Run(vls_Script_find_camera); }

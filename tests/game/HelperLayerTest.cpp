@@ -1,0 +1,339 @@
+// The helper layer of the game's code (game/Game_Runtime.h), run through the
+// game's own container and link record with every built-in group registered:
+// values, comparisons and compound assignment, own variables whole and by
+// element, globals, built-in variables through their setters, texts, calls of
+// built-ins, scripts and scripts by index, with-loops, and the generated tables.
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "GameFixture.h"
+#include "Host/Concurrency/HostConcurrency.h"
+
+VLS_FUNCTION(vls_Script_point_dist_3d);
+
+namespace {
+
+using HelperLayer = GameFixture;
+
+std::string TextOf(const GValue& value) { return value.Text() ? value.Text() : "<not a string>"; }
+
+TEST_F(HelperLayer, ComparesWithTheEpsilonAndTakesTruthAboveHalf)
+{
+    const double cases[][4] = {
+        // a, b, greater, equal
+        {1, 1 + 1e-11, 0, 1}, {1 + 2e-10, 1, 1, 0}, {1, 1 + 2e-10, 0, 0}, {-3, -3, 0, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameCode_Greater(c[0], c[1]), c[2] != 0) << c[0] << " " << c[1];
+        EXPECT_EQ(GameCode_Equal(c[0], c[1]), c[3] != 0) << c[0] << " " << c[1];
+        EXPECT_EQ(GameCode_Less(c[0], c[1]), c[2] == 0 && c[3] == 0) << c[0] << " " << c[1];
+    }
+    EXPECT_TRUE(GameCode_True(0.51));
+    EXPECT_FALSE(GameCode_True(0.5));
+    EXPECT_FALSE(GameCode_True(GValue()));
+}
+
+TEST_F(HelperLayer, CompoundAssignmentGoesThroughTheRuntimesOperators)
+{
+    struct Case {
+        const char* what;
+        GValue left, right;
+        std::function<void(GValue&, const GValue&)> op;
+        GValue expected;
+        const char* error; // the operator error, or null
+    };
+    auto add = [](GValue& l, const GValue& r) { l += r; };
+    auto sub = [](GValue& l, const GValue& r) { l -= r; };
+    auto mul = [](GValue& l, const GValue& r) { l *= r; };
+    auto div = [](GValue& l, const GValue& r) { l /= r; };
+    auto inc = [](GValue& l, const GValue&) { ++l; };
+    auto dec = [](GValue& l, const GValue&) { --l; };
+    const Case cases[] = {
+        {"number +=", 5, 2, add, 7, nullptr},
+        {"text +=", "ab", "cd", add, "abcd", nullptr},
+        {"int64 +=", GValue::Int64(7), 2, add, GValue::Int64(9), nullptr},
+        {"undefined right", 5, GValue(), add, 5, nullptr},
+        {"number -=", 10, 4, sub, 6, nullptr},
+        {"number *=", 3, 4, mul, 12, nullptr},
+        {"number /=", 7, 2, div, 3.5, nullptr},
+        {"number ++", 1, GValue(), inc, 2, nullptr},
+        {"number --", 0, GValue(), dec, -1, nullptr},
+        {"undefined +=", GValue(), 1, add, GValue(), "invalid type for += lhs=undefined (type=5), rhs=1 (type=0)"},
+        {"text -=", "ab", 1, sub, GValue(), "invalid type for -= lhs=ab (type=1), rhs=1 (type=0)"},
+        {"undefined ++", GValue(), GValue(), inc, GValue(), "invalid type for ++ lhs=undefined (type=5), rhs=1 (type=0)"},
+        {"text --", "x", GValue(), dec, GValue(), "invalid type for -- lhs=x (type=1), rhs=1 (type=0)"},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        GValue left = c.left;
+        if (c.error) {
+            EXPECT_THROW(c.op(left, c.right), ScriptStopped) << c.what;
+            ASSERT_EQ(errors.size(), 1u) << c.what;
+            EXPECT_EQ(errors[0], c.error) << c.what;
+            continue;
+        }
+        c.op(left, c.right);
+        EXPECT_TRUE(errors.empty()) << c.what;
+        EXPECT_EQ(left.Kind(), c.expected.Kind()) << c.what;
+        EXPECT_TRUE(GameCode_Equal(left, c.expected)) << c.what << ": " << left.Real();
+    }
+}
+
+TEST_F(HelperLayer, BuiltInVariablesAreSetThroughTheirSetters)
+{
+    struct Case {
+        GameBuiltinVariable variable;
+        int32_t index;
+        double value;
+        double readBack;
+        std::function<double(CInstance*)> field;
+    };
+    const Case cases[] = {
+        {BVAR_depth, VARIABLE_NO_INDEX, 17.25, 17.25, [](CInstance* i) { return double(i->depth); }},
+        // depth is held in single precision
+        {BVAR_depth, VARIABLE_NO_INDEX, -727379969.5, double(float(-727379969.5)), [](CInstance* i) { return double(i->depth); }},
+        {BVAR_x, VARIABLE_NO_INDEX, 12.5, 12.5, [](CInstance* i) { return double(i->x); }},
+        {BVAR_y, VARIABLE_NO_INDEX, -3.75, -3.75, [](CInstance* i) { return double(i->y); }},
+        {BVAR_alarm, 3, 40, 40, [](CInstance* i) { return double(i->GetAlarm(3)); }},
+        {BVAR_alarm, 0, 1, 1, [](CInstance* i) { return double(i->GetAlarm(0)); }},
+        {BVAR_visible, VARIABLE_NO_INDEX, 0, 0, [](CInstance* i) { return double(i->visible); }},
+        {BVAR_image_index, VARIABLE_NO_INDEX, 2.5, 2.5, [](CInstance* i) { return double(i->imageIndex); }},
+        {BVAR_sprite_index, VARIABLE_NO_INDEX, SPR_spr_circle_8, 1, [](CInstance* i) { return double(i->spriteIndex); }},
+    };
+    for (const Case& c : cases) {
+        if (c.index == VARIABLE_NO_INDEX)
+            GameCode_SetBuiltin(caller, c.variable, c.value);
+        else
+            GameCode_SetBuiltin(caller, c.variable, c.index, c.value);
+        EXPECT_EQ(c.field(caller), c.readBack) << c.variable << " " << c.index;
+        EXPECT_EQ(GameCode_GetBuiltin(caller, c.variable, c.index).Real(), c.readBack) << c.variable;
+        // The same through a target: the instance's id, then its object.
+        GameCode_SetBuiltinOn(caller->id, c.variable, c.index, 0);
+        EXPECT_EQ(c.field(caller), 0) << c.variable;
+        GameCode_SetBuiltinOn(OBJ_obj_moveable, c.variable, c.index, c.value);
+        EXPECT_EQ(GameCode_GetBuiltinOn(caller->id, c.variable, c.index).Real(), c.readBack) << c.variable;
+    }
+    EXPECT_EQ(caller->GetAlarm(5), -1) << "other alarms stay unset";
+    // Every instance of an object; an object without instances stops the game.
+    CInstance* second = harness.CreateInstance(OBJ_o_camera, 1, 1);
+    GameCode_SetBuiltinOn(OBJ_o_camera, BVAR_depth, 99);
+    EXPECT_EQ(camera->depth, 99);
+    EXPECT_EQ(second->depth, 99);
+    EXPECT_THROW(GameCode_SetBuiltinOn(OBJ_obj_gat, BVAR_depth, 1), ScriptStopped);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Unable to find any instance for object index '50' name 'obj_gat'");
+}
+
+TEST_F(HelperLayer, OwnVariablesHoldNumbersTextsAndArrays)
+{
+    GameCode_Set(caller, VAR_use_text, "oepsie");
+    EXPECT_EQ(TextOf(GameCode_Get(caller, VAR_use_text)), "oepsie");
+    GameCode_Set(caller, VAR_use_text, 4);
+    EXPECT_EQ(GameCode_Get(caller, VAR_use_text).Real(), 4);
+    GameCode_Set(caller, VAR_use_text, GValue("z") + GValue(" to lift"));
+    EXPECT_EQ(TextOf(GameCode_Get(caller, VAR_use_text)), "z to lift");
+    // Elements of self's arrays: a write lengthens the array with zeros.
+    struct Element {
+        int32_t index;
+        GValue value;
+    };
+    const Element elements[] = {{2, SCR_mission_tuin}, {0, SCR_mission_apples}, {1, SCR_mission_voetbal}};
+    for (const Element& e : elements) GameCode_Set(caller, VAR_missions, e.index, e.value);
+    for (const Element& e : elements) EXPECT_EQ(GameCode_Get(caller, VAR_missions, e.index).Real(), e.value.Real());
+    EXPECT_EQ(GameCode_Get(caller, VAR_missions).Kind(), KIND_ARRAY);
+    // Two dimensions: [entry, list].
+    GameCode_Set(caller, VAR_menu_main, GameIndex(4, 1), "back");
+    EXPECT_EQ(TextOf(GameCode_Get(caller, VAR_menu_main, GameIndex(4, 1))), "back");
+    EXPECT_EQ(GameCode_Get(caller, VAR_menu_main, GameIndex(4, 0)).Real(), 0);
+    EXPECT_TRUE(errors.empty());
+    // Reading outside the array or indexing a number stops the game.
+    const std::pair<std::function<void()>, const char*> failures[] = {
+        {[&] { GameCode_Get(caller, VAR_missions, 5); }, "second index out of bounds request 0,5 maximum size is 3"},
+        {[&] { GameCode_Get(caller, VAR_missions, GameIndex(1, 0)); }, "first index out of bounds request 1 maximum size is 1"},
+        {[&] { GameCode_Get(caller, VAR_use_text, 0); }, "trying to index variable that is not an array"},
+    };
+    for (const auto& [read, message] : failures) {
+        errors.clear();
+        EXPECT_THROW(read(), ScriptStopped) << message;
+        ASSERT_EQ(errors.size(), 1u) << message;
+        EXPECT_EQ(errors[0], message);
+    }
+}
+
+TEST_F(HelperLayer, ArrayElementsOfOtherInstancesAndGlobals)
+{
+    CInstance* world = harness.CreateInstance(OBJ_world);
+    // An object index writes every instance; elements in between become 0.
+    GameCode_SetOn(OBJ_world, VAR_shadow_bal_x, 0, 0);
+    GameCode_SetOn(OBJ_world, VAR_shadow_bal_x, 2, 7.5);
+    GameCode_SetOn(world->id, VAR_shadow_balls, 3);
+    const double expected[] = {0, 0, 7.5};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(GameCode_GetOn(world->id, VAR_shadow_bal_x, i).Real(), expected[i]) << i;
+    EXPECT_EQ(GameCode_GetOn(OBJ_world, VAR_shadow_balls).Real(), 3);
+    // Outside the array a target's element reads 0, without an error.
+    EXPECT_EQ(GameCode_GetOn(OBJ_world, VAR_shadow_bal_x, 9).Real(), 0);
+    // No instance: the read is undefined, the writes reach nothing, and the
+    // count's increment stops with the operator error for ++.
+    GValue n = GameCode_GetOn(GAME_NOONE, VAR_shadow_balls);
+    EXPECT_EQ(n.Kind(), KIND_UNDEFINED);
+    GameCode_SetOn(GAME_NOONE, VAR_shadow_bal_x, 0, 1);
+    EXPECT_THROW(++n, ScriptStopped);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "invalid type for ++ lhs=undefined (type=5), rhs=1 (type=0)");
+    // Globals.
+    GameCode_SetGlobal(VAR_appels, 3);
+    GValue apples = GameCode_GetGlobal(VAR_appels);
+    ++apples;
+    GameCode_SetGlobal(VAR_appels, apples);
+    EXPECT_EQ(GameCode_GetGlobal(VAR_appels).Real(), 4);
+    EXPECT_NE(GameCode_Get(world, VAR_appels).Kind(), KIND_NUMBER) << "a global is not an instance's variable";
+}
+
+TEST_F(HelperLayer, BuiltInsTakeNumbersTextsAndHeldValues)
+{
+    struct Case {
+        const char* what;
+        std::function<GValue()> call;
+        GValue expected;
+    };
+    const GValue held("hello");
+    const Case cases[] = {
+        {"a literal text", [&] { return GameCode_Call(caller, caller, BFN_string_length, "hello"); }, 5},
+        {"a held text", [&] { return GameCode_Call(caller, caller, BFN_string_upper, held); }, "HELLO"},
+        {"a made text", [&] { return GameCode_Call(caller, caller, BFN_string_upper, held + GValue("!")); }, "HELLO!"},
+        {"sixteen arguments of every form",
+         [&] {
+             return GameCode_Call(caller, caller, BFN_choose, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, GValue(7));
+         },
+         7},
+        {"sixteen arguments",
+         [&] { return GameCode_Call(caller, caller, BFN_max, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15.5, -16); },
+         15.5},
+    };
+    for (const Case& c : cases) {
+        GValue result = c.call();
+        EXPECT_EQ(result.Kind(), c.expected.Kind()) << c.what;
+        EXPECT_TRUE(GameCode_Equal(result, c.expected)) << c.what << ": " << TextOf(result) << " " << result.Real();
+    }
+    // A map keyed by texts, as the world's level objects are.
+    GValue map = GameCode_Call(caller, caller, BFN_ds_map_create);
+    GameCode_Call(caller, caller, BFN_ds_map_add, map, "beam", OBJ_obj_balk);
+    EXPECT_EQ(GameCode_Call(caller, caller, BFN_ds_map_find_value, map, "beam").Real(), OBJ_obj_balk);
+    EXPECT_EQ(GameCode_Call(caller, caller, BFN_ds_map_find_value, map, "tree").Kind(), KIND_UNDEFINED);
+    GameCode_Call(caller, caller, BFN_ds_map_destroy, map);
+    EXPECT_TRUE(errors.empty());
+}
+
+// Native recursion until the stack left is below the script call's reserve.
+void CallWhenTheStackIsNearlyUsed(const std::function<void()>& call, int depth = 0)
+{
+    volatile char frame[16 * 1024];
+    frame[0] = char(depth);
+    if (HostConcurrency_StackLeft() < 200 * 1024)
+        call();
+    else
+        CallWhenTheStackIsNearlyUsed(call, depth + 1);
+    frame[1] = frame[0];
+}
+
+TEST_F(HelperLayer, ScriptsRunDirectlyAndByTheirIndex)
+{
+    EXPECT_EQ(Run(vls_Script_point_dist_3d, 0, 0, 0, 3, 4, 12).Real(), 13);
+    struct Case {
+        GValue index;
+        double result;
+    };
+    const Case cases[] = {
+        {SCR_point_dist_3d, 13},
+        {GValue(double(SCR_point_dist_3d) + 0.7), 13}, // the index is truncated
+        {GAME_NOONE, 0},                               // no script: the number 0
+        {GAME_SCRIPT_COUNT, 0},
+    };
+    for (const Case& c : cases) {
+        GValue result = GameCode_CallScriptIndex(caller, caller, c.index, 0, 0, 0, 3, 4, 12);
+        EXPECT_EQ(result.Kind(), KIND_NUMBER) << c.index.Real();
+        EXPECT_EQ(result.Real(), c.result) << c.index.Real();
+    }
+    EXPECT_TRUE(errors.empty());
+    // Runaway recursion: near the end of the stack the script does not run.
+    EXPECT_THROW(CallWhenTheStackIsNearlyUsed([&] {
+                     GameCode_CallScriptIndex(caller, caller, SCR_point_dist_3d, 0, 0, 0, 3, 4, 12);
+                 }),
+                 ScriptStopped);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Stack overflow detected - point_dist_3d");
+}
+
+TEST_F(HelperLayer, ReadsAndWritesOtherInstancesAndRunsWithLoops)
+{
+    CInstance* second = harness.CreateInstance(OBJ_o_camera, 10, 10);
+    // An object index: a read takes the first instance, a write goes to every instance.
+    GameCode_SetOn(OBJ_o_camera, VAR_zoom, 3);
+    EXPECT_EQ(harness.GetReal(camera, "zoom"), 3);
+    EXPECT_EQ(harness.GetReal(second, "zoom"), 3);
+    harness.Set(camera, "zoom", 5);
+    EXPECT_EQ(GameCode_GetOn(OBJ_o_camera, VAR_zoom).Real(), 5);
+    // An instance id reaches that instance only; an id of nothing reads undefined.
+    GameCode_SetOn(second->id, VAR_zoom, 9);
+    EXPECT_EQ(harness.GetReal(camera, "zoom"), 5);
+    EXPECT_EQ(GameCode_GetOn(second->id, VAR_zoom).Real(), 9);
+    EXPECT_EQ(GameCode_GetOn(999999, VAR_zoom).Kind(), KIND_UNDEFINED);
+    // A with-loop over the object visits the newest first, with the runner as other.
+    CInstance* self = caller;
+    CInstance* other = nullptr;
+    std::vector<int32_t> seen;
+    for (GameWith with(self, other, OBJ_o_camera); with.Next();) {
+        EXPECT_EQ(other, caller);
+        seen.push_back(self->id);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{second->id, camera->id}));
+    EXPECT_EQ(self, caller);
+    EXPECT_EQ(other, nullptr);
+    // A target that addresses nothing runs the block no times.
+    for (GameWith with(self, other, GAME_NOONE); with.Next();) ADD_FAILURE();
+    // Optional arguments take their default when the count does not reach them.
+    GValue one(1);
+    RValue* args[] = {&one.value};
+    EXPECT_EQ(GameCode_ArgOr(1, args, 0, 7).Real(), 1);
+    EXPECT_EQ(GameCode_ArgOr(1, args, 1, 7).Real(), 7);
+}
+
+TEST_F(HelperLayer, TheGeneratedTablesAreBoundAndAgreeWithTheContainer)
+{
+    // Own variables bind to the variable-name table, built-in variables to
+    // their entries, built-in functions to their table index.
+    for (int i = 0; i < GAME_VARIABLE_COUNT; ++i)
+        EXPECT_GE(g_GameVariableRecords[i].id, VARIABLE_ID_USER) << g_GameVariableRecords[i].name;
+    for (int i = GAME_VARIABLE_COUNT; i < GAME_VARIABLE_COUNT + GAME_BUILTIN_VARIABLE_COUNT; ++i) {
+        const CompiledVariable& record = g_GameVariableRecords[i];
+        ASSERT_GE(record.id, 0) << record.name;
+        ASSERT_LT(record.id, VARIABLE_ID_BUILTIN_LIMIT) << record.name;
+        EXPECT_STREQ(Variable_BuiltinName(record.id), record.name);
+    }
+    for (int i = 0; i < GAME_BUILTIN_FUNCTION_COUNT; ++i) {
+        const CompiledBuiltin& record = g_GameBuiltinRecords[i];
+        ASSERT_GE(record.index, 0) << record.name;
+        EXPECT_STREQ(Function_Get(record.index)->name, record.name);
+    }
+    // The index constants name the container's assets.
+    EXPECT_EQ(GAME_OBJECT_COUNT, Object_Count());
+    EXPECT_EQ(GAME_SCRIPT_COUNT, Script_Count());
+    EXPECT_STREQ(Object_GetName(OBJ_o_camera), "o_camera");
+    EXPECT_STREQ(Object_GetName(OBJ_intro), "intro");
+    EXPECT_STREQ(Script_GetName(SCR_point_dist_3d), "point_dist_3d");
+    EXPECT_STREQ(Sprite_GetName(SPR_spr_circle_256), "spr_circle_256");
+    EXPECT_STREQ(Audio_GetName(SND_snd_ambience), "snd_ambience");
+    EXPECT_STREQ(Font_GetName(FNT_fnt_waku), "fnt_waku");
+}
+
+} // namespace
