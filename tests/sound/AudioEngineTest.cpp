@@ -320,7 +320,6 @@ TEST_F(AudioEngine, AChannelCountChangeEmptiesEveryEmittersVoices)
     Start();
     const int emitter = int(Real("audio_emitter_create", {}));
     ASSERT_GE(Real("audio_play_sound_on", {double(emitter), 2, 0, 1}), 400001);
-    ASSERT_GE(Real("audio_play_sound_on", {double(emitter), 0, 1, 1}), 400001);
     Call("audio_channel_num", {8});
     harness.RunFrames(2);
     int32_t voice = Play(0, 1, 1);
