@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Room/Layer_Main.h"
 #include "SaveLoadFuzzGame.h"
 
 namespace {
@@ -31,5 +32,19 @@ int main(int argc, char** argv)
     Write(argv[1], "garden.sav", savefuzz::Game::Save());
     game.GoToOrchard();
     Write(argv[1], "orchard.sav", savefuzz::Game::Save());
+    // Layers that scripts made in the orchard: one element of each kind a layer state holds.
+    CRoom* room = Room_Current();
+    CLayer* layer = Layer_Create(room, 10, "seeded");
+    auto* background = static_cast<CLayerBackgroundElement*>(Layer_AllocElement(eLayerElement_Background));
+    background->background = new LayerBackground();
+    Layer_AddElement(room, layer, background, true);
+    auto* tilemap = static_cast<CLayerTilemapElement*>(Layer_AllocElement(eLayerElement_Tilemap));
+    tilemap->width = 3, tilemap->height = 2;
+    tilemap->cells = new uint32_t[6]{1, 2, 0x10000003, 0x20000004, 0x40000005, 0};
+    tilemap->ownsCells = true;
+    Layer_AddElement(room, layer, tilemap, true);
+    Layer_AddElement(room, layer, Layer_AllocElement(eLayerElement_Sprite), true);
+    Layer_AddElement(room, Layer_CreateDynamic(room, -3), Layer_AllocElement(eLayerElement_Tile), true);
+    Write(argv[1], "orchard-layers.sav", savefuzz::Game::Save());
     return 0;
 }

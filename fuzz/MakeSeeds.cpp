@@ -203,6 +203,43 @@ vlpack::GameDescription Fonts()
     return game;
 }
 
+// A new-format game whose room has a layer of each type over a tile set.
+vlpack::GameDescription Layers()
+{
+    vlpack::GameDescription game = Small();
+    game.header.majorVersion = 2;
+    vlpack::Background set;
+    set.name = "ts_seed";
+    set.tileSet = {16, 16, 1, 1, 4, 6, 2, 100000, 0};
+    game.backgrounds = {set};
+    vlpack::RoomLayer background, instances, assets, tiles;
+    background.name = "Back", background.id = 1, background.type = 1, background.depth = 400;
+    background.hspeed = 1, background.imageSpeed = 2, background.speedType = 1;
+    instances.name = "Instances", instances.id = 2, instances.type = 2, instances.depth = 100;
+    instances.instances = {100001, 100002, 100001};
+    assets.name = "Assets", assets.id = 3, assets.type = 3, assets.depth = 200;
+    assets.tiles.resize(2);
+    assets.sprites.resize(2);
+    assets.sprites[0].name = "spr";
+    tiles.name = "Tiles", tiles.id = 4, tiles.type = 4, tiles.depth = 300, tiles.tileset = 0;
+    tiles.width = 3, tiles.height = 2;
+    tiles.cells = {1, 0x10000002, 0x20000003, 0x40000004, 0x70000005, 6};
+    for (vlpack::Room& room : game.rooms)
+        room.layers = {background, instances, assets, tiles};
+    return game;
+}
+
+// Every entry of the first room's layer list names its first layer record.
+Image ShareLayers(Image image)
+{
+    const uint32_t room = Word(image, ChunkData(image, "ROOM") + 4);
+    const uint32_t list = Word(image, room + 88);
+    const uint32_t record = Word(image, list + 4);
+    for (uint32_t i = 0; i < Word(image, list); ++i)
+        PutWord(image, list + 4 + 4 * i, record);
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -260,5 +297,10 @@ int main(int argc, char** argv)
     PutWord(older, Word(older, objects + 4), Word(older, ChunkData(older, "CODE") + 4) + 8);
     WriteImage(folder, "name-in-old-code.win", older);
     Write(folder, "fonts.win", Fonts());
+    Write(folder, "layers.win", Layers());
+    vlpack::GameDescription manyLayers = Layers();
+    for (int n = 0; n < 40; ++n)
+        manyLayers.rooms[0].layers.push_back(manyLayers.rooms[0].layers[3]);
+    WriteImage(folder, "shared-layers.win", ShareLayers(vlpack::Pack(manyLayers).container));
     return 0;
 }

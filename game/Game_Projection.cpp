@@ -2,15 +2,30 @@
 // draw depth. Each step keeps the order and grouping of the game's own
 // arithmetic, through the runtime's value operators.
 #include "Files/Function/Function_Math.h"
+#include "game/Game_Draw.h"
 #include "game/Game_Runtime.h"
 
 namespace {
 // A variable of the camera (or of another instance), read at the step that uses it.
 GValue Of(const GValue& instance, GameVariable variable) { return GameCode_GetOn(instance, variable); }
 GValue BuiltinOf(const GValue& instance, GameBuiltinVariable variable) { return GameCode_GetBuiltinOn(instance, variable); }
-// The camera instance of self, as an instance id.
-GValue CameraOf(CInstance* self) { return GValue(GameCode_Get(self, VAR_camera).Int32()); }
 } // namespace
+
+GValue GameDraw_CameraOf(CInstance* self) { return GValue(GameCode_Get(self, VAR_camera).Int32()); }
+
+void GameDraw_Project(const GValue& c, GValue& x, GValue& y, const GValue& z)
+{
+    x = x - BuiltinOf(c, BVAR_x);
+    y = y - BuiltinOf(c, BVAR_y);
+    GValue xx = x;
+    x = xx * Of(c, VAR_m00) + y * Of(c, VAR_m10);
+    y = xx * Of(c, VAR_m01) + y * Of(c, VAR_m11);
+    x = x * Of(c, VAR_zoom);
+    y = y * (Of(c, VAR_zoom) * Of(c, VAR_yscale));
+    x = x + Of(c, VAR_width) / GValue(2);
+    y = y + Of(c, VAR_height) / GValue(2);
+    y = y - ((z - Of(c, VAR_z)) * Of(c, VAR_zoom)) * Of(c, VAR_zscale);
+}
 
 // self.camera = the first instance of o_camera (noone when there is none).
 VLS_FUNCTION(vls_Script_find_camera)
@@ -24,20 +39,10 @@ VLS_FUNCTION(vls_Script_find_camera)
 VLS_FUNCTION(vls_Script_world_pos_to_screen_pos)
 {
     GameScript script("vls_Script_world_pos_to_screen_pos", result);
-    GValue c = CameraOf(self);
+    GValue c = GameDraw_CameraOf(self);
     GValue x = GameCode_Arg(args, 0);
     GValue y = GameCode_Arg(args, 1);
-    GValue z = GameCode_Arg(args, 2);
-    x = x - BuiltinOf(c, BVAR_x);
-    y = y - BuiltinOf(c, BVAR_y);
-    GValue xx = x;
-    x = xx * Of(c, VAR_m00) + y * Of(c, VAR_m10);
-    y = xx * Of(c, VAR_m01) + y * Of(c, VAR_m11);
-    x = x * Of(c, VAR_zoom);
-    y = y * (Of(c, VAR_zoom) * Of(c, VAR_yscale));
-    x = x + Of(c, VAR_width) / GValue(2);
-    y = y + Of(c, VAR_height) / GValue(2);
-    y = y - ((z - Of(c, VAR_z)) * Of(c, VAR_zoom)) * Of(c, VAR_zscale);
+    GameDraw_Project(c, x, y, GameCode_Arg(args, 2));
     GameCode_Set(self, VAR_res_screen_x, x);
     GameCode_Set(self, VAR_res_screen_y, y);
     return result;
@@ -48,7 +53,7 @@ VLS_FUNCTION(vls_Script_world_pos_to_screen_pos)
 VLS_FUNCTION(vls_Script_screen_pos_to_world_pos)
 {
     GameScript script("vls_Script_screen_pos_to_world_pos", result);
-    GValue c = CameraOf(self);
+    GValue c = GameDraw_CameraOf(self);
     GValue x = GameCode_Arg(args, 0);
     GValue y = GameCode_Arg(args, 1);
     x = x - Of(c, VAR_width) / GValue(2);
@@ -71,7 +76,7 @@ VLS_FUNCTION(vls_Script_screen_pos_to_world_pos)
 VLS_FUNCTION(vls_Script_position_to_depth)
 {
     GameScript script("vls_Script_position_to_depth", result);
-    GValue c = CameraOf(self);
+    GValue c = GameDraw_CameraOf(self);
     GValue x = GameCode_Arg(args, 0);
     GValue y = GameCode_Arg(args, 1);
     GValue z = GameCode_Arg(args, 2);

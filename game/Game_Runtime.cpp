@@ -145,6 +145,14 @@ GameScript::GameScript(const char* frameName, RValue* result) : m_frame(frameNam
     RValue_SetReal(result, 0.0);
 }
 
+GValue GameCode_Element(const GValue& array, int32_t index)
+{
+    GValue result;
+    if (const RValue* element = Array_ElementForRead(const_cast<RValue*>(&array.value), index))
+        RValue_Copy(&result.value, element);
+    return result;
+}
+
 GValue GameCode_Get(CInstance* self, GameVariable variable, int32_t index)
 {
     GValue result;

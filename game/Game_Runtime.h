@@ -206,6 +206,11 @@ inline GValue GameCode_ArgOr(int argc, RValue** args, int k, const GValue& fallb
     return argc > k ? GValue(*args[k]) : fallback;
 }
 
+// Element k of an array value (a flat index; GameIndex for two dimensions),
+// with the runtime's array errors for a value that is no array and for an
+// index outside it.
+GValue GameCode_Element(const GValue& array, int32_t index);
+
 // --- Own variables of self --------------------------------------------------------------------
 
 // The value cell of an own variable of an instance, or null when it has none.

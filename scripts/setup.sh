@@ -10,6 +10,7 @@ PACKAGES=(
   libbox2d-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev
   clang-14 libclang-rt-14-dev valgrind
   libmimalloc-dev nettle-dev
+  love
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

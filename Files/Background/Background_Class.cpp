@@ -72,7 +72,11 @@ bool CBackground::LoadFromRecord(const GameChunk& chunk, uint32_t record, bool n
         for (int i = 0; i < 7; ++i) tileSet[i] = chunk.S32(record + 24 + 4 * uint32_t(i));
         tileSet[7] = chunk.S32(record + 56);
         tileSet[8] = chunk.S32(record + 60);
-        tileData = chunk.base + record + 64;
+        // The frame table: frames per tile entries for each tile of the set.
+        const int32_t tiles = tileSet[5], frames = tileSet[6];
+        if (tiles < 0 || frames < 0)
+            GameData_Fail(chunk.Name(), "tile set at offset %u has %d tiles of %d frames", record, tiles, frames);
+        tileData = chunk.Bytes(uint64_t(record) + 64, uint64_t(tiles) * uint64_t(frames) * 4, "tile set frame table");
     }
     return true;
 }

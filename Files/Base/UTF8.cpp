@@ -10,30 +10,35 @@ namespace {
 const char kSource[] = "Files/Base/UTF8.cpp";
 }
 
-uint16_t UTF8_DecodeChar(const char** cursor)
+uint32_t UTF8_DecodeChar(const char** cursor)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(*cursor);
-    unsigned lead = p[0];
+    const uint32_t lead = p[0];
     if (lead < 0x80) {
         *cursor += lead ? 1 : 0;
-        return static_cast<uint16_t>(lead);
+        return lead;
     }
-    unsigned b1 = p[1];
+    const uint32_t b1 = p[1];
     if ((lead & 0x20) == 0) {
         *cursor += b1 ? 2 : 1;
-        return static_cast<uint16_t>(((lead & 0x1F) << 6) + (b1 & 0x3F));
+        return ((lead & 0x1F) << 6) + (b1 & 0x3F);
     }
-    unsigned b2 = b1 ? p[2] : 0;
-    *cursor += !b1 ? 1 : !b2 ? 2 : 3;
-    return static_cast<uint16_t>((lead << 12) + ((b1 & 0x3F) << 6) + (b2 & 0x3F));
+    const uint32_t b2 = b1 ? p[2] : 0;
+    if ((lead & 0x10) == 0) {
+        *cursor += !b1 ? 1 : !b2 ? 2 : 3;
+        return ((lead & 0x0F) << 12) + ((b1 & 0x3F) << 6) + (b2 & 0x3F);
+    }
+    const uint32_t b3 = b2 ? p[3] : 0;
+    *cursor += !b1 ? 1 : !b2 ? 2 : !b3 ? 3 : 4;
+    return ((lead & 0x07) << 18) + ((b1 & 0x3F) << 12) + ((b2 & 0x3F) << 6) + (b3 & 0x3F);
 }
 
-int UTF8_EncodedLength(uint16_t c)
+int UTF8_EncodedLength(uint32_t c)
 {
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-void UTF8_EncodeChar(char** cursor, uint16_t c)
+void UTF8_EncodeChar(char** cursor, uint32_t c)
 {
     auto* p = reinterpret_cast<unsigned char*>(*cursor);
     if (c < 0x80) {
@@ -43,11 +48,17 @@ void UTF8_EncodeChar(char** cursor, uint16_t c)
         p[0] = static_cast<unsigned char>(0xC0 | ((c >> 6) & 0x1F));
         p[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
         *cursor += 2;
-    } else {
+    } else if (c < 0x10000) {
         p[0] = static_cast<unsigned char>(0xE0 | ((c >> 12) & 0x0F));
         p[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
         p[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
         *cursor += 3;
+    } else {
+        p[0] = static_cast<unsigned char>(0xF0 | ((c >> 18) & 0x07));
+        p[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+        p[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        p[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        *cursor += 4;
     }
 }
 
@@ -115,7 +126,7 @@ const char* UTF8_FindLastOf(const char* text, uint16_t c1, uint16_t c2)
     const char* p = text;
     for (;;) {
         const char* start = p;
-        uint16_t c = *p ? UTF8_DecodeChar(&p) : 0;
+        uint32_t c = *p ? UTF8_DecodeChar(&p) : 0;
         if (c == c1 || c == c2)
             found = start;
         if (c == 0)

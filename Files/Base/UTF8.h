@@ -1,18 +1,22 @@
 #pragma once
 // The one way texts are stepped through a character at a time. A character is
-// a code point of at most 16 bits in 1 to 3 UTF-8 bytes: a lead byte below 0x80
-// stands alone, one with bit 5 clear starts two bytes, any other three (4-byte
-// sequences read as three-byte ones). Continuation bytes are not checked, but
-// a terminator is never stepped over: a sequence cut short by the end of the
-// text ends there. Pure functions; any thread.
+// a code point in 1 to 4 UTF-8 bytes: a lead byte below 0x80 stands alone, one
+// with bit 5 clear starts two bytes, one with bit 4 clear three, any other
+// four. Continuation bytes are not checked, but a terminator is never stepped
+// over: a sequence cut short by the end of the text ends there. Texts kept as
+// 16-bit units (text layout, fonts, the keyboard string) take a code point
+// above 0xFFFF as U+FFFD. Pure functions; any thread.
 #include <cstdint>
 
 // The code point at the cursor; the cursor moves past its bytes.
-uint16_t UTF8_DecodeChar(const char** cursor);
-// Writes the code point as 1, 2 or 3 bytes (no terminator) and moves the cursor past them.
-void UTF8_EncodeChar(char** cursor, uint16_t c);
-// The encoded length of a code point (1 to 3).
-int UTF8_EncodedLength(uint16_t c);
+uint32_t UTF8_DecodeChar(const char** cursor);
+// The code point as a 16-bit unit: itself up to 0xFFFF, else U+FFFD.
+inline uint16_t UTF8_ToUnit(uint32_t c) { return c > 0xFFFF ? uint16_t(0xFFFD) : uint16_t(c); }
+// Writes the code point (at most 0x1FFFFF) as 1 to 4 bytes (no terminator) and
+// moves the cursor past them.
+void UTF8_EncodeChar(char** cursor, uint32_t c);
+// The encoded length of a code point (1 to 4).
+int UTF8_EncodedLength(uint32_t c);
 // Characters before the terminator.
 int UTF8_Length(const char* text);
 // Moves past up to n characters, stopping at the terminator; the number passed.

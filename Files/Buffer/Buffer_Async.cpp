@@ -259,8 +259,13 @@ void F_BufferAsyncGroupOption(RValue& result, CInstance*, CInstance*, int, RValu
         g_group.showDialog = OBGB(args, 1);
         SetReal(result, 1.0);
     } else if (name == "temprloc") {
+        // Only a folder of the save area may take later saves: any other
+        // would let one call move every later save anywhere.
         ArgText value(args, 1);
-        DialogPathList_Add(&g_SaveDialogPaths, value.c_str(), true);
+        if (LoadSave_IsSaveAreaFolder(value.c_str()))
+            DialogPathList_Add(&g_SaveDialogPaths, (LoadSave_AbsolutePath(value.c_str()) + "/").c_str(), true);
+        else
+            dbg_csol->Output("temprloc refused: %s is not a folder of the save area\n", value.c_str());
     } else if (name == "savepadindex") {
         g_group.savePadIndex = OBGI32(args, 1);
     } else if (name == "saveslotsize") {

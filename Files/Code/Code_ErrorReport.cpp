@@ -17,6 +17,7 @@
 #include "Files/Runner/Runner.h"
 #include "Host/Clipboard/HostClipboard.h"
 #include "Host/MessageBox/HostMessageBox.h"
+#include "Host/Signal/HostSignal.h"
 #include "Host/Terminal/HostTerminal.h"
 #include "Host/Window/HostWindow.h"
 
@@ -65,6 +66,10 @@ void HandleRuntimeError(const char* message)
         g_RuntimeErrors.scriptErrorFlag = true;
         return;
     }
+    // The run ends with code 1 after the report, also when a quit request
+    // arrives while it shows.
+    if (!g_LaunchedByChange)
+        HostSignal_SetQuitExitCode(1);
     RuntimeError_Report(message, true);
     if (g_LaunchedByChange) {
         EndGame();

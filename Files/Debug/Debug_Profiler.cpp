@@ -10,7 +10,6 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/GameData.h"
 #include "Platform/MemoryManager.h"
-#include "Host/FileSystem/HostFileSystem.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -300,7 +299,7 @@ void CProfiler::DumpToFile()
     // The folder is made when missing; only a regular file is written (a FIFO
     // or a device in its place is refused without blocking).
     std::string error;
-    FILE* file = File_MakeParentDirectories(m_dumpFile, &error) ? HostFS_OpenRegularForWrite(m_dumpFile, &error) : nullptr;
+    FILE* file = LoadSave_OpenForWrite(m_dumpFile, &error);
     dbg_csol->Output("Dumping profile data to %s\n", m_dumpFile.c_str());
     if (!file) {
         dbg_csol->Output("...FAILED to open file\n");

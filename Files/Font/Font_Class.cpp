@@ -303,7 +303,7 @@ bool CFontVL::CreateFromSprite(int sprite, const char* map, bool proportional, i
     bool hasSpace = false;
     const char* cursor = map ? map : "";
     for (int i = UTF8_Length(cursor); i > 0; --i) {
-        const uint16_t code = UTF8_DecodeChar(&cursor);
+        const uint16_t code = UTF8_ToUnit(UTF8_DecodeChar(&cursor));
         hasSpace = hasSpace || code == 32;
         if (int(codes.size()) < frames)
             codes.push_back(code);

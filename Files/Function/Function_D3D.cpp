@@ -1,16 +1,18 @@
 // The 3D built-in group: the legacy d3d_ names of old-format games, the matrix
 // and flush names of every game and the matrix-stack, GPU-state and light
 // names of new-format games, each in its fixed place so that it keeps its
-// built-in index. Built so far: draw_flush and draw_texture_flush; the other
+// built-in index. Built so far: draw_flush, draw_texture_flush and matrix_build; the other
 // names point at Function_NotBuilt.
 #include "Files/Function/Function_D3D.h"
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_ValueConvert.h"
 #include "Files/Debug/Debug_Tags.h"
 #include "Files/Function/Function_NotBuilt.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_Matrix.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/GameData.h"
 
@@ -29,6 +31,22 @@ void F_DrawTextureFlush(RValue& result, CInstance*, CInstance*, int, RValue*)
     GR_NativeTexture_FlushAll(false);
     if (Debug_TagsEnabled())
         Debug_AddTag(DEBUG_TAG_GRAPHICS, "Flushed all textures");
+}
+
+// matrix_build(x, y, z, x angle, y angle, z angle, x scale, y scale, z scale):
+// the 16 elements of the transform, angles in degrees turned the other way.
+void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    float a[9];
+    for (int i = 0; i < 9; ++i)
+        a[i] = OBGF(args, i);
+    auto radians = [](float degrees) { return float(-(double(degrees) * 0.01745329238474369)); };
+    Matrix4 m;
+    Matrix_BuildTransform(&m, a[0], a[1], a[2], radians(a[3]), radians(a[4]), radians(a[5]), a[6], a[7], a[8]);
+    double reals[16];
+    for (int i = 0; i < 16; ++i)
+        reals[i] = m.m[i];
+    RValue_MakeRealArray(&result, 16, reals);
 }
 
 struct D3DBuiltin {
@@ -136,7 +154,7 @@ const D3DBuiltin kMatrixAndFlush[] = {
     {"matrix_get", Function_NotBuilt, 1, 1},
     {"matrix_set", Function_NotBuilt, 2, 1},
     {"matrix_build_identity", Function_NotBuilt, 0, 1},
-    {"matrix_build", Function_NotBuilt, 9, 1},
+    {"matrix_build", F_MatrixBuild, 9, 1},
     {"matrix_build_lookat", Function_NotBuilt, 9, 1},
     {"matrix_build_projection_ortho", Function_NotBuilt, 4, 1},
     {"matrix_build_projection_perspective", Function_NotBuilt, 4, 1},

@@ -581,7 +581,7 @@ void F_DirectoryCreate(RValue& result, CInstance*, CInstance*, int, RValue* args
 {
     ArgText name(args, 0);
     const std::string path = LoadSave_MakeSavePath(name.get());
-    SetReal(result, !path.empty() && HostFS_CreateDirectories(path, nullptr) ? 1 : 0);
+    SetReal(result, !path.empty() && LoadSave_CreateDirectories(path, nullptr) ? 1 : 0);
 }
 
 void F_DirectoryDestroy(RValue&, CInstance*, CInstance*, int, RValue* args)

@@ -56,20 +56,17 @@ HANDLER(F_InstanceCreateDepth)
     SetInstanceResult(result, made, -1);
 }
 
-// Layers exist only in games of the new container format, and their table is
-// not part of this runner: every layer name and id names no layer.
+// The third argument names a layer by name when it is a string, else by id.
 HANDLER(F_InstanceCreateLayer)
 {
-    OBGF(args, 0);
-    OBGF(args, 1);
-    OBGI32(args, 3);
-    if (RValue_Kind(&args[2]) == KIND_STRING) {
-        RuntimeError("instance_create_layer :: specified layer \"%s\" does not exist", OBGS(args, 2));
-    } else {
-        OBGI32(args, 2);
-        dbg_csol->Output("Specified layer does not exist\n");
-    }
-    SetInstanceResult(result, nullptr, TARGET_NOONE);
+    const float x = OBGF(args, 0), y = OBGF(args, 1);
+    const int32_t object = OBGI32(args, 3);
+    CInstance* made = nullptr;
+    if (RValue_Kind(&args[2]) == KIND_STRING)
+        made = Command_CreateInstanceOnNamedLayer(object, x, y, OBGS(args, 2));
+    else
+        made = Command_CreateInstanceOnLayer(object, x, y, OBGI32(args, 2));
+    SetInstanceResult(result, made, TARGET_NOONE);
 }
 
 HANDLER(F_InstanceCopy)

@@ -1,8 +1,8 @@
 // The string built-ins of the math group: positions count characters from 1.
-#include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <cwctype>
+#include <locale>
+#include <stdexcept>
 #include <string>
 
 #include "Files/Base/UTF8.h"
@@ -24,9 +24,9 @@ void SetMadeText(RValue& result, RValue* args, std::string (*make)(const char*))
     SetText(result, make(text.c_str()));
 }
 
-void AppendChar(std::string* out, uint16_t c)
+void AppendChar(std::string* out, uint32_t c)
 {
-    char bytes[3];
+    char bytes[4];
     char* cursor = bytes;
     UTF8_EncodeChar(&cursor, c);
     out->append(bytes, static_cast<size_t>(cursor - bytes));
@@ -38,28 +38,38 @@ std::string Filtered(const char* text, Keep keep)
 {
     std::string out;
     while (*text) {
-        uint16_t c = UTF8_DecodeChar(&text);
+        const uint32_t c = UTF8_DecodeChar(&text);
         if (keep(c))
             AppendChar(&out, c);
     }
     return out;
 }
-bool IsLetter(uint16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
+bool IsLetter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
 
-// Maps every code point through the user's locale's wide case function; the
-// process locale is "C" again afterwards.
+// The user's locale as the environment names it at the call ("C" when it
+// names none that exists). A locale object of its own: the process's locale,
+// which every thread shares, is never switched.
+std::locale UserLocale()
+{
+    try {
+        return std::locale("");
+    } catch (const std::runtime_error&) {
+        return std::locale::classic();
+    }
+}
+
+// Maps every code point through the user's locale's wide case function.
 std::string CaseMapped(const char* text, bool upper)
 {
-    std::setlocale(LC_ALL, "");
+    const std::locale user = UserLocale();
+    const auto& type = std::use_facet<std::ctype<wchar_t>>(user);
     std::string out;
     while (*text) {
-        auto c = static_cast<wint_t>(UTF8_DecodeChar(&text));
-        if (upper ? std::iswlower(c) : std::iswupper(c))
-            c = upper ? std::towupper(c) : std::towlower(c);
-        AppendChar(&out, static_cast<uint16_t>(c));
+        const auto c = static_cast<wchar_t>(UTF8_DecodeChar(&text));
+        const bool change = type.is(upper ? std::ctype_base::lower : std::ctype_base::upper, c);
+        AppendChar(&out, static_cast<uint32_t>(change ? (upper ? type.toupper(c) : type.tolower(c)) : c));
     }
-    std::setlocale(LC_ALL, "C");
     return out;
 }
 
@@ -184,7 +194,7 @@ HANDLER(F_StringOrdAt)
 {
     ArgText text(args, 0);
     const char* p = CharacterAt(text.c_str(), OBGI32(args, 1));
-    RValue_SetReal(&result, p ? UTF8_DecodeChar(&p) : -1);
+    RValue_SetReal(&result, p ? double(UTF8_DecodeChar(&p)) : -1.0);
 }
 
 HANDLER(F_StringByteAt)
@@ -258,7 +268,7 @@ HANDLER(F_StringDigits) { SetMadeText(result, args, [](const char* text) { retur
 HANDLER(F_StringLettersDigits)
 {
     SetMadeText(result, args,
-                [](const char* text) { return Filtered(text, [](uint16_t c) { return IsLetter(c) || IsDigit(c); }); });
+                [](const char* text) { return Filtered(text, [](uint32_t c) { return IsLetter(c) || IsDigit(c); }); });
 }
 
 HANDLER(F_StringReplace)
@@ -295,7 +305,7 @@ HANDLER(F_StringHashToNewline)
     std::string out;
     bool escaped = false;
     for (const char* p = text ? text : ""; *p;) {
-        uint16_t c = UTF8_DecodeChar(&p);
+        const uint32_t c = UTF8_DecodeChar(&p);
         if (c == '#' && !escaped)
             out += "\r\n";
         else

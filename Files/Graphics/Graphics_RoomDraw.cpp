@@ -1,4 +1,5 @@
 #include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_LayerDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 
 AppSurfaceState g_AppSurface;
+RoomDrawParticles g_RoomDrawParticles;
 int32_t g_CurrentView = 0;
 CInstance* g_DrawingInstance = nullptr;
 
@@ -168,6 +170,8 @@ bool EventMayRun(const RoomInstances* lists, int type, int subtype)
 bool Draw_PerformEventClearing(const DrawRect& rect, int type, int subtype, bool clear)
 {
     StoreRect(rect);
+    if (Room_Current() && Room_Current()->layers.count > 0)
+        return Layer_PerformDrawEvent(type, subtype, clear);
     bool cleared = false;
     RoomInstances* lists = Instance_RoomLists();
     if (!EventMayRun(lists, type, subtype)) return false;
@@ -198,18 +202,63 @@ void Room_DrawInstances()
     }
 }
 
+namespace {
+
+// A particle depth at or below this ends the particle side of a merge.
+constexpr float kParticleFloor = -1e8f;
+
+float ParticleMaxDepth() { return g_RoomDrawParticles.maxDepth ? g_RoomDrawParticles.maxDepth() : -1e9f; }
+
+// Draws the systems at depth p; the next particle depth below it.
+float DrawParticlesAt(float p)
+{
+    g_RoomDrawParticles.drawAtDepth(p);
+    return g_RoomDrawParticles.nextDepthBelow(p);
+}
+
+} // namespace
+
+void Room_DrawInstancesAndParticles()
+{
+    const bool threeD = g_RenderShadows.threeDMode != 0;
+    float p = ParticleMaxDepth();
+    CInstance* instance = FirstToDraw(Instance_RoomLists());
+    while (p > kParticleFloor) {
+        while (instance && !Drawable(instance)) instance = NextToDraw(instance);
+        if (!instance || p > instance->depth) {
+            if (threeD) SetDepth(p);
+            p = DrawParticlesAt(p);
+            continue;
+        }
+        if (threeD) SetDepth(instance->depth);
+        DrawInstance(instance);
+        instance = NextToDraw(instance);
+    }
+    for (; instance; instance = NextToDraw(instance)) {
+        if (!Drawable(instance)) continue;
+        if (threeD) SetDepth(instance->depth);
+        DrawInstance(instance);
+    }
+}
+
 void Room_DrawByDepth(const DrawRect& rect)
 {
     CRoom* room = Room_Current();
     CInstance* instance = FirstToDraw(Instance_RoomLists());
     int tile = 0;
+    float p = ParticleMaxDepth();
     for (;;) {
         while (instance && !Drawable(instance)) instance = NextToDraw(instance);
         while (tile < room->TileCount() && !room->Tile(tile).visible) ++tile;
         const bool tileLeft = tile < room->TileCount();
-        if (!instance && !tileLeft) break;
-        // An instance at a tile's depth draws first, so the tile covers it.
-        if (instance && (!tileLeft || room->Tile(tile).depth <= instance->depth)) {
+        if (!instance && !tileLeft && !(p > kParticleFloor)) break;
+        // A particle system at an instance's depth draws after the instance,
+        // at a tile's depth before the tile.
+        if ((!instance || p > instance->depth) && (!tileLeft || p >= room->Tile(tile).depth) && p > kParticleFloor) {
+            SetDepth(p);
+            p = DrawParticlesAt(p);
+        } else if (instance && (!tileLeft || room->Tile(tile).depth <= instance->depth)) {
+            // An instance at a tile's depth draws first, so the tile covers it.
             SetDepth(instance->depth);
             DrawInstance(instance);
             instance = NextToDraw(instance);
@@ -236,10 +285,17 @@ void DrawTheRoom(const DrawRect& rect)
     }
     if (flags != 0) GR_D3D_Clear(colour, 1.0f, 0, flags);
     Draw_PerformEvent(rect, kEventDraw, DRAW_EVENT_BEGIN);
+    if (room->layers.count > 0) {
+        Room_DrawLayers(rect);
+        Draw_PerformEvent(rect, kEventDraw, DRAW_EVENT_END);
+        return;
+    }
     GR_D3D_SetDepth(12000.0f);
     DrawBackgrounds(room, rect, false);
     if (room->TileCount() > 0 || !Instance_RoomLists() || !Instance_RoomLists()->active.head)
         Room_DrawByDepth(rect);
+    else if (ParticleMaxDepth() > -1e9f)
+        Room_DrawInstancesAndParticles();
     else
         Room_DrawInstances();
     GR_D3D_SetDepth(-12000.0f);

@@ -62,6 +62,21 @@ void DrawInstance(CInstance* instance);
 // Sizes the window to the room's visible view ports (or the room) when a room starts.
 void Room_SetWindowSize();
 
+// The particle systems of rooms without layers, connected at start-up: the
+// greatest depth of the systems drawn automatically, the next such depth
+// below a depth (both -1e9 when there is none), and the drawing of the
+// systems at a depth.
+struct RoomDrawParticles {
+    float (*maxDepth)() = nullptr;
+    float (*nextDepthBelow)(float depth) = nullptr;
+    void (*drawAtDepth)(float depth) = nullptr;
+    // A system held by a layer's particle-system element.
+    void (*drawElement)(int32_t system) = nullptr;
+};
+extern RoomDrawParticles g_RoomDrawParticles;
+// Instances and particle systems merged by depth (rooms without tiles).
+void Room_DrawInstancesAndParticles();
+
 // The view_current, application_surface and background-size services of the
 // built-in variables, and the cameras' matrices of the mouse mapping.
 void RoomDraw_ConnectHooks();

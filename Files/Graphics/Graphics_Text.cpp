@@ -210,7 +210,7 @@ void Text_SplitLines(const char* text, int wrapWidth, TextLineList* list)
     const char* cursor = copy.c_str();
     uint32_t decoded = 0;
     while (decoded < n && *cursor)
-        list->buffer[decoded++] = UTF8_DecodeChar(&cursor);
+        list->buffer[decoded++] = UTF8_ToUnit(UTF8_DecodeChar(&cursor));
     n = decoded;
     list->buffer[n] = 0;
     if (wrapWidth == kNoWrap)

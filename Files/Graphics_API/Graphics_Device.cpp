@@ -18,6 +18,7 @@
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
 #include "Host/MessageBox/HostMessageBox.h"
+#include "Host/Signal/HostSignal.h"
 #include "Host/Window/HostWindow.h"
 
 #include <algorithm>
@@ -144,7 +145,7 @@ bool GR_D3D_CreateDevice(int width, int height, uint32_t flags)
     const Host::GraphicsBackend backend = compositor ? Host::GraphicsBackend::OpenGL : Host::GraphicsBackend::Recording;
     silent_csol->Output(d.legacyInterface ? "Create D3D9 interface\n" : "Create D3D9Ex interface\n");
     if (!HostGraphics_Init(backend)) {
-        GR_D3D_FatalMessage(d.legacyInterface ? "Failed to create Direct3D 9 device" : "Failed to create Direct3D 9ex device");
+        GR_D3D_FatalMessage(d.legacyInterface ? "Failed to create Direct3D 9 device" : "Failed to create Direct3D 9ex device", 1);
         return false;
     }
     silent_csol->Output("Enumerate Adapters\n");
@@ -192,7 +193,8 @@ bool GR_D3D_CreateDevice(int width, int height, uint32_t flags)
     }
     if (Failed(r)) {
         GR_D3D_FatalMessage("Failed to create Direct3D Device. Please check that your drivers are up-to-date. Alternatively "
-                            "try switching your computer to a lower resolution to reduce graphics memory requirements.");
+                            "try switching your computer to a lower resolution to reduce graphics memory requirements.",
+                            -1);
         Runner_ExitReleasing(-1);
     }
     silent_csol->Output("Creating screen render target\n");
@@ -310,8 +312,9 @@ void GR_D3D_GetScreenSize(int* width, int* height)
     *height = g_D3D.screenHeight;
 }
 
-void GR_D3D_FatalMessage(const char* text)
+void GR_D3D_FatalMessage(const char* text, int exitCode)
 {
+    HostSignal_SetQuitExitCode(exitCode);
     const char* caption = GR_Window_GetCaption();
     HostMessageBox_Show(caption ? caption : "", text, {"OK"}, 0);
 }

@@ -80,8 +80,9 @@ DisplayModeEntry GR_D3D_FindDisplayMode(int width, int height);
 void GR_D3D_CheckIntelAdapter();
 bool GR_D3D_ShadersSupported();
 void GR_D3D_GetScreenSize(int* width, int* height);
-// A message box with the window's caption.
-void GR_D3D_FatalMessage(const char* text);
+// The message box of a failure that ends the process with exitCode, with the
+// window's caption; a quit request while it shows ends it with the same code.
+void GR_D3D_FatalMessage(const char* text, int exitCode);
 // Releases the device and the interface (program end).
 void GR_D3D_Shutdown();
 

@@ -186,3 +186,31 @@ Vec3 Matrix_TransformPoint(const Matrix4& m, float x, float y, float z)
     return Vec3{x * e[0] + y * e[4] + z * e[8] + e[12], x * e[1] + y * e[5] + z * e[9] + e[13],
                 x * e[2] + y * e[6] + z * e[10] + e[14]};
 }
+
+void Matrix_BuildTransform(Matrix4* out, float x, float y, float z, float rx, float ry, float rz, float sx, float sy,
+                           float sz)
+{
+    const float sX = float(std::sin(double(rx))), cX = float(std::cos(double(rx)));
+    const float sY = float(std::sin(double(ry))), cY = float(std::cos(double(ry)));
+    const float sZ = float(std::sin(double(rz))), cZ = float(std::cos(double(rz)));
+    const float p = sX * sZ, q = -sX * cZ;
+    // Each element in double precision from the single-precision terms, rounded once.
+    const double P = p, Q = q;
+    float* e = out->m;
+    e[0] = float((double(cZ) * cY - double(sY) * P) * sx);
+    e[1] = float((double(sZ) * cY - double(sY) * Q) * sy);
+    e[2] = float(-double(sY) * cX * sz);
+    e[3] = 0.0f;
+    e[4] = float(-double(sZ) * cX * sx);
+    e[5] = float(double(cZ) * cX * sy);
+    e[6] = float(double(sX) * sz);
+    e[7] = 0.0f;
+    e[8] = float((P * cY + double(cZ) * sY) * sx);
+    e[9] = float((Q * cY + double(sZ) * sY) * sy);
+    e[10] = float(double(cY) * cX * sz);
+    e[11] = 0.0f;
+    e[12] = x;
+    e[13] = y;
+    e[14] = z;
+    e[15] = 1.0f;
+}

@@ -36,6 +36,10 @@ void Matrix_BuildRotationZ(Matrix4* out, float degrees);
 void Matrix_BuildRotationAxis(Matrix4* out, Vec3* axis, float degrees);
 void Matrix_BuildTranslation(Matrix4* out, float x, float y, float z);
 void Matrix_BuildScaling(Matrix4* out, float x, float y, float z);
+// A transform of a point (row vector): turned about y, then x, then z (angles
+// in radians, used as they are), scaled along the axes, then moved by (x, y, z).
+void Matrix_BuildTransform(Matrix4* out, float x, float y, float z, float rx, float ry, float rz, float sx, float sy,
+                           float sz);
 // out = v / |v| (length rounded to single precision; no guard against 0).
 void Vec3_NormaliseInto(const Vec3& v, Vec3* out);
 // The point (x, y, z, 1) times m, the w column left out.

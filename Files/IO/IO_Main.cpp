@@ -11,7 +11,6 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Support/Support_Stream.h"
-#include "Host/FileSystem/HostFileSystem.h"
 #include "Host/Joystick/HostJoystick.h"
 #include "Host/Window/HostWindow.h"
 
@@ -380,15 +379,15 @@ void OpenRecordingFile()
     if (g_recording.playback) {
         g_recording.record = false;
         const std::string path = LoadSave_ExistingPath(g_recording.name.c_str());
-        g_recording.file = path.empty() ? nullptr : HostFS_OpenRegularForRead(path, &error);
+        g_recording.file = path.empty() ? nullptr : LoadSave_OpenForRead(path, &error);
         if (!g_recording.file)
             dbg_csol->Output("Playback file %s cannot be opened (%s): no input reaches the game\n",
                              g_recording.name.c_str(), path.empty() ? "no such file in the save area or beside the game" : error.c_str());
         return;
     }
     const std::string path = LoadSave_MakeSavePath(g_recording.name.c_str());
-    if (!path.empty() && File_MakeParentDirectories(path, &error))
-        g_recording.file = HostFS_OpenRegularForWrite(path, &error);
+    if (!path.empty())
+        g_recording.file = LoadSave_OpenForWrite(path, &error);
     if (!g_recording.file) {
         dbg_csol->Output("Recording file %s cannot be written (%s): nothing is recorded\n", g_recording.name.c_str(),
                          path.empty() ? "not a file of the save area" : error.c_str());
@@ -722,7 +721,7 @@ void IO_SetKeyboardString(const char* text)
     if (text) {
         const char* cursor = text;
         while (*cursor && g_textLength < kTextUnits - 1)
-            g_state.keyboardString[g_textLength++] = UTF8_DecodeChar(&cursor);
+            g_state.keyboardString[g_textLength++] = UTF8_ToUnit(UTF8_DecodeChar(&cursor));
     }
     TerminateText(g_state.keyboardString);
     std::memcpy(g_pending.keyboardString, g_state.keyboardString, sizeof g_pending.keyboardString);

@@ -146,8 +146,8 @@ bool MatchesNoCase(const std::string& node, const std::string& path)
     const char* aEnd = a + node.size();
     const char* bEnd = b + path.size();
     while (a < aEnd && b < bEnd) {
-        const uint16_t ca = UTF8_DecodeChar(&a);
-        const uint16_t cb = UTF8_DecodeChar(&b);
+        const uint32_t ca = UTF8_DecodeChar(&a);
+        const uint32_t cb = UTF8_DecodeChar(&b);
         if (std::towlower(ca) != std::towlower(cb))
             return false;
     }
@@ -251,12 +251,14 @@ std::string LoadSave_MakeSavePath(const char* name)
     std::string current;
     std::string rest;
     std::string result;
-    if (!save.empty() && RestUnder(absolute, CurrentKey(&current), &rest))
+    // A path already in the save area stays: the save area may lie below the
+    // current or the working directory, and resolved paths come back here.
+    if (!save.empty() && RestUnder(absolute, save, &rest))
+        result = absolute;
+    else if (!save.empty() && RestUnder(absolute, CurrentKey(&current), &rest))
         result = Join(save, rest);
     else if (!save.empty() && RestUnder(absolute, FolderKey(Variable_WorkingDirectory()), &rest))
         result = Join(save, rest);
-    else if (RestUnder(absolute, save, &rest))
-        result = absolute;
     else if (chosen)
         return absolute;
     if (!result.empty() && StaysInside(result, save)) {
@@ -268,9 +270,38 @@ std::string LoadSave_MakeSavePath(const char* name)
     return std::string();
 }
 
+namespace {
+// When the path lies below the save area: the save folder and the names below
+// it ("a/b.txt").
+bool BelowSaveArea(const std::string& path, std::string* folder, std::string* relative)
+{
+    const std::string save = SaveKey();
+    const std::string absolute = LoadSave_AbsolutePath(path.c_str());
+    std::string rest;
+    if (save.empty() || absolute.empty() || !RestUnder(absolute, save, &rest) || rest.size() < 2)
+        return false;
+    *folder = save;
+    *relative = rest.substr(1);
+    return true;
+}
+} // namespace
+
+namespace {
+// A whole read of at most maxBytes; below the save area no link is followed.
+Host::FileReadStatus ReadWhole(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes)
+{
+    if (path.empty())
+        return Host::FileReadStatus::Missing;
+    std::string folder, relative;
+    if (BelowSaveArea(path, &folder, &relative))
+        return HostFS_ReadRegularFileBelow(folder, relative, maxBytes, bytes);
+    return HostFS_ReadRegularFile(path, maxBytes, bytes);
+}
+} // namespace
+
 bool LoadSave_ReadFile(const std::string& path, std::vector<uint8_t>* bytes)
 {
-    return !path.empty() && HostFS_ReadFile(path, kBufferFileMaxBytes, bytes);
+    return ReadWhole(path, kBufferFileMaxBytes, bytes) == Host::FileReadStatus::Ok;
 }
 
 bool LoadSave_FileExists(const std::string& path) { return !path.empty() && HostFS_FileExists(path); }
@@ -278,9 +309,7 @@ bool LoadSave_FileExists(const std::string& path) { return !path.empty() && Host
 bool LoadSave_ReadSettingsFile(const std::string& path, std::vector<uint8_t>* bytes)
 {
     bytes->clear();
-    if (path.empty())
-        return false;
-    const Host::FileReadStatus status = HostFS_ReadRegularFile(path, kSettingsFileMaxBytes, bytes);
+    const Host::FileReadStatus status = ReadWhole(path, kSettingsFileMaxBytes, bytes);
     if (status == Host::FileReadStatus::TooLarge)
         rel_csol->Output("%s is larger than %llu bytes, too large for a settings file: it is not read\n", path.c_str(),
                          (unsigned long long)kSettingsFileMaxBytes);
@@ -354,11 +383,41 @@ bool File_MakeParentDirectories(const std::string& path, std::string* error)
     return HostFS_CreateDirectories(path.substr(0, slash), error);
 }
 
+std::FILE* LoadSave_OpenForWrite(const std::string& path, std::string* error)
+{
+    std::string folder, relative;
+    if (BelowSaveArea(path, &folder, &relative))
+        return HostFS_OpenBelowForWrite(folder, relative, error);
+    return File_MakeParentDirectories(path, error) ? HostFS_OpenRegularForWrite(path, error) : nullptr;
+}
+
+std::FILE* LoadSave_OpenForRead(const std::string& path, std::string* error)
+{
+    std::string folder, relative;
+    if (BelowSaveArea(path, &folder, &relative))
+        return HostFS_OpenBelowForRead(folder, relative, error);
+    return HostFS_OpenRegularForRead(path, error);
+}
+
+bool LoadSave_CreateDirectories(const std::string& path, std::string* error)
+{
+    std::string folder, relative;
+    if (BelowSaveArea(path, &folder, &relative))
+        return HostFS_CreateDirectoriesBelow(folder, relative, error);
+    return HostFS_CreateDirectories(path, error);
+}
+
+bool LoadSave_IsSaveAreaFolder(const char* name)
+{
+    const std::string absolute = LoadSave_AbsolutePath(name);
+    const std::string save = SaveKey();
+    std::string rest;
+    return !absolute.empty() && RestUnder(absolute, save, &rest) && StaysInside(absolute, save);
+}
+
 bool LoadSave_WriteFile(const std::string& path, const void* bytes, size_t count, std::string* error)
 {
-    if (!File_MakeParentDirectories(path, error))
-        return false;
-    std::FILE* file = HostFS_OpenRegularForWrite(path, error);
+    std::FILE* file = LoadSave_OpenForWrite(path, error);
     if (!file)
         return false;
     bool written = count == 0 || std::fwrite(bytes, 1, count, file) == count;

@@ -56,7 +56,7 @@ std::string LoadSave_MakeBundlePath(const char* name);
 std::string LoadSave_MakeSavePath(const char* name);
 
 // Whole-file routines on a path as it stands. Reads take regular files only,
-// of at most kBufferFileMaxBytes.
+// of at most kBufferFileMaxBytes; below the save area they follow no link.
 bool LoadSave_ReadFile(const std::string& path, std::vector<uint8_t>* bytes);
 bool LoadSave_FileExists(const std::string& path);
 // The same through the write rule (save) or the read rule (bundle).
@@ -78,10 +78,21 @@ bool LoadSave_DeleteFile(const char* name);
 // Makes the missing folders above path; false with the reason in *error.
 bool File_MakeParentDirectories(const std::string& path, std::string* error);
 
-// Writes a whole file: missing parent folders are made, and only a regular
-// file (new or existing) is written, never a FIFO or a device. False with the
-// reason in *error (may be null).
+// Opens a file for writing (created when missing, emptied), making the missing
+// parent folders; only a regular file is opened, never a FIFO or a device.
+// Below the save area no symbolic link is followed at any step (a link planted
+// meanwhile neither) and a file with more than one hard link is refused. Null
+// with the reason in *error (may be null).
+std::FILE* LoadSave_OpenForWrite(const std::string& path, std::string* error);
+// Opens an existing regular file for reading; below the save area no link is followed.
+std::FILE* LoadSave_OpenForRead(const std::string& path, std::string* error);
+// Writes a whole file through LoadSave_OpenForWrite. False with the reason in
+// *error (may be null).
 bool LoadSave_WriteFile(const std::string& path, const void* bytes, size_t count, std::string* error);
+// Makes a folder and its missing parents; below the save area no link is followed.
+bool LoadSave_CreateDirectories(const std::string& path, std::string* error);
+// True when the name is the save area or a folder below it, its links resolved.
+bool LoadSave_IsSaveAreaFolder(const char* name);
 
 // Limits of the files the runner reads whole.
 constexpr uint64_t kGameFileMaxBytes = 0x7FFFFFFF;  // containers address themselves with 32-bit offsets

@@ -170,6 +170,7 @@ void CRoom::Reset()
     physicsWorld = false;
     gravityX = gravityY = 0;
     pixelsToMetres = 0.1f;
+    Room_FreeLayers(this);
     DeleteInstances(lists.active, true);
     DeleteInstances(lists.deactivated, false);
     m_tiles.clear();
@@ -293,6 +294,8 @@ void CRoom::LoadFromChunk(const GameChunk& chunk, uint32_t at)
                                     record.xscale = Finite(record.xscale, 1.0f);
                                     record.yscale = Finite(record.yscale, 1.0f);
                                 });
+    if (static_cast<int16_t>(chunk.U16(at + 38)) >= 2)
+        Room_LoadLayers(this, chunk, chunk.U32(uint64_t(at) + 88, "room layer list"));
 }
 
 void CRoom::Assign(const CRoom* source, bool createInstances)
@@ -326,6 +329,7 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
         views[i]->cameraId = camera;
     }
 
+    Room_CopyLayers(this, source);
     // A copy, also when the source is a room of the table: the source may be
     // assigned over, changed or freed while this room lives.
     CopyDefinition(source->definition);
@@ -396,6 +400,13 @@ void CRoom::EnterInstance(CInstance* instance)
 {
     lists.active.InsertByDepth(instance);
     Instance_AddToIdTable(instance);
+    if (g_GameHeader.newFormat) {
+        // An instance the room's layer data lists goes to that layer.
+        const int32_t listed = Layer_GetInstanceLayerID(this, instance->id);
+        if (listed != -1)
+            instance->layerId = listed;
+        Layer_InsertInstance(this, instance);
+    }
     Collision_AddInstance(instance);
 }
 
@@ -411,6 +422,18 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t object, float 
     CInstance* instance = new CInstance(x, y, ++g_InstanceIdCounter, object, true);
     instance->depth = depth;
     instance->sortDepth = depth;
+    EnterInstance(instance);
+    return instance;
+}
+
+CInstance* CRoom::CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t object)
+{
+    if (!layer)
+        return nullptr;
+    CInstance* instance = new CInstance(x, y, ++g_InstanceIdCounter, object, true);
+    instance->depth = static_cast<float>(layer->depth);
+    instance->sortDepth = instance->depth;
+    instance->layerId = layer->id;
     EnterInstance(instance);
     return instance;
 }
@@ -603,6 +626,8 @@ void CRoom::RemoveMarkedInstances()
 
 void CRoom::RemoveInstance(CInstance* instance)
 {
+    // Scripts may bind instances to layers in any game: none may stay bound once gone.
+    Layer_RemoveInstance(this, instance);
     Instance_RemoveFromIdTable(instance->id);
     EraseFrom(g_PendingObjectChanges, instance);
     EraseFrom(g_PendingActivationChanges, instance);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Object/Instance_Class.h"
+#include "Files/Room/Layer_Main.h"
 #include "Files/Run/GameChunk.h"
 
 class CCode;
@@ -48,6 +49,8 @@ struct RoomTile {
 };
 
 constexpr uint32_t ROOM_RECORD_SIZE = 88;
+// Records of layer format 2 and above end with the offset of their layer list.
+constexpr uint32_t ROOM_LAYER_RECORD_SIZE = 92;
 constexpr uint32_t ROOM_INSTANCE_RECORD_SIZE = 40;
 constexpr uint32_t ROOM_TILE_RECORD_SIZE = 48;
 
@@ -104,6 +107,8 @@ public:
     // instance-by-id table and the collision tracking.
     void EnterInstance(CInstance* instance);
     CInstance* CreateInstanceAtDepth(float x, float y, int32_t object, float depth);
+    // Null without a layer.
+    CInstance* CreateInstanceOnLayer(float x, float y, CLayer* layer, int32_t object);
     int32_t AddInstanceRecord(float x, float y, int32_t object);
     int32_t AddTile(int32_t background, int32_t sourceX, int32_t sourceY, int32_t width, int32_t height, float x,
                     float y, float depth, float xscale = 1, float yscale = 1, uint32_t colour = 0xFFFFFFFF);
@@ -154,6 +159,7 @@ public:
     RoomDefinitionRecords definition; // the room's own copy of its records, never shared
     char* name = nullptr;
     bool madeAtRunTime = false;
+    RoomLayers layers; // new-format games (Files/Room/Layer_Main.h)
 
 private:
     void DeleteInstances(InstanceList& list, bool pending);

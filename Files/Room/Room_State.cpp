@@ -159,8 +159,9 @@ void CRoom::WriteState(CGameStateStream* s)
         s->WriteF32(t.alpha);
         s->WriteBool(t.visible != 0);
     }
-    // Rooms of old-format games have no layers.
-    s->WriteS32(0);
+    s->WriteS32(layers.count);
+    for (const CLayer* layer = layers.first; layer; layer = layer->next)
+        Layer_WriteState(layer, s);
     for (InstanceList* list : {&lists.active, &lists.deactivated}) {
         s->WriteS32(list->count);
         for (CInstance* instance = list->head; instance; instance = instance->next)
@@ -241,8 +242,13 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
             return false;
     *reason = "layers";
     int32_t layerCount;
-    if (!s->ReadS32(&layerCount) || layerCount != 0)
+    // A layer state holds at least its twelve fields and four counts.
+    if (!s->ReadCount(&layerCount, 16 * 4 + 2) || !s->Hold(uint64_t(layerCount), sizeof(LayerSavedState)))
         return false;
+    st->layers.resize(static_cast<size_t>(layerCount));
+    for (LayerSavedState& layer : st->layers)
+        if (!Layer_ReadSavedState(s, &layer))
+            return false;
     *reason = "instances";
     std::unordered_set<int32_t> ids;
     if (!ReadInstances(s, &st->active, &ids, reason))
@@ -278,6 +284,8 @@ void Room_ApplySavedState(CRoom* room, RoomSavedState* st, bool enter)
         room->Tile(room->AddLiveTile(tile)).id = tile.id;
         --g_TileIdCounter;
     }
+    for (LayerSavedState& layer : st->layers)
+        Layer_ApplySavedState(room, &layer);
     for (InstanceSavedState& state : st->active) {
         CInstance* instance = new CInstance(0, 0, state.id, -1, false);
         Instance_ApplySavedState(instance, &state, enter);
@@ -293,9 +301,10 @@ void Room_ApplySavedState(CRoom* room, RoomSavedState* st, bool enter)
         CInstance* instance = new CInstance(0, 0, state.id, -1, false);
         Instance_ApplySavedState(instance, &state, enter);
         AppendDeactivated(room->lists.deactivated, instance);
-        if (enter)
+        if (enter) {
             Instance_AddToIdTable(instance);
-        else
+            Layer_InsertInstance(room, instance);
+        } else
             Collision_RemoveInstance(instance);
     }
 }

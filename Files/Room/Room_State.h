@@ -26,6 +26,7 @@ struct RoomSavedState {
     bool viewsEnabled = false;
     std::array<RoomView, 8> views;
     std::vector<RoomTile> tiles;
+    std::vector<LayerSavedState> layers;
     std::vector<InstanceSavedState> active;
     std::vector<InstanceSavedState> deactivated;
 
@@ -36,8 +37,7 @@ struct RoomSavedState {
 };
 
 // Parses one room state; false (with a short reason) when the stream ends
-// early, a value is damaged, two instances of the room share an id, or the
-// room has layers (layer states are not read yet).
+// early, a value is damaged or two instances of the room share an id.
 bool Room_ReadSavedState(CGameStateStream* stream, RoomSavedState* state, const char** reason);
 // Fills a fresh room: the fields, the tiles with their saved ids (the tile id
 // counter comes back as it was), the instances inserted by depth and the

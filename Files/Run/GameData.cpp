@@ -19,6 +19,7 @@
 #include "Files/Language/Language_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Particle/Particle_System.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameCheck.h"
@@ -177,7 +178,10 @@ bool DispatchChunk(const GameChunk& chunk)
         else
             Wave_Init(chunk);
         return true;
-    case GameChunk_Tag("EMBI"): EmbeddedImages_Load(chunk); return true;
+    case GameChunk_Tag("EMBI"):
+        EmbeddedImages_Load(chunk);
+        ParticleShapes_Resolve();
+        return true;
     case GameChunk_Tag("STRG"):
     case GameChunk_Tag("VARI"):
     case GameChunk_Tag("DAFL"):

@@ -1,5 +1,7 @@
 #include "Files/Run/Run_Command.h"
 
+#include "Files/Base/Console.h"
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_Perform.h"
@@ -56,6 +58,39 @@ CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, float d
     if (!CheckObject(object) || !room)
         return nullptr;
     return FinishCreation(room->CreateInstanceAtDepth(x, y, object, depth));
+}
+
+namespace {
+
+CInstance* CreateOnLayer(CRoom* room, CLayer* layer, int32_t object, float x, float y)
+{
+    if (!CheckObject(object))
+        return nullptr;
+    return FinishCreation(room->CreateInstanceOnLayer(x, y, layer, object));
+}
+
+} // namespace
+
+CInstance* Command_CreateInstanceOnLayer(int32_t object, float x, float y, int32_t layerId)
+{
+    CRoom* room = Room_Current();
+    CLayer* layer = Layer_FindByID(room, layerId);
+    if (!layer) {
+        dbg_csol->Output("Specified layer does not exist\n");
+        return nullptr;
+    }
+    return CreateOnLayer(room, layer, object, x, y);
+}
+
+CInstance* Command_CreateInstanceOnNamedLayer(int32_t object, float x, float y, const char* layerName)
+{
+    CRoom* room = Room_Current();
+    CLayer* layer = Layer_FindByName(room, layerName);
+    if (!layer) {
+        RuntimeError("instance_create_layer :: specified layer \"%s\" does not exist", layerName ? layerName : "");
+        return nullptr;
+    }
+    return CreateOnLayer(room, layer, object, x, y);
 }
 
 void Command_DestroyInstance(CInstance* instance)

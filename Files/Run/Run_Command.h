@@ -8,6 +8,9 @@ class CInstance;
 
 CInstance* Command_CreateInstance(int32_t object, float x, float y);
 CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, float depth);
+// On a layer of the current room by id or by name (null with the message when there is none).
+CInstance* Command_CreateInstanceOnLayer(int32_t object, float x, float y, int32_t layerId);
+CInstance* Command_CreateInstanceOnNamedLayer(int32_t object, float x, float y, const char* layerName);
 void Command_DestroyInstance(CInstance* instance);
 void Command_ChangeInstance(CInstance* instance, int32_t object, bool performEvents);
 void Command_SetSprite(CInstance* instance, int32_t sprite);

@@ -24,6 +24,8 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Motion/Motion_Grid.h"
+#include "Files/Particle/Particle_Effect.h"
+#include "Files/Particle/Particle_System.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
@@ -153,20 +155,33 @@ void Room_Start(int32_t n, bool first)
         room->Assign(Room_Get(n), true);
         Room_SetCurrent(room, n);
     }
-    if (g_GameHeader.newFormat) g_CameraManager.CreateScriptInstance();
+    if (g_GameHeader.newFormat) {
+        g_CameraManager.CreateScriptInstance();
+        Room_AttachLayers(room);
+    }
     Room_SetWindowSize();
+    // Effects last one room; systems on layers take their places in the new room.
+    Effect_Clear();
+    ParticleSystem_RoomStart();
 
     for (CInstance* carried : g_carried) {
         CInstance* held = Instance_FindById(carried->id);
         if (held) {
+            // The carried state brings its own layer id: the held instance
+            // leaves its element and is placed again.
+            if (g_GameHeader.newFormat)
+                Layer_RemoveInstance(room, held);
             held->CopyFrom(carried, true);
+            held->onLayer = 0;
+            if (g_GameHeader.newFormat)
+                Layer_InsertInstance(room, held);
         } else {
             held = new CInstance(carried->x, carried->y, carried->id, carried->objectIndex, true);
             held->CopyFrom(carried, true);
+            held->onLayer = 0;
             room->EnterInstance(held);
         }
         held->carriedOver = 1;
-        held->onLayer = 0;
         delete carried;
     }
     g_carried.clear();
@@ -233,6 +248,8 @@ void Room_End(bool gameEnds)
         RemoveMarked();
     }
     Run_PendingRoom = pending;
+    // Systems leave the room's layers while it still exists.
+    ParticleSystem_RoomEnd();
     // Virtual buttons last one room.
     IO_VirtualKeyDeleteAll();
 
@@ -257,11 +274,15 @@ void Room_End(bool gameEnds)
                 continue;
             if (instance->objectDef)
                 instance->objectDef->RemoveInstance(instance);
+            if (g_GameHeader.newFormat)
+                Layer_RemoveInstance(room, instance);
             Instance_RemoveFromIdTable(instance->id);
         }
         for (CInstance* instance = room->lists.deactivated.head; instance; instance = instance->next)
             Collision_RemoveInstance(instance);
+        Room_DetachLayers(room);
     } else {
+        Room_DetachLayers(room);
         room->Clear();
         delete room;
         if (index >= 0 && index < static_cast<int32_t>(g_roomStates.size()))
@@ -344,12 +365,14 @@ void Runner_Shutdown()
     Instance_DeleteAll();
     Run_FreeLists();
     Game_FreeTables();
+    Layer_FreePools();
     Variable_FreeTables();
     Variable_FreeBuiltins();
     OBObjectBase::ClearFreeList();
     // Texture fonts use their records' texture-page entries in the game data.
     Font_Shutdown();
     Draw_FreeDefaultFont();
+    Particle_Shutdown();
     Runner_FreeGameData();
     g_Profiler.Free();
 }

@@ -18,6 +18,7 @@
 #include "Files/Runner/Runner.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/FileSystem/HostFileSystem.h"
+#include "Host/Signal/HostSignal.h"
 #include "Host/System/HostSystem.h"
 
 #include <cstring>
@@ -59,6 +60,8 @@ void FailNoGame(Host::FileReadStatus status = Host::FileReadStatus::Missing)
         text += " (the limit is " + std::to_string(kGameFileMaxBytes) + " bytes)";
     if (text.size() > 1024)
         text.resize(1024);
+    if (!g_LaunchedByChange)
+        HostSignal_SetQuitExitCode(1);
     Platform_MessageBox(text.c_str());
     if (!g_LaunchedByChange)
         Runner_ExitReleasing(1);

@@ -8,9 +8,6 @@
 
 
 void Physics_InstallAssertHook() {}
-void Particle_Init() {}
-void Particle_CreateTextures() {}
-void ParticleSystem_UpdateAll() {}
 
 void FileSystem_Init() {}
 
@@ -23,14 +20,12 @@ void Debug_Tick() {}
 bool Extension_Prepare() { return true; }
 void VM_ResetBreakpoints() {}
 
-void Room_UpdateLayers() {}
 bool Room_StepPhysicsWorld(bool) { return false; }
 
 
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
-void InitParticleFunctions() {}
 void InitPhysicsFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
 void InitNetworkingFunctions() {}
@@ -40,4 +35,3 @@ void InitSteamFunctions() {}
 void InitPushNotificationFunctions() {}
 void InitOmbraFunctions() {}
 void InitLiveTileFunctions() {}
-void InitLayerFunctions() {}

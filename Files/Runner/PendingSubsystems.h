@@ -10,11 +10,8 @@
 
 class CInstance;
 
-// Physics, particles.
+// Physics.
 void Physics_InstallAssertHook();
-void Particle_Init();
-void Particle_CreateTextures();
-void ParticleSystem_UpdateAll();
 
 // Input, files and OS services.
 void FileSystem_Init();
@@ -29,7 +26,6 @@ void Debug_Tick();
 bool Extension_Prepare();
 void VM_ResetBreakpoints();
 
-void Room_UpdateLayers();
 bool Room_StepPhysicsWorld(bool anyOnPath);
 
 
@@ -38,7 +34,6 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
 void InitActionFunctions();
-void InitParticleFunctions();
 void InitPhysicsFunctions();
 void VertexBuffer_RegisterFunctions();
 void InitNetworkingFunctions();
@@ -48,4 +43,3 @@ void InitSteamFunctions();
 void InitPushNotificationFunctions();
 void InitOmbraFunctions();
 void InitLiveTileFunctions();
-void InitLayerFunctions();

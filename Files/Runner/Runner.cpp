@@ -33,6 +33,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Room/Layer_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Base/CRC32.h"
@@ -48,6 +49,8 @@
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
+#include "Files/Particle/Particle_Functions.h"
+#include "Files/Particle/Particle_System.h"
 #include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -106,6 +109,8 @@ bool IsSafeComponent(const std::string& part)
 // (a pass started by a game change ends its game instead).
 void RefuseContainer()
 {
+    if (!g_LaunchedByChange)
+        HostSignal_SetQuitExitCode(1);
     Platform_MessageBox(("Unable to load the game: " + GameData_GetError()).c_str());
     if (!g_LaunchedByChange)
         Runner_ExitReleasing(1);
@@ -190,7 +195,7 @@ bool Runner_InitSubsystems()
     Draw_InitDefaults();
     Constant_RegisterBuiltins(g_GameHeader.newFormat, g_Options.steam);
     GR_Graphics_InitState();
-    Particle_Init();
+    Particle_FreeAll();
     Run_Init();
     Variable_InitBuiltins();
     Path_ResetTable();
@@ -210,6 +215,7 @@ bool Runner_InitSubsystems()
         std::string text = "Start-up error: not connected:";
         for (const std::string& name : missing)
             text += " " + name + ";";
+        HostSignal_SetQuitExitCode(1);
         Platform_MessageBox(text.c_str());
         Runner_ExitReleasing(1);
     }
@@ -233,7 +239,7 @@ void InitVLSFunctions()
         {"Resource..", InitResourceFunctions},
         {"Interaction..", InitInteractionFunctions},
         {"3D..", D3D_RegisterFunctions},
-        {"Particle..", InitParticleFunctions},
+        {"Particle..", Function_Particle_Init},
         {"Misc..", [] { InitMiscFunctions(g_Options.steam || g_GameHeader.noExternalDlls); }},
         {"DS..", InitDSFunctions},
         {"Sound..", InitSoundFunctions},
@@ -316,6 +322,9 @@ bool Runner_PrepareAssets()
     for (const Step& step : steps) {
         silent_csol->Output("%s", step.log);
         if (!step.run()) {
+            // The game is refused (Runner_RefuseGame) once the message is read.
+            if (!g_LaunchedByChange)
+                HostSignal_SetQuitExitCode(1);
             Platform_MessageBox(step.failure);
             return false;
         }
@@ -424,7 +433,7 @@ void Runner_StartUp()
     silent_csol->Output("Start Frame\n");
     Start_Frame();
     silent_csol->Output("Part Create Textures\n");
-    Particle_CreateTextures();
+    Particle_InitTextures();
     silent_csol->Output("Debug Init Remote Interface\n");
     silent_csol->Output("VM Init\n");
     VM_ResetBreakpoints();
@@ -440,9 +449,10 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
     RunnerLoadGame_SetCompiledGame(fillLink);
     Thread_MarkMainThread();
     g_CommandLine = arguments;
-    // Until the frame loop runs, a quit request cannot reach it: it ends the process at once.
-    HostSignal_BeginImmediateExit();
+    // Until the frame loop runs, a quit request cannot reach it: it ends the
+    // process at once (one that came before, from main's start, too).
     HostSignal_InstallQuitHandlers();
+    HostSignal_BeginImmediateExit();
     // '@' files are moved only inside the program's own folder, once per
     // process; when the program's path cannot be read nothing is moved and no
     // "data.win" is looked for (never in the current folder instead).

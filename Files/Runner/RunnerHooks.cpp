@@ -24,6 +24,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Particle/Particle_System.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -37,6 +38,7 @@
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
+#include "Files/Room/Layer_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Joystick/HostJoystick.h"
@@ -154,6 +156,44 @@ struct NamedHook {
     bool set;
 };
 
+// Particle systems of new-format games live on layers as elements that hold
+// the system's index: the particle module reaches the layers through these.
+void ConnectParticleLayers()
+{
+    ParticleLayerServices& s = g_ParticleLayerServices;
+    s.hasTargetRoom = [] { return Layer_GetTargetRoom() != nullptr; };
+    s.targetIsCurrentRoom = [] { return Layer_GetTargetRoom() != nullptr && Layer_GetTargetRoom() == Room_Current(); };
+    s.findLayer = [](int32_t id, float* depth) {
+        const CLayer* layer = Layer_FindByID(Layer_GetTargetRoom(), id);
+        if (layer && depth)
+            *depth = float(layer->depth);
+        return layer != nullptr;
+    };
+    s.findLayerByName = [](const char* name) {
+        const CLayer* layer = Layer_FindByName(Layer_GetTargetRoom(), name);
+        return layer ? layer->id : -1;
+    };
+    s.addElement = [](int32_t id, int32_t system) {
+        CRoom* room = Room_Current();
+        CLayer* layer = Layer_FindByID(room, id);
+        if (!layer)
+            return -1;
+        CLayerParticleElement* element = Layer_AllocParticleSystemElement();
+        element->systemIndex = system;
+        return Layer_AddElement(room, layer, element, true);
+    };
+    s.addElementAtDepth = [](int32_t depth, int32_t system) {
+        CRoom* room = Room_Current();
+        if (!room)
+            return -1;
+        CLayerParticleElement* element = Layer_AllocParticleSystemElement();
+        element->systemIndex = system;
+        return Layer_AddElementAtDepth(room, depth, element, true, true);
+    };
+    s.removeElement = [](int32_t element) { Layer_RemoveElement(Room_Current(), element, true, false); };
+    g_RoomDrawParticles.drawElement = ParticleSystem_DrawElement;
+}
+
 } // namespace
 
 void Runner_ConnectHooks()
@@ -187,6 +227,11 @@ void Runner_ConnectHooks()
     ConnectInput();
     Sprite_ConnectServices();
     RoomDraw_ConnectHooks();
+    Layer_ConnectServices();
+    g_RoomDrawParticles.maxDepth = ParticleSystem_MaxDepth;
+    g_RoomDrawParticles.nextDepthBelow = ParticleSystem_NextDepthBelow;
+    g_RoomDrawParticles.drawAtDepth = ParticleSystem_DrawAtDepth;
+    ConnectParticleLayers();
 }
 
 std::vector<std::string> Runner_MissingHooks()
@@ -217,6 +262,13 @@ std::vector<std::string> Runner_MissingHooks()
          g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},
         {"camera matrices of the mouse mapping", g_WindowMapping.cameraMatrix != nullptr},
         {"bounding boxes of instances", g_InstanceServices.computeBoundingBox != nullptr},
+        {"layers of instances and the built-in variables", Layer_ServicesConnected()},
+        {"particle systems of room drawing", g_RoomDrawParticles.maxDepth != nullptr &&
+                                                 g_RoomDrawParticles.nextDepthBelow != nullptr &&
+                                                 g_RoomDrawParticles.drawAtDepth != nullptr &&
+                                                 g_RoomDrawParticles.drawElement != nullptr},
+        {"layers of particle systems", g_ParticleLayerServices.addElementAtDepth != nullptr &&
+                                           g_ParticleLayerServices.removeElement != nullptr},
         {"collision tracking of instances",
          g_InstanceServices.collisionMarkDirty != nullptr && g_InstanceServices.collisionRemove != nullptr},
     };

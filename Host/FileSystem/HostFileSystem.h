@@ -60,6 +60,29 @@ std::FILE* HostFS_OpenRegularForWrite(const std::string& path, std::string* erro
 std::FILE* HostFS_OpenRegularForRead(const std::string& path, std::string* error);
 // Creates the folder and every missing parent; false with the reason in *error (may be null).
 bool HostFS_CreateDirectories(const std::string& path, std::string* error);
+
+// Files below a folder the runner owns (the save area). The folder itself is
+// taken as it stands (made when missing); below it the path is walked one name
+// at a time, each folder opened from the one before without following a
+// symbolic link, so no link at any step is followed, and a link planted during
+// the walk is refused as well. `relative` holds plain names separated by '/'
+// ("." and ".." are refused).
+//
+// Opens folder/relative for writing, created when missing and emptied; missing
+// folders on the way are made. A link, FIFO, device or folder in its place is
+// refused without blocking, and so is an existing file with more than one hard
+// link (its other names may lie outside the folder). Null on failure, with the
+// reason in *error (may be null).
+std::FILE* HostFS_OpenBelowForWrite(const std::string& folder, const std::string& relative, std::string* error);
+// Opens an existing regular file below the folder for reading, following no
+// link; a FIFO, device or folder is refused without blocking.
+std::FILE* HostFS_OpenBelowForRead(const std::string& folder, const std::string& relative, std::string* error);
+// HostFS_ReadRegularFile of folder/relative, following no link below the folder.
+Host::FileReadStatus HostFS_ReadRegularFileBelow(const std::string& folder, const std::string& relative,
+                                                 uint64_t maxBytes, std::vector<uint8_t>* bytes);
+// Makes folder/relative and the missing folders on the way, following no link
+// below the folder; true when it is a folder afterwards.
+bool HostFS_CreateDirectoriesBelow(const std::string& folder, const std::string& relative, std::string* error);
 // The process's current directory (absolute, no trailing '/' except for "/"); empty when unknown.
 std::string HostFS_CurrentDirectory();
 // The path with every symbolic link of its existing leading part resolved and

@@ -4,11 +4,15 @@
 // The first request becomes one Quit event of the window's queue, so the run
 // ends through the end of the frame loop. While the runner cannot reach its
 // frame loop (start-up, a modal message box) a request ends the process at
-// once with exit code 0, and so does a second request at any time: a request
-// is never lost and never waits for a long load.
+// once, and so does a second request at any time: a request is never lost and
+// never waits for a long load. That exit code is 0 unless the run was refused
+// (HostSignal_SetQuitExitCode): a refusal's code survives a quit request.
 
 // Installs the handlers of SIGINT and SIGTERM.
 void HostSignal_InstallQuitHandlers();
+// The exit code of a process ended at once by a request from now on (0 at
+// first); the runner sets its refusal's code before it shows the refusal.
+void HostSignal_SetQuitExitCode(int code);
 // Takes a request not yet turned into a Quit event; false when none is waiting.
 bool HostSignal_TakeQuit();
 // A request arrived and was not yet taken.

@@ -5,6 +5,7 @@ vl_add_subsystem(graphics
   Files/Function/Function_Tile.cpp
   Files/Graphics/Graphics_Camera.cpp
   Files/Graphics/Graphics_CameraFunctions.cpp
+  Files/Graphics/Graphics_LayerDraw.cpp
   Files/Graphics/Graphics_RoomDraw.cpp
   Files/Graphics/Graphics_ViewUpdate.cpp
 )

@@ -150,6 +150,41 @@ TEST_F(BufferAsyncTest, ALoadTriesTheGroupFolderThenTheBareNameAndAMissingFileFa
     EXPECT_EQ(Call("buffer_peek", {Num(target), Num(2), Num(1)}), 'h');
 }
 
+TEST(BufferAsyncBuiltinsTest, TemprlocTakesOnlyAFolderOfTheSaveArea)
+{
+    const std::string root = fs::weakly_canonical(TestPaths::MakeTempDir("temprloc")).string();
+    const std::string save = root + "/save", outside = root + "/outside";
+    fs::create_directories(save);
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, save + "/out");
+    Platform_SetSavePrePend(save + "/");
+    g_SaveDialogPaths.nodes.clear();
+    BuiltinHarness h{InitBufferFunctions};
+    for (const std::string& folder : {std::string("/"), outside, save + "/out", save + "/../outside"}) {
+        BuiltinCall refused = h.Call("buffer_async_group_option", {Str("temprloc"), Str(folder.c_str())});
+        EXPECT_EQ(refused.Real(), 0);
+        EXPECT_NE(refused.console.find("temprloc refused: " + folder + " is not a folder of the save area\n"),
+                  std::string::npos)
+            << refused.console;
+    }
+    EXPECT_TRUE(g_SaveDialogPaths.nodes.empty());
+    // Later saves keep to the save area.
+    const double b = h.Call("buffer_create", {Num(4), Num(0), Num(1)}).Real();
+    h.Call("buffer_save", {Num(b), Str((outside + "/x.bin").c_str())});
+    EXPECT_FALSE(fs::exists(outside + "/x.bin"));
+    // A folder of the save area is taken, as a folder: a name that merely
+    // begins with its text is not below it.
+    EXPECT_TRUE(h.Call("buffer_async_group_option", {Str("temprloc"), Str((save + "/slots").c_str())}).console.empty());
+    ASSERT_EQ(g_SaveDialogPaths.nodes.size(), 1u);
+    EXPECT_EQ(g_SaveDialogPaths.nodes[0].path, save + "/slots/");
+    EXPECT_TRUE(g_SaveDialogPaths.nodes[0].prefix);
+    EXPECT_FALSE(DialogPathList_Contains(&g_SaveDialogPaths, save + "/slotsx/a.bin"));
+    EXPECT_TRUE(DialogPathList_Contains(&g_SaveDialogPaths, save + "/slots/a.bin"));
+    Buffer_FreeAll();
+    g_SaveDialogPaths.nodes.clear();
+    Platform_SetSavePrePend("");
+}
+
 TEST(BufferAsyncBuiltinsTest, RefusalsAndOptions)
 {
     BuiltinHarness h{InitBufferFunctions};

@@ -133,14 +133,50 @@ TEST_F(StringTest, SetByteOutsideReportsAndReturnsTheCopy)
     EXPECT_EQ(c.Text(), "abc");
 }
 
-TEST_F(StringTest, CaseMappingUsesAUtf8LocaleAndLeavesC)
+TEST_F(StringTest, CaseMappingUsesTheUsersLocaleAndLeavesTheProcessLocale)
 {
     // The user's locale decides; a UTF-8 one maps letters beyond ASCII.
     setenv("LC_ALL", "C.UTF-8", 1);
     EXPECT_EQ(Text("string_upper", {Str("héllo wörld")}), "HÉLLO WÖRLD");
     EXPECT_EQ(Text("string_lower", {Str("ÀBC")}), "àbc");
+    EXPECT_EQ(Text("string_upper", {Str("\xF0\x9F\x98\x80" "ab")}), "\xF0\x9F\x98\x80" "AB");
     unsetenv("LC_ALL");
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    // The process's locale, which every thread shares, is never switched by a call.
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "C.UTF-8"), nullptr);
+    EXPECT_EQ(Text("string_upper", {Str("a")}), "A");
+    EXPECT_EQ(Text("string_lower", {Str("A")}), "a");
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C.UTF-8");
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(StringTest, FourByteCharactersAreDecodedWhole)
+{
+    // An emoji (U+1F600) is one character and leaves the next one alone.
+    const char* text = "\xF0\x9F\x98\x80" "AB";
+    const char* p = text;
+    EXPECT_EQ(UTF8_DecodeChar(&p), 0x1F600u);
+    EXPECT_EQ(p, text + 4);
+    EXPECT_EQ(UTF8_DecodeChar(&p), uint32_t('A'));
+    EXPECT_EQ(UTF8_Length(text), 3);
+    EXPECT_EQ(Real("ord", {Str(text)}), 0x1F600);
+    EXPECT_EQ(Text("string_char_at", {Str(text), Num(2)}), "A");
+    EXPECT_EQ(Text("string_copy", {Str(text), Num(1), Num(1)}), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(Text("string_delete", {Str(text), Num(1), Num(1)}), "AB");
+    char bytes[5] = {};
+    char* cursor = bytes;
+    UTF8_EncodeChar(&cursor, 0x1F600);
+    EXPECT_EQ(cursor - bytes, 4);
+    EXPECT_STREQ(bytes, "\xF0\x9F\x98\x80");
+    EXPECT_EQ(UTF8_EncodedLength(0x1F600), 4);
+    // Kept as a 16-bit unit it becomes the replacement character.
+    EXPECT_EQ(UTF8_ToUnit(0x1F600), 0xFFFD);
+    EXPECT_EQ(UTF8_ToUnit(0xE9), 0xE9);
+    // A 4-byte sequence cut short by the terminator ends there.
+    const char cut[] = {'\xF0', '\x9F', '\x98', '\0', 'X', '\0'};
+    p = cut;
+    UTF8_DecodeChar(&p);
+    EXPECT_EQ(p, cut + 3);
 }
 
 TEST_F(StringTest, RoutinesDoNotStepOverTheTerminator)

@@ -335,6 +335,8 @@ TEST_F(SpriteBuiltinsTest, StringMeasuresUseTheCurrentFont)
     EXPECT_EQ(wrapped, Text_Height("abc def", -1, int(wrap)));
     EXPECT_EQ(wrapped, 2 * Call("string_height", {Str("abc def")}).Real()) << "two lines";
     EXPECT_EQ(Call("string_width_ext", {Str("abc def"), Num(-1), Num(wrap)}).Real(), width);
+    // An emoji the font lacks adds nothing and takes no other character with it.
+    EXPECT_EQ(Call("string_width", {Str("\xF0\x9F\x98\x80" "abc")}).Real(), width);
     Call("draw_set_halign", {Num(1)});
     Call("draw_set_valign", {Num(2)});
     EXPECT_EQ(g_TextState.halign, 1);

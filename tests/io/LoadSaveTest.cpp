@@ -103,6 +103,19 @@ TEST_F(PathRulesTest, NamesResolveBesideTheGameForReadsAndIntoTheSaveAreaForWrit
     EXPECT_EQ(console.text.find("Warning!"), std::string::npos);
 }
 
+// Files opened for writing keep the resolved path and pass it through the
+// write rule again when they close, so a path in the save area must resolve to
+// itself, also when the save area lies below the current directory (a game
+// started from the home folder, whose data folder is below it).
+TEST_F(PathRulesTest, APathInTheSaveAreaStaysWhereItIsWhenTheSaveAreaIsBelowTheCurrentDirectory)
+{
+    fs::current_path(root);
+    EXPECT_EQ(LoadSave_MakeSavePath((save + "/s.txt").c_str()), save + "/s.txt");
+    EXPECT_EQ(LoadSave_MakeSavePath("a.txt"), save + "/a.txt");
+    EXPECT_EQ(LoadSave_MakeSavePath(LoadSave_MakeSavePath("sub/a.txt").c_str()), save + "/sub/a.txt");
+    EXPECT_EQ(LoadSave_MakeSavePath("data/Game/link/secret.txt"), ""); // a link in the save area still leads nowhere
+}
+
 TEST_F(PathRulesTest, PathsChosenInDialogsPass)
 {
     const std::string picked = outside + "/Picked.TXT";
@@ -149,6 +162,61 @@ TEST_F(PathRulesTest, WholeFileRoutinesReadTheSaveCopyFirstAndWriteOnlyThere)
     EXPECT_FALSE(LoadSave_DeleteFile("both.txt"));
     EXPECT_TRUE(fs::exists(program + "/both.txt"));
     EXPECT_EQ(LoadSave_ExistingPath("missing.txt"), "");
+}
+
+TEST_F(PathRulesTest, SaveAreaOpensFollowNoLinkAtAnyStep)
+{
+    // A dangling link: the write would create its target outside.
+    fs::create_symlink(outside + "/made.txt", save + "/dangling.txt");
+    // A hard link to an outside file: the write would overwrite it.
+    WriteBinaryFile(outside + "/hard.txt", {'o', 'l', 'd'});
+    fs::create_hard_link(outside + "/hard.txt", save + "/hard.txt");
+    // A link that stays inside the save area is not followed either.
+    fs::create_directories(save + "/real");
+    fs::create_directory_symlink(save + "/real", save + "/alias");
+    fs::create_symlink(outside + "/secret.txt", save + "/peek.txt");
+    std::string error;
+    for (const char* name : {"dangling.txt", "hard.txt", "alias/x.txt", "link/x.txt"}) {
+        std::FILE* file = LoadSave_OpenForWrite(save + "/" + name, &error);
+        EXPECT_EQ(file, nullptr) << name;
+        if (file)
+            std::fclose(file);
+        EXPECT_FALSE(LoadSave_WriteSaveFile(name, "new", 3)) << name;
+    }
+    EXPECT_FALSE(fs::exists(outside + "/made.txt"));
+    EXPECT_FALSE(fs::exists(outside + "/x.txt"));
+    EXPECT_FALSE(fs::exists(save + "/real/x.txt"));
+    EXPECT_EQ(ReadTextFile(outside + "/hard.txt"), "old");
+    LoadSave_OpenForWrite(save + "/dangling.txt", &error);
+    EXPECT_EQ(error, "a symbolic link");
+    LoadSave_OpenForWrite(save + "/hard.txt", &error);
+    EXPECT_EQ(error, "a file with more than one hard link");
+    // Reads and folders below the save area follow no link either.
+    std::vector<uint8_t> bytes;
+    WriteBinaryFile(save + "/real/in.txt", {'i'});
+    EXPECT_FALSE(LoadSave_ReadSaveFile("peek.txt", &bytes));
+    EXPECT_FALSE(LoadSave_ReadSaveFile("alias/in.txt", &bytes));
+    EXPECT_TRUE(LoadSave_ReadSaveFile("real/in.txt", &bytes));
+    EXPECT_FALSE(LoadSave_CreateDirectories(save + "/link/made", &error));
+    EXPECT_FALSE(fs::exists(outside + "/made"));
+    EXPECT_TRUE(LoadSave_CreateDirectories(save + "/real/a/b", &error)) << error;
+    EXPECT_TRUE(fs::is_directory(save + "/real/a/b"));
+    // A file with one name is written as before.
+    EXPECT_TRUE(LoadSave_WriteSaveFile("real/out.txt", "new", 3));
+    EXPECT_TRUE(LoadSave_WriteSaveFile("real/out.txt", "n", 1));
+    EXPECT_EQ(ReadTextFile(save + "/real/out.txt"), "n");
+}
+
+TEST_F(PathRulesTest, OnlyAFolderOfTheSaveAreaIsOne)
+{
+    EXPECT_TRUE(LoadSave_IsSaveAreaFolder(save.c_str()));
+    EXPECT_TRUE(LoadSave_IsSaveAreaFolder((save + "/slots").c_str()));
+    EXPECT_FALSE(LoadSave_IsSaveAreaFolder("/"));
+    EXPECT_FALSE(LoadSave_IsSaveAreaFolder(outside.c_str()));
+    EXPECT_FALSE(LoadSave_IsSaveAreaFolder((save + "/link").c_str()));
+    EXPECT_FALSE(LoadSave_IsSaveAreaFolder((save + "/../../outside").c_str()));
+    EXPECT_FALSE(LoadSave_IsSaveAreaFolder((save + "x").c_str()));
+    EXPECT_FALSE(LoadSave_IsSaveAreaFolder(""));
 }
 
 class FileTypeTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 // Quit requests (SIGTERM, SIGINT) at every stage of a whole run: each one ends
-// the process promptly with exit code 0, and none is lost.
+// the process promptly with exit code 0 (1 while a refusal or a fatal error is
+// shown, as closing its box would), and none is lost.
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
@@ -148,7 +149,7 @@ TEST(QuitProcess, SigtermWhileTheErrorDialogIsOpenEndsTheRun)
     ProcessResult result;
     double seconds = SignalAndTime(child, SIGTERM, &result);
     EXPECT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1); // the fatal error's code, as closing the box gives
     // Closing the open box's display connection takes seconds more on a loaded machine
     // (5.4 s at a load of 30); the bound only has to tell an ended run from a box that
     // holds it open.
@@ -164,6 +165,28 @@ TEST(QuitProcess, SigtermWhileTheErrorDialogIsOpenEndsTheRun)
         }
         EXPECT_TRUE(ended) << "helper " << helper << " outlived the runner";
     }
+}
+
+TEST(QuitProcess, ARefusalKeepsItsExitCodeWhenASignalClosesItsBox)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    const std::string exe = TestPaths::FixtureRunnerExecutable();
+    const fs::path dir = TestPaths::MakeTempDir("quitrefusal");
+    const std::string missing = (dir / "missing.win").string();
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    // The desktop stack's own leaks at exit are not ours (see RunnerProcessTest).
+    ChildProcess child(exe, {exe, "-game", missing}, "",
+                       {std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
+    ASSERT_TRUE(child.WaitForOutput("FAILED to load File", 30)) << child.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // "Unable to find game!!" is up
+    ProcessResult result;
+    SignalAndTime(child, SIGTERM, &result);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    // Without a box the refusal ends with the same code.
+    ProcessResult headless = RunProcess(exe, {exe, "-headless", "-game", missing}, 60);
+    EXPECT_EQ(headless.exitCode, 1) << headless.output;
 }
 
 } // namespace

@@ -335,7 +335,7 @@ TEST_F(SaveLoadTest, SavesOfAnotherGameOrVersionOrDamagedOnesAreRefused)
     }
 }
 
-TEST_F(SaveLoadTest, TwoInstancesWithOneIdOrARoomWithLayersAreDamage)
+TEST_F(SaveLoadTest, TwoInstancesWithOneIdOrALayerCountTheStreamCannotHoldAreDamage)
 {
     PlayIntoTheOrchard();
     const std::vector<uint8_t> saved = SaveNow();
@@ -365,7 +365,7 @@ TEST_F(SaveLoadTest, TwoInstancesWithOneIdOrARoomWithLayersAreDamage)
     std::vector<uint8_t> layers = saved;
     const size_t layerCountAt = first - 8;
     ASSERT_EQ(layers[layerCountAt + 4], Room_Current()->lists.active.count);
-    PutS32(&layers, layerCountAt, 1);
+    PutS32(&layers, layerCountAt, 1000000);
     debug.text.clear();
     ASSERT_TRUE(Game_LoadBytes(layers.data(), layers.size()));
     EXPECT_FALSE(Game_ProcessQueuedLoad());

@@ -144,6 +144,38 @@ struct RoomTile {
     float scaleX = 1, scaleY = 1;
     uint32_t colour = 0xffffffff;
 };
+// A layer of a new-format room (type 1 background, 2 instances, 3 assets,
+// 4 tiles; any other type gives a layer without elements).
+struct RoomLayerSprite {
+    std::string name; // empty: none
+    int32_t sprite = -1, x = 0, y = 0;
+    float scaleX = 1, scaleY = 1;
+    uint32_t colour = 0xffffffff;
+    float speed = 1;
+    int32_t speedType = 0;
+    float frame = 0, rotation = 0;
+};
+struct RoomLayer {
+    std::string name; // empty: none
+    int32_t id = 0, type = 0, depth = 0;
+    float x = 0, y = 0, hspeed = 0, vspeed = 0;
+    bool visible = true;
+    // Background layers.
+    bool backgroundVisible = true, foreground = false;
+    int32_t backgroundSprite = -1;
+    bool htiled = false, vtiled = false, stretch = false;
+    uint32_t backgroundColour = 0xffffffff;
+    float imageIndex = 0, imageSpeed = 1;
+    int32_t speedType = 0;
+    // Instance layers: instance ids.
+    std::vector<int32_t> instances;
+    // Assets layers: legacy tiles and sprites.
+    std::vector<RoomTile> tiles;
+    std::vector<RoomLayerSprite> sprites;
+    // Tile layers: the tile set and width x height cell words, row by row.
+    int32_t tileset = -1, width = 0, height = 0;
+    std::vector<uint32_t> cells;
+};
 struct Room {
     std::string name;
     std::string caption;
@@ -160,6 +192,8 @@ struct Room {
     std::vector<RoomView> views = std::vector<RoomView>(8);
     std::vector<RoomInstance> instances;
     std::vector<RoomTile> tiles;
+    // New-format games: every room record carries layer format 2 and its layer list.
+    std::vector<RoomLayer> layers;
 };
 
 // A sound record (SOND) of the audio engine: flags 101 a plain WAV image
@@ -211,8 +245,12 @@ struct Background {
     bool transparent = false, smooth = false, preload = true;
     int32_t entry = -1;
     // New-format games: tile-set format 2 and its words (tile width, tile
-    // height, border x, border y, columns, words 6 to 9); empty: none.
+    // height, border x, border y, columns, tile count, frames per tile, and the
+    // frame time in microseconds as low and high words); empty: none.
     std::vector<int32_t> tileSet;
+    // The frame table: the tile shown for each tile index and frame (tile
+    // count x frames per tile entries); empty: every tile shows itself.
+    std::vector<int32_t> frameTable;
 };
 
 // A font record (FONT) of a texture font: its glyphs lie on one

@@ -138,6 +138,41 @@ void ReadRoom(json_object* o, Room& r)
         Float(i, "rotation", n.rotation);
         r.instances.push_back(n);
     });
+    Each(o, "layers", [&](json_object* l) {
+        RoomLayer y;
+        Text(l, "name", y.name);
+        Int(l, "id", y.id);
+        Int(l, "type", y.type);
+        Int(l, "depth", y.depth);
+        Float(l, "x", y.x);
+        Float(l, "y", y.y);
+        Float(l, "hspeed", y.hspeed);
+        Float(l, "vspeed", y.vspeed);
+        Bool(l, "visible", y.visible);
+        Int(l, "backgroundSprite", y.backgroundSprite);
+        Bool(l, "htiled", y.htiled);
+        Bool(l, "vtiled", y.vtiled);
+        Bool(l, "stretch", y.stretch);
+        Int(l, "backgroundColour", y.backgroundColour);
+        Float(l, "imageSpeed", y.imageSpeed);
+        Each(l, "instances", [&](json_object* v) { y.instances.push_back(json_object_get_int(v)); });
+        Each(l, "sprites", [&](json_object* v) {
+            RoomLayerSprite sprite;
+            Text(v, "name", sprite.name);
+            Int(v, "sprite", sprite.sprite);
+            Int(v, "x", sprite.x);
+            Int(v, "y", sprite.y);
+            Float(v, "scaleX", sprite.scaleX);
+            Float(v, "scaleY", sprite.scaleY);
+            Float(v, "rotation", sprite.rotation);
+            y.sprites.push_back(sprite);
+        });
+        Int(l, "tileset", y.tileset);
+        Int(l, "width", y.width);
+        Int(l, "height", y.height);
+        Each(l, "cells", [&](json_object* v) { y.cells.push_back(uint32_t(json_object_get_int64(v))); });
+        r.layers.push_back(y);
+    });
 }
 
 } // namespace

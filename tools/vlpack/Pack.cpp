@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -256,6 +257,75 @@ void WriteObjects(ContainerWriter& w, const GameDescription& game, FunctionTable
     w.EndChunk();
 }
 
+void WriteLegacyTile(ContainerWriter& w, const RoomTile& g)
+{
+    w.S32(g.x), w.S32(g.y), w.S32(g.background), w.S32(g.sourceX), w.S32(g.sourceY);
+    w.S32(g.width), w.S32(g.height), w.S32(g.depth), w.S32(g.id);
+    w.F32(g.scaleX), w.F32(g.scaleY);
+    w.U32(g.colour);
+}
+
+// The layer list at the reserved field, then each layer record (word-aligned,
+// so that a tile layer's cells can be used where they lie).
+void WriteRoomLayers(ContainerWriter& w, const Room& r, uint32_t listField)
+{
+    w.Align(4);
+    w.Patch(listField, w.Position());
+    const uint32_t list = w.ListHeader(uint32_t(r.layers.size()));
+    for (size_t i = 0; i < r.layers.size(); ++i) {
+        const RoomLayer& l = r.layers[i];
+        w.Align(4);
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(l.name, !l.name.empty());
+        w.S32(l.id), w.S32(l.type), w.S32(l.depth);
+        w.F32(l.x), w.F32(l.y), w.F32(l.hspeed), w.F32(l.vspeed);
+        w.U32(l.visible);
+        uint32_t tilesAt = 0, spritesAt = 0;
+        switch (l.type) {
+        case 1:
+            w.U32(l.backgroundVisible), w.U32(l.foreground), w.S32(l.backgroundSprite);
+            w.U32(l.htiled), w.U32(l.vtiled), w.U32(l.stretch), w.U32(l.backgroundColour);
+            w.F32(l.imageIndex), w.F32(l.imageSpeed), w.S32(l.speedType);
+            break;
+        case 2:
+            w.S32(int32_t(l.instances.size()));
+            for (int32_t id : l.instances) w.S32(id);
+            break;
+        case 3:
+            tilesAt = w.Reserve(), spritesAt = w.Reserve();
+            break;
+        case 4:
+            if (l.width < 0 || l.height < 0 || l.cells.size() != size_t(l.width) * size_t(l.height))
+                throw std::invalid_argument("room " + r.name + ": a tile layer has width x height cells");
+            w.S32(l.tileset), w.S32(l.width), w.S32(l.height);
+            for (uint32_t cell : l.cells) w.U32(cell);
+            break;
+        default: break;
+        }
+        if (l.type == 3) {
+            w.Patch(tilesAt, w.Position());
+            const uint32_t tiles = w.ListHeader(uint32_t(l.tiles.size()));
+            for (size_t t = 0; t < l.tiles.size(); ++t) {
+                w.Patch(tiles + uint32_t(t) * 4, w.Position());
+                WriteLegacyTile(w, l.tiles[t]);
+            }
+            w.Patch(spritesAt, w.Position());
+            const uint32_t sprites = w.ListHeader(uint32_t(l.sprites.size()));
+            for (size_t s = 0; s < l.sprites.size(); ++s) {
+                const RoomLayerSprite& g = l.sprites[s];
+                w.Patch(sprites + uint32_t(s) * 4, w.Position());
+                w.String(g.name, !g.name.empty());
+                w.S32(g.sprite), w.S32(g.x), w.S32(g.y);
+                w.F32(g.scaleX), w.F32(g.scaleY);
+                w.U32(g.colour);
+                w.F32(g.speed);
+                w.S32(g.speedType);
+                w.F32(g.frame), w.F32(g.rotation);
+            }
+        }
+    }
+}
+
 void WriteRooms(ContainerWriter& w, const GameDescription& game, FunctionTable& table)
 {
     w.BeginChunk("ROOM");
@@ -271,11 +341,14 @@ void WriteRooms(ContainerWriter& w, const GameDescription& game, FunctionTable& 
         w.U32(r.drawColour);
         w.S32(table.Code(r.creationCode));
         w.U16(r.flags);
-        w.U16(0); // layer format
+        const bool layers = game.header.majorVersion >= 2;
+        if (!layers && !r.layers.empty()) throw std::invalid_argument("room " + r.name + ": layers are new-format only");
+        w.U16(layers ? 2 : 0); // layer format
         uint32_t backgroundsAt = w.Reserve(), viewsAt = w.Reserve(), instancesAt = w.Reserve(), tilesAt = w.Reserve();
         w.U32(r.physicsWorld);
         for (int32_t v : r.unused) w.S32(v);
         w.F32(r.gravityX), w.F32(r.gravityY), w.F32(r.pixelsToMetres);
+        if (layers) WriteRoomLayers(w, r, w.Reserve());
 
         w.Patch(backgroundsAt, w.Position());
         uint32_t backgrounds = w.ListHeader(uint32_t(r.backgrounds.size()));
@@ -315,10 +388,7 @@ void WriteRooms(ContainerWriter& w, const GameDescription& game, FunctionTable& 
         for (size_t t = 0; t < r.tiles.size(); ++t) {
             const RoomTile& g = r.tiles[t];
             w.Patch(tiles + uint32_t(t) * 4, w.Position());
-            w.S32(g.x), w.S32(g.y), w.S32(g.background), w.S32(g.sourceX), w.S32(g.sourceY);
-            w.S32(g.width), w.S32(g.height), w.S32(g.depth), w.S32(g.id);
-            w.F32(g.scaleX), w.F32(g.scaleY);
-            w.U32(g.colour);
+            WriteLegacyTile(w, g);
         }
     }
     w.EndChunk();
@@ -430,7 +500,11 @@ void WriteBackgrounds(ContainerWriter& w, const GameDescription& game, EntryFiel
         for (int k = 0; k < 7; ++k) w.S32(b.tileSet[size_t(k)]);
         w.U32(0); // not read
         w.S32(b.tileSet[7]), w.S32(b.tileSet[8]);
-        w.U32(0); // tile data
+        const int64_t entries = int64_t(std::max(b.tileSet[5], 0)) * int64_t(std::max(b.tileSet[6], 0));
+        if (!b.frameTable.empty() && int64_t(b.frameTable.size()) != entries)
+            throw std::invalid_argument("background " + b.name + ": the frame table has tile count x frames entries");
+        for (int64_t k = 0; k < entries; ++k)
+            w.S32(b.frameTable.empty() ? int32_t(k / std::max(b.tileSet[6], 1)) : b.frameTable[size_t(k)]);
     }
     w.EndChunk();
 }

@@ -137,13 +137,11 @@ std::vector<Host::DirEntry> HostFS_ListDirectory(const std::string& path)
     return entries;
 }
 
-Host::FileReadStatus HostFS_ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes)
+namespace {
+// Reads the whole of an opened file (closed here) of at most maxBytes; only a
+// regular file is read.
+Host::FileReadStatus ReadOpened(int fd, uint64_t maxBytes, std::vector<uint8_t>* bytes)
 {
-    bytes->clear();
-    // O_NONBLOCK: opening a FIFO without a writer returns at once.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? Host::FileReadStatus::Missing : Host::FileReadStatus::Unopenable;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
@@ -172,6 +170,17 @@ Host::FileReadStatus HostFS_ReadRegularFile(const std::string& path, uint64_t ma
         return Host::FileReadStatus::ReadError;
     }
     return Host::FileReadStatus::Ok;
+}
+} // namespace
+
+Host::FileReadStatus HostFS_ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes)
+{
+    bytes->clear();
+    // O_NONBLOCK: opening a FIFO without a writer returns at once.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? Host::FileReadStatus::Missing : Host::FileReadStatus::Unopenable;
+    return ReadOpened(fd, maxBytes, bytes);
 }
 
 bool HostFS_ReadFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes)
@@ -254,6 +263,158 @@ bool HostFS_CreateDirectories(const std::string& path, std::string* error)
     if (error)
         *error = path + ": " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
     return false;
+}
+
+namespace {
+// The names of a relative path; false when there is none or one is "." or "..".
+bool SplitNames(const std::string& relative, std::vector<std::string>* names)
+{
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string name = relative.substr(start, end - start);
+        if (name == "." || name == "..")
+            return false;
+        if (!name.empty())
+            names->push_back(name);
+        start = end + 1;
+    }
+    return !names->empty();
+}
+
+// Opens folder and walks the first `count` names below it, each opened from
+// the last with O_NOFOLLOW | O_DIRECTORY (made first when `make`). The last
+// folder's descriptor, or -1 with errno set.
+int WalkFolders(const std::string& folder, const std::vector<std::string>& names, size_t count, bool make)
+{
+    if (make && !HostFS_CreateDirectories(folder, nullptr))
+        return -1;
+    int current = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t i = 0; current >= 0 && i < count; ++i) {
+        const char* name = names[i].c_str();
+        if (make && mkdirat(current, name, 0777) != 0 && errno != EEXIST) {
+            const int code = errno;
+            close(current);
+            errno = code;
+            return -1;
+        }
+        const int next = openat(current, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int code = errno;
+        close(current);
+        errno = code;
+        current = next;
+    }
+    return current;
+}
+
+// Why an entry of a folder could not be opened as a regular file.
+std::string RefusalText(int folder, const char* name, int code)
+{
+    struct stat info;
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(info.st_mode))
+            return "a symbolic link";
+        if (!S_ISREG(info.st_mode))
+            return "not a regular file";
+    }
+    return code == ELOOP || code == ENOTDIR ? "a symbolic link or not a folder on the way" : std::strerror(code);
+}
+
+// Opens folder/relative for writing (made when missing, emptied) or for
+// reading, walking the folders on the way without following a link.
+std::FILE* OpenBelow(const std::string& folder, const std::string& relative, bool write, std::string* error)
+{
+    auto fail = [&](const std::string& why) -> std::FILE* {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    std::vector<std::string> names;
+    if (!SplitNames(relative, &names))
+        return fail("not a name below the folder");
+    const int parent = WalkFolders(folder, names, names.size() - 1, write);
+    if (parent < 0)
+        return fail(errno == ELOOP || errno == ENOTDIR ? "a symbolic link or not a folder on the way" : std::strerror(errno));
+    const char* name = names.back().c_str();
+    // O_NOFOLLOW: a link in the file's place, dangling or not, fails the open.
+    // O_NONBLOCK: a FIFO without a peer fails (or opens) at once instead of
+    // waiting. No O_TRUNC: the file is emptied only once it passed the checks.
+    const int fd = openat(parent, name, (write ? O_WRONLY | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const std::string why = RefusalText(parent, name, errno);
+        close(parent);
+        return fail(why);
+    }
+    close(parent);
+    struct stat info;
+    std::string why;
+    if (fstat(fd, &info) != 0)
+        why = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        why = "not a regular file";
+    else if (write && info.st_nlink > 1)
+        why = "a file with more than one hard link";
+    else if ((write && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        why = std::strerror(errno);
+    std::FILE* file = why.empty() ? fdopen(fd, write ? "w" : "rb") : nullptr;
+    if (!file) {
+        if (why.empty())
+            why = std::strerror(errno);
+        close(fd);
+        return fail(why);
+    }
+    return file;
+}
+} // namespace
+
+std::FILE* HostFS_OpenBelowForWrite(const std::string& folder, const std::string& relative, std::string* error)
+{
+    return OpenBelow(folder, relative, true, error);
+}
+
+std::FILE* HostFS_OpenBelowForRead(const std::string& folder, const std::string& relative, std::string* error)
+{
+    return OpenBelow(folder, relative, false, error);
+}
+
+Host::FileReadStatus HostFS_ReadRegularFileBelow(const std::string& folder, const std::string& relative,
+                                                 uint64_t maxBytes, std::vector<uint8_t>* bytes)
+{
+    bytes->clear();
+    std::vector<std::string> names;
+    if (!SplitNames(relative, &names))
+        return Host::FileReadStatus::Missing;
+    const int parent = WalkFolders(folder, names, names.size() - 1, false);
+    if (parent < 0)
+        return errno == ENOENT ? Host::FileReadStatus::Missing : Host::FileReadStatus::Unopenable;
+    const int fd = openat(parent, names.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int code = errno;
+    close(parent);
+    if (fd < 0)
+        return code == ENOENT ? Host::FileReadStatus::Missing
+               : code == ELOOP ? Host::FileReadStatus::NotRegular
+                               : Host::FileReadStatus::Unopenable;
+    return ReadOpened(fd, maxBytes, bytes);
+}
+
+bool HostFS_CreateDirectoriesBelow(const std::string& folder, const std::string& relative, std::string* error)
+{
+    std::vector<std::string> names;
+    if (!SplitNames(relative, &names)) {
+        if (error)
+            *error = "not a name below the folder";
+        return false;
+    }
+    const int last = WalkFolders(folder, names, names.size(), true);
+    if (last < 0) {
+        if (error)
+            *error = errno == ELOOP || errno == ENOTDIR ? "a symbolic link or not a folder on the way" : std::strerror(errno);
+        return false;
+    }
+    close(last);
+    return true;
 }
 
 std::string HostFS_CurrentDirectory()

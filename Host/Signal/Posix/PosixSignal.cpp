@@ -12,6 +12,7 @@ volatile std::sig_atomic_t g_received = 0;  // requests so far, capped at 2
 volatile std::sig_atomic_t g_pending = 0;   // a request not yet taken
 volatile std::sig_atomic_t g_immediate = 0; // open immediate-exit stretches
 volatile std::sig_atomic_t g_modal = 0;     // open modal stretches
+volatile std::sig_atomic_t g_exitCode = 0;  // the exit code of an immediate end
 
 void OnQuitSignal(int)
 {
@@ -20,7 +21,7 @@ void OnQuitSignal(int)
     // Only async-signal-safe calls here: _exit ends the process without running
     // the C library's exit handlers.
     if (g_immediate > 0 || g_received >= 2)
-        _exit(0);
+        _exit(g_exitCode);
 }
 
 // A process forked during a modal stretch (a message box shown by a helper
@@ -39,7 +40,7 @@ void TieChildToParent()
 {
     std::fflush(stdout);
     std::fflush(stderr);
-    _exit(0);
+    _exit(g_exitCode);
 }
 } // namespace
 
@@ -54,6 +55,8 @@ void HostSignal_InstallQuitHandlers()
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
+
+void HostSignal_SetQuitExitCode(int code) { g_exitCode = code & 0xFF; }
 
 bool HostSignal_TakeQuit()
 {

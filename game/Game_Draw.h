@@ -1,0 +1,51 @@
+#pragma once
+// What the game's drawing scripts share: the caller's camera, the forward
+// projection performed in place, the draw colour and alpha as the built-ins
+// give them, the disc sprites, the view test, and the world object's shadow
+// stores.
+#include "game/Game_Runtime.h"
+
+// The camera instance of self (its `camera`), as an instance id.
+GValue GameDraw_CameraOf(CInstance* self);
+// The forward projection through camera c, in place on x and y, with the
+// order and grouping of world_pos_to_screen_pos; every camera variable is read
+// at the step that uses it.
+void GameDraw_Project(const GValue& c, GValue& x, GValue& y, const GValue& z);
+
+// The direct-call max and min of up to four values: a copy of the first
+// largest (smallest) one.
+GValue GameDraw_Max(std::initializer_list<GValue> values);
+GValue GameDraw_Min(std::initializer_list<GValue> values);
+
+// The current draw colour (draw_get_colour, truncated to an integer) and
+// alpha (draw_get_alpha).
+int GameDraw_Colour(CInstance* self, CInstance* other);
+float GameDraw_Alpha(CInstance* self, CInstance* other);
+// The typed sprite draw with its position, scales and angle in single precision.
+void GameDraw_Sprite(CInstance* self, const GValue& sprite, const GValue& frame, const GValue& x, const GValue& y,
+                     const GValue& xscale, const GValue& yscale, const GValue& angle, int colour, float alpha);
+
+// The smallest disc sprite whose disc (base radius 8 to 256) is at least as
+// large as size, each bound tested with the epsilon; above 128 the largest.
+struct DiscSprite {
+    int sprite;
+    double base;
+};
+DiscSprite GameDraw_Disc(const GValue& size);
+
+// A shape reaching from (left, top) to (right, bottom) on the screen lies
+// wholly outside view 0 (right or bottom below 0, left or top beyond the view's
+// size, each with the epsilon); the view's size is read through self.
+bool GameDraw_OffView(CInstance* self, const GValue& left, const GValue& top, const GValue& right,
+                      const GValue& bottom);
+
+// A shadow argument asks for a ball: its number truncated toward zero is at
+// least 1, or it is the text "bezier" (which tags the ball).
+bool GameDraw_AsksForShadowBall(const GValue& shadow);
+bool GameDraw_IsBezier(const GValue& shadow);
+// Registers a ball (x, y, z, r as given) or a line (two ends and a width) with
+// every active world instance, at the index the first one's count names,
+// then counts it.
+void GameDraw_AddShadowBall(const GValue& x, const GValue& y, const GValue& z, const GValue& r, bool bezier);
+void GameDraw_AddShadowLine(const GValue& x1, const GValue& y1, const GValue& z1, const GValue& x2, const GValue& y2,
+                            const GValue& z2, const GValue& width);

@@ -1,0 +1,123 @@
+// Strokes between world points (plain, with round ends, or a stretched
+// sprite) and between screen points, with the shadow lines they register.
+#include "Files/Function/Function_Math.h"
+#include "game/Game_Draw.h"
+
+VLS_FUNCTION(vls_Script_circle);
+VLS_FUNCTION(vls_Script_point_dist);
+
+namespace {
+// The two ends projected through the caller's camera, on copies of the arguments.
+struct ScreenSegment {
+    GValue x1, y1, x2, y2;
+    GValue camera;
+};
+ScreenSegment Project(CInstance* self, RValue** args, int first)
+{
+    ScreenSegment s{GameCode_Arg(args, first), GameCode_Arg(args, first + 1), GameCode_Arg(args, first + 3),
+                    GameCode_Arg(args, first + 4), GameDraw_CameraOf(self)};
+    GameDraw_Project(s.camera, s.x1, s.y1, GameCode_Arg(args, first + 2));
+    GameDraw_Project(s.camera, s.x2, s.y2, GameCode_Arg(args, first + 5));
+    return s;
+}
+// Wholly outside view 0 by more than the margin.
+bool OffView(CInstance* self, const ScreenSegment& s, const GValue& margin)
+{
+    return GameDraw_OffView(self, GameDraw_Min({s.x1, s.x2}) - margin, GameDraw_Min({s.y1, s.y2}) - margin,
+                            GameDraw_Max({s.x1, s.x2}) + margin, GameDraw_Max({s.y1, s.y2}) + margin);
+}
+float Direction(const GValue& x1, const GValue& y1, const GValue& x2, const GValue& y2)
+{
+    return Math_PointDirection(float(x1.Real()), float(y1.Real()), float(x2.Real()), float(y2.Real()));
+}
+GValue Distance(CInstance* self, CInstance* other, const GValue& x1, const GValue& y1, const GValue& x2,
+                const GValue& y2)
+{
+    return GameCode_CallScript(vls_Script_point_dist, self, other, x1, y1, x2, y2);
+}
+// A shadow flag asks for a line when its number is above 0.5.
+GValue LineShadowFlag(int argc, RValue** args, int position) { return GameCode_ArgOr(argc, args, position, GValue(0)); }
+} // namespace
+
+// A stroke of the given width between two world points, drawn as the 2 x 2
+// pixel sprite stretched along it; self.res_line_screen_dir takes its screen
+// direction when it is drawn. A shadow line is registered before any test.
+VLS_FUNCTION(vls_Script_line)
+{
+    GameScript script("vls_Script_line", result);
+    const GValue w = GameCode_Arg(args, 6) / GValue(2);
+    const GValue shadow = LineShadowFlag(argc, args, 7);
+    if (shadow.Real() > 0.5)
+        GameDraw_AddShadowLine(GameCode_Arg(args, 0), GameCode_Arg(args, 1), GameCode_Arg(args, 2),
+                               GameCode_Arg(args, 3), GameCode_Arg(args, 4), GameCode_Arg(args, 5), w * GValue(2));
+    const ScreenSegment s = Project(self, args, 0);
+    const GValue thickness = w * GameCode_GetOn(s.camera, VAR_zoom);
+    if (OffView(self, s, thickness / GValue(2))) return result;
+    const float dir = Direction(s.x1, s.y1, s.x2, s.y2);
+    const GValue len = Distance(self, other, s.x1, s.y1, s.x2, s.y2);
+    GameCode_Set(self, VAR_res_line_screen_dir, GValue(double(dir)));
+    const float alpha = GameDraw_Alpha(self, other);
+    const int colour = GameDraw_Colour(self, other);
+    const GValue two(2);
+    GameDraw_Sprite(self, GValue(SPR_spr_pixel), GValue(0), (s.x1 + s.x2) / two, (s.y1 + s.y2) / two, len / two,
+                    thickness, GValue(double(dir)), colour, alpha);
+    return result;
+}
+
+// line with a disc of half its width at each end.
+VLS_FUNCTION(vls_Script_line_rounded)
+{
+    GameScript script("vls_Script_line_rounded", result);
+    const GValue r = GameCode_Arg(args, 6) / GValue(2);
+    const GValue shadow = LineShadowFlag(argc, args, 7);
+    const GValue one(1), zero(0);
+    GameCode_CallScript(vls_Script_circle, self, other, GameCode_Arg(args, 0), GameCode_Arg(args, 1), GameCode_Arg(args, 2), r, one, one, zero, zero);
+    GameCode_CallScript(vls_Script_line, self, other, GameCode_Arg(args, 0), GameCode_Arg(args, 1), GameCode_Arg(args, 2), GameCode_Arg(args, 3),
+                         GameCode_Arg(args, 4), GameCode_Arg(args, 5), r * GValue(2), shadow);
+    GameCode_CallScript(vls_Script_circle, self, other, GameCode_Arg(args, 3), GameCode_Arg(args, 4), GameCode_Arg(args, 5), r, one, one, zero, zero);
+    return result;
+}
+
+// A stroke between two screen points, width pixels thick.
+VLS_FUNCTION(vls_Script_line_screen)
+{
+    GameScript script("vls_Script_line_screen", result);
+    const GValue x1 = GameCode_Arg(args, 0);
+    const GValue y1 = GameCode_Arg(args, 1);
+    const GValue x2 = GameCode_Arg(args, 2);
+    const GValue y2 = GameCode_Arg(args, 3);
+    const GValue two(2);
+    const GValue w = GameCode_Arg(args, 4) / two;
+    const int colour = GameDraw_Colour(self, other);
+    const float dir = Direction(x1, y1, x2, y2);
+    const GValue len = Distance(self, other, x1, y1, x2, y2);
+    const float alpha = GameDraw_Alpha(self, other);
+    GameDraw_Sprite(self, GValue(SPR_spr_pixel), GValue(0), (x1 + x2) / two, (y1 + y2) / two, len / two, w,
+                    GValue(double(dir)), colour, alpha);
+    return result;
+}
+
+// A sprite stretched between two world points, thickness high, untinted; its
+// shadow line is twice the thickness wide.
+VLS_FUNCTION(vls_Script_sprite_line)
+{
+    GameScript script("vls_Script_sprite_line", result);
+    const GValue sprite = GameCode_Arg(args, 0);
+    const GValue frame = GameCode_Arg(args, 1);
+    const GValue thickness = GameCode_Arg(args, 8);
+    const GValue shadow = LineShadowFlag(argc, args, 9);
+    if (shadow.Real() > 0.5)
+        GameDraw_AddShadowLine(GameCode_Arg(args, 2), GameCode_Arg(args, 3), GameCode_Arg(args, 4),
+                               GameCode_Arg(args, 5), GameCode_Arg(args, 6), GameCode_Arg(args, 7),
+                               thickness * GValue(2));
+    const ScreenSegment s = Project(self, args, 2);
+    const GValue height = thickness * GameCode_GetOn(s.camera, VAR_zoom);
+    if (OffView(self, s, height / GValue(2))) return result;
+    const float dir = Direction(s.x1, s.y1, s.x2, s.y2);
+    const GValue len = Distance(self, other, s.x1, s.y1, s.x2, s.y2);
+    const GValue two(2);
+    GameDraw_Sprite(self, sprite, frame, (s.x1 + s.x2) / two, (s.y1 + s.y2) / two,
+                    len / GameCode_Call(self, other, BFN_sprite_get_width, sprite),
+                    height / GameCode_Call(self, other, BFN_sprite_get_height, sprite), GValue(double(dir)), -1, 1.0f);
+    return result;
+}

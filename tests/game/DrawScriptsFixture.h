@@ -1,0 +1,76 @@
+#pragma once
+// The game's drawing scripts in process: the game's container read with the
+// shared game fixture, a current room whose view 0 has the given size, and a
+// world instance holding empty shadow stores as its Create event leaves them
+// (GameRoom); and the same on the recording device (DrawScriptsTest), where
+// expected draws are made by calling the engine's drawing entries with the
+// values the game's rules give and compared with a script's draws vertex for
+// vertex.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Files/Room/Room_Class.h"
+#include "GameFixture.h"
+#include "graphics_draw/DrawFixture.h"
+
+class GameRoom {
+public:
+    // Reads the game (after the device is made, so that its textures are) and enters the room.
+    void Enter(int viewWidth, int viewHeight);
+    void Leave();
+
+    // Runs a script with the caller as self and other.
+    template <class... A>
+    GValue Run(CompiledFunction script, A&&... arguments)
+    {
+        return GameCode_CallScript(script, m_game.caller, m_game.caller, std::forward<A>(arguments)...);
+    }
+    // Camera at (400, 300): rotation, zoom, foreshortening, height; its view the room's.
+    void SetCamera(double rotation, double zoom, double yscale, double zscale, double z = 0)
+    {
+        m_game.SetCamera(rotation, zoom, yscale, zscale, z, m_viewWidth, m_viewHeight);
+    }
+    // The world's shadow-ball and shadow-line stores.
+    double Count(GameVariable count) const { return GameCode_GetOn(GValue(world->id), count).Real(); }
+    double Element(GameVariable array, int index) const
+    {
+        return GameCode_GetOn(GValue(world->id), array, index).Real();
+    }
+
+    GameHarness& harness() { return m_game.harness; }
+    CInstance* caller() { return m_game.caller; }
+    CInstance* camera() { return m_game.camera; }
+    std::vector<std::string>& errors() { return m_game.errors; }
+    CInstance* world = nullptr;
+
+private:
+    // The shared game fixture, set up inside this one.
+    struct Game : GameFixture {
+        void TestBody() override {}
+        using GameFixture::camera;
+        using GameFixture::caller;
+        using GameFixture::errors;
+        using GameFixture::FindCamera;
+        using GameFixture::harness;
+        using GameFixture::SetCamera;
+        using GameFixture::SetUp;
+        using GameFixture::TearDown;
+    };
+    Game m_game;
+    CRoom m_room;
+    int m_viewWidth = 0, m_viewHeight = 0;
+};
+
+class DrawScriptsTest : public DrawTest, public GameRoom {
+protected:
+    using GameRoom::Count;
+    using GameRoom::Run;
+    void SetUp() override;
+    void TearDown() override;
+
+    // The draws that f makes, flushed.
+    std::vector<RecordedDraw> DrawsOf(const std::function<void()>& f);
+    // f draws exactly what expected draws: the same primitives, textures and vertices.
+    void ExpectDrawsAs(const std::function<void()>& f, const std::function<void()>& expected);
+};
