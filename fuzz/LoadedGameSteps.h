@@ -52,6 +52,9 @@ inline void PlaySteps()
     for (int step = 0; step < 3 && g_RunState.running == 1; ++step)
         Runner_Frame();
     Game_End();
+    // As the runner's end: the persistent instances a game end carried go
+    // before the object table they point into.
+    Run_FreeLists();
     g_RunState.running = 0;
     Run_PendingRoom = ROOM_CHANGE_NONE;
     g_PendingObjectChanges.clear();

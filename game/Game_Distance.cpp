@@ -1,5 +1,8 @@
-// The game's distance scripts: the built-in distance in two or three
-// dimensions, 0 when it is not above the comparison epsilon.
+// The game's scalar and distance scripts: the built-in distance in two or
+// three dimensions (single precision, 0 when not above the comparison
+// epsilon), squared distances and the dot product in double precision, a sign
+// that is never 0, a square root that refuses negative numbers, the turn
+// toward an angle, the ease-in-out curve and the half chord.
 #include "game/Game_Runtime.h"
 
 namespace {
@@ -24,5 +27,90 @@ VLS_FUNCTION(vls_Script_point_dist_3d)
     script.Return(AboveEpsilonOrZero(GameCode_Call(self, other, BFN_point_distance_3d, GameCode_Arg(args, 0),
                                                    GameCode_Arg(args, 1), GameCode_Arg(args, 2), GameCode_Arg(args, 3),
                                                    GameCode_Arg(args, 4), GameCode_Arg(args, 5))));
+    return result;
+}
+
+VLS_FUNCTION(vls_Script_point_dist_squared)
+{
+    GameScript script("vls_Script_point_dist_squared", result);
+    const GValue dx = GameCode_Arg(args, 2) - GameCode_Arg(args, 0);
+    const GValue dy = GameCode_Arg(args, 3) - GameCode_Arg(args, 1);
+    script.Return(dx * dx + dy * dy);
+    return result;
+}
+
+VLS_FUNCTION(vls_Script_point_dist_3d_squared)
+{
+    GameScript script("vls_Script_point_dist_3d_squared", result);
+    const GValue dx = GameCode_Arg(args, 3) - GameCode_Arg(args, 0);
+    const GValue dy = GameCode_Arg(args, 4) - GameCode_Arg(args, 1);
+    const GValue dz = GameCode_Arg(args, 5) - GameCode_Arg(args, 2);
+    script.Return((dx * dx + dy * dy) + dz * dz);
+    return result;
+}
+
+VLS_FUNCTION(vls_Script_dot)
+{
+    GameScript script("vls_Script_dot", result);
+    script.Return((GameCode_Arg(args, 0) * GameCode_Arg(args, 3) + GameCode_Arg(args, 1) * GameCode_Arg(args, 4)) +
+                  GameCode_Arg(args, 2) * GameCode_Arg(args, 5));
+    return result;
+}
+
+// -1 for a negative number, else 1 (also for 0).
+VLS_FUNCTION(vls_Script_getsign)
+{
+    GameScript script("vls_Script_getsign", result);
+    GValue s = GameCode_Call(self, other, BFN_sign, GameCode_Arg(args, 0));
+    if (GameCode_Equal(s, GValue(0))) s = GValue(1);
+    script.Return(s);
+    return result;
+}
+
+// The square root, 0 for every negative number: the built-in never sees one.
+VLS_FUNCTION(vls_Script_sqrt_)
+{
+    GameScript script("vls_Script_sqrt_", result);
+    const GValue x = GameCode_Arg(args, 0);
+    if (x.Real() < 0)
+        script.Return(GValue(0));
+    else
+        script.Return(GameCode_Call(self, other, BFN_sqrt, x));
+    return result;
+}
+
+// The turn from direction a toward b by the fraction t along the shorter way;
+// the caller adds it to a.
+VLS_FUNCTION(vls_Script_lerp_angle)
+{
+    GameScript script("vls_Script_lerp_angle", result);
+    const GValue d = GameCode_Call(self, other, BFN_angle_difference, GameCode_Arg(args, 0), GameCode_Arg(args, 1));
+    script.Return(-d * GameCode_Arg(args, 2));
+    return result;
+}
+
+// The quadratic ease-in-out curve from a to b at the fraction t (clamped to 0..1).
+VLS_FUNCTION(vls_Script_ease)
+{
+    GameScript script("vls_Script_ease", result);
+    const GValue a = GameCode_Arg(args, 0);
+    GValue u = GameCode_Call(self, other, BFN_clamp, GameCode_Arg(args, 2), 0, 1);
+    const GValue c = GameCode_Arg(args, 1) - a;
+    u = u * GValue(2);
+    if (GameCode_Less(u - GValue(1), GValue(0))) {
+        script.Return(((c / GValue(2)) * u) * u + a);
+    } else {
+        u = u - GValue(1);
+        script.Return((c * GValue(-0.5)) * (u * (u - GValue(2)) - GValue(1)) + a);
+    }
+    return result;
+}
+
+// Half the chord of a circle of radius r at depth s below the arc.
+VLS_FUNCTION(vls_Script_sagitta)
+{
+    GameScript script("vls_Script_sagitta", result);
+    const GValue r = GameCode_Arg(args, 0), s = GameCode_Arg(args, 1);
+    script.Return(GameCode_CallScript(vls_Script_sqrt_, self, other, (GValue(2) * s) * r - s * s));
     return result;
 }

@@ -7,7 +7,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg-dev libgif-dev libfreetype-dev libpcre3-dev
   libjson-c-dev libzip-dev libogg-dev libvorbisidec-dev libvorbis-dev libcurl4-openssl-dev
   libutf8proc-dev libopenal-dev fonts-dejavu-core
-  libbox2d-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev
+  libbox2d-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev liblua5.4-dev
   clang-14 libclang-rt-14-dev valgrind
   libmimalloc-dev nettle-dev
   love

@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VMBuffer.h"
 #include "Files/Run/GameData.h"
 
 namespace {
@@ -148,6 +149,21 @@ void Code_CheckEntries(const GameChunk& chunk)
     }
 }
 
+void Code_CheckInstructions()
+{
+    if (!g_GameData.codeChunkPresent) return;
+    const GameChunk& chunk = g_GameData.codeChunk;
+    GameDataList list = chunk.ChunkList("code list");
+    for (uint32_t i = 0; i < list.count; ++i) {
+        uint32_t at = chunk.Record(list, i, 8, "code entry");
+        if (at == 0) continue;
+        CodeEntry entry = ReadEntry(chunk, at);
+        char why[256];
+        if (!VMBuffer_Check(entry.code, entry.length, uint32_t(entry.startOffset), why, sizeof why))
+            GameData_Fail(chunk.Name(), "code entry %u (%s): %s", i, entry.name, why);
+    }
+}
+
 bool VARI_Load(const GameChunk& chunk)
 {
     uint64_t rel = 0;
@@ -156,6 +172,11 @@ bool VARI_Load(const GameChunk& chunk)
         int globals = int(chunk.Word(0, "variable counts"));
         int instances = int(chunk.Word(4, "variable counts"));
         int locals = int(chunk.Word(8, "variable counts"));
+        // Every run makes a locals object of this many slots.
+        constexpr int kMostLocals = 1 << 16;
+        if (locals < 0 || locals > kMostLocals)
+            GameData_Fail(chunk.Name(), "local variable count %d is out of range", locals);
+        g_GameData.localCount = locals;
         if (instances == 0) instances = 2;
         // More names than any game declares: a damaged header, not a table to allocate.
         constexpr int kMostVariables = 1 << 20;

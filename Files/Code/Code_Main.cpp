@@ -84,6 +84,7 @@ CCode* Code_ListHead() { return s_head; }
 const CCode* Code_Current() { return s_current; }
 void Code_SetExecutorOff(bool off) { s_executorOff = off; }
 void Code_SetInterpreter(CodeInterpreter interpreter) { s_interpreter = interpreter; }
+bool Code_InterpreterInstalled() { return s_interpreter != nullptr; }
 
 bool Code_Run(CInstance* self, CInstance* other, CCode* code, RValue* result)
 {

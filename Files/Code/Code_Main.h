@@ -55,6 +55,7 @@ void Code_SetExecutorOff(bool off);
 // installed bytecode records run nothing.
 using CodeInterpreter = bool (*)(CCode* code, CInstance* self, CInstance* other, RValue* result);
 void Code_SetInterpreter(CodeInterpreter interpreter);
+bool Code_InterpreterInstalled();
 
 // The list of creation-code records rooms address by position.
 int Code_Add(int codeIndex, bool flag);

@@ -18,6 +18,7 @@
 int32_t g_InstanceIdCounter = 100000;
 int32_t g_TileIdCounter = 10000000;
 int32_t g_InstanceChangeCount = 0;
+RoomPhysicsHooks g_RoomPhysicsHooks;
 
 namespace {
 CRoom* g_currentRoom = nullptr;
@@ -167,6 +168,11 @@ void CRoom::Reset()
     for (auto& view : views)
         *view = RoomView();
     creationCode = nullptr;
+    // The world detaches the bodies of the instances first, so the instances
+    // can be freed after it.
+    if (physics != nullptr && g_RoomPhysicsHooks.destroy != nullptr)
+        g_RoomPhysicsHooks.destroy(physics);
+    physics = nullptr;
     physicsWorld = false;
     gravityX = gravityY = 0;
     pixelsToMetres = 0.1f;
@@ -318,6 +324,8 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
     gravityX = source->gravityX;
     gravityY = source->gravityY;
     pixelsToMetres = source->pixelsToMetres;
+    if (physicsWorld && g_RoomPhysicsHooks.create != nullptr)
+        physics = g_RoomPhysicsHooks.create(this);
     for (int i = 0; i < 8; ++i)
         *backgrounds[i] = *source->backgrounds[i];
     viewsEnabled = source->viewsEnabled;
@@ -351,6 +359,7 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
             instance->SetImageAngle(r->rotation);
             g_CurrentEventObject = r->object;
             EnterInstance(instance);
+            CreatePhysicsBody(instance);
             creationList.push_back(instance->id);
         }
         for (const RoomTileRecord* r : records->tiles)
@@ -410,10 +419,17 @@ void CRoom::EnterInstance(CInstance* instance)
     Collision_AddInstance(instance);
 }
 
+void CRoom::CreatePhysicsBody(CInstance* instance)
+{
+    if (physics != nullptr && g_RoomPhysicsHooks.createBody != nullptr)
+        g_RoomPhysicsHooks.createBody(instance, this);
+}
+
 CInstance* CRoom::CreateInstance(float x, float y, int32_t object)
 {
     CInstance* instance = new CInstance(x, y, ++g_InstanceIdCounter, object, true);
     EnterInstance(instance);
+    CreatePhysicsBody(instance);
     return instance;
 }
 
@@ -423,6 +439,7 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t object, float 
     instance->depth = depth;
     instance->sortDepth = depth;
     EnterInstance(instance);
+    CreatePhysicsBody(instance);
     return instance;
 }
 

@@ -88,6 +88,17 @@ struct RoomDefinitionRecords {
 extern int32_t g_InstanceIdCounter;
 extern int32_t g_TileIdCounter;
 
+class CPhysicsWorld;
+class CRoom;
+// The physics layer makes and frees a room's world (connected at start-up).
+struct RoomPhysicsHooks {
+    CPhysicsWorld* (*create)(const CRoom* room) = nullptr;
+    void (*destroy)(CPhysicsWorld* world) = nullptr;
+    // The body of a new instance whose object uses physics, in a room with a world.
+    void (*createBody)(CInstance* instance, CRoom* room) = nullptr;
+};
+extern RoomPhysicsHooks g_RoomPhysicsHooks;
+
 class CRoom {
 public:
     CRoom();
@@ -102,6 +113,8 @@ public:
     // instances and tiles are made (no events run) and their ids recorded.
     void Assign(const CRoom* source, bool createInstances);
 
+    // The body of an instance whose object uses physics, when the room has a world.
+    void CreatePhysicsBody(CInstance* instance);
     CInstance* CreateInstance(float x, float y, int32_t object);
     // Puts a new instance into the room: its active list by depth, the
     // instance-by-id table and the collision tracking.
@@ -152,6 +165,7 @@ public:
     char* creationCodeName = nullptr;
     CCode* creationCode = nullptr;
     bool physicsWorld = false;
+    CPhysicsWorld* physics = nullptr; // owned; the live room's world, made by Assign or physics_world_create
     int32_t gravityX = 0, gravityY = 0;
     float pixelsToMetres = 0.1f;
     RoomInstances lists;

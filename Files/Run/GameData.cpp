@@ -233,6 +233,19 @@ void GameData_Charge(const GameChunk& chunk, uint64_t count, size_t each, const 
                       (unsigned long long)count, what, chunk.size);
 }
 
+const char* GameData_String(uint32_t index)
+{
+    if (s_containerStart == nullptr || g_GameData.stringList == nullptr || index >= g_GameData.stringCount) return nullptr;
+    uint32_t at;
+    std::memcpy(&at, g_GameData.stringList + uint64_t(index) * 4, 4);
+    const uint64_t size = uint64_t(s_containerEnd - s_containerStart);
+    if (at == 0 || uint64_t(at) + 4 > size) return nullptr;
+    uint32_t length;
+    std::memcpy(&length, s_containerStart + at, 4);
+    if (uint64_t(at) + 4 + length + 1 > size || s_containerStart[uint64_t(at) + 4 + length] != 0) return nullptr;
+    return reinterpret_cast<const char*>(s_containerStart + at + 4);
+}
+
 bool GameData_HasStatistics() { return g_GameHeader.statisticsBlock; }
 
 void GameData_BindFailure(const char* format, const char* name)
@@ -327,6 +340,7 @@ bool GameData_ProcessChunks(uint8_t* container, uint32_t size)
                 GameData_Fail("GEN8", "room order entry %d names no room (the game has %d)", room, Room_GetCount());
         if (g_GameHeader.objectMode && g_GameDataHooks.setupObjectMode) g_GameDataHooks.setupObjectMode();
         GameLink_BindAfterWalk();
+        if (!GameLink_IsCompiled()) Code_CheckInstructions();
     } catch (const GameDataError& e) {
         s_error = e.what();
         rel_csol->Output("%s\n", s_error.c_str());

@@ -60,6 +60,7 @@ struct GameDataTables {
     uint32_t codeCount = 0;        // CODE entries, or the link record's function count
     GameChunk codeChunk;           // the CODE chunk (entries checked by the first pass)
     GameDataList codeList;
+    int32_t localCount = 0;        // VARI: local variables of every code body (newer layout)
     uint32_t stringCount = 0;
     const uint8_t* stringList = nullptr;
     const uint8_t* variData = nullptr;
@@ -114,6 +115,10 @@ int GameData_FindNamedRecord(const GameDataList& list, const char* name);
 // otherwise claim any amount of memory and time. Refuses the container
 // ("bad game file: <chunk> ...") when the budget is spent.
 void GameData_Charge(const GameChunk& chunk, uint64_t count, size_t each, const char* what);
+// The text of STRG entry index (the entry's offset names its length word);
+// null for an index outside the list, an entry 0, or one that does not lie
+// whole in the container.
+const char* GameData_String(uint32_t index);
 // The header's statistics block is present (new-format games of format version 14 and above).
 bool GameData_HasStatistics();
 // Refuses the container for a name that cannot be bound ("Error on load\n...").

@@ -3,6 +3,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/Timing.h"
 #include "Files/Runner/PendingSubsystems.h"
+#include "Files/Physics/PhysicsWorld_Class.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -31,6 +31,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/Input_Events.h"
 #include "Files/Runner/PendingSubsystems.h"
+#include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Room/Layer_Main.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Host/Window/HostWindow.h"

@@ -7,7 +7,6 @@
 #include "Files/Run/Run_Score.h"
 
 
-void Physics_InstallAssertHook() {}
 
 void FileSystem_Init() {}
 
@@ -20,13 +19,11 @@ void Debug_Tick() {}
 bool Extension_Prepare() { return true; }
 void VM_ResetBreakpoints() {}
 
-bool Room_StepPhysicsWorld(bool) { return false; }
 
 
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
-void InitPhysicsFunctions() {}
 void VertexBuffer_RegisterFunctions() {}
 void InitNetworkingFunctions() {}
 void InitShaderFunctions() {}

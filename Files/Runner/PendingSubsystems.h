@@ -10,8 +10,6 @@
 
 class CInstance;
 
-// Physics.
-void Physics_InstallAssertHook();
 
 // Input, files and OS services.
 void FileSystem_Init();
@@ -26,7 +24,6 @@ void Debug_Tick();
 bool Extension_Prepare();
 void VM_ResetBreakpoints();
 
-bool Room_StepPhysicsWorld(bool anyOnPath);
 
 
 // Game file companions and the compiled game's link record.
@@ -34,7 +31,6 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
 void InitActionFunctions();
-void InitPhysicsFunctions();
 void VertexBuffer_RegisterFunctions();
 void InitNetworkingFunctions();
 void InitShaderFunctions();

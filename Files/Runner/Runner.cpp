@@ -15,6 +15,7 @@
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Function/Function_D3D.h"
+#include "Files/Function/Function_Physics.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Gamepad.h"

@@ -26,17 +26,21 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Particle_System.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_SaveLoad.h"
+#include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Platform_Services.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Room/Layer_Main.h"
 #include "Files/Variable/Variable_Access.h"
@@ -224,9 +228,12 @@ void Runner_ConnectHooks()
     g_GameDataHooks.setupObjectMode = [] { GC_SetObjectMode(true); };
 
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+    Code_SetInterpreter(VM_Run);
+    VM_SetTrace(g_Options.trace);
     ConnectInput();
     Sprite_ConnectServices();
     RoomDraw_ConnectHooks();
+    Physics_ConnectServices();
     Layer_ConnectServices();
     g_RoomDrawParticles.maxDepth = ParticleSystem_MaxDepth;
     g_RoomDrawParticles.nextDepthBelow = ParticleSystem_NextDepthBelow;
@@ -248,6 +255,7 @@ std::vector<std::string> Runner_MissingHooks()
         {"global object of the container reader", g_GameDataHooks.createGlobalObject != nullptr},
         {"object mode of the container reader", g_GameDataHooks.setupObjectMode != nullptr},
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
+        {"bytecode interpreter of code records", Code_InterpreterInstalled()},
         {"input state of the built-in variables",
          g_BuiltinVariableServices.getKey != nullptr && g_BuiltinVariableServices.getKeyboardString != nullptr},
         {"input state of saved games", g_GameStateServices.writeInput != nullptr && g_GameStateServices.readInput != nullptr},
@@ -262,6 +270,7 @@ std::vector<std::string> Runner_MissingHooks()
          g_BuiltinVariableServices.viewCurrent != nullptr && g_BuiltinVariableServices.applicationSurface != nullptr},
         {"camera matrices of the mouse mapping", g_WindowMapping.cameraMatrix != nullptr},
         {"bounding boxes of instances", g_InstanceServices.computeBoundingBox != nullptr},
+        {"physics worlds of rooms and bodies of instances", Physics_ServicesConnected()},
         {"layers of instances and the built-in variables", Layer_ServicesConnected()},
         {"particle systems of room drawing", g_RoomDrawParticles.maxDepth != nullptr &&
                                                  g_RoomDrawParticles.nextDepthBelow != nullptr &&

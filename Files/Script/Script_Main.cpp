@@ -66,6 +66,12 @@ RValue* Script_CurrentArguments(int* argc)
     return s_arguments;
 }
 
+void Script_SetCurrentArguments(RValue* arguments, int argc)
+{
+    s_arguments = arguments;
+    s_argumentCount = argc;
+}
+
 bool Script_Perform(int index, CInstance* self, CInstance* other, int argc, RValue* result, RValue* arguments)
 {
     CScript* script = Script_Get(index);

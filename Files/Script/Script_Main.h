@@ -21,5 +21,7 @@ int Script_Find(const char* name);
 bool Script_Perform(int index, CInstance* self, CInstance* other, int argc, RValue* result, RValue* arguments);
 // The arguments of the script being run (what the argument built-ins read).
 RValue* Script_CurrentArguments(int* argc);
+// The interpreter sets them around a run (and moves them with its stack).
+void Script_SetCurrentArguments(RValue* arguments, int argc);
 bool Script_Prepare();
 void Script_FreeAll();

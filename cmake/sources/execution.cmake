@@ -1,6 +1,11 @@
 vl_add_subsystem(execution
   Files/Code/Code_Execute.cpp
   Files/Code/Code_ErrorReport.cpp
+  Files/Code/VMBuffer.cpp
+  Files/Code/VM_Arith.cpp
+  Files/Code/VM_Compare.cpp
+  Files/Code/VM_Exec.cpp
+  Files/Code/VM_Push.cpp
   Files/Event/Event_Class.cpp
   Files/Function/Function_Resource.cpp
   Files/Function/Function_ResourceMedia.cpp

@@ -473,7 +473,9 @@ TEST_F(BytecodeTest, FunctionOccurrencesGetTheFunctionsId)
         game.scripts = {{"init"}};
         vlpack::BytecodeEntry entry;
         entry.name = "main";
-        for (int i = 0; i < 4; ++i) entry.words.insert(entry.words.end(), {kCall, 0});
+        // The older layout's call opcode (slot 26) becomes the current one (slot 25) when converted.
+        const uint32_t call = version < 15 ? kCall + 0x01000000u : kCall;
+        for (int i = 0; i < 4; ++i) entry.words.insert(entry.words.end(), {call, 0});
         entry.words.push_back(kExit);
         game.bytecode.entries = {entry};
         const std::vector<CodeOccurrence> debug = {{0, 24}, {0, 0}}; // a backward chain
@@ -526,7 +528,7 @@ TEST_F(BytecodeTest, CodeEntryFieldsInBothLayouts)
     for (int version : {kOlder, kNewer}) {
         SCOPED_TRACE(version);
         vlpack::GameDescription game = BytecodeGame(version);
-        vlpack::BytecodeEntry main = {"main", {kPushVariable, 0x11111111u, kExit}, 2, 0x2003, 4};
+        vlpack::BytecodeEntry main = {"main", {kPushVariable, 0x11111111u, kExit}, 2, 0x2003, 8};
         vlpack::BytecodeEntry second = {"second", {kExit, kExit}, 0, 1, 0};
         game.bytecode.entries = {main, second};
         PackBytecode(game);
@@ -540,7 +542,7 @@ TEST_F(BytecodeTest, CodeEntryFieldsInBothLayouts)
         EXPECT_EQ(std::memcmp(entry.code, main.words.data(), 12), 0);
         EXPECT_EQ(entry.localsCount, newer ? 2 : 0);
         EXPECT_EQ(entry.argumentWord, newer ? 0x2003 : 0);
-        EXPECT_EQ(entry.startOffset, newer ? 4 : 0);
+        EXPECT_EQ(entry.startOffset, newer ? 8 : 0);
         ASSERT_TRUE(Code_ReadEntry(1, &entry));
         EXPECT_STREQ(entry.name, "second");
         EXPECT_EQ(std::memcmp(entry.code, second.words.data(), 8), 0);
@@ -550,7 +552,7 @@ TEST_F(BytecodeTest, CodeEntryFieldsInBothLayouts)
             CCode code(0, false);
             ASSERT_NE(code.bytecode, nullptr);
             EXPECT_EQ(code.bytecode->size, 12);
-            EXPECT_EQ(code.startOffset, newer ? 4 : 0);
+            EXPECT_EQ(code.startOffset, newer ? 8 : 0);
             EXPECT_EQ(code.localsCount, newer ? 2 : 0);
             EXPECT_EQ(code.argumentCount, newer ? 3 : 0); // the low 13 bits of the argument word
             EXPECT_EQ(code.argumentFlags, newer ? 1 : 0); // its top 3 bits

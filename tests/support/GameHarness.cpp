@@ -94,10 +94,17 @@ bool GameHarness::LoadCompiledGame(void (*fillLink)(CompiledGameLink* link))
     return ReadContainer();
 }
 
-bool GameHarness::ReadContainer()
+bool GameHarness::LoadBytecode(const vlpack::GameDescription& game)
 {
-    GameLink_Set(&m_link);
-    Callstack_SetHeadAddress(m_link.callstackHead);
+    m_image = vlpack::Pack(game).container;
+    m_link = CompiledGameLink();
+    return ReadContainer(false);
+}
+
+bool GameHarness::ReadContainer(bool withLink)
+{
+    GameLink_Set(withLink ? &m_link : nullptr);
+    Callstack_SetHeadAddress(withLink ? m_link.callstackHead : nullptr);
     // The header chunk registers every built-in group, as in the runner.
     Function_FreeTable();
     g_GameDataHooks.registerBuiltins = InitVLSFunctions;

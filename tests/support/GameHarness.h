@@ -32,6 +32,9 @@ public:
     // Reads the container and binds the link record that a compiled game
     // fills (its own functions, variables and built-ins), as the runner does.
     bool LoadCompiledGame(void (*fillLink)(CompiledGameLink* link));
+    // Reads a bytecode game as the runner reads a named game file: no link
+    // record, its scripts and events run in the interpreter.
+    bool LoadBytecode(const vlpack::GameDescription& game);
 
     // Instance variables the compiled game names (before Load).
     void DeclareInstanceVariables(const std::vector<std::string>& names);
@@ -65,8 +68,9 @@ public:
     bool& recordIds;
 
 private:
-    // Both container passes over m_image with m_link, then the preparation.
-    bool ReadContainer();
+    // Both container passes over m_image with m_link (or, for a bytecode
+    // game, without a link record), then the preparation.
+    bool ReadContainer(bool withLink = true);
 
     NativeFunctionTable m_functions;
     std::vector<CompiledVariable> m_variableRecords;

@@ -60,6 +60,14 @@ void ContainerWriter::Pool(const std::string& text)
     if (pooled_.insert(text).second) pool_.push_back(text);
 }
 
+uint32_t ContainerWriter::StringIndex(const std::string& text)
+{
+    Pool(text);
+    for (size_t i = 0; i < pool_.size(); ++i)
+        if (pool_[i] == text) return uint32_t(i);
+    return 0;
+}
+
 uint32_t ContainerWriter::Reserve()
 {
     uint32_t at = Position();

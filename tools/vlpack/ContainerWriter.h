@@ -31,6 +31,8 @@ public:
     // A string field: the offset of the pooled string's first character
     // (0 for none when present is false).
     void String(const std::string& text, bool present = true);
+    // The index the text's entry will have in the STRG chunk (pooled now).
+    uint32_t StringIndex(const std::string& text);
     // A placeholder word; Patch writes the value later.
     uint32_t Reserve();
     void Patch(uint32_t at, uint32_t value);

@@ -319,8 +319,18 @@ struct BytecodeLocals {
     std::string codeName;
     std::vector<std::string> names;
 };
+// An operand word that names a STRG entry by its text: the writer pools the
+// text and writes the entry's index there.
+struct BytecodeString {
+    CodeOccurrence at; // the instruction; its operand is the next word
+    std::string text;
+};
 struct Bytecode {
-    std::vector<BytecodeEntry> entries; // none: CODE, VARI and FUNC are empty or extra chunks
+    // None: CODE, VARI and FUNC are empty or extra chunks. A script's or an
+    // object event's code index is the entry whose name is its function
+    // name ("vls_Script_" + name, ...), when there is one.
+    std::vector<BytecodeEntry> entries;
+    std::vector<BytecodeString> strings;
     int32_t globalCount = 0, instanceCount = 0, localCount = 0; // VARI header (newer layout)
     std::vector<BytecodeVariable> variables;
     std::vector<BytecodeFunction> functions;

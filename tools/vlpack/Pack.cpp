@@ -657,10 +657,21 @@ void WriteBytecode(ContainerWriter& w, const GameDescription& game)
         blocks[i] = w.Position();
         for (uint32_t v : b.entries[i].words) w.U32(v);
     };
+    auto strings = [&] {
+        for (const BytecodeString& s : b.strings) {
+            const CodeOccurrence& o = s.at;
+            if (o.entry < 0 || size_t(o.entry) >= b.entries.size() || o.offset % 4 != 0 ||
+                o.offset / 4 + 1 >= b.entries[size_t(o.entry)].words.size())
+                throw std::invalid_argument("string operand outside its code entry");
+            w.Patch(blocks[size_t(o.entry)] + o.offset + 4, w.StringIndex(s.text));
+        }
+    };
     w.BeginChunk("CODE");
     uint32_t list = w.ListHeader(uint32_t(b.entries.size()));
-    if (newer)
+    if (newer) {
         for (size_t i = 0; i < b.entries.size(); ++i) words(i);
+        strings();
+    }
     for (size_t i = 0; i < b.entries.size(); ++i) {
         const BytecodeEntry& e = b.entries[i];
         w.Patch(list + uint32_t(i) * 4, w.Position());
@@ -675,6 +686,7 @@ void WriteBytecode(ContainerWriter& w, const GameDescription& game)
             words(i);
         }
     }
+    if (!newer) strings();
     w.EndChunk();
 
     // Chains the occurrences through their operand words, keeping the given
@@ -740,6 +752,8 @@ PackResult Pack(const GameDescription& game, PackCheck check)
 {
     ContainerWriter w;
     FunctionTable table;
+    // A bytecode game's code indices are its entries': names first take their entry's index.
+    for (const BytecodeEntry& entry : game.bytecode.entries) table.Add(entry.name);
     WriteHeader(w, game);
     WriteOptions(w, game.options);
     w.RawChunk("LANG", std::vector<uint8_t>(12, 0));

@@ -1,0 +1,133 @@
+#include "Files/Code/VMBuffer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Run/GameData.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+#include "Files/Code/VM_Stack.h"
+#include "Platform/MemoryManager.h"
+
+void VMBuffer::PrepareHandlers()
+{
+    if (handlers != nullptr) return;
+    const int32_t length = size > 0 ? size : 0;
+    int32_t count = 0;
+    for (int32_t at = 0; at + 4 <= length; at += int32_t(VM_InstructionSize(VM_Read<uint32_t>(code + at)))) ++count;
+    handlers = static_cast<VMHandler*>(
+        MemoryManager::Alloc(sizeof(VMHandler) * size_t(count + 1), "Files/Code/VMBuffer", 126, false));
+    offsetMap = static_cast<int32_t*>(
+        MemoryManager::Alloc(sizeof(int32_t) * size_t(length / 4 + 1), "Files/Code/VMBuffer", 127, true));
+    int32_t i = 0;
+    int32_t at = 0;
+    for (; at + 4 <= length && i < count; ++i) {
+        const uint32_t word = VM_Read<uint32_t>(code + at);
+        offsetMap[at / 4] = i;
+        const uint32_t opcode = word >> 24;
+        const int type1 = int((word >> 16) & 0xf);
+        const int type2 = int((word >> 20) & 0xf);
+        VMHandler handler = g_VMOpcodeTable[opcode & 31];
+        if ((opcode & 31) == 5 && type1 == VM_VARIABLE && type2 == VM_VARIABLE && int16_t(word & 0xffff) == -7 &&
+            (word & 0x40000000u))
+            handler = DoPopLocalDirect;
+        else if ((opcode & 31) == 7 && (word & 0xf00) == 0 && ((word >> 16) & 0xff) == 0x52)
+            handler = DoConvIntToVar;
+        else if ((opcode & 31) == 25 && type1 == VM_INT32 && (word & 0x40000000u)) {
+            const int32_t function = VM_Read<int32_t>(code + at + 4);
+            if (function >= 0 && function < 100000) handler = DoCallBuiltinDirect;
+        }
+        handlers[i] = handler;
+        at += int32_t(VM_InstructionSize(word));
+    }
+    // The spare entry: where a run past the last instruction (or a branch to
+    // the code's end) lands.
+    handlers[count] = DoExit;
+    offsetMap[length / 4] = count;
+    if (at < length) offsetMap[at / 4] = count;
+}
+
+bool VMBuffer_Check(const uint8_t* code, uint32_t size, uint32_t startOffset, char* why, size_t whySize)
+{
+#define FAIL(...) return (std::snprintf(why, whySize, __VA_ARGS__), false)
+    if (size % 4 != 0) FAIL("its length %u is not a multiple of 4", size);
+    // Instruction starts, one flag per word.
+    std::vector<uint8_t> starts(size / 4 + 1, 0);
+    for (uint32_t at = 0; at < size;) {
+        const uint32_t word = VM_Read<uint32_t>(code + at);
+        const uint32_t length = VM_InstructionSize(word);
+        if (length > size - at) FAIL("the instruction at %u runs past the code", at);
+        starts[at / 4] = 1;
+        at += length;
+    }
+    starts[size / 4] = 1;
+    if (startOffset > size || startOffset % 4 != 0 || !starts[startOffset / 4])
+        FAIL("its start %u is not an instruction", startOffset);
+    const int32_t localCount = g_GameData.localCount > 0 ? g_GameData.localCount : 1;
+    int32_t globalCount = Variable_GlobalCount();
+    if (Variable_InstanceCount() > globalCount) globalCount = Variable_InstanceCount();
+    if (Variable_FlatCount() > globalCount) globalCount = Variable_FlatCount();
+    for (uint32_t at = 0; at < size; at += VM_InstructionSize(VM_Read<uint32_t>(code + at))) {
+        const uint32_t word = VM_Read<uint32_t>(code + at);
+        const uint32_t slot = (word >> 24) & 31;
+        const int type1 = int((word >> 16) & 0xf), type2 = int((word >> 20) & 0xf);
+        const bool hasOperand = (word & 0x40000000u) != 0;
+        // The push handlers read their operand's bytes behind the word even
+        // without the operand bit (they then also run as the next instruction).
+        const uint32_t read = slot == 0 ? (type1 == VM_VARIABLE ? 0 : uint32_t(VM_StackItemSize(type1 == VM_DEBUGTEXT ? VM_STRING : type1)))
+                              : slot <= 3 ? 4 : 0;
+        if (read > size - at - 4) FAIL("the push at %u reads an operand past the code", at);
+        const uint32_t operand = size - at - 4 >= 4 ? VM_Read<uint32_t>(code + at + 4) : 0;
+        switch (slot) {
+        case 0:
+            if (type1 == VM_STRING && operand >= g_GameData.stringCount)
+                FAIL("the push at %u names string %lld, which the string table does not hold", at, (long long)operand);
+            break;
+        case 1:
+        case 2:
+        case 3: {
+            const int64_t id = operand & 0x0fffffff;
+            if (slot == 1 && (id < 100000 || id - 100000 >= localCount))
+                FAIL("the push at %u names local variable %lld, which no code has", at, (long long)id);
+            if (slot == 2 && (id < 100000 || id - 100000 >= globalCount))
+                FAIL("the push at %u names global variable %lld, which the game does not have", at, (long long)id);
+            if (slot == 3 && id < BuiltinGlobalStart)
+                FAIL("the push at %u reads the instance variable %lld without an instance", at, (long long)id);
+            break;
+        }
+        case 5:
+            if (type1 == VM_ERROR && int(int8_t(word & 0xff)) * 4 != VM_StackItemSize(type2))
+                FAIL("the stack shuffle at %u moves %d bytes, not one item", at, int(int8_t(word & 0xff)) * 4);
+            break;
+        case 22:
+        case 23:
+        case 24:
+        case 26:
+        case 27: {
+            if (slot == 27 && ((word >> 16) & 0xff) == 0xf0) break; // leaving a with block: no jump
+            const int64_t target = int64_t(at) + 4 * int64_t(int32_t(word << 9) >> 9);
+            if (target < 0 || target > int64_t(size) || target % 4 != 0 || !starts[size_t(target / 4)])
+                FAIL("the branch at %u lands on %lld, which is not an instruction", at, (long long)target);
+            break;
+        }
+        case 25:
+            if (type1 == VM_INT32 && hasOperand) {
+                const int32_t function = int32_t(operand);
+                if (function >= 0 && function < 100000) {
+                    if (Function_Get(function) == nullptr)
+                        FAIL("the call at %u names built-in %lld, which does not exist", at, (long long)function);
+                } else if (function < 0 || (function >= 100000 + Script_Count() && function != 499999 && function < 500000)) {
+                    FAIL("the call at %u names function %lld, which does not exist", at, (long long)function);
+                }
+            }
+            break;
+        default: break;
+        }
+    }
+    return true;
+#undef FAIL
+}

@@ -1,0 +1,660 @@
+// Arithmetic, logical and conversion instructions over typed stack items.
+// Mode 0 (typed) is built; the object-mode and numeric modes (1 and 2) need
+// the object layer's exceptions and report the handler's execution error.
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Files/Code/Code_ValueConvert.h"
+#include "Files/Code/VM_Stack.h"
+#include "Platform/MemoryManager.h"
+#include "files/javascript/JS_Conversions.h"
+
+namespace {
+
+enum Eff { E_D, E_F, E_I, E_L, E_B, E_S, E_BAD };
+enum Op { ADD, SUB, MUL, DIV, REM, MOD, AND, OR, XOR, SHL, SHR };
+
+// An operand resolved by its type (and, for a variable, by its kind).
+struct Operand {
+    Eff eff = E_BAD;
+    double d = 0;
+    int32_t i = 0;
+    int64_t l = 0;
+    RefString* s = nullptr;
+    bool variable = false;
+};
+
+// Messages of one handler.
+struct Names {
+    const char* name;
+    const char* varRight[4]; // array, pointer, undefined, malformed
+    const char* varLeft[4];
+    const char* stringRightVar; // null: strings allowed
+    const char* stringRightTyped;
+    const char* stringLeftVar;
+    const char* stringLeftTyped;
+    const char* exec;
+};
+
+#define VAR4(p) {p "illegal array use", p "illegal pointer use", p "undefined value", p "Malformed variable"}
+#define CANNOT " Execution Engine - Cannot operate on string type"
+
+const Names kNames[11] = {
+    {"DoAdd", VAR4("DoAdd :1: "), VAR4("DoAdd :2: "), nullptr, nullptr, nullptr, nullptr, "DoAdd :: Execution Error"},
+    {"DoSub", VAR4("DoSub :1: "), VAR4("DoSub :2: "), "DoSub ::" CANNOT, "DoSub ::" CANNOT, "DoSub ::" CANNOT,
+     "DoSub ::" CANNOT, "DoSub:: Execution Error"},
+    {"DoMul",
+     {"illegal array use", "illegal pointer use", "undefined value", "Variable is malformed"},
+     {"Variable is malformed", "illegal pointer use", "undefined value", "Variable is malformed"},
+     nullptr, nullptr, nullptr, nullptr, "DoMul :: Execution Error"},
+    {"DoDiv", VAR4("DoDiv :1: "), VAR4("DoDiv :2: "), "DoDiv :1:" CANNOT, "DoDiv ::" CANNOT, "DoDiv ::" CANNOT,
+     "DoDiv ::" CANNOT, "DoDiv :: Execution Error"},
+    {"DoRem", VAR4("DoRem :1: "), VAR4("DoRem :2: "), "DoRem :1:" CANNOT, "DoRem ::" CANNOT, "DoRem ::" CANNOT,
+     "DoRem ::" CANNOT, "DoRem :: Execution Error"},
+    {"DoMod", VAR4("DoMod :1: "), VAR4("DoMod :2: "), "DoMod :1:" CANNOT, "DoMod ::" CANNOT, "DoMod ::" CANNOT,
+     "DoMod ::" CANNOT, "DoMod :: Execution Error"},
+    {"DoAnd", VAR4("DoAnd :1: "), VAR4("DoAnd :2: "), "DoAnd :1:" CANNOT, "DoAnd ::" CANNOT, "DoAnd :2:" CANNOT,
+     "DoAnd ::" CANNOT, "DoAnd :: Execution Error"},
+    {"DoOr", VAR4("DoOr :1: "), VAR4("DoOr :2: "), "DoOr :1:" CANNOT, "DoOr ::" CANNOT, "DoOr :2:" CANNOT,
+     "DoOr :2:" CANNOT, "DoOr :: Execution Error"},
+    {"DoXor", VAR4("DoXor :1: "), VAR4("DoXor :2: "), "DoXor :1:" CANNOT, "DoXor :1:" CANNOT, "DoXor :2:" CANNOT,
+     "DoXor :2:" CANNOT, "DoXor :: Execution Error"},
+    {"DoShl", VAR4("DoShl :: "), VAR4("DoShl :2: "), "DoShl ::" CANNOT, "DoShl ::" CANNOT, "DoShl :2:" CANNOT,
+     "DoShl :2:" CANNOT, "DoShl :: Execution Error"},
+    {"DoShr", VAR4("DoShr :1: "), VAR4("DoShr :2: "), "DoShr :1:" CANNOT, "DoShr :1:" CANNOT, "DoShr :2:" CANNOT,
+     "DoShr :2:" CANNOT, "DoShr :: Execution Error"},
+};
+
+// Reads the item of that type at p; an error text when it cannot take part.
+const char* Decode(Operand* o, int type, const uint8_t* p, bool right, const Names& n, bool stringsAllowed)
+{
+    const char* const* var = right ? n.varRight : n.varLeft;
+    switch (type) {
+    case VM_DOUBLE: o->eff = E_D, o->d = VM_Read<double>(p); return nullptr;
+    case VM_FLOAT: o->eff = E_F, o->d = VM_Read<float>(p); return nullptr;
+    case VM_INT32: o->eff = E_I, o->i = VM_Read<int32_t>(p); return nullptr;
+    case VM_INT64: o->eff = E_L, o->l = VM_Read<int64_t>(p); return nullptr;
+    case VM_BOOL: o->eff = E_B, o->i = VM_Read<int32_t>(p); return nullptr;
+    case VM_STRING:
+        if (!stringsAllowed) return right ? n.stringRightTyped : n.stringLeftTyped;
+        o->eff = E_S, o->s = VMString_Get(VM_Read<uint32_t>(p));
+        return nullptr;
+    case VM_VARIABLE: {
+        RValue v;
+        std::memcpy(&v, p, 16);
+        o->variable = true;
+        switch (RValue_Kind(&v)) {
+        case KIND_NUMBER:
+        case KIND_BOOL: o->eff = E_D, o->d = v.val; return nullptr;
+        case KIND_INT32: o->eff = E_I, o->i = v.v32; return nullptr;
+        case KIND_INT64: o->eff = E_L, o->l = v.v64; return nullptr;
+        case KIND_STRING:
+            if (!stringsAllowed) return right ? n.stringRightVar : n.stringLeftVar;
+            o->eff = E_S, o->s = v.pRefString;
+            return nullptr;
+        case KIND_ARRAY: return var[0];
+        case KIND_PTR: return var[1];
+        case KIND_UNDEFINED: return var[2];
+        default: return var[3];
+        }
+    }
+    default: o->eff = E_BAD; return nullptr;
+    }
+}
+
+bool IsNum(Eff e) { return e == E_D || e == E_I || e == E_L; }
+double AsDouble(const Operand& o) { return o.eff == E_D ? o.d : o.eff == E_I ? double(o.i) : double(o.l); }
+int64_t AsInt64(const Operand& o)
+{
+    return o.eff == E_D ? Real_ToInt64Trunc(o.d) : o.eff == E_L ? o.l : int64_t(o.i);
+}
+int64_t Shl64(int64_t v, int64_t count)
+{
+    const uint32_t c = uint32_t(count) & 0xff;
+    return c >= 64 ? 0 : int64_t(uint64_t(v) << c);
+}
+int64_t Sar64(int64_t v, int64_t count)
+{
+    const uint32_t c = uint32_t(count) & 0xff;
+    return c >= 64 ? (v < 0 ? -1 : 0) : v >> c;
+}
+
+// The computed result.
+struct Result {
+    uint32_t kind = KIND_NUMBER; // KIND_NUMBER, KIND_INT32, KIND_INT64, KIND_BOOL, KIND_STRING
+    double d = 0;
+    int32_t i = 0;
+    int64_t l = 0;
+    RefString* s = nullptr;
+};
+
+enum Status { OK, EXEC, DIVZERO };
+
+Result Real(double d)
+{
+    Result r;
+    r.kind = KIND_NUMBER, r.d = d;
+    return r;
+}
+Result Int(int32_t i)
+{
+    Result r;
+    r.kind = KIND_INT32, r.i = i;
+    return r;
+}
+Result Long(int64_t l)
+{
+    Result r;
+    r.kind = KIND_INT64, r.l = l;
+    return r;
+}
+Result Bool(bool b)
+{
+    Result r;
+    r.kind = KIND_BOOL, r.i = b ? 1 : 0;
+    return r;
+}
+
+RefString* NewString(const char* a, int32_t la, const char* b, int32_t lb)
+{
+    auto* holder = new RefString(nullptr);
+    const size_t length = size_t(la) + size_t(lb);
+    holder->text = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Code/VM_Exec", __LINE__, false));
+    if (la > 0) std::memcpy(holder->text, a, size_t(la));
+    if (lb > 0) std::memcpy(holder->text + la, b, size_t(lb));
+    holder->text[length] = 0;
+    holder->length = int32_t(length);
+    return holder;
+}
+
+Status Compute(Op op, const Operand& L, const Operand& R, bool unsignedShift, Result* out)
+{
+    const Eff a = L.eff, b = R.eff;
+    const bool nums = IsNum(a) && IsNum(b);
+    const bool anyD = a == E_D || b == E_D;
+    const bool ints = a == E_I && b == E_I;
+    switch (op) {
+    case ADD:
+    case SUB:
+    case MUL:
+        if (nums) {
+            if (anyD) {
+                const double x = AsDouble(L), y = AsDouble(R);
+                *out = Real(op == ADD ? x + y : op == SUB ? x - y : x * y);
+            } else if (ints) {
+                const uint32_t x = uint32_t(L.i), y = uint32_t(R.i);
+                *out = Int(int32_t(op == ADD ? x + y : op == SUB ? x - y : x * y));
+            } else {
+                const uint64_t x = uint64_t(AsInt64(L)), y = uint64_t(AsInt64(R));
+                *out = Long(int64_t(op == ADD ? x + y : op == SUB ? x - y : x * y));
+            }
+            return OK;
+        }
+        if (op == ADD && a == E_S && b == E_S) {
+            out->kind = KIND_STRING;
+            out->s = NewString(L.s ? L.s->text : nullptr, L.s ? L.s->length : 0, R.s ? R.s->text : nullptr,
+                               R.s ? R.s->length : 0);
+            return OK;
+        }
+        if (op == MUL && (a == E_D || a == E_I) && b == E_S) {
+            const int32_t n = a == E_D ? Real_ToInt32Trunc(L.d) : L.i;
+            const int32_t length = R.s ? R.s->length : 0;
+            const int64_t total = n > 0 ? int64_t(n) * length : 0;
+            if (total > 0x7fffffff) return EXEC;
+            auto* holder = new RefString(nullptr);
+            holder->text = static_cast<char*>(MemoryManager::Alloc(size_t(total) + 1, "Files/Code/VM_Exec", __LINE__, false));
+            for (int32_t k = 0; k < (n > 0 ? n : 0) && length > 0; ++k)
+                std::memcpy(holder->text + int64_t(k) * length, R.s->text, size_t(length));
+            holder->text[total] = 0;
+            holder->length = int32_t(total);
+            out->kind = KIND_STRING, out->s = holder;
+            return OK;
+        }
+        return EXEC;
+    case DIV:
+        if (!nums) return EXEC;
+        if (anyD) {
+            *out = Real(AsDouble(L) / AsDouble(R));
+        } else if (ints) {
+            if (R.i == 0) return DIVZERO;
+            *out = Int(R.i == -1 ? int32_t(0u - uint32_t(L.i)) : L.i / R.i);
+        } else {
+            const int64_t x = AsInt64(L), y = AsInt64(R);
+            if (y == 0) return DIVZERO;
+            *out = Long(y == -1 ? int64_t(0ull - uint64_t(x)) : x / y);
+        }
+        return OK;
+    case REM:
+        if (!nums) return EXEC;
+        if (anyD) {
+            int64_t x = AsInt64(L), y;
+            if (b == E_D)
+                y = a == E_I ? int64_t(Real_ToInt32Trunc(R.d)) : Real_ToInt64Trunc(R.d);
+            else
+                y = AsInt64(R);
+            if (b == E_D && Real_ToInt64Trunc(std::fabs(R.d)) == 0) return DIVZERO;
+            if (y == 0) return DIVZERO;
+            *out = Real(double(y == -1 ? int64_t(0ull - uint64_t(x)) : x / y));
+        } else if (ints) {
+            if (R.i == 0) return DIVZERO;
+            *out = Int(R.i == -1 ? int32_t(0u - uint32_t(L.i)) : L.i / R.i);
+        } else {
+            const int64_t x = AsInt64(L), y = AsInt64(R);
+            if (y == 0) return DIVZERO;
+            *out = Long(y == -1 ? int64_t(0ull - uint64_t(x)) : x / y);
+        }
+        return OK;
+    case MOD:
+        if (!nums) return EXEC;
+        if (anyD) {
+            const double y = AsDouble(R);
+            if (b == E_D ? std::fabs(y) < 1e-10 : y == 0) return DIVZERO;
+            *out = Real(std::fmod(AsDouble(L), y));
+        } else if (ints) {
+            if (R.i == 0) return DIVZERO;
+            *out = Int(R.i == -1 ? 0 : L.i % R.i);
+        } else {
+            const int64_t x = AsInt64(L), y = AsInt64(R);
+            if (y == 0) return DIVZERO;
+            *out = Long(y == -1 ? 0 : x % y);
+        }
+        return OK;
+    case AND:
+    case OR:
+    case XOR: {
+        auto apply = [&](int64_t x, int64_t y) { return op == AND ? x & y : op == OR ? x | y : x ^ y; };
+        if (nums) {
+            if (anyD)
+                *out = Real(double(apply(AsInt64(L), AsInt64(R))));
+            else if (ints)
+                *out = Int(int32_t(apply(L.i, R.i)));
+            else
+                *out = Long(apply(AsInt64(L), AsInt64(R)));
+            return OK;
+        }
+        if (a == E_B && b == E_B) {
+            *out = Bool(op == AND ? (L.i != 0 && R.i != 0) : op == OR ? (L.i != 0 || R.i != 0) : ((L.i == 0) != (R.i == 0)));
+            return OK;
+        }
+        if (op != XOR && ((a == E_D && b == E_B) || (a == E_B && b == E_D))) {
+            const Operand& dOp = a == E_D ? L : R;
+            const Operand& bOp = a == E_B ? L : R;
+            const int64_t bit = op == AND ? int64_t(bOp.i) : (bOp.i == 1 ? 1 : 0);
+            *out = Real(double(apply(Real_ToInt64Trunc(dOp.d), bit)));
+            return OK;
+        }
+        return EXEC;
+    }
+    case SHL:
+    case SHR: {
+        if (!nums) return EXEC;
+        const bool left = op == SHL;
+        auto shift64 = [&](int64_t v, int64_t count) {
+            int64_t r = left ? Shl64(v, count) : Sar64(v, count);
+            if (!left && unsignedShift) r = int64_t(uint64_t(r) & 0x7fffffffffffffffull);
+            return r;
+        };
+        auto shift32 = [&](int32_t v, int32_t count) {
+            int32_t r = left ? int32_t(uint32_t(v) << (count & 31)) : (v >> (count & 31));
+            if (!left && unsignedShift) r = int32_t(uint32_t(r) & 0x7fffffffu);
+            return r;
+        };
+        if (a == E_I && b == E_I) {
+            *out = Int(shift32(L.i, R.i));
+        } else if (a == E_I && b == E_D) {
+            const int32_t r = shift32(L.i, Real_ToInt32Trunc(R.d));
+            *out = Real(left ? double(r) : double(uint32_t(r)));
+        } else if (a == E_D) {
+            const int64_t count = b == E_D ? Real_ToInt64Trunc(R.d) : int64_t(uint32_t(AsInt64(R)));
+            const int64_t r = shift64(Real_ToInt64Trunc(L.d), count);
+            *out = Real(left ? double(r) : double(uint64_t(r)));
+        } else if (a == E_L && b == E_D) {
+            const int64_t r = shift64(L.l, Real_ToInt64Trunc(R.d));
+            *out = Real(left ? double(r) : double(uint64_t(r)));
+        } else {
+            *out = Long(shift64(AsInt64(L), AsInt64(R)));
+        }
+        return OK;
+    }
+    }
+    return EXEC;
+}
+
+// The common typed pairs (int32 with int32, double with double) of the
+// operators that cannot fail on them, without the general decoding.
+inline uint8_t* FastPair(Op op, uint32_t word, uint8_t* sp, VMExec* f)
+{
+    const uint32_t types = (word >> 16) & 0xff;
+    if ((word & 0xf00) != 0) return nullptr;
+    if (types == 0x22 && op <= MUL && sp + 8 <= f->stackBase && VM_IsPlain(f, sp, 8)) {
+        const uint32_t r = VM_Read<uint32_t>(sp), l = VM_Read<uint32_t>(sp + 4);
+        VM_Write(sp + 4, op == ADD ? l + r : op == SUB ? l - r : l * r);
+        return sp + 4;
+    }
+    if (types == 0x00 && op <= DIV && sp + 16 <= f->stackBase && VM_IsPlain(f, sp, 16)) {
+        const double r = VM_Read<double>(sp), l = VM_Read<double>(sp + 8);
+        VM_Write(sp + 8, op == ADD ? l + r : op == SUB ? l - r : op == MUL ? l * r : l / r);
+        return sp + 8;
+    }
+    return nullptr;
+}
+
+uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMExec* f)
+{
+    if (uint8_t* done = FastPair(op, word, sp, f)) return done;
+    const Names& n = kNames[op];
+    const int typeR = int((word >> 16) & 0xf), typeL = int((word >> 20) & 0xf);
+    if ((word & 0xf00) != 0) {
+        VM_RuntimeError(f, "%s", n.exec);
+        return sp;
+    }
+    const int sizeR = VM_StackItemSize(typeR), sizeL = VM_StackItemSize(typeL);
+    uint8_t* left = sp + sizeR;
+    if (left + sizeL > f->stackBase || !VM_IsItem(f, sp, typeR) || !VM_IsItem(f, left, typeL))
+        return VM_BadItem(f, sp, n.name);
+    const bool strings = op == ADD || op == MUL;
+    Operand R, L;
+    if (const char* e = Decode(&R, typeR, sp, true, n, strings)) {
+        VM_RuntimeError(f, "%s", e);
+        return sp;
+    }
+    if (const char* e = Decode(&L, typeL, left, false, n, strings)) {
+        VM_RuntimeError(f, "%s", e);
+        return sp;
+    }
+    Result result;
+    const Status status = Compute(op, L, R, (word & 0x8000) != 0, &result);
+    if (status == DIVZERO) {
+        VM_RuntimeError(f, "%s :: Divide by zero", n.name);
+        return sp;
+    }
+    if (status == EXEC) {
+        VM_RuntimeError(f, "%s", n.exec);
+        return sp;
+    }
+    // The operands leave (strings and values released), the result takes their place.
+    VM_ReleaseItem(f, sp, typeR);
+    VM_ReleaseItem(f, left, typeL);
+    uint8_t* top = left + sizeL;
+    VM_SetTags(f, sp, sizeR + sizeL, VM_TAG_PLAIN);
+    sp = top;
+    if (typeR == VM_VARIABLE || typeL == VM_VARIABLE) {
+        VM_RESERVE(16);
+        RValue v;
+        v.v64 = 0, v.flags = 0, v.kind = result.kind;
+        switch (result.kind) {
+        case KIND_NUMBER: v.val = result.d; break;
+        case KIND_INT32: v.v32 = result.i; break;
+        case KIND_INT64: v.v64 = result.l; break;
+        case KIND_BOOL: v.val = result.i; break;
+        default: v.pRefString = result.s; break;
+        }
+        return VM_PushValue(f, sp, v);
+    }
+    VM_RESERVE(8);
+    switch (result.kind) {
+    case KIND_NUMBER: return VM_PushPlain64(f, sp, VM_Read<uint64_t>(reinterpret_cast<const uint8_t*>(&result.d)));
+    case KIND_INT64: return VM_PushPlain64(f, sp, uint64_t(result.l));
+    case KIND_INT32:
+    case KIND_BOOL: return VM_PushPlain32(f, sp, uint32_t(result.i));
+    default: return VM_PushString(f, sp, VMString_Add(result.s));
+    }
+}
+
+} // namespace
+
+uint8_t* DoAdd(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Binary(ADD, w, sp, f); }
+uint8_t* DoSub(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Binary(SUB, w, sp, f); }
+uint8_t* DoMul(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Binary(MUL, w, sp, f); }
+uint8_t* DoDiv(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Binary(DIV, w, sp, f); }
+uint8_t* DoRem(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Binary(REM, w, sp, f); }
+uint8_t* DoMod(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Binary(MOD, w, sp, f); }
+uint8_t* DoAnd(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Binary(AND, w, sp, f); }
+uint8_t* DoOr(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Binary(OR, w, sp, f); }
+uint8_t* DoXor(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Binary(XOR, w, sp, f); }
+uint8_t* DoShl(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Binary(SHL, w, sp, f); }
+uint8_t* DoShr(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Binary(SHR, w, sp, f); }
+
+uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
+{
+    const int type = int((word >> 16) & 0xf);
+    if ((word & 0xf00) != 0) {
+        VM_RuntimeError(f, "DoNeg :: Execution Error");
+        return sp;
+    }
+    const int size = VM_StackItemSize(type);
+    if (sp + size > f->stackBase || !VM_IsItem(f, sp, type)) return VM_BadItem(f, sp, "DoNeg");
+    switch (type) {
+    case VM_DOUBLE: VM_Write(sp, VM_Read<uint64_t>(sp) ^ 0x8000000000000000ull); break;
+    case VM_FLOAT: VM_Write(sp, VM_Read<uint32_t>(sp) ^ 0x80000000u); break;
+    case VM_INT32:
+    case VM_BOOL: VM_Write(sp, 0u - VM_Read<uint32_t>(sp)); break;
+    case VM_INT64: VM_Write(sp, 0ull - VM_Read<uint64_t>(sp)); break;
+    case VM_STRING: VM_RuntimeError(f, "DoNeg :: Execution Engine - Cannot operate on string type"); break;
+    case VM_VARIABLE: {
+        RValue v;
+        std::memcpy(&v, sp, 16);
+        switch (RValue_Kind(&v)) {
+        case KIND_NUMBER:
+        case KIND_BOOL: v.v64 ^= int64_t(0x8000000000000000ull); break;
+        case KIND_INT32: v.v32 = int32_t(0u - uint32_t(v.v32)); break;
+        case KIND_INT64: v.v64 = int64_t(0ull - uint64_t(v.v64)); break;
+        case KIND_STRING: VM_RuntimeError(f, "DoNeg :1: Execution Engine - Cannot operate on string type"); return sp;
+        case KIND_ARRAY: VM_RuntimeError(f, "DoNeg :1: illegal array use"); return sp;
+        case KIND_PTR: VM_RuntimeError(f, "DoNeg :1: illegal pointer use"); return sp;
+        case KIND_UNDEFINED: VM_RuntimeError(f, "DoNeg :1: undefined value"); return sp;
+        default: VM_RuntimeError(f, "DoNeg :1: Malformed variable"); return sp;
+        }
+        std::memcpy(sp, &v, 16);
+        break;
+    }
+    default: break;
+    }
+    return sp;
+}
+
+uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
+{
+    const int type = int((word >> 16) & 0xf);
+    if ((word & 0xf00) != 0) {
+        VM_RuntimeError(f, "DoNot :: Execution Error");
+        return sp;
+    }
+    const int size = VM_StackItemSize(type);
+    if (sp + size > f->stackBase || !VM_IsItem(f, sp, type)) return VM_BadItem(f, sp, "DoNot");
+    switch (type) {
+    case VM_DOUBLE: VM_Write(sp, double(~Real_ToInt64Trunc(VM_Read<double>(sp)))); break;
+    case VM_FLOAT: VM_Write(sp, float(~Real_ToInt32Trunc(VM_Read<float>(sp)))); break;
+    case VM_INT32: VM_Write(sp, ~VM_Read<uint32_t>(sp)); break;
+    case VM_INT64: VM_Write(sp, ~VM_Read<uint64_t>(sp)); break;
+    case VM_BOOL: VM_Write(sp, VM_Read<int32_t>(sp) == 0 ? 1 : 0); break;
+    case VM_STRING: VM_RuntimeError(f, "DoNot :: Execution Engine - Cannot operate on string type"); break;
+    case VM_VARIABLE: {
+        RValue v;
+        std::memcpy(&v, sp, 16);
+        switch (RValue_Kind(&v)) {
+        case KIND_NUMBER:
+        case KIND_BOOL: v.val = double(~Real_ToInt64Trunc(v.val)); break;
+        case KIND_INT32: v.v32 = ~v.v32; break;
+        case KIND_INT64: v.v64 = ~v.v64; break;
+        case KIND_STRING: VM_RuntimeError(f, "DoNot :: Execution Engine - Cannot operate on string type"); return sp;
+        case KIND_ARRAY: VM_RuntimeError(f, "DoNot :: illegal array use"); return sp;
+        default: VM_RuntimeError(f, "DoNot :: Malformed variable"); return sp;
+        }
+        std::memcpy(sp, &v, 16);
+        break;
+    }
+    default: break;
+    }
+    return sp;
+}
+
+namespace {
+
+// A source value of conv resolved to one of the typed columns.
+struct ConvSource {
+    Eff eff = E_BAD;
+    double d = 0;
+    int32_t i = 0;
+    int64_t l = 0;
+    RefString* s = nullptr;
+};
+
+const char* TextOf(const RefString* s) { return s && s->text ? s->text : ""; }
+
+} // namespace
+
+uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
+{
+    const int from = int((word >> 16) & 0xf), to = int((word >> 20) & 0xf);
+    const int sizeFrom = VM_StackItemSize(from);
+    if (sp + sizeFrom > f->stackBase || !VM_IsItem(f, sp, from)) return VM_BadItem(f, sp, "DoConv");
+    const uint32_t mode = word & 0xf00;
+    if (mode == 0x100 || mode == 0x200) {
+        RValue v;
+        v.v64 = 0, v.flags = 0, v.kind = KIND_UNSET;
+        VM_StackItemToValue(&v, from, sp);
+        if (RValue_Kind(&v) == KIND_UNSET) {
+            VM_RuntimeError(f, "could not find lhs variable on conv");
+            return sp;
+        }
+        RValue number;
+        RValue_SetReal(&number, 0.0);
+        bool truth = false;
+        if (mode == 0x100) {
+            truth = JS_ToBoolean(&v);
+        } else if (JS_ToNumber(&number, &v) != JS_DONE) {
+            VM_RuntimeError(f, "DoConv - could not convert expr to a number");
+            return sp;
+        }
+        VM_ReleaseItem(f, sp, from);
+        VM_SetTags(f, sp, sizeFrom, VM_TAG_PLAIN);
+        sp += sizeFrom;
+        VM_RESERVE(16);
+        return mode == 0x100 ? VM_PushPlain32(f, sp, truth ? 1u : 0u) : VM_PushValue(f, sp, number);
+    }
+    ConvSource s;
+    switch (from) {
+    case VM_DOUBLE: s.eff = E_D, s.d = VM_Read<double>(sp); break;
+    case VM_FLOAT: s.eff = E_F, s.d = VM_Read<float>(sp); break;
+    case VM_INT32: s.eff = E_I, s.i = VM_Read<int32_t>(sp); break;
+    case VM_INT64: s.eff = E_L, s.l = VM_Read<int64_t>(sp); break;
+    case VM_BOOL: s.eff = E_B, s.i = VM_Read<int32_t>(sp); break;
+    case VM_STRING: s.eff = E_S, s.s = VMString_Get(VM_Read<uint32_t>(sp)); break;
+    case VM_VARIABLE: {
+        if (to == VM_VARIABLE) {
+            VM_RuntimeError(f, "DoConv :: Execution Error");
+            return sp;
+        }
+        RValue v;
+        std::memcpy(&v, sp, 16);
+        switch (RValue_Kind(&v)) {
+        case KIND_NUMBER:
+        case KIND_BOOL: s.eff = E_D, s.d = v.val; break;
+        case KIND_STRING: s.eff = E_S, s.s = v.pRefString; break;
+        case KIND_UNDEFINED:
+        case KIND_NULL: s.eff = E_B, s.i = v.v32; break;
+        case KIND_INT32: s.eff = E_I, s.i = v.v32; break;
+        case KIND_INT64: s.eff = E_L, s.l = v.v64; break;
+        case KIND_ARRAY: VM_RuntimeError(f, "DoConv :1: illegal array use"); return sp;
+        case KIND_PTR: VM_RuntimeError(f, "DoConv :1: illegal pointer use"); return sp;
+        case KIND_UNSET: VM_RuntimeError(f, "DoConv :1: Could not find variable"); return sp;
+        default: VM_RuntimeError(f, "DoConv :1: Malformed variable"); return sp;
+        }
+        break;
+    }
+    default: VM_RuntimeError(f, "DoConv :: Execution Error"); return sp;
+    }
+    const int sizeTo = to == VM_VARIABLE ? 16 : VM_StackItemSize(to);
+    if (sizeTo == 0) {
+        VM_RuntimeError(f, "DoConv :: Execution Error");
+        return sp;
+    }
+    const bool isNum = s.eff == E_D || s.eff == E_F;
+    const double asDouble = isNum ? s.d : s.eff == E_L ? double(s.l) : s.eff == E_S ? std::atof(TextOf(s.s)) : double(s.i);
+    // A string source's holder: released after a conversion to a number or
+    // bool, moved into a string or variable result.
+    RefString* moved = nullptr;
+    RValue v;
+    v.v64 = 0, v.flags = 0, v.kind = KIND_NUMBER;
+    uint64_t bits = 0; // the typed result's bytes
+    switch (to) {
+    case VM_DOUBLE: {
+        double d = asDouble;
+        std::memcpy(&bits, &d, 8);
+        break;
+    }
+    case VM_FLOAT: {
+        float x = float(asDouble);
+        uint32_t b;
+        std::memcpy(&b, &x, 4);
+        bits = b;
+        break;
+    }
+    case VM_INT32:
+        bits = uint32_t(isNum ? Real_ToInt32Trunc(s.d) : s.eff == E_L ? int32_t(s.l)
+                        : s.eff == E_S ? std::atoi(TextOf(s.s)) : s.eff == E_B ? (s.i != 0 ? 1 : 0) : s.i);
+        break;
+    case VM_INT64:
+        bits = uint64_t(isNum ? Real_ToInt64Trunc(s.d) : s.eff == E_L ? s.l
+                        : s.eff == E_S ? int64_t(int32_t(std::atol(TextOf(s.s)))) : s.eff == E_B ? (s.i != 0 ? 1 : 0)
+                                                                                    : int64_t(s.i));
+        break;
+    case VM_BOOL:
+        bits = (isNum ? s.d > 0.5 : s.eff == E_L ? s.l > 0 : s.eff == E_S ? std::strcmp(TextOf(s.s), "true") == 0
+                                                  : s.eff == E_B ? s.i != 0 : s.i > 0) ? 1 : 0;
+        break;
+    case VM_VARIABLE:
+        if (s.eff == E_L) {
+            v.kind = KIND_INT64, v.v64 = s.l;
+        } else if (s.eff == E_B) {
+            v.kind = KIND_BOOL, v.val = s.i != 0 ? 1.0 : 0.0;
+        } else if (s.eff == E_S) {
+            v.kind = KIND_STRING, v.pRefString = s.s, moved = s.s;
+        } else {
+            v.val = asDouble;
+        }
+        break;
+    case VM_STRING: {
+        char text[64];
+        if (s.eff == E_S) {
+            moved = s.s;
+            break;
+        }
+        if (isNum)
+            std::snprintf(text, sizeof text, "%g", s.d);
+        else if (s.eff == E_I)
+            std::snprintf(text, sizeof text, "%d", s.i);
+        else if (s.eff == E_L)
+            std::snprintf(text, sizeof text, "%" PRId64, s.l);
+        else
+            std::snprintf(text, sizeof text, "%s", s.i != 0 ? "true" : "false");
+        moved = new RefString(text);
+        break;
+    }
+    default: VM_RuntimeError(f, "DoConv :: Execution Error"); return sp;
+    }
+    // The source leaves; a moved holder keeps the reference it had.
+    if (moved == nullptr || moved != s.s) {
+        VM_ReleaseItem(f, sp, from);
+    } else if (from == VM_STRING) {
+        const uint32_t handle = VM_Read<uint32_t>(sp);
+        if (RefString* holder = VMString_Get(handle)) ++holder->refCount;
+        VMString_Release(handle);
+    }
+    VM_SetTags(f, sp, sizeFrom, VM_TAG_PLAIN);
+    sp += sizeFrom;
+    VM_RESERVE(16);
+    switch (to) {
+    case VM_DOUBLE:
+    case VM_INT64: return VM_PushPlain64(f, sp, bits);
+    case VM_FLOAT:
+    case VM_INT32:
+    case VM_BOOL: return VM_PushPlain32(f, sp, uint32_t(bits));
+    case VM_VARIABLE: return VM_PushValue(f, sp, v);
+    default: return VM_PushString(f, sp, VMString_Add(moved));
+    }
+}

@@ -1,0 +1,213 @@
+// Comparison and branch instructions.
+#include <cmath>
+#include <cstring>
+
+#include "Files/Code/VM_Stack.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/Function/Function_Math.h"
+
+namespace {
+
+// Effective operand types of a comparison.
+enum Cmp { C_D, C_F, C_I, C_L, C_B, C_S, C_U };
+
+struct Side {
+    Cmp type = C_D;
+    double d = 0;
+    int32_t i = 0;
+    int64_t l = 0;
+    const RefString* s = nullptr;
+    const void* pointer = nullptr; // array, pointer and object payloads
+};
+
+// False for a variable of a kind that cannot be compared.
+bool Read(Side* side, int type, const uint8_t* p)
+{
+    switch (type) {
+    case VM_DOUBLE: side->type = C_D, side->d = VM_Read<double>(p); return true;
+    case VM_FLOAT: side->type = C_F, side->d = VM_Read<float>(p); return true;
+    case VM_INT32: side->type = C_I, side->i = VM_Read<int32_t>(p); return true;
+    case VM_INT64: side->type = C_L, side->l = VM_Read<int64_t>(p); return true;
+    case VM_BOOL: side->type = C_B, side->i = VM_Read<int32_t>(p); return true;
+    case VM_STRING: side->type = C_S, side->s = VMString_Get(VM_Read<uint32_t>(p)); return true;
+    case VM_VARIABLE: {
+        RValue v;
+        std::memcpy(&v, p, 16);
+        switch (RValue_Kind(&v)) {
+        case KIND_NUMBER:
+        case KIND_BOOL: side->type = C_D, side->d = v.val; return true;
+        case KIND_STRING: side->type = C_S, side->s = v.pRefString; return true;
+        case KIND_ARRAY:
+        case KIND_PTR:
+        case KIND_OBJECT:
+            // The payload is a pointer here: compared as a whole (the same holder is equal).
+            side->type = C_I, side->pointer = v.ptr;
+            return true;
+        case KIND_INT32: side->type = C_I, side->i = v.v32; return true;
+        case KIND_INT64: side->type = C_L, side->l = v.v64; return true;
+        case KIND_UNDEFINED: side->type = C_U, side->i = v.v32; return true;
+        default: return false;
+        }
+    }
+    default: side->type = C_U; return true;
+    }
+}
+
+inline bool ByKind(int kind, double diff, double e)
+{
+    if (std::isnan(diff)) return false;
+    switch (kind) {
+    case 1: return diff < -e;
+    case 2: return diff <= e;
+    case 3: return diff >= -e && diff <= e;
+    case 4: return diff < -e || diff > e;
+    case 5: return diff >= -e;
+    case 6: return diff > e;
+    default: return false;
+    }
+}
+
+int CompareTexts(const RefString* a, const RefString* b)
+{
+    const char* x = a && a->text ? a->text : nullptr;
+    const char* y = b && b->text ? b->text : nullptr;
+    if (x == nullptr || y == nullptr) {
+        const char* other = x ? x : y;
+        if (other == nullptr || *other == 0) return 0;
+        return 1; // a null text against a non-empty text gives 1 on either side
+    }
+    const int32_t la = a->length, lb = b->length;
+    const int r = std::memcmp(x, y, size_t(la < lb ? la : lb));
+    if (r != 0) return r < 0 ? -1 : 1;
+    return la == lb ? 0 : la < lb ? -1 : 1;
+}
+
+bool Compare(int kind, const Side& L, const Side& R)
+{
+    const double e = MathEpsilon;
+    auto numeric = [](Cmp c) { return c == C_D || c == C_I || c == C_L || c == C_B; };
+    // Pointer payloads (arrays, pointers, objects) compare as whole pointers.
+    if (L.pointer || R.pointer) {
+        if (L.type == C_I && R.type == C_I && L.pointer && R.pointer) return ByKind(kind, L.pointer == R.pointer ? 0 : 1, 0);
+    }
+    if (numeric(L.type) && numeric(R.type) && !((L.type == C_L && R.type == C_B) || (L.type == C_B && R.type == C_L))) {
+        double diff;
+        const bool smallL = L.type == C_I || L.type == C_B, smallR = R.type == C_I || R.type == C_B;
+        const int32_t li = L.pointer ? int32_t(reinterpret_cast<uintptr_t>(L.pointer)) : L.i;
+        const int32_t ri = R.pointer ? int32_t(reinterpret_cast<uintptr_t>(R.pointer)) : R.i;
+        if (smallL && smallR) {
+            diff = double(int32_t(uint32_t(li) - uint32_t(ri)));
+        } else if ((L.type == C_I || L.type == C_L) && (R.type == C_I || R.type == C_L)) {
+            const int64_t a = L.type == C_L ? L.l : int64_t(li), b = R.type == C_L ? R.l : int64_t(ri);
+            diff = double(int64_t(uint64_t(a) - uint64_t(b)));
+        } else {
+            auto asDouble = [](const Side& s, int32_t i) {
+                return s.type == C_D ? s.d : s.type == C_L ? double(s.l) : double(i);
+            };
+            diff = asDouble(L, li) - asDouble(R, ri);
+            if (L.type == C_B || R.type == C_B) diff = std::trunc(diff);
+        }
+        return ByKind(kind, diff, e);
+    }
+    if (L.type == C_S && R.type == C_S) {
+        const int r = CompareTexts(L.s, R.s);
+        switch (kind) {
+        case 1: return r < 0;
+        case 2: return r < 1;
+        case 3: return r == 0;
+        case 4: return r != 0;
+        case 5: return r >= 0;
+        case 6: return r >= 1;
+        default: return false;
+        }
+    }
+    if ((L.type == C_B && R.type == C_S) || (L.type == C_S && R.type == C_B)) {
+        const int32_t a = L.type == C_S ? (L.s != nullptr ? 1 : 0) : L.i;
+        const int32_t b = R.type == C_S ? (R.s != nullptr ? 1 : 0) : R.i;
+        return ByKind(kind, double(int32_t(uint32_t(a) - uint32_t(b))), e);
+    }
+    if (L.type == C_U && R.type == C_U) return ByKind(kind, double(int32_t(uint32_t(L.i) - uint32_t(R.i))), e);
+    return kind == 4;
+}
+
+} // namespace
+
+uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
+{
+    const int kind = int((word >> 8) & 0xf);
+    const int typeR = int((word >> 16) & 0xf), typeL = int((word >> 20) & 0xf);
+    if (kind < 1 || kind > 6) {
+        // Kind 0 is not defined; 7 to 15 are the object layer's comparisons.
+        VM_RuntimeError(f, "DoSet :: Execution Error");
+        return sp;
+    }
+    // Two int32 items: the common loop test, without the general decoding.
+    if (typeR == VM_INT32 && typeL == VM_INT32 && sp + 8 <= f->stackBase && VM_IsPlain(f, sp, 8)) {
+        const double diff = double(int32_t(VM_Read<uint32_t>(sp + 4) - VM_Read<uint32_t>(sp)));
+        VM_Write<uint32_t>(sp + 4, ByKind(kind, diff, MathEpsilon) ? 1u : 0u);
+        return sp + 4;
+    }
+    const int sizeR = VM_StackItemSize(typeR), sizeL = VM_StackItemSize(typeL);
+    uint8_t* left = sp + sizeR;
+    if (left + sizeL > f->stackBase || !VM_IsItem(f, sp, typeR) || !VM_IsItem(f, left, typeL))
+        return VM_BadItem(f, sp, "DoSet");
+    Side R, L;
+    if (!Read(&R, typeR, sp)) {
+        VM_RuntimeError(f, "DoSet :1: Malformed variable");
+        return sp;
+    }
+    if (!Read(&L, typeL, left)) {
+        VM_RuntimeError(f, "DoSet :2: Malformed variable");
+        return sp;
+    }
+    const bool result = Compare(kind, L, R);
+    VM_ReleaseItem(f, sp, typeR);
+    VM_ReleaseItem(f, left, typeL);
+    VM_SetTags(f, sp, sizeR + sizeL, VM_TAG_PLAIN);
+    sp = left + sizeL;
+    VM_RESERVE(4);
+    return VM_PushPlain32(f, sp, result ? 1u : 0u);
+}
+
+namespace {
+
+// The target of a branch word at the current instruction (checked at load).
+inline void Jump(uint32_t word, VMExec* f)
+{
+    const int32_t displacement = int32_t(word << 9) >> 9;
+    f->pc = f->currentInstruction + displacement * 4;
+    f->handlerIndex = f->offsetMap[f->pc >> 2];
+}
+
+} // namespace
+
+// The pump comes after the jump, so that what it does to the frame (a run
+// ended from inside it) is not undone by the jump.
+uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
+{
+    Jump(word, f);
+    VM_CountBranch();
+    return sp;
+}
+
+uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
+{
+    if (sp + 4 > f->stackBase || !VM_IsPlain(f, sp, 4)) {
+        VM_CountBranch();
+        return VM_BadItem(f, sp, "DoBranchTrue");
+    }
+    if (VM_Read<int32_t>(sp) != 0) Jump(word, f);
+    VM_CountBranch();
+    return sp + 4;
+}
+
+uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
+{
+    if (sp + 4 > f->stackBase || !VM_IsPlain(f, sp, 4)) {
+        VM_CountBranch();
+        return VM_BadItem(f, sp, "DoBranchFalse");
+    }
+    if (VM_Read<int32_t>(sp) == 0) Jump(word, f);
+    VM_CountBranch();
+    return sp + 4;
+}

@@ -1,0 +1,435 @@
+#include "Files/Code/VM_Exec.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/VM_Stack.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/Object/Object_Base.h"
+#include "Files/Run/GameData.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Files/Script/Script_Main.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr int32_t kBlockSize = 32768;
+constexpr int32_t kGrowStep = 16384;
+// Stack a run may take before it is stopped (runaway pushes).
+constexpr int64_t kLargestStack = 16 * 1024 * 1024;
+// The interpreter's words at the end of the block and the record under the first code.
+constexpr int32_t kGuardBytes = 16;
+constexpr int32_t kRecordBytes = 64;
+
+VMExec* s_current = nullptr;
+bool s_trace = false;
+uint32_t s_loops = 0;
+void (*s_pump)() = Platform_ProcessMessages;
+const char* const* s_watchTexts = nullptr;
+int s_watchCount = 0;
+
+// Blocks of kBlockSize bytes kept for the next run (the pool never shrinks).
+std::vector<uint8_t*> s_freeBlocks;
+
+// String handles: slot h - 1 holds the holder of handle h.
+std::vector<RefString*> s_strings;
+std::vector<uint32_t> s_freeHandles;
+int s_liveHandles = 0;
+
+uint8_t* TakeBlock(int32_t size)
+{
+    if (size == kBlockSize && !s_freeBlocks.empty()) {
+        uint8_t* block = s_freeBlocks.back();
+        s_freeBlocks.pop_back();
+        return block;
+    }
+    return static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), "Files/Code/VM_Exec", __LINE__, false));
+}
+
+void GiveBlock(uint8_t* block, int32_t size)
+{
+    if (size == kBlockSize)
+        s_freeBlocks.push_back(block);
+    else
+        MemoryManager::Free(block);
+}
+
+} // namespace
+
+// --- string handles ----------------------------------------------------------------
+
+uint32_t VMString_Add(RefString* holder)
+{
+    if (holder == nullptr) return 0;
+    uint32_t handle;
+    if (!s_freeHandles.empty()) {
+        handle = s_freeHandles.back();
+        s_freeHandles.pop_back();
+        s_strings[handle - 1] = holder;
+    } else {
+        s_strings.push_back(holder);
+        handle = uint32_t(s_strings.size());
+    }
+    ++s_liveHandles;
+    return handle;
+}
+
+RefString* VMString_Get(uint32_t handle)
+{
+    return handle != 0 && handle <= s_strings.size() ? s_strings[handle - 1] : nullptr;
+}
+
+void VMString_Release(uint32_t handle)
+{
+    RefString* holder = VMString_Get(handle);
+    if (holder == nullptr) return;
+    s_strings[handle - 1] = nullptr;
+    s_freeHandles.push_back(handle);
+    --s_liveHandles;
+    RefString_Release(holder);
+}
+
+uint32_t VMString_Share(uint32_t handle)
+{
+    RefString* holder = VMString_Get(handle);
+    if (holder == nullptr) return 0;
+    ++holder->refCount;
+    return VMString_Add(holder);
+}
+
+int VMString_Count() { return s_liveHandles; }
+
+// --- items ------------------------------------------------------------------------
+
+int VM_StackItemSize(int type)
+{
+    switch (type) {
+    case VM_DOUBLE:
+    case VM_INT64: return 8;
+    case VM_VARIABLE: return 16;
+    case VM_FLOAT:
+    case VM_INT32:
+    case VM_BOOL:
+    case VM_STRING: return 4;
+    default: return 0;
+    }
+}
+
+const uint8_t* VM_StackItemToValue(RValue* out, int type, const uint8_t* p)
+{
+    switch (type) {
+    case VM_DOUBLE:
+        out->val = VM_Read<double>(p), out->kind = KIND_NUMBER;
+        return p + 8;
+    case VM_FLOAT:
+        out->val = VM_Read<float>(p), out->kind = KIND_NUMBER;
+        return p + 4;
+    case VM_INT32:
+        out->val = VM_Read<int32_t>(p), out->kind = KIND_NUMBER;
+        return p + 4;
+    case VM_INT64:
+        out->val = double(VM_Read<int64_t>(p)), out->kind = KIND_NUMBER;
+        return p + 8;
+    case VM_BOOL:
+        out->val = VM_Read<int32_t>(p), out->kind = KIND_BOOL;
+        return p + 4;
+    case VM_VARIABLE:
+        std::memcpy(out, p, 16);
+        return p + 16;
+    case VM_STRING:
+        out->pRefString = VMString_Get(VM_Read<uint32_t>(p)), out->kind = KIND_STRING;
+        return p + 4;
+    case VM_UNDEFINED:
+        out->v64 = 0, out->kind = KIND_UNDEFINED;
+        return p;
+    default: return p;
+    }
+}
+
+void VM_ReleaseItem(VMExec*, uint8_t* p, int type)
+{
+    if (type == VM_STRING || type == VM_DEBUGTEXT) {
+        VMString_Release(VM_Read<uint32_t>(p));
+    } else if (type == VM_VARIABLE) {
+        RValue v;
+        std::memcpy(&v, p, 16);
+        RValue_Free(&v);
+    }
+}
+
+void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
+{
+    for (uint8_t* p = from; p < to;) {
+        uint8_t tag = *VM_TagOf(f, p);
+        if (tag == VM_TAG_STRING) {
+            VM_ReleaseItem(f, p, VM_STRING);
+            *VM_TagOf(f, p) = VM_TAG_PLAIN;
+            p += 4;
+        } else if (tag == VM_TAG_VALUE0 && VM_IsValue(f, p)) {
+            VM_ReleaseItem(f, p, VM_VARIABLE);
+            VM_SetTags(f, p, 16, VM_TAG_PLAIN);
+            p += 16;
+        } else {
+            p += 4;
+        }
+    }
+}
+
+uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes)
+{
+    if (sp - bytes >= f->stack) return sp;
+    // At least 16 KB more, and at least twice the size: a run that keeps
+    // pushing copies its stack a bounded number of times.
+    int64_t need = bytes - (sp - f->stack);
+    int64_t grow = (need + kGrowStep - 1) / kGrowStep * kGrowStep;
+    if (grow < f->stackSize) grow = f->stackSize;
+    int64_t size = int64_t(f->stackSize) + grow;
+    if (size > kLargestStack) {
+        VM_RuntimeError(f, "VM :: stack overflow in %s", f->codeName ? f->codeName : "<unknown>");
+        return nullptr;
+    }
+    uint8_t* block = TakeBlock(int32_t(size));
+    uint8_t* tags = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size) / 4, "Files/Code/VM_Exec", __LINE__, false));
+    std::memcpy(block + grow, f->stack, size_t(f->stackSize));
+    std::memset(tags, VM_TAG_PLAIN, size_t(grow) / 4);
+    std::memcpy(tags + grow / 4, f->tags, size_t(f->stackSize) / 4);
+    const ptrdiff_t move = (block + grow) - f->stack;
+    auto inside = [&](const void* p) {
+        auto* b = static_cast<const uint8_t*>(p);
+        return b >= f->stack && b <= f->stack + f->stackSize;
+    };
+    if (inside(f->arguments)) {
+        f->arguments = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(f->arguments) + move);
+        Script_SetCurrentArguments(f->arguments, f->argumentCount);
+    }
+    f->stackBase += move;
+    sp += move;
+    GiveBlock(f->stack, f->stackSize);
+    MemoryManager::Free(f->tags);
+    f->stack = block;
+    f->tags = tags;
+    f->stackSize = int32_t(size);
+    return sp;
+}
+
+// --- errors -------------------------------------------------------------------------
+
+void VM_RuntimeError(VMExec* frame, const char* format, ...)
+{
+    g_RuntimeErrors.scriptErrorFlag = true;
+    if (g_RuntimeErrors.watchEvaluation) {
+        if (frame) frame->pc = frame->codeSize, frame->callDepth = 0;
+        return;
+    }
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    RuntimeError_SetRunErrorText(message);
+    RuntimeError("%s", message);
+}
+
+uint8_t* VM_NotBuilt(VMExec* f, uint8_t* sp, const char* name)
+{
+    VM_RuntimeError(f, "%s :: not built yet", name);
+    return sp;
+}
+
+uint8_t* VM_BadItem(VMExec* f, uint8_t* sp, const char* handler)
+{
+    VM_RuntimeError(f, "%s :: Execution Error - the stack holds no item of the instruction's type", handler);
+    return sp;
+}
+
+// --- the opcode table -----------------------------------------------------------------
+
+const VMHandler g_VMOpcodeTable[32] = {
+    DoPush,      DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,         DoDup,      DoConv,
+    DoMul,       DoDiv,       DoRem,        DoMod,         DoAdd,           DoSub,         DoAnd,      DoOr,
+    DoXor,       DoNeg,       DoNot,        DoShl,         DoShr,           DoSet,         DoBranch,   DoBranchTrue,
+    DoBranchFalse, DoCall,    DoPushEnv,    DoPopEnv,      DoRet,           DoExit,        DoPopNull,  DoPopNull,
+};
+
+uint8_t* DoRet(uint32_t, uint8_t* sp, const uint8_t*, VMExec* f)
+{
+    ++s_loops;
+    if (f->callDepth == 0) {
+        f->pc = f->codeSize;
+        return sp;
+    }
+    return VM_NotBuilt(f, sp, "DoRet");
+}
+
+uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMExec* f)
+{
+    if (f->callDepth == 0) {
+        f->pc = f->codeSize;
+        return sp;
+    }
+    return VM_NotBuilt(f, sp, "DoExit");
+}
+
+uint8_t* DoPushEnv(uint32_t, uint8_t* sp, const uint8_t*, VMExec* f) { return VM_NotBuilt(f, sp, "DoPushEnv"); }
+uint8_t* DoPopEnv(uint32_t, uint8_t* sp, const uint8_t*, VMExec* f) { return VM_NotBuilt(f, sp, "DoPopEnv"); }
+
+// --- the frame -------------------------------------------------------------------------
+
+VMExec* VM_CurrentFrame() { return s_current; }
+void VM_SetCurrentFrame(VMExec* f) { s_current = f; }
+void VM_SetTrace(bool on) { s_trace = on; }
+uint32_t g_VMBranchCount = 0;
+uint32_t VM_BranchCount() { return g_VMBranchCount; }
+void VM_SetMessagePump(void (*pump)()) { s_pump = pump ? pump : Platform_ProcessMessages; }
+void VM_PumpMessages() { s_pump(); }
+
+void VM_SetWatchStrings(const char* const* texts, int count)
+{
+    s_watchTexts = texts;
+    s_watchCount = texts ? count : 0;
+}
+
+const char* VM_WatchString(uint32_t index)
+{
+    return s_watchTexts != nullptr && index < uint32_t(s_watchCount) ? s_watchTexts[index] : nullptr;
+}
+
+OBObjectBase* VM_CreateLocals(int slotCount)
+{
+    OBObjectBase* locals = OBObjectBase::Alloc(slotCount, KIND_UNSET, true);
+    locals->className = "Locals";
+    locals->prototype = nullptr;
+    return locals;
+}
+
+void VM_Shutdown() {}
+
+void VM_ExecLoop(VMExec* frame, RValue* result)
+{
+    ++s_loops;
+    VMExec* outer = s_current;
+    s_current = frame;
+    uint8_t* sp = frame->stackBase;
+    const int32_t argc = frame->argumentCount;
+    const uint8_t* code = frame->code;
+    frame->handlerIndex = frame->offsetMap[frame->pc >> 2];
+    VMHandler handler = frame->handlers[frame->handlerIndex++];
+    while (frame->pc < frame->codeSize) {
+        const int32_t at = frame->pc;
+        frame->currentInstruction = at;
+        const uint32_t word = VM_Read<uint32_t>(code + at);
+        // The code was checked at load: every operand lies inside it.
+        frame->pc = at + 4 + ((word & 0x40000000u) ? VM_OperandSize(word) : 0);
+        sp = handler(word, sp, code + at + 4, frame);
+        handler = frame->handlers[frame->handlerIndex++];
+    }
+    frame->argumentCount = argc;
+    if (result != nullptr && frame->stackBase - sp >= 16 && VM_IsValue(frame, sp)) {
+        RValue_Free(result);
+        std::memcpy(result, sp, 16);
+        VM_SetTags(frame, sp, 16, VM_TAG_PLAIN);
+    }
+    VM_ReleaseRange(frame, sp, frame->stackBase);
+    s_current = outer;
+}
+
+bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, OBObjectBase* locals, int argc,
+                RValue* args)
+{
+    if (s_trace) {
+        dbg_csol->Output("script = %s\n", code->name ? code->name : "");
+        Code_List(code->name, code->bytecode, dbg_csol);
+    }
+    VMBuffer* buffer = code->bytecode;
+    buffer->PrepareHandlers();
+    VMExec frame;
+    frame.self = self;
+    frame.other = other;
+    frame.buffer = buffer;
+    frame.code = buffer->code;
+    frame.codeSize = buffer->size;
+    frame.codeName = code->name;
+    frame.lineTable = code->lineTable;
+    frame.sourceText = code->sourceText;
+    frame.handlers = buffer->handlers;
+    frame.offsetMap = buffer->offsetMap;
+
+    if (argc < 0 || args == nullptr) argc = 0;
+    int savedCount;
+    RValue* savedArguments = Script_CurrentArguments(&savedCount);
+    VM_StackOpen(&frame, argc, args);
+    Script_SetCurrentArguments(frame.arguments, frame.argumentCount);
+    frame.pc = code->startOffset;
+    frame.callDepth = 0;
+
+    frame.outer = s_current;
+    if (s_current) s_current->inner = &frame;
+
+    if (locals != nullptr) {
+        frame.locals = locals;
+        frame.localsBorrowed = 1;
+    } else {
+        frame.locals = VM_CreateLocals(g_GameData.localCount > 0 ? g_GameData.localCount : 1);
+        frame.localsBorrowed = 0;
+    }
+
+    const bool errorBefore = g_RuntimeErrors.scriptErrorFlag;
+    g_RuntimeErrors.scriptErrorFlag = false;
+    VM_ExecLoop(&frame, result);
+    const bool failed = g_RuntimeErrors.scriptErrorFlag;
+    g_RuntimeErrors.scriptErrorFlag = errorBefore || failed;
+
+    s_current = frame.outer;
+    if (frame.outer) frame.outer->inner = nullptr;
+    VM_StackClose(&frame);
+    Script_SetCurrentArguments(savedArguments, savedCount);
+    if (!frame.localsBorrowed && frame.locals != nullptr) OBObjectBase::Free(frame.locals);
+    return !failed;
+}
+
+bool VM_Run(CCode* code, CInstance* self, CInstance* other, RValue* result)
+{
+    // The arguments of a script run by Script_Perform (none for other code).
+    int argc;
+    RValue* args = Script_CurrentArguments(&argc);
+    return VM_Execute(code, self, other, result, nullptr, argc, args);
+}
+
+void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
+{
+    frame->stackSize = kBlockSize;
+    frame->stack = TakeBlock(kBlockSize);
+    frame->tags = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockSize / 4, "Files/Code/VM_Exec", __LINE__, false));
+    std::memset(frame->tags, VM_TAG_PLAIN, kBlockSize / 4);
+    // The guard at the block's end, the arguments, the record under them.
+    uint8_t* end = frame->stack + frame->stackSize;
+    VM_SetTags(frame, end - kGuardBytes, kGuardBytes, VM_TAG_FRAME);
+    if (argc < 0 || args == nullptr || int64_t(argc) * 16 > frame->stackSize / 2) argc = 0;
+    uint8_t* argumentsAt = end - kGuardBytes - 16 * argc;
+    for (int i = 0; i < argc; ++i) {
+        RValue copy;
+        RValue_Copy(&copy, &args[i]);
+        std::memcpy(argumentsAt + 16 * i, &copy, 16);
+        VM_TagValue(frame, argumentsAt + 16 * i);
+    }
+    frame->arguments = reinterpret_cast<RValue*>(argumentsAt);
+    frame->argumentCount = argc;
+    frame->stackBase = argumentsAt - kRecordBytes;
+    std::memset(frame->stackBase, 0, kRecordBytes);
+    VM_SetTags(frame, frame->stackBase, kRecordBytes, VM_TAG_FRAME);
+}
+
+void VM_StackClose(VMExec* frame)
+{
+    // The arguments (and anything a run left) are released with the block.
+    VM_ReleaseRange(frame, frame->stack, frame->stack + frame->stackSize);
+    GiveBlock(frame->stack, frame->stackSize);
+    MemoryManager::Free(frame->tags);
+    frame->stack = frame->tags = nullptr;
+}

@@ -1,0 +1,230 @@
+#pragma once
+// The interpreter's typed stack, shared by its instruction handlers (not a
+// public interface). Items lie downwards from the block's end; the tag array
+// holds one tag per 4-byte word:
+//   VM_TAG_PLAIN  number bytes (.d, .f, .i, .l, .b items, or stale room)
+//   VM_TAG_STRING a string handle that owns one reference (.s, .ds)
+//   VM_TAG_VALUE0..3 the four words of one RValue, written whole by a handler
+//   VM_TAG_FRAME  the interpreter's own words (records, the guard at the end)
+// A handler takes an item only when its tags say it is of the type asked for;
+// numbers may be read as other numbers (their bytes carry no pointer).
+#include <cstdint>
+#include <cstring>
+
+#include "Files/Code/Code_Value.h"
+#include "Files/Code/VM_Exec.h"
+
+constexpr uint8_t VM_TAG_PLAIN = 0;
+constexpr uint8_t VM_TAG_STRING = 1;
+constexpr uint8_t VM_TAG_FRAME = 2;
+constexpr uint8_t VM_TAG_VALUE0 = 4; // + word index 0..3
+
+// Type codes of the instruction word.
+enum VMType : int {
+    VM_DOUBLE = 0,
+    VM_FLOAT = 1,
+    VM_INT32 = 2,
+    VM_INT64 = 3,
+    VM_BOOL = 4,
+    VM_VARIABLE = 5,
+    VM_STRING = 6,
+    VM_DEBUGTEXT = 7,
+    VM_NONE = 8,
+    VM_UNDEFINED = 9,
+    VM_ERROR = 15,
+};
+
+// --- string handles -------------------------------------------------------------
+// A .s item holds a 32-bit handle (0: the null text) of a table of RefString
+// holders; each handle owns one reference, given back when the item is taken.
+uint32_t VMString_Add(RefString* holder); // takes over one reference of holder (null gives 0)
+RefString* VMString_Get(uint32_t handle);
+void VMString_Release(uint32_t handle);
+// A handle to the same holder with one more reference.
+uint32_t VMString_Share(uint32_t handle);
+// Live handles (tests).
+int VMString_Count();
+
+// --- words and tags ------------------------------------------------------------
+inline uint8_t* VM_TagOf(VMExec* f, const uint8_t* p) { return f->tags + ((p - f->stack) >> 2); }
+
+// True when the size bytes at p are number words inside the block.
+inline bool VM_IsPlain(VMExec* f, const uint8_t* p, int size)
+{
+    if (p < f->stack || p + size > f->stack + f->stackSize) return false;
+    const uint8_t* t = VM_TagOf(f, p);
+    for (int i = 0; i < size / 4; ++i)
+        if (t[i] != VM_TAG_PLAIN) return false;
+    return true;
+}
+inline bool VM_IsString(VMExec* f, const uint8_t* p)
+{
+    return p >= f->stack && p + 4 <= f->stack + f->stackSize && *VM_TagOf(f, p) == VM_TAG_STRING;
+}
+inline bool VM_IsValue(VMExec* f, const uint8_t* p)
+{
+    if (p < f->stack || p + 16 > f->stack + f->stackSize) return false;
+    const uint8_t* t = VM_TagOf(f, p);
+    return t[0] == VM_TAG_VALUE0 && t[1] == VM_TAG_VALUE0 + 1 && t[2] == VM_TAG_VALUE0 + 2 && t[3] == VM_TAG_VALUE0 + 3;
+}
+// True when the item of that type at p may be taken: number types need plain
+// words, strings a handle, variables a whole value; types without stack bytes
+// always.
+inline bool VM_IsItem(VMExec* f, const uint8_t* p, int type)
+{
+    switch (type) {
+    case VM_DOUBLE:
+    case VM_INT64: return VM_IsPlain(f, p, 8);
+    case VM_FLOAT:
+    case VM_INT32:
+    case VM_BOOL: return VM_IsPlain(f, p, 4);
+    case VM_STRING:
+    case VM_DEBUGTEXT: return VM_IsString(f, p);
+    case VM_VARIABLE: return VM_IsValue(f, p);
+    default: return true;
+    }
+}
+// True when p (inside or at the end of the block) does not cut a value in two.
+inline bool VM_IsBoundary(VMExec* f, const uint8_t* p)
+{
+    if (p == f->stack + f->stackSize) return true;
+    uint8_t t = *VM_TagOf(f, p);
+    return t < VM_TAG_VALUE0 || t == VM_TAG_VALUE0;
+}
+
+inline void VM_SetTags(VMExec* f, uint8_t* p, int size, uint8_t tag) { std::memset(VM_TagOf(f, p), tag, size_t(size) / 4); }
+inline void VM_TagValue(VMExec* f, uint8_t* p)
+{
+    uint8_t* t = VM_TagOf(f, p);
+    t[0] = VM_TAG_VALUE0, t[1] = VM_TAG_VALUE0 + 1, t[2] = VM_TAG_VALUE0 + 2, t[3] = VM_TAG_VALUE0 + 3;
+}
+
+// The frame's stack block (from the pool) with the guard at its end, copies
+// of the arguments and the record under them; stackBase is where the first
+// item goes. VM_StackClose releases what lies in it and gives it back.
+void VM_StackOpen(VMExec* f, int argc, const RValue* args);
+void VM_StackClose(VMExec* f);
+
+// Makes room for bytes more below sp (the block grows, moving every position
+// into it, when fewer lie between sp and its start); the new sp position of
+// the same item. Null after the runtime error "stack overflow" when the block
+// would pass its largest size.
+uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes);
+inline uint8_t* VM_Reserve(VMExec* f, uint8_t* sp, int64_t bytes)
+{
+    return sp - bytes >= f->stack ? sp : VM_ReserveGrow(f, sp, bytes);
+}
+
+// Reserves bytes below sp inside a handler whose frame is f; on failure the
+// handler returns sp unchanged (the error is reported).
+#define VM_RESERVE(bytes)                                                                                              \
+    do {                                                                                                               \
+        uint8_t* reserved_ = VM_Reserve(f, sp, (bytes));                                                               \
+        if (reserved_ == nullptr) return sp;                                                                           \
+        sp = reserved_;                                                                                                \
+    } while (0)
+
+template <class T> inline T VM_Read(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class T> inline void VM_Write(uint8_t* p, T v) { std::memcpy(p, &v, sizeof v); }
+
+// Pushes (room already reserved).
+inline uint8_t* VM_PushPlain32(VMExec* f, uint8_t* sp, uint32_t bits)
+{
+    sp -= 4;
+    VM_Write(sp, bits);
+    *VM_TagOf(f, sp) = VM_TAG_PLAIN;
+    return sp;
+}
+inline uint8_t* VM_PushPlain64(VMExec* f, uint8_t* sp, uint64_t bits)
+{
+    sp -= 8;
+    VM_Write(sp, bits);
+    uint8_t* t = VM_TagOf(f, sp);
+    t[0] = t[1] = VM_TAG_PLAIN;
+    return sp;
+}
+inline uint8_t* VM_PushString(VMExec* f, uint8_t* sp, uint32_t handle)
+{
+    sp -= 4;
+    VM_Write(sp, handle);
+    *VM_TagOf(f, sp) = VM_TAG_STRING;
+    return sp;
+}
+// Moves the value's bits onto the stack (the stack item takes its contents).
+inline uint8_t* VM_PushValue(VMExec* f, uint8_t* sp, const RValue& v)
+{
+    sp -= 16;
+    std::memcpy(sp, &v, 16);
+    VM_TagValue(f, sp);
+    return sp;
+}
+// Releases what the item of that type at p holds (strings, values).
+void VM_ReleaseItem(VMExec* f, uint8_t* p, int type);
+// Releases every string and value of the range [from, to) (whole items only).
+void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to);
+
+// The running frame becomes f (after a built-in call that may have run others).
+void VM_SetCurrentFrame(VMExec* f);
+// A branch was executed: every 4096th pumps the window's messages.
+extern uint32_t g_VMBranchCount;
+void VM_PumpMessages();
+inline void VM_CountBranch()
+{
+    if ((++g_VMBranchCount & 4095u) == 0) VM_PumpMessages();
+}
+// The message pump of VM_CountBranch (null: Platform_ProcessMessages).
+void VM_SetMessagePump(void (*pump)());
+// The watch-expression text of a .ds push, or null.
+const char* VM_WatchString(uint32_t index);
+
+// --- handlers ------------------------------------------------------------------
+extern const VMHandler g_VMOpcodeTable[32];
+
+uint8_t* DoPush(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoPushLocal(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoPushGlobal(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoPushBuiltin(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoPushImmediate(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoPop(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoDup(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoPopNull(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoPopLocalDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoCallBuiltinDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+
+uint8_t* DoConv(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoMul(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoDiv(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoRem(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoMod(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoAdd(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoSub(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoAnd(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoOr(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoXor(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoNeg(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoNot(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoShl(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoShr(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+
+uint8_t* DoSet(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoBranch(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoBranchTrue(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoBranchFalse(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+
+uint8_t* DoCall(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoRet(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoExit(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoPushEnv(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoPopEnv(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+
+// A handler whose instruction this runner does not run yet: the runtime
+// error "<name> :: not built yet", stack unchanged.
+uint8_t* VM_NotBuilt(VMExec* f, uint8_t* sp, const char* name);
+// The runtime error for an item that is not of the type the word names.
+uint8_t* VM_BadItem(VMExec* f, uint8_t* sp, const char* handler);

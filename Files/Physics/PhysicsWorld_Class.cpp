@@ -1,0 +1,479 @@
+#include "Files/Physics/PhysicsWorld_Class.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Event/Event_Class.h"
+#include "Files/Event/Event_ObjectLists.h"
+#include "Files/Event/Event_Perform.h"
+#include "Files/Motion/Motion_Instance.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Physics/PhysicsWorld_Internal.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/GameData.h"
+#include "Files/Run/Run_FrameClock.h"
+
+namespace {
+
+constexpr int kContactGrowth = 10;
+constexpr float kPi = 3.1415927f;
+
+bool g_AssertHookInstalled = false;
+char g_PhysicsMessage[256] = "";
+
+CInstance* InstanceOf(b2Body* body)
+{
+    return reinterpret_cast<CInstance*>(body->GetUserData().pointer);
+}
+
+} // namespace
+
+// --- check hook ------------------------------------------------------------------------------
+
+void Physics_InstallAssertHook()
+{
+    g_AssertHookInstalled = true;
+    g_PhysicsMessage[0] = '\0';
+}
+
+void Physics_AssertHandler(bool passed, const wchar_t* expression)
+{
+    if (passed || !g_AssertHookInstalled)
+        return;
+    char text[1024];
+    std::snprintf(text, sizeof text, "%ls %s", expression, g_PhysicsMessage);
+    RuntimeError_Report(text, false);
+}
+
+// --- contacts --------------------------------------------------------------------------------
+
+void CRunnerContactListener::BeginContact(b2Contact* contact)
+{
+    if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor())
+        world->AddContact(contact);
+}
+
+void CRunnerContactListener::PostSolve(b2Contact* contact, const b2ContactImpulse*)
+{
+    world->AddContact(contact);
+}
+
+bool CRunnerContactFilter::ShouldCollide(b2Fixture* a, b2Fixture* b)
+{
+    const int16_t groupA = a->GetFilterData().groupIndex, groupB = b->GetFilterData().groupIndex;
+    if (groupA == groupB && groupA != 0)
+        return groupA > 0;
+    return (PhysicsFilter_Mask(a) & PhysicsFilter_Category(b)) != 0 &&
+           (PhysicsFilter_Mask(b) & PhysicsFilter_Category(a)) != 0;
+}
+
+void CPhysicsWorld::AddContact(b2Contact* contact)
+{
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    b2WorldManifold worldManifold;
+    const b2Manifold* manifold = contact->GetManifold();
+    worldManifold.Initialize(manifold, a->GetBody()->GetTransform(), a->GetShape()->m_radius,
+                             b->GetBody()->GetTransform(), b->GetShape()->m_radius);
+    PhysicsContact* record = nullptr;
+    for (int32_t i = 0; i < contactCount; ++i) {
+        PhysicsContact& c = contacts[i];
+        if ((c.fixtureA == a && c.fixtureB == b) || (c.fixtureA == b && c.fixtureB == a)) {
+            record = &c;
+            break;
+        }
+    }
+    if (record == nullptr) {
+        if (contactCount == static_cast<int32_t>(contacts.size()))
+            contacts.resize(contacts.size() + kContactGrowth);
+        record = &contacts[contactCount++];
+        record->manifoldCount = 0;
+        record->fixtureA = a;
+        record->fixtureB = b;
+    } else if (record->manifoldCount == kContactManifolds) {
+        rel_csol->Output("WARNING: Too many manifolds in collision\n");
+        return;
+    }
+    const int32_t slot = record->manifoldCount++;
+    record->manifolds[slot] = *manifold;
+    record->summaries[slot].normal = worldManifold.normal;
+    record->summaries[slot].points[0] = worldManifold.points[0];
+    record->summaries[slot].points[1] = worldManifold.points[1];
+}
+
+void CPhysicsWorld::DispatchCollisions()
+{
+    while (contactCount > 0) {
+        // The record leaves the stack before its events run: an event may step
+        // nothing, but may remove fixtures, which nulls pointers in records still waiting.
+        const PhysicsContact record = contacts[--contactCount];
+        if (record.fixtureA == nullptr || record.fixtureB == nullptr)
+            continue;
+        CInstance* a = InstanceOf(record.fixtureA->GetBody());
+        CInstance* b = InstanceOf(record.fixtureB->GetBody());
+        currentContact = &record;
+        if (a != nullptr && b != nullptr) {
+            const int32_t objectA = a->objectIndex, objectB = b->objectIndex;
+            PerformInstanceEvent(a, b, ev_collision, objectB);
+            PerformInstanceEvent(b, a, ev_collision, objectA);
+        }
+        currentContact = nullptr;
+    }
+}
+
+void CPhysicsWorld::ForgetFixture(b2Fixture* fixture)
+{
+    for (int32_t i = 0; i < contactCount; ++i) {
+        if (contacts[i].fixtureA == fixture)
+            contacts[i].fixtureA = nullptr;
+        if (contacts[i].fixtureB == fixture)
+            contacts[i].fixtureB = nullptr;
+    }
+}
+
+const PhysicsContact* CPhysicsWorld::ContactFor(const CInstance* instance) const
+{
+    const PhysicsContact* c = currentContact;
+    if (c == nullptr || c->fixtureA == nullptr || c->fixtureB == nullptr)
+        return nullptr;
+    if (InstanceOf(c->fixtureA->GetBody()) != instance && InstanceOf(c->fixtureB->GetBody()) != instance)
+        return nullptr;
+    return c;
+}
+
+int32_t CPhysicsWorld::GetContactPointCount(CInstance* instance) const
+{
+    const PhysicsContact* c = ContactFor(instance);
+    if (c == nullptr)
+        return 0;
+    int32_t count = 0;
+    for (int32_t i = 0; i < c->manifoldCount; ++i)
+        count += c->manifolds[i].pointCount;
+    return count;
+}
+
+bool CPhysicsWorld::FindPoint(const CInstance* instance, int32_t n, int32_t* manifold, int32_t* point) const
+{
+    const PhysicsContact* c = ContactFor(instance);
+    if (c == nullptr || n < 0)
+        return false;
+    int32_t before = 0;
+    for (int32_t i = 0; i < c->manifoldCount; ++i) {
+        if (before + c->manifolds[i].pointCount > n) {
+            *manifold = i;
+            *point = n - before;
+            return true;
+        }
+        before += c->manifolds[i].pointCount;
+    }
+    return false;
+}
+
+bool CPhysicsWorld::GetContactPoint(CInstance* instance, int32_t n, float* x, float* y) const
+{
+    int32_t m = 0, p = 0;
+    if (!FindPoint(instance, n, &m, &p))
+        return false;
+    *x = currentContact->summaries[m].points[p].x / scale;
+    *y = currentContact->summaries[m].points[p].y / scale;
+    return true;
+}
+
+bool CPhysicsWorld::GetContactNormal(CInstance* instance, int32_t n, float* x, float* y) const
+{
+    int32_t m = 0, p = 0;
+    if (!FindPoint(instance, n, &m, &p))
+        return false;
+    *x = currentContact->summaries[m].normal.x;
+    *y = currentContact->summaries[m].normal.y;
+    return true;
+}
+
+// --- the world -------------------------------------------------------------------------------
+
+CPhysicsWorld::CPhysicsWorld(float scale_, int32_t updateSpeed_)
+    : contacts(kContactGrowth), world(std::make_unique<b2World>(b2Vec2(0, 10))), updateSpeed(updateSpeed_),
+      scale(scale_)
+{
+    Init();
+}
+
+CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld& other)
+    : contacts(kContactGrowth), world(std::make_unique<b2World>(other.world->GetGravity())),
+      updateSpeed(other.updateSpeed), iterations(other.iterations), scale(other.scale)
+{
+    Init();
+}
+
+void CPhysicsWorld::Init()
+{
+    currentContact = nullptr;
+    listener = std::make_unique<CRunnerContactListener>(this);
+    world->SetContactListener(listener.get());
+    world->SetContactFilter(&filter);
+    for (CategorySlot& slot : categories)
+        slot = CategorySlot();
+}
+
+CPhysicsWorld::~CPhysicsWorld()
+{
+    world->SetContactListener(nullptr);
+    DestroyRoomBodies();
+    world.reset();
+}
+
+void CPhysicsWorld::DestroyRoomBodies()
+{
+    // Every body carries its instance: detach the physics objects, then the
+    // library world frees the bodies, fixtures and joints with itself.
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        CInstance* instance = InstanceOf(body);
+        if (instance == nullptr)
+            continue;
+        CPhysicsObject* object = PhysicsObject_Of(instance);
+        if (object != nullptr && object->body == body) {
+            delete object;
+            instance->physicsObject = nullptr;
+        }
+        body->GetUserData().pointer = 0;
+    }
+}
+
+void CPhysicsWorld::DestroyBody(CPhysicsObject* object)
+{
+    for (b2Fixture* f = object->body->GetFixtureList(); f != nullptr; f = f->GetNext())
+        ForgetFixture(f);
+    world->DestroyBody(object->body);
+    object->body = nullptr;
+}
+
+void CPhysicsWorld::SetGravity(float x, float y)
+{
+    world->SetGravity(b2Vec2(x, y));
+    if (x == 0 && y == 0)
+        return;
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
+        if (body->GetType() == b2_dynamicBody && !body->IsAwake())
+            body->SetAwake(true);
+}
+
+// --- collision categories --------------------------------------------------------------------
+
+namespace {
+
+std::vector<int32_t> PartnersOf(int32_t objectIndex)
+{
+    std::vector<int32_t> partners;
+    const CollisionPair* pairs = CollisionPairs_Get();
+    for (int32_t i = 0, n = CollisionPairs_Count(); i < n; ++i) {
+        if (pairs[i].owner == objectIndex && pairs[i].other != -1)
+            partners.push_back(pairs[i].other);
+        else if (pairs[i].other == objectIndex && pairs[i].owner != -1)
+            partners.push_back(pairs[i].owner);
+    }
+    return partners;
+}
+
+} // namespace
+
+int32_t CPhysicsWorld::FindCategoryOwner(int32_t objectIndex, size_t partnerCount) const
+{
+    int32_t current = objectIndex;
+    for (int guard = 0; guard < 10000; ++guard) {
+        const CObjectDef* def = Object_Get(current);
+        if (def == nullptr || !Object_Exists(def->parentIndex) || PartnersOf(def->parentIndex).size() != partnerCount)
+            break;
+        current = def->parentIndex;
+    }
+    return current;
+}
+
+int32_t CPhysicsWorld::AssignCategorySlot(int32_t owner)
+{
+    for (int32_t i = 0; i < 32; ++i)
+        if (categories[i].objectIndex == owner)
+            return i;
+    for (int32_t i = 0; i < 32; ++i) {
+        if (categories[i].objectIndex == -1) {
+            categories[i].objectIndex = owner;
+            categories[i].maskBits = 0;
+            categories[i].categoryBits = 1u << i;
+            return i;
+        }
+    }
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Unable to assign a collision category for object %s.\nConsider using parenting to reduce collision "
+                  "overheads where possible.",
+                  Object_GetName(owner));
+    RuntimeError_Report(text, false);
+    return -1;
+}
+
+int32_t CPhysicsWorld::GetCollisionCategory(int32_t objectIndex)
+{
+    const std::vector<int32_t> partners = PartnersOf(objectIndex);
+    if (partners.empty())
+        return -1;
+    const int32_t slot = AssignCategorySlot(FindCategoryOwner(objectIndex, partners.size()));
+    if (slot < 0)
+        return -1;
+    for (int32_t partner : partners) {
+        for (CategorySlot& other : categories) {
+            if (other.objectIndex != partner)
+                continue;
+            categories[slot].maskBits |= other.categoryBits;
+            other.maskBits |= categories[slot].categoryBits;
+        }
+    }
+    return slot;
+}
+
+int32_t PhysicsWorld_GetCollisionCategory(CPhysicsWorld* world, int32_t objectIndex)
+{
+    return world->GetCollisionCategory(objectIndex);
+}
+
+void CPhysicsWorld::RefreshCollisionFilters()
+{
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        CInstance* instance = InstanceOf(body);
+        CPhysicsObject* object = instance != nullptr ? PhysicsObject_Of(instance) : nullptr;
+        if (object == nullptr || object->categorySlot < 0)
+            continue;
+        const CategorySlot& slot = categories[object->categorySlot];
+        const uintptr_t words = PhysicsFilter_Pack(slot.categoryBits, slot.maskBits);
+        for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+            if (f->GetUserData().pointer != words) {
+                f->GetUserData().pointer = words;
+                f->Refilter();
+            }
+        }
+    }
+}
+
+bool CPhysicsWorld::TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle)
+{
+    CPhysicsObject* a = PhysicsObject_Of(instance);
+    CPhysicsObject* b = PhysicsObject_Of(other);
+    if (a == nullptr || b == nullptr)
+        return false;
+    const b2Transform at(b2Vec2(x, y), b2Rot(angle));
+    for (b2Fixture* fa = a->body->GetFixtureList(); fa != nullptr; fa = fa->GetNext())
+        for (b2Fixture* fb = b->body->GetFixtureList(); fb != nullptr; fb = fb->GetNext())
+            if (b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, at, b->body->GetTransform()))
+                return true;
+    return false;
+}
+
+// --- the step --------------------------------------------------------------------------------
+
+std::vector<float> PhysicsWorld_SubSteps(int32_t updateSpeed, double framesPerSecond)
+{
+    std::vector<float> steps;
+    if (framesPerSecond <= 0 || updateSpeed <= 0)
+        return steps;
+    float e = static_cast<float>(updateSpeed) / static_cast<float>(framesPerSecond);
+    const float dt = 1.0f / static_cast<float>(updateSpeed);
+    // The count is bounded by the update speed over the rate; a huge ratio is
+    // still one frame's worth of steps of the game's own making.
+    while (e > 0) {
+        steps.push_back(e > 1 ? dt : e * dt);
+        e -= 1;
+    }
+    return steps;
+}
+
+void CPhysicsWorld::UpdatePaths()
+{
+    RoomInstances* lists = Instance_RoomLists();
+    if (lists == nullptr)
+        return;
+    for (CInstance* instance = lists->active.head; instance != nullptr; instance = instance->next) {
+        if (instance->pathIndex < 0)
+            continue;
+        if (Instance_AdvancePath(instance))
+            PerformInstanceEvent(instance, instance, ev_other, 8);
+        CPhysicsObject* object = PhysicsObject_Of(instance);
+        if (object != nullptr && object->body != nullptr && object->body->GetType() != b2_dynamicBody)
+            object->SetPosition(instance->x * scale, instance->y * scale);
+    }
+}
+
+void CPhysicsWorld::WriteBack()
+{
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        CInstance* instance = InstanceOf(body);
+        CPhysicsObject* object = instance != nullptr ? PhysicsObject_Of(instance) : nullptr;
+        if (object == nullptr)
+            continue;
+        const float a = body->GetAngle();
+        float ox = object->originX, oy = object->originY;
+        if (ox != 0 || oy != 0) {
+            const float c = std::cos(a), s = std::sin(a);
+            const float rx = ox * c - oy * s, ry = ox * s + oy * c;
+            ox = rx;
+            oy = ry;
+        }
+        instance->x = body->GetPosition().x / scale + ox;
+        instance->y = body->GetPosition().y / scale + oy;
+        instance->SetImageAngle(-a * 180.0f / kPi);
+        instance->MarkBoxDirty();
+    }
+}
+
+void PhysicsWorldUpdate(CPhysicsWorld* world, double framesPerSecond, bool advancePaths)
+{
+    if (framesPerSecond <= 0)
+        return;
+    if (advancePaths)
+        world->UpdatePaths();
+    if (world->paused)
+        return;
+    b2World& w = *world->world;
+    for (b2Body* body = w.GetBodyList(); body != nullptr; body = body->GetNext()) {
+        CInstance* instance = InstanceOf(body);
+        CPhysicsObject* object = instance != nullptr ? PhysicsObject_Of(instance) : nullptr;
+        if (object != nullptr) {
+            object->previousX = body->GetPosition().x;
+            object->previousY = body->GetPosition().y;
+        }
+    }
+    for (float dt : PhysicsWorld_SubSteps(world->updateSpeed, framesPerSecond))
+        w.Step(dt, world->iterations, world->iterations);
+    w.ClearForces();
+    world->WriteBack();
+    world->DispatchCollisions();
+}
+
+// --- the room's world ------------------------------------------------------------------------
+
+CPhysicsWorld* Physics_CurrentWorld()
+{
+    CRoom* room = Room_Current();
+    return room != nullptr ? room->physics : nullptr;
+}
+
+float Physics_WorldScale(const CPhysicsWorld* world) { return world->scale; }
+
+double Physics_FramesPerSecond()
+{
+    if (g_GameHeader.newFormat)
+        return g_FrameClock.GetFPS();
+    CRoom* room = Room_Current();
+    return room != nullptr ? room->speed : 0;
+}
+
+bool Room_StepPhysicsWorld(bool anyOnPath)
+{
+    CPhysicsWorld* world = Physics_CurrentWorld();
+    if (world == nullptr)
+        return false;
+    PhysicsWorldUpdate(world, Physics_FramesPerSecond(), anyOnPath);
+    return true;
+}

@@ -1,0 +1,234 @@
+// Collision responses: two balls, a capsule and a ball, two capsules (an
+// overlap becomes speed shared by the masses and, along a capsule, between its
+// two ends; the end step moves the bodies apart), a cylinder
+// and a ball (the ball is moved out at once) and a cylinder and a capsule (the
+// overlap becomes the capsule ends' horizontal speed). Callers choose the pairs.
+//
+// Guards, so that speeds and positions stay finite: a pair whose centres
+// coincide (or a centre on the other's axis) has no direction and is left
+// alone; a capsule whose ends coincide (in the plane, against a cylinder)
+// counts as a ball (a circle) at its first end, and against another capsule
+// (as b) takes the whole change at its first end; a total mass of 0 gives no response.
+#include "game/Game_Bodies.h"
+
+VLS_FUNCTION(vls_Script_sqrt_);
+VLS_FUNCTION(vls_Script_point_line_distance_3d_squared);
+VLS_FUNCTION(vls_Script_point_line_distance_2d_squared);
+VLS_FUNCTION(vls_Script_line_line_distance_3d_squared);
+VLS_FUNCTION(vls_Script_point_dist_3d);
+
+namespace {
+GValue X(const GValue& i) { return GameCode_GetBuiltinOn(i, BVAR_x); }
+GValue Y(const GValue& i) { return GameCode_GetBuiltinOn(i, BVAR_y); }
+GValue Z(const GValue& i) { return GameCode_GetOn(i, VAR_z); }
+GValue Radius(const GValue& i) { return GameCode_GetOn(i, VAR_radius); }
+GValue Mass(const GValue& i) { return GameCode_GetOn(i, VAR_mass); }
+
+// Whether |d| exceeds the limit: d > limit or -d > limit.
+bool Apart(const GValue& d, const GValue& limit) { return GameCode_Greater(d, limit) || GameCode_Greater(-d, limit); }
+
+// The capsule's interval on one axis against the other body's: false when they are apart.
+bool BoxesMeet(CInstance* self, CInstance* other, const GValue& c, const GValue& e, const GValue& b,
+               GValue (*axis)(const GValue&))
+{
+    const GValue rc = Radius(c), re = Radius(e), rb = Radius(b);
+    const GValue low = GameCode_Call(self, other, BFN_min, axis(c) - rc, axis(e) - re);
+    const GValue high = GameCode_Call(self, other, BFN_max, axis(c) + rc, axis(e) + re);
+    return !GameCode_Less(high, axis(b) - rb) && !GameCode_Less(axis(b) + rb, low);
+}
+} // namespace
+
+VLS_FUNCTION(vls_Script_ball_ball_collision)
+{
+    GameScript script("vls_Script_ball_ball_collision", result);
+    const GValue a = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
+    GameCode_Set(self, VAR_radii, Radius(a) + Radius(b));
+    const GValue radii = GameCode_Get(self, VAR_radii);
+    const GValue dx = X(a) - X(b);
+    if (Apart(dx, radii)) return result;
+    const GValue dy = Y(a) - Y(b);
+    if (Apart(dy, radii)) return result;
+    const GValue dz = Z(a) - Z(b);
+    if (Apart(dz, radii)) return result;
+    const GValue d2 = dx * dx + dy * dy + dz * dz;
+    if (!GameCode_Less(d2, radii * radii)) return result;
+    const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
+    if (d.Real() == 0) return result;
+    GameCode_Set(self, VAR_diff, d - radii);
+    const GValue diff = GameCode_Get(self, VAR_diff);
+    const GValue px = (dx / d) * diff, py = (dy / d) * diff, pz = (dz / d) * diff;
+    const GValue massA = Mass(a), massB = Mass(b);
+    const GValue sum = massB + massA;
+    if (sum.Real() == 0) return result;
+    const GValue k = GValue(1) / sum;
+    const GValue shareA = massB * k, shareB = massA * k;
+    GameBodies_Add(a, VAR_hspd, -(px * shareA));
+    GameBodies_Add(a, VAR_vspd, -(py * shareA));
+    GameBodies_Add(a, VAR_zspd, -(pz * shareA));
+    GameBodies_Add(b, VAR_hspd, px * shareB);
+    GameBodies_Add(b, VAR_vspd, py * shareB);
+    GameBodies_Add(b, VAR_zspd, pz * shareB);
+    return result;
+}
+
+VLS_FUNCTION(vls_Script_capsule_ball_collision)
+{
+    GameScript script("vls_Script_capsule_ball_collision", result);
+    const GValue c = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
+    const GValue e = GameCode_GetOn(c, VAR_ander);
+    const GValue reach = Radius(b) + Radius(c);
+    if (!BoxesMeet(self, other, c, e, b, X) || !BoxesMeet(self, other, c, e, b, Y) ||
+        !BoxesMeet(self, other, c, e, b, Z))
+        return result;
+    const GValue bx = X(b), by = Y(b), bz = Z(b);
+    GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_3d_squared, self, other, bx, by, bz, X(c), Y(c),
+                                    Z(c), X(e), Y(e), Z(e), 1);
+    GValue projX = GameCode_Get(self, VAR_res_proj_x), projY = GameCode_Get(self, VAR_res_proj_y);
+    GValue projZ = GameCode_Get(self, VAR_res_proj_z);
+    GValue t;
+    const GValue length = GameCode_Get(self, VAR_res_line_length);
+    if (length.Real() == 0) {
+        // Ends at one point: a ball at c.
+        projX = X(c);
+        projY = Y(c);
+        projZ = Z(c);
+        const GValue vx = bx - projX, vy = by - projY, vz = bz - projZ;
+        d2 = vx * vx + vy * vy + vz * vz;
+        t = GValue(1);
+    } else {
+        t = GameCode_Call(self, other, BFN_clamp, GValue(1) - GameCode_Get(self, VAR_res_proj_dot) / length, 0, 1);
+    }
+    if (!GameCode_Less(d2, reach * reach)) return result;
+    const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
+    if (d.Real() == 0) return result;
+    const GValue gap = d - reach;
+    const GValue px = ((bx - projX) / d) * gap, py = ((by - projY) / d) * gap, pz = ((bz - projZ) / d) * gap;
+    const GValue massB = Mass(b), massC = Mass(c), massE = Mass(e);
+    const GValue sum = massB + massC + massE;
+    if (sum.Real() == 0) return result;
+    const GValue k = GValue(1) / sum;
+    const GValue shareC = (massB * k) * GValue(0.5), shareB = ((massC + massE) * k) * GValue(0.5);
+    const GValue rest = GValue(1) - t;
+    GameBodies_Add(c, VAR_hspd, (t * px) * shareC);
+    GameBodies_Add(c, VAR_vspd, (t * py) * shareC);
+    GameBodies_Add(c, VAR_zspd, (t * pz) * shareC);
+    GameBodies_Add(e, VAR_hspd, (rest * px) * shareC);
+    GameBodies_Add(e, VAR_vspd, (rest * py) * shareC);
+    GameBodies_Add(e, VAR_zspd, (rest * pz) * shareC);
+    GameBodies_Add(b, VAR_hspd, -(px * shareB));
+    GameBodies_Add(b, VAR_vspd, -(py * shareB));
+    GameBodies_Add(b, VAR_zspd, -(pz * shareB));
+    return result;
+}
+
+VLS_FUNCTION(vls_Script_cylinder_ball_collision)
+{
+    GameScript script("vls_Script_cylinder_ball_collision", result);
+    const GValue k = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
+    GameCode_Set(self, VAR_radii, Radius(k) + Radius(b));
+    const GValue radii = GameCode_Get(self, VAR_radii);
+    const GValue dx = X(k) - X(b);
+    if (Apart(dx, radii)) return result;
+    const GValue dy = Y(k) - Y(b);
+    if (Apart(dy, radii)) return result;
+    const GValue bz = Z(b);
+    const GValue dz = GameCode_Call(self, other, BFN_clamp, bz, 0, GameCode_GetOn(k, VAR_height)) - bz;
+    const GValue d2 = dx * dx + dy * dy + dz * dz;
+    if (!GameCode_Less(d2, radii * radii)) return result;
+    const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
+    if (d.Real() == 0) return result;
+    GameCode_Set(self, VAR_diff, d - radii);
+    const GValue diff = GameCode_Get(self, VAR_diff);
+    GameCode_SetBuiltinOn(b, BVAR_x, X(b) + (dx / d) * diff);
+    GameCode_SetBuiltinOn(b, BVAR_y, Y(b) + (dy / d) * diff);
+    GameCode_SetOn(b, VAR_z, Z(b) + (dz / d) * diff);
+    return result;
+}
+
+VLS_FUNCTION(vls_Script_cylinder_capsule_collision)
+{
+    GameScript script("vls_Script_cylinder_capsule_collision", result);
+    const GValue k = GameCode_Arg(args, 0), c = GameCode_Arg(args, 1);
+    const GValue e = GameCode_GetOn(c, VAR_ander);
+    if (!BoxesMeet(self, other, c, e, k, X) || !BoxesMeet(self, other, c, e, k, Y)) return result;
+    const GValue reach = Radius(k) + Radius(c);
+    const GValue kx = X(k), ky = Y(k);
+    GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_2d_squared, self, other, kx, ky, X(c), Y(c), X(e),
+                                    Y(e), 1);
+    GValue projX = GameCode_Get(self, VAR_res_proj_x), projY = GameCode_Get(self, VAR_res_proj_y);
+    GValue t;
+    const GValue length = GameCode_Get(self, VAR_res_line_length);
+    if (length.Real() == 0) {
+        // Ends at one point in the plane: a circle at c.
+        projX = X(c);
+        projY = Y(c);
+        const GValue vx = kx - projX, vy = ky - projY;
+        d2 = vx * vx + vy * vy;
+        t = GValue(1);
+    } else {
+        t = GameCode_Call(self, other, BFN_clamp, GValue(1) - GameCode_Get(self, VAR_res_proj_dot) / length, 0, 1);
+    }
+    if (!GameCode_Less(d2, reach * reach)) return result;
+    const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
+    if (d.Real() == 0) return result;
+    const GValue gap = d - reach;
+    const GValue px = ((kx - projX) / d) * gap, py = ((ky - projY) / d) * gap;
+    const GValue rest = GValue(1) - t;
+    GameBodies_Add(c, VAR_hspd, t * px);
+    GameBodies_Add(c, VAR_vspd, t * py);
+    GameBodies_Add(e, VAR_hspd, rest * px);
+    GameBodies_Add(e, VAR_vspd, rest * py);
+    return result;
+}
+
+VLS_FUNCTION(vls_Script_capsule_capsule_collision)
+{
+    GameScript script("vls_Script_capsule_capsule_collision", result);
+    const GValue a = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
+    const GValue ea = GameCode_GetOn(a, VAR_ander), eb = GameCode_GetOn(b, VAR_ander);
+    const GValue reach = Radius(a) + Radius(b);
+    for (GValue (*axis)(const GValue&) : {X, Y, Z}) {
+        const GValue loA = GameCode_Call(self, other, BFN_min, axis(a) - Radius(a), axis(ea) - Radius(ea));
+        const GValue hiA = GameCode_Call(self, other, BFN_max, axis(a) + Radius(a), axis(ea) + Radius(ea));
+        const GValue loB = GameCode_Call(self, other, BFN_min, axis(b) - Radius(b), axis(eb) - Radius(eb));
+        const GValue hiB = GameCode_Call(self, other, BFN_max, axis(b) + Radius(b), axis(eb) + Radius(eb));
+        if (GameCode_Less(hiA, loB) || GameCode_Less(hiB, loA)) return result;
+    }
+    const GValue d2 = GameCode_CallScript(vls_Script_line_line_distance_3d_squared, self, other, X(a), Y(a), Z(a),
+                                          X(ea), Y(ea), Z(ea), X(b), Y(b), Z(b), X(eb), Y(eb), Z(eb), 20);
+    if (!GameCode_Less(d2, reach * reach)) return result;
+    const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
+    const GValue lengthB = GameCode_CallScript(vls_Script_point_dist_3d, self, other, X(b), Y(b), Z(b), X(eb), Y(eb), Z(eb));
+    const GValue massA = Mass(a), massB = Mass(b);
+    const GValue sum = massB + massA;
+    if (d.Real() == 0 || sum.Real() == 0) return result;
+    GameCode_Set(self, VAR_diff, d - reach);
+    GameCode_Set(self, VAR_res_b_t,
+                 lengthB.Real() == 0 ? GValue(0) : GameCode_Get(self, VAR_res_proj_dot) / lengthB);
+    const GValue ta = GameCode_Get(self, VAR_res_a_t), tb = GameCode_Get(self, VAR_res_b_t);
+    auto lerp = [&](const GValue& p, const GValue& q, const GValue& t) { return GameCode_Call(self, other, BFN_lerp, p, q, t); };
+    const GValue diff = GameCode_Get(self, VAR_diff);
+    const GValue px = ((lerp(X(b), X(eb), tb) - lerp(X(a), X(ea), ta)) / d) * diff;
+    const GValue py = ((lerp(Y(b), Y(eb), tb) - lerp(Y(a), Y(ea), ta)) / d) * diff;
+    const GValue pz = ((lerp(Z(b), Z(eb), tb) - lerp(Z(a), Z(ea), ta)) / d) * diff;
+    const GValue k = GValue(1) / sum;
+    const GValue shareA = massB * k, shareB = massA * k;
+    const GValue vax = px * shareA, vay = py * shareA, vaz = pz * shareA;
+    const GValue vbx = -px * shareB, vby = -py * shareB, vbz = -pz * shareB;
+    GameCode_Set(self, VAR_res_a_t, GValue(1) - GameCode_Get(self, VAR_res_a_t));
+    GameCode_Set(self, VAR_res_b_t, GValue(1) - GameCode_Get(self, VAR_res_b_t));
+    const GValue wa = GameCode_Get(self, VAR_res_a_t), wb = GameCode_Get(self, VAR_res_b_t);
+    GameBodies_Add(a, VAR_hspd, vax * wa);
+    GameBodies_Add(a, VAR_vspd, vay * wa);
+    GameBodies_Add(a, VAR_zspd, vaz * wa);
+    GameBodies_Add(ea, VAR_hspd, vax * (GValue(1) - wa));
+    GameBodies_Add(ea, VAR_vspd, vay * (GValue(1) - wa));
+    GameBodies_Add(ea, VAR_zspd, vaz * (GValue(1) - wa));
+    GameBodies_Add(b, VAR_hspd, vbx * wb);
+    GameBodies_Add(b, VAR_vspd, vby * wb);
+    GameBodies_Add(b, VAR_zspd, vbz * wb);
+    GameBodies_Add(eb, VAR_hspd, vbx * (GValue(1) - wb));
+    GameBodies_Add(eb, VAR_vspd, vby * (GValue(1) - wb));
+    GameBodies_Add(eb, VAR_zspd, vbz * (GValue(1) - wb));
+    return result;
+}

@@ -1,0 +1,122 @@
+// The ball's and the cylinder's per-step events: the ball's holding sizes one
+// step after creation, the ball step that counts the balls and, once per
+// cycle, runs the ball collision pass over the world's lists; the cylinder
+// step (its top at its height, collisions only near the player); and their
+// default drawing.
+#include "game/Game_Bodies.h"
+
+VLS_FUNCTION(vls_Script_is_in_ignore_list);
+VLS_FUNCTION(vls_Script_ball_ball_collision);
+VLS_FUNCTION(vls_Script_capsule_ball_collision);
+VLS_FUNCTION(vls_Script_cylinder_ball_collision);
+VLS_FUNCTION(vls_Script_point_dist_squared);
+VLS_FUNCTION(vls_Script_position_to_depth);
+VLS_FUNCTION(vls_Script_circle);
+
+namespace {
+bool IsMinusOne(const GValue& v) { return v.IsNumber() && GameCode_Equal(v, GValue(-1)); }
+
+bool Exists(CInstance* self, CInstance* other, const GValue& body)
+{
+    return GameCode_True(GameCode_Call(self, other, BFN_instance_exists, body));
+}
+bool Collides(const GValue& body) { return GameCode_True(GameCode_GetOn(body, VAR_do_collision)); }
+bool Ignored(CInstance* self, CInstance* other, const GValue& a, const GValue& b)
+{
+    return GameCode_True(GameCode_CallScript(vls_Script_is_in_ignore_list, self, other, a, b));
+}
+
+// Entry j of a world list, while j is below its count (read again every time).
+bool Entry(GameVariable list, GameVariable count, int32_t j, GValue& entry)
+{
+    const GValue world(OBJ_world);
+    if (!GameCode_Less(GValue(j), GameCode_GetOn(world, count))) return false;
+    entry = GameCode_GetOn(world, list, j);
+    return true;
+}
+
+// Every moving ball against the later moving balls, the static balls, the
+// static capsules and the cylinders; each pair once.
+void BallPass(CInstance* self, CInstance* other)
+{
+    GValue b, o;
+    for (int32_t i = 0; Entry(VAR_ball_obj, VAR_ball_count, i, b); ++i) {
+        if (!Exists(self, other, b) || !Collides(b)) continue;
+        for (int32_t j = i + 1; Entry(VAR_ball_obj, VAR_ball_count, j, o); ++j)
+            if (Exists(self, other, o) &&
+                !(GameCode_True(GameCode_GetOn(b, VAR_collide_only_with_statics)) &&
+                  GameCode_True(GameCode_GetOn(o, VAR_collide_only_with_statics))) &&
+                Collides(o) && !Ignored(self, other, b, o))
+                GameCode_CallScript(vls_Script_ball_ball_collision, self, other, b, o);
+        if (GameCode_True(GameCode_GetOn(b, VAR_is_static))) continue;
+        for (int32_t j = 0; Entry(VAR_static_ball_obj, VAR_static_ball_count, j, o); ++j)
+            if (Exists(self, other, o) && Collides(o) && !Ignored(self, other, b, o))
+                GameCode_CallScript(vls_Script_ball_ball_collision, self, other, b, o);
+        for (int32_t j = 0; Entry(VAR_static_capsule_obj, VAR_static_capsule_count, j, o); ++j)
+            if (Exists(self, other, o) && Collides(o) && !Ignored(self, other, b, o))
+                GameCode_CallScript(vls_Script_capsule_ball_collision, self, other, o, b);
+        for (int32_t j = 0; Entry(VAR_misc_collider, VAR_misc_collider_count, j, o); ++j)
+            if (Exists(self, other, o) && Collides(o) && !Ignored(self, other, b, o))
+                GameCode_CallScript(vls_Script_cylinder_ball_collision, self, other, o, b);
+    }
+}
+} // namespace
+
+VLS_FUNCTION(vls_Object_obj_ball_Alarm_11)
+{
+    GameScript event("vls_Object_obj_ball_Alarm_11", result);
+    if (IsMinusOne(GameCode_Get(self, VAR_hold_radius))) GameCode_Set(self, VAR_hold_radius, GameCode_Get(self, VAR_radius));
+    if (IsMinusOne(GameCode_Get(self, VAR_hold_dist))) GameCode_Set(self, VAR_hold_dist, GameCode_Get(self, VAR_hold_radius));
+    return result;
+}
+
+VLS_FUNCTION(vls_Object_obj_ball_Step_0)
+{
+    GameScript event("vls_Object_obj_ball_Step_0", result);
+    GameCode_Call(self, other, BFN_event_inherited);
+    if (GameCode_True(GameCode_Get(self, VAR_set_depth)))
+        GameCode_SetBuiltin(self, BVAR_depth,
+                            GameCode_CallScript(vls_Script_position_to_depth, self, other,
+                                                GameCode_GetBuiltin(self, BVAR_x), GameCode_GetBuiltin(self, BVAR_y),
+                                                GameCode_Get(self, VAR_z)));
+    const GValue world(OBJ_world);
+    GameBodies_Add(world, VAR_ball_collision_counter, GValue(1));
+    if (GameCode_Less(GameCode_GetOn(world, VAR_ball_collision_counter),
+                      GameCode_GetOn(world, VAR_ball_count) + GameCode_GetOn(world, VAR_static_ball_count)))
+        return result;
+    BallPass(self, other);
+    GameCode_SetOn(world, VAR_ball_collision_counter, GValue(0));
+    return result;
+}
+
+VLS_FUNCTION(vls_Object_obj_ball_Draw_0)
+{
+    GameScript event("vls_Object_obj_ball_Draw_0", result);
+    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_Get(self, VAR_color));
+    GameCode_CallScript(vls_Script_circle, self, other, GameCode_GetBuiltin(self, BVAR_x),
+                        GameCode_GetBuiltin(self, BVAR_y), GameCode_Get(self, VAR_z), GameCode_Get(self, VAR_radius));
+    return result;
+}
+
+VLS_FUNCTION(vls_Object_obj_cylinder_Step_0)
+{
+    GameScript event("vls_Object_obj_cylinder_Step_0", result);
+    GameCode_Set(self, VAR_z, GameCode_Get(self, VAR_height));
+    const GValue player(OBJ_man);
+    const GValue d2 = GameCode_CallScript(vls_Script_point_dist_squared, self, other, GameCode_GetBuiltin(self, BVAR_x),
+                                          GameCode_GetBuiltin(self, BVAR_y), GameCode_GetBuiltinOn(player, BVAR_x),
+                                          GameCode_GetBuiltinOn(player, BVAR_y));
+    GameCode_Set(self, VAR_do_collision, GValue(GameCode_Less(d2, GValue(90000)) ? 1 : 0));
+    return result;
+}
+
+// Twenty white circles of the radius, stacked from height 0 to 190.
+VLS_FUNCTION(vls_Object_obj_cylinder_Draw_0)
+{
+    GameScript event("vls_Object_obj_cylinder_Draw_0", result);
+    GameCode_Call(self, other, BFN_draw_set_colour, GValue(0xFFFFFF));
+    for (int k = 0; k < 200; k += 10)
+        GameCode_CallScript(vls_Script_circle, self, other, GameCode_GetBuiltin(self, BVAR_x),
+                            GameCode_GetBuiltin(self, BVAR_y), k, GameCode_Get(self, VAR_radius));
+    return result;
+}

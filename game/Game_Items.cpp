@@ -1,0 +1,136 @@
+// The End Step of every body (obj_moveable): a craft's last approach and its
+// completion, motion under gravity and friction kept above the ground, the
+// landing and pick-up sounds, and this step's contact kept for the next.
+#include "game/Game_Bodies.h"
+
+VLS_FUNCTION(vls_Script_point_dist_3d);
+VLS_FUNCTION(vls_Script_sound_world);
+
+namespace {
+bool IsNoone(const GValue& v) { return v.IsNumber() && GameCode_Equal(v, GValue(GAME_NOONE)); }
+
+// Destroys the body (and first its other end when it is a capsule), or releases it from the craft.
+void FinishCraftOf(CInstance* self, CInstance* other, const GValue& body)
+{
+    const bool capsule = GameCode_True(GameCode_GetOn(body, VAR_is_capsule));
+    if (GameCode_True(GameCode_GetOn(body, VAR_destroy_on_craft))) {
+        if (capsule) GameCode_Call(self, other, BFN_instance_destroy, GameCode_GetOn(body, VAR_ander));
+        GameCode_Call(self, other, BFN_instance_destroy, body);
+    } else {
+        GameCode_SetOn(body, VAR_is_crafting, GValue(0));
+        if (capsule) GameCode_SetOn(GameCode_GetOn(body, VAR_ander), VAR_is_crafting, GValue(0));
+    }
+}
+
+// Stage A: the item flies 15 % of the way to its craft target; within half its
+// radius the craft completes.
+void CraftStep(CInstance* self, CInstance* other)
+{
+    const GValue target = GameCode_Get(self, VAR_craft_target);
+    GameCode_SetBuiltin(self, BVAR_x,
+                        GameCode_GetBuiltin(self, BVAR_x) +
+                            (GameCode_GetBuiltinOn(target, BVAR_x) - GameCode_GetBuiltin(self, BVAR_x)) * GValue(0.15));
+    GameCode_SetBuiltin(self, BVAR_y,
+                        GameCode_GetBuiltin(self, BVAR_y) +
+                            (GameCode_GetBuiltinOn(target, BVAR_y) - GameCode_GetBuiltin(self, BVAR_y)) * GValue(0.15));
+    GameCode_Set(self, VAR_z,
+                 GameCode_Get(self, VAR_z) + (GameCode_GetOn(target, VAR_z) - GameCode_Get(self, VAR_z)) * GValue(0.15));
+    const GValue x = GameCode_GetBuiltin(self, BVAR_x), y = GameCode_GetBuiltin(self, BVAR_y);
+    const GValue z = GameCode_Get(self, VAR_z);
+    const GValue tx = GameCode_GetBuiltinOn(target, BVAR_x), ty = GameCode_GetBuiltinOn(target, BVAR_y);
+    const GValue tz = GameCode_GetOn(target, VAR_z);
+    const GValue d = GameCode_CallScript(vls_Script_point_dist_3d, self, other, x, y, z, tx, ty, tz);
+    if (!GameCode_Less(d, GameCode_Get(self, VAR_radius) * GValue(0.5))) return;
+    if (GameCode_True(GameCode_Get(self, VAR_craft_show_smoke))) {
+        const GValue smoke = GameCode_Call(self, other, BFN_instance_create, x, y, OBJ_obj_smoke);
+        GameCode_SetOn(smoke, VAR_z, GValue(0));
+    }
+    // The unit direction to the target; an item standing on the target (d = 0) gets none.
+    GValue h = tx - x, v = ty - y, w = tz - z;
+    if (GameCode_Greater(d, GValue(0))) {
+        h = h / d;
+        v = v / d;
+        w = w / d;
+    }
+    const GValue item(double(self->id));
+    const GValue script = GameCode_Get(self, VAR_craft_script);
+    const GValue craftResult = GameCode_Get(self, VAR_craft_result);
+    if (IsNoone(craftResult)) {
+        if (!IsNoone(script)) GameCode_CallScriptIndex(self, other, script, item, target);
+    } else {
+        const GValue made = GameCode_Call(self, other, BFN_instance_create, x, y, craftResult);
+        GameCode_SetOn(made, VAR_z, GameCode_Get(self, VAR_z));
+        if (!IsNoone(script)) {
+            CInstance* withSelf = self;
+            CInstance* withOther = other;
+            for (GameWith with(withSelf, withOther, made.Int32()); with.Next();)
+                GameCode_CallScriptIndex(withSelf, withOther, script, item, target);
+        }
+        GameCode_SetOn(made, VAR_hspd, h);
+        GameCode_SetOn(made, VAR_vspd, v);
+        GameCode_SetOn(made, VAR_zspd, w);
+    }
+    const GValue sound = GameCode_Get(self, VAR_craft_sound);
+    const bool quiet = GameCode_Equal(sound, GValue(SND_snd_grassBackInHole0)) ||
+                       GameCode_Equal(sound, GValue(SND_snd_kaartCombine0)) ||
+                       GameCode_Equal(sound, GValue(SND_snd_kaartCombine1));
+    GameCode_CallScript(vls_Script_sound_world, self, other, GameCode_GetBuiltin(self, BVAR_x),
+                        GameCode_GetBuiltin(self, BVAR_y), GameCode_Get(self, VAR_z), sound,
+                        GameCode_Call(self, other, BFN_random_range, 0.8, 1.2), GValue(quiet ? 0.2 : 0.4));
+    FinishCraftOf(self, other, item);
+    FinishCraftOf(self, other, target);
+}
+
+// Stage B: gravity, friction (ground or air), the move, and the floor with its bounce.
+void Move(CInstance* self, CInstance* other)
+{
+    auto get = [&](GameVariable variable) { return GameCode_Get(self, variable); };
+    auto set = [&](GameVariable variable, const GValue& value) { GameCode_Set(self, variable, value); };
+    set(VAR_zspd, get(VAR_zspd) - get(VAR_grav));
+    const bool grounded = !GameCode_Greater(get(VAR_z), get(VAR_ground_z) + get(VAR_radius) + GValue(0.05));
+    set(VAR_grounded, GValue(grounded ? 1 : 0));
+    const GValue f = GameCode_True(get(VAR_grounded)) ? get(VAR_ground_friction) : get(VAR_air_friction);
+    set(VAR_hspd, get(VAR_hspd) * f);
+    set(VAR_vspd, get(VAR_vspd) * f);
+    set(VAR_zspd, get(VAR_zspd) * f);
+    GameCode_SetBuiltin(self, BVAR_x, GameCode_GetBuiltin(self, BVAR_x) + get(VAR_hspd));
+    GameCode_SetBuiltin(self, BVAR_y, GameCode_GetBuiltin(self, BVAR_y) + get(VAR_vspd));
+    set(VAR_z, get(VAR_z) + get(VAR_zspd));
+    if (GameCode_Greater(get(VAR_z), get(VAR_ground_z) + get(VAR_radius))) return;
+    set(VAR_z, get(VAR_ground_z) + get(VAR_radius));
+    set(VAR_zspd, get(VAR_zspd) * -get(VAR_bounciness));
+    const GValue zspd = get(VAR_zspd);
+    set(VAR_zspd, zspd - GameCode_Call(self, other, BFN_sign, zspd) *
+                             GameCode_Call(self, other, BFN_min, GameCode_Call(self, other, BFN_abs, zspd), 0.2));
+}
+
+void PlayAt(CInstance* self, CInstance* other, const GValue& sound, double low, const GValue& volume)
+{
+    GameCode_CallScript(vls_Script_sound_world, self, other, GameCode_GetBuiltin(self, BVAR_x),
+                        GameCode_GetBuiltin(self, BVAR_y), GameCode_Get(self, VAR_z), sound,
+                        GameCode_Call(self, other, BFN_random_range, low, 1), volume);
+}
+} // namespace
+
+VLS_FUNCTION(vls_Object_obj_moveable_Step_2)
+{
+    GameScript event("vls_Object_obj_moveable_Step_2", result);
+    auto get = [&](GameVariable variable) { return GameCode_Get(self, variable); };
+    if (GameBodies_FlagOn(get(VAR_is_crafting)) && !IsNoone(get(VAR_craft_target))) CraftStep(self, other);
+    if (!GameCode_True(get(VAR_is_static)) && !GameCode_True(get(VAR_is_crafting))) Move(self, other);
+    if (!IsNoone(get(VAR_drop_sound))) {
+        GameCode_Set(self, VAR_drop_sound_cooldown, get(VAR_drop_sound_cooldown) - GValue(1));
+        const GValue was = get(VAR_was_grounded);
+        const bool firstStep = was.IsNumber() && GameCode_Equal(was, GValue(-1));
+        if (!firstStep && GameBodies_FlagOn(get(VAR_grounded)) && !GameCode_True(was) &&
+            !GameCode_Greater(get(VAR_drop_sound_cooldown), GValue(0))) {
+            GameCode_Set(self, VAR_drop_sound_cooldown, GValue(40));
+            PlayAt(self, other, get(VAR_drop_sound), 0.9, GValue(0.2) * get(VAR_drop_sound_vol_factor));
+        }
+    }
+    if (!IsNoone(get(VAR_pick_up_sound)) && GameCode_Greater(get(VAR_pick_up_count), get(VAR_last_pick_up_count)))
+        PlayAt(self, other, get(VAR_pick_up_sound), 0.9, GValue(0.2));
+    GameCode_Set(self, VAR_was_grounded, get(VAR_grounded));
+    GameCode_Set(self, VAR_last_pick_up_count, get(VAR_pick_up_count));
+    return result;
+}

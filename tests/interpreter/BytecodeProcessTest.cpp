@@ -1,0 +1,105 @@
+// A bytecode game run by the real runner as a whole process: its global
+// initialisation code, instance creation code and object events run in the
+// interpreter, print through show_debug_message and end with game_end.
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "Assembler.h"
+#include "support/GameBuilders.h"
+#include "support/Process.h"
+#include "support/TestPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPrint = "conv.s.v\ncall.i show_debug_message 1\npopz.v\n";
+
+vlpack::GameDescription BytecodeGame()
+{
+    vlpack::GameDescription game;
+    game.header.gameName = "Bytecode Fixture";
+    game.globalInitCode = {"init"};
+    game.objects = {MakeObject("obj_main", {{0, 0}, {3, 0}})};
+    // Headless runs end after a room's creation code: the instance's creation code runs instead.
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001, 0, 0, "instance_start")})};
+    game.bytecode.localCount = 1;
+    vlpack::Assemble(game, "init", std::string("push.s \"global init ran\"\n") + kPrint + "exit.i");
+    vlpack::Assemble(game, "instance_start", std::string("push.s \"instance creation code ran\"\n") + kPrint + "exit.i");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0), std::string(R"(
+        pushi 6
+        pushi 7
+        mul.i.i
+        conv.i.v
+        call.i show_debug_message 1
+        popz.v
+        push.s "abc"
+        push.s "def"
+        add.s.s
+    )") + kPrint + R"(
+        pushi 0                 ; a counter on the stack: 10000 turns, 20000 branches
+    loop:
+        pushi 1
+        add.i.i
+        dup.i 0
+        push.i 10000
+        set.i.i lt
+        bt loop
+        conv.i.v
+        call.i show_debug_message 1
+        popz.v
+        exit.i
+    )");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 3, 0), std::string("push.s \"step\"\n") + kPrint + R"(
+        call.i game_end 0
+        popz.v
+        exit.i
+    )");
+    return game;
+}
+
+TEST(BytecodeProcess, ABytecodeGameRunsItsCodeAndEnds)
+{
+    fs::path dir = TestPaths::MakeTempDir("bytecode");
+    std::vector<uint8_t> container = vlpack::Pack(BytecodeGame()).container;
+    WriteBinaryFile((dir / "game.win").string(), std::vector<unsigned char>(container.begin(), container.end()));
+    const std::string log = (dir / "log.txt").string();
+    ProcessResult result = RunProcess(TestPaths::RunnerExecutable(),
+                                      {TestPaths::RunnerExecutable(), "-headless", "-game", (dir / "game.win").string(),
+                                       "-output", log},
+                                      60);
+    const std::string text = ReadTextFile(log);
+    EXPECT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output << text;
+    const char* const lines[] = {"global init ran\n", "42\n", "abcdef\n", "10000\n", "instance creation code ran\n",
+                                 "step\n"};
+    size_t at = 0;
+    for (const char* line : lines) {
+        size_t found = text.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << text;
+        if (found != std::string::npos) at = found;
+    }
+}
+
+TEST(BytecodeProcess, ARuntimeErrorInBytecodeEndsWithCodeOne)
+{
+    fs::path dir = TestPaths::MakeTempDir("bytecode_error");
+    vlpack::GameDescription game = BytecodeGame();
+    game.bytecode.entries.clear();
+    game.bytecode.strings.clear();
+    game.bytecode.functions.clear();
+    game.globalInitCode.clear();
+    game.rooms[0].instances[0].creationCode.clear();
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0), "push.s \"x\"\nneg.s\nexit.i");
+    std::vector<uint8_t> container = vlpack::Pack(game).container;
+    WriteBinaryFile((dir / "game.win").string(), std::vector<unsigned char>(container.begin(), container.end()));
+    ProcessResult result = RunProcess(TestPaths::RunnerExecutable(),
+                                      {TestPaths::RunnerExecutable(), "-headless", "-game", (dir / "game.win").string()},
+                                      60);
+    EXPECT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_NE(result.output.find("DoNeg :: Execution Engine - Cannot operate on string type"), std::string::npos)
+        << result.output;
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+// Bytecode from a container: assembled, packed, read by both passes (which
+// check every instruction), run by the interpreter, and listed.
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "Assembler.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Main.h"
+#include "InterpreterSupport.h"
+#include "support/GameBuilders.h"
+#include "support/GameHarness.h"
+#include "support/RecordingConsole.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+// A game with one object and one room around the given code entries.
+vlpack::GameDescription Game(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    vlpack::GameDescription game;
+    game.objects = {MakeObject("obj_a", {})};
+    game.rooms = {MakeRoom("room0", {})};
+    for (const auto& [name, source] : entries) vlpack::Assemble(game, name, source);
+    game.bytecode.localCount = 4;
+    return game;
+}
+
+// Runs code entry index into result (undefined first); false on a runtime error.
+bool RunCode(int index, RValue* result)
+{
+    CCode code(index, false);
+    return VM_Execute(&code, nullptr, nullptr, result, nullptr, 0, nullptr);
+}
+
+TEST(Bytecode, AStackLoopSumsAndReturnsItsValue)
+{
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game({{"sum", R"(
+        pushi 100          ; [i]
+        pushi 0            ; [i, sum]
+    loop:
+        dup.i 0x8001       ; [i, sum, i]
+        pushi 0
+        set.i.i gt
+        bf done
+        dup.i 0x8001       ; [i, sum, i]
+        add.i.i            ; [i, sum + i]
+        pop.e.i 1          ; [sum, i]
+        pushi 1
+        sub.i.i            ; [sum, i - 1]
+        pop.e.i 1          ; [i - 1, sum]
+        b loop
+    done:
+        conv.i.v
+        ret.v
+    )"}})))
+        << harness.Error();
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(RunCode(0, &result));
+    EXPECT_EQ(RValue_Kind(&result), KIND_NUMBER);
+    EXPECT_DOUBLE_EQ(result.val, 5050.0);
+}
+
+TEST(Bytecode, TextsBuiltInCallsAndResults)
+{
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game({
+        {"concat", "push.s \"ab\"\npush.s \"cd\"\nadd.s.s\nconv.s.v\nret.v"},
+        {"floor", "push.d 2.5\nconv.d.v\ncall.i floor 1\nret.v"},
+        {"nothing", "pushi 1\npopz.i\nexit.i"},
+        {"length", "push.s \"hello\"\nconv.s.v\ncall.i string_length 1\nret.v"},
+    })))
+        << harness.Error();
+    const int handles = VMString_Count();
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(RunCode(0, &result));
+    ASSERT_EQ(RValue_Kind(&result), KIND_STRING);
+    EXPECT_STREQ(result.pRefString->text, "abcd");
+    EXPECT_EQ(result.pRefString->refCount, 1);
+    RValue_Release(&result);
+    EXPECT_TRUE(RunCode(1, &result));
+    EXPECT_DOUBLE_EQ(result.val, 2.0);
+    RValue_SetReal(&result, 7);
+    EXPECT_TRUE(RunCode(2, &result));
+    EXPECT_DOUBLE_EQ(result.val, 7.0) << "a code that leaves nothing leaves the result";
+    EXPECT_TRUE(RunCode(3, &result));
+    EXPECT_DOUBLE_EQ(result.val, 5.0);
+    EXPECT_EQ(VMString_Count(), handles) << "no string handle outlives its run";
+    EXPECT_TRUE(RunCode(0, nullptr)) << "without a result the value is discarded";
+    EXPECT_EQ(VMString_Count(), handles);
+}
+
+TEST(Bytecode, ARuntimeErrorFailsTheRun)
+{
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game({{"bad", "pushi 7\npushi 0\ndiv.i.i\nconv.i.v\nret.v"},
+                                           {"few", "call.i floor 0\nret.v"}})))
+        << harness.Error();
+    ErrorRecorder errors;
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_FALSE(RunCode(0, &result));
+    EXPECT_EQ(errors.First(), "DoDiv :: Divide by zero");
+    // A built-in reads the arguments it was registered with: fewer are refused.
+    ErrorRecorder::Messages().clear();
+    EXPECT_FALSE(RunCode(1, &result));
+    EXPECT_EQ(errors.First(), "DoCall :: floor takes 1 arguments, not 0");
+}
+
+TEST(Bytecode, BranchesJumpBackAndForth)
+{
+    GameHarness harness;
+    // bf with a displacement of -3 on a 0 item jumps back three words.
+    ASSERT_TRUE(harness.LoadBytecode(Game({{"back", R"(
+        pushi 3                 ; counter
+    top:
+        pushi 1
+        sub.i.i
+        dup.i 0
+        pushi 0
+        set.i.i eq
+        bt out
+        pushi 0
+        bf top                  ; always taken
+    out:
+        conv.i.v
+        ret.v
+    )"}})))
+        << harness.Error();
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(RunCode(0, &result));
+    EXPECT_DOUBLE_EQ(result.val, 0.0);
+}
+
+TEST(Bytecode, LoadingRefusesInstructionsThatReachOutside)
+{
+    const struct {
+        const char* name;
+        const char* source;
+        const char* reason;
+    } cases[] = {
+        {"branch into an operand", "b inside\npush.d 1.5\nexit.i\ninside: exit.i", nullptr},
+        {"branch past the end", "word 0xB6000010\nexit.i", "the branch at 0 lands on 64, which is not an instruction"},
+        {"operand past the end", "pushi 1\nword 0xC0000000\nword 0", "the instruction at 4 runs past the code"},
+        {"string index", "word 0xC0060000\nword 99999\nexit.i", "the push at 0 names string 99999"},
+        {"local id", "pushl 100009\nexit.i", "the push at 0 names local variable 100009"},
+        {"missing built-in", "call.i #99999 0\nexit.i", "the call at 0 names built-in 99999, which does not exist"},
+        {"shuffle of another size", "pop.e.i 2\nexit.i", "the stack shuffle at 0 moves 8 bytes, not one item"},
+        {"instance variable without an instance", "pushb 0\nexit.i", "the push at 0 reads the instance variable 0"},
+        {"a push that reads past the code", "word 0x80000000\nexit.i", "the push at 0 reads an operand past the code"},
+        {"a start outside", "exit.i", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vlpack::GameDescription game = Game({{"code", c.source}});
+        if (std::string(c.name) == "branch into an operand") {
+            // The label follows the operand: point the branch one word back into it.
+            game.bytecode.entries[0].words[0] = 0xB6000002;
+        }
+        if (std::string(c.name) == "a start outside") game.bytecode.entries[0].startOffset = 2;
+        GameHarness harness;
+        EXPECT_FALSE(harness.LoadBytecode(game));
+        EXPECT_NE(harness.Error().find("bad game file: CODE chunk: code entry 0 (code): "), std::string::npos)
+            << harness.Error();
+        if (c.reason) {
+            EXPECT_NE(harness.Error().find(c.reason), std::string::npos) << harness.Error();
+        }
+    }
+}
+
+TEST(Bytecode, EventsRunInTheInterpreter)
+{
+    GameHarness harness;
+    vlpack::GameDescription game = Game({{"vls_Object_obj_a_Create_0", "call.i instance_destroy 0\npopz.v\nexit.i"}});
+    game.objects = {MakeObject("obj_a", {{0, 0}})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001)})};
+    ASSERT_TRUE(harness.LoadBytecode(game)) << harness.Error();
+    harness.Start();
+    harness.RunFrames(1);
+    EXPECT_EQ(harness.FirstInstanceOf(0), nullptr) << "the Create event's bytecode destroyed the instance";
+}
+
+TEST(Listing, AnAssembledScriptListsAsTheCommittedText)
+{
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game({{"listed", R"(
+        push.d 2.5
+        push.f 1.5
+        push.i 7
+        push.l 9000000000
+        push.b true
+        push.s "text"
+        push.e -3
+        pushi 12
+        conv.i.v
+        add.v.d
+        mul.i.i
+        set.d.d le
+    again:
+        bf again
+        b again
+        call.i floor 1
+        dup.v 1
+        popz.v
+        pop.e.i 1
+        neg.d
+        shr.i.i |0x8000
+        ret.v
+        exit.i
+    )"}})))
+        << harness.Error();
+    CCode code(0, false);
+    RecordingConsole console;
+    Code_List(code.name, code.bytecode, &console);
+    const std::string path = std::string(TestPaths::SourceDir()) + "/tests/interpreter/data/listing.txt";
+    if (std::getenv("VL_WRITE_REFERENCES")) std::ofstream(path) << console.text;
+    std::ifstream in(path);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(console.text, expected.str());
+}
+
+TEST(Listing, BranchTargetsAndSourceLines)
+{
+    const uint8_t code[] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0xB6};
+    RecordingConsole console;
+    EXPECT_EQ(Code_ListInstruction("x", code, 12, 8, &console), 12);
+    EXPECT_NE(console.text.find("b"), std::string::npos);
+    EXPECT_NE(console.text.find("0x00000014"), std::string::npos) << console.text;
+
+    const char* text = "one\ntwo\n#line foo 10\nfour\nfive\n";
+    const int32_t inFifth[2] = {0, 26};
+    char* file = nullptr;
+    EXPECT_EQ(Code_SourceLineNumber(inFifth, text, &file), 11);
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(file, "foo");
+    MemoryManager::Free(file);
+    const int32_t inFirst[2] = {0, 1};
+    EXPECT_EQ(Code_SourceLineNumber(inFirst, "abc\ndef", nullptr), 1);
+    EXPECT_STREQ(Code_SourceLineText(inFifth, text), "five");
+    EXPECT_STREQ(Code_SourceLineText(nullptr, text), "<unknown source line>");
+}
+
+TEST(CodeBuffer, PreparedHandlersAndOffsets)
+{
+    // A buffer made by hand: handlers depend only on the words.
+    uint32_t words[] = {0xC0000000, 0, 0, 0x07520000, 0xD9020001, 99999, 0xD9020000, 100000, 0xD9020000, 499999,
+                        0xD9020000, 500001, 0xD9020000, 500000};
+    VMBuffer buffer;
+    buffer.code = reinterpret_cast<uint8_t*>(words);
+    buffer.size = sizeof words;
+    buffer.PrepareHandlers();
+    VMHandler* first = buffer.handlers;
+    EXPECT_EQ(buffer.offsetMap[0], 0);
+    EXPECT_EQ(buffer.offsetMap[3], 1);
+    EXPECT_EQ(buffer.offsetMap[4], 2);
+    EXPECT_EQ(buffer.handlers[0], DoPush);
+    EXPECT_EQ(buffer.handlers[1], DoConvIntToVar);
+    EXPECT_EQ(buffer.handlers[2], DoCallBuiltinDirect) << "99999";
+    EXPECT_EQ(buffer.handlers[3], DoCall) << "100000: the script call, not built yet";
+    EXPECT_EQ(buffer.handlers[4], DoCall) << "499999";
+    EXPECT_EQ(buffer.handlers[5], DoCall) << "500001";
+    buffer.PrepareHandlers();
+    EXPECT_EQ(buffer.handlers, first) << "preparing twice keeps the tables";
+    buffer.code = nullptr; // not the buffer's to free
+
+    VMBuffer empty;
+    empty.PrepareHandlers();
+    EXPECT_EQ(empty.offsetMap[0], 0);
+    EXPECT_NE(empty.handlers[0], nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The pump of an endless loop ends the running frame (as a debugger stop or a
+// test harness would): the branch that pumped must not take the run back.
+TEST(Bytecode, ARunEndedFromTheMessagePumpStaysEnded)
+{
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game({{"endless", "loop:\nb loop"}, {"endless_bt", "loop:\npushi 1\nbt loop"}})))
+        << harness.Error();
+    VM_SetMessagePump([] {
+        VMExec* frame = VM_CurrentFrame();
+        frame->pc = frame->codeSize;
+    });
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(RunCode(0, &result));
+    EXPECT_TRUE(RunCode(1, &result));
+    VM_SetMessagePump(nullptr);
+}
+
+} // namespace
