@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
@@ -149,8 +150,25 @@ void TextDraw(benchmark::State& state, int font)
     Report(state);
 }
 
+// Word wrap of a run of 100,000 spaces between two words (at 200 pixels, in
+// the built-in font): every space is looked at a bounded number of times, so
+// the call stays within a few times one pass over the text.
+void WrapSpaces(benchmark::State& state)
+{
+    if (!Device()) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    Text_SetFont(-1);
+    const std::string text = "start" + std::string(100000, ' ') + "end" + std::string(100000, ' ');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Text_Height(text.c_str(), -1, 200));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
 } // namespace
 
+BENCHMARK(WrapSpaces)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PrecomputedQuads, BuiltinFont, -1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(TextDraw, BuiltinFont, -1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PrecomputedQuads, FileFont, 0)->Unit(benchmark::kMicrosecond);

@@ -124,6 +124,17 @@ vlpack::GameDescription Images()
     return game;
 }
 
+// A game whose only texture page is 10,000 x 10,000 zeros in 12 KB: more
+// than the device holds, refused before any pixel is made.
+vlpack::GameDescription ZeroPage()
+{
+    vlpack::GameDescription game = Small();
+    std::ifstream in(std::string(VL_SOURCE_DIR) + "/tests/images/data/zeros_10000x10000.png", std::ios::binary);
+    game.textures = {{0, 0, std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())}};
+    for (auto& page : game.texturePages) page.texture = 0;
+    return game;
+}
+
 // Two overlapping instances with precise sprites of stored masks (collision
 // events test them), with a vector and a skeleton record in the newer layout.
 vlpack::GameDescription Sprites(uint32_t majorVersion)
@@ -257,6 +268,7 @@ int main(int argc, char** argv)
     Write(folder, "bytecode-older.win", Bytecode(14));
     Write(folder, "bytecode-newer.win", Bytecode(16));
     Write(folder, "images.win", Images());
+    Write(folder, "zero-page.win", ZeroPage());
     Write(folder, "sprites-older.win", Sprites(1));
     Write(folder, "sprites-newer.win", Sprites(2));
 

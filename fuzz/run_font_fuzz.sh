@@ -15,6 +15,7 @@ mkdir -p "$CORPUS"
 for font in DejaVuSans.ttf DejaVuSansMono.ttf; do
   { printf '\x00\x01\x0c'; cat "/usr/share/fonts/truetype/dejavu/$font"; } > "$CORPUS/$font"
 done
+printf '\x00\x01\x0c' > "$CORPUS/empty_font" # an empty font file
 printf '\x01\x20\x00Hello\r\nworld#and a long line that wraps   here\xe2\x96\xaf\xff' > "$CORPUS/text1"
 printf '\x03\x05\x01a\\#b#c\n\rd\r\re' > "$CORPUS/text2"
 cd "$DIR"

@@ -18,6 +18,19 @@ namespace {
 
 constexpr float kDegreesToRadians = 3.1415927410125732f / 180.0f;
 
+// A background made at run time is bounded as textures are: sides within the
+// device's largest texture and pixels within what it holds. False, with the
+// creation error on the debug console, for a size beyond them.
+bool FitsDevice(int width, int height)
+{
+    const int limit = GR_D3D_GetMaxTextureSize();
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width <= limit && height <= limit && GR_D3D_ImagePixelsFit(uint64_t(width), uint64_t(height))) return true;
+    dbg_csol->Output("Error creating background: image width or height exceeds maximum texture size of %d\n", limit);
+    return false;
+}
+
 } // namespace
 
 CBackground::CBackground() { Clear(); }
@@ -188,6 +201,7 @@ void CBackground::CreateFromBitmap(const TBitmap& image, bool transparent, bool 
 void CBackground::CreateColour(int width, int height, uint32_t colour, bool preload)
 {
     Clear();
+    if (!FitsDevice(width, height)) return;
     m_preload = preload;
     m_width = width;
     m_height = height;
@@ -200,6 +214,7 @@ void CBackground::CreateColour(int width, int height, uint32_t colour, bool prel
 void CBackground::CreateGradient(int width, int height, uint32_t colour1, uint32_t colour2, int kind, bool preload)
 {
     Clear();
+    if (!FitsDevice(width, height)) return;
     m_preload = preload;
     m_width = width;
     m_height = height;

@@ -113,7 +113,7 @@ bool IniFile::Open(const char* name)
 bool IniFile::OpenPath(const std::string& path)
 {
     std::vector<uint8_t> text;
-    const bool found = LoadSave_ReadFile(path, &text);
+    const bool found = LoadSave_ReadSettingsFile(path, &text);
     Parse(text);
     return found;
 }

@@ -19,7 +19,8 @@ public:
     // beside the game); false when it exists in neither place (an empty ini
     // file that can be written).
     bool Open(const char* name);
-    // Parses the file at a path as it stands; the text is never written back.
+    // Parses the settings file at a path as it stands (LoadSave_ReadSettingsFile:
+    // one over the settings size limit is not read); never written back.
     bool OpenPath(const std::string& path);
     // Parses a copy of the text; the ini file has no name.
     void OpenFromString(const char* text);

@@ -9,6 +9,10 @@
 #include <cstdint>
 
 constexpr size_t LOAD_BUDGET_BYTES_PER_BYTE = 16;
+// Texture pages are charged one budget byte per this many pixels: a page may
+// hold 4,096 bytes of 32-bit pixels per byte of its container, four times what
+// deflate can expand a byte to, so no genuine PNG page reaches it alone.
+constexpr uint64_t LOAD_BUDGET_PAGE_PIXELS_PER_BYTE = 64;
 
 struct LoadBudget {
     size_t left;

@@ -373,7 +373,8 @@ bool CFontVL::LoadFreeType()
     }
     fileSize_ = bytes.size();
     fileData_ = static_cast<uint8_t*>(MemoryManager::Alloc(std::max<size_t>(fileSize_, 1), __FILE__, __LINE__, false));
-    std::memcpy(fileData_, bytes.data(), fileSize_);
+    if (fileSize_ != 0) // an empty file has no bytes to copy (and FreeType refuses it below)
+        std::memcpy(fileData_, bytes.data(), fileSize_);
     FT_Library library = Font_FreeTypeLibrary();
     FT_Face face = nullptr;
     FT_Error e = library ? FT_New_Memory_Face(library, fileData_, FT_Long(fileSize_), 0, &face) : FT_Err_Invalid_Library_Handle;

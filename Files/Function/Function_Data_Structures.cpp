@@ -178,13 +178,13 @@ int32_t DsMap_NewIndex()
 
 int32_t DsGrid_Create(int32_t width, int32_t height)
 {
-    int32_t id = g_grids.NewIndex();
     auto* grid = new CDS_Grid(width, height);
     if (grid->Width() != width || grid->Height() != height) {
-        // A size no grid can have: the id names nothing.
+        // A size no grid can have: no id is taken.
         delete grid;
-        return id;
+        return -1;
     }
+    int32_t id = g_grids.NewIndex();
     g_grids.slots[id] = grid;
     return id;
 }
@@ -687,7 +687,13 @@ HANDLER(F_DsPriorityRead)
 
 // --- Grid -------------------------------------------------------------------------------
 
-HANDLER(F_DsGridCreate) { RValue_SetReal(&result, DsGrid_Create(OBGI32(args, 0), OBGI32(args, 1))); }
+HANDLER(F_DsGridCreate)
+{
+    int32_t id = DsGrid_Create(OBGI32(args, 0), OBGI32(args, 1));
+    if (id < 0)
+        RuntimeError_Report("Error: Can not create a grid of that size\n", true);
+    RValue_SetReal(&result, id);
+}
 
 HANDLER(F_DsGridResize)
 {

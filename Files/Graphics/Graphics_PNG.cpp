@@ -97,6 +97,8 @@ bool PNG_ReadHeader(PNGReaderState* state)
     uint64_t rawRow = (uint64_t(w) * png_get_channels(png, info) * uint64_t(depth) + 7) / 8 + 1;
     if (rawRow * h > MaxInflateRatio * state->size + 4096)
         png_error(png, "image larger than its data can hold");
+    if (!GR_D3D_ImagePixelsFit(w, h))
+        png_error(png, "image larger than the device can hold");
     state->width = int(w);
     state->height = int(h);
     state->interlaced = interlace != PNG_INTERLACE_NONE;

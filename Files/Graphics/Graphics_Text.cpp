@@ -60,6 +60,9 @@ void SplitWrapped(TextLineList* list, uint32_t n, int width, CFontVL* font)
         uint32_t i = s;
         while (i < n && b[i] == kSpace) // leading spaces stay in the line, unmeasured
             ++i;
+        const uint32_t text = i;
+        if (text == n)
+            return; // only spaces are left: they make no line
         int64_t sum = 0;
         while (i < n && sum < width && b[i] != kCR) {
             sum += font ? font->CharWidth(b[i]) : 0;
@@ -79,6 +82,12 @@ void SplitWrapped(TextLineList* list, uint32_t n, int width, CFontVL* font)
             do
                 --i;
             while (i > s && b[i] != kSpace);
+            if (i < text) {
+                // The word after the leading spaces does not fit: they make no
+                // line, and the word starts the next one.
+                s = text;
+                continue;
+            }
             trim = i > s;
         }
         if (trim) {
@@ -126,9 +135,9 @@ void DrawLines(float x, float y, const char* text, int sep, int wrapWidth, DrawL
     int lines = layout.list.Count();
     sep = layout.separation;
     if (g_TextState.valign == 1)
-        y -= float((sep * lines) / 2);
+        y -= float((int64_t(sep) * lines) / 2);
     else if (g_TextState.valign == 2)
-        y -= float(sep * lines);
+        y -= float(int64_t(sep) * lines);
     for (int i = 0; i < lines; ++i) {
         const uint16_t* line = layout.list.Line(i);
         if (*line)

@@ -19,8 +19,13 @@ bool g_cornerId = false;
 
 constexpr float kTransformThreshold = 0.001f;
 constexpr float kGeneralThreshold = 0.0001f;
-// Bounds the tiles of one line of a tiled texture however large the view area given.
-constexpr double kMaxTilesPerLine = 4096.0;
+// Cuts a tiled draw to GR_MaxTiledQuads quads.
+void CapTiles(int64_t* columns, int64_t* rows)
+{
+    *columns = std::min(*columns, GR_MaxTiledQuads);
+    if (*columns > 0)
+        *rows = std::min(*rows, GR_MaxTiledQuads / *columns);
+}
 
 // Bits 0 and 16 of each corner: top-left, top-right, bottom-right, bottom-left.
 constexpr uint32_t kCornerCodes[4] = {0x00000, 0x00001, 0x10000, 0x10001};
@@ -227,18 +232,19 @@ bool GR_Texture_DrawTiled(int id, float xOrigin, float yOrigin, float x, float y
         // Right one tile at a time while the next tile still starts left of the view.
         const double steps = std::ceil((static_cast<double>(viewStart) - tile - start) / tile);
         if (steps > 0.0)
-            start += std::min(steps, kMaxTilesPerLine) * tile;
+            start += std::min(steps, double(GR_MaxTiledQuads)) * tile;
         return start;
     };
     auto tileCount = [](double start, float tile, bool tiled, float viewEnd) {
         if (!tiled)
             return int64_t(1);
         const double n = std::ceil((static_cast<double>(viewEnd) - start) / tile);
-        return static_cast<int64_t>(std::clamp(n, 0.0, kMaxTilesPerLine));
+        return static_cast<int64_t>(std::clamp(n, 0.0, double(GR_MaxTiledQuads)));
     };
     const double startX = firstStart(x, tileW, tileAcross, viewX), startY = firstStart(y, tileH, tileDown, viewY);
-    const int64_t columns = tileCount(startX, tileW, tileAcross, viewX + viewWidth);
-    const int64_t rows = tileCount(startY, tileH, tileDown, viewY + viewHeight);
+    int64_t columns = tileCount(startX, tileW, tileAcross, viewX + viewWidth);
+    int64_t rows = tileCount(startY, tileH, tileDown, viewY + viewHeight);
+    CapTiles(&columns, &rows);
     const float w = r->width * xScale, h = r->height * yScale;
     const float u1 = r->width * r->texelWidth, v1 = r->height * r->texelHeight;
     const float z = g_RenderShadows.depth2D;
@@ -339,7 +345,7 @@ bool GR_TPE_DrawTiled(TexturePageEntry* e, float xOrigin, float yOrigin, float x
     float startX = x - xOrigin * xScale, startY = y - yOrigin * yScale;
     auto count = [](float step, int32_t low, int32_t high) {
         const double n = std::trunc((static_cast<double>(high) - low + step - 1.0) / step + 2.0);
-        return static_cast<int64_t>(std::clamp(n, 0.0, 1.0e6));
+        return static_cast<int64_t>(std::clamp(n, 0.0, double(GR_MaxTiledQuads)));
     };
     if (tileAcross && stepX > 0.0f) {
         startX = view.left + std::fmod(x - xOrigin * xScale - view.left, stepX) - stepX;
@@ -349,6 +355,7 @@ bool GR_TPE_DrawTiled(TexturePageEntry* e, float xOrigin, float yOrigin, float x
         startY = view.top + std::fmod(y - yOrigin * yScale - view.top, stepY) - stepY;
         rows = count(stepY, view.top, view.bottom);
     }
+    CapTiles(&columns, &rows);
     const uint32_t argb = ColourAlpha_ToARGB(colour, alpha);
     uint32_t c[6] = {argb, argb, argb, argb, argb, argb};
     if (g_cornerId) {

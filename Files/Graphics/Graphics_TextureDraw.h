@@ -28,6 +28,11 @@ static_assert(sizeof(TexturePageEntry) == 22);
 void GR_Texture_SetCornerId(bool on);
 bool GR_Texture_GetCornerId();
 
+// The most quads one tiled draw writes (either form): past it, the columns
+// are cut to it and the rows to what the columns leave, so a tiny scale cannot
+// freeze the frame.
+constexpr int64_t GR_MaxTiledQuads = int64_t(1) << 18;
+
 // Texture ids (false for an id not in use).
 bool GR_Texture_Draw(int id, float x, float y);
 bool GR_Texture_DrawExt(int id, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale, float angle,

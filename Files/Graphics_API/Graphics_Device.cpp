@@ -532,6 +532,23 @@ void GR_D3D_Clear(uint32_t colour, float depth, uint32_t, uint32_t flags)
 
 // ---- Device loss, reset and display changes ----
 
+namespace {
+
+// The host window never grows past what the display can show; the back
+// buffer keeps its own size.
+void SetHostWindowSize(int width, int height)
+{
+    int screenWidth = 0, screenHeight = 0;
+    HostWindow_DesktopSize(&screenWidth, &screenHeight);
+    if (screenWidth > 0)
+        width = std::min(width, screenWidth);
+    if (screenHeight > 0)
+        height = std::min(height, screenHeight);
+    HostWindow_SetSize(width, height);
+}
+
+} // namespace
+
 bool GR_D3D_ResetDevice()
 {
     Surface_FreeAll();
@@ -634,7 +651,7 @@ bool GR_D3D_ApplyDisplayChange()
         }
         w.clientWidth = d.backBufferWidth = w.windowedWidth;
         w.clientHeight = d.backBufferHeight = w.windowedHeight;
-        HostWindow_SetSize(w.windowedWidth, w.windowedHeight);
+        SetHostWindowSize(w.windowedWidth, w.windowedHeight);
         if (!w.userResized) {
             int screenWidth = 0, screenHeight = 0;
             HostWindow_DesktopSize(&screenWidth, &screenHeight);
@@ -675,7 +692,7 @@ void GR_D3D_ApplyRequestedWindowSize()
     if (g_D3D.fullScreen || w.requestedWidth == -1 || !HostWindow_Exists())
         return;
     // The client area keeps its top-left corner; the window manager adds the frame.
-    HostWindow_SetSize(w.requestedWidth, w.requestedHeight);
+    SetHostWindowSize(w.requestedWidth, w.requestedHeight);
     GR_D3D_SetScreenSize(w.requestedWidth, w.requestedHeight);
 }
 

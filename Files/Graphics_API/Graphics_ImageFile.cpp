@@ -1,11 +1,13 @@
 #include "Files/Graphics_API/Graphics_ImageFile.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_PNG.h"
 #include "Files/Graphics_API/JPEG_Main.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Platform/TBitmap.h"
 #include "Files/Run/Run_SaveStream.h"
 #include "Host/Graphics/HostGraphicsDevice.h"
@@ -98,7 +100,8 @@ bool DDS_Parse(const uint8_t* data, size_t size, DDSImage* image)
     // header: 0 size, 1 flags, 2 height, 3 width, 5 depth, 6 mip count, 18 pixel format size,
     // 19 pixel format flags, 20 four-character code, 21 bit count, 22-25 masks.
     uint32_t height = header[2], width = header[3], flags = header[19], fourCC = header[20];
-    if (header[0] != 124 || width == 0 || height == 0 || width > 16384 || height > 16384)
+    if (header[0] != 124 || width == 0 || height == 0 || width > 16384 || height > 16384 ||
+        !GR_D3D_ImagePixelsFit(width, height))
         return false;
     size_t bytes;
     if (flags & DDPF_FourCC) {
@@ -156,6 +159,33 @@ void DDS_DecodeBGRA(const DDSImage& image, uint8_t* out)
         }
 }
 
+bool ImageFile_HeaderSize(const uint8_t* data, size_t size, uint64_t* width, uint64_t* height)
+{
+    auto big = [&](size_t at) {
+        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
+    };
+    auto little = [&](size_t at) {
+        int32_t word;
+        std::memcpy(&word, data + at, 4);
+        return uint64_t(std::abs(int64_t(word)));
+    };
+    switch (ImageFile_Kind(data, size)) {
+    case ImageFileKind::PNG: // IHDR follows the signature
+        if (size < 24) return false;
+        *width = big(16), *height = big(20);
+        return true;
+    case ImageFileKind::DDS: // after "DDS ": size, flags, height, width
+        if (size < 20) return false;
+        *width = little(16), *height = little(12);
+        return true;
+    case ImageFileKind::BMP: // a negative height is a top-down image
+        if (size < 26) return false;
+        *width = little(18), *height = little(22);
+        return true;
+    default: return false;
+    }
+}
+
 bool ImageFile_GetSize(const uint8_t* data, size_t size, int* width, int* height)
 {
     *width = *height = -1;
@@ -198,6 +228,9 @@ uint8_t* ImageFile_Decode(const uint8_t* data, size_t size, int* width, int* hei
         return pixels;
     }
     case ImageFileKind::BMP: {
+        uint64_t sideX = 0, sideY = 0;
+        if (ImageFile_HeaderSize(data, size, &sideX, &sideY) && !GR_D3D_ImagePixelsFit(sideX, sideY))
+            return nullptr;
         TBitmap* bitmap = TBitmap::Create();
         bitmap->LoadBMP(data + 2, size - 2);
         CBitmap32 bitmap32;

@@ -22,6 +22,9 @@ bool DDS_Parse(const uint8_t* data, size_t size, DDSImage* image);
 // Decodes level 0 of a DDS image into width * height BGRA pixels (out).
 void DDS_DecodeBGRA(const DDSImage& image, uint8_t* out);
 
+// The sides a PNG, DDS or BMP header gives, unchecked and without decoding;
+// false for other kinds and for data too short to hold them.
+bool ImageFile_HeaderSize(const uint8_t* data, size_t size, uint64_t* width, uint64_t* height);
 // Width and height from the header without decoding; false when unreadable.
 bool ImageFile_GetSize(const uint8_t* data, size_t size, int* width, int* height);
 // A memory-manager block of width * height pixels, or null (with a message on

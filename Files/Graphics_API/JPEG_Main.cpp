@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include "Files/Base/Console.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -19,9 +20,11 @@ constexpr uint64_t JPEGPixelsPerByte = 1024;
 constexpr uint64_t GIFPixelsPerByte = 4096;
 constexpr uint64_t SlackPixels = 1 << 16;
 
+// Within what the data can hold and what the device can hold.
 bool PixelCountFits(uint64_t width, uint64_t height, size_t size, uint64_t perByte)
 {
-    return width > 0 && height > 0 && width * height <= perByte * uint64_t(size) + SlackPixels;
+    return width > 0 && height > 0 && width * height <= perByte * uint64_t(size) + SlackPixels &&
+           GR_D3D_ImagePixelsFit(width, height);
 }
 
 // ---- JPEG ----

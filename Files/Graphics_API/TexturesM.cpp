@@ -555,7 +555,23 @@ int GR_D3D_GetMaxTextureSize()
 {
     Caps caps = DeviceCaps();
     uint32_t limit = std::min(caps.MaxTextureWidth, caps.MaxTextureHeight);
-    return limit == 0 ? 8192 : int(std::min<uint32_t>(limit, 1u << 30));
+    return int(limit == 0 ? Host::Gfx::MaxTextureSide : std::min(limit, Host::Gfx::MaxTextureSide));
+}
+
+uint64_t GR_D3D_MaxImagePixels()
+{
+    const uint64_t side = uint64_t(GR_D3D_GetMaxTextureSize());
+    return std::min(side * side, GR_MaxImagePixelBytes / 4);
+}
+
+bool GR_D3D_ImagePixelsFit(uint64_t width, uint64_t height)
+{
+    const uint64_t most = GR_D3D_MaxImagePixels();
+    if (width <= most && height <= most && (width == 0 || height <= most / width))
+        return true;
+    dbg_csol->Output("Image error: %llu x %llu pixels are more than the device can hold (%llu pixels)\n",
+                     (unsigned long long)width, (unsigned long long)height, (unsigned long long)most);
+    return false;
 }
 
 int GR_NativeTexture_PowerOfTwo(int requested, int limit)

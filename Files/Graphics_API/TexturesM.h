@@ -70,9 +70,16 @@ bool GR_Texture_GetCreateOnDemand();
 void GR_Texture_SetGlobalScale(int scale);
 int GR_Texture_GetGlobalScale();
 
-// The smaller of the device's maximum texture width and height (8192 when the
-// device gives none).
+// The smaller of the device's maximum texture width and height (the host's
+// largest texture side when there is no device yet).
 int GR_D3D_GetMaxTextureSize();
+// The most pixels an image may decode to: what the device can hold (its
+// largest side squared), and never more than 256 MB of 32-bit pixels.
+constexpr uint64_t GR_MaxImagePixelBytes = uint64_t(256) << 20;
+uint64_t GR_D3D_MaxImagePixels();
+// True when an image of width x height pixels fits GR_D3D_MaxImagePixels;
+// otherwise false, with a line on the debug console naming the size.
+bool GR_D3D_ImagePixelsFit(uint64_t width, uint64_t height);
 // Size rule of new textures: the smallest power of two at least the request,
 // cut to the limit.
 int GR_NativeTexture_PowerOfTwo(int requested, int limit);

@@ -167,7 +167,7 @@ int Gamepad_AddMappingText(const char* text, size_t length)
 int Gamepad_AddMappingFile(const char* name)
 {
     std::vector<uint8_t> bytes;
-    if (name == nullptr || !LoadSave_ReadExistingFile(name, &bytes))
+    if (name == nullptr || !LoadSave_ReadSettingsFile(LoadSave_ExistingPath(name), &bytes))
         return 0;
     return Gamepad_AddMappingText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }

@@ -53,7 +53,8 @@ GamepadMapping* Gamepad_AddMapping(const char* line);
 // gives no record logged); the number of records added.
 int Gamepad_AddMappingText(const char* text, size_t length);
 // Adds the lines of a file, read from the save area when a copy was written
-// there, else from beside the game; a missing file adds nothing.
+// there, else from beside the game; a missing file, or one larger than a
+// settings file may be (LoadSave_ReadSettingsFile), adds nothing.
 int Gamepad_AddMappingFile(const char* name);
 // The first record from the front whose platform is the running one
 // (Windows, as os_type reports) and whose GUID text equals the 16 bytes as

@@ -286,17 +286,35 @@ bool BelowSaveArea(const std::string& path, std::string* folder, std::string* re
 }
 } // namespace
 
-bool LoadSave_ReadFile(const std::string& path, std::vector<uint8_t>* bytes)
+namespace {
+// A whole read of at most maxBytes; below the save area no link is followed.
+Host::FileReadStatus ReadWhole(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes)
 {
     if (path.empty())
-        return false;
+        return Host::FileReadStatus::Missing;
     std::string folder, relative;
     if (BelowSaveArea(path, &folder, &relative))
-        return HostFS_ReadRegularFileBelow(folder, relative, kBufferFileMaxBytes, bytes) == Host::FileReadStatus::Ok;
-    return HostFS_ReadFile(path, kBufferFileMaxBytes, bytes);
+        return HostFS_ReadRegularFileBelow(folder, relative, maxBytes, bytes);
+    return HostFS_ReadRegularFile(path, maxBytes, bytes);
+}
+} // namespace
+
+bool LoadSave_ReadFile(const std::string& path, std::vector<uint8_t>* bytes)
+{
+    return ReadWhole(path, kBufferFileMaxBytes, bytes) == Host::FileReadStatus::Ok;
 }
 
 bool LoadSave_FileExists(const std::string& path) { return !path.empty() && HostFS_FileExists(path); }
+
+bool LoadSave_ReadSettingsFile(const std::string& path, std::vector<uint8_t>* bytes)
+{
+    bytes->clear();
+    const Host::FileReadStatus status = ReadWhole(path, kSettingsFileMaxBytes, bytes);
+    if (status == Host::FileReadStatus::TooLarge)
+        rel_csol->Output("%s is larger than %llu bytes, too large for a settings file: it is not read\n", path.c_str(),
+                         (unsigned long long)kSettingsFileMaxBytes);
+    return status == Host::FileReadStatus::Ok;
+}
 
 namespace {
 // The save-area path of a file to read: the letter case of the name may differ

@@ -99,3 +99,8 @@ constexpr uint64_t kGameFileMaxBytes = 0x7FFFFFFF;  // containers address themse
 constexpr uint64_t kBufferFileMaxBytes = 0x7FFFFFFF; // buffers measure themselves with 32-bit sizes
 constexpr uint64_t kSmallFileMaxBytes = 64 * 1024;    // "hiscore.dat" and its like
 constexpr uint64_t kSaveFileMaxBytes = 256u << 20;    // saved games, debug information
+constexpr uint64_t kSettingsFileMaxBytes = 4u << 20;  // "options.ini", "gamecontrollerdb.txt"
+
+// Reads a settings file whole; one larger than kSettingsFileMaxBytes is not
+// read, with a line saying so on the release console.
+bool LoadSave_ReadSettingsFile(const std::string& path, std::vector<uint8_t>* bytes);

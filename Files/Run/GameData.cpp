@@ -13,6 +13,8 @@
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_ImageFile.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Language/Language_Main.h"
 #include "Files/Object/Object_Main.h"
@@ -390,6 +392,26 @@ void RoomOrder_Load(const GameChunk& chunk)
     Room_SetOrder(list, count);
 }
 
+namespace {
+
+// A page the device cannot hold refuses the container; the others take their
+// pixels from the load budget. Pages whose header gives no size (JPEG, GIF)
+// are bounded by their decoders.
+void ChargeTexturePage(const GameChunk& chunk, uint32_t index, const uint8_t* image, size_t size)
+{
+    uint64_t width = 0, height = 0;
+    if (!ImageFile_HeaderSize(image, size, &width, &height)) return;
+    const uint64_t side = uint64_t(GR_D3D_GetMaxTextureSize());
+    if (width > side || height > side || !GR_D3D_ImagePixelsFit(width, height))
+        GameData_Fail(chunk.Name(), "texture page %u of %llu x %llu pixels is more than the device can hold", index,
+                      (unsigned long long)width, (unsigned long long)height);
+    const uint64_t pixels = width * height;
+    GameData_Charge(chunk, (pixels + LOAD_BUDGET_PAGE_PIXELS_PER_BYTE - 1) / LOAD_BUDGET_PAGE_PIXELS_PER_BYTE, 1,
+                    "blocks of 64 texture page pixels");
+}
+
+} // namespace
+
 void TXTR_Load(const GameChunk& chunk)
 {
     GameDataList list = chunk.ChunkList("texture list");
@@ -411,6 +433,7 @@ void TXTR_Load(const GameChunk& chunk)
         }
         if (image < chunk.start || image > end || end > chunk.End())
             GameData_Fail(chunk.Name(), "texture image %u at offset %u lies outside its bounds", i, image);
+        ChargeTexturePage(chunk, i, chunk.base + image, end - image);
         ids[i] = GR_Texture_CreateFromPage(chunk.base + image, end - image, 0, (flags & 1) != 0);
         if (g_GameHeader.newFormat && extra != 0) GR_Texture_SetMipLevels(ids[i], extra);
     }

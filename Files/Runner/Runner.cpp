@@ -69,6 +69,7 @@
 #include "Files/Variable/Variable_Access.h"
 #include "Host/Crash/HostCrash.h"
 #include "Host/FileSystem/HostFileSystem.h"
+#include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Host/Signal/HostSignal.h"
 #include "Host/Window/HostWindow.h"
@@ -477,6 +478,8 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         OutOfMemory_SetHeadless(g_Options.headless);
         if (g_Options.headless)
             HostCrash_InstallHandler(Headless_ExceptionFilter);
+        // A device without a window (headless runs) checks its calls but keeps none.
+        HostGraphics_SetRecordingKeepsCalls(false);
         if (g_HasGameFile)
             g_GameFile = HostFS_FullPath(g_GameFile);
 

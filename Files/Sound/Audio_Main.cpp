@@ -130,8 +130,12 @@ void DestroySources()
     s_sources.clear();
 }
 
+// Every voice goes, and with it every emitter's list of them (voices whose
+// start failed are still listed there).
 void DeleteVoices()
 {
+    for (auto& emitter : s_emitters)
+        if (emitter) emitter->voices.clear();
     for (CAudioVoice* voice : s_voices) delete voice;
     s_voices.clear();
 }
@@ -521,7 +525,13 @@ void Audio_SetChannelCount(int count)
 {
     if (EngineOff()) return;
     if (count < 2) count = 2;
-    count += count % 4;
+    int64_t rounded = int64_t(count) + count % 4; // 64-bit: no overflow near 2^31
+    if (rounded > AUDIO_MAX_SOURCES) {
+        dbg_csol->Output("Audio channel count %lld is more than %d: using %d\n", (long long)rounded, AUDIO_MAX_SOURCES,
+                         AUDIO_MAX_SOURCES);
+        rounded = AUDIO_MAX_SOURCES;
+    }
+    count = int(rounded);
     if (size_t(count) == s_sources.size()) return;
     dbg_csol->Output("Audio setting channel count to %d\n", count);
     Audio_StopAll(true);

@@ -20,6 +20,9 @@ constexpr int32_t AUDIO_QUEUE_BASE = 200000;
 constexpr int32_t AUDIO_STREAM_BASE = 300000;
 constexpr int32_t AUDIO_VOICE_BASE = 400000;
 constexpr int AUDIO_DEFAULT_SOURCES = 128;
+// The most sources audio_channel_num may ask for (a multiple of 4, so the
+// count's rounding keeps it).
+constexpr int AUDIO_MAX_SOURCES = 1024;
 
 class CAudioEmitter;
 struct CAudioVoice;

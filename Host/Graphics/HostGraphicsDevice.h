@@ -222,6 +222,11 @@ struct PresentParameters {
     uint32_t PresentationInterval = PRESENT_INTERVAL_IMMEDIATE;
 };
 
+// The largest texture side any device reports: the OpenGL device takes the
+// smaller of this and the driver's, the recording device this, so headless
+// runs refuse what a window refuses.
+constexpr uint32_t MaxTextureSide = 16384;
+
 struct Caps {
     uint32_t DeviceType = DEVTYPE_HAL;
     uint32_t AdapterOrdinal = 0;

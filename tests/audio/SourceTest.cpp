@@ -39,6 +39,23 @@ TEST_F(SourceTest, NewSourceHasTheDefaults)
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
+TEST_F(SourceTest, DeletingSomeSourcesFreesExactlyThoseMostRecentFirst)
+{
+    ALuint names[6] = {};
+    alGenSources(6, names);
+    // Names asked twice, and one that names no source, change nothing more.
+    const ALuint gone[] = {names[4], names[1], names[4], 999};
+    alDeleteSources(4, gone);
+    ALCcontext* context = alcGetCurrentContext();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(AL_FindSource(context, names[i]) != nullptr, i != 1 && i != 4) << i;
+    // The freed records come back in list order, the one deleted last first.
+    ALuint again[2] = {};
+    alGenSources(2, again);
+    EXPECT_EQ(again[0], names[4]);
+    EXPECT_EQ(again[1], names[1]);
+}
+
 struct FloatCase {
     ALenum parameter;
     float value;

@@ -91,6 +91,23 @@ TEST_F(DataStructureTest, IdsAreReusedLowestFirstPerKind)
     EXPECT_EQ(Real("ds_grid_create", {Num(1), Num(1)}), 16);
 }
 
+TEST_F(DataStructureTest, AGridOfAnImpossibleSizeTakesNoId)
+{
+    for (double side : {-1.0, 2147483647.0}) {
+        BuiltinCall refused = h.Call("ds_grid_create", {Num(side), Num(side)});
+        EXPECT_EQ(refused.reports, std::vector<std::string>{"Error: Can not create a grid of that size\n"}) << side;
+        EXPECT_EQ(refused.Real(), -1) << side;
+    }
+    // The next grids take ids 0 and 1; destroying one leaves the other.
+    const double first = Real("ds_grid_create", {Num(2), Num(2)});
+    const double second = Real("ds_grid_create", {Num(3), Num(3)});
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    Quiet("ds_grid_destroy", {Num(first)});
+    EXPECT_EQ(Real("ds_exists", {Num(second), Num(DS_TYPE_GRID)}), 1);
+    EXPECT_EQ(Real("ds_grid_width", {Num(second)}), 3);
+}
+
 TEST_F(DataStructureTest, InvalidIdsReportTheirMessage)
 {
     struct Case {

@@ -13,6 +13,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"
@@ -444,6 +445,27 @@ TEST_F(ResourceBuiltinsTest, SavesWriteStripsAndFramesIntoTheSaveArea)
     EXPECT_EQ(width, 6);
     EXPECT_EQ(height, 5);
     EXPECT_EQ(rgba[0], 255) << "script colour 0x0000FF is red";
+}
+
+TEST_F(ResourceBuiltinsTest, RunTimeBackgroundsLargerThanTheDeviceHoldsStayEmpty)
+{
+    // Sides past the device's largest texture, and sides within it whose pixels are not.
+    const std::string message = "Error creating background: image width or height exceeds maximum texture size of " +
+                                std::to_string(GR_D3D_GetMaxTextureSize()) + "\n";
+    for (const char* name : {"background_create_gradient", "background_create_colour"}) {
+        for (double side : {30000.0, 9000.0}) {
+            const int before = Background_Count();
+            std::vector<RValue> args = {Num(side), Num(side), Num(0xFF)};
+            if (std::string(name) == "background_create_gradient")
+                args.insert(args.end(), {Num(0xFF0000), Num(0)});
+            BuiltinCall call = Call(name, std::move(args));
+            EXPECT_EQ(call.Real(), before) << name << " " << side;
+            EXPECT_EQ(Background_Count(), before + 1) << "exactly one background";
+            EXPECT_NE(call.console.find(message), std::string::npos) << name << " " << side << ": " << call.console;
+            EXPECT_EQ(Background_Get(before)->GetBitmap(), nullptr) << name;
+            EXPECT_EQ(Number("background_get_width", {Num(before)}), 0) << name;
+        }
+    }
 }
 
 TEST_F(ResourceBuiltinsTest, UnsupportedAndOlderFormsAnswerMinusOne)

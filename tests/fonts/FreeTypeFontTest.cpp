@@ -206,6 +206,8 @@ TEST_F(FreeTypeFontTest, FilesThatFreeTypeRefusesLeaveAnEmptyFont)
         std::ofstream bad(folder_ + "broken.ttf", std::ios::binary);
         bad << "this is not a font file at all, only text that looks nothing like one";
     }
+    // An empty file (undefined behaviour before, which the sanitizer build stops at).
+    std::ofstream(folder_ + "empty.ttf", std::ios::binary).close();
     {
         // A font file cut short after its table directory.
         std::ifstream source(kDejaVuSans, std::ios::binary);
@@ -222,6 +224,7 @@ TEST_F(FreeTypeFontTest, FilesThatFreeTypeRefusesLeaveAnEmptyFont)
     const Case cases[] = {
         {"broken.ttf", 12, "Unable to open font file broken.ttf"},
         {"cut.ttf", 12, "Unable to open font file cut.ttf"},
+        {"empty.ttf", 12, "Unable to open font file empty.ttf"},
         {"garden.ttf", 0, "Unable to set font pixel size"},
         {"garden.ttf", -4, "Unable to set font pixel size"},
         {"missing.ttf", 12, "FreeType :: unable to find font file missing.ttf"},

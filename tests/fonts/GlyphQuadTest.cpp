@@ -117,6 +117,23 @@ TEST_F(GlyphQuadTest, AlignmentOffsetsOfLinesAndBlocks)
     EXPECT_FLOAT_EQ(v[0].y, 100.0f - float(font->TextHeight(nullptr)) - 0.5f);
 }
 
+TEST_F(GlyphQuadTest, BlockOffsetsOfHugeSeparationsDoNotOverflow)
+{
+    // Two lines of 2^30 apart: the block is 2^31 high, past a 32-bit integer.
+    Text_SetVAlign(2);
+    Text_Draw(0, 0, "a\na", 1 << 30, -1);
+    std::vector<RecordedDraw> draws = Flushed();
+    ASSERT_FALSE(draws.empty());
+    EXPECT_FLOAT_EQ(draws[0].Vertices<VertexTex>()[0].y, -2147483648.0f);
+    ClearCalls();
+    // Three lines, centred: 3 x 2^30 / 2 above the position.
+    Text_SetVAlign(1);
+    Text_Draw(0, 0, "a\na\na", 1 << 30, -1);
+    draws = Flushed();
+    ASSERT_FALSE(draws.empty());
+    EXPECT_FLOAT_EQ(draws[0].Vertices<VertexTex>()[0].y, -1610612736.0f);
+}
+
 TEST_F(GlyphQuadTest, NothingIsDrawnForEmptyTextOrAZeroWrapWidth)
 {
     Text_Draw(0, 0, "", -1, -1);

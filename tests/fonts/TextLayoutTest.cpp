@@ -87,6 +87,12 @@ TEST_F(TextLayoutTest, WordWrapAtAWidth)
         {"a\rb", 1000, {"a", "b"}},                // a carriage return does
         {"  ab", 100, {"  ab"}},                   // leading spaces stay in the line
         {"abc", 5, {}},                            // the first character is wider than the width
+        // Runs of spaces (each skipped once, the lines as before):
+        {"aaa      ", 50, {"aaa"}},                // spaces at the end make no line
+        {"       ", 30, {}},
+        {"   aaaaaaaa", 30, {"aaaaaaaa"}},         // spaces before a word too wide for the width
+        {"a   bbbbbbbb", 30, {"a", "bbbbbbbb"}},
+        {"   \rab", 30, {"   ", "ab"}},            // spaces up to a carriage return are a line
     };
     for (const Case& c : cases) EXPECT_EQ(SplitLines(c.text, c.width), c.lines) << c.text << " at " << c.width;
 }

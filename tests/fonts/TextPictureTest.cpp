@@ -66,6 +66,8 @@ protected:
         game.rooms = {room};
         container_ = vlpack::Pack(game).container;
         Font_Init();
+        // The header pass starts the load (and its memory budget) the readers below take from.
+        ASSERT_TRUE(GameData_ReadHeader(container_.data(), uint32_t(container_.size()))) << GameData_GetError();
         GameChunk_Walk(container_.data(), uint32_t(container_.size()), [](const GameChunk& chunk) {
             if (chunk.tag == GameChunk_Tag("FONT")) Font_Load(chunk);
             if (chunk.tag == GameChunk_Tag("TPAG")) g_GameData.texturePages = chunk.Data();

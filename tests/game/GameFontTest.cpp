@@ -30,6 +30,8 @@ void LoadGameFonts()
     static std::vector<uint8_t> container;
     container.assign(g_GameContainer, g_GameContainerEnd);
     Font_Init();
+    // The header pass starts the load (and its memory budget) the readers below take from.
+    EXPECT_TRUE(GameData_ReadHeader(container.data(), uint32_t(container.size()))) << GameData_GetError();
     GameChunk_Walk(container.data(), uint32_t(container.size()), [](const GameChunk& chunk) {
         if (chunk.tag == GameChunk_Tag("FONT")) Font_Load(chunk);
         if (chunk.tag == GameChunk_Tag("TPAG")) g_GameData.texturePages = chunk.Data();

@@ -227,9 +227,9 @@ TEST_F(TextureDrawTest, TiledEntriesWithoutScaleOrTilingFallBack)
 TEST_F(TextureDrawTest, ManyTilesAreSplitIntoWholeTileAllocations)
 {
     OpenWithPage();
-    entry.originalWidth = entry.originalHeight = 1;
-    entry.cropWidth = entry.cropHeight = 1;
-    // 642 x 482 tiles: far more than one allocation of 65,536 vertices holds;
+    entry.originalWidth = entry.originalHeight = 2;
+    entry.cropWidth = entry.cropHeight = 2;
+    // 322 x 242 tiles: far more than one allocation of 65,536 vertices holds;
     // whole tiles only, and every tile drawn.
     ASSERT_TRUE(GR_TPE_DrawTiled(&entry, 0, 0, 0, 0, 1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
     uint64_t primitives = 0;
@@ -239,7 +239,22 @@ TEST_F(TextureDrawTest, ManyTilesAreSplitIntoWholeTileAllocations)
         EXPECT_EQ(d.primitives % 2, 0u);
         primitives += d.primitives;
     }
-    EXPECT_EQ(primitives, 642u * 482u * 2u);
+    EXPECT_EQ(primitives, 322u * 242u * 2u);
+}
+
+TEST_F(TextureDrawTest, ATinyScaleDrawsAtMostTheTiledQuadCap)
+{
+    OpenWithPage();
+    // At scale 0.001 the 20 x 24 tile steps 0.02 x 0.024: 32,052 columns and
+    // 20,002 rows would cover the view. The columns stay, the rows are cut so
+    // that the quads stay within the cap.
+    ASSERT_TRUE(GR_TPE_DrawTiled(&entry, 0, 0, 0, 0, 0.001f, 0.001f, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+    uint64_t primitives = 0;
+    for (const RecordedDraw& d : Flushed())
+        primitives += d.primitives;
+    const uint64_t columns = uint64_t(std::trunc((640.0 + 0.001f * 20 - 1.0) / (0.001f * 20) + 2.0));
+    EXPECT_LE(primitives / 2, uint64_t(GR_MaxTiledQuads));
+    EXPECT_EQ(primitives / 2, columns * (uint64_t(GR_MaxTiledQuads) / columns));
 }
 
 TEST_F(TextureDrawTest, FreeCornersStretchTheWholeSourceRectangle)

@@ -195,6 +195,27 @@ TEST_F(WindowTest, SetSizeStartsTheCountdownOnlyForARealChange)
     EXPECT_EQ(g_D3D.backBufferHeight, 400);
 }
 
+TEST_F(WindowTest, AWindowSizeBeyondTheDisplayIsClampedToIt)
+{
+    ASSERT_TRUE(Start(800, 600));
+    GR_Window_SetSize(20000, 20000);
+    EXPECT_EQ(g_MainWindow.requestedWidth, 20000); // the request is kept as asked
+    for (int frame = 0; frame < 9; ++frame) {
+        GR_D3D_ApplyRequestedWindowSize();
+        --g_MainWindow.displayChangeCountdown;
+    }
+    // The null display's desktop is 1920 x 1080.
+    int width = 0, height = 0;
+    HostWindow_GetSize(&width, &height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    EXPECT_EQ(g_D3D.screenWidth, 1920);
+    GR_D3D_ResetDevice();
+    HostWindow_GetSize(&width, &height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+}
+
 TEST_F(WindowTest, KeysAreForwardedWithTheirLeftOrRightTwin)
 {
     ASSERT_TRUE(Start());

@@ -356,3 +356,45 @@ TEST(ImageDecoding, BmpFilesBecomeTopDownPixels)
     EXPECT_EQ(indexed.At(1, 0), 0xFFFF0000u);
     EXPECT_EQ(indexed.At(0, 1), 0xFFFF0000u);
 }
+
+TEST(ImageDecoding, ImagesLargerThanTheDeviceHoldsAreRefusedBeforeTheirPixels)
+{
+    // 10,000 x 10,000 zeros in 12 KB of PNG: their data could hold them, the device cannot.
+    EXPECT_EQ(GR_D3D_MaxImagePixels(), uint64_t(8192) * 8192);
+    std::vector<uint8_t> png = ImageFixture("zeros_10000x10000.png");
+    ASSERT_FALSE(png.empty());
+    // A DDS header of 16384 x 16384 DXT1 blocks, and a BMP header of 20000 x 20000.
+    std::vector<uint8_t> dds(128, 0);
+    const uint32_t ddsWords[] = {124, 0x1007, 16384, 16384};
+    std::memcpy(dds.data(), "DDS ", 4);
+    std::memcpy(dds.data() + 4, ddsWords, sizeof ddsWords);
+    const uint32_t pixelFormat[] = {32, 4, 0x31545844}; // size, FourCC flag, "DXT1"
+    std::memcpy(dds.data() + 4 + 18 * 4, pixelFormat, sizeof pixelFormat);
+    std::vector<uint8_t> bmp = ImageFixture("rgb_3x2.bmp");
+    const int32_t bmpSides[] = {20000, 20000};
+    std::memcpy(bmp.data() + 18, bmpSides, sizeof bmpSides);
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* file;
+        const char* message;
+    } cases[] = {
+        {"png", &png, "Image error: 10000 x 10000 pixels are more than the device can hold (67108864 pixels)\n"},
+        {"dds", &dds, "Image error: 16384 x 16384 pixels are more than the device can hold (67108864 pixels)\n"},
+        {"bmp", &bmp, "Image error: 20000 x 20000 pixels are more than the device can hold (67108864 pixels)\n"},
+    };
+    for (const Case& c : cases) {
+        DebugCapture debug;
+        Pixels p;
+        p.data = ImageFile_Decode(c.file->data(), c.file->size(), &p.width, &p.height);
+        EXPECT_EQ(p.data, nullptr) << c.name;
+        EXPECT_NE(debug.Text().find(c.message), std::string::npos) << c.name << ": " << debug.Text();
+    }
+    int width = 0, height = 0;
+    EXPECT_FALSE(Image_GetPNGSize(png.data(), png.size(), &width, &height, false));
+    int rows = 0;
+    EXPECT_EQ(PNGRowReader_Open(png.data(), png.size(), &width, &rows), nullptr);
+    uint64_t sideX = 0, sideY = 0;
+    ASSERT_TRUE(ImageFile_HeaderSize(png.data(), png.size(), &sideX, &sideY));
+    EXPECT_EQ(sideX, 10000u);
+    EXPECT_EQ(sideY, 10000u);
+}

@@ -98,3 +98,36 @@ TEST(TexturePageGame, PagesBecomeTextureIdsThatScriptsReachThroughHandles)
     GR_D3D_Shutdown();
     HostWindow_Shutdown();
 }
+
+TEST(TexturePageGame, PagesTheDeviceCannotHoldOrTheContainerCannotPayForAreRefused)
+{
+    ASSERT_TRUE(HostWindow_Init(Host::WindowBackend::Null));
+    Host::WindowDesc desc;
+    HostWindow_Create(desc);
+    ASSERT_TRUE(GR_D3D_Init(64, 64, 0));
+    // The recording device's largest side is the OpenGL device's.
+    EXPECT_EQ(GR_D3D_GetMaxTextureSize(), int(Host::Gfx::MaxTextureSide));
+    struct Case {
+        const char* page;
+        const char* error;
+    } cases[] = {
+        // 10,000 x 10,000 zeros in 12 KB: more pixels than any device holds.
+        {"zeros_10000x10000.png", "texture page 0 of 10000 x 10000 pixels is more than the device can hold"},
+        // 4,096 x 4,096 zeros in 2 KB: the device holds them, but 64 MB of
+        // pixels is more than a container of a few KB may take.
+        {"zeros_4096x4096.png", "blocks of 64 texture page pixels take more memory than a file of"},
+    };
+    for (const Case& c : cases) {
+        vlpack::GameDescription game;
+        game.objects = {MakeObject("obj_a", {})};
+        game.rooms = {MakeRoom("room0", {})};
+        game.textures = {{0, 0, ImageFixture(c.page)}};
+        game.texturePages.resize(1);
+        GameHarness harness;
+        EXPECT_FALSE(harness.Load(game)) << c.page;
+        EXPECT_NE(harness.Error().find(c.error), std::string::npos) << harness.Error();
+    }
+    GR_Texture_DeleteAll();
+    GR_D3D_Shutdown();
+    HostWindow_Shutdown();
+}

@@ -3,6 +3,7 @@
 #include "Files/Base/Console.h"
 #include "Files/IO/Gamepad_Mapping.h"
 #include "Files/Runner/GameFile.h"
+#include "Files/IO/LoadSave.h"
 #include "support/RecordingConsole.h"
 #include "support/TestPaths.h"
 
@@ -210,6 +211,15 @@ TEST_F(GamepadMappingTest, StartUpAddsTheBuiltInTableTheFileAndTheEnvironment)
     EXPECT_EQ(Gamepad_AddMappingFile("gamecontrollerdb.txt"), 1);
     EXPECT_EQ(Gamepad_FindMapping(kTestPad)->bindings[GP_ELEMENT_A].index, 8);
     EXPECT_EQ(Gamepad_AddMappingFile("missing.txt"), 0);
+    // A file larger than a settings file may be is not read, with a line saying so.
+    std::ofstream(root + "/save/huge.txt") << Line("a:b9,platform:Windows");
+    std::filesystem::resize_file(root + "/save/huge.txt", kSettingsFileMaxBytes + 1);
+    console.text.clear();
+    EXPECT_EQ(Gamepad_AddMappingFile("huge.txt"), 0);
+    EXPECT_EQ(Gamepad_FindMapping(kTestPad)->bindings[GP_ELEMENT_A].index, 8);
+    EXPECT_NE(console.text.find("huge.txt is larger than 4194304 bytes, too large for a settings file: it is not read\n"),
+              std::string::npos)
+        << console.text;
 
     // An environment line that does not parse is skipped with a message.
     console.text.clear();

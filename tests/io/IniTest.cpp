@@ -7,6 +7,9 @@
 #include "Files/Language/Language_Manager.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/GameFile.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Base/Console.h"
+#include "support/RecordingConsole.h"
 #include "support/BuiltinHarness.h"
 #include "support/Process.h"
 #include "support/TestPaths.h"
@@ -148,6 +151,27 @@ TEST_F(IniBuiltinsTest, FlushCommandWritesAtOnceAndNothingOpenIsReported)
     h.Call("ini_write_string", {Str("x"), Str("y"), Str("1")});
     h.Call("ini_close", {});
     EXPECT_FALSE(fs::exists(root + "/elsewhere.ini"));
+}
+
+TEST(RunnerOptions, AnOptionsFileLargerThanASettingsFileIsNotRead)
+{
+    const std::string dir = TestPaths::MakeTempDir("options-huge");
+    const std::string text = "[Windows]\nSleepMargin=3\n";
+    WriteBinaryFile(dir + "/options.ini", std::vector<unsigned char>(text.begin(), text.end()));
+    RecordingConsole release;
+    tagIConsole* saved = rel_csol;
+    rel_csol = &release;
+    IniFile fits;
+    EXPECT_TRUE(fits.OpenPath(dir + "/options.ini"));
+    EXPECT_EQ(Value(fits, "Windows", "SleepMargin"), "3");
+    fs::resize_file(dir + "/options.ini", kSettingsFileMaxBytes + 1);
+    IniFile huge;
+    EXPECT_FALSE(huge.OpenPath(dir + "/options.ini"));
+    EXPECT_EQ(Value(huge, "Windows", "SleepMargin"), "(missing)");
+    rel_csol = saved;
+    EXPECT_NE(release.text.find("options.ini is larger than 4194304 bytes, too large for a settings file: it is not read\n"),
+              std::string::npos)
+        << release.text;
 }
 
 TEST(RunnerOptions, WindowsSectionAndTheCommandLine)

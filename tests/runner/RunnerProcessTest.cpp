@@ -37,6 +37,22 @@ TEST(RunnerProcess, HeadlessWithoutAGameExitsOne)
     EXPECT_EQ(result.exitCode, 1);
 }
 
+TEST(RunnerProcess, AHeadlessRunKeepsNoDrawingAndItsMemoryStaysFlat)
+{
+    // 3,000 frames of drawing without a window: the device keeps no call, and
+    // memory between frame 100 and frame 3,000 grows by less than 8 MB (a device
+    // that kept every call grew by about 15 KB a frame).
+    const std::string exe = TestPaths::FixtureRunnerExecutable();
+    ChildProcess child(exe, {exe, "-headless"}, "", {"VELMORA_FIXTURE=frames"});
+    ProcessResult result = child.Wait(120);
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("device calls kept 0\n"), std::string::npos) << result.output;
+    const size_t at = result.output.find("resident growth kb ");
+    ASSERT_NE(at, std::string::npos) << result.output;
+    EXPECT_LT(std::stol(result.output.substr(at + 19)), 8 * 1024) << result.output;
+}
+
 TEST(RunnerProcess, DataWinBesideTheExecutableIsChosenFromAnotherFolder)
 {
     fs::path dir = TestPaths::MakeTempDir("besideexe");

@@ -292,6 +292,43 @@ TEST_F(AudioEngine, TheListenerMaps)
     DsMap_Destroy(info);
 }
 
+TEST_F(AudioEngine, ChannelCountsAboveTheMostAreCutWithAConsoleLine)
+{
+    Start();
+    Call("audio_channel_num", {10000000});
+    EXPECT_EQ(Audio_SourceCount(), AUDIO_MAX_SOURCES);
+    EXPECT_NE(console.text.find("Audio channel count 10000000 is more than 1024: using 1024\n"), std::string::npos)
+        << console.text;
+    // Near 2^31 the rounding to a multiple of 4 must not overflow.
+    for (double asked : {2147483647.0, 2147483646.0, 1025.0}) {
+        Call("audio_channel_num", {8});
+        Call("audio_channel_num", {asked});
+        EXPECT_EQ(Audio_SourceCount(), AUDIO_MAX_SOURCES) << asked;
+    }
+    // The whole pool is made again each time, and plays on every source.
+    Call("audio_channel_num", {8});
+    EXPECT_EQ(Audio_SourceCount(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_GE(Play(0, 1, 1), 400001);
+    EXPECT_EQ(Play(0, 1, 1), -1);
+}
+
+TEST_F(AudioEngine, AChannelCountChangeEmptiesEveryEmittersVoices)
+{
+    // A voice of a sound that failed to decode never starts, but its emitter
+    // lists it; the channel change deletes it, and the next tick must not
+    // read it (a use after free under the sanitizer build).
+    Start();
+    const int emitter = int(Real("audio_emitter_create", {}));
+    ASSERT_GE(Real("audio_play_sound_on", {double(emitter), 2, 0, 1}), 400001);
+    Call("audio_channel_num", {8});
+    harness.RunFrames(2);
+    int32_t voice = Play(0, 1, 1);
+    EXPECT_GE(voice, 400001);
+    EXPECT_GE(Real("audio_play_sound_on", {double(emitter), 0, 1, 1}), 400001);
+    harness.RunFrames(2);
+    EXPECT_EQ(Real("audio_is_playing", {double(voice)}), 1);
+}
+
 TEST_F(AudioEngine, EmittersAreReusedAndKeepTheirSettings)
 {
     Start();

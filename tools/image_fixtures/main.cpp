@@ -169,6 +169,11 @@ int main(int argc, char** argv)
     Save("palette_trns.png", Png(2, 2, PNG_COLOR_TYPE_PALETTE, 8, indices, palette, {255, 0, 128}));
     Save("palette_opaque.png", Png(2, 2, PNG_COLOR_TYPE_PALETTE, 8, indices, palette));
     Save("grey16_2x1.png", Png(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xFF, 0xFF}));
+    // 10,000 x 10,000 pixels of palette entry 0 in about 12 KB: more than any device holds.
+    Save("zeros_10000x10000.png",
+         Png(10000, 10000, PNG_COLOR_TYPE_PALETTE, 1, Bytes(size_t(1250) * 10000, 0), {{0, 0, 0}}));
+    // 4,096 x 4,096 of them in about 2 KB: a size the device holds, but not from so few bytes.
+    Save("zeros_4096x4096.png", Png(4096, 4096, PNG_COLOR_TYPE_PALETTE, 1, Bytes(size_t(512) * 4096, 0), {{0, 0, 0}}));
     Save("truncated.png", Truncated(rgbPng));
     Save("corrupt.png", Corrupt(rgbPng, 40));
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 #include <new>
+#include <unordered_set>
 
 #include "Files/Base/Timing.h"
 #include "Files/Sound/OBOpenAL/ALInternal.h"
@@ -214,15 +215,14 @@ void alDeleteSources(ALsizei n, const ALuint* names)
     ALCcontext* context = hold.context;
     if (!context || n <= 0 || !names)
         return;
+    // One pass over the sources, each name looked up in a set of the asked ones.
+    const std::unordered_set<ALuint> asked(names, names + n);
     for (ALsource_struct* source = context->sourceHead; source;) {
         ALsource_struct* next = source->next;
-        for (ALsizei i = 0; i < n; ++i) {
-            if (names[i] == source->name) {
-                UnlinkSource(context, source);
-                source->next = context->freeSources;
-                context->freeSources = source;
-                break;
-            }
+        if (asked.count(source->name) != 0) {
+            UnlinkSource(context, source);
+            source->next = context->freeSources;
+            context->freeSources = source;
         }
         source = next;
     }

@@ -1714,7 +1714,7 @@ public:
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
         glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers);
         caps_.RasterCaps = PRASTERCAPS_FOGTABLE | PRASTERCAPS_FOGVERTEX;
-        caps_.MaxTextureWidth = caps_.MaxTextureHeight = uint32_t(maxSize);
+        caps_.MaxTextureWidth = caps_.MaxTextureHeight = std::min(uint32_t(std::max(maxSize, 0)), MaxTextureSide);
         caps_.MaxActiveLights = MaxLights;
         caps_.NumSimultaneousRTs = uint32_t(std::clamp(maxDrawBuffers, 1, 4));
         caps_.VertexShaderVersion = 0xFFFE0300u;

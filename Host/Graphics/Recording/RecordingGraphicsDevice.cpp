@@ -13,6 +13,8 @@ namespace {
 using Kind = RecordedCall::Kind;
 
 RecordingFaults g_faults;
+// Whether devices keep the calls they receive (HostGraphics_SetRecordingKeepsCalls).
+bool g_keepCalls = true;
 
 class RecordingDevice final : public GraphicsDeviceBase {
 public:
@@ -198,10 +200,10 @@ public:
     {
         uint64_t vertices = 0;
         Result r = CheckStreamDraw(type, startVertex, primitiveCount, &vertices);
-        Record(Kind::DrawPrimitive, {type, startVertex, primitiveCount}, r, state_.streamBuffer);
-        if (r == OK) {
+        RecordedCall& call = Add(Kind::DrawPrimitive, {type, startVertex, primitiveCount}, r, state_.streamBuffer);
+        if (r == OK && g_keepCalls) {
             const uint8_t* first = state_.streamBuffer->bytes.data() + state_.streamOffset + size_t(startVertex) * state_.streamStride;
-            calls.back().vertices.assign(first, first + vertices * state_.streamStride);
+            call.vertices.assign(first, first + vertices * state_.streamStride);
         }
         return r;
     }
@@ -213,7 +215,8 @@ public:
         RecordedCall& call = Add(Kind::DrawPrimitiveUP, {type, primitiveCount, stride}, r);
         if (r == OK) {
             const auto* bytes = static_cast<const uint8_t*>(data);
-            call.vertices.assign(bytes, bytes + size);
+            if (g_keepCalls)
+                call.vertices.assign(bytes, bytes + size);
             SwapReference(state_.streamBuffer, static_cast<VertexBufferBase*>(nullptr));
         }
         return r;
@@ -238,9 +241,13 @@ private:
         Args(std::initializer_list<uint32_t> list) { std::copy(list.begin(), list.end(), v); }
     };
 
+    // The call's record: a new entry of the list, or while calls are not kept
+    // one scratch record that each call overwrites.
     RecordedCall& Add(Kind kind, Args args, Result result, const void* object = nullptr)
     {
-        RecordedCall& call = calls.emplace_back();
+        if (!g_keepCalls)
+            scratch_ = RecordedCall();
+        RecordedCall& call = g_keepCalls ? calls.emplace_back() : scratch_;
         call.kind = kind;
         std::copy(args.v, args.v + 4, call.args);
         call.result = result;
@@ -252,6 +259,8 @@ private:
     {
         return Add(kind, args, result, object).result;
     }
+
+    RecordedCall scratch_;
 };
 
 class RecordingBackend final : public IGraphicsBackend {
@@ -261,7 +270,7 @@ public:
         if (g_faults.failInit)
             return false;
         caps_.RasterCaps = PRASTERCAPS_FOGTABLE | PRASTERCAPS_FOGVERTEX;
-        caps_.MaxTextureWidth = caps_.MaxTextureHeight = 8192;
+        caps_.MaxTextureWidth = caps_.MaxTextureHeight = MaxTextureSide;
         caps_.MaxActiveLights = MaxLights;
         caps_.NumSimultaneousRTs = 4;
         caps_.VertexShaderVersion = 0xFFFE0300u;
@@ -326,6 +335,11 @@ const std::vector<Host::RecordedCall>* HostGraphics_RecordedCalls(Host::Graphics
 {
     auto* recording = Host::Gfx::AsRecording(device);
     return recording ? &recording->calls : nullptr;
+}
+
+void HostGraphics_SetRecordingKeepsCalls(bool keep)
+{
+    Host::Gfx::g_keepCalls = keep;
 }
 
 void HostGraphics_ClearRecordedCalls(Host::GraphicsDevice* device)

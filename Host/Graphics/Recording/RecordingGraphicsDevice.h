@@ -46,6 +46,11 @@ struct RecordingFaults {
 // defaults undo them.
 void HostGraphics_SetRecordingFaults(const Host::RecordingFaults& faults);
 
+// Whether Recording devices keep the calls they receive (on at start, for
+// tests). The runner turns it off: its devices then check every call as before
+// but keep none, so a long run without a window holds no growing list.
+void HostGraphics_SetRecordingKeepsCalls(bool keep);
+
 // The calls a Recording device has received; null for a device of another backend.
 const std::vector<Host::RecordedCall>* HostGraphics_RecordedCalls(Host::GraphicsDevice* device);
 void HostGraphics_ClearRecordedCalls(Host::GraphicsDevice* device);
