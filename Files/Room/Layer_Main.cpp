@@ -26,6 +26,9 @@ namespace {
 template <class T>
 class LayerPool {
 public:
+    // A process that ends without the runner's shutdown (tests, tools) still
+    // gives its blocks back.
+    ~LayerPool() { FreeAll(); }
     void Create(int32_t firstFill)
     {
         m_refill = firstFill;
