@@ -170,6 +170,21 @@ RefString* NewString(const char* a, int32_t la, const char* b, int32_t lb)
     return holder;
 }
 
+// The truncated quotient of two integers, of the wider kind; dividing the
+// least integer by -1 wraps instead of trapping.
+Status IntegerQuotient(const Operand& L, const Operand& R, bool ints, Result* out)
+{
+    if (ints) {
+        if (R.i == 0) return DIVZERO;
+        *out = Int(R.i == -1 ? int32_t(0u - uint32_t(L.i)) : L.i / R.i);
+        return OK;
+    }
+    const int64_t x = AsInt64(L), y = AsInt64(R);
+    if (y == 0) return DIVZERO;
+    *out = Long(y == -1 ? int64_t(0ull - uint64_t(x)) : x / y);
+    return OK;
+}
+
 Status Compute(Op op, const Operand& L, const Operand& R, bool unsignedShift, Result* out)
 {
     const Eff a = L.eff, b = R.eff;
@@ -218,13 +233,8 @@ Status Compute(Op op, const Operand& L, const Operand& R, bool unsignedShift, Re
         if (!nums) return EXEC;
         if (anyD) {
             *out = Real(AsDouble(L) / AsDouble(R));
-        } else if (ints) {
-            if (R.i == 0) return DIVZERO;
-            *out = Int(R.i == -1 ? int32_t(0u - uint32_t(L.i)) : L.i / R.i);
         } else {
-            const int64_t x = AsInt64(L), y = AsInt64(R);
-            if (y == 0) return DIVZERO;
-            *out = Long(y == -1 ? int64_t(0ull - uint64_t(x)) : x / y);
+            return IntegerQuotient(L, R, ints, out);
         }
         return OK;
     case REM:
@@ -238,13 +248,8 @@ Status Compute(Op op, const Operand& L, const Operand& R, bool unsignedShift, Re
             if (b == E_D && Real_ToInt64Trunc(std::fabs(R.d)) == 0) return DIVZERO;
             if (y == 0) return DIVZERO;
             *out = Real(double(y == -1 ? int64_t(0ull - uint64_t(x)) : x / y));
-        } else if (ints) {
-            if (R.i == 0) return DIVZERO;
-            *out = Int(R.i == -1 ? int32_t(0u - uint32_t(L.i)) : L.i / R.i);
         } else {
-            const int64_t x = AsInt64(L), y = AsInt64(R);
-            if (y == 0) return DIVZERO;
-            *out = Long(y == -1 ? int64_t(0ull - uint64_t(x)) : x / y);
+            return IntegerQuotient(L, R, ints, out);
         }
         return OK;
     case MOD:
