@@ -31,6 +31,7 @@ VLS_FUNCTION(vls_Script_spring_capsules);
 VLS_FUNCTION(vls_Script_collide_boundary);
 VLS_FUNCTION(vls_Script_collide_hek);
 VLS_FUNCTION(vls_Object_obj_capsule_Step_0);
+VLS_FUNCTION(vls_Object_intro_Create_0);
 
 namespace {
 
@@ -80,6 +81,16 @@ protected:
         camera = harness.FirstInstanceOf(OBJ_o_camera);
         ASSERT_NE(camera, nullptr);
         SetCamera(0, 1, 0.5, 0.5);
+        // The world's music step reads its camera and its tracks (none playing), the camera its music flag.
+        GameCode_Set(world, VAR_music_on, GValue(1));
+        GameCode_Set(world, VAR_camera, GValue(double(camera->id)));
+        for (GameVariable v : {VAR_normal_music, VAR_forest_music, VAR_orchard_music})
+            GameCode_Set(world, v, GValue(GAME_NOONE));
+        for (GameVariable v : {VAR_normal_music_vol, VAR_forest_music_vol, VAR_orchard_music_vol})
+            GameCode_Set(world, v, GValue(0));
+        // The room's intro as its Create leaves it (its Create does not run here either).
+        if (CInstance* intro = harness.FirstInstanceOf(OBJ_intro))
+            GameCode_CallScript(vls_Object_intro_Create_0, intro, intro);
     }
     void TearDown() override
     {
@@ -367,6 +378,7 @@ TEST_F(Bodies, CraftWithoutResultOrScriptReleasesOrDestroysBothBodies)
     CInstance* onto = Create(OBJ_obj_moveable, 100, 0);
     GameCode_Set(far, VAR_is_crafting, GValue(1));
     GameCode_Set(far, VAR_craft_target, Id(onto));
+    GameCode_Set(far, VAR_craft_sound, GValue(SND_snd_kaartCombine0));
     GameCode_Set(far, VAR_craft_show_smoke, GValue(0));
     EndStep(far);
     EXPECT_DOUBLE_EQ(GameCode_GetBuiltin(far, BVAR_x).Real(), 15); // 85 left: not there yet

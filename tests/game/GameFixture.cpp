@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "Host/Window/HostWindow.h"
+
 
 VLS_FUNCTION(vls_Script_find_camera);
+VLS_FUNCTION(vls_Object_o_camera_Create_0);
 
 namespace {
 std::vector<std::string>* g_errors = nullptr;
@@ -16,10 +19,21 @@ void StopOnError(const char* message)
 
 void GameFixture::SetUp()
 {
+    // A headless window of the game's size, unless a test made a real one:
+    // the camera sizes its view from the window.
+    if (!HostWindow_Exists()) {
+        HostWindow_Init(Host::WindowBackend::Null);
+        Host::WindowDesc desc;
+        desc.width = 800;
+        desc.height = 600;
+        m_ownWindow = HostWindow_Create(desc);
+    }
     ASSERT_TRUE(harness.LoadCompiledGame(CompiledGame_FillLink)) << harness.Error();
     if (ownInstances) {
         camera = harness.CreateInstance(OBJ_o_camera, 400, 300);
         caller = harness.CreateInstance(OBJ_obj_moveable);
+        // The camera as its Create event leaves it (the frames run its events).
+        GameCode_CallScript(vls_Object_o_camera_Create_0, camera, camera);
     }
     g_errors = &errors;
     m_previousHandler = RuntimeError_SetHandler(StopOnError);
@@ -29,6 +43,8 @@ void GameFixture::TearDown()
 {
     RuntimeError_SetHandler(m_previousHandler);
     g_errors = nullptr;
+    if (m_ownWindow) HostWindow_Shutdown();
+    m_ownWindow = false;
 }
 
 void GameFixture::SetCamera(double rotation, double zoom, double yscale, double zscale, double z, double width,

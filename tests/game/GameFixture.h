@@ -43,4 +43,5 @@ protected:
 
 private:
     RuntimeErrorHandler m_previousHandler = nullptr;
+    bool m_ownWindow = false;
 };
