@@ -5,10 +5,12 @@
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -29,21 +31,22 @@ std::vector<std::string> WindowEnvironment()
     return {std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"};
 }
 
-// The room's instances are created in the room's order: camera, world (whose
-// Create event makes the wind-streak spawner), intro;
-// then the frame loop runs the game's step events.
+// The room's world is created (its Create event makes the wind-streak
+// spawner) before the main loop, whose frames then run the game's events
+// without a runtime error.
 void ExpectTheRoomsCreationsAndTheFrames(const std::string& log)
 {
-    size_t camera = log.find("Not built yet: vls_Object_o_camera_Create_0\n");
-    size_t world = log.find("Not built yet: vls_Object_obj_windstreakspawner_Create_0\n");
-    size_t intro = log.find("Not built yet: vls_Object_intro_Create_0\n");
-    ASSERT_NE(camera, std::string::npos) << log;
-    EXPECT_LT(camera, world);
-    EXPECT_LT(world, intro);
-    EXPECT_LT(intro, log.find("Entering main loop."));
-    const size_t step = log.find("Not built yet: vls_Object_o_camera_Step_0\n");
-    EXPECT_NE(step, std::string::npos) << log;
-    EXPECT_LT(intro, step);
+    const size_t world = log.find("Not built yet: vls_Object_obj_windstreakspawner_Create_0\n");
+    ASSERT_NE(world, std::string::npos) << log;
+    EXPECT_LT(world, log.find("Total memory used"));
+    EXPECT_EQ(log.find("ERROR in"), std::string::npos) << log;
+}
+
+// The frames run: the main loop is entered and the game keeps running for a second.
+void WaitForTheFrames(const std::string& log)
+{
+    ASSERT_TRUE(WaitForFileText(log, "Entering main loop.", 30)) << ReadTextFile(log);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 TEST(GameProcess, StartsWithoutArgumentsInAWindowAndClosesOnSigterm)
@@ -52,7 +55,9 @@ TEST(GameProcess, StartsWithoutArgumentsInAWindowAndClosesOnSigterm)
         GTEST_SKIP() << "no display (run under xvfb-run)";
     std::string exe = LoneRunner("game");
     ChildProcess child(exe, {exe}, "", WindowEnvironment());
-    ASSERT_TRUE(child.WaitForOutput("vls_Object_o_camera_Step_0", 30)) << child.Output();
+    // The console's last line before the main loop.
+    ASSERT_TRUE(child.WaitForOutput("Total memory used", 30)) << child.Output();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     child.Signal(SIGTERM);
     ProcessResult result = child.Wait(20);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
@@ -67,7 +72,7 @@ TEST(GameProcess, TheLogNamesTheProgramAsTheGameFileAndTheWindowClosesOnSigint)
     std::string exe = LoneRunner("gamelog");
     std::string log = (fs::path(exe).parent_path() / "log.txt").string();
     ChildProcess child(exe, {exe, "-debugoutput", log}, "", WindowEnvironment());
-    ASSERT_TRUE(WaitForFileText(log, "vls_Object_o_camera_Step_0", 30)) << ReadTextFile(log);
+    WaitForTheFrames(log);
     child.Signal(SIGINT);
     ProcessResult result = child.Wait(20);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
@@ -94,7 +99,7 @@ TEST(GameProcess, AGameFileTakesThePlaceOfTheEmbeddedGame)
     std::string text = ReadTextFile(log);
     EXPECT_NE(text.find("Loaded File " + (dir / "other.win").string() + "(8)\n"), std::string::npos) << text;
     // The empty container places nothing: no event of the game runs.
-    EXPECT_EQ(text.find("vls_Object_o_camera_Create_0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Not built yet"), std::string::npos) << text;
 }
 
 // The game's own container named with "-game" runs with the compiled game it
@@ -104,7 +109,7 @@ TEST(GameProcess, TheGamesOwnContainerRunsWhenNamed)
     const std::string log = (fs::path(TestPaths::MakeTempDir("owngame")) / "log.txt").string();
     const std::string exe = LoneRunner("owngame_runner");
     ChildProcess child(exe, {exe, "-headless", "-game", VL_GAME_CONTAINER, "-debugoutput", log});
-    ASSERT_TRUE(WaitForFileText(log, "vls_Object_o_camera_Step_0", 30)) << ReadTextFile(log);
+    WaitForTheFrames(log);
     child.Signal(SIGTERM);
     ProcessResult result = child.Wait(20);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;

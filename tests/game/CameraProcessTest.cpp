@@ -1,0 +1,109 @@
+// The real game on an X server with one 1920 x 1080 screen: the camera switches
+// the window to full screen in the first step and from the second step draws a
+// 960 x 540 view at pixel scale 2, so the screen shows the intro's pink
+// background and logo in blocks of 2 x 2 pixels.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+#include "support/Process.h"
+#include "support/TestPaths.h"
+#include "support/XWindowOfProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kServer = "/usr/bin/Xvfb";
+
+// An X server of the test's own on the first free display number from 90.
+class Screen {
+public:
+    explicit Screen(const char* size)
+    {
+        for (int n = 90; n < 140 && !m_display; ++n) {
+            const std::string number = std::to_string(n);
+            if (fs::exists("/tmp/.X" + number + "-lock") || fs::exists("/tmp/.X11-unix/X" + number)) continue;
+            m_name = ":" + number;
+            m_server = std::make_unique<ChildProcess>(
+                kServer, std::vector<std::string>{kServer, m_name, "-screen", "0", size, "-nolisten", "tcp"});
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!m_display && std::chrono::steady_clock::now() < end) {
+                m_display = XOpenDisplay(m_name.c_str());
+                if (!m_display) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!m_display) m_server.reset();
+        }
+        if (m_display) XSetErrorHandler(IgnoreXErrors);
+    }
+    ~Screen()
+    {
+        if (m_display) XCloseDisplay(m_display);
+        if (m_server) {
+            m_server->Signal(SIGTERM);
+            m_server->Wait(10);
+        }
+    }
+    Display* display() const { return m_display; }
+    const std::string& name() const { return m_name; }
+
+private:
+    std::unique_ptr<ChildProcess> m_server;
+    Display* m_display = nullptr;
+    std::string m_name;
+};
+
+bool IsPink(const uint8_t* p) { return p[0] == 255 && p[1] == 32 && p[2] == 112; }
+
+TEST(CameraProcess, FullScreenWithPixelScaleTwoOnA1920By1080Screen)
+{
+    if (!fs::exists(kServer)) GTEST_SKIP() << "no Xvfb";
+    Screen screen("1920x1080x24");
+    ASSERT_NE(screen.display(), nullptr) << "no X server could be started";
+    const std::string log = (fs::path(TestPaths::MakeTempDir("camera_screen")) / "log.txt").string();
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    ChildProcess game(TestPaths::RunnerExecutable(), {TestPaths::RunnerExecutable(), "-debugoutput", log}, "",
+                      {"DISPLAY=" + screen.name(), std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
+    // The window fills the screen once the first step has switched it to full screen.
+    Grab grab;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end && !(grab.width == 1920 && grab.height == 1080)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        grab = GrabWindowOf(screen.display(), game.Pid());
+    }
+    ASSERT_EQ(grab.width, 1920) << ReadTextFile(log);
+    ASSERT_EQ(grab.height, 1080);
+    // The intro's logo has swung in by step 100 (and the intro lasts 170 steps).
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    grab = GrabWindowOf(screen.display(), game.Pid());
+    ASSERT_EQ(grab.width, 1920);
+    EXPECT_TRUE(IsPink(grab.At(4, 4))) << int(grab.At(4, 4)[0]) << "," << int(grab.At(4, 4)[1]) << ","
+                                       << int(grab.At(4, 4)[2]);
+    EXPECT_TRUE(IsPink(grab.At(1915, 1075)));
+    int pink = 0, blocksDiffering = 0;
+    for (int y = 0; y < 1080; y += 2)
+        for (int x = 0; x < 1920; x += 2) {
+            const uint8_t* p = grab.At(x, y);
+            pink += IsPink(p);
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
+                if (std::vector<uint8_t>(p, p + 3) != std::vector<uint8_t>(grab.At(x + dx, y + dy), grab.At(x + dx, y + dy) + 3)) {
+                    ++blocksDiffering;
+                    break;
+                }
+        }
+    EXPECT_LT(pink, 960 * 540) << "the logo shows on the background";
+    EXPECT_GT(pink, 960 * 540 / 2);
+    EXPECT_EQ(blocksDiffering, 0) << "every game pixel covers 2 x 2 screen pixels";
+    game.Signal(SIGTERM);
+    const ProcessResult result = game.Wait(20);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(ReadTextFile(log).find("ERROR in"), std::string::npos) << ReadTextFile(log);
+}
+
+} // namespace
