@@ -635,6 +635,7 @@ TEST_F(CameraRoom, ThePressZArea)
 {
     Player(650, -336 - 180);
     CInstance* area = Create(OBJ_obj_press_z_area, 650, -336);
+    const GValue areaId = Id(area);
     harness.RunFrames(1);
     EXPECT_EQ(Of(area, VAR_active), 0) << "exactly at the radius";
     Move(man, 650, -336 - 100);
@@ -649,10 +650,10 @@ TEST_F(CameraRoom, ThePressZArea)
     EXPECT_EQ(GameCode_Call(cam, cam, BFN_instance_number, int(OBJ_obj_ztje)).Real(), 1) << "60 steps after arming";
     Move(man, 650 + 200, -336 + 100);
     harness.RunFrames(1);
-    EXPECT_TRUE(Exists(Id(area))) << "y exactly 100 past";
+    EXPECT_TRUE(Exists(areaId)) << "y exactly 100 past";
     Move(man, 650 + 200, -336 + 101);
     harness.RunFrames(1);
-    EXPECT_FALSE(Exists(Id(area)));
+    EXPECT_FALSE(Exists(areaId));
     for (GameVariable v : {VAR_orchard_music, VAR_normal_music, VAR_forest_music})
         EXPECT_NE(Of(world, v), GAME_NOONE);
 }
@@ -665,6 +666,7 @@ TEST_F(CameraRoom, ButtonPrompts)
 {
     Player(0, 0);
     CInstance* x = Create(OBJ_obj_xje, 100, 100);
+    const GValue xId = Id(x);
     EXPECT_EQ(Of(x, VAR_scale_targ), 0.2);
     EXPECT_NEAR(std::hypot(Of(x, VAR_hspd), Of(x, VAR_vspd)), 0.2, 1e-6);
     harness.RunFrames(170);
@@ -674,19 +676,20 @@ TEST_F(CameraRoom, ButtonPrompts)
     harness.RunFrames(10);
     EXPECT_EQ(Of(x, VAR_scale_targ), 0);
     int frames = 0;
-    while (Exists(Id(x)) && frames < 100) {
+    while (Exists(xId) && frames < 100) {
         harness.RunFrames(1);
         ++frames;
     }
     EXPECT_GE(frames, 12);
     EXPECT_LE(frames, 16);
     CInstance* z = Create(OBJ_obj_ztje, 100, 100);
+    const GValue zId = Id(z);
     EXPECT_EQ(Of(z, VAR_z), 35);
     harness.RunFrames(5);
-    EXPECT_TRUE(Exists(Id(z)));
+    EXPECT_TRUE(Exists(zId));
     GameCode_Set(man, VAR_jump_pressed, GValue(1));
     harness.RunFrames(1);
-    EXPECT_FALSE(Exists(Id(z)));
+    EXPECT_FALSE(Exists(zId));
 }
 
 // --- Intro ----------------------------------------------------------------------------------------
