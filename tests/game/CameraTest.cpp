@@ -313,7 +313,10 @@ TEST_F(CameraRoom, TheTitleFromTheStartToPlay)
     EXPECT_EQ(Of(man, VAR_controlled), 0);
     harness.RunFrames(167);
     EXPECT_EQ(Of(cam, VAR_title_t), 0) << "the intro holds the title";
-    harness.RunFrames(300);
+    harness.RunFrames(200);
+    Press('Z');
+    EXPECT_EQ(Of(cam, VAR_xz_pressed), 0) << "a start key before the prompt does nothing";
+    harness.RunFrames(99);
     EXPECT_NEAR(Of(cam, VAR_title_t), 4, 1e-10);
     EXPECT_LT(Of(cam, VAR_title_t), 4);
     Press(kEscape);
@@ -378,6 +381,45 @@ TEST_F(CameraRoom, ThePauseMenuContinuesAndQuits)
     ASSERT_EQ(g_RunState.running, 1);
     Press('X');
     EXPECT_EQ(g_RunState.running, 0) << "quit ends the game";
+}
+
+// With the computer steering the neighbour only the player is made to let go
+// when the pause menu closes; with a second player both are.
+TEST_F(CameraRoom, ThePauseKeyLetsGoOfTheSecondPlayerOnlyWhenAPersonPlaysIt)
+{
+    Player(1000, 1000);
+    CInstance* buur = Create(OBJ_buurman, 1100, 1000);
+    GameCode_Set(buur, VAR_item, GValue(GAME_NOONE));
+    harness.RunFrames(1);
+    for (const double ai : {1.0, 0.0}) {
+        SCOPED_TRACE(ai);
+        GameCode_Set(cam, VAR_mirlen_AI, GValue(ai));
+        GameCode_Set(buur, VAR_forced_let_go, GValue(0));
+        GameCode_Set(man, VAR_forced_let_go, GValue(0));
+        GameCode_Set(man, VAR_controlled, GValue(1));
+        Press(kEscape);
+        ASSERT_EQ(Of(cam, VAR_escape_menu), 1);
+        Press(kEscape);
+        ASSERT_EQ(Of(cam, VAR_escape_menu), 0);
+        EXPECT_EQ(Of(man, VAR_forced_let_go), 1);
+        EXPECT_EQ(Of(buur, VAR_forced_let_go), ai > 0.5 ? 0 : 1);
+    }
+}
+
+// The button letters: the first follows the second player's pad, the second the first player's.
+TEST_F(CameraRoom, ButtonLettersFollowThePads)
+{
+    const struct {
+        double pad0, pad1;
+        const char *first, *second;
+    } cases[] = {{0, 0, "z", "m"}, {1, 0, "z", "A"}, {0, 1, "A", "m"}, {1, 1, "A", "A"}};
+    for (const auto& c : cases) {
+        GameCode_Set(cam, VAR_gamepad_controls, 0, GValue(c.pad0));
+        GameCode_Set(cam, VAR_gamepad_controls, 1, GValue(c.pad1));
+        Step();
+        EXPECT_EQ(Text(cam, VAR_use_button, 0), c.first);
+        EXPECT_EQ(Text(cam, VAR_use_button, 1), c.second);
+    }
 }
 
 // The options list: entered at 0 with a down press in the same step leaving
