@@ -26,7 +26,8 @@ void LinkLine(CInstance* self, CInstance* other, int object, double reach)
         if (!GameCode_Less(d, GValue(reach))) continue;
         GameCode_Set(o, VAR_next, GValue(double(s->id)));
         GameCode_Set(s, VAR_prev, me);
-        GameCode_Set(s, VAR_radius, GameCode_Call(s, o, BFN_min, GameCode_Get(s, VAR_radius), GameCode_Get(o, VAR_radius)));
+        GameCode_Set(s, VAR_radius,
+                     GameCode_Call(s, o, BFN_min, GameCode_Get(s, VAR_radius), GameCode_Get(o, VAR_radius)));
         GameCode_Set(o, VAR_radius, GameCode_Get(s, VAR_radius));
     }
 }

@@ -56,15 +56,16 @@ void ChooseArena(CInstance* self, CInstance* other)
         if (!IsNoone(GameCode_Get(s, VAR_prev))) continue;
         GValue px = GameCode_GetBuiltin(s, BVAR_x), py = GameCode_GetBuiltin(s, BVAR_y);
         const GValue next = GameCode_Get(s, VAR_next);
-        if (!IsNoone(next)) ProjectPlayer(s, o, GameCode_GetBuiltin(s, BVAR_x), GameCode_GetBuiltin(s, BVAR_y), next, px, py);
+        if (!IsNoone(next))
+            ProjectPlayer(s, o, GameCode_GetBuiltin(s, BVAR_x), GameCode_GetBuiltin(s, BVAR_y), next, px, py);
         const GValue d = GameCode_CallScript(vls_Script_point_dist, s, o, px, py, X(kMan), Y(kMan));
         if (GameCode_Less(d, GameCode_Get(s, VAR_radius) + margin))
             GameCode_Set(o, VAR_current_arena, GValue(double(s->id)));
     }
     if (!IsNoone(GameCode_Get(self, VAR_current_arena))) return;
     for (GameWith area(s, o, OBJ_obj_brievenbus_area); area.Next();) {
-        const GValue d = GameCode_CallScript(vls_Script_point_dist, s, o, X(kMan), Y(kMan), GameCode_GetBuiltin(s, BVAR_x),
-                                             GameCode_GetBuiltin(s, BVAR_y));
+        const GValue d = GameCode_CallScript(vls_Script_point_dist, s, o, X(kMan), Y(kMan),
+                                             GameCode_GetBuiltin(s, BVAR_x), GameCode_GetBuiltin(s, BVAR_y));
         if (!GameCode_Less(d, GameCode_Get(s, VAR_radius))) continue;
         for (GameWith line(s, o, OBJ_camera_arena_line_2); line.Next();)
             if (IsNoone(GameCode_Get(s, VAR_prev)))
@@ -106,7 +107,8 @@ void GameCamera_FollowStage(CInstance* self, CInstance* other)
     }
     GValue speed(0.007);
     const GValue standsOn = GameCode_GetOn(kMan, VAR_staat_op);
-    if (!IsNoone(standsOn) && GameCode_Equal(GameCode_GetBuiltinOn(standsOn, BVAR_object_index), GValue(OBJ_obj_skelter)))
+    if (!IsNoone(standsOn) &&
+        GameCode_Equal(GameCode_GetBuiltinOn(standsOn, BVAR_object_index), GValue(OBJ_obj_skelter)))
         speed = GValue(0.012);
     const bool menu = GameCode_True(GameCode_Get(self, VAR_menu));
     const bool inArena = !IsNoone(GameCode_Get(self, VAR_current_arena));
@@ -126,16 +128,19 @@ void GameCamera_FollowStage(CInstance* self, CInstance* other)
     const GValue y = Ease(self, other, focusY, Lerp(self, other, focusY, arenaY, mid), camT);
     GameCode_SetBuiltin(self, BVAR_x, x);
     GameCode_SetBuiltin(self, BVAR_y, y);
-    GameCode_Set(self, VAR_z, Ease(self, other, GValue(40), Ease(self, other, GValue(80), GValue(120), introLerp), camT));
+    GameCode_Set(self, VAR_z,
+                 Ease(self, other, GValue(40), Ease(self, other, GValue(80), GValue(120), introLerp), camT));
     GameCode_Set(self, VAR_game_zoom, Ease(self, other, GValue(1.1), targetZoom, camT));
     // Turn and tilt toward the look point.
     const GValue heading = GValue(90) - GameCode_Call(self, other, BFN_point_direction, lookX, lookY, x, y);
     const GValue rotation = GameCode_Get(self, VAR_rotation);
-    GameCode_Set(self, VAR_rotation, rotation + GameCode_CallScript(vls_Script_lerp_angle, self, other, rotation, heading, 1));
+    GameCode_Set(self, VAR_rotation,
+                 rotation + GameCode_CallScript(vls_Script_lerp_angle, self, other, rotation, heading, 1));
     const GValue d = GameCode_Call(self, other, BFN_max, 600,
                                    GameCode_CallScript(vls_Script_point_dist, self, other, lookX, lookY, x, y));
     const GValue h = Ease(self, other, GValue(200), GValue(300), introLerp);
-    const GValue tilt = GValue(-25) - GameCode_Call(self, other, BFN_point_direction, 0, h, d, GameCode_Get(self, VAR_z));
+    const GValue tilt =
+        GValue(-25) - GameCode_Call(self, other, BFN_point_direction, 0, h, d, GameCode_Get(self, VAR_z));
     const GValue pitch = GameCode_Get(self, VAR_pitch);
     GameCode_Set(self, VAR_pitch, pitch + GameCode_CallScript(vls_Script_lerp_angle, self, other, pitch, tilt, 1));
 }

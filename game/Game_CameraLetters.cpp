@@ -35,8 +35,10 @@ void Letter(CInstance* self, CInstance* other, const Screen& sc, bool held, bool
     if (GameCode_True(GameCode_Get(self, VAR_do_animation)))
         target = sc.h * GValue(0.5);
     else if (held)
-        target = sc.h + h -
-                 (GameCode_Call(self, other, BFN_lengthdir_x, 4, GameCode_Get(other, VAR_brieven_wobble)) + GValue(80)) * sc.z;
+        target =
+            sc.h + h -
+            (GameCode_Call(self, other, BFN_lengthdir_x, 4, GameCode_Get(other, VAR_brieven_wobble)) + GValue(80)) *
+                sc.z;
     GameCode_Set(self, VAR_letter_target, target);
     // A letter that came into being while the overlay runs starts where a parked one lies.
     GValue y = GameCode_Get(self, VAR_draw_y);
@@ -106,8 +108,7 @@ void GameCamera_LetterOverlay(CInstance* self, CInstance* other)
     CInstance* s = self;
     CInstance* o = other;
     if (!GameCode_Greater(timer, GValue(0))) {
-        for (GameWith with(s, o, OBJ_obj_letter); with.Next();)
-            GameCode_Set(s, VAR_draw_y, sc.h + GValue(600) * sc.z);
+        for (GameWith with(s, o, OBJ_obj_letter); with.Next();) GameCode_Set(s, VAR_draw_y, sc.h + GValue(600) * sc.z);
         return;
     }
     GameCode_Set(self, VAR_brief_teken_timer, timer - GValue(1));

@@ -46,10 +46,10 @@ VLS_FUNCTION(vls_Object_intro_Create_0)
         GameCode_Set(self, v, GValue(0));
     GameCode_Set(self, VAR_haar_xscale, GValue(1));
     GameCode_Set(self, VAR_haar_yscale, GValue(1));
-    const int recordings[13] = {SND_sou_tovrek_japan,     SND_sou_tovrek_iceland, SND_sou_tovrek_german,
-                                SND_sou_tovrek_france,    SND_sou_tovrek_dutch,   SND_sou_tovrek_italy,
-                                SND_sou_tovrek_czech,     SND_sou_tovrek_spain,   SND_sou_tovrek_hungary,
-                                SND_sou_tovrek_chinese,   SND_sou_tovrek_korea,   SND_sou_tovrek_finland,
+    const int recordings[13] = {SND_sou_tovrek_japan,    SND_sou_tovrek_iceland, SND_sou_tovrek_german,
+                                SND_sou_tovrek_france,   SND_sou_tovrek_dutch,   SND_sou_tovrek_italy,
+                                SND_sou_tovrek_czech,    SND_sou_tovrek_spain,   SND_sou_tovrek_hungary,
+                                SND_sou_tovrek_chinese,  SND_sou_tovrek_korea,   SND_sou_tovrek_finland,
                                 SND_sou_tovrek_indonesia};
     for (int k = 0; k < 13; ++k) GameCode_Set(self, VAR_tovreks, k, GValue(recordings[k]));
     GameCode_Set(self, VAR_name_first, GValue(kNameFirst));
@@ -105,7 +105,8 @@ VLS_FUNCTION(vls_Object_intro_Step_0)
         GameCode_Set(self, VAR_haar_yscale, GValue(0));
         return result;
     }
-    GameCode_Set(self, VAR_angleRot, GameCode_Get(self, VAR_angleRot) + GameCode_Get(self, VAR_anglePlus) * GValue(3) + GValue(8));
+    GameCode_Set(self, VAR_angleRot,
+                 GameCode_Get(self, VAR_angleRot) + GameCode_Get(self, VAR_anglePlus) * GValue(3) + GValue(8));
     GameCode_Set(self, VAR_anglePlus, GameCode_Get(self, VAR_anglePlus) * GValue(0.95));
     GameCode_Set(self, VAR_angleRot, GValue(std::fmod(GameCode_Get(self, VAR_angleRot).Real(), 360.0)));
     const GValue rot = GameCode_Get(self, VAR_angleRot), plus = GameCode_Get(self, VAR_anglePlus);
@@ -113,7 +114,8 @@ VLS_FUNCTION(vls_Object_intro_Step_0)
     const GValue scale = GameCode_Get(self, VAR_scale);
     GameCode_Set(self, VAR_scale, scale + (GameCode_Get(self, VAR_scaleTarg) - scale) * GValue(0.15));
     const GValue s = GameCode_Get(self, VAR_scale), one(1);
-    GameCode_SetBuiltin(self, BVAR_image_xscale, (Dir(self, other, BFN_lengthdir_x, plus * GValue(0.1), rot) + one) * s);
+    GameCode_SetBuiltin(self, BVAR_image_xscale,
+                        (Dir(self, other, BFN_lengthdir_x, plus * GValue(0.1), rot) + one) * s);
     GameCode_SetBuiltin(self, BVAR_image_yscale,
                         (Dir(self, other, BFN_lengthdir_y, plus * GValue(0.1), rot + GValue(30)) + one) * s);
     if (GameCode_Less(plus, GValue(0.4)) && !True(self, VAR_name_first_started)) {
@@ -154,14 +156,15 @@ VLS_FUNCTION(vls_Object_intro_Draw_73)
     GameCode_Call(self, other, BFN_draw_set_colour, 16777215);
     const GValue k(0.62), f(2.15);
     const GValue a = GameCode_GetOn(GameCode_Get(self, VAR_camera), VAR_aspect_zoom);
-    const GValue w = k * GValue(0.5) * GameCode_Call(self, other, BFN_string_width, GameCode_Get(self, VAR_name_full)) * a /
-                     GValue(2);
+    const GValue w = k * GValue(0.5) * GameCode_Call(self, other, BFN_string_width, GameCode_Get(self, VAR_name_full)) *
+                     a / GValue(2);
     const GValue ty = y - GValue(3.5) * k * GameCode_GetBuiltin(self, BVAR_sprite_height) * a / GValue(2);
     const GValue size = k * a * GValue(2);
     const std::pair<GameVariable, GameVariable> halves[2] = {{VAR_name_first, VAR_t1}, {VAR_name_second, VAR_t2}};
     for (int half = 0; half < 2; ++half) {
         const GValue shown = GameCode_Call(self, other, BFN_floor, GameCode_Get(self, halves[half].second));
-        const GValue text = GameCode_Call(self, other, BFN_string_copy, GameCode_Get(self, halves[half].first), 1, shown);
+        const GValue text =
+            GameCode_Call(self, other, BFN_string_copy, GameCode_Get(self, halves[half].first), 1, shown);
         GameCode_CallScript(vls_Script_text_draw, self, other, half == 0 ? x - w : x + w, ty, text, size, size, 0);
     }
     const GValue frame = GameCode_GetBuiltin(self, BVAR_image_index);

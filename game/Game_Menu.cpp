@@ -100,8 +100,10 @@ void Move(CInstance* self, CInstance* other, int by)
 GameCameraPad GameCamera_InputStage(CInstance* self, CInstance* other)
 {
     GameCode_CallScript(vls_Script_set_gamepad_controls, self, other);
-    GameCode_Set(self, VAR_use_button, 0, GValue(GameCode_True(GameCode_Get(self, VAR_gamepad_controls, 1)) ? "A" : "z"));
-    GameCode_Set(self, VAR_use_button, 1, GValue(GameCode_True(GameCode_Get(self, VAR_gamepad_controls, 0)) ? "A" : "m"));
+    GameCode_Set(self, VAR_use_button, 0,
+                 GValue(GameCode_True(GameCode_Get(self, VAR_gamepad_controls, 1)) ? "A" : "z"));
+    GameCode_Set(self, VAR_use_button, 1,
+                 GValue(GameCode_True(GameCode_Get(self, VAR_gamepad_controls, 0)) ? "A" : "m"));
     const GValue s = GameCode_Call(self, other, BFN_gamepad_axis_value, 1, kPadLeftVertical) +
                      GameCode_Call(self, other, BFN_gamepad_axis_value, 0, kPadLeftVertical);
     GameCode_Set(self, VAR_gamepad_down_last, GameCode_Get(self, VAR_gamepad_down));
@@ -158,9 +160,9 @@ void GameCamera_MenuStage(CInstance* self, CInstance* other, const GameCameraPad
     if (!True(self, VAR_menu) && !True(self, VAR_escape_menu)) return;
     if (True(self, VAR_menu)) GameCode_Set(self, VAR_escape_menu, GValue(0));
     if (GameCode_Less(GameCode_Get(self, VAR_title_t), GValue(4.05))) return;
-    const bool accept = KeyPressed(self, other, 'X') || KeyPressed(self, other, 'Z') || KeyPressed(self, other, kFullStop) ||
-                        KeyPressed(self, other, kComma) || PadPressed(self, other, 0, kPadFace1) ||
-                        PadPressed(self, other, 1, kPadFace1);
+    const bool accept = KeyPressed(self, other, 'X') || KeyPressed(self, other, 'Z') ||
+                        KeyPressed(self, other, kFullStop) || KeyPressed(self, other, kComma) ||
+                        PadPressed(self, other, 0, kPadFace1) || PadPressed(self, other, 1, kPadFace1);
     if (accept) {
         if (GameCode_Equal(GameCode_Get(self, VAR_opties), GValue(0)))
             AcceptMain(self, other);

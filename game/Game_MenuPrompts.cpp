@@ -57,9 +57,9 @@ VLS_FUNCTION(vls_Object_obj_xje_Create_0)
 {
     GameScript script("vls_Object_obj_xje_Create_0", result);
     Start(self, other, 0.2, 0);
-    const GValue d = GameCode_Call(self, other, BFN_choose, 1, -1) *
-                         GameCode_GetOn(GameCode_Get(self, VAR_camera), VAR_rotation) +
-                     GValue(180);
+    const GValue d =
+        GameCode_Call(self, other, BFN_choose, 1, -1) * GameCode_GetOn(GameCode_Get(self, VAR_camera), VAR_rotation) +
+        GValue(180);
     GameCode_Set(self, VAR_hspd, GameCode_Call(self, other, BFN_lengthdir_x, 0.2, d));
     GameCode_Set(self, VAR_vspd, GameCode_Call(self, other, BFN_lengthdir_y, 0.2, d));
     GameCode_Set(self, VAR_zspd, GValue(1));

@@ -54,7 +54,8 @@ protected:
         Draw_Clear(0xFF50A060u);
         f();
         GraphicsFlush();
-        uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(target)), 0, 0, kWidth, kHeight);
+        uint8_t* pixels =
+            GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(target)), 0, 0, kWidth, kHeight);
         ASSERT_NE(pixels, nullptr);
         PictureTest_ExpectReference(reference, pixels, kWidth, kHeight, PictureAlpha::Opaque);
         MemoryManager::Free(pixels);
@@ -98,7 +99,8 @@ TEST_F(CameraPicture, TheIntroLogo)
     for (int step = 0; step < 80; ++step) GameCode_CallScript(vls_Object_intro_Step_0, intro, intro);
     GameCode_Set(intro, VAR_name_second_started, GValue(1));
     for (int step = 0; step < 9; ++step) GameCode_CallScript(vls_Object_intro_Step_0, intro, intro);
-    ExpectPicture([&] { GameCode_CallScript(vls_Object_intro_Draw_73, intro, intro); }, "tests/game/data/camera_intro.png");
+    ExpectPicture([&] { GameCode_CallScript(vls_Object_intro_Draw_73, intro, intro); },
+                  "tests/game/data/camera_intro.png");
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -67,8 +67,9 @@ TEST(CameraProcess, FullScreenWithPixelScaleTwoOnA1920By1080Screen)
     ASSERT_NE(screen.display(), nullptr) << "no X server could be started";
     const std::string log = (fs::path(TestPaths::MakeTempDir("camera_screen")) / "log.txt").string();
     const char* lsan = std::getenv("LSAN_OPTIONS");
-    ChildProcess game(TestPaths::RunnerExecutable(), {TestPaths::RunnerExecutable(), "-debugoutput", log}, "",
-                      {"DISPLAY=" + screen.name(), std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
+    ChildProcess game(
+        TestPaths::RunnerExecutable(), {TestPaths::RunnerExecutable(), "-debugoutput", log}, "",
+        {"DISPLAY=" + screen.name(), std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
     // The window fills the screen once the first step has switched it to full screen.
     Grab grab;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -91,7 +92,8 @@ TEST(CameraProcess, FullScreenWithPixelScaleTwoOnA1920By1080Screen)
             const uint8_t* p = grab.At(x, y);
             pink += IsPink(p);
             for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
-                if (std::vector<uint8_t>(p, p + 3) != std::vector<uint8_t>(grab.At(x + dx, y + dy), grab.At(x + dx, y + dy) + 3)) {
+                if (std::vector<uint8_t>(p, p + 3) !=
+                    std::vector<uint8_t>(grab.At(x + dx, y + dy), grab.At(x + dx, y + dy) + 3)) {
                     ++blocksDiffering;
                     break;
                 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Files/IO/IO_Main.h"
-#include "Files/Object/Instance_Class.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Runner/FrameLoop.h"
 #include "GameFixture.h"
 #include "Host/Window/HostWindow.h"
@@ -67,10 +67,8 @@ protected:
         if (introArena == nullptr) Markers();
         GameCamera_AssumePlayerBuilt(true);
         man = Create(OBJ_man, x, y);
-        for (GameVariable v : {VAR_controlled})
-            GameCode_Set(man, v, GValue(1));
-        for (GameVariable v : {VAR_forced_let_go, VAR_prevent_jump, VAR_jump_pressed})
-            GameCode_Set(man, v, GValue(0));
+        GameCode_Set(man, VAR_controlled, GValue(1));
+        for (GameVariable v : {VAR_forced_let_go, VAR_prevent_jump, VAR_jump_pressed}) GameCode_Set(man, v, GValue(0));
         GameCode_Set(man, VAR_staat_op, GValue(GAME_NOONE));
         GameCode_Set(man, VAR_item, GValue(GAME_NOONE));
         return man;
@@ -117,12 +115,12 @@ protected:
 TEST_F(CameraRoom, CreateGivesTheStartValues)
 {
     const std::pair<GameVariable, double> values[] = {
-        {VAR_dont_clear, 1},    {VAR_z, 0},           {VAR_menu, 0},         {VAR_escape_menu, 0},
-        {VAR_opties, 0},        {VAR_title_t, 0},     {VAR_rotation, -120},  {VAR_pitch, -45},
-        {VAR_yscale, 0.5},      {VAR_zscale, 0.5},    {VAR_zoom, 1},         {VAR_game_zoom, 0.66},
-        {VAR_aspect_zoom, 1},   {VAR_text_scale, 1},  {VAR_pixel_scale, 1},  {VAR_new_pixel_scale, 1},
-        {VAR_width, 800},       {VAR_height, 600},    {VAR_old_w, 800},      {VAR_old_h, 600},
-        {VAR_in_intro, 1},      {VAR_intro_lerp, 1},  {VAR_mirlen_AI, 1},    {VAR_should_cull, 0},
+        {VAR_dont_clear, 1},     {VAR_z, 0},           {VAR_menu, 0},        {VAR_escape_menu, 0},
+        {VAR_opties, 0},         {VAR_title_t, 0},     {VAR_rotation, -120}, {VAR_pitch, -45},
+        {VAR_yscale, 0.5},       {VAR_zscale, 0.5},    {VAR_zoom, 1},        {VAR_game_zoom, 0.66},
+        {VAR_aspect_zoom, 1},    {VAR_text_scale, 1},  {VAR_pixel_scale, 1}, {VAR_new_pixel_scale, 1},
+        {VAR_width, 800},        {VAR_height, 600},    {VAR_old_w, 800},     {VAR_old_h, 600},
+        {VAR_in_intro, 1},       {VAR_intro_lerp, 1},  {VAR_mirlen_AI, 1},   {VAR_should_cull, 0},
         {VAR_current_arena, -4}, {VAR_last_arena, -4}, {VAR_cam_lerp_t, 0},  {VAR_menu_sel, 0},
     };
     for (const auto& [v, expected] : values) EXPECT_EQ(Of(cam, v), expected) << "variable " << int(v);
@@ -696,8 +694,7 @@ TEST_F(CameraRoom, ThePressZArea)
     Move(man, 650 + 200, -336 + 101);
     harness.RunFrames(1);
     EXPECT_FALSE(Exists(areaId));
-    for (GameVariable v : {VAR_orchard_music, VAR_normal_music, VAR_forest_music})
-        EXPECT_NE(Of(world, v), GAME_NOONE);
+    for (GameVariable v : {VAR_orchard_music, VAR_normal_music, VAR_forest_music}) EXPECT_NE(Of(world, v), GAME_NOONE);
 }
 
 // --- Button prompts -------------------------------------------------------------------------------
@@ -749,8 +746,8 @@ TEST_F(CameraRoom, TheIntroTimeline)
         int step;
         double draw, first, t1, second, done;
     } table[] = {
-        {19, 0, 0, 0, 0, 0},         {20, 1, 0, 0, 0, 0},        {68, 1, 0, 0, 0, 0},
-        {69, 1, 1, 0.333334, 0, 0},  {71, 1, 1, 1.000002, 0, 0}, {100, 1, 1, 3.000006, 0, 0},
+        {19, 0, 0, 0, 0, 0},         {20, 1, 0, 0, 0, 0},         {68, 1, 0, 0, 0, 0},
+        {69, 1, 1, 0.333334, 0, 0},  {71, 1, 1, 1.000002, 0, 0},  {100, 1, 1, 3.000006, 0, 0},
         {101, 1, 1, 3.000006, 1, 0}, {167, 1, 1, 3.000006, 1, 0}, {168, 1, 1, 3.000006, 1, 1},
     };
     int step = 0;
