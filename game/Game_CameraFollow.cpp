@@ -15,6 +15,12 @@ const GValue kNoone(GAME_NOONE);
 const GValue kMan(OBJ_man);
 
 bool IsNoone(const GValue& v) { return GameCode_Equal(v, kNoone); }
+// A chain link to a point that has gone since the last Draw End (which drops
+// such links) counts as no link, so that a destroyed point stops nothing.
+bool Linked(CInstance* self, CInstance* other, const GValue& next)
+{
+    return !IsNoone(next) && GameCode_True(GameCode_Call(self, other, BFN_instance_exists, next));
+}
 GValue X(const GValue& target) { return GameCode_GetBuiltinOn(target, BVAR_x); }
 GValue Y(const GValue& target) { return GameCode_GetBuiltinOn(target, BVAR_y); }
 GValue Ease(CInstance* self, CInstance* other, const GValue& a, const GValue& b, const GValue& t)
@@ -48,6 +54,8 @@ void ChooseArena(CInstance* self, CInstance* other)
     if (!IsNoone(GameCode_Get(self, VAR_current_arena))) {
         GameCode_Set(self, VAR_last_arena, GameCode_Get(self, VAR_current_arena));
         margin = GValue(50);
+        // An arena destroyed since it was chosen is not kept as the last one.
+        if (!ExistsReal(self, other, GameCode_Get(self, VAR_last_arena))) GameCode_Set(self, VAR_last_arena, kNoone);
     }
     GameCode_Set(self, VAR_current_arena, kNoone);
     CInstance* s = self;
@@ -56,7 +64,7 @@ void ChooseArena(CInstance* self, CInstance* other)
         if (!IsNoone(GameCode_Get(s, VAR_prev))) continue;
         GValue px = GameCode_GetBuiltin(s, BVAR_x), py = GameCode_GetBuiltin(s, BVAR_y);
         const GValue next = GameCode_Get(s, VAR_next);
-        if (!IsNoone(next))
+        if (Linked(s, o, next))
             ProjectPlayer(s, o, GameCode_GetBuiltin(s, BVAR_x), GameCode_GetBuiltin(s, BVAR_y), next, px, py);
         const GValue d = GameCode_CallScript(vls_Script_point_dist, s, o, px, py, X(kMan), Y(kMan));
         if (GameCode_Less(d, GameCode_Get(s, VAR_radius) + margin))
@@ -103,7 +111,7 @@ void GameCamera_FollowStage(CInstance* self, CInstance* other)
         arenaX = X(last), arenaY = Y(last);
         targetZoom = GameCode_GetOn(last, VAR_zoom_targ);
         const GValue next = GameCode_GetOn(last, VAR_next);
-        if (!IsNoone(next)) ProjectPlayer(self, other, arenaX, arenaY, next, arenaX, arenaY);
+        if (Linked(self, other, next)) ProjectPlayer(self, other, arenaX, arenaY, next, arenaX, arenaY);
     }
     GValue speed(0.007);
     const GValue standsOn = GameCode_GetOn(kMan, VAR_staat_op);

@@ -234,6 +234,12 @@ TEST_F(CameraRoom, ArenaHysteresis)
     // Leaving keeps the last arena; the swing falls back.
     EXPECT_EQ(Of(cam, VAR_last_arena), arena->id);
     EXPECT_EQ(Of(cam, VAR_in_intro), 0);
+    // A chosen arena that goes is forgotten (it is not kept as the last one):
+    // the camera swings toward the intro point again.
+    GameCode_Call(arena, arena, BFN_instance_destroy);
+    harness.RunFrames(1);
+    EXPECT_EQ(Of(cam, VAR_last_arena), GAME_NOONE);
+    EXPECT_EQ(Of(cam, VAR_current_arena), GAME_NOONE);
 }
 
 // A chain is tested along its head's segment; with no arena and the player in
@@ -254,6 +260,12 @@ TEST_F(CameraRoom, ChainHeadsAndTheMailboxFallback)
     Create(OBJ_obj_brievenbus_area, 477, -307);
     Step();
     EXPECT_EQ(Of(cam, VAR_current_arena), head->id);
+    // The head's older point goes while the head is chosen: the head acts as a
+    // point arena in the same step, before its link is dropped.
+    GameCode_Call(older, older, BFN_instance_destroy);
+    harness.RunFrames(1);
+    EXPECT_EQ(Of(cam, VAR_last_arena), head->id);
+    EXPECT_EQ(Of(head, VAR_next), GAME_NOONE);
 }
 
 // Standing on the go-kart swings faster; a second player pulls the focus halfway.
