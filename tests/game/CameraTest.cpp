@@ -278,6 +278,9 @@ TEST_F(CameraRoom, GoKartSpeedAndTheSecondPlayer)
     Step();
     Step();
     EXPECT_NEAR(Of(cam, VAR_cam_lerp_t), 0.024, 1e-12) << "two steps of 0.012 in the arena";
+    GameCode_Set(man, VAR_staat_op, GValue(999999)); // a go-kart that is gone
+    Step();
+    EXPECT_NEAR(Of(cam, VAR_cam_lerp_t), 0.024 + 0.007, 1e-12) << "the go-kart is gone";
     (void)arena;
     CInstance* buur = Create(OBJ_buurman, 1400, 1000);
     GameCode_Set(cam, VAR_mirlen_AI, GValue(0));
@@ -816,6 +819,10 @@ TEST_F(CameraRoom, LetterOverlay)
     EXPECT_NE(Of(letter, VAR_draw_y), 1200);
     DrawEnd();
     EXPECT_EQ(Of(letter, VAR_draw_y), 1200);
+    // The held item is gone (its id names no instance): no letter is held.
+    GameCode_Set(man, VAR_item, GValue(999999));
+    DrawEnd();
+    EXPECT_EQ(Of(cam, VAR_brief_teken_timer), 0);
 }
 
 // A held treasure map's found pieces peek up in a row; read, they join in the middle.
