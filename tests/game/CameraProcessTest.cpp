@@ -80,27 +80,36 @@ TEST(CameraProcess, FullScreenWithPixelScaleTwoOnA1920By1080Screen)
     ASSERT_EQ(grab.width, 1920) << ReadTextFile(log);
     ASSERT_EQ(grab.height, 1080);
     // The intro's logo has swung in by step 100 (and the intro lasts 170 steps).
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    grab = GrabWindowOf(screen.display(), game.Pid());
-    ASSERT_EQ(grab.width, 1920);
-    EXPECT_TRUE(IsPink(grab.At(4, 4))) << int(grab.At(4, 4)[0]) << "," << int(grab.At(4, 4)[1]) << ","
-                                       << int(grab.At(4, 4)[2]);
-    EXPECT_TRUE(IsPink(grab.At(1915, 1075)));
-    int pink = 0, blocksDiffering = 0;
-    for (int y = 0; y < 1080; y += 2)
-        for (int x = 0; x < 1920; x += 2) {
-            const uint8_t* p = grab.At(x, y);
-            pink += IsPink(p);
-            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
-                if (std::vector<uint8_t>(p, p + 3) !=
-                    std::vector<uint8_t>(grab.At(x + dx, y + dy), grab.At(x + dx, y + dy) + 3)) {
-                    ++blocksDiffering;
-                    break;
+    // A grab may catch a frame while it is being put on the screen: the frames
+    // are grabbed until one shows the screen whole (or the intro is over).
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    struct Seen {
+        bool pinkCorners = false;
+        int pink = 0, blocksDiffering = 0;
+    } seen;
+    for (int tries = 0; tries < 40; ++tries) {
+        grab = GrabWindowOf(screen.display(), game.Pid());
+        if (grab.width != 1920 || grab.height != 1080) continue;
+        seen = Seen{IsPink(grab.At(4, 4)) && IsPink(grab.At(1915, 1075))};
+        for (int y = 0; y < 1080; y += 2)
+            for (int x = 0; x < 1920; x += 2) {
+                const uint8_t* p = grab.At(x, y);
+                seen.pink += IsPink(p);
+                for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+                    const uint8_t* q = grab.At(x + dx, y + dy);
+                    if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) {
+                        ++seen.blocksDiffering;
+                        break;
+                    }
                 }
-        }
-    EXPECT_LT(pink, 960 * 540) << "the logo shows on the background";
-    EXPECT_GT(pink, 960 * 540 / 2);
-    EXPECT_EQ(blocksDiffering, 0) << "every game pixel covers 2 x 2 screen pixels";
+            }
+        if (seen.pinkCorners && seen.blocksDiffering == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(seen.pinkCorners) << "the intro's background fills the screen";
+    EXPECT_EQ(seen.blocksDiffering, 0) << "every game pixel covers 2 x 2 screen pixels";
+    EXPECT_LT(seen.pink, 960 * 540) << "the logo shows on the background";
+    EXPECT_GT(seen.pink, 960 * 540 / 2);
     game.Signal(SIGTERM);
     const ProcessResult result = game.Wait(20);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
