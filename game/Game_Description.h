@@ -21,6 +21,8 @@ enum class SpriteShape {
     Dome,     // a low dome filling the lowest 14 rows
     Picture,  // an ellipse in the sprite's own colour, lighter with each frame
     Card,     // a light sheet with a dark border (letters, maps, signs)
+    Figure,   // the maker's logo figure: a round head with two eyes over a rounded body
+    Strokes,  // the logo's hair: three upright strokes over the figure's head
 };
 
 struct SpriteFacts {

@@ -80,14 +80,15 @@ TEST(CameraProcess, FullScreenWithPixelScaleTwoOnA1920By1080Screen)
     ASSERT_EQ(grab.width, 1920) << ReadTextFile(log);
     ASSERT_EQ(grab.height, 1080);
     // The intro's logo has swung in by step 100 (and the intro lasts 170 steps).
-    // A grab may catch a frame while it is being put on the screen: the frames
-    // are grabbed until one shows the screen whole (or the intro is over).
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // A grab may catch a frame while it is being put on the screen, or one
+    // before the logo shows: the frames are grabbed until one shows the logo
+    // on the screen whole (or the intro is over).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     struct Seen {
         bool pinkCorners = false;
         int pink = 0, blocksDiffering = 0;
     } seen;
-    for (int tries = 0; tries < 40; ++tries) {
+    for (int tries = 0; tries < 100; ++tries) {
         grab = GrabWindowOf(screen.display(), game.Pid());
         if (grab.width != 1920 || grab.height != 1080) continue;
         seen = Seen{IsPink(grab.At(4, 4)) && IsPink(grab.At(1915, 1075))};
@@ -103,7 +104,7 @@ TEST(CameraProcess, FullScreenWithPixelScaleTwoOnA1920By1080Screen)
                     }
                 }
             }
-        if (seen.pinkCorners && seen.blocksDiffering == 0) break;
+        if (seen.pinkCorners && seen.blocksDiffering == 0 && seen.pink < 960 * 540) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(seen.pinkCorners) << "the intro's background fills the screen";

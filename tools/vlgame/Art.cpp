@@ -59,6 +59,16 @@ vlpack::Image Art_DrawFrame(const SpriteFacts& sprite, int frame)
             case SpriteShape::Picture:
                 on = InEllipse(x, y, w / 2, h / 2, w / 2, h / 2) || w < 4 || h < 4;
                 break;
+            case SpriteShape::Figure:
+                on = (InEllipse(x, y, w / 2, h * 0.32, w * 0.22, w * 0.22) &&
+                      !InEllipse(x, y, w * 0.42, h * 0.30, w * 0.03, w * 0.03) &&
+                      !InEllipse(x, y, w * 0.58, h * 0.30, w * 0.03, w * 0.03)) ||
+                     InEllipse(x, y, w / 2, h * 0.72, w * 0.3, h * 0.25);
+                break;
+            case SpriteShape::Strokes:
+                for (double cx : {0.4, 0.5, 0.6})
+                    on = on || InEllipse(x, y, w * cx, h * 0.17, w * 0.025, h * 0.06);
+                break;
             case SpriteShape::Card: {
                 on = true;
                 const bool border = px < 2 || py < 2 || px + 2 >= image.width || py + 2 >= image.height;
