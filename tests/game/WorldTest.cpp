@@ -53,8 +53,7 @@ protected:
     {
         ownInstances = false;
         GameFixture::SetUp();
-        // The layout is placed although the placed objects' own events are still to be built.
-        GameWorld_AssumeNeighboursBuilt(PlaceLayout());
+        // The game starts as the runner starts it, its neighbours' waits on.
         harness.Start();
         for (const std::string& e : errors) ADD_FAILURE() << "start-up: " << e;
         ASSERT_TRUE(errors.empty());
@@ -106,9 +105,6 @@ protected:
     }
     int Count(int object) { return int(GameCode_Call(caller, caller, BFN_instance_number, object).Real()); }
 
-    // Whether the room's start places the layout (the bodies among its items
-    // run events of their parents that their own unbuilt events leave unset).
-    virtual bool PlaceLayout() { return true; }
     CInstance* withOther = nullptr; // the other of the tests' own with-loops
     CInstance* world = nullptr;
     CInstance* editor = nullptr;
@@ -282,12 +278,9 @@ TEST_F(World, InitNamesTheSignsGrowsTheTreesAndLodgesTheSaw)
     EXPECT_EQ(trees, 19);
     CInstance* saw = Find(OBJ_obj_zaag);
     ASSERT_NE(saw, nullptr);
-    // The saw's other end, as its capsule Create makes it.
-    CInstance* end = Create(OBJ_obj_moveable, 1100, 1704);
-    GameCode_Set(saw, VAR_ander, Id(end));
-    GameWorld_AssumeSawBuilt(true);
-    RunOn(vls_Script_world_init, world);
-    GameWorld_AssumeSawBuilt(false);
+    // The saw's other end, made by the capsule Create that the saw runs.
+    CInstance* end = Instance_FindById(GameCode_Get(saw, VAR_ander).Int32());
+    ASSERT_NE(end, nullptr);
     EXPECT_EQ(Of(end, VAR_z), 150);
     EXPECT_EQ(GameCode_Get(saw, VAR_zaag_targ).Int32(), tagged("zaag_boom")->id);
     EXPECT_EQ(Of(saw, VAR_z), 150);
@@ -631,16 +624,42 @@ TEST_F(World, WaypointPositionBlendsTheWaypointsWithin900)
     EXPECT_EQ(Run(vls_Script_start_level).Real(), 0);
 }
 
+// The game as the runner starts it, its neighbours' waits on: the room's start
+// places the whole layout (every object counted as the table says; each
+// capsule adds its other end), and a thousand frames run without a runtime
+// error, culling far objects but never the characters.
+TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
+{
+    GameCode_Call(caller, caller, BFN_instance_destroy); // the test's own moveable
+    caller = world;
+    std::map<int, int> expected = {{OBJ_world, 1}, {OBJ_editor, 1}, {OBJ_o_camera, 1}, {OBJ_intro, 1},
+                                   {OBJ_obj_windstreakspawner, 1}, {OBJ_obj_blaadjes, 1}};
+    for (const Row& r : kLayout) {
+        ++expected[r.object];
+        if (GameCode_True(GameCode_Call(world, world, BFN_object_is_ancestor, r.object, OBJ_obj_capsule)))
+            ++expected[OBJ_obj_moveable];
+    }
+    auto exactCounts = [&]() {
+        std::map<int, int> found;
+        const int n = int(GameCode_Call(world, world, BFN_instance_number, GAME_ALL).Real());
+        for (int k = 0; k < n; ++k)
+            ++found[Instance_FindById(GameCode_Call(world, world, BFN_instance_find, GAME_ALL, k).Int32())->objectIndex];
+        return found;
+    };
+    EXPECT_EQ(exactCounts(), expected);
+    EXPECT_EQ(Of(editor, VAR_created_obj_count), kPlacements);
+    GameWorld_AssumeNeighboursBuilt(false);
+    harness.RunFrames(1000);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_GT(Of(world, VAR_culled_obj_count), 0);
+    EXPECT_EQ(Count(OBJ_man), 1);
+    EXPECT_EQ(Count(OBJ_buurman), 1);
+    EXPECT_EQ(Of(editor, VAR_created_obj_count), kPlacements);
+}
+
 // --- Clearing, game end, restart -----------------------------------------------------------------
 
-// The world without its layout: the frames and the clearing run the events of
-// the remaining instances only.
-class WorldBare : public World {
-protected:
-    bool PlaceLayout() override { return false; }
-};
-
-TEST_F(WorldBare, ClearObjectsKeepsTheWorldTheEditorAndTheCamera)
+TEST_F(World, ClearObjectsKeepsTheWorldTheEditorAndTheCamera)
 {
     GameCode_Set(world, VAR_no_cull_frames, GValue(0));
     GameCode_SetBuiltin(roomCamera, BVAR_x, GValue(0));
@@ -685,7 +704,7 @@ TEST_F(World, GameEndReleasesTheMapsOnce)
 
 // R with the editor off does nothing; with it on the game restarts, twice,
 // and every count is that of the first boot: no persistent object doubles.
-TEST_F(WorldBare, TheRestartKeyRebuildsTheSameWorld)
+TEST_F(World, TheRestartKeyRebuildsTheSameWorld)
 {
     auto counts = [&]() {
         std::vector<int> out;
@@ -700,6 +719,9 @@ TEST_F(WorldBare, TheRestartKeyRebuildsTheSameWorld)
     const std::vector<int> first = counts();
     ASSERT_EQ(first[OBJ_world], 1);
     ASSERT_EQ(first[OBJ_editor], 1);
+    // The persistent objects of the layout, which a restart must not carry over.
+    ASSERT_EQ(first[OBJ_obj_schaap], 3);
+    ASSERT_EQ(first[OBJ_obj_rope], 1);
     const GValue levelObj = GameCode_Get(world, VAR_level_obj);
     RunOn(vls_Object_world_KeyPress_82, world);
     EXPECT_TRUE(GameCode_True(GameCode_Call(world, world, BFN_ds_exists, levelObj, 1))) << "editor off: no release";
@@ -713,7 +735,7 @@ TEST_F(WorldBare, TheRestartKeyRebuildsTheSameWorld)
         caller = Find(OBJ_world);
         EXPECT_NE(caller, world) << "a new world";
         EXPECT_EQ(counts(), first);
-        EXPECT_EQ(Of(Find(OBJ_editor), VAR_created_obj_count), 0);
+        EXPECT_EQ(Of(Find(OBJ_editor), VAR_created_obj_count), kPlacements);
     }
 }
 
