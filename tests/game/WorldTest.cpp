@@ -2,6 +2,7 @@
 // object creation, culling, edge chains, the step's music, wind and counter,
 // sounds by distance, falling leaves, texts and the small utilities, clearing,
 // game end and the editor's restart.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ VLS_FUNCTION(vls_Script_add_blad);
 VLS_FUNCTION(vls_Script_string_rpad);
 VLS_FUNCTION(vls_Script_waypoint_position);
 VLS_FUNCTION(vls_Script_clear_objects);
+VLS_FUNCTION(vls_Script_objects_in_car);
 VLS_FUNCTION(vls_Script_start_level);
 VLS_FUNCTION(vls_Object_world_Step_0);
 VLS_FUNCTION(vls_Object_world_Step_2);
@@ -685,6 +687,34 @@ TEST_F(World, ClearObjectsKeepsTheWorldTheEditorAndTheCamera)
     EXPECT_TRUE(far->deactivated) << "a culled instance survives the clearing";
     EXPECT_EQ(Of(world, VAR_culled_obj_count), 1);
     EXPECT_STREQ(GameCode_Get(editor, VAR_level_script).Text(), "");
+}
+
+// The toy car's items: a marked item and a marked capsule count, the capsule's
+// marked other end, an item marked 0.5 and a culled marked item do not.
+TEST_F(World, ObjectsInCarTakesTheMarkedItemsButNotACapsulesEndOrACulledItem)
+{
+    auto items = [&]() {
+        const GValue a = Run(vls_Script_objects_in_car);
+        std::vector<int> ids;
+        const int n = int(GameCode_Call(caller, caller, BFN_array_length_1d, a).Real());
+        for (int k = 0; k < n; ++k) ids.push_back(GameCode_Element(a, k).Int32());
+        return ids;
+    };
+    EXPECT_TRUE(items().empty()) << "nothing is marked after the start";
+    CInstance* item = Create(OBJ_obj_stok, 100, 100);
+    CInstance* half = Create(OBJ_obj_stok, 120, 100);
+    CInstance* capsule = Create(OBJ_obj_balk, 140, 100);
+    CInstance* end = Instance_FindById(GameCode_Get(capsule, VAR_ander).Int32());
+    CInstance* far = Create(OBJ_obj_stok, 9000, 100);
+    ASSERT_NE(end, nullptr);
+    for (CInstance* i : {item, capsule, end, far}) GameCode_Set(i, VAR_will_be_brought, GValue(1.7));
+    GameCode_Set(half, VAR_will_be_brought, GValue(0.5));
+    GameCode_Set(world, VAR_no_cull_frames, GValue(0));
+    RunOn(vls_Script_cull_object, world, Id(far));
+    ASSERT_TRUE(far->deactivated);
+    std::vector<int> found = items();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<int>{item->id, capsule->id}));
 }
 
 // Game end destroys the world's two maps; a second release finds nothing more.
