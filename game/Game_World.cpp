@@ -166,26 +166,49 @@ VLS_FUNCTION(vls_Script_create_obj)
     return result;
 }
 
-// The world's placements, each one create_obj call in list order; the call
-// stack shows placement N as line N.
+namespace {
+struct Placement {
+    double x, y;
+    int object;
+    const char* tag;
+};
+
+// One create_obj call per placement, in list order; the call stack shows
+// placement N as line N.
+template <size_t N>
+void Place(GameScript& script, CInstance* self, CInstance* other, const Placement (&placements)[N])
+{
+    int32_t line = 0;
+    for (const Placement& p : placements) {
+        script.Line(++line);
+        GameCode_CallScript(vls_Script_create_obj, self, other, p.x, p.y, p.object, p.tag);
+    }
+}
+} // namespace
+
+// The world's placements.
 VLS_FUNCTION(vls_Script_world_create)
 {
     GameScript script("vls_Script_world_create", result);
-    struct Placement {
-        double x, y;
-        int object;
-        const char* tag;
-    };
     static const Placement kPlacements[] = {
 #define VLS_PLACEMENT(x, y, object, tag, area) {x, y, object, tag},
 #include "game/Game_WorldLayout.inc"
 #undef VLS_PLACEMENT
     };
-    int32_t line = 0;
-    for (const Placement& p : kPlacements) {
-        script.Line(++line);
-        GameCode_CallScript(vls_Script_create_obj, self, other, p.x, p.y, p.object, p.tag);
-    }
+    Place(script, self, other, kPlacements);
+    return result;
+}
+
+// The second placement list, which nothing in the game runs; arguments are ignored.
+VLS_FUNCTION(vls_Script_script163)
+{
+    GameScript script("vls_Script_script163", result);
+    static const Placement kPlacements[] = {
+#define VLS_PLACEMENT(x, y, object, tag, area) {x, y, object, tag},
+#include "game/Game_WorldLayout2.inc"
+#undef VLS_PLACEMENT
+    };
+    Place(script, self, other, kPlacements);
     return result;
 }
 

@@ -15,6 +15,7 @@
 #include "game/Game_World.h"
 
 VLS_FUNCTION(vls_Script_create_obj);
+VLS_FUNCTION(vls_Script_script163);
 VLS_FUNCTION(vls_Script_world_init);
 VLS_FUNCTION(vls_Script_manage_culling);
 VLS_FUNCTION(vls_Script_cull_object);
@@ -48,6 +49,18 @@ const Row kLayout[] = {
 #undef VLS_PLACEMENT
 };
 constexpr int kPlacements = int(sizeof kLayout / sizeof kLayout[0]);
+// The second placement list (script163).
+const Row kLayout2[] = {
+#define VLS_PLACEMENT(x, y, object, tag, area) {x, y, object, tag, #area},
+#include "game/Game_WorldLayout2.inc"
+#undef VLS_PLACEMENT
+};
+constexpr int kPlacements2 = int(sizeof kLayout2 / sizeof kLayout2[0]);
+
+bool SamePlacement(const Row& a, const Row& b)
+{
+    return a.x == b.x && a.y == b.y && a.object == b.object && std::strcmp(a.tag, b.tag) == 0;
+}
 
 class World : public GameFixture {
 protected:
@@ -185,6 +198,116 @@ TEST(WorldLayout, EveryRowKeepsTheStatedConstraints)
         EXPECT_EQ(r.object, g.object) << g.n;
         EXPECT_STREQ(r.tag, g.tag) << g.n;
     }
+}
+
+// The second list keeps its stated constraints: its objects in their runs,
+// the placements it shares with the world layout (same x, y, object and tag)
+// in the same relative order at the stated numbers, its areas, bounds and
+// given rows; a failing row names itself.
+TEST(WorldLayout, TheSecondListKeepsItsStatedConstraints)
+{
+    ASSERT_EQ(kPlacements2, 497);
+    // (object, placements here, in the world layout, shared)
+    const struct {
+        int object, here, world, shared;
+    } objects[] = {
+        {OBJ_obj_big_bush, 132, 143, 105}, {OBJ_obj_bush, 79, 99, 51},         {OBJ_obj_wereld_rand, 68, 76, 0},
+        {OBJ_obj_paaltje, 27, 37, 20},     {OBJ_obj_tree, 24, 19, 11},          {OBJ_obj_muur, 24, 24, 13},
+        {OBJ_obj_zand_patch, 22, 21, 13},  {OBJ_obj_waypoint, 18, 0, 0},        {OBJ_obj_gras_klein, 13, 13, 7},
+        {OBJ_obj_mushroom, 12, 21, 11},    {OBJ_obj_gras_drawer, 12, 12, 12},   {OBJ_obj_stok, 8, 15, 6},
+        {OBJ_obj_really_big_bush, 7, 24, 6}, {OBJ_obj_ijzeren_hek, 5, 5, 5},    {OBJ_obj_boulder, 5, 5, 4},
+        {OBJ_obj_navigationpole, 4, 2, 2}, {OBJ_obj_boomstronk, 3, 4, 1},       {OBJ_obj_bord, 3, 5, 0},
+        {OBJ_obj_gat, 3, 3, 3},            {OBJ_obj_golfplaat, 2, 2, 0},        {OBJ_obj_schaap, 2, 3, 0},
+        {OBJ_camera_arena_line, 2, 2, 1},  {OBJ_tree_stump, 2, 8, 0},           {OBJ_camera_arena_line_2, 2, 2, 0},
+        {OBJ_man, 1, 1, 0},                {OBJ_buurman, 1, 1, 0},              {OBJ_obj_zaag, 1, 1, 0},
+        {OBJ_camera_angle_point, 1, 1, 0}, {OBJ_obj_autoband_in, 1, 1, 1},      {OBJ_obj_autoband, 1, 1, 0},
+        {OBJ_obj_balk, 1, 1, 1},           {OBJ_obj_schep, 1, 1, 1},            {OBJ_obj_fundering, 1, 1, 1},
+        {OBJ_obj_gat_balk, 1, 1, 1},       {OBJ_obj_gat_balk_kort, 1, 1, 1},    {OBJ_obj_dwars_balk, 1, 1, 1},
+        {OBJ_obj_balk_kort, 1, 1, 1},      {OBJ_obj_ballon, 1, 1, 1},           {OBJ_obj_autoband_boom, 1, 1, 1},
+        {OBJ_obj_skelter, 1, 1, 1},        {OBJ_camera_arena, 1, 0, 0},         {OBJ_camera_intro_point, 1, 1, 0},
+    };
+    std::map<int, int> here, world, shared;
+    std::map<std::string, int> areas, sharedAreas;
+    std::vector<int> sharedHere, sharedWorld;
+    std::map<std::pair<double, double>, int> positions;
+    int eastOf1977 = 0, north2 = 0, north1 = 0;
+    for (int n = 1; n <= kPlacements2; ++n) {
+        const Row& r = kLayout2[n - 1];
+        SCOPED_TRACE("placement " + std::to_string(n) + " (" + r.area + ")");
+        EXPECT_TRUE(r.x >= -944 && r.x <= 3057 && r.y >= -1143 && r.y <= 2602);
+        EXPECT_TRUE(positions.emplace(std::make_pair(r.x, r.y), n).second) << "shares its position";
+        eastOf1977 += r.x > 1977;
+        north2 += r.y < -500;
+        ++here[r.object];
+        ++areas[r.area];
+        EXPECT_EQ(r.tag[0] != 0, n == 175);
+        for (int m = 1; m <= kPlacements; ++m)
+            if (SamePlacement(r, kLayout[m - 1])) {
+                ++shared[r.object];
+                ++sharedAreas[r.area];
+                sharedHere.push_back(n);
+                sharedWorld.push_back(m);
+                EXPECT_STREQ(r.area, kLayout[m - 1].area);
+                EXPECT_TRUE(r.x <= 1977 && r.y >= -381);
+            }
+    }
+    for (const Row& r : kLayout) ++world[r.object], north1 += r.y < -500;
+    EXPECT_EQ(eastOf1977, 1);
+    EXPECT_EQ(north2, 33);
+    EXPECT_EQ(north1, 63);
+    for (const auto& o : objects) {
+        EXPECT_EQ(here[o.object], o.here) << "object " << o.object;
+        EXPECT_EQ(world[o.object], o.world) << "object " << o.object;
+        EXPECT_EQ(shared[o.object], o.shared) << "object " << o.object;
+    }
+    EXPECT_EQ(here.size(), 42u);
+    // Shared placements: the world layout's 3 to 297 but 13, here every number but the stated 215, in order.
+    std::vector<int> expectedWorld, expectedHere;
+    const std::vector<int> notShared1 = {4, 15, 38, 54, 203, 207, 213, 216, 217, 240, 243, 245, 247};
+    for (int m = 3; m <= 297; ++m)
+        if (std::find(notShared1.begin(), notShared1.end(), m) == notShared1.end()) expectedWorld.push_back(m);
+    const std::vector<std::pair<int, int>> notShared2 = {
+        {1, 3},     {5, 7},     {18, 18},   {41, 41},   {49, 49},   {51, 52},   {60, 60},   {85, 85},   {88, 88},
+        {95, 95},   {106, 106}, {110, 110}, {134, 135}, {138, 138}, {158, 158}, {164, 164}, {167, 167}, {169, 169},
+        {173, 174}, {179, 182}, {186, 189}, {199, 200}, {202, 203}, {207, 215}, {222, 222}, {224, 225}, {247, 248},
+        {252, 252}, {256, 260}, {263, 263}, {266, 268}, {270, 272}, {276, 280}, {286, 287}, {296, 296}, {298, 298},
+        {301, 307}, {309, 309}, {311, 314}, {317, 386}, {388, 388}, {390, 408}, {446, 449}, {459, 459}, {464, 497}};
+    for (int n = 1; n <= 497; ++n)
+        if (std::none_of(notShared2.begin(), notShared2.end(), [&](auto r) { return n >= r.first && n <= r.second; }))
+            expectedHere.push_back(n);
+    EXPECT_EQ(sharedHere, expectedHere);
+    EXPECT_EQ(sharedWorld, expectedWorld);
+    const std::map<std::string, int> expectedAreas = {
+        {"start_pocket", 6}, {"mailbox_corner", 14}, {"shed", 22},       {"sheep_pen", 25},
+        {"orchard", 34},     {"sheep_fold", 8},      {"middle_thicket", 29}, {"playground", 45},
+        {"forest", 51},      {"open_land", 60},      {"outer_edge", 68}, {"beyond", 135}};
+    const std::map<std::string, int> expectedShared = {
+        {"mailbox_corner", 3}, {"shed", 17},      {"sheep_pen", 12},  {"orchard", 34}, {"sheep_fold", 1},
+        {"middle_thicket", 28}, {"playground", 37}, {"forest", 24},   {"open_land", 40}, {"beyond", 86}};
+    EXPECT_EQ(areas, expectedAreas);
+    EXPECT_EQ(sharedAreas, expectedShared);
+    for (int n = 1; n <= kPlacements2; ++n) {
+        const bool inStartPocket = std::strcmp(kLayout2[n - 1].area, "start_pocket") == 0;
+        if (inStartPocket) EXPECT_EQ(kLayout2[n - 1].object, OBJ_obj_bush) << n;
+        EXPECT_EQ(kLayout2[n - 1].object == OBJ_obj_wereld_rand, (n >= 335 && n <= 384) || (n >= 391 && n <= 408))
+            << n;
+    }
+    const struct {
+        int n;
+        double x, y;
+        int object;
+    } given[] = {{1, 199, -879, OBJ_man},         {2, 69, -942, OBJ_buurman},        {175, 1113, 1790, OBJ_obj_tree},
+                 {317, 364, 325, OBJ_obj_waypoint}, {333, 512, 495, OBJ_obj_waypoint}, {334, 1276, 6, OBJ_obj_waypoint},
+                 {385, 1109, 1743, OBJ_obj_zaag},  {386, 286, 1035, OBJ_camera_angle_point},
+                 {389, 1123, 1590, OBJ_camera_arena_line}, {390, 1536, 1637, OBJ_camera_arena_line},
+                 {463, -397, 2313, OBJ_obj_skelter}, {464, -241, 2139, OBJ_camera_arena},
+                 {486, 3057, -158, OBJ_camera_intro_point}, {487, 380, 302, OBJ_camera_arena_line_2},
+                 {488, 1116, 2, OBJ_camera_arena_line_2}, {497, -113, -975, OBJ_obj_zand_patch}};
+    for (const auto& g : given) {
+        const Row& r = kLayout2[g.n - 1];
+        EXPECT_TRUE(r.x == g.x && r.y == g.y && r.object == g.object) << "placement " << g.n;
+    }
+    EXPECT_STREQ(kLayout2[174].tag, "zaag_boom");
 }
 
 // --- Start-up ------------------------------------------------------------------------------------
@@ -657,6 +780,32 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
     EXPECT_EQ(Count(OBJ_man), 1);
     EXPECT_EQ(Count(OBJ_buurman), 1);
     EXPECT_EQ(Of(editor, VAR_created_obj_count), kPlacements);
+    EXPECT_EQ(Count(OBJ_obj_waypoint), 0) << "nothing runs the second list";
+}
+
+// script163 places its 497 rows through create_obj, in list order; the tag of
+// placement 175 maps to its tree; arguments change nothing and the result is 0.
+TEST_F(World, Script163PlacesTheSecondListInOrder)
+{
+    const int before = int(Of(editor, VAR_created_obj_count));
+    const GValue levelObj = GameCode_Get(world, VAR_level_obj);
+    const double keys = GameCode_Call(world, world, BFN_ds_map_size, levelObj).Real();
+    const GValue r = RunOn(vls_Script_script163, world, 7, "ignored");
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(r.Real(), 0);
+    ASSERT_EQ(Of(editor, VAR_created_obj_count), before + kPlacements2);
+    for (int i = 0; i < kPlacements2; ++i) {
+        CInstance* inst = Instance_FindById(GameCode_Get(editor, VAR_created_obj, before + i).Int32());
+        ASSERT_NE(inst, nullptr) << i + 1;
+        EXPECT_EQ(inst->objectIndex, kLayout2[i].object) << i + 1;
+        EXPECT_EQ(GameCode_GetBuiltin(inst, BVAR_x).Real(), kLayout2[i].x) << i + 1;
+        EXPECT_EQ(GameCode_GetBuiltin(inst, BVAR_y).Real(), kLayout2[i].y) << i + 1;
+        EXPECT_EQ(GameCode_Get(inst, VAR_level_obj_name).IsString(), i == 174) << i + 1;
+    }
+    EXPECT_EQ(GameCode_Call(world, world, BFN_ds_map_size, levelObj).Real(), keys) << "zaag_boom was there";
+    EXPECT_EQ(GameCode_Call(world, world, BFN_ds_map_find_value, levelObj, "zaag_boom").Int32(),
+              GameCode_Get(editor, VAR_created_obj, before + 174).Int32());
+    EXPECT_EQ(Count(OBJ_obj_waypoint), 18);
 }
 
 // --- Clearing, game end, restart -----------------------------------------------------------------
