@@ -32,6 +32,7 @@ VLS_FUNCTION(vls_Script_start_level);
 VLS_FUNCTION(vls_Object_world_Step_0);
 VLS_FUNCTION(vls_Object_world_Step_2);
 VLS_FUNCTION(vls_Object_world_Alarm_1);
+VLS_FUNCTION(vls_Object_world_Alarm_2);
 VLS_FUNCTION(vls_Object_world_Other_3);
 VLS_FUNCTION(vls_Object_world_KeyPress_82);
 
@@ -609,26 +610,49 @@ TEST_F(World, SetHekNextLinksTheNearestEligiblePieceStrictlyWithinReach)
     EXPECT_EQ(linked, 4);
 }
 
-// The world's Alarm 1 relinks the outer and middle edges with reach 300.
-TEST_F(World, AlarmOneRelinksTheWorldEdges)
+// After the start the world's alarms link the edges as the given coordinates
+// say: Alarm 2 the middle pieces among themselves within 250, Alarm 1 every
+// outer piece and its middle children within 300, each piece in the alarm's
+// with-loop order taking the nearest piece that does not link back to it.
+TEST_F(World, TheEdgeAlarmsLinkThePiecesAsTheGivenCoordinatesSay)
 {
-    std::vector<CInstance*> edges;
+    std::map<int, std::pair<double, double>> at; // instance id -> the layout's coordinates
     for (int i = 0; i < kPlacements; ++i)
-        if (kLayout[i].object == OBJ_obj_wereld_rand)
-            edges.push_back(Instance_FindById(GameCode_Get(editor, VAR_created_obj, i).Int32()));
-    for (CInstance* e : edges) GameCode_Set(e, VAR_next, GValue(GAME_NOONE));
-    for (GameWith with(caller, withOther, OBJ_obj_midden_rand); with.Next();) GameCode_Set(caller, VAR_next, GValue(GAME_NOONE));
-    RunOn(vls_Object_world_Alarm_1, world);
-    int linked = 0;
-    for (CInstance* e : edges) {
-        const int next = GameCode_Get(e, VAR_next).Int32();
-        if (next == GAME_NOONE) continue;
-        ++linked;
-        CInstance* n = Instance_FindById(next);
-        ASSERT_NE(n, nullptr);
-        EXPECT_LT(std::hypot(n->x - e->x, n->y - e->y), 300);
+        if (kLayout[i].object == OBJ_obj_wereld_rand || kLayout[i].object == OBJ_obj_midden_rand)
+            at[GameCode_Get(editor, VAR_created_obj, i).Int32()] = {kLayout[i].x, kLayout[i].y};
+    ASSERT_EQ(at.size(), 94u);
+    const struct {
+        CompiledFunction alarm;
+        int object;
+        double reach;
+        size_t pieces;
+    } cases[] = {{vls_Object_world_Alarm_2, OBJ_obj_midden_rand, 250, 18},
+                 {vls_Object_world_Alarm_1, OBJ_obj_wereld_rand, 300, 94}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("object " + std::to_string(c.object));
+        for (const auto& entry : at) GameCode_SetOn(GValue(double(entry.first)), VAR_next, GValue(GAME_NOONE));
+        std::vector<int> order;
+        for (GameWith with(caller, withOther, c.object); with.Next();) order.push_back(caller->id);
+        ASSERT_EQ(order.size(), c.pieces);
+        std::map<int, int> next;
+        for (int k : order) next[k] = GAME_NOONE;
+        for (int k : order) {
+            double reach = c.reach;
+            for (int m : order) {
+                if (m == k || next[m] == k) continue;
+                const float dx = float(at[m].first - at[k].first), dy = float(at[m].second - at[k].second);
+                const double d = std::sqrt(dx * dx + dy * dy);
+                if (d < reach) reach = d, next[k] = m;
+            }
+        }
+        RunOn(c.alarm, world);
+        int linked = 0;
+        for (int k : order) {
+            EXPECT_EQ(GameCode_GetOn(GValue(double(k)), VAR_next).Int32(), next[k]) << "piece " << k;
+            linked += next[k] != GAME_NOONE;
+        }
+        EXPECT_GT(linked, int(c.pieces) * 3 / 4) << "the pieces form a chain";
     }
-    EXPECT_GT(linked, 60) << "the outer edge forms a chain";
 }
 
 // --- Step ----------------------------------------------------------------------------------------
