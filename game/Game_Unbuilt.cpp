@@ -20,14 +20,14 @@ bool IsCreateEvent(const char* name)
            std::strcmp(name + length - suffix, kSuffix) == 0;
 }
 
-RValue* Unbuilt(const char* name, bool* reported, CInstance* self, CInstance* other, RValue* result)
+RValue* Unbuilt(const char* name, bool create, bool* reported, CInstance* self, CInstance* other, RValue* result)
 {
     CallstackFrameGuard frame(name, 0);
     if (!*reported) {
         *reported = true;
         dbg_csol->Output("Not built yet: %s\n", name);
     }
-    if (IsCreateEvent(name)) GameCode_Call(self, other, BFN_event_inherited);
+    if (create) GameCode_Call(self, other, BFN_event_inherited);
     RValue_Free(result);
     RValue_SetReal(result, 0.0);
     return result;
@@ -38,7 +38,8 @@ RValue* Unbuilt(const char* name, bool* reported, CInstance* self, CInstance* ot
     VLS_FUNCTION(name)                                                                                                 \
     {                                                                                                                  \
         static bool reported = false;                                                                                  \
-        return Unbuilt(#name, &reported, self, other, result);                                                         \
+        static const bool create = IsCreateEvent(#name);                                                               \
+        return Unbuilt(#name, create, &reported, self, other, result);                                                 \
     }
 #include "game/Game_Unbuilt.inc"
 #undef VLS_UNBUILT
