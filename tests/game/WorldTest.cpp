@@ -451,6 +451,20 @@ TEST_F(World, CreateObjSeedsTheGeneratorFromThePosition)
     }
     GameCode_Call(caller, caller, BFN_random_set_seed, -1);
     EXPECT_EQ(uint32_t(int64_t(GameCode_Call(caller, caller, BFN_random_get_seed).Real())), 0xFFFFFFFFu);
+    // Through create_obj: a ball's Create draws its colour first from the seeded generator.
+    auto colourAt = [&](double x, double y) {
+        return GameCode_GetOn(Run(vls_Script_create_obj, x, y, int(OBJ_obj_ball), ""), VAR_color).Real();
+    };
+    auto colourOfSeed = [&](double seed) {
+        GameCode_Call(caller, caller, BFN_random_set_seed, seed);
+        return GameCode_Call(caller, caller, BFN_make_color_hsv, GameCode_Call(caller, caller, BFN_random, 255), 255,
+                             255)
+            .Real();
+    };
+    EXPECT_EQ(colourAt(5000, 0), colourAt(0, 1));
+    EXPECT_EQ(colourAt(5000, 0), colourOfSeed(5000));
+    EXPECT_EQ(colourAt(4999, -1), colourOfSeed(-1));
+    EXPECT_NE(colourAt(5000, 0), colourAt(5001, 0)) << "another position, another seed";
 }
 
 // --- Culling -------------------------------------------------------------------------------------
