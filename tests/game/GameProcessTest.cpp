@@ -30,16 +30,18 @@ std::vector<std::string> WindowEnvironment()
 }
 
 // The room's instances are created in the room's order: camera, world (whose
-// Create event makes the wind-streak spawner), intro;
-// then the frame loop runs the game's step events.
+// Create event makes the wind-streak spawner and then places the layout, the
+// player first), intro; then the frame loop runs the game's step events.
 void ExpectTheRoomsCreationsAndTheFrames(const std::string& log)
 {
     size_t camera = log.find("Not built yet: vls_Object_o_camera_Create_0\n");
     size_t world = log.find("Not built yet: vls_Object_obj_windstreakspawner_Create_0\n");
+    size_t layout = log.find("Not built yet: vls_Object_man_Create_0\n");
     size_t intro = log.find("Not built yet: vls_Object_intro_Create_0\n");
     ASSERT_NE(camera, std::string::npos) << log;
     EXPECT_LT(camera, world);
-    EXPECT_LT(world, intro);
+    EXPECT_LT(world, layout);
+    EXPECT_LT(layout, intro);
     EXPECT_LT(intro, log.find("Entering main loop."));
     const size_t step = log.find("Not built yet: vls_Object_o_camera_Step_0\n");
     EXPECT_NE(step, std::string::npos) << log;
