@@ -787,6 +787,36 @@ TEST_F(World, WaypointPositionBlendsTheWaypointsWithin900)
     EXPECT_EQ(Run(vls_Script_start_level).Real(), 0);
 }
 
+// An object's Create event runs its parent's first, built or not yet built:
+// the placed stick holds the movable item's variables, the watering can
+// (whose parent, the shovel, is a capsule) the capsule's other end.
+TEST_F(World, PlacedObjectsStartWithTheirParentsVariables)
+{
+    CInstance* stick = Find(OBJ_obj_stok);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_EQ(Of(stick, VAR_will_be_brought), 0);
+    EXPECT_EQ(Of(stick, VAR_should_cull), 1);
+    CInstance* can = Find(OBJ_obj_gieter);
+    ASSERT_NE(can, nullptr);
+    CInstance* end = Instance_FindById(GameCode_Get(can, VAR_ander).Int32());
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(GameCode_Get(end, VAR_bring_parent).Int32(), can->id);
+    EXPECT_EQ(Of(can, VAR_is_capsule), 1);
+}
+
+// A wait is over once none of its functions is on the unbuilt list, or while
+// the neighbours are assumed built.
+TEST(WorldWaits, AWaitIsOverWhenItsFunctionsAreBuilt)
+{
+    EXPECT_TRUE(GameWorldWait({"vls_Object_world_Create_0"}).Over());
+    if (g_GameUnbuiltCount == 0) GTEST_SKIP() << "every function is built";
+    const GameWorldWait wait({"vls_Object_world_Create_0", g_GameUnbuiltFunctions[0]});
+    EXPECT_FALSE(wait.Over());
+    GameWorld_AssumeNeighboursBuilt(true);
+    EXPECT_TRUE(wait.Over());
+    GameWorld_AssumeNeighboursBuilt(false);
+}
+
 // The game as the runner starts it, its neighbours' waits on: the room's start
 // places the whole layout (every object counted as the table says; each
 // capsule adds its other end), and a thousand frames run without a runtime
