@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/TexturesM.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Runner/FrameLoop.h"
@@ -30,6 +35,10 @@ protected:
     void SetUp() override
     {
         ownInstances = false;
+        // The application surface as a fresh window of this size starts it, whatever earlier games left.
+        Surface_SetApplicationSurface(NoApplicationSurface);
+        g_AppSurface = AppSurfaceState();
+        AppSurface_Init(kWidth, kHeight);
         GameFixture::SetUp();
         harness.Start();
         ASSERT_TRUE(errors.empty()) << errors.front();
@@ -42,6 +51,9 @@ protected:
         GameWorld_AssumeNeighboursBuilt(false);
         harness.End();
         GameFixture::TearDown();
+        Surface_FreeAll();
+        Surface_SetApplicationSurface(NoApplicationSurface);
+        g_AppSurface = AppSurfaceState();
     }
     // The clock that seeds the generator after each placement: the same world every run.
     FakeClock clock;
@@ -95,15 +107,19 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
     ASSERT_TRUE(Start_Frame());
     DrawRoom();
     GraphicsFlush();
-    const std::vector<uint8_t> pixels = PictureTest_ReadScreen(kWidth, kHeight);
-    ASSERT_FALSE(pixels.empty());
+    // The room as drawn into the application surface, whatever window earlier tests left.
+    const int surface = Surface_GetApplicationSurface();
+    ASSERT_TRUE(Surface_Exists(surface));
+    ASSERT_EQ(Surface_GetWidth(surface), kWidth);
+    uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, kWidth, kHeight);
+    ASSERT_NE(pixels, nullptr);
     // The ground, the grass discs, the post bases and, at a tenth, the shadows over the ground.
     std::map<uint32_t, int> colours;
-    for (size_t k = 0; k + 3 < pixels.size(); k += 4)
+    for (size_t k = 0; k < size_t(kWidth) * kHeight * 4; k += 4)
         ++colours[uint32_t(pixels[k + 2]) << 16 | uint32_t(pixels[k + 1]) << 8 | pixels[k]];
     for (uint32_t rgb : {0x253A2Cu, 0xC9CC78u, 0xF2D296u, 0x213428u}) EXPECT_GT(colours[rgb], 100) << std::hex << rgb;
-    PictureTest_ExpectReference("tests/game/data/world_start.png", pixels.data(), kWidth, kHeight,
-                                PictureAlpha::Opaque);
+    PictureTest_ExpectReference("tests/game/data/world_start.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
+    MemoryManager::Free(pixels);
     End_Frame(false);
     EXPECT_TRUE(errors.empty());
 }
