@@ -5,10 +5,12 @@
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -107,6 +109,8 @@ TEST(GameProcess, TheGamesOwnContainerRunsWhenNamed)
     const std::string exe = LoneRunner("owngame_runner");
     ChildProcess child(exe, {exe, "-headless", "-game", VL_GAME_CONTAINER, "-debugoutput", log});
     ASSERT_TRUE(WaitForFileText(log, "vls_Object_o_camera_Step_0", 30)) << ReadTextFile(log);
+    // Thousands of unpaced frames over the placed layout: a runtime error would end the run with code 1.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     child.Signal(SIGTERM);
     ProcessResult result = child.Wait(20);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
@@ -114,6 +118,7 @@ TEST(GameProcess, TheGamesOwnContainerRunsWhenNamed)
     const std::string text = ReadTextFile(log);
     EXPECT_NE(text.find("Loaded File " + std::string(VL_GAME_CONTAINER)), std::string::npos) << text;
     ExpectTheRoomsCreationsAndTheFrames(text);
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
 }
 
 // A container made for another compiled game is refused: it cannot run without
