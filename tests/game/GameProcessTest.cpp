@@ -32,21 +32,23 @@ std::vector<std::string> WindowEnvironment()
 }
 
 // The room's world is created (its Create event makes the wind-streak
-// spawner) before the main loop, whose frames then run the game's events
-// without a runtime error.
+// spawner and then places the layout, the player first) before the main loop,
+// whose frames then run the game's events without a runtime error.
 void ExpectTheRoomsCreationsAndTheFrames(const std::string& log)
 {
     const size_t world = log.find("Not built yet: vls_Object_obj_windstreakspawner_Create_0\n");
+    const size_t layout = log.find("Not built yet: vls_Object_man_Create_0\n");
     ASSERT_NE(world, std::string::npos) << log;
-    EXPECT_LT(world, log.find("Total memory used"));
+    EXPECT_LT(world, layout);
+    EXPECT_LT(layout, log.find("Total memory used"));
     EXPECT_EQ(log.find("ERROR in"), std::string::npos) << log;
 }
 
-// The frames run: the main loop is entered and the game keeps running for a second.
-void WaitForTheFrames(const std::string& log)
+// The frames run: the main loop is entered and the game keeps running for the seconds given.
+void WaitForTheFrames(const std::string& log, int seconds = 1)
 {
     ASSERT_TRUE(WaitForFileText(log, "Entering main loop.", 30)) << ReadTextFile(log);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
 }
 
 TEST(GameProcess, StartsWithoutArgumentsInAWindowAndClosesOnSigterm)
@@ -109,7 +111,8 @@ TEST(GameProcess, TheGamesOwnContainerRunsWhenNamed)
     const std::string log = (fs::path(TestPaths::MakeTempDir("owngame")) / "log.txt").string();
     const std::string exe = LoneRunner("owngame_runner");
     ChildProcess child(exe, {exe, "-headless", "-game", VL_GAME_CONTAINER, "-debugoutput", log});
-    WaitForTheFrames(log);
+    // Thousands of unpaced frames over the placed layout: a runtime error would end the run with code 1.
+    WaitForTheFrames(log, 2);
     child.Signal(SIGTERM);
     ProcessResult result = child.Wait(20);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
@@ -117,6 +120,7 @@ TEST(GameProcess, TheGamesOwnContainerRunsWhenNamed)
     const std::string text = ReadTextFile(log);
     EXPECT_NE(text.find("Loaded File " + std::string(VL_GAME_CONTAINER)), std::string::npos) << text;
     ExpectTheRoomsCreationsAndTheFrames(text);
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
 }
 
 // A container made for another compiled game is refused: it cannot run without
