@@ -44,6 +44,13 @@ protected:
         cam = harness.FirstInstanceOf(OBJ_o_camera);
         ASSERT_NE(cam, nullptr);
         caller = cam;
+        // The room's start places the world's layout; each test places what it
+        // needs instead, so the layout is set aside (deactivated) but for the
+        // camera, the world, the editor and the intro.
+        GameCode_Call(cam, cam, BFN_instance_deactivate_all, 1);
+        for (int object : {int(OBJ_world), int(OBJ_editor), int(OBJ_intro)})
+            GameCode_Call(cam, cam, BFN_instance_activate_object, object);
+        ASSERT_EQ(GameCode_Call(cam, cam, BFN_instance_number, int(OBJ_man)).Real(), 0);
         world = harness.FirstInstanceOf(OBJ_world);
         ASSERT_NE(world, nullptr);
     }

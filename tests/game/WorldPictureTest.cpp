@@ -1,8 +1,8 @@
 // The start area as the game draws it after 60 frames on the OpenGL device (run
 // under xvfb-run): the ground, the grass discs, the post bases and the faint
 // shadows of two bodies, compared with tests/game/data/world_start.png
-// (VL_WRITE_REFERENCES=1 writes it). The camera's and the placed objects' own
-// Create events are not built yet: the test gives the variables they set.
+// (VL_WRITE_REFERENCES=1 writes it). The placed objects' own Create events are
+// not built yet: the test gives the variables they set.
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/Graphics_RoomDraw.h"
@@ -17,6 +17,7 @@
 #include "GameFixture.h"
 #include "game/Game_World.h"
 #include "support/FakeClock.h"
+#include "Host/Window/HostWindow.h"
 #include "support/PictureTest.h"
 
 #include <map>
@@ -35,7 +36,9 @@ protected:
     void SetUp() override
     {
         ownInstances = false;
-        // The application surface as a fresh window of this size starts it, whatever earlier games left.
+        // The window at this size (the camera's view follows the window), and the application
+        // surface as a fresh window of this size starts it, whatever earlier games left.
+        HostWindow_SetSize(kWidth, kHeight);
         Surface_SetApplicationSurface(NoApplicationSurface);
         g_AppSurface = AppSurfaceState();
         AppSurface_Init(kWidth, kHeight);
@@ -69,10 +72,19 @@ protected:
 
 TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
 {
-    // The camera over the mailbox corner and the start pocket's passage, as its Create event and step would set it.
-    SetCamera(0, 0.6, 0.5, 0.7);
+    // The camera over the mailbox corner and the start pocket's passage: its step keeps it there
+    // (the player character's events, which it follows, are not built yet) and computes its
+    // projection from these; its full-screen switch of the first step is left out.
     GameCode_SetBuiltin(camera, BVAR_x, GValue(620));
     GameCode_SetBuiltin(camera, BVAR_y, GValue(-420));
+    for (const auto& [variable, value] : {std::make_pair(VAR_rotation, 0.0), std::make_pair(VAR_pitch, -30.0),
+                                          std::make_pair(VAR_game_zoom, 0.6)})
+        GameCode_Set(camera, variable, GValue(value));
+    GameCode_SetBuiltin(camera, BVAR_alarm, 1, GValue(-1));
+    // The intro, which covers the screen for its first 170 steps, is left out.
+    CInstance* intro = harness.FirstInstanceOf(OBJ_intro);
+    ASSERT_NE(intro, nullptr);
+    GameCode_Call(intro, intro, BFN_instance_destroy);
     for (const auto& [variable, value] : {std::make_pair(VAR_menu, 0.0), std::make_pair(VAR_current_arena, -4.0),
                                           std::make_pair(VAR_text_scale, 1.0), std::make_pair(VAR_pixel_scale, 1.0)})
         GameCode_Set(camera, variable, GValue(value));
