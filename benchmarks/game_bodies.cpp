@@ -87,9 +87,8 @@ void BM_BodySteps(benchmark::State& state)
         scene.reset();
         state.ResumeTiming();
     }
-    state.counters["ms_per_step"] =
-        benchmark::Counter(double(state.range(1)) * double(state.iterations()) / 1000,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["steps_per_s"] =
+        benchmark::Counter(double(state.range(1)) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 // Bodies, steps: the scaling runs, and a short run for callgrind.
 BENCHMARK(BM_BodySteps)
