@@ -327,6 +327,7 @@ TEST_F(Editor, InTheRunningGame)
     CInstance* a = Place(OBJ_obj_ball, 1000, 1000);
     CInstance* b = Place(OBJ_obj_ball, 1300, 1000);
     CInstance* c = Place(OBJ_obj_ball, 2000, 1000);
+    const double idC = c->id;
     for (CInstance* i : {a, b, c}) GameCode_Set(i, VAR_collide_only_with_statics, GValue(0));
     frame({kKeyK}, 0, 0);
     EXPECT_EQ(Of(editor, VAR_spawnable_index), 38);
@@ -342,7 +343,7 @@ TEST_F(Editor, InTheRunningGame)
     frame({}, 1000, 0);
     EXPECT_EQ(Selected(), GAME_NOONE);
     frame({kKeyDelete}, 2000, 1000);
-    EXPECT_FALSE(Exists(double(c->id)));
+    EXPECT_FALSE(Exists(idC));
     EXPECT_EQ(Of(world, VAR_ball_count), 2);
     EXPECT_EQ(Register(), (std::vector<double>{double(a->id), double(b->id)}));
     // The left button places the chosen kind (38, the letterbox area) at the mouse.
