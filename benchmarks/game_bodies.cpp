@@ -3,8 +3,8 @@
 // and 3 cylinders in every 20) scattered over a 2000 x 2000 field around the
 // player, every moving ball and capsule allowed to meet moving bodies, run for
 // 300 steps (the room's drawing off, culling off). One benchmark iteration is
-// one fresh scene and its steps, for N = 250, 500 and 1000; BM_BodySteps/500/20
-// is the same scene's first 20 steps, short enough for callgrind.
+// one fresh scene and its steps, for N = 250, 500 and 1000; BM_BodySteps/N/20
+// are the same scenes' first 20 steps, short enough for callgrind.
 //
 // Instructions per step: callgrind's inclusive count of RunSteps divided by the steps:
 //   valgrind --tool=callgrind --callgrind-out-file=cg.out
@@ -95,7 +95,9 @@ BENCHMARK(BM_BodySteps)
     ->Args({250, kSteps})
     ->Args({500, kSteps})
     ->Args({1000, kSteps})
+    ->Args({250, 20})
     ->Args({500, 20})
+    ->Args({1000, 20})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -323,7 +323,7 @@ TEST_F(Editor, InTheRunningGame)
         if (left) IO_OnMouseUp(1, 0, 0);
         if (middle) IO_OnMouseUp(3, 0, 0);
     };
-    frame({}, 0, 0); // the room's first frame sets the window mapping up
+    frame({}, 0, 0); // one frame first: the mouse's room position as the frames read it
     CInstance* a = Place(OBJ_obj_ball, 1000, 1000);
     CInstance* b = Place(OBJ_obj_ball, 1300, 1000);
     CInstance* c = Place(OBJ_obj_ball, 2000, 1000);
