@@ -162,11 +162,14 @@ TEST_F(Editor, TheLeftButtonPlacesTheChosenKindAndPicksIt)
     const int kind = 27; // obj_zand_patch
     ASSERT_EQ(Of(editor, VAR_spawnable_obj, kind), OBJ_obj_zand_patch);
     GameCode_Set(editor, VAR_spawnable_index, GValue(kind));
-    const double mx = GameCode_GetBuiltin(editor, BVAR_mouse_x).Real();
+    // The camera off by fractions (its position is single precision): the world
+    // point, about (723.4, 744.6), is placed rounded.
+    GameCode_SetBuiltin(camera, BVAR_x, GValue(kCameraX + 0.4));
+    GameCode_SetBuiltin(camera, BVAR_y, GValue(kCameraY - 0.4));
     Step({}, 123, 45, true);
-    ASSERT_EQ(GameCode_GetBuiltin(editor, BVAR_mouse_x).Real(), 123) << "the mouse moved from " << mx;
-    EXPECT_EQ(Of(editor, VAR_res_world_x), 723);
-    EXPECT_EQ(Of(editor, VAR_res_world_y), 745);
+    ASSERT_EQ(GameCode_GetBuiltin(editor, BVAR_mouse_x).Real(), 123);
+    EXPECT_EQ(Of(editor, VAR_res_world_x), double(float(kCameraX + 0.4)) - 277);
+    EXPECT_EQ(Of(editor, VAR_res_world_y), double(float(kCameraY - 0.4)) - 255);
     ASSERT_EQ(Of(editor, VAR_created_obj_count), 1);
     CInstance* placed = Instance_FindById(GameCode_Get(editor, VAR_created_obj, 0).Int32());
     ASSERT_NE(placed, nullptr);
