@@ -21,8 +21,11 @@
 #include <memory>
 
 #include "Files/Runner/FrameLoop.h"
+#include "game/Game_Bodies.h"
 #include "game/Game_Runtime.h"
 #include "support/GameHarness.h"
+
+VLS_FUNCTION(vls_Script_clear_objects);
 
 namespace {
 
@@ -38,6 +41,9 @@ struct Scene {
         CInstance* camera = harness.FirstInstanceOf(OBJ_o_camera);
         if (world == nullptr || camera == nullptr)
             std::abort();
+        // The world emptied as the game empties it (the camera kept): the scene's bodies only.
+        GameCode_Set(camera, VAR_dont_clear, GValue(1));
+        GameCode_CallScript(vls_Script_clear_objects, world, world);
         GameCode_Set(world, VAR_culling_enabled, GValue(0));
         // What the camera's Create would give the depth of a body's step.
         const std::pair<GameVariable, double> view[] = {{VAR_m00, 1}, {VAR_m11, 1}, {VAR_m01, 0},    {VAR_m10, 0},
@@ -47,14 +53,20 @@ struct Scene {
         auto create = [&](int object, double x, double y) {
             return Instance_FindById(GameCode_Call(world, world, BFN_instance_create, x, y, object).Int32());
         };
-        create(OBJ_man, 1000, 1000); // cylinders collide within 300 of the player
+        // Cylinders collide within 300 of the player. Its Create (until its own is
+        // built) is the capsule's, which lists it; standing still, it steps no
+        // capsule and is taken out of the list, so the pass runs once a step.
+        CInstance* player = create(OBJ_man, 1000, 1000);
+        GameBodies_Remove(world, world, VAR_capsule_obj, VAR_capsule_count, GValue(double(player->id)));
         uint32_t seed = 12345;
         auto next = [&] {
             seed = seed * 1664525u + 1013904223u;
             return double(seed >> 8) / double(1u << 24);
         };
+        int counts[3] = {};
         for (int k = 0; k < bodies; ++k) {
             const int kind = k % 20;
+            ++counts[kind < 12 ? 0 : kind < 17 ? 1 : 2];
             const int object = kind < 12 ? OBJ_obj_ball : kind < 17 ? OBJ_obj_capsule : OBJ_obj_cylinder;
             CInstance* body = create(object, next() * 2000, next() * 2000);
             if (object == OBJ_obj_cylinder) {
@@ -65,6 +77,12 @@ struct Scene {
                 GameCode_Set(body, VAR_z, GValue(next() * 60));
             }
         }
+        // The world's lists hold the scene's bodies and nothing else.
+        const std::pair<GameVariable, int> listed[] = {
+            {VAR_ball_count, counts[0]}, {VAR_capsule_count, counts[1]}, {VAR_misc_collider_count, counts[2]}};
+        for (const auto& [count, expected] : listed)
+            if (GameCode_Get(world, count).Real() != expected)
+                std::abort();
     }
     ~Scene()
     {

@@ -12,10 +12,10 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "GameFixture.h"
-#include "game/Game_World.h"
 
 VLS_FUNCTION(vls_Script_create_obj);
 VLS_FUNCTION(vls_Script_cull_object);
+VLS_FUNCTION(vls_Script_clear_objects);
 VLS_FUNCTION(vls_Script_uncull_object);
 VLS_FUNCTION(vls_Object_editor_Step_0);
 VLS_FUNCTION(vls_Object_obj_ball_Step_0);
@@ -25,9 +25,9 @@ VLS_FUNCTION(vls_Object_editor_Draw_73);
 namespace {
 
 constexpr int kKeyK = 75, kKeyL = 76, kKeyDelete = 46;
-// The camera: no rotation, zoom 1, yscale 1, an 800 x 600 view centred on (1000, 1000),
-// so screen (sx, sy) is world (sx + 600, sy + 700).
-constexpr double kCameraX = 1000, kCameraY = 1000;
+// The camera: no rotation, zoom 1, yscale 1, an 800 x 600 view centred on (11000, 11000),
+// beyond the world's layout, so screen (sx, sy) is world (sx + 10600, sy + 10700).
+constexpr double kCameraX = 11000, kCameraY = 11000;
 
 class Editor : public GameFixture {
 protected:
@@ -35,8 +35,7 @@ protected:
     {
         ownInstances = false;
         GameFixture::SetUp();
-        // The world without its layout: the register holds only what the tests create.
-        GameWorld_AssumeNeighboursBuilt(false);
+        // The game starts as the runner starts it: the register holds the world's layout.
         harness.Start();
         for (const std::string& e : errors) ADD_FAILURE() << "start-up: " << e;
         ASSERT_TRUE(errors.empty());
@@ -50,6 +49,8 @@ protected:
         ASSERT_NE(camera, nullptr);
         ASSERT_EQ(camera->objectIndex, OBJ_o_camera);
         caller = editor;
+        base = int(Of(editor, VAR_created_obj_count));
+        ASSERT_GT(base, 100);
         const std::pair<GameVariable, double> values[] = {
             {VAR_m00, 1},      {VAR_m11, 1},      {VAR_m01, 0},        {VAR_m10, 0},       {VAR_zoom, 1},
             {VAR_yscale, 1},   {VAR_zscale, 1},   {VAR_z, 0},          {VAR_width, 800},   {VAR_height, 600},
@@ -107,26 +108,30 @@ protected:
         }
         RValue_Free(&r);
     }
+    // The tests' own entries of the register, after the layout's.
     std::vector<double> Register()
     {
         std::vector<double> out;
-        for (int i = 0; i < int(Of(editor, VAR_created_obj_count)); ++i) out.push_back(Of(editor, VAR_created_obj, i));
+        for (int i = base; i < int(Of(editor, VAR_created_obj_count)); ++i) out.push_back(Of(editor, VAR_created_obj, i));
         return out;
     }
+    int Count() { return int(Of(editor, VAR_created_obj_count)) - base; }
+    GValue Entry(int k) { return GameCode_Get(editor, VAR_created_obj, base + k); }
+    GValue Record(int k) { return GameCode_Get(editor, VAR_create_data, base + k); }
     double Selected() { return Of(editor, VAR_selected_obj); }
 
     CInstance* world = nullptr;
     CInstance* editor = nullptr;
+    int base = 0; // the layout's entries in the register
 };
 
-TEST_F(Editor, CreateLeavesItOffWithTheSpawnListAndAnEmptyRegister)
+TEST_F(Editor, CreateLeavesItOffWithTheSpawnListAndTheLayoutRecorded)
 {
     EXPECT_EQ(Of(editor, VAR_is_active), 0);
     EXPECT_EQ(GameCode_GetBuiltin(editor, BVAR_depth).Real(), -10000);
     EXPECT_EQ(Of(editor, VAR_spawnable_count), 39);
     EXPECT_EQ(Of(editor, VAR_spawnable_obj, 0), OBJ_obj_karretje);
     EXPECT_EQ(Of(editor, VAR_spawnable_obj, 38), OBJ_obj_brievenbus_area);
-    EXPECT_EQ(Of(editor, VAR_created_obj_count), 0);
     EXPECT_EQ(Selected(), GAME_NOONE);
 }
 
@@ -163,29 +168,29 @@ TEST_F(Editor, TheLeftButtonPlacesTheChosenKindAndPicksIt)
     ASSERT_EQ(Of(editor, VAR_spawnable_obj, kind), OBJ_obj_zand_patch);
     GameCode_Set(editor, VAR_spawnable_index, GValue(kind));
     // The camera off by fractions (its position is single precision): the world
-    // point, about (723.4, 744.6), is placed rounded.
+    // point, about (10723.4, 10744.6), is placed rounded.
     GameCode_SetBuiltin(camera, BVAR_x, GValue(kCameraX + 0.4));
     GameCode_SetBuiltin(camera, BVAR_y, GValue(kCameraY - 0.4));
     Step({}, 123, 45, true);
     ASSERT_EQ(GameCode_GetBuiltin(editor, BVAR_mouse_x).Real(), 123);
     EXPECT_EQ(Of(editor, VAR_res_world_x), double(float(kCameraX + 0.4)) - 277);
     EXPECT_EQ(Of(editor, VAR_res_world_y), double(float(kCameraY - 0.4)) - 255);
-    ASSERT_EQ(Of(editor, VAR_created_obj_count), 1);
-    CInstance* placed = Instance_FindById(GameCode_Get(editor, VAR_created_obj, 0).Int32());
+    ASSERT_EQ(Count(), 1);
+    CInstance* placed = Instance_FindById(Entry(0).Int32());
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->objectIndex, OBJ_obj_zand_patch);
-    EXPECT_EQ(X(placed), 723);
-    EXPECT_EQ(Y(placed), 745);
-    const GValue record = GameCode_Get(editor, VAR_create_data, 0);
+    EXPECT_EQ(X(placed), 10723);
+    EXPECT_EQ(Y(placed), 10745);
+    const GValue record = Record(0);
     EXPECT_EQ(GameCode_Element(record, 2).Real(), OBJ_obj_zand_patch);
     EXPECT_STREQ(GameCode_Element(record, 3).Text(), "");
     EXPECT_EQ(Selected(), placed->id);
     // Off, the button places nothing, while create_obj still records.
     Active(false);
     Step({}, 10, 10, true);
-    EXPECT_EQ(Of(editor, VAR_created_obj_count), 1);
-    Place(OBJ_obj_zand_patch, 0, 0);
-    EXPECT_EQ(Of(editor, VAR_created_obj_count), 2);
+    EXPECT_EQ(Count(), 1);
+    Place(OBJ_obj_zand_patch, 10000, 10000);
+    EXPECT_EQ(Count(), 2);
 }
 
 // Picking: the most recently recorded live instance strictly within 80 wins,
@@ -194,20 +199,20 @@ TEST_F(Editor, TheLeftButtonPlacesTheChosenKindAndPicksIt)
 TEST_F(Editor, PickingTakesTheLatestRecordedInstanceStrictlyWithin80)
 {
     Active(true);
-    // Mouse at screen (400, 300): world (1000, 1000).
-    CInstance* near = Place(OBJ_obj_zand_patch, 1001, 1000);
-    CInstance* later = Place(OBJ_obj_zand_patch, 1050, 1000);
-    CInstance* atEighty = Place(OBJ_obj_zand_patch, 1080, 1000);
+    // Mouse at screen (400, 300): world (11000, 11000); the layout's hundreds of entries are out of reach.
+    CInstance* near = Place(OBJ_obj_zand_patch, 11001, 11000);
+    CInstance* later = Place(OBJ_obj_zand_patch, 11050, 11000);
+    CInstance* atEighty = Place(OBJ_obj_zand_patch, 11080, 11000);
     Step({}, 400, 300);
     EXPECT_EQ(Selected(), later->id);
-    CInstance* latest = Place(OBJ_obj_zand_patch, 1000, 1079.5);
+    CInstance* latest = Place(OBJ_obj_zand_patch, 11000, 11079.5);
     Step({}, 400, 300);
     EXPECT_EQ(Selected(), latest->id);
     GameCode_Call(world, world, BFN_instance_destroy, Id(latest));
     Step({}, 400, 300);
     EXPECT_EQ(Selected(), later->id) << "a destroyed entry is skipped";
-    EXPECT_EQ(Of(editor, VAR_created_obj_count), 4) << "and stays in the register";
-    Step({}, 0, 0); // world (600, 700): nothing within reach
+    EXPECT_EQ(Count(), 4) << "and stays in the register";
+    Step({}, 0, 0); // world (10600, 10700): nothing within reach
     EXPECT_EQ(Selected(), GAME_NOONE);
     (void)near;
     (void)atEighty;
@@ -219,11 +224,11 @@ TEST_F(Editor, PickingTakesTheLatestRecordedInstanceStrictlyWithin80)
 TEST_F(Editor, TheMiddleButtonDragsTheSelectionAndRewritesItsRecord)
 {
     Active(true);
-    CInstance* first = Place(OBJ_obj_zand_patch, 1000, 1000, "first");
-    CInstance* other = Place(OBJ_obj_zand_patch, 1200, 1000);
+    CInstance* first = Place(OBJ_obj_zand_patch, 11000, 11000, "first");
+    CInstance* other = Place(OBJ_obj_zand_patch, 11200, 11000);
     GameCode_Set(first, VAR_z, GValue(17));
     GameCode_Set(first, VAR_moved_in_editor, GValue(0));
-    const GValue oldRecord = GameCode_Get(editor, VAR_create_data, 0);
+    const GValue oldRecord = Record(0);
     Step({}, 400, 300, false, true); // pressed over `first`: a held button keeps the noone selection
     EXPECT_EQ(Selected(), GAME_NOONE);
     Step({}, 400, 300);
@@ -232,17 +237,17 @@ TEST_F(Editor, TheMiddleButtonDragsTheSelectionAndRewritesItsRecord)
     GameCode_SetBuiltin(camera, BVAR_x, GValue(kCameraX + 0.5));
     Step({}, 600, 300, false, true); // over `other`, but the drag holds `first`
     EXPECT_EQ(Selected(), first->id);
-    EXPECT_EQ(X(first), 1200.5);
-    EXPECT_EQ(Y(first), 1000);
+    EXPECT_EQ(X(first), 11200.5);
+    EXPECT_EQ(Y(first), 11000);
     EXPECT_EQ(Of(first, VAR_z), 17);
     EXPECT_EQ(Of(first, VAR_moved_in_editor), 1);
-    EXPECT_EQ(X(other), 1200) << "only the selection moves";
-    const GValue record = GameCode_Get(editor, VAR_create_data, 0);
-    EXPECT_EQ(GameCode_Element(record, 0).Real(), 1200.5);
-    EXPECT_EQ(GameCode_Element(record, 1).Real(), 1000);
+    EXPECT_EQ(X(other), 11200) << "only the selection moves";
+    const GValue record = Record(0);
+    EXPECT_EQ(GameCode_Element(record, 0).Real(), 11200.5);
+    EXPECT_EQ(GameCode_Element(record, 1).Real(), 11000);
     EXPECT_EQ(GameCode_Element(record, 2).Real(), OBJ_obj_zand_patch);
     EXPECT_STREQ(GameCode_Element(record, 3).Text(), "first");
-    EXPECT_EQ(GameCode_Element(oldRecord, 0).Real(), 1000) << "the old array is not changed";
+    EXPECT_EQ(GameCode_Element(oldRecord, 0).Real(), 11000) << "the old array is not changed";
     // Released over both: the later recorded one is picked again.
     Step({}, 600, 300);
     EXPECT_EQ(Selected(), other->id);
@@ -254,19 +259,19 @@ TEST_F(Editor, TheMiddleButtonDragsTheSelectionAndRewritesItsRecord)
 TEST_F(Editor, DeleteRemovesTheSelectionFromTheRegisterAndTheWorld)
 {
     Active(true);
-    CInstance* a = Place(OBJ_obj_zand_patch, 0, 0);
-    CInstance* ball = Place(OBJ_obj_ball, 1000, 1000);
-    CInstance* c = Place(OBJ_obj_zand_patch, 3000, 0);
+    const double balls = Of(world, VAR_ball_count);
+    CInstance* a = Place(OBJ_obj_zand_patch, 10000, 10000);
+    CInstance* ball = Place(OBJ_obj_ball, 11000, 11000);
+    CInstance* c = Place(OBJ_obj_zand_patch, 13000, 10000);
     const double ids[] = {double(a->id), double(ball->id), double(c->id)};
-    ASSERT_EQ(Of(world, VAR_ball_count), 1);
-    const GValue recordC = GameCode_Get(editor, VAR_create_data, 2);
+    ASSERT_EQ(Of(world, VAR_ball_count), balls + 1);
+    const GValue recordC = Record(2);
     Step({kKeyDelete}, 400, 300);
     EXPECT_EQ(Register(), (std::vector<double>{ids[0], ids[2]}));
-    EXPECT_EQ(Of(editor, VAR_created_obj, 2), ids[2]) << "the old last entry stays beyond the count";
-    EXPECT_EQ(GameCode_Element(GameCode_Get(editor, VAR_create_data, 1), 0).Real(),
-              GameCode_Element(recordC, 0).Real());
+    EXPECT_EQ(Entry(2).Real(), ids[2]) << "the old last entry stays beyond the count";
+    EXPECT_EQ(GameCode_Element(Record(1), 0).Real(), GameCode_Element(recordC, 0).Real());
     EXPECT_FALSE(Exists(ids[1]));
-    EXPECT_EQ(Of(world, VAR_ball_count), 0) << "the ball's Destroy event left the world's list";
+    EXPECT_EQ(Of(world, VAR_ball_count), balls) << "the ball's Destroy event left the world's list";
     EXPECT_EQ(Selected(), GAME_NOONE);
     // Nothing selected: Delete does nothing.
     Step({kKeyDelete}, 0, 0);
@@ -274,8 +279,8 @@ TEST_F(Editor, DeleteRemovesTheSelectionFromTheRegisterAndTheWorld)
     // The next placing writes entry 2 again.
     GameCode_Set(editor, VAR_spawnable_index, GValue(27));
     Step({}, 100, 100, true);
-    ASSERT_EQ(Of(editor, VAR_created_obj_count), 3);
-    EXPECT_NE(Of(editor, VAR_created_obj, 2), ids[2]);
+    ASSERT_EQ(Count(), 3);
+    EXPECT_NE(Entry(2).Real(), ids[2]);
 }
 
 // A selection that is culled is kept while the middle button holds it and not
@@ -284,13 +289,13 @@ TEST_F(Editor, DeleteRemovesTheSelectionFromTheRegisterAndTheWorld)
 TEST_F(Editor, AGoneSelectionIsDroppedAndACulledOneKeptWhileHeld)
 {
     Active(true);
-    CInstance* a = Place(OBJ_obj_zand_patch, 1000, 1000);
+    CInstance* a = Place(OBJ_obj_zand_patch, 11000, 11000);
     Step({}, 400, 300);
     ASSERT_EQ(Selected(), a->id);
     GameCode_Set(a, VAR_should_cull, GValue(1));
     GameCode_CallScript(vls_Script_cull_object, world, world, Id(a));
     ASSERT_TRUE(a->deactivated);
-    Step({}, 500, 300, false, true); // dragged to (1100, 1000) while culled
+    Step({}, 500, 300, false, true); // dragged to (11100, 11000) while culled
     EXPECT_EQ(Selected(), a->id) << "culled: kept while held";
     Step({}, 400, 300);
     EXPECT_EQ(Selected(), GAME_NOONE) << "culled: not picked";
@@ -326,37 +331,38 @@ TEST_F(Editor, InTheRunningGame)
         if (left) IO_OnMouseUp(1, 0, 0);
         if (middle) IO_OnMouseUp(3, 0, 0);
     };
-    frame({}, 0, 0); // one frame first: the mouse's room position as the frames read it
-    CInstance* a = Place(OBJ_obj_ball, 1000, 1000);
-    CInstance* b = Place(OBJ_obj_ball, 1300, 1000);
-    CInstance* c = Place(OBJ_obj_ball, 2000, 1000);
+    frame({}, 11000, 11000); // one frame first: the mouse's room position as the frames read it
+    const double balls = Of(world, VAR_ball_count);
+    CInstance* a = Place(OBJ_obj_ball, 11000, 11000);
+    CInstance* b = Place(OBJ_obj_ball, 11300, 11000);
+    CInstance* c = Place(OBJ_obj_ball, 12000, 11000);
     const double idC = c->id;
     for (CInstance* i : {a, b, c}) GameCode_Set(i, VAR_collide_only_with_statics, GValue(0));
-    frame({kKeyK}, 0, 0);
+    frame({kKeyK}, 10000, 10000);
     EXPECT_EQ(Of(editor, VAR_spawnable_index), 38);
-    frame({}, 1000, 1000);
+    frame({}, 11000, 11000);
     ASSERT_EQ(Selected(), a->id);
     IO_OnMouseDown(3, 0, 0);
-    frame({}, 1050, 1000); // held: dragged
-    frame({}, 1300, 1000); // still held over b: a follows
+    frame({}, 11050, 11000); // held: dragged
+    frame({}, 11300, 11000); // still held over b: a follows
     IO_OnMouseUp(3, 0, 0);
     EXPECT_EQ(Selected(), a->id);
     EXPECT_EQ(Of(a, VAR_moved_in_editor), 1);
-    EXPECT_EQ(GameCode_Element(GameCode_Get(editor, VAR_create_data, 0), 0).Real(), 1300);
-    frame({}, 1000, 0);
+    EXPECT_EQ(GameCode_Element(Record(0), 0).Real(), 11300);
+    frame({}, 11000, 10000);
     EXPECT_EQ(Selected(), GAME_NOONE);
-    frame({kKeyDelete}, 2000, 1000);
+    frame({kKeyDelete}, 12000, 11000);
     EXPECT_FALSE(Exists(idC));
-    EXPECT_EQ(Of(world, VAR_ball_count), 2);
+    EXPECT_EQ(Of(world, VAR_ball_count), balls + 2);
     EXPECT_EQ(Register(), (std::vector<double>{double(a->id), double(b->id)}));
     // The left button places the chosen kind (38, the letterbox area) at the mouse.
-    frame({}, 500, 500, true);
-    ASSERT_EQ(Of(editor, VAR_created_obj_count), 3);
-    CInstance* placed = Instance_FindById(GameCode_Get(editor, VAR_created_obj, 2).Int32());
+    frame({}, 10500, 10500, true);
+    ASSERT_EQ(Count(), 3);
+    CInstance* placed = Instance_FindById(Entry(2).Int32());
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->objectIndex, OBJ_obj_brievenbus_area);
-    EXPECT_EQ(X(placed), 500);
-    EXPECT_EQ(Y(placed), 500);
+    EXPECT_EQ(X(placed), 10500);
+    EXPECT_EQ(Y(placed), 10500);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -379,11 +385,15 @@ TEST_F(Editor, DeletingABallWhileTheBallCycleRunsKeepsTheListAndThePass)
         {"already stepped", 2, 0, 360, 1, false, true},
         {"the one that would run the pass", 3, 3, 740, 3, false, false},
     };
+    // The world cleared as the game clears it (the camera kept): only these balls are listed.
+    GameCode_Set(camera, VAR_dont_clear, GValue(1));
+    GameCode_CallScript(vls_Script_clear_objects, world, world);
+    ASSERT_EQ(Of(world, VAR_ball_count), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Active(true);
-        CInstance* balls[4] = {Place(OBJ_obj_ball, 1000, 1000), Place(OBJ_obj_ball, 1040, 1000),
-                               Place(OBJ_obj_ball, 1300, 1000), Place(OBJ_obj_ball, 1340, 1000)};
+        CInstance* balls[4] = {Place(OBJ_obj_ball, 11000, 11000), Place(OBJ_obj_ball, 11040, 11000),
+                               Place(OBJ_obj_ball, 11300, 11000), Place(OBJ_obj_ball, 11340, 11000)};
         double ids[4];
         for (int k = 0; k < 4; ++k) {
             ids[k] = balls[k]->id;
