@@ -13,6 +13,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Physics/PhysicsParticle_Class.h"
 #include "Files/Physics/PhysicsWorld_Internal.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
@@ -213,6 +214,7 @@ CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld& other)
 void CPhysicsWorld::Init()
 {
     currentContact = nullptr;
+    particles = std::make_unique<CPhysicsParticles>();
     listener = std::make_unique<CRunnerContactListener>(this);
     world->SetContactListener(listener.get());
     world->SetContactFilter(&filter);
@@ -224,6 +226,8 @@ CPhysicsWorld::~CPhysicsWorld()
 {
     world->SetContactListener(nullptr);
     DestroyRoomBodies();
+    // The library world frees its joints with itself; their records go first.
+    PhysicsJoint_ForgetWorld(this);
     world.reset();
 }
 
@@ -248,6 +252,7 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object)
 {
     for (b2Fixture* f = object->body->GetFixtureList(); f != nullptr; f = f->GetNext())
         ForgetFixture(f);
+    DeleteBodyJoints(object->body);
     world->DestroyBody(object->body);
     object->body = nullptr;
 }
@@ -444,8 +449,11 @@ void PhysicsWorldUpdate(CPhysicsWorld* world, double framesPerSecond, bool advan
             object->previousY = body->GetPosition().y;
         }
     }
-    for (float dt : PhysicsWorld_SubSteps(world->updateSpeed, framesPerSecond))
+    for (float dt : PhysicsWorld_SubSteps(world->updateSpeed, framesPerSecond)) {
         w.Step(dt, world->iterations, world->iterations);
+        world->particles->Step(w, dt);
+        world->lastStepLength = dt;
+    }
     w.ClearForces();
     world->WriteBack();
     world->DispatchCollisions();
