@@ -542,7 +542,7 @@ HANDLER(F_ParticleDeletePoly)
                              static_cast<float>(RValue_ToReal(list->Get(2 * i + 1))) * w->scale);
     // Fewer than 3 usable points give the library's fallback box of half size 1 metre.
     b2PolygonShape polygon;
-    polygon.Set(vertices, points);
+    PhysicsPolygon_Set(&polygon, vertices, static_cast<size_t>(points));
     w->particles->DestroyInShape(polygon);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Physics/PhysicsWorld_Internal.h"
 
 namespace {
 
@@ -135,8 +136,8 @@ int32_t CPhysicsParticles::EndGroup()
     PhysicsParticleGroupDef& def = groupDef;
     if (def.shape != nullptr && def.shape->GetType() == b2Shape::e_polygon) {
         // Fewer than 3 usable points give the library's fallback box of half size 1 metre.
-        static_cast<b2PolygonShape*>(def.shape.get())
-            ->Set(def.polygonPoints.data(), static_cast<int32>(def.polygonPoints.size()));
+        PhysicsPolygon_Set(static_cast<b2PolygonShape*>(def.shape.get()), def.polygonPoints.data(),
+                           def.polygonPoints.size());
     }
     auto group = std::make_unique<PhysicsParticleGroup>();
     group->flags = def.flags;
@@ -428,15 +429,17 @@ void CPhysicsParticles::Step(b2World& world, float dt)
         p.velocity += dt * gravity;
         p.velocity *= keep;
     }
-    // Pressure: neighbours closer than a diameter push apart, and lose the speed
-    // with which they approach each other (viscosity), through a grid of cells a diameter wide.
+    // Pressure: neighbours closer than a diameter are pushed apart (a share of
+    // the overlap a step) and lose the speed with which they approach each other
+    // (viscosity); neighbours are found through a grid of cells a diameter wide.
     const float diameter = 2 * radius;
     if (diameter > 0) {
         std::unordered_map<int64_t, std::vector<int32_t>> cells;
-        auto key = [&](int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); };
+        auto key = [](int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); };
         auto cellOf = [&](float v) { return static_cast<int64_t>(std::floor(v / diameter)); };
         for (int32_t i = 0; i < Count(); ++i)
             cells[key(cellOf(particles[i].position.x), cellOf(particles[i].position.y))].push_back(i);
+        std::vector<b2Vec2> shift(particles.size(), b2Vec2(0, 0));
         for (int32_t i = 0; i < Count(); ++i) {
             PhysicsParticle& a = particles[i];
             const int64_t cx = cellOf(a.position.x), cy = cellOf(a.position.y);
@@ -449,24 +452,30 @@ void CPhysicsParticles::Step(b2World& world, float dt)
                         if (j <= i)
                             continue;
                         PhysicsParticle& b = particles[j];
-                        b2Vec2 d = b.position - a.position;
+                        const b2Vec2 d = b.position - a.position;
                         const float distance = d.Length();
                         if (distance >= diameter)
                             continue;
-                        const b2Vec2 n = distance > b2_epsilon ? (1.0f / distance) * d : b2Vec2(1, 0);
-                        const float push = kPressure * (diameter - distance) / dt;
-                        const float approach = std::min(0.0f, b2Dot(b.velocity - a.velocity, n));
                         const float wa = (a.flags & kWallFlag) != 0 ? 0.0f : 1.0f;
                         const float wb = (b.flags & kWallFlag) != 0 ? 0.0f : 1.0f;
                         if (wa + wb == 0)
                             continue;
-                        const b2Vec2 impulse = (push - approach) / (wa + wb) * n;
+                        // Coincident particles part along a direction of their own indices.
+                        const b2Vec2 n = distance > b2_epsilon ? (1.0f / distance) * d
+                                                               : b2Vec2(std::cos(float(i + j)), std::sin(float(i + j)));
+                        const float approach = std::min(0.0f, b2Dot(b.velocity - a.velocity, n));
+                        const b2Vec2 impulse = (-approach / (wa + wb)) * n;
                         a.velocity -= wa * impulse;
                         b.velocity += wb * impulse;
+                        const b2Vec2 push = (kPressure * (diameter - distance) / (wa + wb)) * n;
+                        shift[i] -= wa * push;
+                        shift[j] += wb * push;
                     }
                 }
             }
         }
+        for (size_t i = 0; i < particles.size(); ++i)
+            particles[i].position += shift[i];
     }
     // Rigid groups move as one body: each particle keeps the group's motion.
     for (const auto& g : groups) {

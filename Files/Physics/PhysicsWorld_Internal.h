@@ -53,6 +53,13 @@ public:
     uint32_t category = 1, mask = 0xFFFF;
 };
 
+// Whether the library can make a polygon of the points; when not, its check
+// is reported through the check hook (debug mode).
+bool PhysicsPolygon_CheckHull(const b2Vec2* points, size_t count);
+// The polygon of the points, or the library's fallback box of half size 1 metre
+// when it cannot make one.
+void PhysicsPolygon_Set(b2PolygonShape* shape, const b2Vec2* points, size_t count);
+
 CPhysicsFixture* PhysicsFixture_Create();
 CPhysicsFixture* PhysicsFixture_Find(int32_t id);
 bool PhysicsFixture_Delete(int32_t id);
