@@ -4,6 +4,7 @@
 // centres of mass), compared after the first and the hundred-and-eightieth step with the
 // references in tests/physics/data (VL_WRITE_REFERENCES=1 writes them instead).
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
+#include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Texture.h"
@@ -103,6 +104,7 @@ TEST_F(PhysicsPictureTest, BoxesStackAndAChainSwings)
     });
     ASSERT_TRUE(harness.Load(game)) << harness.Error();
     harness.Start();
+    Draw_InitDefaults(); // the start-up's circle precision, whatever ran before
 
     Box(0, 110, 220, 100, 8, 0);
     for (int i = 0; i < 3; ++i)
