@@ -198,7 +198,10 @@ public:
 
     std::vector<PhysicsContact> contacts; // size = capacity
     int32_t contactCount = 0;
-    const PhysicsContact* currentContact = nullptr;
+    // Records in use by their pair of fixtures: open addressing, -1 empty, at
+    // least twice the records' capacity; kept (emptied) from frame to frame.
+    std::vector<int32_t> contactIndex;
+    PhysicsContact* currentContact = nullptr; // during its two collision events
     std::unique_ptr<b2World> world;
     std::unique_ptr<CRunnerContactListener> listener;
     CRunnerContactFilter filter;
@@ -213,6 +216,9 @@ public:
 private:
     void Init();
     int32_t FindCategoryOwner(int32_t objectIndex, size_t partnerCount) const;
+    // The index slot of the pair's record, or of the empty slot where it would go.
+    size_t ContactSlot(const b2Fixture* a, const b2Fixture* b) const;
+    void IndexContacts();
     int32_t AssignCategorySlot(int32_t owner);
     // The record holding point n of the current contact for the instance, and the point's index in it.
     const PhysicsContact* ContactFor(const CInstance* instance) const;
