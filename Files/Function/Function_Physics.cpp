@@ -16,9 +16,9 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsParticle_Class.h"
 #include "Files/Physics/PhysicsWorld_Internal.h"
-#include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Draw.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {
@@ -619,7 +619,7 @@ PARTICLE_HANDLER(F_GroupGetData, "physics_particle_group_get_data", true, {
 })
 
 // Draws the selected particles with a sprite frame, each in its own colour or in
-// the one colour given; ext also scales and turns each image.
+// the one colour given; ext also scales and turns each image (degrees).
 void DrawParticles(CPhysicsWorld* w, RValue* args, bool ext)
 {
     const uint32_t typeMask = OBGU32(args, 0);
@@ -627,12 +627,10 @@ void DrawParticles(CPhysicsWorld* w, RValue* args, bool ext)
     CSprite* sprite = Sprite_Get(OBGI32(args, 2));
     if (sprite == nullptr || sprite->m_frameCount <= 0)
         return;
-    TexturePageEntry* entry = sprite->FrameEntry(sprite->WrapFrame(OBGI32(args, 3)));
-    if (entry == nullptr)
-        return;
+    const int32_t frame = OBGI32(args, 3);
     const float xScale = ext ? OBGF(args, 4) : 1, yScale = ext ? OBGF(args, 5) : 1;
-    float angle = ext ? OBGF(args, 6) * kPi / 180.0f : 0;
-    if (std::fabs(angle) < 0.001f)
+    float angle = ext ? OBGF(args, 6) : 0;
+    if (std::fabs(angle * kPi / 180.0f) < 0.001f)
         angle = 0;
     const uint32_t colour = ext ? static_cast<uint32_t>(OBGI32(args, 7)) : 0;
     const float alpha = ext ? OBGF(args, 8) : 1;
@@ -641,10 +639,8 @@ void DrawParticles(CPhysicsWorld* w, RValue* args, bool ext)
         if (!(p.flags == 0 || (p.flags & typeMask) != 0) || !(category == 0 || p.category == category))
             continue;
         const uint32_t own = p.colour[0] | (p.colour[1] << 8) | (p.colour[2] << 16);
-        if (!GR_TPE_DrawExt(entry, static_cast<float>(sprite->m_originX), static_cast<float>(sprite->m_originY),
-                            p.position.x * f, p.position.y * f, xScale, yScale, angle, ext ? colour : own,
-                            ext ? alpha : p.colour[3] / 255.0f))
-            return; // the frame's texture is gone
+        SpriteDraw(sprite, frame, p.position.x * f, p.position.y * f, xScale, yScale, angle, ext ? colour : own,
+                   ext ? alpha : p.colour[3] / 255.0f);
     }
 }
 

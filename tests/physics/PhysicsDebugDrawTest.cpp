@@ -7,6 +7,8 @@
 #include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Physics/PhysicsWorld_Internal.h"
 #include "Files/Run/Run_Command.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "graphics_draw/DrawFixture.h"
 #include "support/BuiltinHarness.h"
 #include "support/GameBuilders.h"
@@ -130,6 +132,56 @@ TEST_F(PhysicsDebugDrawTest, ParticlesAreOutlinedInTheirOwnColours)
     }
     EXPECT_EQ(colours, (std::set<uint32_t>{0xFFFF0000u, 0xFF00FF00u})) << "alpha is not taken";
     EXPECT_GT(left, 0);
+}
+
+TEST_F(PhysicsDebugDrawTest, ParticlesDrawWithASpriteByTypeAndCategory)
+{
+    const int32_t sprite = Sprite_AddNew();
+    std::vector<uint32_t> pixels(16, 0xFFFFFFFFu);
+    ASSERT_TRUE(Sprite_Get(sprite)->LoadFromPixels(reinterpret_cast<const uint8_t*>(pixels.data()), 4, 4, 1, false,
+                                                   false, false, 2, 2, true));
+    Call("physics_particle_create", {0, 50, 50, 0, 0, 0x0000FF, 1, 1});
+    Call("physics_particle_create", {4, 100, 50, 0, 0, 0x00FF00, 1, 1});
+    Call("physics_particle_create", {0, 150, 50, 0, 0, 0xFF0000, 1, 2});
+    GraphicsFlush();
+    ClearCalls();
+    struct Case {
+        std::vector<double> args;
+        std::vector<float> lefts; // each quad's left edge, in order
+    };
+    const Case cases[] = {
+        {{0, 0, double(sprite), 0}, {48, 148}},          // type mask 0: only flags 0
+        {{4, 0, double(sprite), 0}, {48, 98, 148}},      // the wall flag too
+        {{4, 2, double(sprite), 0}, {148}},              // one category
+        {{4, 0, double(sprite + 1), 0}, {}},             // no such sprite
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Call("physics_particle_draw", c.args).Quiet());
+        std::vector<float> lefts;
+        for (const RecordedDraw& d : Flushed())
+            if (d.stride == sizeof(VertexTex)) {
+                const std::vector<VertexTex> v = d.Vertices<VertexTex>();
+                for (size_t i = 0; i + 6 <= v.size(); i += 6)
+                    lefts.push_back(v[i].x);
+            }
+        ClearCalls();
+        EXPECT_EQ(lefts, c.lefts) << c.args[0] << " " << c.args[1];
+    }
+    // Ext: one colour for all, scaled about the origin.
+    Call("physics_particle_draw_ext", {4, 0, double(sprite), 0, 2, 1, 0, 0x00FF00, 1});
+    std::set<uint32_t> colours;
+    std::vector<float> widths;
+    for (const RecordedDraw& d : Flushed())
+        if (d.stride == sizeof(VertexTex)) {
+            const std::vector<VertexTex> v = d.Vertices<VertexTex>();
+            for (size_t i = 0; i + 6 <= v.size(); i += 6) {
+                widths.push_back(v[i + 1].x - v[i].x);
+                for (size_t k = i; k < i + 6; ++k)
+                    colours.insert(v[k].colour);
+            }
+        }
+    EXPECT_EQ(widths, (std::vector<float>{8, 8, 8}));
+    EXPECT_EQ(colours, (std::set<uint32_t>{0xFF00FF00u}));
 }
 
 TEST_F(PhysicsDebugDrawTest, OneBodyIsOutlinedTurnedWithItsJoints)
