@@ -154,7 +154,7 @@ int32_t CPhysicsParticles::EndGroup()
         b2AABB box;
         def.shape->ComputeAABB(&box, identity, 0);
         const float stride = kStride * 2 * radius;
-        if (stride > 0) {
+        if (stride > 0 && std::isfinite(stride)) {
             for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y; y += stride) {
                 for (float x = std::floor(box.lowerBound.x / stride) * stride; x < box.upperBound.x; x += stride) {
                     const b2Vec2 local(x, y);
@@ -239,7 +239,8 @@ float CPhysicsParticles::ParticleMass() const
 float CPhysicsParticles::GroupReading(int32_t id, Reading which) const
 {
     const PhysicsParticleGroup* g = Group(id);
-    if (g == nullptr)
+    // A group whose particles are all gone reads as an empty slot.
+    if (g == nullptr || g->end == g->first)
         return 0;
     if (which == Reading::X)
         return g->position.x;
@@ -251,8 +252,6 @@ float CPhysicsParticles::GroupReading(int32_t id, Reading which) const
     const float m = ParticleMass();
     if (which == Reading::Mass)
         return m * static_cast<float>(n);
-    if (n == 0)
-        return 0;
     b2Vec2 centre(0, 0), velocity(0, 0);
     for (int32_t i = g->first; i < g->end; ++i) {
         centre += particles[i].position;
@@ -324,21 +323,9 @@ struct FixtureQuery : b2QueryCallback {
     }
 };
 
-// The way out of a shape for a point inside it (unit normal) and how deep it is.
-bool ExitFromInside(const b2Shape* shape, const b2Transform& xf, b2Vec2 p, b2Vec2* normal, float* depth)
+// The way out of a polygon's core for a point inside it (unit normal) and how deep it is.
+void ExitFromPolygon(const b2PolygonShape* poly, const b2Transform& xf, b2Vec2 p, b2Vec2* normal, float* depth)
 {
-    if (shape->GetType() == b2Shape::e_circle) {
-        const auto* c = static_cast<const b2CircleShape*>(shape);
-        const b2Vec2 centre = b2Mul(xf, c->m_p);
-        b2Vec2 d = p - centre;
-        const float length = d.Normalize();
-        *normal = length > 0 ? d : b2Vec2(0, -1);
-        *depth = c->m_radius - length;
-        return true;
-    }
-    if (shape->GetType() != b2Shape::e_polygon)
-        return false;
-    const auto* poly = static_cast<const b2PolygonShape*>(shape);
     const b2Vec2 local = b2MulT(xf, p);
     float best = -b2_maxFloat;
     int32 face = 0;
@@ -351,17 +338,20 @@ bool ExitFromInside(const b2Shape* shape, const b2Transform& xf, b2Vec2 p, b2Vec
     }
     *normal = b2Mul(xf.q, poly->m_normals[face]);
     *depth = -best;
-    return true;
 }
 
 } // namespace
 
 void CPhysicsParticles::Collide(b2World& world, PhysicsParticle& p)
 {
+    // A radius set below 0 counts as 0: the particle is a point.
+    const float r = std::max(radius, 0.0f);
     FixtureQuery query;
     b2AABB box;
-    box.lowerBound = p.position - b2Vec2(radius, radius);
-    box.upperBound = p.position + b2Vec2(radius, radius);
+    box.lowerBound = p.position - b2Vec2(r, r);
+    box.upperBound = p.position + b2Vec2(r, r);
+    if (!box.IsValid())
+        return;
     world.QueryAABB(&query, box);
     const float mass = ParticleMass();
     for (b2Fixture* fixture : query.found) {
@@ -380,26 +370,21 @@ void CPhysicsParticles::Collide(b2World& world, PhysicsParticle& p)
             cache.count = 0;
             b2DistanceOutput out;
             b2Distance(&out, &cache, &input);
-            const float reach = radius + (shape->GetType() == b2Shape::e_circle ? 0 : shape->m_radius);
-            b2Vec2 normal;
-            float depth;
+            // The core (a circle's centre, a polygon without its skin) within reach.
+            const float reach = r + shape->m_radius;
+            b2Vec2 normal(0, -1);
+            float depth = reach;
             if (out.distance > b2_epsilon) {
                 if (out.distance >= reach)
                     continue;
-                normal = (p.position - out.pointA);
-                normal *= 1.0f / out.distance;
+                normal = (1.0f / out.distance) * (p.position - out.pointA);
                 depth = reach - out.distance;
-                if (shape->GetType() == b2Shape::e_circle) {
-                    // Core distance of a circle is to its centre.
-                    const float r = shape->m_radius;
-                    if (out.distance >= r + radius)
-                        continue;
-                    depth = r + radius - out.distance;
-                }
-            } else if (ExitFromInside(shape, xf, p.position, &normal, &depth)) {
-                depth += reach;
-            } else {
-                continue;
+            } else if (shape->GetType() == b2Shape::e_polygon) {
+                float inside = 0;
+                ExitFromPolygon(static_cast<const b2PolygonShape*>(shape), xf, p.position, &normal, &inside);
+                depth = inside + reach;
+            } else if (shape->GetType() != b2Shape::e_circle) {
+                continue; // exactly on an edge or chain: no side to leave by
             }
             p.position += depth * normal;
             b2Body* body = fixture->GetBody();
@@ -433,7 +418,7 @@ void CPhysicsParticles::Step(b2World& world, float dt)
     // the overlap a step) and lose the speed with which they approach each other
     // (viscosity); neighbours are found through a grid of cells a diameter wide.
     const float diameter = 2 * radius;
-    if (diameter > 0) {
+    if (diameter > 0 && std::isfinite(diameter)) {
         std::unordered_map<int64_t, std::vector<int32_t>> cells;
         auto key = [](int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); };
         auto cellOf = [&](float v) { return static_cast<int64_t>(std::floor(v / diameter)); };

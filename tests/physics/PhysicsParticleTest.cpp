@@ -257,6 +257,36 @@ TEST_F(PhysicsParticleTest, WithoutAWorldEachReportsUnderItsLabel)
     EXPECT_EQ(Call("physics_particle_count", {}).Real(), -1);
 }
 
+TEST_F(PhysicsParticleTest, ParticlesStayOutOfCirclesAndPushDynamicBodies)
+{
+    Start();
+    CInstance* ball = Command_CreateInstance(0, 100, 200);
+    const double f = Real("physics_fixture_create", {});
+    Call("physics_fixture_set_circle_shape", {f, 30});
+    builtins->Call("physics_fixture_bind", {Num(f), Num(-1)}, ball);
+    CInstance* crate = Command_CreateInstance(0, 300, 200);
+    const double g = Real("physics_fixture_create", {});
+    Call("physics_fixture_set_box_shape", {g, 20, 20});
+    Call("physics_fixture_set_density", {g, 0.1});
+    builtins->Call("physics_fixture_bind", {Num(g), Num(-1)}, crate);
+    Call("physics_world_gravity", {0, 0});
+    Call("physics_particle_set_radius", {2});
+    Call("physics_particle_create", {0, 100, 120, 0, 200, 0, 1, 0}); // falls onto the ball
+    Call("physics_particle_create", {0, 100, 200, 0, 0, 0, 1, 0});   // starts at its very centre
+    for (int i = 0; i < 10; ++i)
+        Call("physics_particle_create", {0, 200, 195.0 + i, 400, 0, 0, 1, 0}); // flies at the crate
+    harness.RunFrames(60);
+    for (int i : {0, 1}) {
+        const b2Vec2 p = Particles().particles[i].position;
+        EXPECT_GE(std::hypot(p.x * 10 - 100, p.y * 10 - 200), 30) << i;
+    }
+    EXPECT_GT(harness.GetReal(crate, "phy_linear_velocity_x"), 1) << "the particles pushed it";
+    // A radius below 0 makes points of them; nothing hangs.
+    Call("physics_particle_set_radius", {-5});
+    harness.RunFrames(2);
+    EXPECT_EQ(Real("physics_particle_count", {}), 12);
+}
+
 TEST_F(PhysicsParticleTest, PouredParticlesComeToRestInABox)
 {
     Start();
