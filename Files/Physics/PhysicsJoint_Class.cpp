@@ -328,12 +328,13 @@ double CPhysicsJoint::GetValue(int32_t which) const
     // The library's reactions are impulses of the last step times its inverse length.
     const float invStep = world->lastStepLength > 0 ? 1.0f / world->lastStepLength
                                                     : static_cast<float>(world->updateSpeed);
-    auto* revolute = static_cast<b2RevoluteJoint*>(joint);
-    auto* prismatic = static_cast<b2PrismaticJoint*>(joint);
-    auto* wheel = static_cast<b2WheelJoint*>(joint);
-    auto* distance = static_cast<b2DistanceJoint*>(joint);
-    auto* pulley = static_cast<b2PulleyJoint*>(joint);
-    auto* friction = static_cast<b2FrictionJoint*>(joint);
+    // The library joint as its own kind, once the kind is known.
+    auto revolute = [this] { return static_cast<b2RevoluteJoint*>(joint); };
+    auto prismatic = [this] { return static_cast<b2PrismaticJoint*>(joint); };
+    auto wheel = [this] { return static_cast<b2WheelJoint*>(joint); };
+    auto distance = [this] { return static_cast<b2DistanceJoint*>(joint); };
+    auto pulley = [this] { return static_cast<b2PulleyJoint*>(joint); };
+    auto friction = [this] { return static_cast<b2FrictionJoint*>(joint); };
     switch (which) {
     case 0: return joint->GetAnchorA().x / scale;
     case 1: return joint->GetAnchorA().y / scale;
@@ -343,65 +344,65 @@ double CPhysicsJoint::GetValue(int32_t which) const
     case 5: return joint->GetReactionForce(invStep).y;
     case 6: return joint->GetReactionTorque(invStep);
     case 7:
-        if (kind == Revolute) return revolute->GetMotorSpeed();
-        if (kind == Prismatic) return prismatic->GetMotorSpeed();
-        if (kind == Wheel) return wheel->GetMotorSpeed();
+        if (kind == Revolute) return revolute()->GetMotorSpeed();
+        if (kind == Prismatic) return prismatic()->GetMotorSpeed();
+        if (kind == Wheel) return wheel()->GetMotorSpeed();
         return 0;
     case 8:
-        if (kind == Revolute) return revolute->GetJointAngle();
+        if (kind == Revolute) return revolute()->GetJointAngle();
         if (kind == Weld) return static_cast<b2WeldJoint*>(joint)->GetReferenceAngle();
         return 0;
     case 9:
-        if (kind == Revolute) return revolute->GetMotorTorque(invStep);
-        if (kind == Wheel) return wheel->GetMotorTorque(invStep);
+        if (kind == Revolute) return revolute()->GetMotorTorque(invStep);
+        if (kind == Wheel) return wheel()->GetMotorTorque(invStep);
         return 0;
     case 10:
-        if (kind == Revolute) return revolute->GetMaxMotorTorque();
-        if (kind == Wheel) return wheel->GetMaxMotorTorque();
+        if (kind == Revolute) return revolute()->GetMaxMotorTorque();
+        if (kind == Wheel) return wheel()->GetMaxMotorTorque();
         return 0;
     case 11:
-        if (kind == Prismatic) return prismatic->GetJointTranslation() / scale;
-        if (kind == Wheel) return wheel->GetJointTranslation() / scale;
+        if (kind == Prismatic) return prismatic()->GetJointTranslation() / scale;
+        if (kind == Wheel) return wheel()->GetJointTranslation() / scale;
         return 0;
     case 12:
-        if (kind == Prismatic) return prismatic->GetJointSpeed();
-        if (kind == Wheel) return wheel->GetJointLinearSpeed();
+        if (kind == Prismatic) return prismatic()->GetJointSpeed();
+        if (kind == Wheel) return wheel()->GetJointLinearSpeed();
         return 0;
-    case 13: return kind == Prismatic ? prismatic->GetMotorForce(invStep) : 0;
-    case 14: return kind == Prismatic ? prismatic->GetMaxMotorForce() : 0;
+    case 13: return kind == Prismatic ? prismatic()->GetMotorForce(invStep) : 0;
+    case 14: return kind == Prismatic ? prismatic()->GetMaxMotorForce() : 0;
     case 15:
-        if (kind == Distance) return distance->GetLength() / scale;
-        if (kind == Pulley) return pulley->GetLengthA() / scale;
+        if (kind == Distance) return distance()->GetLength() / scale;
+        if (kind == Pulley) return pulley()->GetLengthA() / scale;
         return 0;
-    case 16: return kind == Pulley ? pulley->GetLengthB() / scale : 0;
+    case 16: return kind == Pulley ? pulley()->GetLengthB() / scale : 0;
     case 17: return kind == Distance || kind == Wheel || kind == Weld ? dampingRatio : 0;
     case 18: return kind == Distance || kind == Wheel || kind == Weld ? frequency : 0;
-    case 19: return kind == Revolute ? revolute->GetLowerLimit() * 180.0f / kPi : 0;
-    case 20: return kind == Revolute ? revolute->GetUpperLimit() * 180.0f / kPi : 0;
-    case 21: return kind == Revolute && revolute->IsLimitEnabled() ? 1 : 0;
-    case 22: return kind == Rope ? distance->GetMaxLength() / scale : 0;
-    case 23: return kind == Friction ? friction->GetMaxTorque() : 0;
-    case 24: return kind == Friction ? friction->GetMaxForce() : 0;
+    case 19: return kind == Revolute ? revolute()->GetLowerLimit() * 180.0f / kPi : 0;
+    case 20: return kind == Revolute ? revolute()->GetUpperLimit() * 180.0f / kPi : 0;
+    case 21: return kind == Revolute && revolute()->IsLimitEnabled() ? 1 : 0;
+    case 22: return kind == Rope ? distance()->GetMaxLength() / scale : 0;
+    case 23: return kind == Friction ? friction()->GetMaxTorque() : 0;
+    case 24: return kind == Friction ? friction()->GetMaxForce() : 0;
     default: return 0;
     }
 }
 
 void CPhysicsJoint::SetValue(int32_t which, float value)
 {
-    auto* revolute = static_cast<b2RevoluteJoint*>(joint);
-    auto* distance = static_cast<b2DistanceJoint*>(joint);
-    auto* friction = static_cast<b2FrictionJoint*>(joint);
+    auto revolute = [this] { return static_cast<b2RevoluteJoint*>(joint); };
+    auto distance = [this] { return static_cast<b2DistanceJoint*>(joint); };
+    auto friction = [this] { return static_cast<b2FrictionJoint*>(joint); };
     switch (which) {
     case 7:
         if (kind != Revolute && kind != Prismatic && kind != Wheel)
             return;
         WakeBodies(joint);
-        if (kind == Revolute) revolute->SetMotorSpeed(value);
+        if (kind == Revolute) revolute()->SetMotorSpeed(value);
         else if (kind == Prismatic) static_cast<b2PrismaticJoint*>(joint)->SetMotorSpeed(value);
         else static_cast<b2WheelJoint*>(joint)->SetMotorSpeed(value);
         return;
     case 10:
-        if (kind == Revolute) revolute->SetMaxMotorTorque(value);
+        if (kind == Revolute) revolute()->SetMaxMotorTorque(value);
         else if (kind == Wheel) static_cast<b2WheelJoint*>(joint)->SetMaxMotorTorque(value);
         return;
     case 14:
@@ -410,7 +411,7 @@ void CPhysicsJoint::SetValue(int32_t which, float value)
     case 15:
         // In metres, unlike the reading.
         if (kind == Distance) {
-            distance->SetLength(value);
+            distance()->SetLength(value);
             ApplySpring();
         }
         return;
@@ -425,28 +426,28 @@ void CPhysicsJoint::SetValue(int32_t which, float value)
     case 20: {
         if (kind != Revolute)
             return;
-        const float lower = which == 19 ? value * kPi / 180.0f : revolute->GetLowerLimit();
-        const float upper = which == 20 ? value * kPi / 180.0f : revolute->GetUpperLimit();
+        const float lower = which == 19 ? value * kPi / 180.0f : revolute()->GetLowerLimit();
+        const float upper = which == 20 ? value * kPi / 180.0f : revolute()->GetUpperLimit();
         if (Check(lower <= upper, L"lower <= upper"))
-            revolute->SetLimits(lower, upper);
+            revolute()->SetLimits(lower, upper);
         return;
     }
     case 21:
-        if (kind == Revolute) revolute->EnableLimit(value > 0.5f);
+        if (kind == Revolute) revolute()->EnableLimit(value > 0.5f);
         return;
     case 22:
         if (kind == Rope) {
-            distance->SetMaxLength(value);
-            distance->SetLength(value);
+            distance()->SetMaxLength(value);
+            distance()->SetLength(value);
         }
         return;
     case 23:
         if (kind == Friction && Check(value >= 0, L"b2IsValid(torque) && torque >= 0.0f"))
-            friction->SetMaxTorque(value);
+            friction()->SetMaxTorque(value);
         return;
     case 24:
         if (kind == Friction && Check(value >= 0, L"b2IsValid(force) && force >= 0.0f"))
-            friction->SetMaxForce(value);
+            friction()->SetMaxForce(value);
         return;
     default: return;
     }
