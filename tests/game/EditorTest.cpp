@@ -57,6 +57,13 @@ protected:
             {VAR_rotation, 0}, {VAR_pitch, 0},    {VAR_menu, 0},       {VAR_text_scale, 1}, {VAR_current_arena, -4},
         };
         for (const auto& [variable, value] : values) GameCode_Set(camera, variable, GValue(value));
+        // The camera's own step keeps these over the frames: its rotation values from the rotation,
+        // its zoom from its game zoom, yscale 1 from a pitch of -90 (its height scale then 0); its
+        // full-screen switch of the first step is left out.
+        GameCode_Set(camera, VAR_pitch, GValue(-90));
+        GameCode_Set(camera, VAR_game_zoom, GValue(1));
+        GameCode_Set(camera, VAR_aspect_zoom, GValue(1));
+        GameCode_SetBuiltin(camera, BVAR_alarm, 1, GValue(-1));
         GameCode_SetBuiltin(camera, BVAR_x, GValue(kCameraX));
         GameCode_SetBuiltin(camera, BVAR_y, GValue(kCameraY));
     }
