@@ -60,7 +60,7 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
         const char* text = type == VM_STRING ? GameData_String(index) : VM_WatchString(index);
         return VM_PushString(f, sp, text ? VMString_Add(new RefString(text)) : 0);
     }
-    case VM_VARIABLE: return VM_NotBuilt(f, sp, "DoPush (variable by target)");
+    case VM_VARIABLE: return VM_PushVariable(word, sp, operand, f);
     default: return sp;
     }
 }
@@ -132,6 +132,9 @@ static uint8_t* Shuffle(uint32_t word, uint8_t* sp, VMExec* f)
     if (s > 0) {
         if (sp + 2 * s > end || !VM_IsBoundary(f, sp) || !VM_IsBoundary(f, sp + s) || !VM_IsBoundary(f, sp + 2 * s))
             return VM_BadItem(f, sp, "Pop");
+        // The interpreter's records are never moved apart.
+        for (int i = 0; i < 2 * s / 4; ++i)
+            if (VM_TagOf(f, sp)[i] == VM_TAG_FRAME) return VM_BadItem(f, sp, "Pop");
         uint8_t bytes[16], tags[4];
         std::memcpy(bytes, sp, size_t(s));
         std::memcpy(tags, VM_TagOf(f, sp), size_t(s) / 4);
@@ -154,19 +157,34 @@ static uint8_t* Shuffle(uint32_t word, uint8_t* sp, VMExec* f)
     return sp;
 }
 
-uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
+uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
     switch ((word >> 16) & 0xf) {
     case VM_ERROR: return Shuffle(word, sp, f);
     case VM_INT32:
-    case VM_VARIABLE: return VM_NotBuilt(f, sp, "Pop (store by target)");
+    case VM_VARIABLE: return VM_StoreVariable(word, sp, operand, f);
     default: VM_RuntimeError(f, "Pop :: Execution Error - Instruction malformed"); return sp;
     }
 }
 
 // A local store of a variable: the value on top goes into the local slot.
+// A number without an element index is written without the general decoding.
 uint8_t* DoPopLocalDirect(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
+    const uint32_t ref = VM_Read<uint32_t>(operand);
+    const int64_t index = int64_t(ref & 0x0fffffffu) - 100000;
+    OBObjectBase* locals = f->locals;
+    if ((ref & 0xa0000000u) == 0xa0000000u && locals != nullptr && locals->slots != nullptr && index >= 0 &&
+        index < locals->slotCount && sp + 16 <= f->stackBase && VM_IsValue(f, sp)) {
+        RValue* slot = &locals->slots[index];
+        const uint32_t kind = VM_Read<uint32_t>(sp + 12) & KIND_MASK;
+        const bool plain = kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64;
+        if (plain && !RValue_IsReleasable(slot)) {
+            std::memcpy(slot, sp, 16);
+            VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
+            return sp + 16;
+        }
+    }
     return DoPop(word, sp, operand, f);
 }
 
@@ -300,16 +318,4 @@ uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand,
         return sp;
     }
     return VM_PushValue(f, room, result);
-}
-
-uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
-{
-    if (((word >> 16) & 0xf) == VM_INT32 && (word & 0x40000000u)) {
-        const int32_t index = VM_Read<int32_t>(operand);
-        if (index >= 0 && index < 100000) return DoCallBuiltinDirect(word, sp, operand, f);
-        return VM_NotBuilt(f, sp, "DoCall (scripts and extension functions)");
-    }
-    if (((word >> 16) & 0xf) == VM_VARIABLE) return VM_NotBuilt(f, sp, "DoCall (callable values)");
-    VM_RuntimeError(f, "DoCall :: Execution Engine type error");
-    return sp;
 }

@@ -261,9 +261,10 @@ TEST(CodeBuffer, PreparedHandlersAndOffsets)
     EXPECT_EQ(buffer.handlers[0], DoPush);
     EXPECT_EQ(buffer.handlers[1], DoConvIntToVar);
     EXPECT_EQ(buffer.handlers[2], DoCallBuiltinDirect) << "99999";
-    EXPECT_EQ(buffer.handlers[3], DoCall) << "100000: the script call, not built yet";
-    EXPECT_EQ(buffer.handlers[4], DoCall) << "499999";
+    EXPECT_EQ(buffer.handlers[3], DoCallScriptDirect) << "100000";
+    EXPECT_EQ(buffer.handlers[4], DoCall) << "499999: script_execute";
     EXPECT_EQ(buffer.handlers[5], DoCall) << "500001";
+    EXPECT_EQ(buffer.handlers[6], DoCallScriptDirect) << "500000";
     buffer.PrepareHandlers();
     EXPECT_EQ(buffer.handlers, first) << "preparing twice keeps the tables";
     buffer.code = nullptr; // not the buffer's to free
