@@ -259,6 +259,7 @@ uint8_t* DoPop(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoDup(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoPopNull(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* VM_Break(uint32_t word, uint8_t* sp, VMExec* f);
 uint8_t* DoPopLocalDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoCallBuiltinDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoCallScriptDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
