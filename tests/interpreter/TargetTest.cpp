@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_Access.h"
+#include "Platform/MemoryManager.h"
 #include "InterpreterSupport.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
@@ -378,6 +379,164 @@ TEST(Targets, BreakWordsCheckElementIndices)
             EXPECT_DOUBLE_EQ(result.val, values[i]);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+RValue ObjectValue(OBObjectBase* object)
+{
+    RValue v;
+    v.pObj = object;
+    v.flags = 0;
+    v.kind = KIND_OBJECT;
+    return v;
+}
+
+TEST(Calls, MethodValuesRunTheirCodeOrCallback)
+{
+    GameHarness harness;
+    // Global 100001 holds the callee, global 100002 the this value.
+    const char* const call2 = "push.d 30\nconv.d.v\npush.d 12\nconv.d.v\npush.v global 100002\npush.v global 100001\n"
+                              "call.v 2\nret.v";
+    ASSERT_TRUE(harness.LoadBytecode(Game({
+        {"method body", "push.v arg 0\npush.v self 100000\nadd.v.v\nret.v"},
+        {"call two", call2},
+    })))
+        << harness.Error();
+    CInstance* a = harness.CreateInstance(0);
+    CInstance* b = harness.CreateInstance(0);
+    SetVar(a, 100000, 100);
+    SetVar(b, 100000, 200);
+    RValue thisValue = ObjectValue(b);
+    Variable_SetGlobal(100002, ARRAY_NO_INDEX, &thisValue);
+
+    CCode body(0, false);
+    CScriptRef* method = new CScriptRef(0, KIND_UNSET);
+    method->code = &body;
+    RValue callee = ObjectValue(method);
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &callee);
+    RValue result;
+    RValue_SetUndefined(&result);
+    ErrorRecorder errors;
+    ASSERT_TRUE(RunOn(1, a, a, &result)) << errors.First();
+    EXPECT_DOUBLE_EQ(result.val, 212) << "the first argument and the this instance's variable";
+
+    // A native callback gets self, the argument count and the arguments.
+    CScriptRef* native = new CScriptRef(0, KIND_UNSET);
+    native->nativeFunction = [](RValue& r, CInstance* self, CInstance*, int argc, RValue* args) {
+        RValue_SetReal(&r, args[0].val - args[1].val + argc + (self ? 1000 : 0));
+    };
+    callee = ObjectValue(native);
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &callee);
+    ASSERT_TRUE(RunOn(1, a, a, &result)) << errors.First();
+    EXPECT_DOUBLE_EQ(result.val, 12 - 30 + 2 + 1000);
+
+    // Bad targets.
+    CScriptRef* empty = new CScriptRef(0, KIND_UNSET);
+    callee = ObjectValue(empty);
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &callee);
+    EXPECT_FALSE(RunOn(1, a, a, &result));
+    EXPECT_EQ(errors.First(), "Invalid callv target #1");
+    ErrorRecorder::Messages().clear();
+    RValue_SetReal(&callee, 3);
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &callee);
+    EXPECT_FALSE(RunOn(1, a, a, &result));
+    EXPECT_EQ(errors.First(), "Invalid callv target #2");
+    // With bad references ignored the callee only leaves: the this value is returned.
+    ErrorRecorder::Messages().clear();
+    VM_SetIgnoreBadReferences(true);
+    EXPECT_TRUE(RunOn(1, a, a, &result)) << errors.First();
+    EXPECT_EQ(RValue_Kind(&result), KIND_OBJECT);
+    VM_SetIgnoreBadReferences(false);
+    for (OBObjectBase* o : {static_cast<OBObjectBase*>(method), static_cast<OBObjectBase*>(native),
+                            static_cast<OBObjectBase*>(empty)}) {
+        static_cast<CScriptRef*>(o)->code = nullptr;
+        OBObjectBase::Free(o);
+    }
+}
+
+TEST(Targets, MembersOfObjectValues)
+{
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game({
+        {"store and read", "push.d 5\nconv.d.v\npush.v global 100001\npop.v.v member 100002\n"
+                           "push.v global 100001\npush.v member 100002\nret.v"},
+        {"inherited", "push.v global 100001\npush.v member 100003\nret.v"},
+        {"missing is undefined", "push.v global 100001\npush.v member 100001\nret.v"},
+        {"member of undefined", "push.v global 100000\npush.v member 100002\nret.v"},
+        {"element by key", "push.d 1\nconv.d.v\npush.v global 100002\npush.v key 0\nret.v"},
+    })))
+        << harness.Error();
+    OBObjectBase* prototype = OBObjectBase::Alloc(0, KIND_UNSET, false);
+    RValue inherited;
+    RValue_SetReal(&inherited, 8);
+    RValue_Assign(prototype->SlotRef(3), &inherited);
+    OBObjectBase* object = OBObjectBase::Alloc(0, KIND_UNSET, false);
+    object->prototype = prototype;
+    RValue v = ObjectValue(object);
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &v);
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    Variable_SetGlobal(100000, ARRAY_NO_INDEX, &undefined);
+    RValue array;
+    const double reals[] = {4, 6};
+    RValue_MakeRealArray(&array, 2, reals);
+    Variable_SetGlobal(100002, ARRAY_NO_INDEX, &array);
+    RValue_Free(&array);
+
+    ErrorRecorder errors;
+    RValue result;
+    RValue_SetUndefined(&result);
+    ASSERT_TRUE(RunOn(0, nullptr, nullptr, &result)) << errors.First();
+    EXPECT_DOUBLE_EQ(result.val, 5);
+    EXPECT_EQ(object->FindCell(2)->flags, 7u) << "a new member is writable, enumerable and deletable";
+    ASSERT_TRUE(RunOn(1, nullptr, nullptr, &result)) << errors.First();
+    EXPECT_DOUBLE_EQ(result.val, 8) << "read through the prototype";
+    ASSERT_TRUE(RunOn(2, nullptr, nullptr, &result)) << errors.First();
+    EXPECT_EQ(RValue_Kind(&result), KIND_UNDEFINED);
+    EXPECT_FALSE(RunOn(3, nullptr, nullptr, &result));
+    EXPECT_NE(errors.First().find("cannot be resolved."), std::string::npos) << errors.First();
+    ErrorRecorder::Messages().clear();
+    VM_SetIgnoreBadReferences(true);
+    EXPECT_TRUE(RunOn(3, nullptr, nullptr, &result)) << errors.First();
+    EXPECT_EQ(RValue_Kind(&result), KIND_UNDEFINED) << "a member of undefined reads as undefined";
+    VM_SetIgnoreBadReferences(false);
+    ASSERT_TRUE(RunOn(4, nullptr, nullptr, &result)) << errors.First();
+    EXPECT_DOUBLE_EQ(result.val, 6) << "an array element by key";
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &undefined);
+    OBObjectBase::Free(object);
+    OBObjectBase::Free(prototype);
+}
+
+TEST(With, ARunEndingInsideABlockFreesItsInstances)
+{
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game({
+        {"exit inside", "pushi 0\npushenv end\nstart:\nexit.i\nend:\npopenv start\nexit.i"},
+        {"popenv without a block", "pushi 0\npushi 1\npopenv.drop\nexit.i"},
+        {"a shuffle cannot move a record", "pushi 0\npushenv end\nstart:\npushi 1\npop.e.i 1\nend:\npopenv start\nexit.i"},
+    })))
+        << harness.Error();
+    for (int i = 0; i < 4; ++i) harness.CreateInstance(0);
+    // The array of four instances (the end marker and three pointers) comes from a pool.
+    auto inUse = [] {
+        MemoryManager::PoolInfo info{};
+        const bool pooled = MemoryManager::GetPoolInfo(4 * sizeof(CInstance*), &info);
+        return pooled ? int64_t(info.inUse) : MemoryManager::HeapBlocks();
+    };
+    const int64_t before = inUse();
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(RunOn(0, nullptr, nullptr, &result));
+    EXPECT_EQ(inUse(), before) << "the instance array went with the run";
+    ErrorRecorder errors;
+    EXPECT_FALSE(RunOn(1, nullptr, nullptr, &result));
+    EXPECT_EQ(errors.First(), "DoPopEnv :: Execution Error - the stack holds no item of the instruction's type");
+    ErrorRecorder::Messages().clear();
+    EXPECT_FALSE(RunOn(2, nullptr, nullptr, &result));
+    EXPECT_EQ(errors.First(), "Pop :: Execution Error - the stack holds no item of the instruction's type");
 }
 
 } // namespace
