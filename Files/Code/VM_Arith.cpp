@@ -341,6 +341,14 @@ inline uint8_t* FastPair(Op op, uint32_t word, uint8_t* sp, VMExec* f)
         VM_Write(sp + 4, op == ADD ? l + r : op == SUB ? l - r : l * r);
         return sp + 4;
     }
+    // A real variable and an int32 (a counter's step): the value is rewritten in place.
+    if (types == 0x52 && op <= MUL && sp + 20 <= f->stackBase && VM_IsPlain(f, sp, 4) && VM_IsValue(f, sp + 4) &&
+        (VM_Read<uint32_t>(sp + 16) & KIND_MASK) == KIND_NUMBER) {
+        const double l = VM_Read<double>(sp + 4), r = double(VM_Read<int32_t>(sp));
+        VM_Write(sp + 4, op == ADD ? l + r : op == SUB ? l - r : l * r);
+        VM_Write<uint64_t>(sp + 12, uint64_t(KIND_NUMBER) << 32);
+        return sp + 4;
+    }
     if (types == 0x00 && op <= DIV && sp + 16 <= f->stackBase && VM_IsPlain(f, sp, 16)) {
         const double r = VM_Read<double>(sp), l = VM_Read<double>(sp + 8);
         VM_Write(sp + 8, op == ADD ? l + r : op == SUB ? l - r : op == MUL ? l * r : l / r);

@@ -147,6 +147,14 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
         VM_Write<uint32_t>(sp + 4, ByKind(kind, diff, MathEpsilon) ? 1u : 0u);
         return sp + 4;
     }
+    // An int32 against a real variable: the compiled loop test of a counter.
+    if (typeR == VM_INT32 && typeL == VM_VARIABLE && sp + 20 <= f->stackBase && VM_IsPlain(f, sp, 4) &&
+        VM_IsValue(f, sp + 4) && (VM_Read<uint32_t>(sp + 16) & KIND_MASK) == KIND_NUMBER) {
+        const double diff = VM_Read<double>(sp + 4) - double(VM_Read<int32_t>(sp));
+        VM_SetTags(f, sp + 4, 16, VM_TAG_PLAIN);
+        VM_Write<uint32_t>(sp + 16, ByKind(kind, diff, MathEpsilon) ? 1u : 0u);
+        return sp + 16;
+    }
     const int sizeR = VM_StackItemSize(typeR), sizeL = VM_StackItemSize(typeL);
     uint8_t* left = sp + sizeR;
     if (left + sizeL > f->stackBase || !VM_IsItem(f, sp, typeR) || !VM_IsItem(f, left, typeL))

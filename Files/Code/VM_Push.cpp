@@ -26,7 +26,7 @@ uint8_t* PushCopy(VMExec* f, uint8_t* sp, const RValue* slot)
 }
 
 // The locals slot of a local id, or null when the locals cannot hold it.
-RValue* LocalSlot(VMExec* f, int32_t id)
+inline RValue* LocalSlot(VMExec* f, int32_t id)
 {
     OBObjectBase* locals = f->locals;
     const int32_t index = id - 100000;
@@ -69,6 +69,17 @@ uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
     const int32_t id = int32_t(VM_Read<uint32_t>(operand) & 0x0fffffff);
     RValue* slot = LocalSlot(f, id);
+    // A number is copied bit for bit (its copy holds no reference).
+    if (slot != nullptr) {
+        const uint32_t kind = RValue_Kind(slot);
+        if (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64) {
+            VM_RESERVE(16);
+            sp -= 16;
+            std::memcpy(sp, slot, 16);
+            VM_TagValue(f, sp);
+            return sp;
+        }
+    }
     if (slot == nullptr || RValue_Kind(slot) == KIND_UNSET) {
         VM_RuntimeError(f, "local variable %s(%d, %d) not set before reading it.", Variable_GetName(f->codeName, -7, id),
                         id, int32_t(0x80000000));

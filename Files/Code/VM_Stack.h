@@ -92,7 +92,15 @@ inline bool VM_IsBoundary(VMExec* f, const uint8_t* p)
     return t < VM_TAG_VALUE0 || t == VM_TAG_VALUE0;
 }
 
-inline void VM_SetTags(VMExec* f, uint8_t* p, int size, uint8_t tag) { std::memset(VM_TagOf(f, p), tag, size_t(size) / 4); }
+template <class T> inline void VM_Write(uint8_t* p, T v);
+inline void VM_SetTags(VMExec* f, uint8_t* p, int size, uint8_t tag)
+{
+    if (size == 16) {
+        VM_Write<uint32_t>(VM_TagOf(f, p), 0x01010101u * tag); // one value: no library call
+        return;
+    }
+    std::memset(VM_TagOf(f, p), tag, size_t(size) / 4);
+}
 inline void VM_TagValue(VMExec* f, uint8_t* p)
 {
     uint8_t* t = VM_TagOf(f, p);
