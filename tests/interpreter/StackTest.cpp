@@ -188,6 +188,10 @@ TEST(Comparisons, NumbersWithEpsilonTextsByteWise)
         {"string variables", 3, VStr("same"), VStr("same"), true},
         {"undefined eq undefined", 3, VKind(KIND_UNDEFINED), VKind(KIND_UNDEFINED), true},
         {"undefined against a real", 4, VKind(KIND_UNDEFINED), VReal(0), true},
+        {"real counter lt int32", 1, VReal(9999999), I(10000000), true},
+        {"real counter lt int32 at the end", 1, VReal(10000000), I(10000000), false},
+        {"real counter eq int32 within epsilon", 3, VReal(5 + 1e-11), I(5), true},
+        {"int32 variable against int32", 1, VInt(3), I(4), true},
     };
     for (const SetCase& c : cases) CheckSet(c);
     MathEpsilon = 0.01;
