@@ -226,7 +226,7 @@ void VM_RuntimeError(VMExec* frame, const char* format, ...)
 {
     g_RuntimeErrors.scriptErrorFlag = true;
     if (g_RuntimeErrors.watchEvaluation) {
-        if (frame) frame->pc = frame->codeSize, frame->stopped = 1;
+        if (frame) VM_Stop(frame);
         return;
     }
     char message[1024];
@@ -262,6 +262,12 @@ const VMHandler g_VMOpcodeTable[32] = {
 // --- the frame -------------------------------------------------------------------------
 
 VMExec* VM_CurrentFrame() { return s_current; }
+
+void VM_Stop(VMExec* frame)
+{
+    frame->pc = frame->codeSize;
+    frame->stopped = 1;
+}
 void VM_SetCurrentFrame(VMExec* f) { s_current = f; }
 void VM_SetTrace(bool on) { s_trace = on; }
 bool VM_Trace() { return s_trace; }

@@ -68,6 +68,9 @@ OBObjectBase* VM_CreateLocals(int slotCount);
 void VM_Shutdown();
 // The running frame, or null.
 VMExec* VM_CurrentFrame();
+// Ends the frame's run (a message pump or an error handler may): every call
+// it is in returns without running further.
+void VM_Stop(VMExec* frame);
 
 // The runtime error of instruction handlers: marks the script error and
 // reports it through RuntimeError (fatal unless a watch evaluation or a run

@@ -286,14 +286,27 @@ TEST(Bytecode, ARunEndedFromTheMessagePumpStaysEnded)
     GameHarness harness;
     ASSERT_TRUE(harness.LoadBytecode(Game({{"endless", "loop:\nb loop"}, {"endless_bt", "loop:\npushi 1\nbt loop"}})))
         << harness.Error();
-    VM_SetMessagePump([] {
-        VMExec* frame = VM_CurrentFrame();
-        frame->pc = frame->codeSize;
-    });
+    VM_SetMessagePump([] { VM_Stop(VM_CurrentFrame()); });
     RValue result;
     RValue_SetUndefined(&result);
     EXPECT_TRUE(RunCode(0, &result));
     EXPECT_TRUE(RunCode(1, &result));
+    VM_SetMessagePump(nullptr);
+}
+
+// A run stopped inside a called script ends: the caller does not go on.
+TEST(Bytecode, ARunStoppedInsideACallEndsEveryCall)
+{
+    GameHarness harness;
+    vlpack::GameDescription game = Game({{"caller", "call.i spin 0\npopz.v\npush.d 5\nconv.d.v\nret.v"}});
+    game.scripts = {{"spin"}};
+    vlpack::Assemble(game, vlpack::ScriptFunctionName("spin"), "push.d 1\nconv.d.v\npop.v.v local 100000\nloop:\nb loop");
+    ASSERT_TRUE(harness.LoadBytecode(game)) << harness.Error();
+    VM_SetMessagePump([] { VM_Stop(VM_CurrentFrame()); });
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(RunCode(0, &result));
+    EXPECT_EQ(RValue_Kind(&result), KIND_UNDEFINED) << "the caller's code after the call did not run";
     VM_SetMessagePump(nullptr);
 }
 
