@@ -22,8 +22,6 @@
 
 namespace {
 
-uint32_t s_returns = 0;
-
 template <class Record> Record ReadRecord(const uint8_t* p)
 {
     Record r;
@@ -83,8 +81,6 @@ uint8_t* PushWith(VMExec* f, uint8_t* sp, const VMWithRecord& record)
 }
 
 } // namespace
-
-uint32_t VM_ReturnCount() { return s_returns; }
 
 // --- script calls ---------------------------------------------------------------------
 
@@ -158,7 +154,6 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* f, OBObje
 
 uint8_t* VM_ReturnFromCall(VMExec* f)
 {
-    ++s_returns;
     --f->callDepth;
     uint8_t* at = f->stackBase;
     const VMCallRecord record = ReadRecord<VMCallRecord>(at);
@@ -215,7 +210,6 @@ uint8_t* VM_ReturnWithValue(VMExec* f, uint8_t* sp, const RValue& value)
 
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
 {
-    ++s_returns;
     if (f->callDepth == 0) {
         f->pc = f->codeSize;
         return sp;

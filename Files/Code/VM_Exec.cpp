@@ -169,6 +169,10 @@ void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
         uint8_t tag = *VM_TagOf(f, p);
         if (tag == VM_TAG_FRAME && VM_ReleaseWithRecord(f, p)) {
             p += sizeof(VMWithRecord);
+        } else if (tag == VM_TAG_FRAME && VM_Read<uint32_t>(p) == VM_CALL_MARK &&
+                   p + sizeof(VMCallRecord) <= f->stack + f->stackSize) {
+            // A call record is passed over whole: its words are never read as another record's.
+            p += sizeof(VMCallRecord);
         } else if (tag == VM_TAG_STRING) {
             VM_ReleaseItem(f, p, VM_STRING);
             *VM_TagOf(f, p) = VM_TAG_PLAIN;

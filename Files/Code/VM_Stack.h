@@ -246,7 +246,6 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* f, OBObje
 uint8_t* VM_ReturnFromCall(VMExec* f);
 // Returns that value (taken over) to the caller in place of the record and arguments.
 uint8_t* VM_ReturnWithValue(VMExec* f, uint8_t* sp, const RValue& value);
-uint32_t VM_ReturnCount();
 bool VM_Trace();
 
 // --- variables -----------------------------------------------------------------

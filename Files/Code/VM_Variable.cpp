@@ -389,8 +389,9 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
             RValue_SetIndexed(slot, &value, r.index);
             ok = true;
         } else {
-            // A local the code's locals object does not hold.
-            ok = f->locals != nullptr && f->locals->slotCount == 0;
+            // Without locals (or with none of them) nothing is stored; an id
+            // past the locals object's slots is a failed store.
+            ok = f->locals == nullptr || f->locals->slotCount == 0;
         }
         break;
     }

@@ -224,6 +224,40 @@ TEST(Listing, AnAssembledScriptListsAsTheCommittedText)
     EXPECT_EQ(console.text, expected.str());
 }
 
+TEST(Listing, VariablesCallsAndWithBlocksListAsTheCommittedText)
+{
+    GameHarness harness;
+    vlpack::GameDescription game = Game({{"listed", R"(
+        push.v self 100000
+        pushi 2
+        push.v stacktop 100001 []
+        pop.v.v local 100000
+        pop.i.d global 100001
+        pushi -3
+        pushenv end
+    start:
+        popenv.drop
+    end:
+        popenv start
+        call.i rec 2
+        call.v 1
+        break 0xffff
+        ret.v
+    )"}});
+    game.scripts = {{"rec"}};
+    vlpack::Assemble(game, vlpack::ScriptFunctionName("rec"), "exit.i");
+    ASSERT_TRUE(harness.LoadBytecode(game)) << harness.Error();
+    CCode code(0, false);
+    RecordingConsole console;
+    Code_List(code.name, code.bytecode, &console);
+    const std::string path = std::string(TestPaths::SourceDir()) + "/tests/interpreter/data/listing_calls.txt";
+    if (std::getenv("VL_WRITE_REFERENCES")) std::ofstream(path) << console.text;
+    std::ifstream in(path);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(console.text, expected.str());
+}
+
 TEST(Listing, BranchTargetsAndSourceLines)
 {
     const uint8_t code[] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0xB6};
