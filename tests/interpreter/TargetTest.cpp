@@ -467,6 +467,8 @@ TEST(Targets, MembersOfObjectValues)
         {"missing is undefined", "push.v global 100001\npush.v member 100001\nret.v"},
         {"member of undefined", "push.v global 100000\npush.v member 100002\nret.v"},
         {"element by key", "push.d 1\nconv.d.v\npush.v global 100002\npush.v key 0\nret.v"},
+        {"ignore", "push.s \"VMBadRefsIgnore\"\nconv.s.v\ncall.i debug_event 1\nret.v"},
+        {"crash", "push.s \"VMBadRefsCrash\"\nconv.s.v\ncall.i debug_event 1\nret.v"},
     })))
         << harness.Error();
     OBObjectBase* prototype = OBObjectBase::Alloc(0, KIND_UNSET, false);
@@ -499,10 +501,11 @@ TEST(Targets, MembersOfObjectValues)
     EXPECT_FALSE(RunOn(3, nullptr, nullptr, &result));
     EXPECT_NE(errors.First().find("cannot be resolved."), std::string::npos) << errors.First();
     ErrorRecorder::Messages().clear();
-    VM_SetIgnoreBadReferences(true);
+    ASSERT_TRUE(RunOn(5, nullptr, nullptr, &result)) << "debug_event(\"VMBadRefsIgnore\")";
     EXPECT_TRUE(RunOn(3, nullptr, nullptr, &result)) << errors.First();
     EXPECT_EQ(RValue_Kind(&result), KIND_UNDEFINED) << "a member of undefined reads as undefined";
-    VM_SetIgnoreBadReferences(false);
+    ASSERT_TRUE(RunOn(6, nullptr, nullptr, &result)) << "debug_event(\"VMBadRefsCrash\")";
+    EXPECT_FALSE(RunOn(3, nullptr, nullptr, &result));
     ASSERT_TRUE(RunOn(4, nullptr, nullptr, &result)) << errors.First();
     EXPECT_DOUBLE_EQ(result.val, 6) << "an array element by key";
     Variable_SetGlobal(100001, ARRAY_NO_INDEX, &undefined);
