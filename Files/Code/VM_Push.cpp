@@ -246,9 +246,11 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
             if (sp + top + below > end) return VM_BadItem(f, sp, "DoDup");
             for (int64_t i = 0; i < top + below; i += 16)
                 if (!VM_IsValue(f, sp + i)) return VM_BadItem(f, sp, "DoDup");
-            std::vector<uint8_t> saved(sp, sp + top);
-            std::memmove(sp, sp + top, size_t(below));
-            std::memcpy(sp + below, saved.data(), size_t(top));
+            if (top > 0 && below > 0) { // otherwise nothing moves
+                std::vector<uint8_t> saved(sp, sp + top);
+                std::memmove(sp, sp + top, size_t(below));
+                std::memcpy(sp + below, saved.data(), size_t(top));
+            }
             // Every moved item is a whole value: the tags stay as they were.
         } else if (type <= 4 || type == VM_STRING) {
             RuntimeError("Argument type %d currently unhandled by DoDup swap mode", type);
