@@ -13,6 +13,7 @@
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VMBuffer.h"
+#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
@@ -107,6 +108,7 @@ static uint8_t* CallCode(CCode* code, int argc, uint8_t* sp, VMExec* f, OBObject
     record.codeName = f->codeName;
     record.locals = f->locals;
     record.localsBorrowed = f->localsBorrowed;
+    record.profiled = g_ProfilerActive ? 1 : 0;
     uint8_t* at = sp - sizeof record;
     std::memcpy(at, &record, sizeof record);
     VM_SetTags(f, at, int(sizeof record), VM_TAG_FRAME);
@@ -129,6 +131,7 @@ static uint8_t* CallCode(CCode* code, int argc, uint8_t* sp, VMExec* f, OBObject
         f->localsBorrowed = 0;
     }
     ++f->callDepth;
+    if (record.profiled) g_Profiler.BeginMark(PROFILE_KIND_CODE, uint32_t(code->index));
     return at;
 }
 
@@ -157,6 +160,7 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
     --f->callDepth;
     uint8_t* at = f->stackBase;
     const VMCallRecord record = ReadRecord<VMCallRecord>(at);
+    if (record.profiled) g_Profiler.EndMark();
     const int argc = f->argumentCount;
     uint8_t* end = f->stack + f->stackSize;
     if (!f->localsBorrowed && f->locals != nullptr) OBObjectBase::Free(f->locals);

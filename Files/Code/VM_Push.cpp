@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Stack.h"
+#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
 #include "Files/Variable/Variable_Access.h"
@@ -330,12 +331,15 @@ uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand,
         const ptrdiff_t at = sp - f->stack;
         std::vector<RValue> args(static_cast<size_t>(argc) + 0);
         if (argc > 0) std::memcpy(static_cast<void*>(args.data()), sp, 16 * size_t(argc));
+        const bool profiled = g_ProfilerActive;
+        if (profiled) g_Profiler.BeginMark(PROFILE_KIND_BUILTIN, uint32_t(index));
         CallstackFrameGuard guard(entry->name, -1);
         const char* previous = Builtin_CurrentName();
         Builtin_SetCurrentName(entry->name);
         if (entry->handler) entry->handler(result, f->self, f->other, argc, args.data());
         Builtin_SetCurrentName(previous);
         VM_SetCurrentFrame(f);
+        if (profiled) g_Profiler.EndMark();
         sp = f->stack + at;
     }
     for (int i = 0; i < argc; ++i) VM_ReleaseItem(f, sp + 16 * i, VM_VARIABLE);

@@ -213,7 +213,8 @@ struct VMCallRecord {
     const char* sourceText;
     const char* codeName;
     OBObjectBase* locals;
-    int64_t localsBorrowed;
+    int32_t localsBorrowed;
+    int32_t profiled; // the call opened a profiler mark
 };
 static_assert(sizeof(VMCallRecord) % 16 == 0, "records keep the values above them 16-byte sized");
 

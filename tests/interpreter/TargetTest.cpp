@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "Assembler.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Platform/MemoryManager.h"
 #include "InterpreterSupport.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -540,6 +543,43 @@ TEST(With, ARunEndingInsideABlockFreesItsInstances)
     ErrorRecorder::Messages().clear();
     EXPECT_FALSE(RunOn(2, nullptr, nullptr, &result));
     EXPECT_EQ(errors.First(), "Pop :: Execution Error - the stack holds no item of the instruction's type");
+}
+
+} // namespace
+
+namespace {
+
+// Profiled runs mark every built-in call (kind 0, the table index) and every
+// script call (kind 1, the code index) under the marks of their callers.
+TEST(Calls, ProfiledCallsOpenAndCloseTheirMarks)
+{
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game({{"caller", "call.i callee 0\npopz.v\nexit.i"}},
+                                          {{"callee", "push.d 2.5\nconv.d.v\ncall.i floor 1\nret.v"}})))
+        << harness.Error();
+    const std::string dump = TestPaths::MakeTempDir("vm_profile") + "/profile.txt";
+    g_Profiler.Init(dump.c_str(), 0);
+    g_Profiler.FrameBegin();
+    ASSERT_EQ(g_ProfilerActive, 1);
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(RunOn(1, nullptr, nullptr, &result));
+    EXPECT_EQ(g_Profiler.StackDepth(), 0) << "every mark was closed";
+    g_Profiler.FrameEnd();
+    int floorIndex = -1;
+    ASSERT_TRUE(Function_Find("floor", &floorIndex));
+    // root -> code 0 (the script's code) -> built-in floor
+    int32_t script = -1, builtin = -1;
+    for (int32_t i = 0; i < g_Profiler.NodeCount(); ++i) {
+        if (g_Profiler.Node(i).key == (PROFILE_KIND_CODE << 28 | 0u)) script = i;
+        if (g_Profiler.Node(i).key == (PROFILE_KIND_BUILTIN << 28 | uint32_t(floorIndex))) builtin = i;
+    }
+    ASSERT_NE(script, -1);
+    ASSERT_NE(builtin, -1);
+    EXPECT_EQ(g_Profiler.Node(script).calls, 1);
+    EXPECT_EQ(g_Profiler.Node(script).firstChild, builtin);
+    g_Profiler.Free();
+    g_ProfilerActive = 0;
 }
 
 } // namespace
