@@ -349,6 +349,15 @@ inline uint8_t* FastPair(Op op, uint32_t word, uint8_t* sp, VMExec* f)
         VM_Write<uint64_t>(sp + 12, uint64_t(KIND_NUMBER) << 32);
         return sp + 4;
     }
+    // Two real variables: the left value takes the result in place.
+    if (types == 0x55 && op <= MUL && sp + 32 <= f->stackBase && VM_IsValue(f, sp) && VM_IsValue(f, sp + 16) &&
+        (VM_Read<uint32_t>(sp + 12) & KIND_MASK) == KIND_NUMBER && (VM_Read<uint32_t>(sp + 28) & KIND_MASK) == KIND_NUMBER) {
+        const double r = VM_Read<double>(sp), l = VM_Read<double>(sp + 16);
+        VM_Write(sp + 16, op == ADD ? l + r : op == SUB ? l - r : l * r);
+        VM_Write<uint64_t>(sp + 24, uint64_t(KIND_NUMBER) << 32);
+        VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
+        return sp + 16;
+    }
     if (types == 0x00 && op <= DIV && sp + 16 <= f->stackBase && VM_IsPlain(f, sp, 16)) {
         const double r = VM_Read<double>(sp), l = VM_Read<double>(sp + 8);
         VM_Write(sp + 8, op == ADD ? l + r : op == SUB ? l - r : op == MUL ? l * r : l / r);

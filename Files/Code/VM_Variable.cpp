@@ -104,6 +104,23 @@ bool VM_IgnoreBadReferences() { return s_ignoreBadReferences; }
 
 uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
+    // An argument of the running call that holds a number (a script reading
+    // its arguments): copied bit for bit, without the general decoding.
+    if (int16_t(word & 0xffff) == -13 && (word & 0x40000000u)) {
+        const uint32_t ref = VM_Read<uint32_t>(operand);
+        const int32_t k = int32_t(ref & 0xff);
+        if ((ref & (kRefNoIndex | kRefImmediateTarget | kRefAddInstance | 0xff00u)) == (kRefNoIndex | kRefImmediateTarget) &&
+            k < f->argumentCount) {
+            const uint32_t kind = RValue_Kind(&f->arguments[k]);
+            if (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64) {
+                VM_RESERVE(16);
+                sp -= 16;
+                std::memcpy(sp, &f->arguments[k], 16);
+                VM_TagValue(f, sp);
+                return sp;
+            }
+        }
+    }
     GCContextStack_PopScope context(nullptr);
     uint8_t* p = sp;
     Reference r;
