@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Debug/Debug_Profiler.h"
@@ -278,9 +279,34 @@ static uint8_t* ScriptExecute(uint32_t word, uint8_t* sp, VMExec* f)
 }
 
 // A call of a method value (the callee on top, the this value under it, then the arguments).
+// A member of the object by name (own cell only), or null.
+static const RValue* MemberByName(OBObjectBase* object, const char* name)
+{
+    const int slot = Variable_FindSlot(object, name);
+    if (slot < 0) return nullptr;
+    if (object->slots != nullptr) return slot < object->slotCount ? &object->slots[slot] : nullptr;
+    return object->FindCell(slot);
+}
+
+static OBObjectBase* ObjectIn(const RValue* v)
+{
+    return v != nullptr && RValue_Kind(v) == KIND_OBJECT ? static_cast<OBObjectBase*>(v->pObj) : nullptr;
+}
+
+// The values a bound method puts in front of its call's arguments: the slots
+// of the object in slot 1 of its "[[BoundArgs]]" object.
+static OBObjectBase* BoundArguments(CScriptRef* method)
+{
+    OBObjectBase* bound = ObjectIn(MemberByName(method, "[[BoundArgs]]"));
+    if (bound == nullptr) return nullptr;
+    const RValue* held = bound->slots != nullptr ? (bound->slotCount > 1 ? &bound->slots[1] : nullptr) : bound->FindCell(1);
+    OBObjectBase* values = ObjectIn(held);
+    return values != nullptr && values->slots != nullptr ? values : nullptr;
+}
+
 static uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* f)
 {
-    const int argc = int(word & 0xffff);
+    int argc = int(word & 0xffff);
     if (sp + 32 + int64_t(argc) * 16 > f->stackBase) return VM_BadItem(f, sp, "DoCall");
     for (int i = 0; i < argc + 2; ++i)
         if (!VM_IsValue(f, sp + 16 * i)) return VM_BadItem(f, sp, "DoCall");
@@ -311,6 +337,21 @@ static uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* f)
     VM_ReleaseRange(f, sp, sp + 32);
     VM_SetTags(f, sp, 32, VM_TAG_PLAIN);
     sp += 32;
+    // A bound method's bound arguments come first.
+    if (RValue_Kind(&method->boundSelf) == KIND_OBJECT) {
+        if (OBObjectBase* values = BoundArguments(method); values != nullptr && values->slotCount > 0) {
+            const int count = values->slotCount;
+            VM_RESERVE(16 * int64_t(count));
+            sp -= 16 * count;
+            for (int i = 0; i < count; ++i) {
+                RValue copy;
+                RValue_Copy(&copy, &values->slots[i]);
+                std::memcpy(sp + 16 * i, &copy, 16);
+                VM_TagValue(f, sp + 16 * i);
+            }
+            argc += count;
+        }
+    }
     if (method->nativeFunction != nullptr) {
         RValue result;
         RValue_SetReal(&result, 0.0);
@@ -332,6 +373,24 @@ static uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* f)
             return sp;
         }
         return VM_PushValue(f, room, result);
+    }
+    // A method declaring more parameters than the call passes gets undefined for the rest.
+    if (const RValue* length = MemberByName(method, "length")) {
+        const uint32_t kind = RValue_Kind(length);
+        const double declared = kind == KIND_NUMBER ? length->val : kind == KIND_INT32 ? length->v32 : 0;
+        if (declared > argc && declared <= 0xffff) {
+            const int extra = int(declared) - argc;
+            VM_RESERVE(16 * int64_t(extra));
+            std::memmove(sp - 16 * extra, sp, 16 * size_t(argc));
+            sp -= 16 * extra;
+            for (int i = argc; i < argc + extra; ++i) {
+                RValue undefined;
+                RValue_SetUndefined(&undefined);
+                std::memcpy(sp + 16 * i, &undefined, 16);
+            }
+            for (int i = 0; i < argc + extra; ++i) VM_TagValue(f, sp + 16 * i);
+            argc += extra;
+        }
     }
     CCode* code = method->code;
     OBObjectBase* locals = nullptr;

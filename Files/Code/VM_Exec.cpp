@@ -169,8 +169,8 @@ void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
         uint8_t tag = *VM_TagOf(f, p);
         if (tag == VM_TAG_FRAME && VM_ReleaseWithRecord(f, p)) {
             p += sizeof(VMWithRecord);
-        } else if (tag == VM_TAG_FRAME && VM_Read<uint32_t>(p) == VM_CALL_MARK &&
-                   p + sizeof(VMCallRecord) <= f->stack + f->stackSize) {
+        } else if (tag == VM_TAG_FRAME && p + sizeof(VMCallRecord) <= f->stack + f->stackSize &&
+                   VM_Read<uint32_t>(p) == VM_CALL_MARK) {
             // A call record is passed over whole: its words are never read as another record's.
             p += sizeof(VMCallRecord);
         } else if (tag == VM_TAG_STRING) {
@@ -415,6 +415,7 @@ void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
     std::memset(frame->tags, VM_TAG_PLAIN, kBlockSize / 4);
     // The guard at the block's end, the arguments, the record under them.
     uint8_t* end = frame->stack + frame->stackSize;
+    std::memset(end - kGuardBytes, 0, kGuardBytes);
     VM_SetTags(frame, end - kGuardBytes, kGuardBytes, VM_TAG_FRAME);
     if (argc < 0 || args == nullptr || int64_t(argc) * 16 > frame->stackSize / 2) argc = 0;
     uint8_t* argumentsAt = end - kGuardBytes - 16 * argc;

@@ -5,6 +5,7 @@
 #include "Assembler.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_Access.h"
@@ -486,6 +487,7 @@ TEST(Targets, MembersOfObjectValues)
     RValue_SetUndefined(&undefined);
     Variable_SetGlobal(100000, ARRAY_NO_INDEX, &undefined);
     RValue array;
+    RValue_SetUndefined(&array);
     const double reals[] = {4, 6};
     RValue_MakeRealArray(&array, 2, reals);
     Variable_SetGlobal(100002, ARRAY_NO_INDEX, &array);
@@ -580,6 +582,76 @@ TEST(Calls, ProfiledCallsOpenAndCloseTheirMarks)
     EXPECT_EQ(g_Profiler.Node(script).firstChild, builtin);
     g_Profiler.Free();
     g_ProfilerActive = 0;
+}
+
+} // namespace
+
+namespace {
+
+void SetMember(OBObjectBase* object, const char* name, const RValue& value)
+{
+    RValue_Assign(object->SlotRef(Variable_FindOrAddSlot(object, name)), &value);
+}
+
+TEST(Calls, BoundArgumentsComeFirstAndDeclaredParametersFillWithUndefined)
+{
+    GameHarness harness;
+    // Global 100001 holds the callee; the call passes one argument, 7.
+    const char* const call1 = "push.d 7\nconv.d.v\npush.v global 100002\npush.v global 100001\ncall.v 1\nret.v";
+    ASSERT_TRUE(harness.LoadBytecode(Game({
+        {"first minus third", "push.v arg 0\npush.v arg 2\nsub.v.v\nret.v"},
+        {"second plus self", "push.v arg 1\npush.v self 100000\nadd.v.v\nret.v"},
+        {"third", "push.v arg 2\nret.v"},
+        {"call one", call1},
+    })))
+        << harness.Error();
+    CInstance* a = harness.CreateInstance(0);
+    CInstance* b = harness.CreateInstance(0);
+    SetVar(a, 100000, 100);
+    SetVar(b, 100000, 200);
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    Variable_SetGlobal(100002, ARRAY_NO_INDEX, &undefined);
+
+    // Bound to b with the bound arguments 10 and 20.
+    OBObjectBase* values = OBObjectBase::Alloc(2, KIND_UNSET, true);
+    RValue_SetReal(&values->slots[0], 10);
+    RValue_SetReal(&values->slots[1], 20);
+    OBObjectBase* bound = OBObjectBase::Alloc(2, KIND_UNSET, true);
+    bound->slots[1] = ObjectValue(values);
+    CCode first(0, false), second(1, false), third(2, false);
+    CScriptRef* method = new CScriptRef(0, KIND_UNSET);
+    method->boundSelf = ObjectValue(b);
+    SetMember(method, "[[BoundArgs]]", ObjectValue(bound));
+    RValue callee = ObjectValue(method);
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &callee);
+    ErrorRecorder errors;
+    RValue result;
+    RValue_SetUndefined(&result);
+    method->code = &first;
+    ASSERT_TRUE(RunOn(3, a, a, &result)) << errors.First();
+    EXPECT_DOUBLE_EQ(result.val, 10 - 7) << "the bound arguments, then the call's";
+    method->code = &second;
+    ASSERT_TRUE(RunOn(3, a, a, &result)) << errors.First();
+    EXPECT_DOUBLE_EQ(result.val, 20 + 200) << "self is the bound self";
+
+    // A method whose "length" is 3 called with one argument.
+    CScriptRef* declared = new CScriptRef(0, KIND_UNSET);
+    declared->code = &third;
+    RValue three;
+    RValue_SetReal(&three, 3);
+    SetMember(declared, "length", three);
+    callee = ObjectValue(declared);
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &callee);
+    ASSERT_TRUE(RunOn(3, a, a, &result)) << errors.First();
+    EXPECT_EQ(RValue_Kind(&result), KIND_UNDEFINED) << "the third parameter is undefined";
+
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &undefined);
+    method->code = declared->code = nullptr;
+    OBObjectBase::Free(method);
+    OBObjectBase::Free(declared);
+    OBObjectBase::Free(bound);
+    OBObjectBase::Free(values);
 }
 
 } // namespace
