@@ -12,6 +12,7 @@
 #include "Files/Object/Object_Base.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Variable/Variable_Access.h"
+#include "files/javascript/JS_Conversions.h"
 
 namespace {
 
@@ -88,6 +89,27 @@ RValue* FindMember(OBObjectBase* object, int32_t id)
     return nullptr;
 }
 
+// The member id (100000 + slot) that a key value names in an object: the key
+// as a text is the member's name; a name no object has gives -1 (added when
+// adding is set). False for an array object (id -1) or a key without a text
+// form (id -2).
+bool MemberIdByKey(OBObjectBase* object, const RValue* key, bool adding, int32_t* id)
+{
+    *id = -1;
+    if (object->className != nullptr && std::strcmp(object->className, "Array") == 0) return false;
+    RValue text;
+    if (JS_ToString(&text, key) != JS_DONE || RValue_Kind(&text) != KIND_STRING) {
+        RValue_Free(&text);
+        *id = -2;
+        return false;
+    }
+    const char* name = text.pRefString && text.pRefString->text ? text.pRefString->text : "";
+    const int slot = adding ? Variable_FindOrAddSlot(object, name) : Variable_FindSlot(object, name);
+    RValue_Free(&text);
+    if (slot >= 0) *id = 100000 + slot;
+    return true;
+}
+
 // The object a container value names (pointer or object kinds), or null.
 OBObjectBase* ContainerObject(const RValue* c)
 {
@@ -136,6 +158,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
     }
     RValue result = Unset();
     bool found = false;
+    int32_t memberId = r.id; // -10: the member the key names
     g_VariableNotFound = 0;
     g_ArrayIndexFault.fault = 0;
     const char* thrown = nullptr; // an object-layer error (reported as the run's error)
@@ -206,11 +229,12 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
             thrown = "cannot be resolved";
         } else if (object == nullptr) {
             thrown = "unable to convert to object";
-        } else if (r.target == -10) {
-            thrown = "Push :: Execution Error - members by key need the object layer";
+        } else if (r.target == -10 && !MemberIdByKey(object, &key, false, &memberId)) {
+            thrown = memberId == -2 ? "could not convert array-style access key to a string"
+                                    : "Push :: Execution Error - elements of array objects need the object layer";
         } else {
             found = true;
-            if (RValue* cell = FindMember(object, r.id)) {
+            if (RValue* cell = memberId < 0 ? nullptr : FindMember(object, memberId)) {
                 if (RValue_Kind(cell) == KIND_ACCESSOR)
                     thrown = "Push :: Execution Error - accessors need the object layer";
                 else
@@ -490,17 +514,23 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
             failure = "cannot be resolved";
             break;
         }
-        if (r.target == -10 || isDelete) {
-            failure = "Pop :: Execution Error - members by key and deletes need the object layer";
+        if (isDelete) {
+            failure = "Pop :: Execution Error - deleting members needs the object layer";
             break;
         }
-        RValue* cell = FindMember(object, r.id);
+        int32_t memberId = r.id;
+        if (r.target == -10 && !MemberIdByKey(object, &key, true, &memberId)) {
+            failure = memberId == -2 ? "could not convert array-style access key to a string"
+                                     : "Pop :: Execution Error - elements of array objects need the object layer";
+            break;
+        }
+        RValue* cell = FindMember(object, memberId);
         if (cell != nullptr && RValue_Kind(cell) == KIND_ACCESSOR) {
             failure = "Pop :: Execution Error - accessors need the object layer";
             break;
         }
         GCContextStack_PopScope context(object);
-        const int64_t slot = int64_t(r.id) - 100000;
+        const int64_t slot = int64_t(memberId) - 100000;
         RValue* own = slot < 0 ? nullptr
                       : object->slots != nullptr ? (slot < object->slotCount ? &object->slots[slot] : nullptr)
                                                  : object->SlotRef(int(slot));

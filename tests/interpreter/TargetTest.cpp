@@ -473,6 +473,9 @@ TEST(Targets, MembersOfObjectValues)
         {"element by key", "push.d 1\nconv.d.v\npush.v global 100002\npush.v key 0\nret.v"},
         {"ignore", "push.s \"VMBadRefsIgnore\"\nconv.s.v\ncall.i debug_event 1\nret.v"},
         {"crash", "push.s \"VMBadRefsCrash\"\nconv.s.v\ncall.i debug_event 1\nret.v"},
+        {"member by key", "push.d 9\nconv.d.v\npush.s \"by_key\"\nconv.s.v\npush.v global 100001\npop.v.v key 0\n"
+                          "push.s \"by_key\"\nconv.s.v\npush.v global 100001\npush.v key 0\nret.v"},
+        {"unknown key", "push.s \"never_named\"\nconv.s.v\npush.v global 100001\npush.v key 0\nret.v"},
     })))
         << harness.Error();
     OBObjectBase* prototype = OBObjectBase::Alloc(0, KIND_UNSET, false);
@@ -513,6 +516,10 @@ TEST(Targets, MembersOfObjectValues)
     EXPECT_FALSE(RunOn(3, nullptr, nullptr, &result));
     ASSERT_TRUE(RunOn(4, nullptr, nullptr, &result)) << errors.First();
     EXPECT_DOUBLE_EQ(result.val, 6) << "an array element by key";
+    ASSERT_TRUE(RunOn(7, nullptr, nullptr, &result)) << errors.First();
+    EXPECT_DOUBLE_EQ(result.val, 9) << "a member named by a key";
+    ASSERT_TRUE(RunOn(8, nullptr, nullptr, &result)) << errors.First();
+    EXPECT_EQ(RValue_Kind(&result), KIND_UNDEFINED) << "a name no object has";
     Variable_SetGlobal(100001, ARRAY_NO_INDEX, &undefined);
     OBObjectBase::Free(object);
     OBObjectBase::Free(prototype);
