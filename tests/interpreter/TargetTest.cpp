@@ -662,3 +662,35 @@ TEST(Calls, BoundArgumentsComeFirstAndDeclaredParametersFillWithUndefined)
 }
 
 } // namespace
+
+namespace {
+
+TEST(With, AnInstanceHeldAsAValue)
+{
+    GameHarness harness;
+    const std::string block = "pushenv.v end\nstart:\npush.v self 100000\npop.v.v global 100000\nend:\npopenv start\n"
+                              "push.v global 100000\npush.v self 100000\nsub.v.v\nret.v";
+    ASSERT_TRUE(harness.LoadBytecode(Game({
+        {"object value", "push.d 0\nconv.d.v\npop.v.v global 100000\npush.v global 100001\n" + block},
+        {"a number", "push.d 0\nconv.d.v\npop.v.v global 100000\npush.d 3\nconv.d.v\n" + block},
+    })))
+        << harness.Error();
+    CInstance* a = harness.CreateInstance(0);
+    CInstance* b = harness.CreateInstance(1);
+    SetVar(a, 100000, 1);
+    SetVar(b, 100000, 5);
+    RValue held = ObjectValue(b);
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &held);
+    ErrorRecorder errors;
+    RValue result;
+    RValue_SetUndefined(&result);
+    ASSERT_TRUE(RunOn(0, a, a, &result)) << errors.First();
+    EXPECT_DOUBLE_EQ(result.val, 5 - 1) << "the block ran for the held instance; self is back";
+    EXPECT_FALSE(RunOn(1, a, a, &result));
+    EXPECT_EQ(errors.First(), "FOo");
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &undefined);
+}
+
+} // namespace
