@@ -3,8 +3,10 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Host/Clock/HostClock.h"
 
+#include <algorithm>
+
 namespace {
-const TimingSource kHostSource = {HostClock_Microseconds, HostClock_SleepMicroseconds};
+const TimingSource kHostSource = {HostClock_Microseconds, HostClock_SleepMicroseconds, HostClock_SleepUntil};
 const TimingSource* g_source = &kHostSource;
 uint64_t g_startCount = 0;
 }
@@ -45,6 +47,11 @@ void Timing_Sleep(int64_t microseconds)
         uint64_t now = Timing_GetMicroseconds();
         if (now < start || now >= end)
             break;
+        const uint64_t left = end - now;
+        if (left > static_cast<uint64_t>(kPollSpinMicroseconds)) {
+            const uint64_t nap = std::min<uint64_t>(left - kPollSpinMicroseconds, kPollNapMaxMicroseconds);
+            g_source->napUntil(g_startCount + now + nap);
+        }
     }
 }
 
