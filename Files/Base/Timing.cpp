@@ -3,8 +3,6 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Host/Clock/HostClock.h"
 
-#include <algorithm>
-
 namespace {
 const TimingSource kHostSource = {HostClock_Microseconds, HostClock_SleepMicroseconds, HostClock_SleepUntil};
 const TimingSource* g_source = &kHostSource;
@@ -47,11 +45,8 @@ void Timing_Sleep(int64_t microseconds)
         uint64_t now = Timing_GetMicroseconds();
         if (now < start || now >= end)
             break;
-        const uint64_t left = end - now;
-        if (left > static_cast<uint64_t>(kPollSpinMicroseconds)) {
-            const uint64_t nap = std::min<uint64_t>(left - kPollSpinMicroseconds, kPollNapMaxMicroseconds);
-            g_source->napUntil(g_startCount + now + nap);
-        }
+        if (end - now > static_cast<uint64_t>(kPollSpinMicroseconds))
+            g_source->napUntil(g_startCount + end - kPollSpinMicroseconds);
     }
 }
 

@@ -13,14 +13,12 @@ void Timing_SetSource(const TimingSource* source); // null: the host clock
 
 extern int32_t g_SleepMargin; // milliseconds polled at the end of a wait; default 10
 
-// The poll of a wait's margin naps on the precise sleep until this many
-// microseconds are left and reads the clock in a loop only for those: the host
-// wakes a nap within a fraction of a millisecond, so the frame still starts on
-// its slot without keeping a core busy for the whole margin.
+// The poll of a wait's margin pumps messages, naps on the precise sleep until
+// this many microseconds are left, then reads the clock (pumping) in a loop
+// only for those: the host wakes a nap within a fraction of a millisecond, so
+// the frame still starts on its slot without keeping a core busy for the whole
+// margin. (Each wake-up costs the host more than a pump: one nap a wait.)
 constexpr int64_t kPollSpinMicroseconds = 250;
-// Between two message pumps of the poll at most this long is napped, so the
-// window stays responsive during a long margin.
-constexpr int64_t kPollNapMaxMicroseconds = 2000;
 
 // The sleep margin is kept within 0 .. kSleepMarginMax milliseconds: a negative
 // margin would make the coarse sleep unbounded, and a margin beyond a frame

@@ -52,16 +52,10 @@ TEST_F(TimingTest, ThePollNapsAllButTheLastFractionOfAMillisecond)
     const uint64_t after = Timing_GetMicroseconds();
     ASSERT_EQ(clock.Sleeps().size(), 1u);
     EXPECT_EQ(clock.Sleeps()[0], 15000);
-    int64_t napped = 0;
-    for (int64_t nap : clock.Naps()) {
-        EXPECT_GT(nap, 0);
-        EXPECT_LE(nap, kPollNapMaxMicroseconds); // the window's messages are pumped between naps
-        napped += nap;
-    }
-    // Of the 10 ms margin only the last kPollSpinMicroseconds (and the reads
-    // between naps) are spent reading the clock.
-    EXPECT_GE(napped, 10000 - kPollSpinMicroseconds - 20);
-    EXPECT_LT(napped, 10000 - kPollSpinMicroseconds + 1);
+    // One nap, after the first pump and read, up to the last kPollSpinMicroseconds.
+    ASSERT_EQ(clock.Naps().size(), 1u);
+    EXPECT_GE(clock.Naps()[0], 10000 - kPollSpinMicroseconds - 5);
+    EXPECT_LE(clock.Naps()[0], 10000 - kPollSpinMicroseconds);
     EXPECT_GE(after - before, 25000u);
     EXPECT_LT(after - before, 25010u);
 }
