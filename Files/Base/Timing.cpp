@@ -45,7 +45,7 @@ void Timing_Sleep(int64_t microseconds)
         uint64_t now = Timing_GetMicroseconds();
         if (now < start || now >= end)
             break;
-        if (end - now > static_cast<uint64_t>(kPollSpinMicroseconds))
+        if (g_source->napUntil && end - now > static_cast<uint64_t>(kPollSpinMicroseconds))
             g_source->napUntil(g_startCount + end - kPollSpinMicroseconds);
     }
 }

@@ -7,7 +7,7 @@
 struct TimingSource {
     uint64_t (*now)();                   // monotonic microseconds
     void (*sleep)(int64_t microseconds); // coarse sleep of the calling thread
-    void (*napUntil)(uint64_t reading);  // precise sleep until `now` reads at least this
+    void (*napUntil)(uint64_t reading);  // precise sleep until `now` reads at least this; null: the poll spins
 };
 void Timing_SetSource(const TimingSource* source); // null: the host clock
 

@@ -69,6 +69,23 @@ TEST_F(TimingTest, APollShorterThanTheSpinDoesNotNap)
     EXPECT_TRUE(clock.Naps().empty());
 }
 
+TEST_F(TimingTest, ASourceWithoutAPreciseSleepPollsTheMargin)
+{
+    static uint64_t now = 0;
+    static int sleeps = 0;
+    now = 1000;
+    sleeps = 0;
+    // A source with the clock and the coarse sleep but no precise sleep.
+    const TimingSource source = {[] { return now += 10; }, [](int64_t us) { ++sleeps, now += uint64_t(us); }, nullptr};
+    Timing_SetSource(&source);
+    Timing_Init();
+    const uint64_t before = Timing_GetMicroseconds();
+    Timing_Sleep(25000);
+    EXPECT_GE(Timing_GetMicroseconds() - before, 25000u);
+    EXPECT_EQ(sleeps, 1);
+    Timing_SetSource(nullptr);
+}
+
 TEST_F(TimingTest, LongRequestsAreCutToThreeSeconds)
 {
     FakeClock clock(1000);
