@@ -139,6 +139,11 @@ VLS_FUNCTION(vls_Object_buurman_Alarm_7)
 VLS_FUNCTION(vls_Object_man_hand_voet_Step_0)
 {
     GameScript event("vls_Object_man_hand_voet_Step_0", result);
+    // A limb lives as long as its character.
+    if (!GameCode_True(GameCode_Call(self, other, BFN_instance_exists, Get(self, VAR_parent)))) {
+        GameCode_Call(self, other, BFN_instance_destroy);
+        return result;
+    }
     Set(self, VAR_z, GameCode_Call(self, other, BFN_max, Get(self, VAR_z), 0));
     GValue px = X(self), py = Y(self), pz = Get(self, VAR_z);
     const GValue parent = Get(self, VAR_parent);
