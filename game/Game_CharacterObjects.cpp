@@ -109,11 +109,13 @@ VLS_FUNCTION(vls_Object_buurman_Draw_0)
 }
 
 // The computer-driven neighbour hops off the cart to its right unless the
-// player is driving the go-kart.
+// player is driving the go-kart; the scheduled jump is then done with.
 VLS_FUNCTION(vls_Object_buurman_Alarm_7)
 {
     GameScript event("vls_Object_buurman_Alarm_7", result);
-    if (True(Get(self, VAR_ai_controlled))) {
+    // A player-driven neighbour ignores the alarm and keeps the jump scheduled.
+    if (!True(Get(self, VAR_ai_controlled))) return result;
+    {
         const GValue player(OBJ_man);
         const GValue on = On(player, VAR_staat_op);
         if (IsNoone(on) || !GameCode_Equal(GameCode_GetBuiltinOn(on, BVAR_object_index), GValue(OBJ_obj_skelter))) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/IO/IO_Main.h"
 #include "Files/Sound/SoundHardware.h"
 #include "GameFixture.h"
 #include "Host/Audio/HostAudio.h"
@@ -21,6 +22,8 @@ VLS_FUNCTION(vls_Object_talkie_Draw_73);
 VLS_FUNCTION(vls_Object_bubble_Step_0);
 VLS_FUNCTION(vls_Object_obj_ant_Step_0);
 VLS_FUNCTION(vls_Script_mark_as_static);
+VLS_FUNCTION(vls_Object_man_Step_0);
+VLS_FUNCTION(vls_Object_buurman_Alarm_7);
 
 namespace {
 
@@ -212,6 +215,102 @@ TEST_F(Characters, BothCharactersStartWithTheirBodyHeadLimbsAndTalkBox)
     }
 }
 
+// --- The characters' own events -----------------------------------------------------------------------
+
+TEST_F(Characters, ThePlayersButtonsFollowTheKeysControlAndTheJumpBlock)
+{
+    CInstance* c = Character(OBJ_man, 200, 200);
+    CInstance* box = Of(GameCode_Get(c, VAR_my_talkie));
+    auto step = [&] {
+        IO_Update();
+        UprightFrame(c);
+        Event(vls_Object_man_Step_0, c);
+        return std::vector<double>{Get(c, VAR_grab_down), Get(c, VAR_jump_pressed), Get(c, VAR_jump_down)};
+    };
+    IO_OnKeyDown(90, false); // Z
+    IO_OnKeyDown(190, false); // full stop
+    Put(box, VAR_talking, 1);
+    EXPECT_EQ(step(), (std::vector<double>{1, 1, 1}));
+    EXPECT_DOUBLE_EQ(Get(box, VAR_talking), 0);
+    // Held: pressed only in the step it went down.
+    EXPECT_EQ(step(), (std::vector<double>{1, 0, 1}));
+    // The jump block drops one step's jump input and clears itself.
+    Put(c, VAR_prevent_jump, 1);
+    EXPECT_EQ(step(), (std::vector<double>{1, 0, 0}));
+    EXPECT_DOUBLE_EQ(Get(c, VAR_prevent_jump), 0);
+    EXPECT_EQ(step(), (std::vector<double>{1, 0, 1}));
+    // A player who may not act gets no buttons.
+    Put(c, VAR_controlled, 0);
+    EXPECT_EQ(step(), (std::vector<double>{0, 0, 0}));
+    IO_OnKeyUp(90);
+    IO_OnKeyUp(190);
+    IO_Update();
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
+TEST_F(Characters, TheNeighbourHopsOffTheCartOnlyWhenComputerDrivenAndThePlayerIsNotDriving)
+{
+    CInstance* player = Character(OBJ_man, 200, 200);
+    CInstance* n = Character(OBJ_buurman, 300, 200);
+    CInstance* head = Of(GameCode_Get(n, VAR_hoofd));
+    CInstance* kart = Create(OBJ_obj_skelter, 500, 500);
+    // Player-driven: nothing happens, the jump stays scheduled.
+    Put(n, VAR_ai_controlled, 0);
+    Put(n, VAR_maybe_spring_af, 1);
+    Event(vls_Object_buurman_Alarm_7, n);
+    EXPECT_DOUBLE_EQ(Get(n, VAR_maybe_spring_af), 1);
+    EXPECT_DOUBLE_EQ(Get(n, VAR_zspd), 0);
+    // The player drives the go-kart: only the schedule is cleared.
+    Put(n, VAR_ai_controlled, 1);
+    Put(player, VAR_staat_op, kart->id);
+    Event(vls_Object_buurman_Alarm_7, n);
+    EXPECT_DOUBLE_EQ(Get(n, VAR_maybe_spring_af), 0);
+    EXPECT_DOUBLE_EQ(Get(n, VAR_zspd), 0);
+    // The player on foot: a hop to the right (angle 90 -> towards angle 0) and up.
+    Put(player, VAR_staat_op, GAME_NOONE);
+    Put(n, VAR_maybe_spring_af, 1);
+    Put(n, VAR_angle, 90);
+    Put(n, VAR_staat_op, kart->id);
+    Put(n, VAR_on_ground, 1);
+    GameCode_Set(n, VAR_state, GValue("go to target"));
+    Event(vls_Object_buurman_Alarm_7, n);
+    EXPECT_NEAR(Get(n, VAR_hspd), 3, 1e-6);
+    EXPECT_NEAR(Get(n, VAR_vspd), 0, 1e-6);
+    EXPECT_DOUBLE_EQ(Get(n, VAR_zspd), 7);
+    EXPECT_NEAR(Get(head, VAR_hspd), 3.3, 1e-6);
+    EXPECT_DOUBLE_EQ(Get(head, VAR_zspd), 7);
+    EXPECT_DOUBLE_EQ(Get(n, VAR_on_ground), 0);
+    EXPECT_TRUE(GameCode_Equal(GameCode_Get(n, VAR_staat_op), GValue(GAME_NOONE)));
+    EXPECT_STREQ(GameCode_Get(n, VAR_state).Text(), "idle");
+    EXPECT_DOUBLE_EQ(Get(n, VAR_maybe_spring_af), 0);
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
+TEST_F(Characters, OnTheGoKartTheHandsGripTheWheelAndNothingWobbles)
+{
+    CInstance* kart = Create(OBJ_obj_skelter, 200, 200);
+    const std::pair<GameVariable, double> values[] = {
+        {VAR_z, 30},      {VAR_is_capsule, 0}, {VAR_sta_radius, 10}, {VAR_sta_z_offset, 0}, {VAR_zspd, 0},
+        {VAR_stuur_x, 220}, {VAR_stuur_y, 200}, {VAR_stuur_z, 60},    {VAR_rij_angle, 0}};
+    for (const auto& [v, value] : values) Put(kart, v, value);
+    CInstance* c = Character(OBJ_man, 200, 200);
+    Move(c, 200, 200, 30 + 10 + 50);
+    StandOn(c, kart, 0.15);
+    for (GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd}) Put(c, v, 0);
+    Event(vls_Object_man_parent_Step_0, c);
+    // Grips 20 to either side of the wheel, across the driving direction; hand 1 on the side of rij_angle + 90.
+    EXPECT_NEAR(Get(c, VAR_hand_x, 0), 220, 1e-4);
+    EXPECT_NEAR(Get(c, VAR_hand_y, 0), 220, 1e-4);
+    EXPECT_NEAR(Get(c, VAR_hand_y, 1), 180, 1e-4);
+    EXPECT_NEAR(Get(c, VAR_hand_z, 1), 60, 1e-12);
+    // No wobble: the body is at its standing point, so only the gravity given back remains.
+    EXPECT_NEAR(Get(c, VAR_hspd), 0, 1e-12);
+    EXPECT_NEAR(Get(c, VAR_zspd), 0.45, 1e-9);
+    EXPECT_NEAR(Get(kart, VAR_zspd), -0.5, 1e-12);
+    EXPECT_DOUBLE_EQ(Get(c, VAR_sta_wobble_rot), 0);
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
 // --- Standing, falling, landing --------------------------------------------------------------------
 
 TEST_F(Characters, StandingOnALevelCapsulePullsTowardsFiftyFiveAboveItsAxis)
@@ -369,6 +468,79 @@ TEST_F(Characters, FreeHandsAtRestHangBesideTheShoulders)
         EXPECT_DOUBLE_EQ(Pos(hand, BVAR_y), Get(c, VAR_hand_y, i));
         EXPECT_DOUBLE_EQ(Get(hand, VAR_z), Get(c, VAR_hand_z, i));
     }
+}
+
+// The free hands' targets, as offsets D from the shoulders, for a frame facing
+// +x with the side axis +y and up +z: each hand starts on its shoulder and
+// moves k of the way in one step.
+TEST_F(Characters, FreeHandsSwingRiseReachAndLift)
+{
+    CInstance* player = Character(OBJ_man, 200, 200);
+    CInstance* neighbour = Character(OBJ_buurman, 400, 200);
+    CInstance* item = Create(OBJ_obj_moveable, 400, 230); // 30 from the neighbour, at 90 degrees
+    struct Case {
+        const char* name;
+        bool neighbourCase, onGround;
+        double hspd, stapTeller, holdUp, handsOut, farAway, playerItem;
+        double d[2][3]; // D of hand 0 and hand 1
+        double k;
+    };
+    const double f12 = 0; // lengthdir_x of the swing at 270 degrees, in single precision
+    const Case cases[] = {
+        // On the ground at speed 2 after friction (w = 26.4): at the start of a step one hand behind, one ahead.
+        {"walking", false, true, 2.5, -2, 0, 0, 0, 0, {{-26.4, -12, -20}, {26.4, 12, -20}}, 0.5},
+        // Half-way through the step both are level and a little lower.
+        {"mid-step", false, true, 2.5, 10.5, 0, 0, 0, 0, {{f12, -12, -21.32}, {f12, 12, -21.32}}, 0.5},
+        // In the air the swing stops: forward by the swing size less 2.
+        {"air still", false, false, 0, 0, 0, 0, 0, 0, {{-2, -12, -20}, {-2, 12, -20}}, 0.5},
+        {"air moving", false, false, 2, 0, 0, 0, 0, 0, {{24.4, -12, -20}, {24.4, 12, -20}}, 0.5},
+        // Raised: a radius above the shoulders.
+        {"hold up", false, false, 0, 0, 1, 0, 0, 0, {{-2, -12, 20}, {-2, 12, 20}}, 0.5},
+        // The player holding its hands out reaches along its facing (angle 0), 44 long, 5 degrees apart.
+        {"hands out", false, false, 0, 0, 0, 1, 0, 0,
+         {{44 * std::cos(5 * M_PI / 180), -44 * std::sin(5 * M_PI / 180), -10},
+          {44 * std::cos(5 * M_PI / 180), 44 * std::sin(5 * M_PI / 180), -10}},
+         0.4},
+        // The neighbour reaches towards the player's item (at 270 degrees), no further than it (30).
+        {"neighbour reach", true, false, 0, 0, 0, 1, 0, 1,
+         {{30 * std::sin(5 * M_PI / 180), 30 * std::cos(5 * M_PI / 180), -12.5},
+          {-30 * std::sin(5 * M_PI / 180), 30 * std::cos(5 * M_PI / 180), -12.5}},
+         0.4},
+        // Far from the player the neighbour lifts its hands: a radius out, one and a half up, half the swing.
+        {"far away", true, false, 0, 0, 0, 1, 1, 0, {{-1, -25, 37.5}, {-1, 25, 37.5}}, 0.4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CInstance* c = k.neighbourCase ? neighbour : player;
+        const double x = Pos(c, BVAR_x);
+        Move(c, x, 200, k.onGround ? 40 : 100);
+        Put(c, VAR_on_ground, k.onGround);
+        Put(c, VAR_hspd, k.hspd);
+        Put(c, VAR_vspd, 0);
+        Put(c, VAR_zspd, 0);
+        Put(c, VAR_angle, 0);
+        Put(c, VAR_stap_teller, k.stapTeller);
+        Put(c, VAR_stap_index, 0);
+        Put(c, VAR_hold_up, k.holdUp);
+        Put(c, VAR_houd_handen_op, k.handsOut);
+        Put(c, VAR_man_ver_weg, k.farAway);
+        Put(player, VAR_item, k.playerItem > 0 ? item->id : GAME_NOONE);
+        UprightFrame(c);
+        for (int i = 0; i < 2; ++i) {
+            Put(c, VAR_hand_x, i, Get(c, VAR_schouder_x, i));
+            Put(c, VAR_hand_y, i, Get(c, VAR_schouder_y, i));
+            Put(c, VAR_hand_z, i, Get(c, VAR_schouder_z, i));
+        }
+        Event(vls_Object_man_parent_Step_0, c);
+        Put(player, VAR_item, GAME_NOONE);
+        const GameVariable hand[3] = {VAR_hand_x, VAR_hand_y, VAR_hand_z};
+        const GameVariable shoulder[3] = {VAR_schouder_x, VAR_schouder_y, VAR_schouder_z};
+        for (int i = 0; i < 2; ++i)
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(Get(c, hand[a], i) - Get(c, shoulder[a], i), k.d[i][a] * k.k, 1e-4)
+                    << "hand " << i << " axis " << a;
+    }
+    EXPECT_TRUE(errors.empty()) << errors.back();
 }
 
 TEST_F(Characters, FootprintsKeepTheirSizeTenSecondsThenFade)
