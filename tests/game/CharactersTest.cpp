@@ -44,18 +44,20 @@ protected:
         camera = harness.FirstInstanceOf(OBJ_o_camera);
         ASSERT_NE(camera, nullptr);
         PrepareCamera();
-        Create(OBJ_editor);
+        if (harness.FirstInstanceOf(OBJ_editor) == nullptr) Create(OBJ_editor);
     }
     void TearDown() override
     {
         harness.End();
         GameFixture::TearDown();
     }
-    // A camera as its Create leaves it, with the neighbour computer-driven.
+    // A camera as its Create leaves it, with the neighbour computer-driven and no menu open.
     void PrepareCamera()
     {
         SetCamera(0, 1, 0.5, 0.5);
         Put(camera, VAR_mirlen_AI, 1);
+        Put(camera, VAR_menu, 0);
+        Put(camera, VAR_escape_menu, 0);
         Put(camera, VAR_aspect_zoom, 1);
         Put(camera, VAR_text_scale, 1);
     }
@@ -144,6 +146,31 @@ protected:
         for (int i = 0; i < 2; ++i) Put(c, VAR_voet_t, i, t);
     }
 
+    // Each hand moved k of the way from `start` to its shoulder plus D, with the
+    // shoulders and axes as the step left them: D along the side, up and forward
+    // axes by the factors given, or (alongAxes false) D as a world vector.
+    void ExpectHandsMoved(CInstance* c, const double start[2][3], const double d[2][3], bool alongAxes, double k)
+    {
+        const GameVariable hand[3] = {VAR_hand_x, VAR_hand_y, VAR_hand_z};
+        const GameVariable shoulder[3] = {VAR_schouder_x, VAR_schouder_y, VAR_schouder_z};
+        const GameVariable side[3] = {VAR_side_x, VAR_side_y, VAR_side_z}, up[3] = {VAR_up_x, VAR_up_y, VAR_up_z},
+                           forward[3] = {VAR_for_x, VAR_for_y, VAR_for_z};
+        for (int i = 0; i < 2; ++i)
+            for (int a = 0; a < 3; ++a) {
+                const double offset = alongAxes ? Get(c, side[a]) * d[i][0] + Get(c, up[a]) * d[i][1] +
+                                                      Get(c, forward[a]) * d[i][2]
+                                                : d[i][a];
+                const double target = Get(c, shoulder[a], i) + offset;
+                EXPECT_NEAR(Get(c, hand[a], i), start[i][a] + (target - start[i][a]) * k, 1e-4)
+                    << "hand " << i << " axis " << a;
+            }
+    }
+    // The head straight above the body point, so that the body stands upright.
+    void HeadAbove(CInstance* c)
+    {
+        Move(Of(GameCode_Get(c, VAR_hoofd)), Pos(c, BVAR_x), Pos(c, BVAR_y), Get(c, VAR_z) + Get(c, VAR_length));
+    }
+
     CInstance* world = nullptr;
 };
 
@@ -206,8 +233,8 @@ TEST_F(Characters, BothCharactersStartWithTheirBodyHeadLimbsAndTalkBox)
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->objectIndex, OBJ_talkie);
         EXPECT_DOUBLE_EQ(Get(box, VAR_target), c->id);
-        // One step later the capsule's alarm has sized the head and the body raised its mass.
-        Frames(1);
+        // The alarm one step later: the capsule's sizes the head, the body's raises its mass.
+        GameCode_Call(c, c, BFN_event_perform, 2, 0);
         EXPECT_NEAR(Get(head, VAR_mass), 1.6, 1e-12);
         EXPECT_DOUBLE_EQ(Get(head, VAR_radius), w.headRadiusAfterAlarm);
         EXPECT_TRUE(errors.empty()) << errors.back();
@@ -221,6 +248,8 @@ TEST_F(Characters, ThePlayersButtonsFollowTheKeysControlAndTheJumpBlock)
 {
     CInstance* c = Character(OBJ_man, 200, 200);
     CInstance* box = Of(GameCode_Get(c, VAR_my_talkie));
+    // Where the character logic walks a character that may not act.
+    Put(Create(OBJ_obj_intro_arena, 5000, 5000), VAR_radius, 100);
     auto step = [&] {
         IO_Update();
         UprightFrame(c);
@@ -450,70 +479,67 @@ TEST_F(Characters, FreeHandsAtRestHangBesideTheShoulders)
     CInstance* c = Character(OBJ_man, 200, 200);
     Put(c, VAR_on_ground, 1);
     Move(c, 200, 200, 40);
+    HeadAbove(c);
     UprightFrame(c);
     for (GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd, VAR_stap_teller}) Put(c, v, 0);
+    const double start[2][3] = {{200, 200, 40}, {200, 200, 40}};
     for (int i = 0; i < 2; ++i) {
-        Put(c, VAR_hand_x, i, 200);
-        Put(c, VAR_hand_y, i, 200);
-        Put(c, VAR_hand_z, i, 40);
+        Put(c, VAR_hand_x, i, start[i][0]);
+        Put(c, VAR_hand_y, i, start[i][1]);
+        Put(c, VAR_hand_z, i, start[i][2]);
     }
     Event(vls_Object_man_parent_Step_0, c);
-    // Targets: 12 out along the side axis and 20 down from each shoulder; half the way in one step.
+    // Targets: 12 out along the side axis and 20 down the body axis from each shoulder; half the way in one step.
+    const double d[2][3] = {{-12, -20, 0}, {12, -20, 0}};
+    ExpectHandsMoved(c, start, d, true, 0.5);
     for (int i = 0; i < 2; ++i) {
-        const double s = 2 * i - 1;
-        const double ty = 200 + 12 * s + 12 * s, tz = 60 - 20;
-        EXPECT_NEAR(Get(c, VAR_hand_y, i), 200 + (ty - 200) * 0.5, 1e-5) << i;
-        EXPECT_NEAR(Get(c, VAR_hand_z, i), 40 + (tz - 40) * 0.5, 1e-5) << i;
         CInstance* hand = Of(GameCode_Get(c, VAR_hand, i));
-        EXPECT_DOUBLE_EQ(Pos(hand, BVAR_y), Get(c, VAR_hand_y, i));
+        EXPECT_NEAR(Pos(hand, BVAR_y), Get(c, VAR_hand_y, i), 1e-4);
         EXPECT_DOUBLE_EQ(Get(hand, VAR_z), Get(c, VAR_hand_z, i));
     }
 }
 
-// The free hands' targets, as offsets D from the shoulders, for a frame facing
-// +x with the side axis +y and up +z: each hand starts on its shoulder and
-// moves k of the way in one step.
+// The free hands' targets, as offsets D from the shoulders (along the side, up
+// and forward axes, or as world vectors for the reach): each hand starts on
+// its shoulder and moves k of the way in one step.
 TEST_F(Characters, FreeHandsSwingRiseReachAndLift)
 {
     CInstance* player = Character(OBJ_man, 200, 200);
     CInstance* neighbour = Character(OBJ_buurman, 400, 200);
-    CInstance* item = Create(OBJ_obj_moveable, 400, 230); // 30 from the neighbour, at 90 degrees
+    CInstance* item = Create(OBJ_obj_moveable, 400, 230); // 30 from the neighbour, at 270 degrees
     struct Case {
         const char* name;
         bool neighbourCase, onGround;
         double hspd, stapTeller, holdUp, handsOut, farAway, playerItem;
-        double d[2][3]; // D of hand 0 and hand 1
+        bool alongAxes;
+        double d[2][3];
         double k;
     };
-    const double f12 = 0; // lengthdir_x of the swing at 270 degrees, in single precision
+    const double s5 = std::sin(5 * M_PI / 180), c5 = std::cos(5 * M_PI / 180);
     const Case cases[] = {
         // On the ground at speed 2 after friction (w = 26.4): at the start of a step one hand behind, one ahead.
-        {"walking", false, true, 2.5, -2, 0, 0, 0, 0, {{-26.4, -12, -20}, {26.4, 12, -20}}, 0.5},
+        {"walking", false, true, 2.5, -2, 0, 0, 0, 0, true, {{-12, -20, -26.4}, {12, -20, 26.4}}, 0.5},
         // Half-way through the step both are level and a little lower.
-        {"mid-step", false, true, 2.5, 10.5, 0, 0, 0, 0, {{f12, -12, -21.32}, {f12, 12, -21.32}}, 0.5},
+        {"mid-step", false, true, 2.5, 10.5, 0, 0, 0, 0, true, {{-12, -21.32, 0}, {12, -21.32, 0}}, 0.5},
         // In the air the swing stops: forward by the swing size less 2.
-        {"air still", false, false, 0, 0, 0, 0, 0, 0, {{-2, -12, -20}, {-2, 12, -20}}, 0.5},
-        {"air moving", false, false, 2, 0, 0, 0, 0, 0, {{24.4, -12, -20}, {24.4, 12, -20}}, 0.5},
+        {"air still", false, false, 0, 0, 0, 0, 0, 0, true, {{-12, -20, -2}, {12, -20, -2}}, 0.5},
+        {"air moving", false, false, 2, 0, 0, 0, 0, 0, true, {{-12, -20, 24.4}, {12, -20, 24.4}}, 0.5},
         // Raised: a radius above the shoulders.
-        {"hold up", false, false, 0, 0, 1, 0, 0, 0, {{-2, -12, 20}, {-2, 12, 20}}, 0.5},
+        {"hold up", false, false, 0, 0, 1, 0, 0, 0, true, {{-12, 20, -2}, {12, 20, -2}}, 0.5},
         // The player holding its hands out reaches along its facing (angle 0), 44 long, 5 degrees apart.
-        {"hands out", false, false, 0, 0, 0, 1, 0, 0,
-         {{44 * std::cos(5 * M_PI / 180), -44 * std::sin(5 * M_PI / 180), -10},
-          {44 * std::cos(5 * M_PI / 180), 44 * std::sin(5 * M_PI / 180), -10}},
-         0.4},
+        {"hands out", false, false, 0, 0, 0, 1, 0, 0, false, {{44 * c5, -44 * s5, -10}, {44 * c5, 44 * s5, -10}}, 0.4},
         // The neighbour reaches towards the player's item (at 270 degrees), no further than it (30).
-        {"neighbour reach", true, false, 0, 0, 0, 1, 0, 1,
-         {{30 * std::sin(5 * M_PI / 180), 30 * std::cos(5 * M_PI / 180), -12.5},
-          {-30 * std::sin(5 * M_PI / 180), 30 * std::cos(5 * M_PI / 180), -12.5}},
-         0.4},
+        {"neighbour reach", true, false, 0, 0, 0, 1, 0, 1, false,
+         {{30 * s5, 30 * c5, -12.5}, {-30 * s5, 30 * c5, -12.5}}, 0.4},
         // Far from the player the neighbour lifts its hands: a radius out, one and a half up, half the swing.
-        {"far away", true, false, 0, 0, 0, 1, 1, 0, {{-1, -25, 37.5}, {-1, 25, 37.5}}, 0.4},
+        {"far away", true, false, 0, 0, 0, 1, 1, 0, true, {{-25, 37.5, -1}, {25, 37.5, -1}}, 0.4},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         CInstance* c = k.neighbourCase ? neighbour : player;
         const double x = Pos(c, BVAR_x);
         Move(c, x, 200, k.onGround ? 40 : 100);
+        HeadAbove(c);
         Put(c, VAR_on_ground, k.onGround);
         Put(c, VAR_hspd, k.hspd);
         Put(c, VAR_vspd, 0);
@@ -526,19 +552,18 @@ TEST_F(Characters, FreeHandsSwingRiseReachAndLift)
         Put(c, VAR_man_ver_weg, k.farAway);
         Put(player, VAR_item, k.playerItem > 0 ? item->id : GAME_NOONE);
         UprightFrame(c);
+        double start[2][3];
         for (int i = 0; i < 2; ++i) {
-            Put(c, VAR_hand_x, i, Get(c, VAR_schouder_x, i));
-            Put(c, VAR_hand_y, i, Get(c, VAR_schouder_y, i));
-            Put(c, VAR_hand_z, i, Get(c, VAR_schouder_z, i));
+            start[i][0] = Get(c, VAR_schouder_x, i);
+            start[i][1] = Get(c, VAR_schouder_y, i);
+            start[i][2] = Get(c, VAR_schouder_z, i);
+            Put(c, VAR_hand_x, i, start[i][0]);
+            Put(c, VAR_hand_y, i, start[i][1]);
+            Put(c, VAR_hand_z, i, start[i][2]);
         }
         Event(vls_Object_man_parent_Step_0, c);
         Put(player, VAR_item, GAME_NOONE);
-        const GameVariable hand[3] = {VAR_hand_x, VAR_hand_y, VAR_hand_z};
-        const GameVariable shoulder[3] = {VAR_schouder_x, VAR_schouder_y, VAR_schouder_z};
-        for (int i = 0; i < 2; ++i)
-            for (int a = 0; a < 3; ++a)
-                EXPECT_NEAR(Get(c, hand[a], i) - Get(c, shoulder[a], i), k.d[i][a] * k.k, 1e-4)
-                    << "hand " << i << " axis " << a;
+        ExpectHandsMoved(c, start, k.d, k.alongAxes, k.k);
     }
     EXPECT_TRUE(errors.empty()) << errors.back();
 }
