@@ -24,6 +24,7 @@ VLS_FUNCTION(vls_Object_obj_ant_Step_0);
 VLS_FUNCTION(vls_Script_mark_as_static);
 VLS_FUNCTION(vls_Object_man_Step_0);
 VLS_FUNCTION(vls_Object_buurman_Alarm_7);
+VLS_FUNCTION(vls_Object_man_parent_Step_2);
 
 namespace {
 
@@ -256,6 +257,8 @@ TEST_F(Characters, ThePlayersButtonsFollowTheKeysControlAndTheJumpBlock)
         Event(vls_Object_man_Step_0, c);
         return std::vector<double>{Get(c, VAR_grab_down), Get(c, VAR_jump_pressed), Get(c, VAR_jump_down)};
     };
+    IO_ResetKeyMap();
+    IO_Update(); // the first update of a run copies the step's keys into the pending ones
     IO_OnKeyDown(90, false); // Z
     IO_OnKeyDown(190, false); // full stop
     Put(box, VAR_talking, 1);
@@ -469,6 +472,23 @@ TEST_F(Characters, AFallingCharacterLandsBelowOneAndAQuarterRadii)
     EXPECT_DOUBLE_EQ(Get(c, VAR_on_ground), 1);
     EXPECT_GT(Get(c, VAR_z), 30);
     EXPECT_LT(Get(c, VAR_z), 45);
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
+TEST_F(Characters, TheEndStepPushesBodyAndHeadOutOfACylinder)
+{
+    CInstance* c = Character(OBJ_man, 200, 200);
+    CInstance* head = Of(GameCode_Get(c, VAR_hoofd));
+    Move(head, 210, 200, 80);
+    CInstance* post = Create(OBJ_obj_cylinder, 220, 200);
+    Put(post, VAR_radius, 10);
+    Move(c, 200, 200, 40);
+    for (GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd}) Put(c, v, 0);
+    const double bodyGap = 220 - Pos(c, BVAR_x), headGap = 220 - Pos(head, BVAR_x);
+    Event(vls_Object_man_parent_Step_2, c);
+    // Both were inside the cylinder's reach (10 + 16); both are pushed away from it along -x.
+    EXPECT_LT(Pos(c, BVAR_x) + Get(c, VAR_hspd), 220 - bodyGap + 1e-9);
+    EXPECT_LT(Pos(head, BVAR_x) + Get(head, VAR_hspd), 220 - headGap);
     EXPECT_TRUE(errors.empty()) << errors.back();
 }
 
@@ -726,6 +746,78 @@ TEST_F(SheepAndApple, ASheepWithWoolAndAPennedSheepIgnoreALooseApple)
     EXPECT_EQ(State(shorn), "idle");
 }
 
+TEST_F(SheepAndApple, AnIdleSheepSetsOffWithinTwoHundredFiftyOfHomeAndTheFirstPenVisitMovesHome)
+{
+    CInstance* sheep = Create(OBJ_obj_schaap, 300, 300);
+    Apple(sheep); // places the head where the spring rests; the apple lies in a tree
+    CInstance* apple = harness.FirstInstanceOf(OBJ_obj_apple);
+    Put(apple, VAR_my_tree_top, 1);
+    Put(sheep, VAR_loop_timer, 1.0 / 60 * 1.5);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_EQ(State(sheep), "idle");
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_EQ(State(sheep), "lopen");
+    EXPECT_LE(std::hypot(Get(sheep, VAR_xtarg) - 300, Get(sheep, VAR_ytarg) - 300), 250 + 1e-9);
+    // The pen around the sheep: its home moves 60 % of the way to the pen's centre, once.
+    Put(world, VAR_sheep_check_x, 400);
+    Put(world, VAR_sheep_check_y, 300);
+    Put(world, VAR_sheep_check_radius, 200);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_DOUBLE_EQ(Get(sheep, VAR_set_start_pos_in_pen), 1);
+    EXPECT_NEAR(Pos(sheep, BVAR_xstart), 360, 1e-4);
+    Put(world, VAR_sheep_check_x, 600);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_NEAR(Pos(sheep, BVAR_xstart), 360, 1e-4);
+    // In panic the steps are longer and the bleat timer runs down three times as fast.
+    Put(sheep, VAR_panic_timer, 3);
+    Put(sheep, VAR_beh_timer, 100);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_DOUBLE_EQ(Get(sheep, VAR_stap_snelheid), 45);
+    EXPECT_DOUBLE_EQ(Get(sheep, VAR_beh_timer), 97);
+    EXPECT_NEAR(Get(sheep, VAR_panic_timer), 3 - 1.0 / 60, 1e-12);
+    // A bleat: a new timer of 7 to 15 seconds and a hop of the head.
+    CInstance* head = Of(GameCode_Get(sheep, VAR_hoofd));
+    Put(sheep, VAR_panic_timer, 0);
+    Put(sheep, VAR_beh_timer, 1);
+    Put(head, VAR_zspd, 0);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_GE(Get(sheep, VAR_beh_timer), 7 * 60);
+    EXPECT_LT(Get(sheep, VAR_beh_timer), 15 * 60);
+    EXPECT_GT(Get(head, VAR_zspd), 3);
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
+TEST_F(SheepAndApple, APennedSheepSurveysItsFencesOnTheSixthStepAndChasesOnceOneIsGone)
+{
+    CInstance* sheep = Create(OBJ_obj_schaap, 300, 300);
+    Put(sheep, VAR_chase_if_hekjes_destroyed, 1);
+    // Two fence posts within 200 (segment midpoint), one chain far away.
+    auto post = [&](double x, double y) {
+        CInstance* p = Create(OBJ_obj_hek, x, y);
+        Put(p, VAR_next, GAME_NOONE);
+        return p;
+    };
+    CInstance* a = post(250, 400);
+    CInstance* b = post(350, 400);
+    CInstance* far1 = post(2000, 2000);
+    CInstance* far2 = post(2100, 2000);
+    Put(a, VAR_next, b->id);
+    Put(far1, VAR_next, far2->id);
+    for (int k = 0; k < 5; ++k) Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_DOUBLE_EQ(Get(sheep, VAR_start_hekjes_count), 0);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    ASSERT_DOUBLE_EQ(Get(sheep, VAR_start_hekjes_count), 1);
+    EXPECT_DOUBLE_EQ(Get(sheep, VAR_start_hekjes, 0), a->id);
+    Put(sheep, VAR_has_wol, 0);
+    Apple(sheep);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_EQ(State(sheep), "idle");
+    GameCode_Call(caller, caller, BFN_instance_destroy, Id(a));
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_EQ(State(sheep), "appel lopen");
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
 // --- Wool ------------------------------------------------------------------------------------------------------
 
 class WoolOnBeam : public Characters {
@@ -843,6 +935,34 @@ TEST_F(Characters, ATalkBoxTypesOneCharacterAFrameWithAClick)
     Event(vls_Object_talkie_Draw_73, box);
     EXPECT_STREQ(GameCode_Get(box, VAR_text).Text(), "");
     EXPECT_DOUBLE_EQ(Get(box, VAR_t), 0);
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
+TEST_F(Characters, ATalkBoxLosesAGoneTargetAndHangsOffScreenForAHeadlessCapsule)
+{
+    CInstance* c = Character(OBJ_man, 200, 200);
+    CInstance* box = Of(GameCode_Get(c, VAR_my_talkie));
+    CInstance* end = nullptr;
+    CInstance* rod = Beam(100, 300, 200, 50, 4, end);
+    GameCode_Set(box, VAR_text, GValue("attach rope"));
+    Put(box, VAR_target, rod->id);
+    Put(box, VAR_talking, 1);
+    Event(vls_Object_talkie_Draw_73, box);
+    EXPECT_DOUBLE_EQ(Get(box, VAR_t), 2);
+    // Its other end gone: the box hangs off screen for the frame.
+    GameCode_Call(caller, caller, BFN_instance_destroy, Id(end));
+    Put(box, VAR_talking, 1);
+    Event(vls_Object_talkie_Draw_73, box);
+    EXPECT_DOUBLE_EQ(Get(box, VAR_res_screen_x), -1000);
+    EXPECT_DOUBLE_EQ(Get(box, VAR_res_screen_y), -1000);
+    // The target gone: noone, and the box keeps its text and typing position.
+    const double t = Get(box, VAR_t);
+    GameCode_Call(caller, caller, BFN_instance_destroy, Id(rod));
+    Put(box, VAR_talking, 0);
+    Event(vls_Object_talkie_Draw_73, box);
+    EXPECT_TRUE(GameCode_Equal(GameCode_Get(box, VAR_target), GValue(GAME_NOONE)));
+    EXPECT_STREQ(GameCode_Get(box, VAR_text).Text(), "attach rope");
+    EXPECT_DOUBLE_EQ(Get(box, VAR_t), t);
     EXPECT_TRUE(errors.empty()) << errors.back();
 }
 
