@@ -13,6 +13,7 @@
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Platform/MemoryManager.h"
+#include "game/Game_Character.h"
 #include "support/PictureTest.h"
 
 VLS_FUNCTION(vls_Object_man_parent_Draw_0);
@@ -34,11 +35,17 @@ protected:
     void SetUp() override
     {
         Enter(kWidth, kHeight);
+        // The camera's and the frame script's variables are given by the test.
+        GameChar_AssumeNeighboursBuilt(true);
         const GValue w(world->id);
         GameCode_SetOn(w, VAR_capsule_obj, 0, GValue(GAME_NOONE));
         GameCode_SetOn(w, VAR_capsule_count, GValue(0));
     }
-    void TearDown() override { Leave(); }
+    void TearDown() override
+    {
+        GameChar_AssumeNeighboursBuilt(false);
+        Leave();
+    }
 
     CInstance* Create(int object, double x, double y)
     {

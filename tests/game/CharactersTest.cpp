@@ -12,6 +12,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Sound/SoundHardware.h"
 #include "GameFixture.h"
+#include "game/Game_Character.h"
 #include "Host/Audio/HostAudio.h"
 
 VLS_FUNCTION(vls_Object_man_parent_Step_0);
@@ -34,6 +35,8 @@ protected:
     {
         GameFixture::SetUp();
         harness.Start();
+        // The camera's and the frame script's variables are given by the tests.
+        GameChar_AssumeNeighboursBuilt(true);
         world = harness.FirstInstanceOf(OBJ_world);
         ASSERT_NE(world, nullptr);
         ClearWorldLists(world);
@@ -49,6 +52,7 @@ protected:
     }
     void TearDown() override
     {
+        GameChar_AssumeNeighboursBuilt(false);
         harness.End();
         GameFixture::TearDown();
     }
