@@ -170,8 +170,30 @@ void GameCode_Set(CInstance* self, GameVariable variable, int32_t index, const G
         RValue_SetIndexed(slot, &value.value, index);
 }
 
+namespace {
+// The instance a target names when it is an instance id that the lookup by
+// target would find (ids from 100000; one being destroyed is not found), else null.
+CInstance* InstanceOfId(const GValue& target)
+{
+    if (RValue_Kind(&target.value) != KIND_NUMBER || !(target.value.val >= 100000))
+        return nullptr;
+    CInstance* instance = Instance_FindById(target.Int32());
+    return instance != nullptr && !instance->markedForDeletion ? instance : nullptr;
+}
+} // namespace
+
 GValue GameCode_GetOn(const GValue& target, GameVariable variable)
 {
+    // The bodies' code reads other instances' numbers by id all the time: a
+    // plain value of an instance named by id is copied straight from its slot,
+    // which is what the lookup by target gives for it.
+    if (CInstance* instance = InstanceOfId(target)) {
+        if (RValue* slot = GameCode_OwnSlot(instance, variable); slot != nullptr && GameCode_IsPlainKind(slot->kind)) {
+            GValue result;
+            result.value = *slot;
+            return result;
+        }
+    }
     return GameCode_GetOn(target, variable, VARIABLE_NO_INDEX);
 }
 
@@ -227,7 +249,10 @@ void GameCode_SetBuiltin(CInstance* self, GameBuiltinVariable variable, int32_t 
 GValue GameCode_GetBuiltinOn(const GValue& target, GameBuiltinVariable variable, int32_t index)
 {
     GValue result;
-    Variable_GetOnTarget(target.Int32(), BuiltinId(variable), index, &result.value);
+    if (CInstance* instance = InstanceOfId(target))
+        Variable_Get(instance, BuiltinId(variable), index, &result.value);
+    else
+        Variable_GetOnTarget(target.Int32(), BuiltinId(variable), index, &result.value);
     return result;
 }
 

@@ -3,6 +3,7 @@
 // step's motion, created with instance_create as the game creates them.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ VLS_FUNCTION(vls_Script_spring_capsule_to_point);
 VLS_FUNCTION(vls_Script_spring_capsules);
 VLS_FUNCTION(vls_Script_collide_boundary);
 VLS_FUNCTION(vls_Script_collide_hek);
+VLS_FUNCTION(vls_Script_cull_object);
 VLS_FUNCTION(vls_Object_obj_capsule_Step_0);
 
 namespace {
@@ -715,6 +717,153 @@ TEST_F(Bodies, FencePostWhoseNextIsGoneIsSkipped)
     CInstance* body = Body(50, 4, 10, 10, 5);
     EXPECT_EQ(GameCode_CallScript(vls_Script_collide_hek, body, body, OBJ_obj_hek, 1).Real(), 0);
     EXPECT_FLOAT_EQ(GameCode_GetBuiltin(body, BVAR_y).Real(), 4);
+    EXPECT_TRUE(errors.empty());
+}
+
+// Fences of the real post objects (obj_hek and its child obj_muur, both found
+// through obj_hek): a push sideways, off the fence's top, from its foot, none
+// above its reach, none without apply; a post whose next is culled still counts.
+TEST_F(Bodies, FencesPushBodiesOutSidewaysAndOffTheTop)
+{
+    auto fence = [&](int object, double y) {
+        CInstance* post = Create(object, 0, y);
+        CInstance* next = Create(object, 100, y);
+        GameCode_Set(post, VAR_next, Id(next));
+        GameCode_Set(next, VAR_next, GValue(GAME_NOONE));
+        for (CInstance* p : {post, next}) {
+            GameCode_Set(p, VAR_length, GValue(100));
+            GameCode_Set(p, VAR_radius, GValue(2));
+            GameCode_Set(p, VAR_height, GValue(20));
+        }
+        return next;
+    };
+    fence(OBJ_obj_hek, 0);
+    fence(OBJ_obj_muur, 200);
+    CInstance* culledNext = fence(OBJ_obj_ijzeren_hek, 400);
+    GameCode_Set(culledNext, VAR_should_cull, GValue(1));
+    GameCode_Set(world, VAR_culled_obj_count, GValue(0));
+    GameCode_CallScript(vls_Script_cull_object, world, world, Id(culledNext));
+    ASSERT_TRUE(culledNext->deactivated);
+    CInstance* body = Body(50, 4, 10, 10, 5);
+    struct Case {
+        double x, y, z, apply, hit, dx, dy, dz;
+    } cases[] = {
+        {50, 4, 10, 1, 1, 0, 3, 0},       // beside the fence: d 4, rr 7
+        {50, 3, 24, 1, 1, 0, 1.2, 1.6},   // above the top: zz 20, d 5
+        {50, 4, -3, 1, 1, 0, 1.6, -1.2},  // below the foot: measured from z 0
+        {50, 0, 28, 1, 0, 0, 0, 0},       // higher than height + rr: passes over
+        {50, 7, 10, 1, 0, 0, 0, 0},       // at contact distance: touching only
+        {50, 4, 10, 0, 1, 0, 0, 0},       // apply 0: the result only
+        {50, 204, 10, 1, 1, 0, 3, 0},     // a child's chain
+        {50, 396, 10, 1, 1, 0, -3, 0},    // a chain whose next post is culled
+    };
+    for (const Case& c : cases) {
+        GameCode_SetBuiltin(body, BVAR_x, GValue(c.x));
+        GameCode_SetBuiltin(body, BVAR_y, GValue(c.y));
+        GameCode_Set(body, VAR_z, GValue(c.z));
+        const double hit = GameCode_CallScript(vls_Script_collide_hek, body, body, OBJ_obj_hek, c.apply).Real();
+        EXPECT_EQ(hit, c.hit) << c.x << "," << c.y << "," << c.z;
+        EXPECT_NEAR(GameCode_GetBuiltin(body, BVAR_x).Real() - c.x, c.dx, 1e-5) << c.y << "," << c.z;
+        EXPECT_NEAR(GameCode_GetBuiltin(body, BVAR_y).Real() - c.y, c.dy, 1e-5) << c.y << "," << c.z;
+        EXPECT_NEAR(Of(body, VAR_z) - c.z, c.dz, 1e-5) << c.y << "," << c.z;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+// Degenerate geometry the responses guard: coincident points, zero lengths,
+// zero masses and bodies exactly on a segment leave every velocity and
+// position finite.
+TEST_F(Bodies, DegenerateInputsLeaveEverythingFinite)
+{
+    std::vector<CInstance*> made;
+    auto body = [&](double x, double y, double z, double mass = 10) {
+        made.push_back(Body(x, y, z, mass, 10));
+        return made.back();
+    };
+    auto capsule = [&](double x0, double y0, double x1, double y1) {
+        CInstance* end = nullptr;
+        CInstance* c = Capsule(x0, y0, 0, x1, y1, 0, 10, end);
+        made.push_back(c);
+        made.push_back(end);
+        return c;
+    };
+    auto post = [&](int object, double x, double y) {
+        CInstance* p = Create(object, x, y);
+        GameCode_Set(p, VAR_next, GValue(GAME_NOONE));
+        GameCode_Set(p, VAR_length, GValue(0));
+        GameCode_Set(p, VAR_radius, GValue(2));
+        GameCode_Set(p, VAR_height, GValue(20));
+        return p;
+    };
+    auto link = [&](CInstance* p, CInstance* next, double length) {
+        GameCode_Set(p, VAR_next, Id(next));
+        GameCode_Set(p, VAR_length, GValue(length));
+    };
+    const struct Row {
+        const char* name;
+        std::function<void()> run;
+    } rows[] = {
+        {"two balls at one point", [&] { Run(vls_Script_ball_ball_collision, Id(body(0, 0, 0)), Id(body(0, 0, 0))); }},
+        {"two balls of zero mass", [&] { Run(vls_Script_ball_ball_collision, Id(body(0, 0, 0, 0)), Id(body(5, 0, 0, 0))); }},
+        {"a zero-length capsule and a ball at its end",
+         [&] { Run(vls_Script_capsule_ball_collision, Id(capsule(0, 0, 0, 0)), Id(body(0, 0, 0))); }},
+        {"a ball on a capsule's axis",
+         [&] { Run(vls_Script_capsule_ball_collision, Id(capsule(0, 0, 100, 0)), Id(body(50, 0, 0))); }},
+        {"two zero-length capsules at one point",
+         [&] { Run(vls_Script_capsule_capsule_collision, Id(capsule(0, 0, 0, 0)), Id(capsule(0, 0, 0, 0))); }},
+        {"two capsules on one axis",
+         [&] { Run(vls_Script_capsule_capsule_collision, Id(capsule(0, 0, 100, 0)), Id(capsule(20, 0, 80, 0))); }},
+        {"a ball on a cylinder's axis",
+         [&] {
+             CInstance* cylinder = Create(OBJ_obj_cylinder);
+             GameCode_Set(cylinder, VAR_radius, GValue(20));
+             GameCode_Set(cylinder, VAR_height, GValue(100));
+             Run(vls_Script_cylinder_ball_collision, Id(cylinder), Id(body(0, 0, 50)));
+             Run(vls_Script_cylinder_capsule_collision, Id(cylinder), Id(capsule(0, 0, 0, 0)));
+         }},
+        {"springs between coincident points",
+         [&] {
+             CInstance* a = body(0, 0, 0);
+             Run(vls_Script_spring, Id(a), Id(body(0, 0, 0)), 10, 0.5);
+             Run(vls_Script_spring_to_point, Id(a), 0, 0, 0, 10, 0.5);
+             CInstance* c = capsule(0, 0, 0, 0);
+             Run(vls_Script_spring_capsule_ball, Id(c), 0.5, Id(body(0, 0, 0)), 1, 0.5);
+             Run(vls_Script_spring_capsules, Id(c), 0, Id(capsule(0, 0, 0, 0)), 1, 10, 0.5);
+             Run(vls_Script_spring_capsule_to_point, Id(c), 0.5, 0, 0, 0, 10, 0.5);
+         }},
+        {"a body on a world edge and on a zero-length edge",
+         [&] {
+             CInstance* a = post(OBJ_obj_wereld_rand, 1000, 1000);
+             link(a, post(OBJ_obj_wereld_rand, 1100, 1000), 100);
+             CInstance* b = post(OBJ_obj_wereld_rand, 1200, 1000);
+             link(b, post(OBJ_obj_wereld_rand, 1200, 1000), 0);
+             for (double x : {1050.0, 1200.0}) {
+                 CInstance* on = body(x, 1000, 0);
+                 GameCode_CallScript(vls_Script_collide_boundary, on, on);
+             }
+         }},
+        {"a body on a fence's line and on a zero-length fence",
+         [&] {
+             CInstance* a = post(OBJ_obj_hek, 2000, 2000);
+             link(a, post(OBJ_obj_hek, 2100, 2000), 100);
+             CInstance* b = post(OBJ_obj_hek, 2200, 2000);
+             link(b, post(OBJ_obj_hek, 2200, 2000), 0);
+             for (double x : {2050.0, 2200.0}) {
+                 CInstance* on = body(x, 2000, 10);
+                 GameCode_CallScript(vls_Script_collide_hek, on, on, OBJ_obj_hek, 1);
+             }
+         }},
+    };
+    for (const Row& row : rows) {
+        made.clear();
+        row.run();
+        for (CInstance* i : made) {
+            for (const double v : Speed(i)) EXPECT_TRUE(std::isfinite(v)) << row.name;
+            for (const double p : {GameCode_GetBuiltin(i, BVAR_x).Real(), GameCode_GetBuiltin(i, BVAR_y).Real(),
+                                   Of(i, VAR_z)})
+                EXPECT_TRUE(std::isfinite(p)) << row.name;
+        }
+    }
     EXPECT_TRUE(errors.empty());
 }
 

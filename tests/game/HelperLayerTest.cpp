@@ -14,6 +14,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_Access.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "GameFixture.h"
@@ -272,6 +273,55 @@ TEST_F(HelperLayer, ScriptsRunDirectlyAndByTheirIndex)
                  ScriptStopped);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Stack overflow detected - point_dist_3d");
+}
+
+// A read of another instance by id gives what the engine's lookup by target
+// gives, for every kind of value and target: numbers, texts, arrays, unset
+// variables, deactivated instances, ids of nothing and ids that are no number.
+TEST_F(HelperLayer, ReadsByIdAgreeWithTheLookupByTarget)
+{
+    CInstance* other = harness.CreateInstance(OBJ_o_camera, 12.5, 7);
+    CInstance* asleep = harness.CreateInstance(OBJ_o_camera, 3, 4);
+    GameCode_Set(other, VAR_zoom, GValue(2.5));
+    GameCode_Set(other, VAR_menu, GValue("text"));
+    GameCode_Set(other, VAR_shadow_bal_x, 1, GValue(6));
+    GameCode_Set(asleep, VAR_zoom, GValue(8));
+    asleep->deactivated = true;
+    const GValue targets[] = {GValue(double(other->id)), GValue(other->id + 0.75), GValue(double(asleep->id)),
+                              GValue(999999),           GValue::Int64(other->id),  GValue("100000"),
+                              GValue(OBJ_o_camera)};
+    const GameVariable variables[] = {VAR_zoom, VAR_menu, VAR_shadow_bal_x, VAR_pitch};
+    for (const GValue& target : targets)
+        for (const GameVariable variable : variables) {
+            SCOPED_TRACE(std::to_string(target.Real()) + " " + g_GameVariableRecords[variable].name);
+            GValue expected;
+            Variable_GetSlotOnTarget(target.Int32(), g_GameVariableRecords[variable].id - VARIABLE_ID_USER,
+                                     VARIABLE_NO_INDEX, &expected.value);
+            const GValue got = GameCode_GetOn(target, variable);
+            EXPECT_EQ(got.Kind(), expected.Kind());
+            if (expected.IsNumber()) {
+                EXPECT_EQ(got.Real(), expected.Real());
+            }
+            if (expected.IsString()) {
+                EXPECT_STREQ(got.Text(), expected.Text());
+            }
+            if (expected.Kind() == KIND_ARRAY) {
+                EXPECT_EQ(GameCode_Element(got, 1).Real(), 6);
+            }
+        }
+    for (const GValue& target : targets) {
+        GValue expected;
+        Variable_GetOnTarget(target.Int32(), g_GameVariableRecords[int(GAME_VARIABLE_COUNT) + int(BVAR_x)].id, VARIABLE_NO_INDEX,
+                             &expected.value);
+        const GValue got = GameCode_GetBuiltinOn(target, BVAR_x);
+        EXPECT_EQ(got.Kind(), expected.Kind()) << target.Real();
+        if (expected.IsNumber()) {
+            EXPECT_EQ(got.Real(), expected.Real()) << target.Real();
+        }
+    }
+    EXPECT_EQ(GameCode_GetOn(double(asleep->id), VAR_zoom).Real(), 8) << "a deactivated instance is read";
+    EXPECT_EQ(GameCode_GetBuiltinOn(other->id + 0.75, BVAR_x).Real(), 12.5);
+    asleep->deactivated = false;
 }
 
 TEST_F(HelperLayer, ReadsAndWritesOtherInstancesAndRunsWithLoops)
