@@ -33,12 +33,12 @@ std::vector<std::string> WindowEnvironment()
 
 // The room's instances are created in the room's order: camera, world (whose
 // Create event makes the wind-streak spawner and then places the layout, the
-// player first), intro; then the frame loop runs the game's step events.
+// characters first, then the bushes), intro; then the frame loop runs the game's step events.
 void ExpectTheRoomsCreationsAndTheFrames(const std::string& log)
 {
     size_t camera = log.find("Not built yet: vls_Object_o_camera_Create_0\n");
     size_t world = log.find("Not built yet: vls_Object_obj_windstreakspawner_Create_0\n");
-    size_t layout = log.find("Not built yet: vls_Object_man_Create_0\n");
+    size_t layout = log.find("Not built yet: vls_Object_obj_big_bush_Create_0\n");
     size_t intro = log.find("Not built yet: vls_Object_intro_Create_0\n");
     ASSERT_NE(camera, std::string::npos) << log;
     EXPECT_LT(camera, world);
