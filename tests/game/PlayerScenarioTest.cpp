@@ -8,7 +8,11 @@
 #include <string>
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/Runner/CommandLine.h"
 #include "GameFixture.h"
 
 VLS_FUNCTION(vls_Object_obj_moveable_Create_0);
@@ -222,5 +226,66 @@ TEST_F(PlayerScenario, AHeldBallDestroyedDuringTheStepIsDroppedAndTheGameGoesOn)
     Frames(30);
     Key(kRight, false);
     EXPECT_TRUE(errors.empty()) << errors.back();
+}
+TEST_F(PlayerScenario, AVirtualPadsStickWalksAndItsFaceButtonJumps)
+{
+    // The neighbour computer-controlled: the player reads gamepad slot 0.
+    ASSERT_TRUE(harness.Set(camera, "mirlen_AI", 1));
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 6;
+    desc.nbuttons = 11;
+    desc.nhats = 1;
+    desc.vendor_id = 0x045E;
+    desc.product_id = 0x028E;
+    desc.name = "Virtual Xbox";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr);
+    g_Options.noDirectInput = false;
+    Gamepad_Shutdown();
+    Gamepad_LoadXInput();
+    Gamepad_CreateDIPool();
+    Gamepad_InitDirectInput(Host::GamepadBackend::SDL);
+    ASSERT_TRUE(Gamepad_Get(0)->connected);
+
+    Settle();
+    // The stick pushed right (three quarters): the character walks along +x.
+    const double x0 = X(man), y0 = Y(man);
+    SDL_JoystickSetVirtualAxis(pad, 0, 24000);
+    Frames(60);
+    SDL_JoystickSetVirtualAxis(pad, 0, 0);
+    EXPECT_GT(X(man) - x0, 100);
+    EXPECT_NEAR(Y(man), y0, 15);
+    // Within the dead zone of 0.2 the stick moves nothing.
+    Settle();
+    const double x1 = X(man);
+    SDL_JoystickSetVirtualAxis(pad, 0, 6000);
+    Frames(60);
+    SDL_JoystickSetVirtualAxis(pad, 0, 0);
+    EXPECT_NEAR(X(man), x1, 3);
+    // Face button 1 (A) jumps as Z does.
+    Settle();
+    const double z0 = Of(man, VAR_z);
+    SDL_JoystickSetVirtualButton(pad, 0, 1);
+    Frames(1);
+    EXPECT_EQ(Of(man, VAR_on_ground), 0);
+    double top = z0;
+    for (int k = 0; k < 40; ++k) {
+        Frames(1);
+        top = std::max(top, Of(man, VAR_z));
+    }
+    SDL_JoystickSetVirtualButton(pad, 0, 0);
+    EXPECT_GT(top, z0 + 40);
+
+    Gamepad_Shutdown();
+    SDL_JoystickClose(pad);
+    for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
+        if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 } // namespace
