@@ -231,6 +231,8 @@ TEST_F(PlayerScenario, AVirtualPadsStickWalksAndItsFaceButtonJumps)
 {
     // The neighbour computer-controlled: the player reads gamepad slot 0.
     ASSERT_TRUE(harness.Set(camera, "mirlen_AI", 1));
+    // A hidden window of an earlier picture test has no focus: the pad is read all the same.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     SDL_VirtualJoystickDesc desc;
     SDL_zero(desc);
