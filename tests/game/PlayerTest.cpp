@@ -106,9 +106,12 @@ protected:
             Set(e, VAR_length, GValue(length));
             Set(e, VAR_min_sta_t, GValue(0));
             Set(e, VAR_max_sta_t, GValue(1));
+            Set(e, VAR_ignore_list_length, GValue(0));
+            Set(e, VAR_ignore_list, 0, GValue(GAME_NOONE));
         }
         Set(a, VAR_leader, GValue(1));
         Set(b, VAR_leader, GValue(0));
+        Set(a, VAR_touwen, GValue(0)); // no rope points until a test gives some
         Set(a, VAR_ander, Id(b));
         Set(b, VAR_ander, Id(a));
         return {a, b};
@@ -604,19 +607,13 @@ TEST_F(Player, HoldingABeamNearAnotherBeamsRopePointOffersToConnect)
     for (const double gap : {49.9, 50.0}) {
         const double x0 = gap < 50 ? 0 : 5000;
         CInstance* man = Character(OBJ_man, x0, 0, 20);
-        auto [held, heldEnd] = Capsule(OBJ_obj_balk, x0, 0, 40, x0 + 100, 0, 40);
-        auto [target, targetEnd] = Capsule(OBJ_obj_balk, x0, gap, 40, x0 + 100, gap, 40);
-        (void)heldEnd;
-        (void)targetEnd;
+        auto [held, heldEnd_] = Capsule(OBJ_obj_balk, x0, 0, 40, x0 + 100, 0, 40);
+        auto [target, targetEnd_] = Capsule(OBJ_obj_balk, x0, gap, 40, x0 + 100, gap, 40);
+        (void)heldEnd_;
+        (void)targetEnd_;
         for (CInstance* b : {held, target}) {
             Set(b, VAR_touwen, GValue(1));
             Set(b, VAR_touw_t, 0, GValue(0.5));
-            Set(b, VAR_ignore_list_length, GValue(0));
-            Set(b, VAR_ignore_list, 0, GValue(GAME_NOONE));
-        }
-        for (CInstance* b : {heldEnd, targetEnd}) {
-            Set(b, VAR_ignore_list_length, GValue(0));
-            Set(b, VAR_ignore_list, 0, GValue(GAME_NOONE));
         }
         RunOn(man, vls_Script_man_pick_up, Id(held));
         Logic(man, 0, 0);
@@ -630,6 +627,129 @@ TEST_F(Player, HoldingABeamNearAnotherBeamsRopePointOffersToConnect)
             EXPECT_STREQ(GameCode_Get(man, VAR_talk_type).Text(), "");
         }
     }
+}
+
+TEST_F(Player, HeldRopesLaddersAndWoolOfferTheirPrompts)
+{
+    auto talkieOf = [&](CInstance* c) { return Instance_FindById(GameCode_Get(c, VAR_my_talkie).Int32()); };
+    auto text = [&](CInstance* c) { return std::string(GameCode_Get(talkieOf(c), VAR_text).Text()); };
+    auto type = [&](CInstance* c) { return std::string(GameCode_Get(c, VAR_talk_type).Text()); };
+    // A rope whose end has something to tie to.
+    CInstance* post = Item(OBJ_obj_ball, 500, 0, 0);
+    CInstance* rope = Item(OBJ_obj_rope, 20, 0, 20);
+    Set(rope, VAR_name, GValue("rope"));
+    Set(rope, VAR_closest_ropeable, Id(post));
+    CInstance* man = Character(OBJ_man, 0, 0, 20);
+    RunOn(man, vls_Script_man_pick_up, Id(rope));
+    Set(man, VAR_grab_down, GValue(1));
+    Logic(man, 0, 0);
+    EXPECT_EQ(type(man), "rope");
+    EXPECT_EQ(text(man), "attach rope");
+    EXPECT_EQ(Of(talkieOf(man), VAR_target), post->id);
+    // A ladder with a place to lean: a capsule takes its target_t, anything else a height offset.
+    auto [ladder, ladderEnd] = Capsule(OBJ_obj_ladder, 1000, 0, 30, 1100, 0, 30);
+    (void)ladderEnd;
+    CInstance* tree = Item(OBJ_obj_ball, 1200, 0, 0);
+    Set(ladder, VAR_nearest_lad, Id(tree));
+    Set(ladder, VAR_target_t, GValue(0.7));
+    CInstance* climber = Character(OBJ_man, 1000, 0, 50);
+    Set(ladder, VAR_held, Id(climber));
+    RunOn(climber, vls_Script_man_pick_up, Id(ladderEnd));
+    Set(climber, VAR_grab_down, GValue(1));
+    Logic(climber, 0, 0);
+    EXPECT_EQ(type(climber), "ladder");
+    EXPECT_EQ(text(climber), "place ladder");
+    EXPECT_EQ(Of(talkieOf(climber), VAR_target), tree->id);
+    EXPECT_EQ(Of(talkieOf(climber), VAR_target_z_offset), 20);
+    auto [beam, beamEnd] = Capsule(OBJ_obj_balk, 1200, 100, 30, 1300, 100, 30);
+    (void)beamEnd;
+    Set(ladder, VAR_nearest_lad, Id(beam));
+    Logic(climber, 0, 0);
+    EXPECT_EQ(Of(talkieOf(climber), VAR_target_z_offset), 0);
+    EXPECT_EQ(Of(talkieOf(climber), VAR_target_t), 0.7);
+    // Wool with a beam to become a rope on; without one, no prompt.
+    CInstance* wool = Item(OBJ_obj_wol, 2020, 0, 20, {{VAR_target_balk, GAME_NOONE}, {VAR_target_balk_t, 0.25}});
+    CInstance* shearer = Character(OBJ_man, 2000, 0, 20);
+    RunOn(shearer, vls_Script_man_pick_up, Id(wool));
+    Set(shearer, VAR_grab_down, GValue(1));
+    Logic(shearer, 0, 0);
+    EXPECT_EQ(type(shearer), "");
+    Set(wool, VAR_target_balk, Id(beam));
+    Logic(shearer, 0, 0);
+    EXPECT_EQ(type(shearer), "addrope");
+    EXPECT_EQ(text(shearer), "add rope");
+    EXPECT_EQ(Of(talkieOf(shearer), VAR_target_t), 0.25);
+}
+
+TEST_F(Player, AJumpNearTheIdleNeighboursHeadLandsOnItsShouldersAndAJumpGetsOff)
+{
+    CInstance* buurman = Character(OBJ_buurman, 0, 0, 20, 21);
+    Set(buurman, VAR_state, GValue("idle"));
+    Set(buurman, VAR_ai_controlled, GValue(1));
+    Set(buurman, VAR_buur, GValue(OBJ_man));
+    ASSERT_TRUE(harness.Set(camera, "mirlen_AI", 1));
+    // On the ground beside it: no climbing up.
+    CInstance* man = Character(OBJ_man, 30, 0, 20);
+    Set(man, VAR_buur, GValue(OBJ_buurman));
+    Logic(man, 0, 0);
+    EXPECT_EQ(Of(man, VAR_op_schouders), 0);
+    // In the air, 40 from its head at three quarters height (less than 44.4): up it goes.
+    Set(man, VAR_on_ground, GValue(0));
+    GameCode_SetBuiltin(man, BVAR_x, GValue(40));
+    Set(man, VAR_z, GValue(60 / 0.75));
+    Logic(man, 0, 0);
+    EXPECT_EQ(Of(man, VAR_op_schouders), 1);
+    EXPECT_EQ(Of(buurman, VAR_item), man->id);
+    EXPECT_EQ(Of(buurman, VAR_can_be_picked_up), 0);
+    // Riding with the arrow key: the carrier is pushed half as much when heading the same way.
+    Set(buurman, VAR_angle, GValue(0));
+    Set(man, VAR_angle, GValue(0));
+    Set(buurman, VAR_hspd, GValue(0));
+    Logic(man, 1, 0);
+    EXPECT_NEAR(Of(buurman, VAR_hspd), 0.55 * 0.5, 1e-6);
+    // The jump button gets off: 1.5 along the facing without input, 8 up.
+    Set(man, VAR_jump_pressed, GValue(1));
+    Logic(man, 0, 0);
+    EXPECT_EQ(Of(man, VAR_op_schouders), 0);
+    EXPECT_EQ(Of(man, VAR_van_schouders_afgesprongen), 1);
+    EXPECT_EQ(Of(man, VAR_zspd), 8);
+    EXPECT_NEAR(Of(man, VAR_hspd), 1.5, 1e-6);
+    EXPECT_EQ(Of(buurman, VAR_item), GAME_NOONE);
+    // A neighbour that is busy, or carries a tyre, is not climbed.
+    Set(man, VAR_jump_pressed, GValue(0));
+    Set(man, VAR_van_schouders_afgesprongen, GValue(0));
+    Set(buurman, VAR_state, GValue("walk"));
+    Logic(man, 0, 0);
+    EXPECT_EQ(Of(man, VAR_op_schouders), 0);
+}
+
+TEST_F(Player, TheHandsStepAlongALongCapsuleInTurn)
+{
+    CInstance* man = Character(OBJ_man, 100, 0, 20);
+    auto [beam, end] = Capsule(OBJ_obj_balk, 0, 0, 30, 300, 0, 30);
+    (void)end;
+    RunOn(man, vls_Script_man_pick_up, Id(beam));
+    EXPECT_NEAR(Of(man, VAR_hold_t), 1.0 / 3, 1e-9);
+    Set(man, VAR_grab_down, GValue(1));
+    // Walking toward the beam's own end: the body's place (clamped to 0.75) falls behind the grip.
+    GameCode_SetBuiltin(man, BVAR_x, GValue(40));
+    Logic(man, -1, 0);
+    const double t = 40.0 / 300;
+    EXPECT_NEAR(Of(man, VAR_hand_stap_teller), (1.0 / 3 - t) * 300 * 0.98, 1e-6);
+    EXPECT_EQ(Of(man, VAR_hand_stap_index), 0);
+    Set(man, VAR_hand_stap_teller, GValue(99));
+    Logic(man, -1, 0);
+    EXPECT_EQ(Of(man, VAR_hand_stap_index), 1);
+    EXPECT_NEAR(Of(man, VAR_hand_t, 0), t, 1e-9);
+    // A capsule of 160 or less never steps the hands.
+    CInstance* other = Character(OBJ_man, 50, 200, 20);
+    auto [stick, stickEnd] = Capsule(OBJ_obj_balk, 0, 200, 30, 160, 200, 30);
+    (void)stickEnd;
+    RunOn(other, vls_Script_man_pick_up, Id(stick));
+    Set(other, VAR_grab_down, GValue(1));
+    GameCode_SetBuiltin(other, BVAR_x, GValue(10));
+    Logic(other, -1, 0);
+    EXPECT_EQ(Of(other, VAR_hand_stap_teller), 0);
 }
 
 // ------------------------------------------------------------------------------ foot steps
