@@ -1,7 +1,8 @@
 // The ant (obj_ant): a black dot on the ground that runs straight at 5 to 8
 // units a step and takes a new random direction after 6 to 60 steps. An ant
 // whose ground point lies outside view 0 ends itself (the rest of its step
-// still runs), so ants only live where they can be seen.
+// still runs), so ants only live where they can be seen. It keeps the camera
+// its projection needs.
 #include "game/Game_Character.h"
 
 using namespace GameChar;
@@ -10,6 +11,8 @@ VLS_FUNCTION(vls_Object_obj_ant_Create_0)
 {
     GameScript event("vls_Object_obj_ant_Create_0", result);
     for (GameVariable v : {VAR_move_dir_time, VAR_hspd, VAR_vspd}) Set(self, v, GValue(0));
+    // Its step and drawing project through the camera.
+    GameCode_CallScript(vls_Script_find_camera, self, other);
     return result;
 }
 

@@ -109,11 +109,13 @@ VLS_FUNCTION(vls_Object_buurman_Draw_0)
 }
 
 // The computer-driven neighbour hops off the cart to its right unless the
-// player is driving the go-kart.
+// player is driving the go-kart; the scheduled jump is then done with.
 VLS_FUNCTION(vls_Object_buurman_Alarm_7)
 {
     GameScript event("vls_Object_buurman_Alarm_7", result);
-    if (True(Get(self, VAR_ai_controlled))) {
+    // A player-driven neighbour ignores the alarm and keeps the jump scheduled.
+    if (!True(Get(self, VAR_ai_controlled))) return result;
+    {
         const GValue player(OBJ_man);
         const GValue on = On(player, VAR_staat_op);
         if (IsNoone(on) || !GameCode_Equal(GameCode_GetBuiltinOn(on, BVAR_object_index), GValue(OBJ_obj_skelter))) {
@@ -139,6 +141,11 @@ VLS_FUNCTION(vls_Object_buurman_Alarm_7)
 VLS_FUNCTION(vls_Object_man_hand_voet_Step_0)
 {
     GameScript event("vls_Object_man_hand_voet_Step_0", result);
+    // A limb lives as long as its character.
+    if (!GameCode_True(GameCode_Call(self, other, BFN_instance_exists, Get(self, VAR_parent)))) {
+        GameCode_Call(self, other, BFN_instance_destroy);
+        return result;
+    }
     Set(self, VAR_z, GameCode_Call(self, other, BFN_max, Get(self, VAR_z), 0));
     GValue px = X(self), py = Y(self), pz = Get(self, VAR_z);
     const GValue parent = Get(self, VAR_parent);

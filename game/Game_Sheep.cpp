@@ -40,11 +40,16 @@ bool StateIs(CInstance* self, const char* state)
     const char* text = s.Text();
     return text != nullptr && std::strcmp(text, state) == 0;
 }
+// The home point the sheep wanders around (the built-in start position).
+void SetHome(CInstance* self, const GValue& x, const GValue& y)
+{
+    GameCode_SetBuiltin(self, BVAR_xstart, x);
+    GameCode_SetBuiltin(self, BVAR_ystart, y);
+}
 void GoIdleHere(CInstance* self)
 {
     Set(self, VAR_state, "idle");
-    Set(self, VAR_xstart, X(self));
-    Set(self, VAR_ystart, Y(self));
+    SetHome(self, X(self), Y(self));
 }
 
 // The head is pulled towards dir and the body end turned to follow it.
@@ -151,8 +156,7 @@ void EatApple(CInstance* self, CInstance* other)
     if (ExistsReal(self, other, apple))
         AddOn(head, VAR_zspd, (On(apple, VAR_z) - On(head, VAR_z)) * GValue(0.1));
     if (!GameCode_Greater(Get(self, VAR_eet_timer), GValue(60))) return;
-    Set(self, VAR_xstart, X(self));
-    Set(self, VAR_ystart, Y(self));
+    SetHome(self, X(self), Y(self));
     Set(self, VAR_eet_timer, GValue(0));
     if (ExistsReal(self, other, apple) &&
         GameCode_Less(Dist(self, other, XOn(head), YOn(head), XOn(apple), YOn(apple)), GValue(20))) {
@@ -179,8 +183,7 @@ void FollowApple(CInstance* self, CInstance* other, double panic)
     } else if (GameCode_Less(d, GValue(20)) && !True(Get(self, VAR_has_wol))) {
         Set(self, VAR_eet_timer, GValue(0));
         Set(self, VAR_state, "appel eten");
-        Set(self, VAR_xstart, X(self));
-        Set(self, VAR_ystart, Y(self));
+        SetHome(self, X(self), Y(self));
     } else if (GameCode_Less(d, GValue(400))) {
         const GValue dir = GameCode_Call(self, other, BFN_point_direction, XOn(head), YOn(head), XOn(apple), YOn(apple));
         Set(self, VAR_walk_speed, GValue(0.3));
@@ -351,8 +354,8 @@ VLS_FUNCTION(vls_Object_obj_schaap_Step_0)
         GameCode_Less(Dist(self, other, X(self), Y(self), On(world, VAR_sheep_check_x), On(world, VAR_sheep_check_y)),
                       On(world, VAR_sheep_check_radius))) {
         Set(self, VAR_set_start_pos_in_pen, GValue(1));
-        Set(self, VAR_xstart, Lerp(X(self), On(world, VAR_sheep_check_x), GValue(0.6)));
-        Set(self, VAR_ystart, Lerp(Y(self), On(world, VAR_sheep_check_y), GValue(0.6)));
+        SetHome(self, Lerp(X(self), On(world, VAR_sheep_check_x), GValue(0.6)),
+                Lerp(Y(self), On(world, VAR_sheep_check_y), GValue(0.6)));
     }
     const bool allowed = MayChaseApples(self, other);
     if (!StateIs(self, "appel lopen") && !StateIs(self, "appel eten") && allowed) SearchApple(self, other);
@@ -362,8 +365,8 @@ VLS_FUNCTION(vls_Object_obj_schaap_Step_0)
             Set(self, VAR_state, "lopen");
             const GValue r = GameCode_CallScript(vls_Script_sqrt_, self, other, Random(self, other, 1)) * GValue(250);
             const GValue a = Random(self, other, 360);
-            Set(self, VAR_xtarg, get(VAR_xstart) + Ldx(self, other, r, a));
-            Set(self, VAR_ytarg, get(VAR_ystart) + Ldy(self, other, r, a));
+            Set(self, VAR_xtarg, GameCode_GetBuiltin(self, BVAR_xstart) + Ldx(self, other, r, a));
+            Set(self, VAR_ytarg, GameCode_GetBuiltin(self, BVAR_ystart) + Ldy(self, other, r, a));
         }
     }
     const GValue goal(True(get(VAR_has_wol)) ? 1.14 : 0.7);
