@@ -6,6 +6,7 @@
 
 #include "game/Game_Bodies.h"
 #include "game/Game_Functions.h"
+#include "game/Game_World.h"
 
 namespace player {
 // A value that is a number within the epsilon of noone; other kinds never are.
@@ -36,6 +37,11 @@ inline bool Same(const GValue& a, const GValue& b)
 inline bool TextIs(const GValue& v, const char* text) { return v.IsString() && std::strcmp(v.Text(), text) == 0; }
 inline GValue SelfX(CInstance* self) { return GameCode_GetBuiltin(self, BVAR_x); }
 inline GValue SelfY(CInstance* self) { return GameCode_GetBuiltin(self, BVAR_y); }
+// The camera's Create event gives the matrix, the menu flags and mirlen_AI that
+// the characters read: until it is built, the step logic and the holding wait
+// (they do nothing) and mirlen_AI counts as off.
+inline bool CameraReady() { return GameWorld_CameraBuilt(); }
+inline bool MirlenAI(const GValue& camera) { return CameraReady() && On(Of(camera, VAR_mirlen_AI)); }
 // Plays a sound at a world point through the world's positional sound.
 void PlayAt(CInstance* self, CInstance* other, const GValue& x, const GValue& y, const GValue& z, const GValue& sound,
             const GValue& pitch, const GValue& gain);

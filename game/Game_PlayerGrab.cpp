@@ -85,7 +85,7 @@ void Ride(CInstance* self, CInstance* other, ManStep& step)
     auto get = [&](GameVariable variable) { return GameCode_Get(self, variable); };
     const GValue buur = get(VAR_buur);
     if (!GameBodies_FlagOn(get(VAR_op_schouders)) || Noone(buur)) return;
-    if (On(Of(get(VAR_camera), VAR_mirlen_AI))) {
+    if (MirlenAI(get(VAR_camera))) {
         const GValue angle = get(VAR_angle);
         const GValue mid = angle + LerpAngle(self, other, angle, Of(buur, VAR_angle), 0.5);
         GameCode_Set(self, VAR_angle, angle + LerpAngle(self, other, angle, mid, 0.1));

@@ -63,7 +63,7 @@ VLS_FUNCTION(vls_Script_man_pick_up)
     const GValue name = Of(item, VAR_name);
     const bool keepsList =
         IsObject(Id(self), OBJ_man) ||
-        (IsObject(Id(self), OBJ_buurman) && !On(Of(GameCode_Get(self, VAR_camera), VAR_mirlen_AI)));
+        (IsObject(Id(self), OBJ_buurman) && !MirlenAI(GameCode_Get(self, VAR_camera)));
     if (!TextIs(name, "") && keepsList && !On(GameCode_CallScript(vls_Script_opgepakt, self, other, name))) {
         const GValue count = GameCode_Get(self, VAR_opgepakt_count);
         GameCode_Set(self, VAR_opgepakte_items, count.Int32(), name);
@@ -94,7 +94,7 @@ VLS_FUNCTION(vls_Script_man_let_go)
     else
         sound = GValue(SND_snd_mirlenRelease0);
     Voice(self, other, sound);
-    if (IsObject(Id(self), OBJ_man) && On(Of(GameCode_Get(self, VAR_camera), VAR_mirlen_AI)))
+    if (IsObject(Id(self), OBJ_man) && MirlenAI(GameCode_Get(self, VAR_camera)))
         GameCode_CallScript(vls_Script_buur_try_pick_up, self, other, item);
     // The other character comes off the shoulders in every case (no other character: nothing to clear).
     const GValue buur = GameCode_Get(self, VAR_buur);

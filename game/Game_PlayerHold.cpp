@@ -34,6 +34,7 @@ VLS_FUNCTION(vls_Script_man_hold_item)
     GameScript script("vls_Script_man_hold_item", result);
     auto get = [&](GameVariable variable) { return GameCode_Get(self, variable); };
     auto set = [&](GameVariable variable, const GValue& value) { GameCode_Set(self, variable, value); };
+    if (!CameraReady()) return result;
     const GValue item = get(VAR_item);
     if (!On(GameCode_CallScript(vls_Script_instance_exists_real, self, other, item))) {
         set(VAR_item, GValue(GAME_NOONE));
@@ -43,7 +44,7 @@ VLS_FUNCTION(vls_Script_man_hold_item)
     const GValue x = SelfX(self), y = SelfY(self), z = get(VAR_z);
     const GValue camera = get(VAR_camera);
     const bool isMan = IsObject(me, OBJ_man), isBuurman = IsObject(me, OBJ_buurman);
-    const bool mirlenAI = On(Of(camera, VAR_mirlen_AI));
+    const bool mirlenAI = MirlenAI(camera);
     const bool capsule = On(Of(item, VAR_is_capsule));
     const bool tool = capsule && On(Of(item, VAR_is_tool));
     const GValue ander = Of(item, VAR_ander);

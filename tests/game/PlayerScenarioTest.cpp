@@ -14,6 +14,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Runner/CommandLine.h"
 #include "GameFixture.h"
+#include "game/Game_World.h"
 
 VLS_FUNCTION(vls_Object_obj_moveable_Create_0);
 
@@ -45,6 +46,9 @@ protected:
             m_puff->function = vls_Object_obj_moveable_Create_0;
         GameFixture::SetUp();
         harness.Start();
+        // The room starts without the layout; from now on the camera's variables,
+        // given below, are taken as its Create event's.
+        GameWorld_AssumeNeighboursBuilt(true);
         camera = harness.FirstInstanceOf(OBJ_o_camera);
         ASSERT_NE(camera, nullptr);
         Camera(0);
@@ -57,6 +61,7 @@ protected:
     {
         for (int key : {kLeft, kUp, kRight, kGrab, kJump}) IO_OnKeyUp(key);
         harness.End();
+        GameWorld_AssumeNeighboursBuilt(false);
         GameFixture::TearDown();
         if (m_puff != nullptr) m_puff->function = m_puffCreate;
     }
@@ -69,6 +74,7 @@ protected:
         for (const char* name : {"menu", "escape_menu", "mirlen_AI"}) ASSERT_TRUE(harness.Set(camera, name, 0));
         ASSERT_TRUE(harness.Set(camera, "aspect_zoom", 1));
         ASSERT_TRUE(harness.Set(camera, "text_scale", 1));
+        ASSERT_TRUE(harness.Set(camera, "current_arena", GAME_NOONE));
     }
     CInstance* Create(int object, double x, double y)
     {

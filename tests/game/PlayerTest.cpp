@@ -14,6 +14,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Runner/CommandLine.h"
 #include "GameFixture.h"
+#include "game/Game_World.h"
 
 VLS_FUNCTION(vls_Script_man_logic);
 VLS_FUNCTION(vls_Script_man_pick_up);
@@ -55,6 +56,8 @@ protected:
         // Instances the scripts create take ids far above the fixture's own.
         m_idCounter = g_InstanceIdCounter;
         g_InstanceIdCounter = 900000;
+        // The camera's variables are given here: its Create event is taken as built.
+        GameWorld_AssumeNeighboursBuilt(true);
         CInstance* world = harness.CreateInstance(OBJ_world);
         GameCode_Set(world, VAR_cull_dict, GameCode_Call(world, world, BFN_ds_map_create));
     }
@@ -64,6 +67,7 @@ protected:
         Room_SetCurrent(nullptr, -1);
         Instance_SetRoomLists(lists);
         g_InstanceIdCounter = m_idCounter;
+        GameWorld_AssumeNeighboursBuilt(false);
         GameFixture::TearDown();
     }
     GValue Id(CInstance* i) { return GValue(double(i->id)); }
