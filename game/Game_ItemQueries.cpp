@@ -32,8 +32,8 @@ VLS_FUNCTION(vls_Script_nearest_item)
     const GValue askerAnder = GameCode_Get(self, VAR_ander);
     const bool askerIsMan = IsObject(asker, OBJ_man);
     const GValue staatOp = askerIsMan ? GameCode_Get(self, VAR_staat_op) : GValue(GAME_NOONE);
-    const GValue staatOpAnder = !Noone(staatOp) && On(Of(staatOp, VAR_is_capsule)) ? Of(staatOp, VAR_ander)
-                                                                                    : GValue(GAME_NOONE);
+    const GValue staatOpAnder =
+        !Noone(staatOp) && On(Of(staatOp, VAR_is_capsule)) ? Of(staatOp, VAR_ander) : GValue(GAME_NOONE);
     CInstance* withSelf = self;
     CInstance* withOther = other;
     for (GameWith with(withSelf, withOther, OBJ_obj_moveable); with.Next();) {
@@ -118,11 +118,11 @@ VLS_FUNCTION(vls_Script_nearest_ladderable)
         if (capsule && Same(ander, asker)) continue;
         if (IsCharacter(c) || (capsule && IsCharacter(ander))) continue;
         if (capsule && !On(get(VAR_leader))) continue;
-        const GValue d = capsule ? GameCode_CallScript(vls_Script_point_line_distance_3d_squared, withSelf, withOther,
-                                                       px, py, pz, GameCode_GetBuiltin(withSelf, BVAR_x),
-                                                       GameCode_GetBuiltin(withSelf, BVAR_y), get(VAR_z), X(ander),
-                                                       Y(ander), Z(ander), 1)
-                                 : SquaredTo(withSelf, px, py, pz);
+        const GValue d =
+            capsule ? GameCode_CallScript(vls_Script_point_line_distance_3d_squared, withSelf, withOther, px, py, pz,
+                                          GameCode_GetBuiltin(withSelf, BVAR_x), GameCode_GetBuiltin(withSelf, BVAR_y),
+                                          get(VAR_z), X(ander), Y(ander), Z(ander), 1)
+                    : SquaredTo(withSelf, px, py, pz);
         if (GameCode_Less(d, bestDist)) {
             best = c;
             bestDist = d;
@@ -142,8 +142,7 @@ VLS_FUNCTION(vls_Script_nearest_ropeable)
     CInstance* withOther = other;
     for (GameWith with(withSelf, withOther, OBJ_obj_moveable); with.Next();) {
         const GValue c = Id(withSelf);
-        if (!On(GameCode_Get(withSelf, VAR_can_attach_rope)) || Same(c, start) || Same(c, end) ||
-            IsObject(c, OBJ_man))
+        if (!On(GameCode_Get(withSelf, VAR_can_attach_rope)) || Same(c, start) || Same(c, end) || IsObject(c, OBJ_man))
             continue;
         const GValue d = SquaredTo(withSelf, px, py, pz);
         if (GameCode_Less(d, bestDist)) {
@@ -169,7 +168,8 @@ VLS_FUNCTION(vls_Script_closest_waypoint_to_target)
         const GValue node = Id(withSelf);
         if (Same(node, leaveOut)) continue;
         const GValue nx = GameCode_GetBuiltin(withSelf, BVAR_x), ny = GameCode_GetBuiltin(withSelf, BVAR_y);
-        if (!GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, nx, ny, tx, ty), remaining)) continue;
+        if (!GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, nx, ny, tx, ty), remaining))
+            continue;
         const GValue d = GameCode_CallScript(vls_Script_point_dist, self, other, fx, fy, nx, ny);
         if (GameCode_Less(d, bestDist)) {
             best = node;

@@ -10,7 +10,10 @@
 
 namespace player {
 // A value that is a number within the epsilon of noone; other kinds never are.
-inline bool Noone(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && GameCode_Equal(v, GValue(GAME_NOONE)); }
+inline bool Noone(const GValue& v)
+{
+    return GameCode_IsPlainKind(v.value.kind) && GameCode_Equal(v, GValue(GAME_NOONE));
+}
 inline bool On(const GValue& v) { return GameCode_True(v); }
 inline GValue Id(CInstance* instance) { return GValue(double(instance->id)); }
 inline GValue Of(const GValue& target, GameVariable variable) { return GameCode_GetOn(target, variable); }

@@ -40,10 +40,9 @@ VLS_FUNCTION(vls_Script_man_ga_op_ladder)
         const GValue part = GameCode_Get(withSelf, VAR_tree_part);
         if (!GameCode_Greater(part, GValue(0))) continue;
         for (GValue t = part; GameCode_Less(t, GValue(1) - part); t = t + part) {
-            const GValue d = GameCode_CallScript(vls_Script_point_dist_3d, self, other,
-                                                 Lerp(self, other, X(ladder), X(ander), t),
-                                                 Lerp(self, other, Y(ladder), Y(ander), t),
-                                                 Lerp(self, other, Z(ladder), Z(ander), t), x, y, z);
+            const GValue d = GameCode_CallScript(
+                vls_Script_point_dist_3d, self, other, Lerp(self, other, X(ladder), X(ander), t),
+                Lerp(self, other, Y(ladder), Y(ander), t), Lerp(self, other, Z(ladder), Z(ander), t), x, y, z);
             if (GameCode_Less(d, best)) {
                 best = d;
                 GameCode_Set(self, VAR_klim_targ, ladder);
@@ -59,8 +58,7 @@ VLS_FUNCTION(vls_Script_man_ga_op_ladder)
     const GValue t = get(VAR_klim_t);
     const GValue px = Lerp(self, other, X(targ), X(ander), t), py = Lerp(self, other, Y(targ), Y(ander), t);
     const GValue toward = GameCode_Call(self, other, BFN_point_direction, x, y, px, py) - Of(targ, VAR_dir);
-    GameCode_Set(self, VAR_klim_kant,
-                 dir * Sign(self, other, GameCode_Call(self, other, BFN_lengthdir_x, 1, toward)));
+    GameCode_Set(self, VAR_klim_kant, dir * Sign(self, other, GameCode_Call(self, other, BFN_lengthdir_x, 1, toward)));
     GameCode_Set(self, VAR_voet_t, 0, t);
     GameCode_Set(self, VAR_voet_t, 1, t);
     GameCode_Set(self, VAR_stap_teller, GValue(0));

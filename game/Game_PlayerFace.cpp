@@ -21,8 +21,7 @@ VLS_FUNCTION(vls_Script_draw_man_ledematen)
             GameCode_Set(self, VAR_ooo_timer, get(VAR_ooo_timer) - GValue(1.0 / 60.0));
         }
         GameCode_CallScript(vls_Script_sprite_normal, self, other, GValue(SPR_spr_mond), frame, get(VAR_mond_x),
-                            get(VAR_mond_y), get(VAR_mond_z), get(VAR_for_x), get(VAR_for_y), get(VAR_for_z), 0.5,
-                            0.5);
+                            get(VAR_mond_y), get(VAR_mond_z), get(VAR_for_x), get(VAR_for_y), get(VAR_for_z), 0.5, 0.5);
     }
     GameCode_Call(self, other, BFN_draw_set_colour, get(VAR_neus_color));
     if (inLayer(get(VAR_neus_depth)))

@@ -91,11 +91,11 @@ void Ride(CInstance* self, CInstance* other, ManStep& step)
         GameCode_Set(self, VAR_angle, angle + LerpAngle(self, other, angle, mid, 0.1));
         const GValue buurAngle = Of(buur, VAR_angle);
         GameCode_SetOn(buur, VAR_angle, buurAngle + LerpAngle(self, other, buurAngle, mid, 0.25));
-        const GValue apart = GameCode_Call(self, other, BFN_abs,
-                                           GameCode_Call(self, other, BFN_angle_difference, Of(buur, VAR_angle),
-                                                         step.walkDir));
-        const GValue f = GValue(0.5) + GValue(0.5) * GameCode_Call(self, other, BFN_max, 0,
-                                                                   LengthY(self, other, GValue(-1), apart * GValue(0.5)));
+        const GValue apart = GameCode_Call(
+            self, other, BFN_abs, GameCode_Call(self, other, BFN_angle_difference, Of(buur, VAR_angle), step.walkDir));
+        const GValue f =
+            GValue(0.5) +
+            GValue(0.5) * GameCode_Call(self, other, BFN_max, 0, LengthY(self, other, GValue(-1), apart * GValue(0.5)));
         GValue px = LengthX(self, other, step.walkAccel, step.walkDir);
         GValue py = LengthY(self, other, step.walkAccel, step.walkDir);
         GameCode_Set(self, VAR_hspd_plus, px);
@@ -162,8 +162,8 @@ void UseAndCarry(CInstance* self, CInstance* other, const ManStep& step)
                                            get(VAR_z), X(item), Y(item), Z(item), X(ander), Y(ander), Z(ander), 1);
             t = GameCode_Call(self, other, BFN_clamp, t, 0, 0.75);
             if (GameCode_Less(t, holdT) || GameBodies_FlagOn(get(VAR_hold_up))) {
-                GValue counter = get(VAR_hand_stap_teller) +
-                                 GameCode_Call(self, other, BFN_abs, holdT - t) * Of(item, VAR_length);
+                GValue counter =
+                    get(VAR_hand_stap_teller) + GameCode_Call(self, other, BFN_abs, holdT - t) * Of(item, VAR_length);
                 counter = counter * GValue(0.98);
                 const GValue speed = get(VAR_hand_stap_snelheid);
                 if (GameCode_Greater(counter, speed)) {

@@ -62,8 +62,7 @@ VLS_FUNCTION(vls_Script_man_pick_up)
     Voice(self, other, sound);
     const GValue name = Of(item, VAR_name);
     const bool keepsList =
-        IsObject(Id(self), OBJ_man) ||
-        (IsObject(Id(self), OBJ_buurman) && !MirlenAI(GameCode_Get(self, VAR_camera)));
+        IsObject(Id(self), OBJ_man) || (IsObject(Id(self), OBJ_buurman) && !MirlenAI(GameCode_Get(self, VAR_camera)));
     if (!TextIs(name, "") && keepsList && !On(GameCode_CallScript(vls_Script_opgepakt, self, other, name))) {
         const GValue count = GameCode_Get(self, VAR_opgepakt_count);
         GameCode_Set(self, VAR_opgepakte_items, count.Int32(), name);

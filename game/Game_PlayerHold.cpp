@@ -74,16 +74,16 @@ VLS_FUNCTION(vls_Script_man_hold_item)
 
     // The reach, and the holding distance eased toward it.
     const GValue drawRadius = get(VAR_draw_radius);
-    GValue reach = drawRadius * (GValue(1.5) + GameCode_Call(self, other, BFN_abs,
-                                                              GameCode_Call(self, other, BFN_lengthdir_y, 0.8,
-                                                                            get(VAR_hold_angle)))) +
+    GValue reach = drawRadius * (GValue(1.5) +
+                                 GameCode_Call(self, other, BFN_abs,
+                                               GameCode_Call(self, other, BFN_lengthdir_y, 0.8, get(VAR_hold_angle)))) +
                    Of(item, VAR_hold_radius);
     if (BuriedTyre(item) && isBuurman && mirlenAI) reach = reach + drawRadius;
     set(VAR_hold_dist, get(VAR_hold_dist) + (reach - get(VAR_hold_dist)) * GValue(0.35));
 
-    set(VAR_hold_t, GameCode_Call(self, other, BFN_clamp,
-                                  (GameCode_Get(self, VAR_hand_t, 0) + GameCode_Get(self, VAR_hand_t, 1)) / GValue(2),
-                                  0, 1));
+    set(VAR_hold_t,
+        GameCode_Call(self, other, BFN_clamp,
+                      (GameCode_Get(self, VAR_hand_t, 0) + GameCode_Get(self, VAR_hand_t, 1)) / GValue(2), 0, 1));
     if (tool) set(VAR_hold_t, Of(item, VAR_hold_t));
 
     // The band around the character's middle.
@@ -119,10 +119,9 @@ VLS_FUNCTION(vls_Script_man_hold_item)
             const GValue gx = GameCode_Call(self, other, BFN_lerp, X(item), X(ander), t);
             const GValue gy = GameCode_Call(self, other, BFN_lerp, Y(item), Y(ander), t);
             const GValue toward = GameCode_Call(self, other, BFN_point_direction, x, y, gx, gy);
-            const GValue steep = GameCode_Call(self, other, BFN_clamp,
-                                               GameCode_Call(self, other, BFN_abs, Z(item) - Z(ander)) /
-                                                   Of(item, VAR_length),
-                                               0, 1);
+            const GValue steep =
+                GameCode_Call(self, other, BFN_clamp,
+                              GameCode_Call(self, other, BFN_abs, Z(item) - Z(ander)) / Of(item, VAR_length), 0, 1);
             d = along + GameCode_CallScript(vls_Script_lerp_angle, self, other, along, toward, steep);
         } else {
             d = dItem;
@@ -201,10 +200,9 @@ VLS_FUNCTION(vls_Script_man_hold_item)
         }
     }
     for (int32_t i = 0; i < 2; ++i) {
-        const GValue d3 = GameCode_CallScript(vls_Script_point_dist_3d, self, other, GameCode_Get(self, VAR_hand_x, i),
-                                              GameCode_Get(self, VAR_hand_y, i),
-                                              GameCode_Get(self, VAR_hand_z, i) * GValue(0.5), SelfX(self),
-                                              SelfY(self), get(VAR_z) * GValue(0.5));
+        const GValue d3 = GameCode_CallScript(
+            vls_Script_point_dist_3d, self, other, GameCode_Get(self, VAR_hand_x, i), GameCode_Get(self, VAR_hand_y, i),
+            GameCode_Get(self, VAR_hand_z, i) * GValue(0.5), SelfX(self), SelfY(self), get(VAR_z) * GValue(0.5));
         if (!GameCode_Less(d3, GValue(120))) GameCode_CallScript(vls_Script_man_let_go, self, other);
     }
     set(VAR_hold_lerp, get(VAR_hold_lerp) + (GValue(1) - get(VAR_hold_lerp)) * GValue(0.1));

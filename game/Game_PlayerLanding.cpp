@@ -41,10 +41,10 @@ void TryAxis(CInstance* self, CInstance* candidate, Search& search)
 // A ball or cylinder as a candidate: the distance from the character to the point h above it.
 void TryRound(CInstance* self, CInstance* candidate, const GValue& h, Search& search)
 {
-    const GValue e = GameCode_CallScript(vls_Script_point_dist_3d, candidate, self,
-                                         GameCode_GetBuiltin(candidate, BVAR_x), GameCode_GetBuiltin(candidate, BVAR_y),
-                                         GameCode_Get(candidate, VAR_z) + h, SelfX(self), SelfY(self),
-                                         GameCode_Get(self, VAR_z));
+    const GValue e =
+        GameCode_CallScript(vls_Script_point_dist_3d, candidate, self, GameCode_GetBuiltin(candidate, BVAR_x),
+                            GameCode_GetBuiltin(candidate, BVAR_y), GameCode_Get(candidate, VAR_z) + h, SelfX(self),
+                            SelfY(self), GameCode_Get(self, VAR_z));
     if (!GameCode_Less(e, search.bound)) return;
     search.bound = e;
     GameCode_Set(self, VAR_staat_op, Id(candidate));
@@ -62,7 +62,8 @@ void Find(CInstance* self, CInstance* other)
     for (GameWith with(withSelf, withOther, OBJ_obj_capsule); with.Next();) {
         const GValue c = Id(withSelf), ander = GameCode_Get(withSelf, VAR_ander);
         if (!GameBodies_FlagOn(GameCode_Get(withSelf, VAR_standable)) || Same(c, stondOp) ||
-            !GameBodies_FlagOn(GameCode_Get(withSelf, VAR_leader)) || Noone(ander) || Same(item, c) || Same(item, ander))
+            !GameBodies_FlagOn(GameCode_Get(withSelf, VAR_leader)) || Noone(ander) || Same(item, c) ||
+            Same(item, ander))
             continue;
         TryAxis(self, withSelf, search);
     }
@@ -104,8 +105,8 @@ void LandOnAxis(CInstance* self, CInstance* other, const GValue& thing)
         GameCode_Set(self, VAR_sta_kant, GValue(1));
         const GValue sound = GameCode_Call(self, other, BFN_choose, SND_snd_skelterNoise0, SND_snd_skelterNoise1,
                                            SND_snd_skelterNoise2, SND_snd_skelterNoise3);
-        PlayAt(self, other, X(thing), Y(thing), Z(thing), sound,
-               GameCode_Call(self, other, BFN_random_range, 0.8, 1.1), GValue(0.1));
+        PlayAt(self, other, X(thing), Y(thing), Z(thing), sound, GameCode_Call(self, other, BFN_random_range, 0.8, 1.1),
+               GValue(0.1));
         GameCode_Set(self, VAR_sta_t, GValue(kart ? 0.2 : 0));
         footstep = false;
     }

@@ -67,8 +67,7 @@ void MenusAndIntro(CInstance* self, CInstance* other, const GValue& camera)
 void DriveKart(CInstance* self, CInstance* other, const GValue& kart, const GValue& inputX, const GValue& inputY)
 {
     const GValue rot = Of(kart, VAR_trapper_rot), kartAngle = Of(kart, VAR_angle);
-    const GValue gain =
-        GValue(1.5) * (LengthY(self, other, GValue(0.03), GValue(2) * rot - GValue(30)) + GValue(0.04));
+    const GValue gain = GValue(1.5) * (LengthY(self, other, GValue(0.03), GValue(2) * rot - GValue(30)) + GValue(0.04));
     const GValue pushX = gain * LengthX(self, other, -inputY, kartAngle);
     const GValue pushY = gain * LengthY(self, other, -inputY, kartAngle);
     GameBodies_Add(kart, VAR_hspd, pushX);

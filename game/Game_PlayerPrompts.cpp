@@ -54,7 +54,8 @@ void ConnectSearch(CInstance* self, CInstance* other, ManStep& step, const GValu
         const GValue bAnder = GameCode_Get(withSelf, VAR_ander);
         if (Same(b, held) || !IsObject(b, OBJ_obj_balk) || Same(bAnder, held)) continue;
         if (On(GameCode_CallScript(vls_Script_is_in_ignore_list, withSelf, withOther, b, held)) ||
-            On(GameCode_CallScript(vls_Script_is_in_ignore_list, withSelf, withOther, GameCode_GetBuiltinOn(bAnder, BVAR_id), held)))
+            On(GameCode_CallScript(vls_Script_is_in_ignore_list, withSelf, withOther,
+                                   GameCode_GetBuiltinOn(bAnder, BVAR_id), held)))
             continue;
         auto consider = [&](const GValue& d, const GValue& t, int32_t target, int32_t own) {
             if (!GameCode_Less(d, connectDist)) return;
@@ -106,8 +107,8 @@ void ManPrompts(CInstance* self, CInstance* other, ManStep& step)
             const GValue radius = get(VAR_radius), angle = get(VAR_angle);
             const GValue px = SelfX(self) + GameCode_Call(self, other, BFN_lengthdir_x, radius, angle);
             const GValue py = SelfY(self) + GameCode_Call(self, other, BFN_lengthdir_y, radius, angle);
-            step.interactTarget = GameCode_CallScript(vls_Script_nearest_item, self, other, px, py, get(VAR_z),
-                                                      radius * GValue(3));
+            step.interactTarget =
+                GameCode_CallScript(vls_Script_nearest_item, self, other, px, py, get(VAR_z), radius * GValue(3));
         }
     } else if (TextIs(Of(item, VAR_name), "rope")) {
         step.interactTarget = Of(item, VAR_closest_ropeable);

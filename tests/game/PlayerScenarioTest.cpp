@@ -205,9 +205,9 @@ TEST_F(PlayerScenario, AGrabbedBallSettlesInTheHandsAndIsLetGoOnceTheGripHolds)
     Key(kGrab, true);
     Frames(90);
     ASSERT_EQ(Of(man, VAR_item), ball->id);
-    const double d = std::sqrt(std::pow(X(ball) - Of(man, VAR_navel_x), 2) +
-                               std::pow(Y(ball) - Of(man, VAR_navel_y), 2) +
-                               std::pow(Of(ball, VAR_z) - Of(man, VAR_navel_z), 2));
+    const double d =
+        std::sqrt(std::pow(X(ball) - Of(man, VAR_navel_x), 2) + std::pow(Y(ball) - Of(man, VAR_navel_y), 2) +
+                  std::pow(Of(ball, VAR_z) - Of(man, VAR_navel_z), 2));
     EXPECT_NEAR(d, Of(man, VAR_hold_dist), 8);
     // A ball thrown far away pulls a hand beyond 120: the character lets go.
     GameCode_SetBuiltin(ball, BVAR_x, GValue(X(man) + 400));

@@ -1,7 +1,8 @@
 // The characters' scripts through the game's own container: the body frame,
 // the step logic's movement, prompts and grabbing, picking up, letting go and
-// jumping, holding, foot steps, landing, climbing, the gamepad choice and the item queries, on characters made with the variables
-// their Create event gives them.
+// jumping, holding, foot steps, landing, climbing, the gamepad choice and the
+// item queries, on characters made with the variables their Create event
+// gives them.
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -84,14 +85,15 @@ protected:
     // A movable item with the defaults of its Create event.
     CInstance* Item(int object, double x, double y, double z, Vars vars = {})
     {
-        CInstance* i = Make(object, x, y,
-                            {{VAR_z, z}, {VAR_hspd, 0}, {VAR_vspd, 0}, {VAR_zspd, 0}, {VAR_is_capsule, 0},
-                             {VAR_is_tool, 0}, {VAR_pick_up_count, 0}, {VAR_can_be_picked_up, 1}, {VAR_is_item, 1},
-                             {VAR_is_crafting, 0}, {VAR_pak_priority, 0}, {VAR_midden_pak, 0}, {VAR_mass, 10},
-                             {VAR_hold_radius, 10}, {VAR_hold_z_angle, 0}, {VAR_hold_side_angle, 0},
-                             {VAR_sleep_item, 0}, {VAR_do_animation, 0}, {VAR_prevent_jump, 0},
-                             {VAR_jump_met_capsule, 0}, {VAR_standable, 1}, {VAR_radius, 8}, {VAR_craftable, 0},
-                             {VAR_ander, GAME_NOONE}, {VAR_ladderable, 0}, {VAR_can_attach_rope, 0}});
+        CInstance* i =
+            Make(object, x, y,
+                 {{VAR_z, z},          {VAR_hspd, 0},           {VAR_vspd, 0},          {VAR_zspd, 0},
+                  {VAR_is_capsule, 0}, {VAR_is_tool, 0},        {VAR_pick_up_count, 0}, {VAR_can_be_picked_up, 1},
+                  {VAR_is_item, 1},    {VAR_is_crafting, 0},    {VAR_pak_priority, 0},  {VAR_midden_pak, 0},
+                  {VAR_mass, 10},      {VAR_hold_radius, 10},   {VAR_hold_z_angle, 0},  {VAR_hold_side_angle, 0},
+                  {VAR_sleep_item, 0}, {VAR_do_animation, 0},   {VAR_prevent_jump, 0},  {VAR_jump_met_capsule, 0},
+                  {VAR_standable, 1},  {VAR_radius, 8},         {VAR_craftable, 0},     {VAR_ander, GAME_NOONE},
+                  {VAR_ladderable, 0}, {VAR_can_attach_rope, 0}});
         Set(i, VAR_name, GValue(""));
         Set(i, VAR_use_type, GValue("hold up"));
         Set(i, VAR_use_text, GValue(""));
@@ -99,8 +101,8 @@ protected:
         return i;
     }
     // A capsule from (x, y, z) to (x2, y2, z2): two ends that name each other.
-    std::pair<CInstance*, CInstance*> Capsule(int object, double x, double y, double z, double x2, double y2,
-                                              double z2, Vars vars = {})
+    std::pair<CInstance*, CInstance*> Capsule(int object, double x, double y, double z, double x2, double y2, double z2,
+                                              Vars vars = {})
     {
         CInstance* a = Item(object, x, y, z, vars);
         CInstance* b = Item(OBJ_obj_moveable, x2, y2, z2);
@@ -127,16 +129,42 @@ protected:
         CInstance* head = Item(OBJ_obj_moveable, x, y, z + 40, {{VAR_grav, -0.5}});
         CInstance* talkie = Make(OBJ_talkie, x, y, {{VAR_talking, 0}, {VAR_target_t, 0}, {VAR_target_z_offset, 0}});
         CInstance* c = Item(object, x, y, z,
-                            {{VAR_radius, radius}, {VAR_draw_radius, radius + 4}, {VAR_angle, 0}, {VAR_is_capsule, 1},
-                             {VAR_leader, 1}, {VAR_standable, 0}, {VAR_item, GAME_NOONE}, {VAR_staat_op, GAME_NOONE},
-                             {VAR_stond_op, GAME_NOONE}, {VAR_on_ground, 1}, {VAR_controlled, 1}, {VAR_hold_up, 0},
-                             {VAR_man_pitch, 1}, {VAR_buur, GAME_NOONE}, {VAR_forced_let_go, 0}, {VAR_grab_down, 0},
-                             {VAR_jump_pressed, 0}, {VAR_jump_down, 0}, {VAR_op_schouders, 0},
-                             {VAR_van_schouders_afgesprongen, 0}, {VAR_van_ladder_afgesprongen, 0},
-                             {VAR_hold_angle, 0}, {VAR_hold_t, 0}, {VAR_hold_dist, 0}, {VAR_hold_lerp, 0},
-                             {VAR_hand_stap_teller, 0}, {VAR_hand_stap_index, 0}, {VAR_hand_stap_snelheid, 100},
-                             {VAR_opgepakt_count, 0}, {VAR_can_be_picked_up, 1}, {VAR_sta_dir, 0}, {VAR_grav, 0.5},
-                             {VAR_ooo_timer, 0}, {VAR_ng_timer, 0}, {VAR_klim_targ, GAME_NOONE}, {VAR_stap_teller, 0},
+                            {{VAR_radius, radius},
+                             {VAR_draw_radius, radius + 4},
+                             {VAR_angle, 0},
+                             {VAR_is_capsule, 1},
+                             {VAR_leader, 1},
+                             {VAR_standable, 0},
+                             {VAR_item, GAME_NOONE},
+                             {VAR_staat_op, GAME_NOONE},
+                             {VAR_stond_op, GAME_NOONE},
+                             {VAR_on_ground, 1},
+                             {VAR_controlled, 1},
+                             {VAR_hold_up, 0},
+                             {VAR_man_pitch, 1},
+                             {VAR_buur, GAME_NOONE},
+                             {VAR_forced_let_go, 0},
+                             {VAR_grab_down, 0},
+                             {VAR_jump_pressed, 0},
+                             {VAR_jump_down, 0},
+                             {VAR_op_schouders, 0},
+                             {VAR_van_schouders_afgesprongen, 0},
+                             {VAR_van_ladder_afgesprongen, 0},
+                             {VAR_hold_angle, 0},
+                             {VAR_hold_t, 0},
+                             {VAR_hold_dist, 0},
+                             {VAR_hold_lerp, 0},
+                             {VAR_hand_stap_teller, 0},
+                             {VAR_hand_stap_index, 0},
+                             {VAR_hand_stap_snelheid, 100},
+                             {VAR_opgepakt_count, 0},
+                             {VAR_can_be_picked_up, 1},
+                             {VAR_sta_dir, 0},
+                             {VAR_grav, 0.5},
+                             {VAR_ooo_timer, 0},
+                             {VAR_ng_timer, 0},
+                             {VAR_klim_targ, GAME_NOONE},
+                             {VAR_stap_teller, 0},
                              {VAR_mass, 20}});
         Set(c, VAR_hoofd, Id(head));
         Set(c, VAR_ander, Id(head));
@@ -159,8 +187,7 @@ protected:
         GameCode_CallScript(vls_Script_man_set_positioning_vars, c, c);
         return c;
     }
-    template <class... A>
-    GValue RunOn(CInstance* self, CompiledFunction script, A&&... arguments)
+    template <class... A> GValue RunOn(CInstance* self, CompiledFunction script, A&&... arguments)
     {
         try {
             return GameCode_CallScript(script, self, self, std::forward<A>(arguments)...);
@@ -415,10 +442,9 @@ TEST_F(Player, PickingUpHoldsACapsuleWhereTheCharacterIsAndListsTheKindOnce)
     EXPECT_EQ(RunOn(man, vls_Script_opgepakt, "beam").Real(), 1);
     EXPECT_EQ(RunOn(man, vls_Script_opgepakt, "rope").Real(), 0);
     // A capsule whose other end is the cart is held at its own end.
-    auto [pole, cart] = Capsule(OBJ_obj_balk, 0, 0, 0, 100, 0, 0);
-    (void)pole;
+    auto [pole, poleEnd] = Capsule(OBJ_obj_balk, 0, 0, 0, 100, 0, 0);
+    (void)poleEnd;
     CInstance* pusher = Character(OBJ_man, 80, 0, 0);
-    GameCode_SetBuiltin(cart, BVAR_x, GValue(100));
     CInstance* cartEnd = Item(OBJ_obj_karretje, 100, 0, 0);
     Set(pole, VAR_ander, Id(cartEnd));
     RunOn(pusher, vls_Script_man_pick_up, Id(pole));
@@ -852,8 +878,14 @@ TEST_F(Player, ATyreBouncesTheCharacterOff)
 TEST_F(Player, AFallingCharacterCatchesTheNearestRungOfASteepLadder)
 {
     auto [ladder, top] = Capsule(OBJ_obj_ladder, 0, 0, 0, 0, 0, 200,
-                                 {{VAR_tree_part, 0.25}, {VAR_dir, 0}, {VAR_xf, 1}, {VAR_yf, 0}, {VAR_zf, 0},
-                                  {VAR_xs, 0}, {VAR_ys, 1}, {VAR_zs, 0}});
+                                 {{VAR_tree_part, 0.25},
+                                  {VAR_dir, 0},
+                                  {VAR_xf, 1},
+                                  {VAR_yf, 0},
+                                  {VAR_zf, 0},
+                                  {VAR_xs, 0},
+                                  {VAR_ys, 1},
+                                  {VAR_zs, 0}});
     CInstance* man = Character(OBJ_man, 20, 0, 140);
     Set(man, VAR_on_ground, GValue(0));
     Set(man, VAR_zspd, GValue(-1));
