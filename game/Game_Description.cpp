@@ -173,9 +173,9 @@ const char* const kOtherScripts[] = {
     "instance_exists_real", "instance_nth_nearest", "is_in_ignore_list", "is_in_polygon", "lerp_angle", "line",
     "line_line_distance_3d_squared", "line_rounded", "line_screen", "maak_gate", "maak_hekje", "make_rope",
     "man_hold_item", "man_jump", "man_let_go", "man_logic", "man_pick_up", "man_set_positioning_vars",
-    "man_spring_op_iets", "manage_culling", "mark_as_static", "mission_apples_start",
-    "mission_tuin_init", "mission_tuin_start", "mission_voetbal_start", "nearest_craftable",
-    "nearest_item", "nearest_ladderable", "nearest_ropeable", "obj_is_culled", "opgepakt", "paintable_draw",
+    "man_spring_op_iets", "manage_culling", "mark_as_static", "mission_apples_start", "mission_tuin_init",
+    "mission_tuin_start", "mission_voetbal_start", "nearest_craftable", "nearest_item", "nearest_ladderable",
+    "nearest_ropeable", "obj_is_culled", "objects_in_car", "opgepakt", "paintable_draw",
     "paintable_init", "plaats_balk_in_gat", "place_head_on_scarecrow", "plant_seed", "play_goal_sound", "point_dist",
     "point_dist_3d", "point_dist_3d_squared", "point_dist_squared", "point_line_distance_2d_squared",
     "point_line_distance_3d", "point_line_distance_3d_squared", "point_line_projection_3d", "position_to_depth", "quad",
@@ -188,7 +188,7 @@ const char* const kOtherScripts[] = {
     "surface_perspective", "toggle_fullscreen", "triangle", "triangle_screen", "uncull_object", "unmark_as_static",
     "world_pos_to_screen_pos", "zorg_voor_genoeg_appels",
 };
-constexpr size_t kScriptCount = 180;
+constexpr size_t kScriptCount = 181;
 
 using S = SpriteShape;
 constexpr int kSpriteCount = 59;

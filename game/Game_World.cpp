@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include <cstring>
-#include <initializer_list>
 
 #include "game/Game_World.h"
 
@@ -23,58 +22,30 @@ VLS_FUNCTION(vls_Script_free_surfaces);
 
 namespace {
 bool g_neighboursAssumed = false;
-bool g_sawAssumed = false;
-// Whether none of the named functions is still on the unbuilt list.
-bool AllBuilt(std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        for (int k = 0; k < g_GameUnbuiltCount; ++k)
-            if (std::strcmp(g_GameUnbuiltFunctions[k], name) == 0) return false;
-    return true;
-}
 } // namespace
+
+GameWorldWait::GameWorldWait(std::initializer_list<const char*> functions) : m_built(true)
+{
+    for (const char* name : functions)
+        for (int k = 0; k < g_GameUnbuiltCount; ++k)
+            if (std::strcmp(g_GameUnbuiltFunctions[k], name) == 0) m_built = false;
+}
+
+bool GameWorldWait::Over() const { return m_built || g_neighboursAssumed; }
 
 bool GameWorld_CameraBuilt()
 {
-    static const bool built = AllBuilt({"vls_Object_o_camera_Create_0"});
-    return built || g_neighboursAssumed;
+    static const GameWorldWait camera({"vls_Object_o_camera_Create_0"});
+    return camera.Over();
 }
 
-bool GameWorld_SawBuilt()
+bool GameWorld_CharactersBuilt()
 {
-    static const bool built = AllBuilt({"vls_Object_obj_zaag_Create_0"});
-    return built || g_sawAssumed;
-}
-
-bool GameWorld_GroundBuilt()
-{
-    static const bool built =
-        AllBuilt({"vls_Object_o_camera_Create_0", "vls_Object_obj_gras_drawer_Create_0",
-                  "vls_Object_obj_gras_klein_Create_0", "vls_Object_obj_zand_patch_Create_0",
-                  "vls_Object_obj_fundering_Create_0", "vls_Object_obj_einde_arena_Create_0",
-                  "vls_Object_obj_gat_Create_0", "vls_Object_obj_paaltje_Create_0",
-                  "vls_Object_obj_tree_top_Create_0", "vls_Object_obj_golfplaat_Create_0",
-                  "vls_Object_obj_brievenbus_Create_0", "vls_Object_obj_brievenbus_Step_0"});
-    return built || g_neighboursAssumed;
-}
-
-bool GameWorld_LayoutBuilt()
-{
-    // The Create events of the placed objects: items whose own Create is not
-    // built yet would run their parent's step on variables nothing set.
-    static const bool built = [] {
-        for (int k = 0; k < g_GameUnbuiltCount; ++k)
-            if (std::strncmp(g_GameUnbuiltFunctions[k], "vls_Object_", 11) == 0 &&
-                std::strstr(g_GameUnbuiltFunctions[k], "_Create_0") != nullptr)
-                return false;
-        return true;
-    }();
-    return built || g_neighboursAssumed;
+    static const GameWorldWait characters({"vls_Object_man_parent_Create_0"});
+    return characters.Over();
 }
 
 void GameWorld_AssumeNeighboursBuilt(bool assumed) { g_neighboursAssumed = assumed; }
-
-void GameWorld_AssumeSawBuilt(bool assumed) { g_sawAssumed = assumed; }
 
 namespace {
 const GValue kNoone(GAME_NOONE);
@@ -195,27 +166,49 @@ VLS_FUNCTION(vls_Script_create_obj)
     return result;
 }
 
-// The world's placements, each one create_obj call in list order; the call
-// stack shows placement N as line N.
+namespace {
+struct Placement {
+    double x, y;
+    int object;
+    const char* tag;
+};
+
+// One create_obj call per placement, in list order; the call stack shows
+// placement N as line N.
+template <size_t N>
+void Place(GameScript& script, CInstance* self, CInstance* other, const Placement (&placements)[N])
+{
+    int32_t line = 0;
+    for (const Placement& p : placements) {
+        script.Line(++line);
+        GameCode_CallScript(vls_Script_create_obj, self, other, p.x, p.y, p.object, p.tag);
+    }
+}
+} // namespace
+
+// The world's placements.
 VLS_FUNCTION(vls_Script_world_create)
 {
     GameScript script("vls_Script_world_create", result);
-    struct Placement {
-        double x, y;
-        int object;
-        const char* tag;
-    };
     static const Placement kPlacements[] = {
 #define VLS_PLACEMENT(x, y, object, tag, area) {x, y, object, tag},
 #include "game/Game_WorldLayout.inc"
 #undef VLS_PLACEMENT
     };
-    if (!GameWorld_LayoutBuilt()) return result;
-    int32_t line = 0;
-    for (const Placement& p : kPlacements) {
-        script.Line(++line);
-        GameCode_CallScript(vls_Script_create_obj, self, other, p.x, p.y, p.object, p.tag);
-    }
+    Place(script, self, other, kPlacements);
+    return result;
+}
+
+// The second placement list, which nothing in the game runs; arguments are ignored.
+VLS_FUNCTION(vls_Script_script163)
+{
+    GameScript script("vls_Script_script163", result);
+    static const Placement kPlacements[] = {
+#define VLS_PLACEMENT(x, y, object, tag, area) {x, y, object, tag},
+#include "game/Game_WorldLayout2.inc"
+#undef VLS_PLACEMENT
+    };
+    Place(script, self, other, kPlacements);
     return result;
 }
 
@@ -242,7 +235,6 @@ VLS_FUNCTION(vls_Script_world_init)
     const GValue sheep = GameCode_Call(self, other, BFN_ds_map_find_value, levelObj, "schaap_achter_hek");
     for (GameWith with(self, other, sheep.Int32()); with.Next();)
         GameCode_Set(self, VAR_chase_if_hekjes_destroyed, GValue(1));
-    if (!GameWorld_SawBuilt()) return result;
     for (GameWith with(self, other, OBJ_obj_zaag); with.Next();) {
         GameCode_Set(self, VAR_zaag_targ,
                      GameCode_Call(self, other, BFN_ds_map_find_value, GameCode_GetOn(kWorld, VAR_level_obj),

@@ -1,7 +1,7 @@
 // Culling: instances far from the camera are deactivated (and taken out of the
 // world's body lists) and brought back when the camera comes near, a slice of
 // at most 101 instances and 101 culled entries per step.
-#include "game/Game_Runtime.h"
+#include "game/Game_World.h"
 
 VLS_FUNCTION(vls_Script_obj_is_culled);
 VLS_FUNCTION(vls_Script_cull_object);
@@ -140,6 +140,10 @@ VLS_FUNCTION(vls_Script_manage_culling)
         const GValue id = GameCode_GetBuiltin(self, BVAR_id);
         if (!GameCode_True(GameCode_Call(self, other, BFN_variable_instance_exists, id, "should_cull"))) continue;
         if (GameCode_Get(self, VAR_should_cull).Int32() <= 0) continue;
+        if (!GameWorld_CharactersBuilt() &&
+            GameCode_True(GameCode_Call(self, other, BFN_object_is_ancestor,
+                                        GameCode_GetBuiltin(self, BVAR_object_index), OBJ_man_parent)))
+            continue;
         if (GameCode_Greater(DistanceSquared(self, other, GameCode_Get(self, VAR_camera), id), limit))
             GameCode_CallScript(vls_Script_cull_object, self, other, id);
     }

@@ -46,31 +46,41 @@ void DrawShadowLayer(CInstance*& self, CInstance*& other)
                             GameCode_Get(world, VAR_shadow_line_y2, i), 0, GameCode_Get(world, VAR_shadow_line_w, i),
                             0);
     GameCode_Set(world, VAR_shadow_lines, GValue(0));
-    for (GameWith with(self, other, OBJ_obj_tree_top); with.Next();) {
-        const GValue grow = GameCode_GetOn(GameCode_Get(self, VAR_parent), VAR_grow_t);
-        GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_tree_shadow_2), GameCode_Get(self, VAR_shadow_im),
-                            X(self), Y(self), 0, GameCode_Get(self, VAR_shadow_xs) * GValue(110) / GValue(256) * grow,
-                            GameCode_Get(self, VAR_shadow_ys) * CameraYscale(self) * GValue(110) / GValue(256) * grow);
+    static const GameWorldWait crowns({"vls_Object_obj_tree_top_Create_0"});
+    if (crowns.Over()) {
+        for (GameWith with(self, other, OBJ_obj_tree_top); with.Next();) {
+            const GValue grow = GameCode_GetOn(GameCode_Get(self, VAR_parent), VAR_grow_t);
+            GameCode_CallScript(
+                vls_Script_sprite, self, other, int(SPR_spr_tree_shadow_2), GameCode_Get(self, VAR_shadow_im), X(self),
+                Y(self), 0, GameCode_Get(self, VAR_shadow_xs) * GValue(110) / GValue(256) * grow,
+                GameCode_Get(self, VAR_shadow_ys) * CameraYscale(self) * GValue(110) / GValue(256) * grow);
+        }
     }
-    for (GameWith with(self, other, OBJ_obj_golfplaat); with.Next();) {
-        const GValue r = GameCode_Get(self, VAR_draw_radius);
-        const GValue across = GameCode_Get(self, VAR_angle) + GValue(90);
-        const GValue dx = GameCode_Call(self, other, BFN_lengthdir_x, r, across);
-        const GValue dy = GameCode_Call(self, other, BFN_lengthdir_y, r, across);
-        const GValue ander = GameCode_Get(self, VAR_ander);
-        const GValue ax = GameCode_GetBuiltinOn(ander, BVAR_x), ay = GameCode_GetBuiltinOn(ander, BVAR_y);
-        const GValue x = X(self), y = Y(self);
-        GameCode_CallScript(vls_Script_quad, self, other, x + dx, y + dy, 0, x - dx, y - dy, 0, ax + dx, ay + dy, 0,
-                            ax - dx, ay - dy, 0);
+    static const GameWorldWait sheets({"vls_Object_obj_golfplaat_Create_0"});
+    if (sheets.Over()) {
+        for (GameWith with(self, other, OBJ_obj_golfplaat); with.Next();) {
+            const GValue r = GameCode_Get(self, VAR_draw_radius);
+            const GValue across = GameCode_Get(self, VAR_angle) + GValue(90);
+            const GValue dx = GameCode_Call(self, other, BFN_lengthdir_x, r, across);
+            const GValue dy = GameCode_Call(self, other, BFN_lengthdir_y, r, across);
+            const GValue ander = GameCode_Get(self, VAR_ander);
+            const GValue ax = GameCode_GetBuiltinOn(ander, BVAR_x), ay = GameCode_GetBuiltinOn(ander, BVAR_y);
+            const GValue x = X(self), y = Y(self);
+            GameCode_CallScript(vls_Script_quad, self, other, x + dx, y + dy, 0, x - dx, y - dy, 0, ax + dx, ay + dy, 0,
+                                ax - dx, ay - dy, 0);
+        }
     }
-    for (GameWith with(self, other, OBJ_obj_brievenbus); with.Next();) {
-        const GValue radius = GameCode_Get(self, VAR_radius);
-        const GValue a = GameCode_Get(self, VAR_for_x) * radius, b = GameCode_Get(self, VAR_for_y) * radius;
-        const GValue c = GameCode_Get(self, VAR_side_x) * radius / GValue(2);
-        const GValue d = GameCode_Get(self, VAR_side_y) * radius / GValue(2);
-        const GValue x = X(self), y = Y(self);
-        GameCode_CallScript(vls_Script_quad, self, other, x + a + c, y + b + d, 0, x + a - c, y + b - d, 0, x - a + c,
-                            y - b + d, 0, x - a - c, y - b - d, 0);
+    static const GameWorldWait mailboxes({"vls_Object_obj_brievenbus_Create_0", "vls_Object_obj_brievenbus_Step_0"});
+    if (mailboxes.Over()) {
+        for (GameWith with(self, other, OBJ_obj_brievenbus); with.Next();) {
+            const GValue radius = GameCode_Get(self, VAR_radius);
+            const GValue a = GameCode_Get(self, VAR_for_x) * radius, b = GameCode_Get(self, VAR_for_y) * radius;
+            const GValue c = GameCode_Get(self, VAR_side_x) * radius / GValue(2);
+            const GValue d = GameCode_Get(self, VAR_side_y) * radius / GValue(2);
+            const GValue x = X(self), y = Y(self);
+            GameCode_CallScript(vls_Script_quad, self, other, x + a + c, y + b + d, 0, x + a - c, y + b - d, 0,
+                                x - a + c, y - b + d, 0, x - a - c, y - b - d, 0);
+        }
     }
 }
 } // namespace
@@ -81,20 +91,31 @@ VLS_FUNCTION(vls_Object_world_Draw_72)
     GameScript script("vls_Object_world_Draw_72", result);
     CInstance* world = self;
     GameCode_Call(self, other, BFN_draw_clear, Hex(self, other, 0x253A2C));
-    if (!GameWorld_GroundBuilt()) return result;
+    if (!GameWorld_CameraBuilt()) return result;
+    // The grass discs' radius, the sand patches' scale and angle and the end
+    // arena's camera come from their own Create events.
+    static const GameWorldWait grass({"vls_Object_obj_gras_drawer_Create_0"});
+    static const GameWorldWait sand({"vls_Object_obj_zand_patch_Create_0"});
+    static const GameWorldWait endArena({"vls_Object_obj_einde_arena_Create_0"});
     GameCode_Call(self, other, BFN_draw_set_colour, Hex(self, other, 0xC9CC78));
-    for (GameWith with(self, other, OBJ_obj_gras_drawer); with.Next();)
-        GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), 0, GameCode_Get(self, VAR_radius), 1,
-                            CameraYscale(self));
-    GameCode_Call(self, other, BFN_draw_set_colour, kWhite);
-    for (GameWith with(self, other, OBJ_obj_zand_patch); with.Next();) {
-        const GValue scale = GameCode_Get(self, VAR_scale);
-        GameCode_CallScript(vls_Script_sprite_grounded, self, other, GameCode_GetBuiltin(self, BVAR_sprite_index), 0,
-                            X(self), Y(self), 0, scale, scale, GameCode_Get(self, VAR_angle));
+    if (grass.Over()) {
+        for (GameWith with(self, other, OBJ_obj_gras_drawer); with.Next();)
+            GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), 0, GameCode_Get(self, VAR_radius), 1,
+                                CameraYscale(self));
     }
-    for (GameWith with(self, other, OBJ_obj_einde_arena); with.Next();)
-        GameCode_CallScript(vls_Script_sprite_grounded, self, other, GameCode_GetBuiltin(self, BVAR_sprite_index), 0,
-                            X(self), Y(self), 0, 1, 1, 0);
+    GameCode_Call(self, other, BFN_draw_set_colour, kWhite);
+    if (sand.Over()) {
+        for (GameWith with(self, other, OBJ_obj_zand_patch); with.Next();) {
+            const GValue scale = GameCode_Get(self, VAR_scale);
+            GameCode_CallScript(vls_Script_sprite_grounded, self, other, GameCode_GetBuiltin(self, BVAR_sprite_index),
+                                0, X(self), Y(self), 0, scale, scale, GameCode_Get(self, VAR_angle));
+        }
+    }
+    if (endArena.Over()) {
+        for (GameWith with(self, other, OBJ_obj_einde_arena); with.Next();)
+            GameCode_CallScript(vls_Script_sprite_grounded, self, other, GameCode_GetBuiltin(self, BVAR_sprite_index),
+                                0, X(self), Y(self), 0, 1, 1, 0);
+    }
     GameCode_Call(self, other, BFN_draw_set_alpha, 1);
     if (!GameCode_True(GameCode_Call(self, other, BFN_surface_exists, GameCode_Get(world, VAR_shadow_surface))))
         GameCode_Set(world, VAR_shadow_surface,

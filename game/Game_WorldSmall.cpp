@@ -1,6 +1,6 @@
 // Small scripts around the world: falling leaves, texts at the camera's text
 // scale, right padding, the waypoint blend, the grass drawing, clearing the
-// world, and the empty level scripts.
+// world, the toy car's items, and the empty level scripts.
 #include <cmath>
 
 #include "game/Game_Runtime.h"
@@ -141,6 +141,25 @@ VLS_FUNCTION(vls_Script_clear_objects)
     }
     for (GameWith with(self, other, OBJ_editor); with.Next();)
         GameCode_Set(self, VAR_level_script, GValue(""));
+    return result;
+}
+
+// The items the toy car takes along: every active instance whose
+// will_be_brought has an integer part of 1 or more, but not the far end of a
+// capsule (it has a bring_parent), in the with-loop's order.
+VLS_FUNCTION(vls_Script_objects_in_car)
+{
+    GameScript script("vls_Script_objects_in_car", result);
+    GValue items = GameCode_Call(self, other, BFN_array_create, 0);
+    int32_t n = 0;
+    for (GameWith with(self, other, GAME_ALL); with.Next();) {
+        const GValue id = GameCode_GetBuiltin(self, BVAR_id);
+        const bool end = GameCode_True(GameCode_Call(self, other, BFN_variable_instance_exists, id, "bring_parent"));
+        if (GameCode_True(GameCode_Call(self, other, BFN_variable_instance_exists, id, "will_be_brought")) &&
+            GameCode_Get(self, VAR_will_be_brought).Int32() > 0 && !end)
+            GameCode_Call(self, other, BFN_array_set, items, n++, id);
+    }
+    script.Return(items);
     return result;
 }
 

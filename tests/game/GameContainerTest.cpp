@@ -199,7 +199,7 @@ TEST(GameContainer, EveryEventIsBoundToItsCompiledFunction)
 TEST(GameContainer, ScriptsStandAtTheIndicesTheGameHolds)
 {
     const Dump& d = GameDump();
-    ASSERT_EQ(d.scripts.size(), 180u);
+    ASSERT_EQ(d.scripts.size(), 181u);
     const std::pair<size_t, const char*> given[] = {
         {32, "text_draw"},    {107, "man_klim_state"}, {136, "world_create"}, {137, "script163"},
         {138, "world_init"},  {141, "grass_draw"},     {142, "man_ga_op_ladder"}, {145, "buurman_go_to_mission"},

@@ -5,10 +5,12 @@
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -30,16 +32,18 @@ std::vector<std::string> WindowEnvironment()
 }
 
 // The room's instances are created in the room's order: camera, world (whose
-// Create event makes the wind-streak spawner), intro;
-// then the frame loop runs the game's step events.
+// Create event makes the wind-streak spawner and then places the layout, the
+// player first), intro; then the frame loop runs the game's step events.
 void ExpectTheRoomsCreationsAndTheFrames(const std::string& log)
 {
     size_t camera = log.find("Not built yet: vls_Object_o_camera_Create_0\n");
     size_t world = log.find("Not built yet: vls_Object_obj_windstreakspawner_Create_0\n");
+    size_t layout = log.find("Not built yet: vls_Object_man_Create_0\n");
     size_t intro = log.find("Not built yet: vls_Object_intro_Create_0\n");
     ASSERT_NE(camera, std::string::npos) << log;
     EXPECT_LT(camera, world);
-    EXPECT_LT(world, intro);
+    EXPECT_LT(world, layout);
+    EXPECT_LT(layout, intro);
     EXPECT_LT(intro, log.find("Entering main loop."));
     const size_t step = log.find("Not built yet: vls_Object_o_camera_Step_0\n");
     EXPECT_NE(step, std::string::npos) << log;
@@ -105,6 +109,8 @@ TEST(GameProcess, TheGamesOwnContainerRunsWhenNamed)
     const std::string exe = LoneRunner("owngame_runner");
     ChildProcess child(exe, {exe, "-headless", "-game", VL_GAME_CONTAINER, "-debugoutput", log});
     ASSERT_TRUE(WaitForFileText(log, "vls_Object_o_camera_Step_0", 30)) << ReadTextFile(log);
+    // Thousands of unpaced frames over the placed layout: a runtime error would end the run with code 1.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     child.Signal(SIGTERM);
     ProcessResult result = child.Wait(20);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
@@ -112,6 +118,7 @@ TEST(GameProcess, TheGamesOwnContainerRunsWhenNamed)
     const std::string text = ReadTextFile(log);
     EXPECT_NE(text.find("Loaded File " + std::string(VL_GAME_CONTAINER)), std::string::npos) << text;
     ExpectTheRoomsCreationsAndTheFrames(text);
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
 }
 
 // A container made for another compiled game is refused: it cannot run without

@@ -2,6 +2,7 @@
 // object creation, culling, edge chains, the step's music, wind and counter,
 // sounds by distance, falling leaves, texts and the small utilities, clearing,
 // game end and the editor's restart.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "game/Game_World.h"
 
 VLS_FUNCTION(vls_Script_create_obj);
+VLS_FUNCTION(vls_Script_script163);
 VLS_FUNCTION(vls_Script_world_init);
 VLS_FUNCTION(vls_Script_manage_culling);
 VLS_FUNCTION(vls_Script_cull_object);
@@ -25,10 +27,12 @@ VLS_FUNCTION(vls_Script_add_blad);
 VLS_FUNCTION(vls_Script_string_rpad);
 VLS_FUNCTION(vls_Script_waypoint_position);
 VLS_FUNCTION(vls_Script_clear_objects);
+VLS_FUNCTION(vls_Script_objects_in_car);
 VLS_FUNCTION(vls_Script_start_level);
 VLS_FUNCTION(vls_Object_world_Step_0);
 VLS_FUNCTION(vls_Object_world_Step_2);
 VLS_FUNCTION(vls_Object_world_Alarm_1);
+VLS_FUNCTION(vls_Object_world_Alarm_2);
 VLS_FUNCTION(vls_Object_world_Other_3);
 VLS_FUNCTION(vls_Object_world_KeyPress_82);
 
@@ -46,6 +50,18 @@ const Row kLayout[] = {
 #undef VLS_PLACEMENT
 };
 constexpr int kPlacements = int(sizeof kLayout / sizeof kLayout[0]);
+// The second placement list (script163).
+const Row kLayout2[] = {
+#define VLS_PLACEMENT(x, y, object, tag, area) {x, y, object, tag, #area},
+#include "game/Game_WorldLayout2.inc"
+#undef VLS_PLACEMENT
+};
+constexpr int kPlacements2 = int(sizeof kLayout2 / sizeof kLayout2[0]);
+
+bool SamePlacement(const Row& a, const Row& b)
+{
+    return a.x == b.x && a.y == b.y && a.object == b.object && std::strcmp(a.tag, b.tag) == 0;
+}
 
 class World : public GameFixture {
 protected:
@@ -53,8 +69,7 @@ protected:
     {
         ownInstances = false;
         GameFixture::SetUp();
-        // The layout is placed although the placed objects' own events are still to be built.
-        GameWorld_AssumeNeighboursBuilt(PlaceLayout());
+        // The game starts as the runner starts it, its neighbours' waits on.
         harness.Start();
         for (const std::string& e : errors) ADD_FAILURE() << "start-up: " << e;
         ASSERT_TRUE(errors.empty());
@@ -106,9 +121,6 @@ protected:
     }
     int Count(int object) { return int(GameCode_Call(caller, caller, BFN_instance_number, object).Real()); }
 
-    // Whether the room's start places the layout (the bodies among its items
-    // run events of their parents that their own unbuilt events leave unset).
-    virtual bool PlaceLayout() { return true; }
     CInstance* withOther = nullptr; // the other of the tests' own with-loops
     CInstance* world = nullptr;
     CInstance* editor = nullptr;
@@ -187,6 +199,116 @@ TEST(WorldLayout, EveryRowKeepsTheStatedConstraints)
         EXPECT_EQ(r.object, g.object) << g.n;
         EXPECT_STREQ(r.tag, g.tag) << g.n;
     }
+}
+
+// The second list keeps its stated constraints: its objects in their runs,
+// the placements it shares with the world layout (same x, y, object and tag)
+// in the same relative order at the stated numbers, its areas, bounds and
+// given rows; a failing row names itself.
+TEST(WorldLayout, TheSecondListKeepsItsStatedConstraints)
+{
+    ASSERT_EQ(kPlacements2, 497);
+    // (object, placements here, in the world layout, shared)
+    const struct {
+        int object, here, world, shared;
+    } objects[] = {
+        {OBJ_obj_big_bush, 132, 143, 105}, {OBJ_obj_bush, 79, 99, 51},         {OBJ_obj_wereld_rand, 68, 76, 0},
+        {OBJ_obj_paaltje, 27, 37, 20},     {OBJ_obj_tree, 24, 19, 11},          {OBJ_obj_muur, 24, 24, 13},
+        {OBJ_obj_zand_patch, 22, 21, 13},  {OBJ_obj_waypoint, 18, 0, 0},        {OBJ_obj_gras_klein, 13, 13, 7},
+        {OBJ_obj_mushroom, 12, 21, 11},    {OBJ_obj_gras_drawer, 12, 12, 12},   {OBJ_obj_stok, 8, 15, 6},
+        {OBJ_obj_really_big_bush, 7, 24, 6}, {OBJ_obj_ijzeren_hek, 5, 5, 5},    {OBJ_obj_boulder, 5, 5, 4},
+        {OBJ_obj_navigationpole, 4, 2, 2}, {OBJ_obj_boomstronk, 3, 4, 1},       {OBJ_obj_bord, 3, 5, 0},
+        {OBJ_obj_gat, 3, 3, 3},            {OBJ_obj_golfplaat, 2, 2, 0},        {OBJ_obj_schaap, 2, 3, 0},
+        {OBJ_camera_arena_line, 2, 2, 1},  {OBJ_tree_stump, 2, 8, 0},           {OBJ_camera_arena_line_2, 2, 2, 0},
+        {OBJ_man, 1, 1, 0},                {OBJ_buurman, 1, 1, 0},              {OBJ_obj_zaag, 1, 1, 0},
+        {OBJ_camera_angle_point, 1, 1, 0}, {OBJ_obj_autoband_in, 1, 1, 1},      {OBJ_obj_autoband, 1, 1, 0},
+        {OBJ_obj_balk, 1, 1, 1},           {OBJ_obj_schep, 1, 1, 1},            {OBJ_obj_fundering, 1, 1, 1},
+        {OBJ_obj_gat_balk, 1, 1, 1},       {OBJ_obj_gat_balk_kort, 1, 1, 1},    {OBJ_obj_dwars_balk, 1, 1, 1},
+        {OBJ_obj_balk_kort, 1, 1, 1},      {OBJ_obj_ballon, 1, 1, 1},           {OBJ_obj_autoband_boom, 1, 1, 1},
+        {OBJ_obj_skelter, 1, 1, 1},        {OBJ_camera_arena, 1, 0, 0},         {OBJ_camera_intro_point, 1, 1, 0},
+    };
+    std::map<int, int> here, world, shared;
+    std::map<std::string, int> areas, sharedAreas;
+    std::vector<int> sharedHere, sharedWorld;
+    std::map<std::pair<double, double>, int> positions;
+    int eastOf1977 = 0, north2 = 0, north1 = 0;
+    for (int n = 1; n <= kPlacements2; ++n) {
+        const Row& r = kLayout2[n - 1];
+        SCOPED_TRACE("placement " + std::to_string(n) + " (" + r.area + ")");
+        EXPECT_TRUE(r.x >= -944 && r.x <= 3057 && r.y >= -1143 && r.y <= 2602);
+        EXPECT_TRUE(positions.emplace(std::make_pair(r.x, r.y), n).second) << "shares its position";
+        eastOf1977 += r.x > 1977;
+        north2 += r.y < -500;
+        ++here[r.object];
+        ++areas[r.area];
+        EXPECT_EQ(r.tag[0] != 0, n == 175);
+        for (int m = 1; m <= kPlacements; ++m)
+            if (SamePlacement(r, kLayout[m - 1])) {
+                ++shared[r.object];
+                ++sharedAreas[r.area];
+                sharedHere.push_back(n);
+                sharedWorld.push_back(m);
+                EXPECT_STREQ(r.area, kLayout[m - 1].area);
+                EXPECT_TRUE(r.x <= 1977 && r.y >= -381);
+            }
+    }
+    for (const Row& r : kLayout) ++world[r.object], north1 += r.y < -500;
+    EXPECT_EQ(eastOf1977, 1);
+    EXPECT_EQ(north2, 33);
+    EXPECT_EQ(north1, 63);
+    for (const auto& o : objects) {
+        EXPECT_EQ(here[o.object], o.here) << "object " << o.object;
+        EXPECT_EQ(world[o.object], o.world) << "object " << o.object;
+        EXPECT_EQ(shared[o.object], o.shared) << "object " << o.object;
+    }
+    EXPECT_EQ(here.size(), 42u);
+    // Shared placements: the world layout's 3 to 297 but 13, here every number but the stated 215, in order.
+    std::vector<int> expectedWorld, expectedHere;
+    const std::vector<int> notShared1 = {4, 15, 38, 54, 203, 207, 213, 216, 217, 240, 243, 245, 247};
+    for (int m = 3; m <= 297; ++m)
+        if (std::find(notShared1.begin(), notShared1.end(), m) == notShared1.end()) expectedWorld.push_back(m);
+    const std::vector<std::pair<int, int>> notShared2 = {
+        {1, 3},     {5, 7},     {18, 18},   {41, 41},   {49, 49},   {51, 52},   {60, 60},   {85, 85},   {88, 88},
+        {95, 95},   {106, 106}, {110, 110}, {134, 135}, {138, 138}, {158, 158}, {164, 164}, {167, 167}, {169, 169},
+        {173, 174}, {179, 182}, {186, 189}, {199, 200}, {202, 203}, {207, 215}, {222, 222}, {224, 225}, {247, 248},
+        {252, 252}, {256, 260}, {263, 263}, {266, 268}, {270, 272}, {276, 280}, {286, 287}, {296, 296}, {298, 298},
+        {301, 307}, {309, 309}, {311, 314}, {317, 386}, {388, 388}, {390, 408}, {446, 449}, {459, 459}, {464, 497}};
+    for (int n = 1; n <= 497; ++n)
+        if (std::none_of(notShared2.begin(), notShared2.end(), [&](auto r) { return n >= r.first && n <= r.second; }))
+            expectedHere.push_back(n);
+    EXPECT_EQ(sharedHere, expectedHere);
+    EXPECT_EQ(sharedWorld, expectedWorld);
+    const std::map<std::string, int> expectedAreas = {
+        {"start_pocket", 6}, {"mailbox_corner", 14}, {"shed", 22},       {"sheep_pen", 25},
+        {"orchard", 34},     {"sheep_fold", 8},      {"middle_thicket", 29}, {"playground", 45},
+        {"forest", 51},      {"open_land", 60},      {"outer_edge", 68}, {"beyond", 135}};
+    const std::map<std::string, int> expectedShared = {
+        {"mailbox_corner", 3}, {"shed", 17},      {"sheep_pen", 12},  {"orchard", 34}, {"sheep_fold", 1},
+        {"middle_thicket", 28}, {"playground", 37}, {"forest", 24},   {"open_land", 40}, {"beyond", 86}};
+    EXPECT_EQ(areas, expectedAreas);
+    EXPECT_EQ(sharedAreas, expectedShared);
+    for (int n = 1; n <= kPlacements2; ++n) {
+        const bool inStartPocket = std::strcmp(kLayout2[n - 1].area, "start_pocket") == 0;
+        if (inStartPocket) EXPECT_EQ(kLayout2[n - 1].object, OBJ_obj_bush) << n;
+        EXPECT_EQ(kLayout2[n - 1].object == OBJ_obj_wereld_rand, (n >= 335 && n <= 384) || (n >= 391 && n <= 408))
+            << n;
+    }
+    const struct {
+        int n;
+        double x, y;
+        int object;
+    } given[] = {{1, 199, -879, OBJ_man},         {2, 69, -942, OBJ_buurman},        {175, 1113, 1790, OBJ_obj_tree},
+                 {317, 364, 325, OBJ_obj_waypoint}, {333, 512, 495, OBJ_obj_waypoint}, {334, 1276, 6, OBJ_obj_waypoint},
+                 {385, 1109, 1743, OBJ_obj_zaag},  {386, 286, 1035, OBJ_camera_angle_point},
+                 {389, 1123, 1590, OBJ_camera_arena_line}, {390, 1536, 1637, OBJ_camera_arena_line},
+                 {463, -397, 2313, OBJ_obj_skelter}, {464, -241, 2139, OBJ_camera_arena},
+                 {486, 3057, -158, OBJ_camera_intro_point}, {487, 380, 302, OBJ_camera_arena_line_2},
+                 {488, 1116, 2, OBJ_camera_arena_line_2}, {497, -113, -975, OBJ_obj_zand_patch}};
+    for (const auto& g : given) {
+        const Row& r = kLayout2[g.n - 1];
+        EXPECT_TRUE(r.x == g.x && r.y == g.y && r.object == g.object) << "placement " << g.n;
+    }
+    EXPECT_STREQ(kLayout2[174].tag, "zaag_boom");
 }
 
 // --- Start-up ------------------------------------------------------------------------------------
@@ -282,12 +404,9 @@ TEST_F(World, InitNamesTheSignsGrowsTheTreesAndLodgesTheSaw)
     EXPECT_EQ(trees, 19);
     CInstance* saw = Find(OBJ_obj_zaag);
     ASSERT_NE(saw, nullptr);
-    // The saw's other end, as its capsule Create makes it.
-    CInstance* end = Create(OBJ_obj_moveable, 1100, 1704);
-    GameCode_Set(saw, VAR_ander, Id(end));
-    GameWorld_AssumeSawBuilt(true);
-    RunOn(vls_Script_world_init, world);
-    GameWorld_AssumeSawBuilt(false);
+    // The saw's other end, made by the capsule Create that the saw runs.
+    CInstance* end = Instance_FindById(GameCode_Get(saw, VAR_ander).Int32());
+    ASSERT_NE(end, nullptr);
     EXPECT_EQ(Of(end, VAR_z), 150);
     EXPECT_EQ(GameCode_Get(saw, VAR_zaag_targ).Int32(), tagged("zaag_boom")->id);
     EXPECT_EQ(Of(saw, VAR_z), 150);
@@ -332,6 +451,20 @@ TEST_F(World, CreateObjSeedsTheGeneratorFromThePosition)
     }
     GameCode_Call(caller, caller, BFN_random_set_seed, -1);
     EXPECT_EQ(uint32_t(int64_t(GameCode_Call(caller, caller, BFN_random_get_seed).Real())), 0xFFFFFFFFu);
+    // Through create_obj: a ball's Create draws its colour first from the seeded generator.
+    auto colourAt = [&](double x, double y) {
+        return GameCode_GetOn(Run(vls_Script_create_obj, x, y, int(OBJ_obj_ball), ""), VAR_color).Real();
+    };
+    auto colourOfSeed = [&](double seed) {
+        GameCode_Call(caller, caller, BFN_random_set_seed, seed);
+        return GameCode_Call(caller, caller, BFN_make_color_hsv, GameCode_Call(caller, caller, BFN_random, 255), 255,
+                             255)
+            .Real();
+    };
+    EXPECT_EQ(colourAt(5000, 0), colourAt(0, 1));
+    EXPECT_EQ(colourAt(5000, 0), colourOfSeed(5000));
+    EXPECT_EQ(colourAt(4999, -1), colourOfSeed(-1));
+    EXPECT_NE(colourAt(5000, 0), colourAt(5001, 0)) << "another position, another seed";
 }
 
 // --- Culling -------------------------------------------------------------------------------------
@@ -491,26 +624,49 @@ TEST_F(World, SetHekNextLinksTheNearestEligiblePieceStrictlyWithinReach)
     EXPECT_EQ(linked, 4);
 }
 
-// The world's Alarm 1 relinks the outer and middle edges with reach 300.
-TEST_F(World, AlarmOneRelinksTheWorldEdges)
+// After the start the world's alarms link the edges as the given coordinates
+// say: Alarm 2 the middle pieces among themselves within 250, Alarm 1 every
+// outer piece and its middle children within 300, each piece in the alarm's
+// with-loop order taking the nearest piece that does not link back to it.
+TEST_F(World, TheEdgeAlarmsLinkThePiecesAsTheGivenCoordinatesSay)
 {
-    std::vector<CInstance*> edges;
+    std::map<int, std::pair<double, double>> at; // instance id -> the layout's coordinates
     for (int i = 0; i < kPlacements; ++i)
-        if (kLayout[i].object == OBJ_obj_wereld_rand)
-            edges.push_back(Instance_FindById(GameCode_Get(editor, VAR_created_obj, i).Int32()));
-    for (CInstance* e : edges) GameCode_Set(e, VAR_next, GValue(GAME_NOONE));
-    for (GameWith with(caller, withOther, OBJ_obj_midden_rand); with.Next();) GameCode_Set(caller, VAR_next, GValue(GAME_NOONE));
-    RunOn(vls_Object_world_Alarm_1, world);
-    int linked = 0;
-    for (CInstance* e : edges) {
-        const int next = GameCode_Get(e, VAR_next).Int32();
-        if (next == GAME_NOONE) continue;
-        ++linked;
-        CInstance* n = Instance_FindById(next);
-        ASSERT_NE(n, nullptr);
-        EXPECT_LT(std::hypot(n->x - e->x, n->y - e->y), 300);
+        if (kLayout[i].object == OBJ_obj_wereld_rand || kLayout[i].object == OBJ_obj_midden_rand)
+            at[GameCode_Get(editor, VAR_created_obj, i).Int32()] = {kLayout[i].x, kLayout[i].y};
+    ASSERT_EQ(at.size(), 94u);
+    const struct {
+        CompiledFunction alarm;
+        int object;
+        double reach;
+        size_t pieces;
+    } cases[] = {{vls_Object_world_Alarm_2, OBJ_obj_midden_rand, 250, 18},
+                 {vls_Object_world_Alarm_1, OBJ_obj_wereld_rand, 300, 94}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("object " + std::to_string(c.object));
+        for (const auto& entry : at) GameCode_SetOn(GValue(double(entry.first)), VAR_next, GValue(GAME_NOONE));
+        std::vector<int> order;
+        for (GameWith with(caller, withOther, c.object); with.Next();) order.push_back(caller->id);
+        ASSERT_EQ(order.size(), c.pieces);
+        std::map<int, int> next;
+        for (int k : order) next[k] = GAME_NOONE;
+        for (int k : order) {
+            double reach = c.reach;
+            for (int m : order) {
+                if (m == k || next[m] == k) continue;
+                const float dx = float(at[m].first - at[k].first), dy = float(at[m].second - at[k].second);
+                const double d = std::sqrt(dx * dx + dy * dy);
+                if (d < reach) reach = d, next[k] = m;
+            }
+        }
+        RunOn(c.alarm, world);
+        int linked = 0;
+        for (int k : order) {
+            EXPECT_EQ(GameCode_GetOn(GValue(double(k)), VAR_next).Int32(), next[k]) << "piece " << k;
+            linked += next[k] != GAME_NOONE;
+        }
+        EXPECT_GT(linked, int(c.pieces) * 3 / 4) << "the pieces form a chain";
     }
-    EXPECT_GT(linked, 60) << "the outer edge forms a chain";
 }
 
 // --- Step ----------------------------------------------------------------------------------------
@@ -631,16 +787,98 @@ TEST_F(World, WaypointPositionBlendsTheWaypointsWithin900)
     EXPECT_EQ(Run(vls_Script_start_level).Real(), 0);
 }
 
+// An object's Create event runs its parent's first, built or not yet built:
+// the placed stick holds the movable item's variables, the watering can
+// (whose parent, the shovel, is a capsule) the capsule's other end.
+TEST_F(World, PlacedObjectsStartWithTheirParentsVariables)
+{
+    CInstance* stick = Find(OBJ_obj_stok);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_EQ(Of(stick, VAR_will_be_brought), 0);
+    EXPECT_EQ(Of(stick, VAR_should_cull), 1);
+    CInstance* can = Find(OBJ_obj_gieter);
+    ASSERT_NE(can, nullptr);
+    CInstance* end = Instance_FindById(GameCode_Get(can, VAR_ander).Int32());
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(GameCode_Get(end, VAR_bring_parent).Int32(), can->id);
+    EXPECT_EQ(Of(can, VAR_is_capsule), 1);
+}
+
+// A wait is over once none of its functions is on the unbuilt list, or while
+// the neighbours are assumed built.
+TEST(WorldWaits, AWaitIsOverWhenItsFunctionsAreBuilt)
+{
+    EXPECT_TRUE(GameWorldWait({"vls_Object_world_Create_0"}).Over());
+    if (g_GameUnbuiltCount == 0) GTEST_SKIP() << "every function is built";
+    const GameWorldWait wait({"vls_Object_world_Create_0", g_GameUnbuiltFunctions[0]});
+    EXPECT_FALSE(wait.Over());
+    GameWorld_AssumeNeighboursBuilt(true);
+    EXPECT_TRUE(wait.Over());
+    GameWorld_AssumeNeighboursBuilt(false);
+}
+
+// The game as the runner starts it, its neighbours' waits on: the room's start
+// places the whole layout (every object counted as the table says; each
+// capsule adds its other end), and a thousand frames run without a runtime
+// error, culling far objects but never the characters.
+TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
+{
+    GameCode_Call(caller, caller, BFN_instance_destroy); // the test's own moveable
+    caller = world;
+    std::map<int, int> expected = {{OBJ_world, 1}, {OBJ_editor, 1}, {OBJ_o_camera, 1}, {OBJ_intro, 1},
+                                   {OBJ_obj_windstreakspawner, 1}, {OBJ_obj_blaadjes, 1}};
+    for (const Row& r : kLayout) {
+        ++expected[r.object];
+        if (GameCode_True(GameCode_Call(world, world, BFN_object_is_ancestor, r.object, OBJ_obj_capsule)))
+            ++expected[OBJ_obj_moveable];
+    }
+    auto exactCounts = [&]() {
+        std::map<int, int> found;
+        const int n = int(GameCode_Call(world, world, BFN_instance_number, GAME_ALL).Real());
+        for (int k = 0; k < n; ++k)
+            ++found[Instance_FindById(GameCode_Call(world, world, BFN_instance_find, GAME_ALL, k).Int32())->objectIndex];
+        return found;
+    };
+    EXPECT_EQ(exactCounts(), expected);
+    EXPECT_EQ(Of(editor, VAR_created_obj_count), kPlacements);
+    GameWorld_AssumeNeighboursBuilt(false);
+    harness.RunFrames(1000);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_GT(Of(world, VAR_culled_obj_count), 0);
+    EXPECT_EQ(Count(OBJ_man), 1);
+    EXPECT_EQ(Count(OBJ_buurman), 1);
+    EXPECT_EQ(Of(editor, VAR_created_obj_count), kPlacements);
+    EXPECT_EQ(Count(OBJ_obj_waypoint), 0) << "nothing runs the second list";
+}
+
+// script163 places its 497 rows through create_obj, in list order; the tag of
+// placement 175 maps to its tree; arguments change nothing and the result is 0.
+TEST_F(World, Script163PlacesTheSecondListInOrder)
+{
+    const int before = int(Of(editor, VAR_created_obj_count));
+    const GValue levelObj = GameCode_Get(world, VAR_level_obj);
+    const double keys = GameCode_Call(world, world, BFN_ds_map_size, levelObj).Real();
+    const GValue r = RunOn(vls_Script_script163, world, 7, "ignored");
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(r.Real(), 0);
+    ASSERT_EQ(Of(editor, VAR_created_obj_count), before + kPlacements2);
+    for (int i = 0; i < kPlacements2; ++i) {
+        CInstance* inst = Instance_FindById(GameCode_Get(editor, VAR_created_obj, before + i).Int32());
+        ASSERT_NE(inst, nullptr) << i + 1;
+        EXPECT_EQ(inst->objectIndex, kLayout2[i].object) << i + 1;
+        EXPECT_EQ(GameCode_GetBuiltin(inst, BVAR_x).Real(), kLayout2[i].x) << i + 1;
+        EXPECT_EQ(GameCode_GetBuiltin(inst, BVAR_y).Real(), kLayout2[i].y) << i + 1;
+        EXPECT_EQ(GameCode_Get(inst, VAR_level_obj_name).IsString(), i == 174) << i + 1;
+    }
+    EXPECT_EQ(GameCode_Call(world, world, BFN_ds_map_size, levelObj).Real(), keys) << "zaag_boom was there";
+    EXPECT_EQ(GameCode_Call(world, world, BFN_ds_map_find_value, levelObj, "zaag_boom").Int32(),
+              GameCode_Get(editor, VAR_created_obj, before + 174).Int32());
+    EXPECT_EQ(Count(OBJ_obj_waypoint), 18);
+}
+
 // --- Clearing, game end, restart -----------------------------------------------------------------
 
-// The world without its layout: the frames and the clearing run the events of
-// the remaining instances only.
-class WorldBare : public World {
-protected:
-    bool PlaceLayout() override { return false; }
-};
-
-TEST_F(WorldBare, ClearObjectsKeepsTheWorldTheEditorAndTheCamera)
+TEST_F(World, ClearObjectsKeepsTheWorldTheEditorAndTheCamera)
 {
     GameCode_Set(world, VAR_no_cull_frames, GValue(0));
     GameCode_SetBuiltin(roomCamera, BVAR_x, GValue(0));
@@ -668,6 +906,34 @@ TEST_F(WorldBare, ClearObjectsKeepsTheWorldTheEditorAndTheCamera)
     EXPECT_STREQ(GameCode_Get(editor, VAR_level_script).Text(), "");
 }
 
+// The toy car's items: a marked item and a marked capsule count, the capsule's
+// marked other end, an item marked 0.5 and a culled marked item do not.
+TEST_F(World, ObjectsInCarTakesTheMarkedItemsButNotACapsulesEndOrACulledItem)
+{
+    auto items = [&]() {
+        const GValue a = Run(vls_Script_objects_in_car);
+        std::vector<int> ids;
+        const int n = int(GameCode_Call(caller, caller, BFN_array_length_1d, a).Real());
+        for (int k = 0; k < n; ++k) ids.push_back(GameCode_Element(a, k).Int32());
+        return ids;
+    };
+    EXPECT_TRUE(items().empty()) << "nothing is marked after the start";
+    CInstance* item = Create(OBJ_obj_stok, 100, 100);
+    CInstance* half = Create(OBJ_obj_stok, 120, 100);
+    CInstance* capsule = Create(OBJ_obj_balk, 140, 100);
+    CInstance* end = Instance_FindById(GameCode_Get(capsule, VAR_ander).Int32());
+    CInstance* far = Create(OBJ_obj_stok, 9000, 100);
+    ASSERT_NE(end, nullptr);
+    for (CInstance* i : {item, capsule, end, far}) GameCode_Set(i, VAR_will_be_brought, GValue(1.7));
+    GameCode_Set(half, VAR_will_be_brought, GValue(0.5));
+    GameCode_Set(world, VAR_no_cull_frames, GValue(0));
+    RunOn(vls_Script_cull_object, world, Id(far));
+    ASSERT_TRUE(far->deactivated);
+    std::vector<int> found = items();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<int>{item->id, capsule->id}));
+}
+
 // Game end destroys the world's two maps; a second release finds nothing more.
 TEST_F(World, GameEndReleasesTheMapsOnce)
 {
@@ -685,7 +951,7 @@ TEST_F(World, GameEndReleasesTheMapsOnce)
 
 // R with the editor off does nothing; with it on the game restarts, twice,
 // and every count is that of the first boot: no persistent object doubles.
-TEST_F(WorldBare, TheRestartKeyRebuildsTheSameWorld)
+TEST_F(World, TheRestartKeyRebuildsTheSameWorld)
 {
     auto counts = [&]() {
         std::vector<int> out;
@@ -700,6 +966,9 @@ TEST_F(WorldBare, TheRestartKeyRebuildsTheSameWorld)
     const std::vector<int> first = counts();
     ASSERT_EQ(first[OBJ_world], 1);
     ASSERT_EQ(first[OBJ_editor], 1);
+    // The persistent objects of the layout, which a restart must not carry over.
+    ASSERT_EQ(first[OBJ_obj_schaap], 3);
+    ASSERT_EQ(first[OBJ_obj_rope], 1);
     const GValue levelObj = GameCode_Get(world, VAR_level_obj);
     RunOn(vls_Object_world_KeyPress_82, world);
     EXPECT_TRUE(GameCode_True(GameCode_Call(world, world, BFN_ds_exists, levelObj, 1))) << "editor off: no release";
@@ -713,7 +982,7 @@ TEST_F(WorldBare, TheRestartKeyRebuildsTheSameWorld)
         caller = Find(OBJ_world);
         EXPECT_NE(caller, world) << "a new world";
         EXPECT_EQ(counts(), first);
-        EXPECT_EQ(Of(Find(OBJ_editor), VAR_created_obj_count), 0);
+        EXPECT_EQ(Of(Find(OBJ_editor), VAR_created_obj_count), kPlacements);
     }
 }
 

@@ -1,0 +1,114 @@
+// The whole game from boot, headless as "-headless" runs it (no window, the
+// recording device keeping no calls): the room's start places the layout, the
+// camera stands at the player's start, and 600 frames run. BM_WorldFrames/0 is
+// the game as it is; BM_WorldFrames/1 has every culled-away object doubled
+// (each object the first case ends up culling is created once more at its
+// place right after the boot, so culling takes twice as many away). Culling
+// exists to keep the frame flat: the second case's frames should cost less
+// than 10 % more. Instructions per frame:
+//   valgrind --tool=callgrind --toggle-collect='*FramesOnce*' --callgrind-out-file=cg.out
+//     build/test/benchmarks/bench_world_frames --benchmark_filter=BM_WorldFrames/0
+//   callgrind_annotate --inclusive=yes cg.out | grep FramesOnce   (then divide by 3 x 600)
+// and the same with /1; callgrind_annotate without --inclusive, summed by
+// source folder, splits the frames' instructions into engine (Files/,
+// Platform/), game code (game/) and driver (Host/: the recording device).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Run/GameData.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
+#include "game/Game_Runtime.h"
+#include "support/GameHarness.h"
+
+namespace {
+
+constexpr int kFrames = 600;
+
+struct Placed {
+    int object;
+    double x, y;
+};
+
+bool StartDevice()
+{
+    static const bool started = [] {
+        g_Options.headless = true;
+        HostGraphics_SetRecordingKeepsCalls(false);
+        g_GameHeader.windowWidth = 800;
+        g_GameHeader.windowHeight = 600;
+        return GR_Window_Create(800, 600) && GR_D3D_Init(800, 600, 0);
+    }();
+    return started;
+}
+
+// The game booted with its camera at the player's start and the extra objects placed.
+void Boot(GameHarness& harness, const std::vector<Placed>& extra)
+{
+    if (!StartDevice() || !harness.LoadCompiledGame(CompiledGame_FillLink)) std::abort();
+    AppSurface_Init(800, 600);
+    harness.Start();
+    g_RunState.frameWait = 0;
+    CInstance* camera = harness.FirstInstanceOf(OBJ_o_camera);
+    CInstance* man = harness.FirstInstanceOf(OBJ_man);
+    if (camera == nullptr || man == nullptr) std::abort();
+    camera->x = man->x;
+    camera->y = man->y;
+    for (const Placed& p : extra) GameCode_Call(camera, camera, BFN_instance_create, p.x, p.y, p.object);
+}
+
+__attribute__((noinline)) void FramesOnce(GameHarness& harness) { harness.RunFrames(kFrames); }
+
+// The objects that the game as it is has culled after its frames (capsule ends
+// apart: a capsule makes its own), and the count of culled objects.
+std::vector<Placed> CulledAway(double* count)
+{
+    GameHarness harness;
+    Boot(harness, {});
+    harness.RunFrames(kFrames);
+    CInstance* world = harness.FirstInstanceOf(OBJ_world);
+    std::vector<Placed> culled;
+    const GValue n = GameCode_Get(world, VAR_culled_obj_count);
+    *count = n.Real();
+    for (int32_t k = 0; k < n.Int32(); ++k) {
+        CInstance* i = Instance_FindById(GameCode_Get(world, VAR_culled_obj, k).Int32());
+        if (i == nullptr) continue;
+        const bool end = GameCode_True(
+            GameCode_Call(world, world, BFN_variable_instance_exists, double(i->id), "bring_parent"));
+        if (!end) culled.push_back({i->objectIndex, i->x, i->y});
+    }
+    harness.End();
+    return culled;
+}
+
+void BM_WorldFrames(benchmark::State& state)
+{
+    static double baseCulled = 0;
+    static const std::vector<Placed> doubled = CulledAway(&baseCulled);
+    double culled = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameHarness harness;
+        Boot(harness, state.range(0) ? doubled : std::vector<Placed>{});
+        state.ResumeTiming();
+        FramesOnce(harness);
+        state.PauseTiming();
+        culled = GameCode_Get(harness.FirstInstanceOf(OBJ_world), VAR_culled_obj_count).Real();
+        harness.End();
+        state.ResumeTiming();
+    }
+    state.counters["culled"] = culled;
+    state.counters["culled_without_doubling"] = baseCulled;
+    state.counters["frame_time"] =
+        benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WorldFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
