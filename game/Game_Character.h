@@ -68,7 +68,6 @@ inline void Set(CInstance* s, GameVariable v, int32_t i, const GValue& value) { 
 inline GValue On(const GValue& t, GameVariable v) { return GameCode_GetOn(t, v); }
 inline GValue On(const GValue& t, GameVariable v, int32_t i) { return GameCode_GetOn(t, v, i); }
 inline void SetOn(const GValue& t, GameVariable v, const GValue& value) { GameCode_SetOn(t, v, value); }
-inline void SetOn(const GValue& t, GameVariable v, int32_t i, const GValue& value) { GameCode_SetOn(t, v, i, value); }
 // v += change on self, and on another instance.
 inline void Add(CInstance* s, GameVariable v, const GValue& change) { Set(s, v, Get(s, v) + change); }
 inline void AddOn(const GValue& t, GameVariable v, const GValue& change) { SetOn(t, v, On(t, v) + change); }

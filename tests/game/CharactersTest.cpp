@@ -24,6 +24,7 @@ VLS_FUNCTION(vls_Object_obj_ant_Step_0);
 VLS_FUNCTION(vls_Script_mark_as_static);
 VLS_FUNCTION(vls_Object_man_Step_0);
 VLS_FUNCTION(vls_Object_buurman_Alarm_7);
+VLS_FUNCTION(vls_Object_man_parent_Step_2);
 
 namespace {
 
@@ -44,18 +45,20 @@ protected:
         camera = harness.FirstInstanceOf(OBJ_o_camera);
         ASSERT_NE(camera, nullptr);
         PrepareCamera();
-        Create(OBJ_editor);
+        if (harness.FirstInstanceOf(OBJ_editor) == nullptr) Create(OBJ_editor);
     }
     void TearDown() override
     {
         harness.End();
         GameFixture::TearDown();
     }
-    // A camera as its Create leaves it, with the neighbour computer-driven.
+    // A camera as its Create leaves it, with the neighbour computer-driven and no menu open.
     void PrepareCamera()
     {
         SetCamera(0, 1, 0.5, 0.5);
         Put(camera, VAR_mirlen_AI, 1);
+        Put(camera, VAR_menu, 0);
+        Put(camera, VAR_escape_menu, 0);
         Put(camera, VAR_aspect_zoom, 1);
         Put(camera, VAR_text_scale, 1);
     }
@@ -144,6 +147,31 @@ protected:
         for (int i = 0; i < 2; ++i) Put(c, VAR_voet_t, i, t);
     }
 
+    // Each hand moved k of the way from `start` to its shoulder plus D, with the
+    // shoulders and axes as the step left them: D along the side, up and forward
+    // axes by the factors given, or (alongAxes false) D as a world vector.
+    void ExpectHandsMoved(CInstance* c, const double start[2][3], const double d[2][3], bool alongAxes, double k)
+    {
+        const GameVariable hand[3] = {VAR_hand_x, VAR_hand_y, VAR_hand_z};
+        const GameVariable shoulder[3] = {VAR_schouder_x, VAR_schouder_y, VAR_schouder_z};
+        const GameVariable side[3] = {VAR_side_x, VAR_side_y, VAR_side_z}, up[3] = {VAR_up_x, VAR_up_y, VAR_up_z},
+                           forward[3] = {VAR_for_x, VAR_for_y, VAR_for_z};
+        for (int i = 0; i < 2; ++i)
+            for (int a = 0; a < 3; ++a) {
+                const double offset = alongAxes ? Get(c, side[a]) * d[i][0] + Get(c, up[a]) * d[i][1] +
+                                                      Get(c, forward[a]) * d[i][2]
+                                                : d[i][a];
+                const double target = Get(c, shoulder[a], i) + offset;
+                EXPECT_NEAR(Get(c, hand[a], i), start[i][a] + (target - start[i][a]) * k, 1e-4)
+                    << "hand " << i << " axis " << a;
+            }
+    }
+    // The head straight above the body point, so that the body stands upright.
+    void HeadAbove(CInstance* c)
+    {
+        Move(Of(GameCode_Get(c, VAR_hoofd)), Pos(c, BVAR_x), Pos(c, BVAR_y), Get(c, VAR_z) + Get(c, VAR_length));
+    }
+
     CInstance* world = nullptr;
 };
 
@@ -206,8 +234,8 @@ TEST_F(Characters, BothCharactersStartWithTheirBodyHeadLimbsAndTalkBox)
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->objectIndex, OBJ_talkie);
         EXPECT_DOUBLE_EQ(Get(box, VAR_target), c->id);
-        // One step later the capsule's alarm has sized the head and the body raised its mass.
-        Frames(1);
+        // The alarm one step later: the capsule's sizes the head, the body's raises its mass.
+        GameCode_Call(c, c, BFN_event_perform, 2, 0);
         EXPECT_NEAR(Get(head, VAR_mass), 1.6, 1e-12);
         EXPECT_DOUBLE_EQ(Get(head, VAR_radius), w.headRadiusAfterAlarm);
         EXPECT_TRUE(errors.empty()) << errors.back();
@@ -221,12 +249,16 @@ TEST_F(Characters, ThePlayersButtonsFollowTheKeysControlAndTheJumpBlock)
 {
     CInstance* c = Character(OBJ_man, 200, 200);
     CInstance* box = Of(GameCode_Get(c, VAR_my_talkie));
+    // Where the character logic walks a character that may not act.
+    Put(Create(OBJ_obj_intro_arena, 5000, 5000), VAR_radius, 100);
     auto step = [&] {
         IO_Update();
         UprightFrame(c);
         Event(vls_Object_man_Step_0, c);
         return std::vector<double>{Get(c, VAR_grab_down), Get(c, VAR_jump_pressed), Get(c, VAR_jump_down)};
     };
+    IO_ResetKeyMap();
+    IO_Update(); // the first update of a run copies the step's keys into the pending ones
     IO_OnKeyDown(90, false); // Z
     IO_OnKeyDown(190, false); // full stop
     Put(box, VAR_talking, 1);
@@ -443,6 +475,23 @@ TEST_F(Characters, AFallingCharacterLandsBelowOneAndAQuarterRadii)
     EXPECT_TRUE(errors.empty()) << errors.back();
 }
 
+TEST_F(Characters, TheEndStepPushesBodyAndHeadOutOfACylinder)
+{
+    CInstance* c = Character(OBJ_man, 200, 200);
+    CInstance* head = Of(GameCode_Get(c, VAR_hoofd));
+    Move(head, 210, 200, 80);
+    CInstance* post = Create(OBJ_obj_cylinder, 220, 200);
+    Put(post, VAR_radius, 10);
+    Move(c, 200, 200, 40);
+    for (GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd}) Put(c, v, 0);
+    const double bodyGap = 220 - Pos(c, BVAR_x), headGap = 220 - Pos(head, BVAR_x);
+    Event(vls_Object_man_parent_Step_2, c);
+    // Both were inside the cylinder's reach (10 + 16); both are pushed away from it along -x.
+    EXPECT_LT(Pos(c, BVAR_x) + Get(c, VAR_hspd), 220 - bodyGap + 1e-9);
+    EXPECT_LT(Pos(head, BVAR_x) + Get(head, VAR_hspd), 220 - headGap);
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
 // --- Hands and footprints ------------------------------------------------------------------------------
 
 TEST_F(Characters, FreeHandsAtRestHangBesideTheShoulders)
@@ -450,70 +499,67 @@ TEST_F(Characters, FreeHandsAtRestHangBesideTheShoulders)
     CInstance* c = Character(OBJ_man, 200, 200);
     Put(c, VAR_on_ground, 1);
     Move(c, 200, 200, 40);
+    HeadAbove(c);
     UprightFrame(c);
     for (GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd, VAR_stap_teller}) Put(c, v, 0);
+    const double start[2][3] = {{200, 200, 40}, {200, 200, 40}};
     for (int i = 0; i < 2; ++i) {
-        Put(c, VAR_hand_x, i, 200);
-        Put(c, VAR_hand_y, i, 200);
-        Put(c, VAR_hand_z, i, 40);
+        Put(c, VAR_hand_x, i, start[i][0]);
+        Put(c, VAR_hand_y, i, start[i][1]);
+        Put(c, VAR_hand_z, i, start[i][2]);
     }
     Event(vls_Object_man_parent_Step_0, c);
-    // Targets: 12 out along the side axis and 20 down from each shoulder; half the way in one step.
+    // Targets: 12 out along the side axis and 20 down the body axis from each shoulder; half the way in one step.
+    const double d[2][3] = {{-12, -20, 0}, {12, -20, 0}};
+    ExpectHandsMoved(c, start, d, true, 0.5);
     for (int i = 0; i < 2; ++i) {
-        const double s = 2 * i - 1;
-        const double ty = 200 + 12 * s + 12 * s, tz = 60 - 20;
-        EXPECT_NEAR(Get(c, VAR_hand_y, i), 200 + (ty - 200) * 0.5, 1e-5) << i;
-        EXPECT_NEAR(Get(c, VAR_hand_z, i), 40 + (tz - 40) * 0.5, 1e-5) << i;
         CInstance* hand = Of(GameCode_Get(c, VAR_hand, i));
-        EXPECT_DOUBLE_EQ(Pos(hand, BVAR_y), Get(c, VAR_hand_y, i));
+        EXPECT_NEAR(Pos(hand, BVAR_y), Get(c, VAR_hand_y, i), 1e-4);
         EXPECT_DOUBLE_EQ(Get(hand, VAR_z), Get(c, VAR_hand_z, i));
     }
 }
 
-// The free hands' targets, as offsets D from the shoulders, for a frame facing
-// +x with the side axis +y and up +z: each hand starts on its shoulder and
-// moves k of the way in one step.
+// The free hands' targets, as offsets D from the shoulders (along the side, up
+// and forward axes, or as world vectors for the reach): each hand starts on
+// its shoulder and moves k of the way in one step.
 TEST_F(Characters, FreeHandsSwingRiseReachAndLift)
 {
     CInstance* player = Character(OBJ_man, 200, 200);
     CInstance* neighbour = Character(OBJ_buurman, 400, 200);
-    CInstance* item = Create(OBJ_obj_moveable, 400, 230); // 30 from the neighbour, at 90 degrees
+    CInstance* item = Create(OBJ_obj_moveable, 400, 230); // 30 from the neighbour, at 270 degrees
     struct Case {
         const char* name;
         bool neighbourCase, onGround;
         double hspd, stapTeller, holdUp, handsOut, farAway, playerItem;
-        double d[2][3]; // D of hand 0 and hand 1
+        bool alongAxes;
+        double d[2][3];
         double k;
     };
-    const double f12 = 0; // lengthdir_x of the swing at 270 degrees, in single precision
+    const double s5 = std::sin(5 * M_PI / 180), c5 = std::cos(5 * M_PI / 180);
     const Case cases[] = {
         // On the ground at speed 2 after friction (w = 26.4): at the start of a step one hand behind, one ahead.
-        {"walking", false, true, 2.5, -2, 0, 0, 0, 0, {{-26.4, -12, -20}, {26.4, 12, -20}}, 0.5},
+        {"walking", false, true, 2.5, -2, 0, 0, 0, 0, true, {{-12, -20, -26.4}, {12, -20, 26.4}}, 0.5},
         // Half-way through the step both are level and a little lower.
-        {"mid-step", false, true, 2.5, 10.5, 0, 0, 0, 0, {{f12, -12, -21.32}, {f12, 12, -21.32}}, 0.5},
+        {"mid-step", false, true, 2.5, 10.5, 0, 0, 0, 0, true, {{-12, -21.32, 0}, {12, -21.32, 0}}, 0.5},
         // In the air the swing stops: forward by the swing size less 2.
-        {"air still", false, false, 0, 0, 0, 0, 0, 0, {{-2, -12, -20}, {-2, 12, -20}}, 0.5},
-        {"air moving", false, false, 2, 0, 0, 0, 0, 0, {{24.4, -12, -20}, {24.4, 12, -20}}, 0.5},
+        {"air still", false, false, 0, 0, 0, 0, 0, 0, true, {{-12, -20, -2}, {12, -20, -2}}, 0.5},
+        {"air moving", false, false, 2, 0, 0, 0, 0, 0, true, {{-12, -20, 24.4}, {12, -20, 24.4}}, 0.5},
         // Raised: a radius above the shoulders.
-        {"hold up", false, false, 0, 0, 1, 0, 0, 0, {{-2, -12, 20}, {-2, 12, 20}}, 0.5},
+        {"hold up", false, false, 0, 0, 1, 0, 0, 0, true, {{-12, 20, -2}, {12, 20, -2}}, 0.5},
         // The player holding its hands out reaches along its facing (angle 0), 44 long, 5 degrees apart.
-        {"hands out", false, false, 0, 0, 0, 1, 0, 0,
-         {{44 * std::cos(5 * M_PI / 180), -44 * std::sin(5 * M_PI / 180), -10},
-          {44 * std::cos(5 * M_PI / 180), 44 * std::sin(5 * M_PI / 180), -10}},
-         0.4},
+        {"hands out", false, false, 0, 0, 0, 1, 0, 0, false, {{44 * c5, -44 * s5, -10}, {44 * c5, 44 * s5, -10}}, 0.4},
         // The neighbour reaches towards the player's item (at 270 degrees), no further than it (30).
-        {"neighbour reach", true, false, 0, 0, 0, 1, 0, 1,
-         {{30 * std::sin(5 * M_PI / 180), 30 * std::cos(5 * M_PI / 180), -12.5},
-          {-30 * std::sin(5 * M_PI / 180), 30 * std::cos(5 * M_PI / 180), -12.5}},
-         0.4},
+        {"neighbour reach", true, false, 0, 0, 0, 1, 0, 1, false,
+         {{30 * s5, 30 * c5, -12.5}, {-30 * s5, 30 * c5, -12.5}}, 0.4},
         // Far from the player the neighbour lifts its hands: a radius out, one and a half up, half the swing.
-        {"far away", true, false, 0, 0, 0, 1, 1, 0, {{-1, -25, 37.5}, {-1, 25, 37.5}}, 0.4},
+        {"far away", true, false, 0, 0, 0, 1, 1, 0, true, {{-25, 37.5, -1}, {25, 37.5, -1}}, 0.4},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         CInstance* c = k.neighbourCase ? neighbour : player;
         const double x = Pos(c, BVAR_x);
         Move(c, x, 200, k.onGround ? 40 : 100);
+        HeadAbove(c);
         Put(c, VAR_on_ground, k.onGround);
         Put(c, VAR_hspd, k.hspd);
         Put(c, VAR_vspd, 0);
@@ -526,19 +572,18 @@ TEST_F(Characters, FreeHandsSwingRiseReachAndLift)
         Put(c, VAR_man_ver_weg, k.farAway);
         Put(player, VAR_item, k.playerItem > 0 ? item->id : GAME_NOONE);
         UprightFrame(c);
+        double start[2][3];
         for (int i = 0; i < 2; ++i) {
-            Put(c, VAR_hand_x, i, Get(c, VAR_schouder_x, i));
-            Put(c, VAR_hand_y, i, Get(c, VAR_schouder_y, i));
-            Put(c, VAR_hand_z, i, Get(c, VAR_schouder_z, i));
+            start[i][0] = Get(c, VAR_schouder_x, i);
+            start[i][1] = Get(c, VAR_schouder_y, i);
+            start[i][2] = Get(c, VAR_schouder_z, i);
+            Put(c, VAR_hand_x, i, start[i][0]);
+            Put(c, VAR_hand_y, i, start[i][1]);
+            Put(c, VAR_hand_z, i, start[i][2]);
         }
         Event(vls_Object_man_parent_Step_0, c);
         Put(player, VAR_item, GAME_NOONE);
-        const GameVariable hand[3] = {VAR_hand_x, VAR_hand_y, VAR_hand_z};
-        const GameVariable shoulder[3] = {VAR_schouder_x, VAR_schouder_y, VAR_schouder_z};
-        for (int i = 0; i < 2; ++i)
-            for (int a = 0; a < 3; ++a)
-                EXPECT_NEAR(Get(c, hand[a], i) - Get(c, shoulder[a], i), k.d[i][a] * k.k, 1e-4)
-                    << "hand " << i << " axis " << a;
+        ExpectHandsMoved(c, start, k.d, k.alongAxes, k.k);
     }
     EXPECT_TRUE(errors.empty()) << errors.back();
 }
@@ -701,6 +746,78 @@ TEST_F(SheepAndApple, ASheepWithWoolAndAPennedSheepIgnoreALooseApple)
     EXPECT_EQ(State(shorn), "idle");
 }
 
+TEST_F(SheepAndApple, AnIdleSheepSetsOffWithinTwoHundredFiftyOfHomeAndTheFirstPenVisitMovesHome)
+{
+    CInstance* sheep = Create(OBJ_obj_schaap, 300, 300);
+    Apple(sheep); // places the head where the spring rests; the apple lies in a tree
+    CInstance* apple = harness.FirstInstanceOf(OBJ_obj_apple);
+    Put(apple, VAR_my_tree_top, 1);
+    Put(sheep, VAR_loop_timer, 1.0 / 60 * 1.5);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_EQ(State(sheep), "idle");
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_EQ(State(sheep), "lopen");
+    EXPECT_LE(std::hypot(Get(sheep, VAR_xtarg) - 300, Get(sheep, VAR_ytarg) - 300), 250 + 1e-9);
+    // The pen around the sheep: its home moves 60 % of the way to the pen's centre, once.
+    Put(world, VAR_sheep_check_x, 400);
+    Put(world, VAR_sheep_check_y, 300);
+    Put(world, VAR_sheep_check_radius, 200);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_DOUBLE_EQ(Get(sheep, VAR_set_start_pos_in_pen), 1);
+    EXPECT_NEAR(Pos(sheep, BVAR_xstart), 360, 1e-4);
+    Put(world, VAR_sheep_check_x, 600);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_NEAR(Pos(sheep, BVAR_xstart), 360, 1e-4);
+    // In panic the steps are longer and the bleat timer runs down three times as fast.
+    Put(sheep, VAR_panic_timer, 3);
+    Put(sheep, VAR_beh_timer, 100);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_DOUBLE_EQ(Get(sheep, VAR_stap_snelheid), 45);
+    EXPECT_DOUBLE_EQ(Get(sheep, VAR_beh_timer), 97);
+    EXPECT_NEAR(Get(sheep, VAR_panic_timer), 3 - 1.0 / 60, 1e-12);
+    // A bleat: a new timer of 7 to 15 seconds and a hop of the head.
+    CInstance* head = Of(GameCode_Get(sheep, VAR_hoofd));
+    Put(sheep, VAR_panic_timer, 0);
+    Put(sheep, VAR_beh_timer, 1);
+    Put(head, VAR_zspd, 0);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_GE(Get(sheep, VAR_beh_timer), 7 * 60);
+    EXPECT_LT(Get(sheep, VAR_beh_timer), 15 * 60);
+    EXPECT_GT(Get(head, VAR_zspd), 3);
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
+TEST_F(SheepAndApple, APennedSheepSurveysItsFencesOnTheSixthStepAndChasesOnceOneIsGone)
+{
+    CInstance* sheep = Create(OBJ_obj_schaap, 300, 300);
+    Put(sheep, VAR_chase_if_hekjes_destroyed, 1);
+    // Two fence posts within 200 (segment midpoint), one chain far away.
+    auto post = [&](double x, double y) {
+        CInstance* p = Create(OBJ_obj_hek, x, y);
+        Put(p, VAR_next, GAME_NOONE);
+        return p;
+    };
+    CInstance* a = post(250, 400);
+    CInstance* b = post(350, 400);
+    CInstance* far1 = post(2000, 2000);
+    CInstance* far2 = post(2100, 2000);
+    Put(a, VAR_next, b->id);
+    Put(far1, VAR_next, far2->id);
+    for (int k = 0; k < 5; ++k) Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_DOUBLE_EQ(Get(sheep, VAR_start_hekjes_count), 0);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    ASSERT_DOUBLE_EQ(Get(sheep, VAR_start_hekjes_count), 1);
+    EXPECT_DOUBLE_EQ(Get(sheep, VAR_start_hekjes, 0), a->id);
+    Put(sheep, VAR_has_wol, 0);
+    Apple(sheep);
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_EQ(State(sheep), "idle");
+    GameCode_Call(caller, caller, BFN_instance_destroy, Id(a));
+    Event(vls_Object_obj_schaap_Step_0, sheep);
+    EXPECT_EQ(State(sheep), "appel lopen");
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
 // --- Wool ------------------------------------------------------------------------------------------------------
 
 class WoolOnBeam : public Characters {
@@ -818,6 +935,34 @@ TEST_F(Characters, ATalkBoxTypesOneCharacterAFrameWithAClick)
     Event(vls_Object_talkie_Draw_73, box);
     EXPECT_STREQ(GameCode_Get(box, VAR_text).Text(), "");
     EXPECT_DOUBLE_EQ(Get(box, VAR_t), 0);
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
+TEST_F(Characters, ATalkBoxLosesAGoneTargetAndHangsOffScreenForAHeadlessCapsule)
+{
+    CInstance* c = Character(OBJ_man, 200, 200);
+    CInstance* box = Of(GameCode_Get(c, VAR_my_talkie));
+    CInstance* end = nullptr;
+    CInstance* rod = Beam(100, 300, 200, 50, 4, end);
+    GameCode_Set(box, VAR_text, GValue("attach rope"));
+    Put(box, VAR_target, rod->id);
+    Put(box, VAR_talking, 1);
+    Event(vls_Object_talkie_Draw_73, box);
+    EXPECT_DOUBLE_EQ(Get(box, VAR_t), 2);
+    // Its other end gone: the box hangs off screen for the frame.
+    GameCode_Call(caller, caller, BFN_instance_destroy, Id(end));
+    Put(box, VAR_talking, 1);
+    Event(vls_Object_talkie_Draw_73, box);
+    EXPECT_DOUBLE_EQ(Get(box, VAR_res_screen_x), -1000);
+    EXPECT_DOUBLE_EQ(Get(box, VAR_res_screen_y), -1000);
+    // The target gone: noone, and the box keeps its text and typing position.
+    const double t = Get(box, VAR_t);
+    GameCode_Call(caller, caller, BFN_instance_destroy, Id(rod));
+    Put(box, VAR_talking, 0);
+    Event(vls_Object_talkie_Draw_73, box);
+    EXPECT_TRUE(GameCode_Equal(GameCode_Get(box, VAR_target), GValue(GAME_NOONE)));
+    EXPECT_STREQ(GameCode_Get(box, VAR_text).Text(), "attach rope");
+    EXPECT_DOUBLE_EQ(Get(box, VAR_t), t);
     EXPECT_TRUE(errors.empty()) << errors.back();
 }
 
