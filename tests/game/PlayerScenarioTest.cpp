@@ -4,7 +4,6 @@
 // picking up, holding and letting go, and the held item destroyed meanwhile.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -16,20 +15,9 @@
 #include "GameFixture.h"
 #include "game/Game_World.h"
 
-VLS_FUNCTION(vls_Object_obj_moveable_Create_0);
+VLS_FUNCTION(vls_Script_clear_objects);
 
 namespace {
-// The dust puff's own Create event is not built yet: as a stand-in it runs the
-// movable item's Create (what its event_inherited gives it), so that the
-// puffs the feet make carry the item variables every search reads.
-CompiledFunctionEntry* PuffCreate()
-{
-    for (int k = 0; k < g_GameFunctionCount; ++k)
-        if (std::strcmp(g_GameFunctions[k].name, "vls_Object_obj_voetstap_smoke_Create_0") == 0)
-            return &g_GameFunctions[k];
-    return nullptr;
-}
-
 constexpr int kLeft = 37, kUp = 38, kRight = 39, kGrab = 88, kJump = 90;
 
 class PlayerScenario : public GameFixture {
@@ -37,13 +25,6 @@ protected:
     void SetUp() override
     {
         ownInstances = false;
-        m_puff = PuffCreate();
-        ASSERT_NE(m_puff, nullptr);
-        m_puffCreate = m_puff->function;
-        if (std::find(g_GameUnbuiltFunctions, g_GameUnbuiltFunctions + g_GameUnbuiltCount,
-                      std::string("vls_Object_obj_voetstap_smoke_Create_0")) !=
-            g_GameUnbuiltFunctions + g_GameUnbuiltCount)
-            m_puff->function = vls_Object_obj_moveable_Create_0;
         GameFixture::SetUp();
         harness.Start();
         // The room starts without the layout; from now on the camera's variables,
@@ -54,6 +35,15 @@ protected:
         Camera(0);
         world = harness.FirstInstanceOf(OBJ_world);
         ASSERT_NE(world, nullptr);
+        // The room starts with the placed layout; the scenarios run on open ground
+        // with a character of their own, so everything but the world, the editor
+        // and the camera goes.
+        ASSERT_TRUE(harness.Set(camera, "dont_clear", 1));
+        try {
+            GameCode_CallScript(vls_Script_clear_objects, world, world);
+        } catch (const ScriptStopped&) {
+            FAIL() << errors.back();
+        }
         man = Create(OBJ_man, 0, 0);
         ASSERT_NE(man, nullptr);
     }
@@ -63,10 +53,7 @@ protected:
         harness.End();
         GameWorld_AssumeNeighboursBuilt(false);
         GameFixture::TearDown();
-        if (m_puff != nullptr) m_puff->function = m_puffCreate;
     }
-    CompiledFunctionEntry* m_puff = nullptr;
-    CompiledFunction m_puffCreate = nullptr;
     // The camera as its Create would leave it, turned by the rotation.
     void Camera(double rotation)
     {
