@@ -118,6 +118,31 @@ bool CPhysicsFixture::CheckPolygon()
     return true;
 }
 
+bool PhysicsPolygon_CheckHull(const b2Vec2* points, size_t count)
+{
+    // The library's own checks on the hull (3 or more points, none closer than
+    // its weld distance, a real area) are made here first: it would stop on them.
+    bool valid = count >= 3;
+    float area = 0;
+    for (size_t i = 0; valid && i < count; ++i) {
+        const b2Vec2 p = points[i], q = points[(i + 1) % count];
+        area += p.x * q.y - q.x * p.y;
+        for (size_t j = i + 1; j < count; ++j)
+            valid = valid && b2DistanceSquared(p, points[j]) > 0.25f * b2_linearSlop * b2_linearSlop;
+    }
+    valid = valid && std::fabs(area) > b2_epsilon;
+    Physics_AssertHandler(valid, L"n >= 3 (a polygon of distinct points with an area)");
+    return valid;
+}
+
+void PhysicsPolygon_Set(b2PolygonShape* shape, const b2Vec2* points, size_t count)
+{
+    if (PhysicsPolygon_CheckHull(points, count))
+        shape->Set(points, static_cast<int32>(count));
+    else
+        shape->SetAsBox(1.0f, 1.0f);
+}
+
 bool CPhysicsFixture::BuildShape(CInstance* instance)
 {
     if (!hasPoints || shape == nullptr)
@@ -130,19 +155,7 @@ bool CPhysicsFixture::BuildShape(CInstance* instance)
             RuntimeError_Report(text, true);
             return false;
         }
-        // The library's own checks on the hull (no points closer than its weld
-        // distance, a real area) are made here first: it would stop on them.
-        bool valid = true;
-        float area = 0;
-        for (size_t i = 0; i < points.size(); ++i) {
-            const b2Vec2 p = points[i], q = points[(i + 1) % points.size()];
-            area += p.x * q.y - q.x * p.y;
-            for (size_t j = i + 1; j < points.size(); ++j)
-                valid = valid && b2DistanceSquared(p, points[j]) > 0.25f * b2_linearSlop * b2_linearSlop;
-        }
-        valid = valid && std::fabs(area) > b2_epsilon;
-        Physics_AssertHandler(valid, L"n >= 3 (a polygon of distinct points with an area)");
-        if (!valid)
+        if (!PhysicsPolygon_CheckHull(points.data(), points.size()))
             return false;
         static_cast<b2PolygonShape*>(shape.get())->Set(points.data(), static_cast<int32>(points.size()));
         return true;

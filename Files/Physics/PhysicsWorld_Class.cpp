@@ -1,5 +1,6 @@
 #include "Files/Physics/PhysicsWorld_Class.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -13,6 +14,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Physics/PhysicsParticle_Class.h"
 #include "Files/Physics/PhysicsWorld_Internal.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
@@ -72,6 +74,36 @@ bool CRunnerContactFilter::ShouldCollide(b2Fixture* a, b2Fixture* b)
            (PhysicsFilter_Mask(b) & PhysicsFilter_Category(a)) != 0;
 }
 
+size_t CPhysicsWorld::ContactSlot(const b2Fixture* a, const b2Fixture* b) const
+{
+    // The pair in either order: the same slot.
+    const uintptr_t low = std::min(reinterpret_cast<uintptr_t>(a), reinterpret_cast<uintptr_t>(b));
+    const uintptr_t high = std::max(reinterpret_cast<uintptr_t>(a), reinterpret_cast<uintptr_t>(b));
+    const size_t mask = contactIndex.size() - 1;
+    size_t slot = ((low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full)) >> 17 & mask;
+    for (;;) {
+        const int32_t at = contactIndex[slot];
+        if (at < 0)
+            return slot;
+        const PhysicsContact& c = contacts[static_cast<size_t>(at)];
+        if ((c.fixtureA == a && c.fixtureB == b) || (c.fixtureA == b && c.fixtureB == a))
+            return slot;
+        slot = (slot + 1) & mask;
+    }
+}
+
+void CPhysicsWorld::IndexContacts()
+{
+    size_t size = 16;
+    while (size < contacts.size() * 2)
+        size *= 2;
+    contactIndex.assign(size, -1);
+    // Records whose fixture went are never found again; they keep no slot.
+    for (int32_t i = 0; i < contactCount; ++i)
+        if (contacts[i].fixtureA != nullptr && contacts[i].fixtureB != nullptr)
+            contactIndex[ContactSlot(contacts[i].fixtureA, contacts[i].fixtureB)] = i;
+}
+
 void CPhysicsWorld::AddContact(b2Contact* contact)
 {
     b2Fixture* a = contact->GetFixtureA();
@@ -80,43 +112,52 @@ void CPhysicsWorld::AddContact(b2Contact* contact)
     const b2Manifold* manifold = contact->GetManifold();
     worldManifold.Initialize(manifold, a->GetBody()->GetTransform(), a->GetShape()->m_radius,
                              b->GetBody()->GetTransform(), b->GetShape()->m_radius);
+    // The first record in use of the pair, in either order (an index over the records).
+    if (contactIndex.size() < contacts.size() * 2)
+        IndexContacts();
+    size_t slot = ContactSlot(a, b);
     PhysicsContact* record = nullptr;
-    for (int32_t i = 0; i < contactCount; ++i) {
-        PhysicsContact& c = contacts[i];
-        if ((c.fixtureA == a && c.fixtureB == b) || (c.fixtureA == b && c.fixtureB == a)) {
-            record = &c;
-            break;
-        }
-    }
-    if (record == nullptr) {
-        if (contactCount == static_cast<int32_t>(contacts.size()))
+    if (contactIndex[slot] >= 0) {
+        record = &contacts[static_cast<size_t>(contactIndex[slot])];
+    } else {
+        if (contactCount == static_cast<int32_t>(contacts.size())) {
             contacts.resize(contacts.size() + kContactGrowth);
+            if (contactIndex.size() < contacts.size() * 2) {
+                IndexContacts();
+                slot = ContactSlot(a, b);
+            }
+        }
+        contactIndex[slot] = contactCount;
         record = &contacts[contactCount++];
         record->manifoldCount = 0;
         record->fixtureA = a;
         record->fixtureB = b;
-    } else if (record->manifoldCount == kContactManifolds) {
+    }
+    if (record->manifoldCount == kContactManifolds) {
         rel_csol->Output("WARNING: Too many manifolds in collision\n");
         return;
     }
-    const int32_t slot = record->manifoldCount++;
-    record->manifolds[slot] = *manifold;
-    record->summaries[slot].normal = worldManifold.normal;
-    record->summaries[slot].points[0] = worldManifold.points[0];
-    record->summaries[slot].points[1] = worldManifold.points[1];
+    const int32_t at = record->manifoldCount++;
+    record->manifolds[at] = *manifold;
+    record->summaries[at].normal = worldManifold.normal;
+    record->summaries[at].points[0] = worldManifold.points[0];
+    record->summaries[at].points[1] = worldManifold.points[1];
 }
 
 void CPhysicsWorld::DispatchCollisions()
 {
+    if (contactCount > 0)
+        std::fill(contactIndex.begin(), contactIndex.end(), -1);
     while (contactCount > 0) {
-        // The record leaves the stack before its events run: an event may step
-        // nothing, but may remove fixtures, which nulls pointers in records still waiting.
-        const PhysicsContact record = contacts[--contactCount];
-        if (record.fixtureA == nullptr || record.fixtureB == nullptr)
+        // The record leaves the stack before its events run. Events step
+        // nothing (no record is added or moved) but may remove fixtures, which
+        // nulls them in the records still waiting and in the current one.
+        PhysicsContact* record = &contacts[static_cast<size_t>(--contactCount)];
+        if (record->fixtureA == nullptr || record->fixtureB == nullptr)
             continue;
-        CInstance* a = InstanceOf(record.fixtureA->GetBody());
-        CInstance* b = InstanceOf(record.fixtureB->GetBody());
-        currentContact = &record;
+        CInstance* a = InstanceOf(record->fixtureA->GetBody());
+        CInstance* b = InstanceOf(record->fixtureB->GetBody());
+        currentContact = record;
         if (a != nullptr && b != nullptr) {
             const int32_t objectA = a->objectIndex, objectB = b->objectIndex;
             PerformInstanceEvent(a, b, ev_collision, objectB);
@@ -128,11 +169,18 @@ void CPhysicsWorld::DispatchCollisions()
 
 void CPhysicsWorld::ForgetFixture(b2Fixture* fixture)
 {
+    // Their index slots stay: a search passes over a record that no longer matches.
     for (int32_t i = 0; i < contactCount; ++i) {
         if (contacts[i].fixtureA == fixture)
             contacts[i].fixtureA = nullptr;
         if (contacts[i].fixtureB == fixture)
             contacts[i].fixtureB = nullptr;
+    }
+    if (currentContact != nullptr) {
+        if (currentContact->fixtureA == fixture)
+            currentContact->fixtureA = nullptr;
+        if (currentContact->fixtureB == fixture)
+            currentContact->fixtureB = nullptr;
     }
 }
 
@@ -213,6 +261,7 @@ CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld& other)
 void CPhysicsWorld::Init()
 {
     currentContact = nullptr;
+    particles = std::make_unique<CPhysicsParticles>();
     listener = std::make_unique<CRunnerContactListener>(this);
     world->SetContactListener(listener.get());
     world->SetContactFilter(&filter);
@@ -224,6 +273,8 @@ CPhysicsWorld::~CPhysicsWorld()
 {
     world->SetContactListener(nullptr);
     DestroyRoomBodies();
+    // The library world frees its joints with itself; their records go first.
+    PhysicsJoint_ForgetWorld(this);
     world.reset();
 }
 
@@ -248,6 +299,7 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object)
 {
     for (b2Fixture* f = object->body->GetFixtureList(); f != nullptr; f = f->GetNext())
         ForgetFixture(f);
+    DeleteBodyJoints(object->body);
     world->DestroyBody(object->body);
     object->body = nullptr;
 }
@@ -444,8 +496,11 @@ void PhysicsWorldUpdate(CPhysicsWorld* world, double framesPerSecond, bool advan
             object->previousY = body->GetPosition().y;
         }
     }
-    for (float dt : PhysicsWorld_SubSteps(world->updateSpeed, framesPerSecond))
+    for (float dt : PhysicsWorld_SubSteps(world->updateSpeed, framesPerSecond)) {
         w.Step(dt, world->iterations, world->iterations);
+        world->particles->Step(w, dt);
+        world->lastStepLength = dt;
+    }
     w.ClearForces();
     world->WriteBack();
     world->DispatchCollisions();

@@ -13,6 +13,7 @@
 
 class CInstance;
 class CPhysicsWorld;
+class CPhysicsParticles;
 
 // Fixture user data: the fixture's 32-bit collision words, kept beside the
 // library's 16-bit filter, which the world's own contact filter ignores.
@@ -52,6 +53,13 @@ public:
     uint32_t category = 1, mask = 0xFFFF;
 };
 
+// Whether the library can make a polygon of the points; when not, its check
+// is reported through the check hook (debug mode).
+bool PhysicsPolygon_CheckHull(const b2Vec2* points, size_t count);
+// The polygon of the points, or the library's fallback box of half size 1 metre
+// when it cannot make one.
+void PhysicsPolygon_Set(b2PolygonShape* shape, const b2Vec2* points, size_t count);
+
 CPhysicsFixture* PhysicsFixture_Create();
 CPhysicsFixture* PhysicsFixture_Find(int32_t id);
 bool PhysicsFixture_Delete(int32_t id);
@@ -82,6 +90,9 @@ public:
     int32_t categorySlot;
     int32_t fixtureCount = 0;
     std::unordered_map<int32_t, b2Fixture*> fixtures;
+
+    // The body's fixtures and joints in the current drawing colour, in room pixels (factor = 1 / scale).
+    void DebugDraw(float factor) const;
 };
 
 // The instance's physics object, or null.
@@ -106,6 +117,35 @@ class CRunnerContactFilter : public b2ContactFilter {
 public:
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
 };
+
+// A joint between two bodies, addressed by scripts through its id. The kind is
+// ours: a rope is a library distance joint with limits only, kind 10. Spring
+// settings are kept as set (the library holds them as stiffness and damping).
+class CPhysicsJoint {
+public:
+    enum Kind : int32_t {
+        Revolute = 1, Prismatic = 2, Distance = 3, Pulley = 4, Gear = 6, Wheel = 7, Weld = 8, Friction = 9, Rope = 10
+    };
+    CPhysicsWorld* world;
+    b2Joint* joint;
+    int32_t id;
+    Kind kind;
+    float frequency = 0, dampingRatio = 0;
+
+    void EnableMotor(bool on);
+    double GetValue(int32_t which) const;
+    void SetValue(int32_t which, float value);
+    // Turns the kept frequency and damping ratio into the library's spring.
+    void ApplySpring();
+};
+
+CPhysicsJoint* PhysicsJoint_Create(CPhysicsWorld* world, const b2JointDef& definition, CPhysicsJoint::Kind kind);
+CPhysicsJoint* PhysicsJoint_Find(int32_t id);
+// Destroys the joint (and first the gear joints built on it); false when the id is unknown.
+bool PhysicsJoint_Delete(CPhysicsWorld* world, int32_t id);
+CPhysicsJoint* PhysicsJoint_FindByJoint(const b2Joint* joint);
+// Drops every record of the world's joints without touching the library (its world is going).
+void PhysicsJoint_ForgetWorld(const CPhysicsWorld* world);
 
 class CPhysicsWorld {
 public:
@@ -133,21 +173,52 @@ public:
     void UpdatePaths();
     void WriteBack();
 
+    // Joints: each creator takes the library's units (metres, radians) and returns the new id.
+    int32_t CreateDistanceJoint(b2Body* a, b2Body* b, b2Vec2 anchorA, b2Vec2 anchorB, bool collide);
+    int32_t CreateRopeJoint(b2Body* a, b2Body* b, b2Vec2 anchorA, b2Vec2 anchorB, float maxLength, bool collide);
+    int32_t CreateRevoluteJoint(b2Body* a, b2Body* b, b2Vec2 anchor, float lower, float upper, bool limit,
+                                float maxTorque, float speed, bool motor, bool collide);
+    int32_t CreatePrismaticJoint(b2Body* a, b2Body* b, b2Vec2 anchor, b2Vec2 axis, float lower, float upper,
+                                 bool limit, float maxForce, float speed, bool motor, bool collide);
+    int32_t CreatePulleyJoint(b2Body* a, b2Body* b, b2Vec2 groundA, b2Vec2 groundB, b2Vec2 localA, b2Vec2 localB,
+                              float ratio, bool collide);
+    int32_t CreateWheelJoint(b2Body* a, b2Body* b, b2Vec2 anchor, b2Vec2 axis, bool motor, float maxTorque,
+                             float speed, float frequency, float dampingRatio, bool collide);
+    // -1 unless both joints are revolute or prismatic.
+    int32_t CreateGearJoint(b2Body* a, b2Body* b, CPhysicsJoint* first, CPhysicsJoint* second, float ratio);
+    int32_t CreateWeldJoint(b2Body* a, b2Body* b, b2Vec2 anchor, float referenceDegrees, float frequency,
+                            float dampingRatio, bool collide);
+    int32_t CreateFrictionJoint(b2Body* a, b2Body* b, b2Vec2 anchor, float maxForce, float maxTorque, bool collide);
+    bool DeleteJoint(int32_t id);
+    // Deletes the joints attached to a body before the body goes.
+    void DeleteBodyJoints(b2Body* body);
+
+    // Debug drawing of the whole world with the script's debug flags.
+    void DrawDebug(uint32_t flags);
+
     std::vector<PhysicsContact> contacts; // size = capacity
     int32_t contactCount = 0;
-    const PhysicsContact* currentContact = nullptr;
+    // Records in use by their pair of fixtures: open addressing, -1 empty, at
+    // least twice the records' capacity; kept (emptied) from frame to frame.
+    std::vector<int32_t> contactIndex;
+    PhysicsContact* currentContact = nullptr; // during its two collision events
     std::unique_ptr<b2World> world;
     std::unique_ptr<CRunnerContactListener> listener;
     CRunnerContactFilter filter;
     int32_t updateSpeed;
     int32_t iterations = 10;
     float scale;
+    float lastStepLength = 0; // seconds, of the last sub-step taken (joint reactions)
+    std::unique_ptr<CPhysicsParticles> particles; // never null
     bool paused = false;
     CategorySlot categories[32];
 
 private:
     void Init();
     int32_t FindCategoryOwner(int32_t objectIndex, size_t partnerCount) const;
+    // The index slot of the pair's record, or of the empty slot where it would go.
+    size_t ContactSlot(const b2Fixture* a, const b2Fixture* b) const;
+    void IndexContacts();
     int32_t AssignCategorySlot(int32_t owner);
     // The record holding point n of the current contact for the instance, and the point's index in it.
     const PhysicsContact* ContactFor(const CInstance* instance) const;

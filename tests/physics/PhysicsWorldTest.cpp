@@ -218,6 +218,31 @@ TEST_F(PhysicsRoomTest, AnInstanceDestroyedDuringItsCollisionEventIsSafe)
     EXPECT_EQ(Count(EventFunctionName("obj_box", kCollision, 0)), 5);
 }
 
+TEST_F(PhysicsRoomTest, AFixtureRemovedDuringItsOwnEventLeavesNoPointsToRead)
+{
+    game.objects = {MakeObject("obj_ground", {{kCreate, 0}, {kCollision, 1}}),
+                    MakeObject("obj_box", {{kCreate, 0}, {kCollision, 0}})};
+    game.rooms[0].instances = {Placed(0, 100001, 160, 200), Placed(1, 100002, 160, 180)};
+    BindBoxOnCreate("obj_ground", 100, 10, 0);
+    BindBoxOnCreate("obj_box", 10, 10, 1);
+    harness.DeclareBuiltins({"physics_remove_fixture"});
+    std::vector<double> boxPoints, groundPoints;
+    harness.On(EventFunctionName("obj_box", kCollision, 0), [&](CInstance* self, CInstance*, RValue*, int, RValue**) {
+        boxPoints.push_back(harness.GetReal(self, "phy_collision_points"));
+        Builtin_Call("physics_remove_fixture", {Num(-1), Num(0)}, self);
+        boxPoints.push_back(harness.GetReal(self, "phy_collision_points"));
+    });
+    harness.On(EventFunctionName("obj_ground", kCollision, 1), [&](CInstance* self, CInstance*, RValue*, int, RValue**) {
+        groundPoints.push_back(harness.GetReal(self, "phy_collision_points"));
+    });
+    Start();
+    harness.RunFrames(3);
+    ASSERT_EQ(boxPoints.size(), 2u) << "one pair of events, then the box has no fixture";
+    EXPECT_GE(boxPoints[0], 2);
+    EXPECT_EQ(boxPoints[1], 0) << "the removed fixture's contact is gone";
+    EXPECT_EQ(groundPoints.size(), 1u) << "the ground's event of the same pair still happens";
+}
+
 TEST_F(PhysicsRoomTest, AThirtyThirdObjectWithCollisionsGetsNoCategory)
 {
     // Objects 0..32 each collide with object 33; object 34 has no collision events.
