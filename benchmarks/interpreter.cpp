@@ -1,10 +1,11 @@
 // The bytecode interpreter against its anchor, Lua 5.4 (Debian's liblua5.4),
-// on the same loops: 10 million turns of adding 1 to a counter and comparing
-// it (BM_VM_AddLoop, BM_Lua_AddLoop), and 10,000 turns of appending a text
-// to a growing one (BM_VM_ConcatLoop, BM_Lua_ConcatLoop). Counters: ns_per_turn.
-// The counter of the bytecode lives on the stack (the variable store by target
-// is not built yet); Lua's in a local. A loop calling a script with two
-// arguments needs script calls, which the interpreter does not run yet.
+// on the same loops: 10 million turns of adding 1 to a local counter and
+// comparing it (BM_VM_AddLoop, BM_Lua_AddLoop), 1 million turns of calling a
+// script with two arguments (BM_VM_CallLoop, BM_Lua_CallLoop), and 10,000
+// turns of appending a text to a growing one (BM_VM_ConcatLoop,
+// BM_Lua_ConcatLoop). Counters: ns_per_turn. The bytecode is what the
+// compiler makes of "while (x < n) x = x + 1": the local read with push.l,
+// stored with pop.v.v to the local target.
 //   bench_interpreter --benchmark_enable_random_interleaving=true --benchmark_repetitions=9
 #include <benchmark/benchmark.h>
 
@@ -22,18 +23,47 @@
 namespace {
 
 constexpr int kAddTurns = 10000000;
+constexpr int kCallTurns = 1000000;
 constexpr int kConcatTurns = 10000;
 
 const std::string kAddLoop = R"(
     pushi 0
-loop:
-    pushi 1
-    add.i.i
-    dup.i 0
-    push.i 10000000
-    set.i.i lt
-    bt loop
     conv.i.v
+    pop.v.v local 100000
+loop:
+    pushl 100000
+    push.i 10000000
+    set.i.v lt
+    bf done
+    pushl 100000
+    pushi 1
+    add.i.v
+    pop.v.v local 100000
+    b loop
+done:
+    pushl 100000
+    ret.v
+)";
+
+const std::string kAdd2 = "push.v arg 0\npush.v arg 1\nadd.v.v\nret.v";
+
+const std::string kCallLoop = R"(
+    pushi 0
+    conv.i.v
+    pop.v.v local 100000
+loop:
+    pushl 100000
+    push.i 1000000
+    set.i.v lt
+    bf done
+    pushi 1
+    conv.i.v
+    pushl 100000
+    call.i add2 2
+    pop.v.v local 100000
+    b loop
+done:
+    pushl 100000
     ret.v
 )";
 
@@ -66,8 +96,12 @@ GameHarness& Loaded()
         vlpack::GameDescription game;
         game.objects = {MakeObject("obj_a", {})};
         game.rooms = {MakeRoom("room0", {})};
+        game.scripts = {{"add2"}};
+        game.bytecode.localCount = 1;
         vlpack::Assemble(game, "add", kAddLoop);
         vlpack::Assemble(game, "concat", kConcatLoop);
+        vlpack::Assemble(game, "call", kCallLoop);
+        vlpack::Assemble(game, vlpack::ScriptFunctionName("add2"), kAdd2);
         if (!h->LoadBytecode(game)) std::abort();
         return h;
     }();
@@ -111,6 +145,13 @@ void BM_Lua_AddLoop(benchmark::State& state)
 {
     RunLua(state, "local x = 0 while x < 10000000 do x = x + 1 end return x", kAddTurns);
 }
+void BM_VM_CallLoop(benchmark::State& state) { RunVM(state, 2, kCallTurns); }
+void BM_Lua_CallLoop(benchmark::State& state)
+{
+    RunLua(state,
+           "local function add2(a, b) return a + b end local i = 0 while i < 1000000 do i = add2(i, 1) end return i",
+           kCallTurns);
+}
 void BM_VM_ConcatLoop(benchmark::State& state) { RunVM(state, 1, kConcatTurns); }
 void BM_Lua_ConcatLoop(benchmark::State& state)
 {
@@ -119,6 +160,8 @@ void BM_Lua_ConcatLoop(benchmark::State& state)
 
 BENCHMARK(BM_VM_AddLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_AddLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VM_CallLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua_CallLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VM_ConcatLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_ConcatLoop)->Unit(benchmark::kMillisecond);
 

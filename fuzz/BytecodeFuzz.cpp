@@ -25,10 +25,7 @@ int g_errors = 0;
 
 void EndFrames()
 {
-    for (VMExec* frame = VM_CurrentFrame(); frame != nullptr; frame = frame->outer) {
-        frame->pc = frame->codeSize;
-        frame->callDepth = 0;
-    }
+    for (VMExec* frame = VM_CurrentFrame(); frame != nullptr; frame = frame->outer) VM_Stop(frame);
 }
 
 void CutLongRuns()

@@ -100,6 +100,60 @@ vlpack::GameDescription Game(int formatVersion)
     return game;
 }
 
+// Script calls (a recursion without end), with blocks over the room's
+// instances, variables by target and a method call of a number.
+vlpack::GameDescription CallsGame()
+{
+    vlpack::GameDescription game = Game(16);
+    game.scripts = {{"rec"}};
+    game.bytecode.instanceCount = 1;
+    vlpack::Assemble(game, vlpack::ScriptFunctionName("rec"), R"(
+        push.v arg 0
+        pushi 1
+        add.i.v
+        call.i rec 1
+        ret.v
+    )");
+    vlpack::Assemble(game, "calls", R"(
+        push.d 1
+        conv.d.v
+        pop.v.v self 100000
+        pushi 0
+        pushenv end
+    start:
+        push.v self 100000
+        push.v other 100000
+        add.v.v
+        pop.v.v global 100000
+        pushi 2
+        push.v self 100000 []
+        popz.v
+        popenv.drop
+        b out
+    end:
+        popenv start
+    out:
+        pushi -3
+        pushenv end2
+    start2:
+        push.v local 100001
+        popz.v
+    end2:
+        popenv start2
+        push.d 0
+        conv.d.v
+        call.i rec 1
+        popz.v
+        push.d 1
+        conv.d.v
+        push.d 2
+        conv.d.v
+        call.v 0
+        ret.v
+    )");
+    return game;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,5 +162,6 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     Write(folder, "bytecode_new", Game(16));
     Write(folder, "bytecode_old", Game(14));
+    Write(folder, "bytecode_calls", CallsGame());
     return 0;
 }

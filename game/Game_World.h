@@ -14,6 +14,8 @@ public:
     // Waits for the named compiled functions.
     GameWorldWait(std::initializer_list<const char*> functions);
     bool Over() const;
+    // The named functions are built (whatever the tests assume).
+    bool Built() const { return m_built; }
 
 private:
     bool m_built;

@@ -4,7 +4,7 @@
 #include "Host/Clock/HostClock.h"
 
 namespace {
-const TimingSource kHostSource = {HostClock_Microseconds, HostClock_SleepMicroseconds};
+const TimingSource kHostSource = {HostClock_Microseconds, HostClock_SleepMicroseconds, HostClock_SleepUntil};
 const TimingSource* g_source = &kHostSource;
 uint64_t g_startCount = 0;
 }
@@ -45,6 +45,8 @@ void Timing_Sleep(int64_t microseconds)
         uint64_t now = Timing_GetMicroseconds();
         if (now < start || now >= end)
             break;
+        if (g_source->napUntil && end - now > static_cast<uint64_t>(kPollSpinMicroseconds))
+            g_source->napUntil(g_startCount + end - kPollSpinMicroseconds);
     }
 }
 

@@ -2,15 +2,23 @@
 // The runner's microsecond clock and the frame wait.
 #include <cstdint>
 
-// Where the clock reads and how the coarse part of a wait sleeps; tests install
-// a fake. The default reads the host's monotonic clock.
+// Where the clock reads and how a wait sleeps; tests install a fake. The
+// default reads the host's monotonic clock.
 struct TimingSource {
     uint64_t (*now)();                   // monotonic microseconds
     void (*sleep)(int64_t microseconds); // coarse sleep of the calling thread
+    void (*napUntil)(uint64_t reading);  // precise sleep until `now` reads at least this; null: the poll spins
 };
 void Timing_SetSource(const TimingSource* source); // null: the host clock
 
 extern int32_t g_SleepMargin; // milliseconds polled at the end of a wait; default 10
+
+// The poll of a wait's margin pumps messages, naps on the precise sleep until
+// this many microseconds are left, then reads the clock (pumping) in a loop
+// only for those: the host wakes a nap within a fraction of a millisecond, so
+// the frame still starts on its slot without keeping a core busy for the whole
+// margin. (Each wake-up costs the host more than a pump: one nap a wait.)
+constexpr int64_t kPollSpinMicroseconds = 250;
 
 // The sleep margin is kept within 0 .. kSleepMarginMax milliseconds: a negative
 // margin would make the coarse sleep unbounded, and a margin beyond a frame
@@ -27,7 +35,7 @@ uint64_t Timing_GetMicroseconds();
 // The clock's raw reading taken by Timing_Init.
 uint64_t Timing_GetStartReading();
 // Sleeps all but the sleep margin, then polls the clock (pumping window
-// messages) until the time is up. At most three seconds; 0 or less returns at
+// messages, napping all but the last kPollSpinMicroseconds) until the time is up. At most three seconds; 0 or less returns at
 // once. A quit request (a Quit event pumped, a quit signal) ends the wait.
 void Timing_Sleep(int64_t microseconds);
 void Timing_Wait(int64_t microseconds);

@@ -314,6 +314,15 @@ void GC_Collect()
         }
     }
 
+    // Instances that no room list holds (the carried copies of persistent
+    // instances, the temporary self of room creation code) are deleted by the
+    // room code that made them, never by the collector: they and what they
+    // hold stay.
+    for (int i = 0; i < capacity; ++i)
+        if (OBObjectBase* object = ObjectTable_Get(i))
+            if (object->kind == ObjectKind_Instance)
+                object->Mark(bitmap, capacity);
+
     // Every collection sweeps the whole table. The bits past its end count as
     // marked, so a word whose objects are all reachable is passed over whole.
     if (capacity % 32 != 0)

@@ -40,6 +40,7 @@ void VMBuffer::PrepareHandlers()
         else if ((opcode & 31) == 25 && type1 == VM_INT32 && (word & 0x40000000u)) {
             const int32_t function = VM_Read<int32_t>(code + at + 4);
             if (function >= 0 && function < 100000) handler = DoCallBuiltinDirect;
+            else if (function >= 100000 && function <= 500000 && function != 499999) handler = DoCallScriptDirect;
         }
         handlers[i] = handler;
         at += int32_t(VM_InstructionSize(word));

@@ -40,7 +40,8 @@ struct VMBuffer {
 
     // Fills the handler table and the offset map once: each instruction gets
     // its opcode's handler, or a specialised one for a pop of a variable into
-    // a local, the conversion from int32 to variable and a call of a built-in.
+    // a local, the conversion from int32 to variable and a call of a built-in
+    // or a script.
     // The code must have been checked (VM_CheckCode): its instructions end
     // inside it.
     void PrepareHandlers();

@@ -1,11 +1,13 @@
 // Arithmetic, logical and conversion instructions over typed stack items.
-// Mode 0 (typed) is built; the object-mode and numeric modes (1 and 2) need
-// the object layer's exceptions and report the handler's execution error.
+// Mode 0 is typed; modes 1 (object-mode semantics) and 2 (numeric) convert
+// the operands as the object layer does. This runner has no object-layer
+// exceptions: their errors end the run as runtime errors with the same texts.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/VM_Stack.h"
@@ -339,6 +341,23 @@ inline uint8_t* FastPair(Op op, uint32_t word, uint8_t* sp, VMExec* f)
         VM_Write(sp + 4, op == ADD ? l + r : op == SUB ? l - r : l * r);
         return sp + 4;
     }
+    // A real variable and an int32 (a counter's step): the value is rewritten in place.
+    if (types == 0x52 && op <= MUL && sp + 20 <= f->stackBase && VM_IsPlain(f, sp, 4) && VM_IsValue(f, sp + 4) &&
+        (VM_Read<uint32_t>(sp + 16) & KIND_MASK) == KIND_NUMBER) {
+        const double l = VM_Read<double>(sp + 4), r = double(VM_Read<int32_t>(sp));
+        VM_Write(sp + 4, op == ADD ? l + r : op == SUB ? l - r : l * r);
+        VM_Write<uint64_t>(sp + 12, uint64_t(KIND_NUMBER) << 32);
+        return sp + 4;
+    }
+    // Two real variables: the left value takes the result in place.
+    if (types == 0x55 && op <= MUL && sp + 32 <= f->stackBase && VM_IsValue(f, sp) && VM_IsValue(f, sp + 16) &&
+        (VM_Read<uint32_t>(sp + 12) & KIND_MASK) == KIND_NUMBER && (VM_Read<uint32_t>(sp + 28) & KIND_MASK) == KIND_NUMBER) {
+        const double r = VM_Read<double>(sp), l = VM_Read<double>(sp + 16);
+        VM_Write(sp + 16, op == ADD ? l + r : op == SUB ? l - r : l * r);
+        VM_Write<uint64_t>(sp + 24, uint64_t(KIND_NUMBER) << 32);
+        VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
+        return sp + 16;
+    }
     if (types == 0x00 && op <= DIV && sp + 16 <= f->stackBase && VM_IsPlain(f, sp, 16)) {
         const double r = VM_Read<double>(sp), l = VM_Read<double>(sp + 8);
         VM_Write(sp + 8, op == ADD ? l + r : op == SUB ? l - r : op == MUL ? l * r : l / r);
@@ -347,14 +366,191 @@ inline uint8_t* FastPair(Op op, uint32_t word, uint8_t* sp, VMExec* f)
     return nullptr;
 }
 
+
+// --- modes 1 and 2 --------------------------------------------------------------
+
+// Texts of one operator in the object-mode and numeric modes.
+struct ModeTexts {
+    const char* unsetLeft;
+    const char* unsetRight;
+    const char* convLeft;
+    const char* convRight;
+};
+
+const ModeTexts* TextsOf(Op op, uint32_t word)
+{
+    static const ModeTexts kSub = {"could not find variable before '-'", "could not find variable after '-'",
+                                   "Could not convert left-hand-side of subtraction operator to a number",
+                                   "Could not convert right-hand-side of subtraction operator to a number"};
+    static const ModeTexts kMul = {"could not find lhs variable on multiply", "could not find lhs variable on multiply",
+                                   "Could not convert left-hand-side of '*' operator to a number",
+                                   "Could not convert right-hand-side of '*' operator to a number"};
+    static const ModeTexts kDiv = {"could not find lhs variable on div", "could not find lhs variable on div",
+                                   "Could not convert left-hand-side of '*' operator to a number",
+                                   "Could not convert right-hand-side of '*' operator to a number"};
+    static const ModeTexts kMod = {"could not find lhs variable on mod", "could not find lhs variable on mod",
+                                   "Could not convert left-hand-side of '%' operator to a number",
+                                   "Could not convert right-hand-side of '%' operator to a number"};
+    static const ModeTexts kAnd = {"could not find variable before '&'", "could not find variable after '&'",
+                                   "DoAdd - could not convert lhs expr to a number",
+                                   "DoAdd - could not convert rhs expr to a number"};
+    static const ModeTexts kOr = {"could not find variable before '|'", "could not find variable after '|'",
+                                  "DoOr - could not convert lhs expr to a number",
+                                  "DoOr - could not convert rhs expr to a number"};
+    static const ModeTexts kXor = {"could not find variable before '^'", "could not find variable after '^'",
+                                   "DoXor - could not convert lhs expr to a number",
+                                   "DoXor - could not convert rhs expr to a number"};
+    static const ModeTexts kShl = {"could not find variable before '<<'", "could not find variable after '<<'",
+                                   "DoOr - could not convert lhs expr to a number",
+                                   "DoOr - could not convert rhs expr to a number"};
+    static const ModeTexts kShrU = {"could not find variable before '>>'", "could not find variable after '>>'",
+                                    "DoOr - could not convert lhs expr to a number #1",
+                                    "DoOr - could not convert rhs expr to a number #1"};
+    static const ModeTexts kShr = {"could not find variable before '>>'", "could not find variable after '>>'",
+                                   "DoOr - could not convert lhs expr to a number #2",
+                                   "DoOr - could not convert rhs expr to a number #2"};
+    static const ModeTexts kAdd1 = {"could not find variable before '+' operator", "could not find variable after '+' operator",
+                                    "Could not convert left-hand-side of add operator to a number",
+                                    "Could not convert right-hand-side of add operator to a number"};
+    static const ModeTexts kAdd2 = {"could not find variable before '+'", "could not find variable after '+'",
+                                    "Could not convert left-hand-side of add operator to a number # 2",
+                                    "Could not convert right-hand-side of add operator to a number # 2"};
+    const uint32_t mode = word & 0xf00;
+    switch (op) {
+    case ADD: return mode == 0x100 ? &kAdd1 : mode == 0x200 ? &kAdd2 : nullptr;
+    case SUB: return mode == 0x100 ? &kSub : nullptr;
+    case MUL: return mode == 0x100 ? &kMul : nullptr;
+    case DIV: return mode == 0x100 ? &kDiv : nullptr;
+    case MOD: return mode == 0x100 ? &kMod : nullptr;
+    case AND: return &kAnd;
+    case OR: return &kOr;
+    case XOR: return &kXor;
+    case SHL: return &kShl;
+    case SHR: return (word & 0x8000) ? &kShrU : &kShr;
+    default: return nullptr;
+    }
+}
+
+// A stack item as a value for the modes 1 and 2 (unset for types without one).
+RValue ItemValue(int type, const uint8_t* p)
+{
+    RValue v;
+    v.v64 = 0, v.flags = 0, v.kind = KIND_UNSET;
+    VM_StackItemToValue(&v, type, p);
+    return v;
+}
+
+// The two operands of a mode-1 or mode-2 word: both are taken; the result
+// (a real value, or a string value from "+") takes their place.
+uint8_t* ModeBinary(Op op, const ModeTexts& t, uint32_t word, uint8_t* sp, VMExec* f)
+{
+    const int typeR = int((word >> 16) & 0xf), typeL = int((word >> 20) & 0xf);
+    const int sizeR = VM_StackItemSize(typeR), sizeL = VM_StackItemSize(typeL);
+    uint8_t* left = sp + sizeR;
+    if (left + sizeL > f->stackBase || !VM_IsItem(f, sp, typeR) || !VM_IsItem(f, left, typeL))
+        return VM_BadItem(f, sp, kNames[op].name);
+    RValue R = ItemValue(typeR, sp), L = ItemValue(typeL, left);
+    if (RValue_Kind(&L) == KIND_UNSET) {
+        VM_RuntimeError(f, "%s", t.unsetLeft);
+        return sp;
+    }
+    if (RValue_Kind(&R) == KIND_UNSET) {
+        VM_RuntimeError(f, "%s", t.unsetRight);
+        return sp;
+    }
+    RValue result;
+    RValue_SetReal(&result, 0.0);
+    const uint32_t mode = word & 0xf00;
+    bool concatenate = false;
+    RValue lp, rp; // primitives of "+" in mode 1
+    lp.v64 = rp.v64 = 0, lp.flags = rp.flags = 0, lp.kind = rp.kind = KIND_UNDEFINED;
+    if (op == ADD && mode == 0x100) {
+        if (F_JS_ToPrimitive(&lp, &L, 0) != JS_DONE) {
+            VM_RuntimeError(f, "Could not convert left-hand-side of add operator to a primitive");
+            return sp;
+        }
+        if (F_JS_ToPrimitive(&rp, &R, 0) != JS_DONE) {
+            RValue_Free(&lp);
+            VM_RuntimeError(f, "Could not convert right-hand-side of add operator to a primitive");
+            return sp;
+        }
+        concatenate = RValue_Kind(&lp) == KIND_STRING || RValue_Kind(&rp) == KIND_STRING;
+    }
+    const RValue& a = op == ADD && mode == 0x100 ? lp : L;
+    const RValue& b = op == ADD && mode == 0x100 ? rp : R;
+    const char* failed = nullptr;
+    if (concatenate) {
+        RValue ls, rs;
+        if (JS_ToString(&ls, &a) != JS_DONE || JS_ToString(&rs, &b) != JS_DONE) {
+            failed = "Could not convert an operand of add operator to a string";
+        } else {
+            std::string text = std::string(ls.pRefString && ls.pRefString->text ? ls.pRefString->text : "") +
+                               (rs.pRefString && rs.pRefString->text ? rs.pRefString->text : "");
+            RValue_CreateString(&result, text.c_str());
+        }
+        RValue_Free(&ls);
+        RValue_Free(&rs);
+    } else if (op <= MOD) {
+        RValue x, y;
+        RValue_SetReal(&x, 0.0), RValue_SetReal(&y, 0.0);
+        if (JS_ToNumber(&x, &a) != JS_DONE) {
+            failed = t.convLeft;
+        } else if (JS_ToNumber(&y, &b) != JS_DONE) {
+            failed = t.convRight;
+        } else {
+            const double l = x.val, r = y.val;
+            RValue_SetReal(&result, op == ADD ? l + r : op == SUB ? l - r : op == MUL ? l * r : op == DIV ? l / r
+                                                                                               : std::fmod(l, r));
+        }
+    } else {
+        const bool unsignedShift = op == SHR && (word & 0x8000);
+        RValue x, y;
+        RValue_SetReal(&x, 0.0), RValue_SetReal(&y, 0.0);
+        auto convert = unsignedShift ? JS_ToUint32 : JS_ToInt32;
+        if (convert(&x, &a) != JS_DONE) {
+            failed = t.convLeft;
+        } else if (JS_ToInt32(&y, &b) != JS_DONE) {
+            failed = t.convRight;
+        } else {
+            const int64_t l = int64_t(x.val);
+            const uint32_t count = uint32_t(int64_t(y.val)) & 31u;
+            double r = 0;
+            switch (op) {
+            case AND: r = int32_t(uint32_t(l) & uint32_t(int64_t(y.val))); break;
+            case OR: r = int32_t(uint32_t(l) | uint32_t(int64_t(y.val))); break;
+            case XOR: r = int32_t(uint32_t(l) ^ uint32_t(int64_t(y.val))); break;
+            case SHL: r = int32_t(uint32_t(l) << count); break;
+            default: r = unsignedShift ? double(uint32_t(l) >> count) : double(int32_t(l) >> count); break;
+            }
+            RValue_SetReal(&result, r);
+        }
+    }
+    RValue_Free(&lp);
+    RValue_Free(&rp);
+    if (failed != nullptr) {
+        RValue_Free(&result);
+        VM_RuntimeError(f, "%s", failed);
+        return sp;
+    }
+    VM_ReleaseItem(f, sp, typeR);
+    VM_ReleaseItem(f, left, typeL);
+    VM_SetTags(f, sp, sizeR + sizeL, VM_TAG_PLAIN);
+    sp = left + sizeL;
+    uint8_t* room = VM_Reserve(f, sp, 16);
+    if (room == nullptr) {
+        RValue_Free(&result);
+        return sp;
+    }
+    return VM_PushValue(f, room, result);
+}
+
 uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMExec* f)
 {
     if (uint8_t* done = FastPair(op, word, sp, f)) return done;
     const Names& n = kNames[op];
     const int typeR = int((word >> 16) & 0xf), typeL = int((word >> 20) & 0xf);
     if ((word & 0xf00) != 0) {
-        VM_RuntimeError(f, "%s", n.exec);
-        return sp;
+        if (const ModeTexts* texts = TextsOf(op, word)) return ModeBinary(op, *texts, word, sp, f);
     }
     const int sizeR = VM_StackItemSize(typeR), sizeL = VM_StackItemSize(typeL);
     uint8_t* left = sp + sizeR;
@@ -409,6 +605,18 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMExec* f)
     }
 }
 
+
+// The top item (released) gives way to a real value, or to a bool item.
+uint8_t* ReplaceTop(VMExec* f, uint8_t* sp, int type, int size, const RValue& value, bool asBool, bool truth = false)
+{
+    VM_ReleaseItem(f, sp, type);
+    VM_SetTags(f, sp, size, VM_TAG_PLAIN);
+    sp += size;
+    VM_RESERVE(16);
+    if (asBool) return VM_PushPlain32(f, sp, truth ? 1u : 0u);
+    return VM_PushValue(f, sp, value);
+}
+
 } // namespace
 
 uint8_t* DoAdd(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Binary(ADD, w, sp, f); }
@@ -426,12 +634,32 @@ uint8_t* DoShr(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* f) { return Bina
 uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
 {
     const int type = int((word >> 16) & 0xf);
-    if ((word & 0xf00) != 0) {
-        VM_RuntimeError(f, "DoNeg :: Execution Error");
-        return sp;
-    }
     const int size = VM_StackItemSize(type);
     if (sp + size > f->stackBase || !VM_IsItem(f, sp, type)) return VM_BadItem(f, sp, "DoNeg");
+    const uint32_t mode = word & 0xf00;
+    if (mode == 0x100 || mode == 0x200) {
+        // Unary minus (mode 1) and unary plus (mode 2) of the object layer.
+        RValue v = ItemValue(type, sp);
+        if (RValue_Kind(&v) == KIND_UNSET) {
+            VM_RuntimeError(f, mode == 0x100 ? "could not find lhs variable in unary-" : "could not find lhs variable in unary - #2");
+            return sp;
+        }
+        RValue number;
+        RValue_SetReal(&number, 0.0);
+        if (JS_ToNumber(&number, &v) != JS_DONE) {
+            VM_RuntimeError(f, "Unary - could not convert expr to a number");
+            return sp;
+        }
+        if (mode == 0x100) {
+            if (std::isnan(number.val)) {
+                const uint64_t bits = 0x7fffffffffffffffull;
+                std::memcpy(&number.val, &bits, 8);
+            } else {
+                number.val = -number.val;
+            }
+        }
+        return ReplaceTop(f, sp, type, size, number, false);
+    }
     switch (type) {
     case VM_DOUBLE: VM_Write(sp, VM_Read<uint64_t>(sp) ^ 0x8000000000000000ull); break;
     case VM_FLOAT: VM_Write(sp, VM_Read<uint32_t>(sp) ^ 0x80000000u); break;
@@ -464,12 +692,26 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
 uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
 {
     const int type = int((word >> 16) & 0xf);
-    if ((word & 0xf00) != 0) {
-        VM_RuntimeError(f, "DoNot :: Execution Error");
-        return sp;
-    }
     const int size = VM_StackItemSize(type);
     if (sp + size > f->stackBase || !VM_IsItem(f, sp, type)) return VM_BadItem(f, sp, "DoNot");
+    const uint32_t mode = word & 0xf00;
+    if (mode == 0x100 || mode == 0x200) {
+        // Logical not (mode 1, a bool item) and bitwise not (mode 2, a real value).
+        RValue v = ItemValue(type, sp);
+        if (RValue_Kind(&v) == KIND_UNSET) {
+            VM_RuntimeError(f, mode == 0x100 ? "could not find lhs variable in logical not" : "could not find lhs variable in binary not");
+            return sp;
+        }
+        RValue number;
+        RValue_SetReal(&number, 0.0);
+        if (mode == 0x100) return ReplaceTop(f, sp, type, size, number, true, !JS_ToBoolean(&v));
+        if (JS_ToInt32(&number, &v) != JS_DONE) {
+            VM_RuntimeError(f, "Unary ~ could not convert expr to a number");
+            return sp;
+        }
+        RValue_SetReal(&number, double(~int32_t(int64_t(number.val))));
+        return ReplaceTop(f, sp, type, size, number, false);
+    }
     switch (type) {
     case VM_DOUBLE: VM_Write(sp, double(~Real_ToInt64Trunc(VM_Read<double>(sp)))); break;
     case VM_FLOAT: VM_Write(sp, float(~Real_ToInt32Trunc(VM_Read<float>(sp)))); break;

@@ -25,7 +25,7 @@ constexpr int32_t kGrowStep = 16384;
 constexpr int64_t kLargestStack = 16 * 1024 * 1024;
 // The interpreter's words at the end of the block and the record under the first code.
 constexpr int32_t kGuardBytes = 16;
-constexpr int32_t kRecordBytes = 64;
+constexpr int32_t kRecordBytes = int32_t(sizeof(VMCallRecord));
 
 VMExec* s_current = nullptr;
 bool s_trace = false;
@@ -167,7 +167,13 @@ void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
 {
     for (uint8_t* p = from; p < to;) {
         uint8_t tag = *VM_TagOf(f, p);
-        if (tag == VM_TAG_STRING) {
+        if (tag == VM_TAG_FRAME && VM_ReleaseWithRecord(f, p)) {
+            p += sizeof(VMWithRecord);
+        } else if (tag == VM_TAG_FRAME && p + sizeof(VMCallRecord) <= f->stack + f->stackSize &&
+                   VM_Read<uint32_t>(p) == VM_CALL_MARK) {
+            // A call record is passed over whole: its words are never read as another record's.
+            p += sizeof(VMCallRecord);
+        } else if (tag == VM_TAG_STRING) {
             VM_ReleaseItem(f, p, VM_STRING);
             *VM_TagOf(f, p) = VM_TAG_PLAIN;
             p += 4;
@@ -224,7 +230,7 @@ void VM_RuntimeError(VMExec* frame, const char* format, ...)
 {
     g_RuntimeErrors.scriptErrorFlag = true;
     if (g_RuntimeErrors.watchEvaluation) {
-        if (frame) frame->pc = frame->codeSize, frame->callDepth = 0;
+        if (frame) VM_Stop(frame);
         return;
     }
     char message[1024];
@@ -257,33 +263,18 @@ const VMHandler g_VMOpcodeTable[32] = {
     DoBranchFalse, DoCall,    DoPushEnv,    DoPopEnv,      DoRet,           DoExit,        DoPopNull,  DoPopNull,
 };
 
-uint8_t* DoRet(uint32_t, uint8_t* sp, const uint8_t*, VMExec* f)
-{
-    ++s_loops;
-    if (f->callDepth == 0) {
-        f->pc = f->codeSize;
-        return sp;
-    }
-    return VM_NotBuilt(f, sp, "DoRet");
-}
-
-uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMExec* f)
-{
-    if (f->callDepth == 0) {
-        f->pc = f->codeSize;
-        return sp;
-    }
-    return VM_NotBuilt(f, sp, "DoExit");
-}
-
-uint8_t* DoPushEnv(uint32_t, uint8_t* sp, const uint8_t*, VMExec* f) { return VM_NotBuilt(f, sp, "DoPushEnv"); }
-uint8_t* DoPopEnv(uint32_t, uint8_t* sp, const uint8_t*, VMExec* f) { return VM_NotBuilt(f, sp, "DoPopEnv"); }
-
 // --- the frame -------------------------------------------------------------------------
 
 VMExec* VM_CurrentFrame() { return s_current; }
+
+void VM_Stop(VMExec* frame)
+{
+    frame->pc = frame->codeSize;
+    frame->stopped = 1;
+}
 void VM_SetCurrentFrame(VMExec* f) { s_current = f; }
 void VM_SetTrace(bool on) { s_trace = on; }
+bool VM_Trace() { return s_trace; }
 uint32_t g_VMBranchCount = 0;
 uint32_t VM_BranchCount() { return g_VMBranchCount; }
 void VM_SetMessagePump(void (*pump)()) { s_pump = pump ? pump : Platform_ProcessMessages; }
@@ -317,16 +308,31 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
     s_current = frame;
     uint8_t* sp = frame->stackBase;
     const int32_t argc = frame->argumentCount;
-    const uint8_t* code = frame->code;
     frame->handlerIndex = frame->offsetMap[frame->pc >> 2];
     VMHandler handler = frame->handlers[frame->handlerIndex++];
-    while (frame->pc < frame->codeSize) {
-        const int32_t at = frame->pc;
-        frame->currentInstruction = at;
-        const uint32_t word = VM_Read<uint32_t>(code + at);
-        // The code was checked at load: every operand lies inside it.
-        frame->pc = at + 4 + ((word & 0x40000000u) ? VM_OperandSize(word) : 0);
-        sp = handler(word, sp, code + at + 4, frame);
+    for (;;) {
+        while (frame->pc < frame->codeSize) {
+            const int32_t at = frame->pc;
+            frame->currentInstruction = at;
+            const uint32_t word = VM_Read<uint32_t>(frame->code + at);
+            // The code was checked at load: every operand lies inside it.
+            frame->pc = at + 4 + ((word & 0x40000000u) ? VM_OperandSize(word) : 0);
+            sp = handler(word, sp, frame->code + at + 4, frame);
+            handler = frame->handlers[frame->handlerIndex++];
+        }
+        if (frame->callDepth == 0) break;
+        if (frame->stopped) {
+            // A stopped run leaves every call it is in.
+            VM_ReleaseRange(frame, sp, frame->stackBase);
+            VM_SetTags(frame, sp, int(frame->stackBase - sp), VM_TAG_PLAIN);
+            sp = VM_ReturnFromCall(frame);
+            frame->pc = frame->codeSize;
+            continue;
+        }
+        // A called code that ends without ret or exit returns the real 0.
+        RValue zero;
+        RValue_SetReal(&zero, 0.0);
+        sp = VM_ReturnWithValue(frame, sp, zero);
         handler = frame->handlers[frame->handlerIndex++];
     }
     frame->argumentCount = argc;
@@ -409,6 +415,7 @@ void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
     std::memset(frame->tags, VM_TAG_PLAIN, kBlockSize / 4);
     // The guard at the block's end, the arguments, the record under them.
     uint8_t* end = frame->stack + frame->stackSize;
+    std::memset(end - kGuardBytes, 0, kGuardBytes);
     VM_SetTags(frame, end - kGuardBytes, kGuardBytes, VM_TAG_FRAME);
     if (argc < 0 || args == nullptr || int64_t(argc) * 16 > frame->stackSize / 2) argc = 0;
     uint8_t* argumentsAt = end - kGuardBytes - 16 * argc;
@@ -421,7 +428,10 @@ void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
     frame->arguments = reinterpret_cast<RValue*>(argumentsAt);
     frame->argumentCount = argc;
     frame->stackBase = argumentsAt - kRecordBytes;
-    std::memset(frame->stackBase, 0, kRecordBytes);
+    VMCallRecord record{};
+    record.mark = VM_CALL_MARK;
+    record.stackBaseFromEnd = -1;
+    std::memcpy(frame->stackBase, &record, sizeof record);
     VM_SetTags(frame, frame->stackBase, kRecordBytes, VM_TAG_FRAME);
 }
 

@@ -49,6 +49,7 @@ struct VMExec {
     int32_t currentInstruction = 0;
     VMHandler* handlers = nullptr;
     int32_t* offsetMap = nullptr;
+    int32_t stopped = 0; // a watch evaluation's error ended the run
 };
 
 // Runs the code record's bytecode for self and other; the value left on top
@@ -67,6 +68,9 @@ OBObjectBase* VM_CreateLocals(int slotCount);
 void VM_Shutdown();
 // The running frame, or null.
 VMExec* VM_CurrentFrame();
+// Ends the frame's run (a message pump or an error handler may): every call
+// it is in returns without running further.
+void VM_Stop(VMExec* frame);
 
 // The runtime error of instruction handlers: marks the script error and
 // reports it through RuntimeError (fatal unless a watch evaluation or a run
@@ -81,6 +85,9 @@ const uint8_t* VM_StackItemToValue(RValue* out, int type, const uint8_t* positio
 // Bytes of a stack item of the type: 8 for .d and .l, 16 for .v, 4 for .f, .i, .b and .s, else 0.
 int VM_StackItemSize(int type);
 
+// debug_event "VMBadRefsIgnore" / "VMBadRefsCrash": with it on, a member of
+// undefined reads as undefined and bad call targets are only removed.
+void VM_SetIgnoreBadReferences(bool on);
 // "-trace": each run prints its code's name and listing.
 void VM_SetTrace(bool on);
 // Branch instructions executed so far (wraps).

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Stack.h"
+#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
 #include "Files/Variable/Variable_Access.h"
@@ -26,7 +27,7 @@ uint8_t* PushCopy(VMExec* f, uint8_t* sp, const RValue* slot)
 }
 
 // The locals slot of a local id, or null when the locals cannot hold it.
-RValue* LocalSlot(VMExec* f, int32_t id)
+inline RValue* LocalSlot(VMExec* f, int32_t id)
 {
     OBObjectBase* locals = f->locals;
     const int32_t index = id - 100000;
@@ -60,7 +61,7 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
         const char* text = type == VM_STRING ? GameData_String(index) : VM_WatchString(index);
         return VM_PushString(f, sp, text ? VMString_Add(new RefString(text)) : 0);
     }
-    case VM_VARIABLE: return VM_NotBuilt(f, sp, "DoPush (variable by target)");
+    case VM_VARIABLE: return VM_PushVariable(word, sp, operand, f);
     default: return sp;
     }
 }
@@ -69,6 +70,17 @@ uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
     const int32_t id = int32_t(VM_Read<uint32_t>(operand) & 0x0fffffff);
     RValue* slot = LocalSlot(f, id);
+    // A number is copied bit for bit (its copy holds no reference).
+    if (slot != nullptr) {
+        const uint32_t kind = RValue_Kind(slot);
+        if (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64) {
+            VM_RESERVE(16);
+            sp -= 16;
+            std::memcpy(sp, slot, 16);
+            VM_TagValue(f, sp);
+            return sp;
+        }
+    }
     if (slot == nullptr || RValue_Kind(slot) == KIND_UNSET) {
         VM_RuntimeError(f, "local variable %s(%d, %d) not set before reading it.", Variable_GetName(f->codeName, -7, id),
                         id, int32_t(0x80000000));
@@ -132,6 +144,9 @@ static uint8_t* Shuffle(uint32_t word, uint8_t* sp, VMExec* f)
     if (s > 0) {
         if (sp + 2 * s > end || !VM_IsBoundary(f, sp) || !VM_IsBoundary(f, sp + s) || !VM_IsBoundary(f, sp + 2 * s))
             return VM_BadItem(f, sp, "Pop");
+        // The interpreter's records are never moved apart.
+        for (int i = 0; i < 2 * s / 4; ++i)
+            if (VM_TagOf(f, sp)[i] == VM_TAG_FRAME) return VM_BadItem(f, sp, "Pop");
         uint8_t bytes[16], tags[4];
         std::memcpy(bytes, sp, size_t(s));
         std::memcpy(tags, VM_TagOf(f, sp), size_t(s) / 4);
@@ -154,25 +169,57 @@ static uint8_t* Shuffle(uint32_t word, uint8_t* sp, VMExec* f)
     return sp;
 }
 
-uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
+uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
     switch ((word >> 16) & 0xf) {
     case VM_ERROR: return Shuffle(word, sp, f);
     case VM_INT32:
-    case VM_VARIABLE: return VM_NotBuilt(f, sp, "Pop (store by target)");
+    case VM_VARIABLE: return VM_StoreVariable(word, sp, operand, f);
     default: VM_RuntimeError(f, "Pop :: Execution Error - Instruction malformed"); return sp;
     }
 }
 
 // A local store of a variable: the value on top goes into the local slot.
+// A number without an element index is written without the general decoding.
 uint8_t* DoPopLocalDirect(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
+    const uint32_t ref = VM_Read<uint32_t>(operand);
+    const int64_t index = int64_t(ref & 0x0fffffffu) - 100000;
+    OBObjectBase* locals = f->locals;
+    if ((ref & 0xa0000000u) == 0xa0000000u && locals != nullptr && locals->slots != nullptr && index >= 0 &&
+        index < locals->slotCount && sp + 16 <= f->stackBase && VM_IsValue(f, sp)) {
+        RValue* slot = &locals->slots[index];
+        const uint32_t kind = VM_Read<uint32_t>(sp + 12) & KIND_MASK;
+        const bool plain = kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64;
+        if (plain && !RValue_IsReleasable(slot)) {
+            std::memcpy(slot, sp, 16);
+            VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
+            return sp + 16;
+        }
+    }
     return DoPop(word, sp, operand, f);
+}
+
+// Break words: 0xFFFF checks the element index on top of the stack (it
+// stays); 0 is a debugger stop, which without a debugger link (and so without
+// armed breakpoints whose saved words could run in its place) passes on; any
+// other low half does nothing.
+uint8_t* VM_Break(uint32_t word, uint8_t* sp, VMExec* f)
+{
+    if ((word & 0xffff) == 0xffff) {
+        if (sp + 4 > f->stackBase || !VM_IsPlain(f, sp, 4)) return VM_BadItem(f, sp, "VM_Break");
+        const int32_t index = VM_Read<int32_t>(sp);
+        if (index < 0)
+            VM_RuntimeError(f, "Array index must be positive");
+        else if (index > 31999)
+            VM_RuntimeError(f, "Array index must be < %d", 32000);
+    }
+    return sp;
 }
 
 uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
 {
-    if ((word >> 24) == 0xff) return VM_NotBuilt(f, sp, "VM_Break");
+    if ((word >> 24) == 0xff) return VM_Break(word, sp, f);
     const int type = int((word >> 16) & 0xf);
     const int size = type == VM_DEBUGTEXT ? 4 : VM_StackItemSize(type);
     if (size == 0) return sp;
@@ -200,9 +247,11 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
             if (sp + top + below > end) return VM_BadItem(f, sp, "DoDup");
             for (int64_t i = 0; i < top + below; i += 16)
                 if (!VM_IsValue(f, sp + i)) return VM_BadItem(f, sp, "DoDup");
-            std::vector<uint8_t> saved(sp, sp + top);
-            std::memmove(sp, sp + top, size_t(below));
-            std::memcpy(sp + below, saved.data(), size_t(top));
+            if (top > 0 && below > 0) { // otherwise nothing moves
+                std::vector<uint8_t> saved(sp, sp + top);
+                std::memmove(sp, sp + top, size_t(below));
+                std::memcpy(sp + below, saved.data(), size_t(top));
+            }
             // Every moved item is a whole value: the tags stay as they were.
         } else if (type <= 4 || type == VM_STRING) {
             RuntimeError("Argument type %d currently unhandled by DoDup swap mode", type);
@@ -282,12 +331,15 @@ uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand,
         const ptrdiff_t at = sp - f->stack;
         std::vector<RValue> args(static_cast<size_t>(argc) + 0);
         if (argc > 0) std::memcpy(static_cast<void*>(args.data()), sp, 16 * size_t(argc));
+        const bool profiled = g_ProfilerActive;
+        if (profiled) g_Profiler.BeginMark(PROFILE_KIND_BUILTIN, uint32_t(index));
         CallstackFrameGuard guard(entry->name, -1);
         const char* previous = Builtin_CurrentName();
         Builtin_SetCurrentName(entry->name);
         if (entry->handler) entry->handler(result, f->self, f->other, argc, args.data());
         Builtin_SetCurrentName(previous);
         VM_SetCurrentFrame(f);
+        if (profiled) g_Profiler.EndMark();
         sp = f->stack + at;
     }
     for (int i = 0; i < argc; ++i) VM_ReleaseItem(f, sp + 16 * i, VM_VARIABLE);
@@ -300,16 +352,4 @@ uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand,
         return sp;
     }
     return VM_PushValue(f, room, result);
-}
-
-uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
-{
-    if (((word >> 16) & 0xf) == VM_INT32 && (word & 0x40000000u)) {
-        const int32_t index = VM_Read<int32_t>(operand);
-        if (index >= 0 && index < 100000) return DoCallBuiltinDirect(word, sp, operand, f);
-        return VM_NotBuilt(f, sp, "DoCall (scripts and extension functions)");
-    }
-    if (((word >> 16) & 0xf) == VM_VARIABLE) return VM_NotBuilt(f, sp, "DoCall (callable values)");
-    VM_RuntimeError(f, "DoCall :: Execution Engine type error");
-    return sp;
 }

@@ -92,7 +92,15 @@ inline bool VM_IsBoundary(VMExec* f, const uint8_t* p)
     return t < VM_TAG_VALUE0 || t == VM_TAG_VALUE0;
 }
 
-inline void VM_SetTags(VMExec* f, uint8_t* p, int size, uint8_t tag) { std::memset(VM_TagOf(f, p), tag, size_t(size) / 4); }
+template <class T> inline void VM_Write(uint8_t* p, T v);
+inline void VM_SetTags(VMExec* f, uint8_t* p, int size, uint8_t tag)
+{
+    if (size == 16) {
+        VM_Write<uint32_t>(VM_TagOf(f, p), 0x01010101u * tag); // one value: no library call
+        return;
+    }
+    std::memset(VM_TagOf(f, p), tag, size_t(size) / 4);
+}
 inline void VM_TagValue(VMExec* f, uint8_t* p)
 {
     uint8_t* t = VM_TagOf(f, p);
@@ -182,6 +190,71 @@ void VM_SetMessagePump(void (*pump)());
 // The watch-expression text of a .ds push, or null.
 const char* VM_WatchString(uint32_t index);
 
+// --- records ------------------------------------------------------------------
+// The interpreter's own words on the stack (tagged VM_TAG_FRAME whole); the
+// first word marks the kind, so a handler only takes a record of its kind.
+constexpr uint32_t VM_CALL_MARK = 0x4c4c4143u; // "CALL"
+constexpr uint32_t VM_WITH_MARK = 0x48544957u; // "WITH"
+
+// Under the arguments of an interpreted call (and, with a null buffer, under
+// the first code's): the caller's state. Positions are kept as distances from
+// the block's end, which stay true when the block grows.
+struct VMCallRecord {
+    uint32_t mark;
+    int32_t pc;
+    int32_t savedWord;
+    int32_t argumentCount;
+    int64_t stackBaseFromEnd; // -1: none
+    int64_t argumentsFromEnd;
+    CInstance* self;
+    CInstance* other;
+    VMBuffer* buffer; // null: the record under the first code
+    VMBuffer* lineTable;
+    const char* sourceText;
+    const char* codeName;
+    OBObjectBase* locals;
+    int32_t localsBorrowed;
+    int32_t profiled; // the call opened a profiler mark
+};
+static_assert(sizeof(VMCallRecord) % 16 == 0, "records keep the values above them 16-byte sized");
+
+// A with block's record: form 0 no instance waits, 1 next waits, 2 the
+// instance array (element 0 the null end marker, the cursor one past the next
+// to visit).
+struct VMWithRecord {
+    uint32_t mark;
+    int32_t form;
+    CInstance* next;
+    CInstance** instances;
+    CInstance** cursor;
+    CInstance* savedOther;
+    CInstance* savedSelf;
+};
+static_assert(sizeof(VMWithRecord) % 16 == 0, "records keep the values above them 16-byte sized");
+
+// Frees the instance array of a with record at p (a run or call that ends
+// inside the block); false when no with record lies there.
+bool VM_ReleaseWithRecord(VMExec* f, uint8_t* p);
+
+// --- calls ---------------------------------------------------------------------
+class CScript;
+// Calls the script with the argc values at sp (the first on top): the call
+// record goes under them and the frame switches to its code; the new stack
+// position. A script without bytecode leaves the real 0 in place of its arguments.
+uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* f, OBObjectBase* locals);
+// Returns from the running call to its caller (the stack position past the
+// call's record and arguments, which are released).
+uint8_t* VM_ReturnFromCall(VMExec* f);
+// Returns that value (taken over) to the caller in place of the record and arguments.
+uint8_t* VM_ReturnWithValue(VMExec* f, uint8_t* sp, const RValue& value);
+bool VM_Trace();
+
+// --- variables -----------------------------------------------------------------
+// The variable push (DoPush of .v) and the two stores (DoPop of .i and .v).
+uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f);
+uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f);
+bool VM_IgnoreBadReferences();
+
 // --- handlers ------------------------------------------------------------------
 extern const VMHandler g_VMOpcodeTable[32];
 
@@ -194,8 +267,10 @@ uint8_t* DoPop(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoDup(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoPopNull(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* VM_Break(uint32_t word, uint8_t* sp, VMExec* f);
 uint8_t* DoPopLocalDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoCallBuiltinDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoCallScriptDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 
 uint8_t* DoConv(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoMul(uint32_t, uint8_t*, const uint8_t*, VMExec*);

@@ -204,6 +204,7 @@ void CFontVL::Clear()
     MemoryManager::Free(glyphs_);
     glyphs_ = nullptr;
     glyphCount_ = 0;
+    std::memset(directGlyph_, 0, sizeof directGlyph_);
     MemoryManager::Free(cells_);
     cells_ = nullptr;
     FreeTexture();
@@ -257,6 +258,7 @@ bool CFontVL::LoadFromRecord(const GameChunk& chunk, uint32_t at)
         lineHeight_ = std::max<int32_t>(lineHeight_, glyphs_[i].height);
     }
     std::stable_sort(glyphs_, glyphs_ + glyphCount_, [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
+    IndexGlyphs();
     name_ = CopyText(faceName);
     return true;
 }
@@ -284,6 +286,7 @@ void CFontVL::CreateBuiltIn(const uint8_t* table, int first, int last, int textu
         g.shift = t[2];
         lineHeight_ = std::max<int32_t>(lineHeight_, g.height);
     }
+    IndexGlyphs();
     const uint16_t entry[11] = {0, 0, 256, 128, 0, 0, 256, 128, 256, 128, uint16_t(textureId)};
     std::memcpy(pageEntryStore_, entry, sizeof entry);
     pageEntry_ = pageEntryStore_;
@@ -342,6 +345,7 @@ bool CFontVL::CreateFromSprite(int sprite, const char* map, bool proportional, i
         space.shift = int16_t(widest);
     }
     std::stable_sort(glyphs_, glyphs_ + glyphCount_, [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
+    IndexGlyphs();
     first_ = glyphs_[0].code;
     last_ = first_ + glyphCount_;
     lineHeight_ = source->m_height;
@@ -425,6 +429,7 @@ bool CFontVL::LoadFreeType()
     }
     glyphCount_ = n;
     std::stable_sort(glyphs_, glyphs_ + glyphCount_, [](const FontGlyph& a, const FontGlyph& b) { return a.code < b.code; });
+    IndexGlyphs();
     lineHeight_ = RoundUp26(size.height);
 
     int side = std::clamp<int>(g_BuiltinGlobals.fontTexturePageSize, 16, GR_D3D_GetMaxTextureSize());
@@ -455,20 +460,31 @@ int64_t CFontVL::GetTexture() const
     return pageEntry_ ? TextureHandle_FromEntry(pageEntry_) : ownTexture_;
 }
 
-FontGlyph* CFontVL::GetGlyph(uint16_t code)
+int CFontVL::FindGlyph(uint16_t code) const
 {
-    int lo = 0, hi = glyphCount_ - 1, found = -1;
+    int lo = 0, hi = glyphCount_ - 1;
     while (lo <= hi) {
         int mid = lo + (hi - lo) / 2;
-        if (glyphs_[mid].code == code) {
-            found = mid;
-            break;
-        }
+        if (glyphs_[mid].code == code)
+            return mid;
         if (glyphs_[mid].code < code)
             lo = mid + 1;
         else
             hi = mid - 1;
     }
+    return -1;
+}
+
+void CFontVL::IndexGlyphs()
+{
+    // The search's own answers, so a code listed twice finds the same glyph either way.
+    for (int code = 0; code < kDirectGlyphs; ++code)
+        directGlyph_[code] = FindGlyph(uint16_t(code)) + 1;
+}
+
+FontGlyph* CFontVL::LookUpGlyph(uint16_t code)
+{
+    const int found = code < kDirectGlyphs ? directGlyph_[code] - 1 : FindGlyph(code);
     if (found < 0)
         return code == kMissingGlyph ? nullptr : GetGlyph(kMissingGlyph);
     FontGlyph* glyph = &glyphs_[found];

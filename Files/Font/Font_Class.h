@@ -95,7 +95,13 @@ public:
     bool CreateFromSprite(int sprite, const char* map, bool proportional, int separation);
 
     // The glyph of the code, or U+25AF's, or null; file fonts rasterise it.
-    FontGlyph* GetGlyph(uint16_t code);
+    FontGlyph* GetGlyph(uint16_t code)
+    {
+        // Texture and sprite fonts find a glyph of the direct table inline.
+        if (code < kDirectGlyphs && !fileFont_ && directGlyph_[code] != 0)
+            return &glyphs_[directGlyph_[code] - 1];
+        return LookUpGlyph(code);
+    }
     int CharWidth(uint16_t code);
     int StringWidth(const uint16_t* text);
     int TextHeight(const uint16_t* text) const;
@@ -138,6 +144,12 @@ public:
 
 private:
     bool LoadFreeType();
+    // The index of the glyph of code by binary search; -1 for none.
+    int FindGlyph(uint16_t code) const;
+    // Fills the direct table from the sorted glyphs.
+    void IndexGlyphs();
+    // GetGlyph's every case.
+    FontGlyph* LookUpGlyph(uint16_t code);
     // How the glyphs of one line are placed: scales, angle in degrees
     // (rotated: the quads turn about the pen), the edge offset, whether the
     // pen moves by the scaled shift, and whether a glyph without a texture
@@ -176,6 +188,10 @@ private:
     uint8_t pageEntryStore_[22] = {};
     int32_t glyphCount_ = 0;
     FontGlyph* glyphs_ = nullptr; // sorted by code
+    // Codes below kDirectGlyphs find their glyph here without a search: the
+    // glyph's index + 1, 0 for none (made by IndexGlyphs after each sort).
+    static constexpr int kDirectGlyphs = 256;
+    int32_t directGlyph_[kDirectGlyphs] = {};
     float scaleX_ = 1.0f, scaleY_ = 1.0f;
     float edgeOffset_ = 0.5f;
     uint8_t* fileData_ = nullptr;

@@ -73,19 +73,25 @@ void CFontVL::DrawGlyphs(float x, float y, const uint16_t* text, const GlyphRun&
     const float theta = run.angle * kDegreesToRadians;
     const float s = run.rotated ? std::sin(theta) : 0.0f, c = run.rotated ? std::cos(theta) : 1.0f;
     const bool cornerIds = GR_Texture_GetCornerId();
+    NativeTexture* const native = record ? record->native : nullptr;
+    const float texelWidth = record ? record->texelWidth : 0.0f, texelHeight = record ? record->texelHeight : 0.0f;
+    const bool rotated = run.rotated;
+    const float penScale = run.penScaled ? run.xscale : 1.0f;
+    // Texture coordinates move outward with the edge only on a page entry.
+    const float te = pageEntry_ ? o : 0.0f;
     float px = x, py = y;
     int shifts = 0; // unscaled, for the colour blend
     for (; text && *text; ++text) {
         FontGlyph* g = GetGlyph(*text);
         if (!g)
             continue;
-        const float advance = float(g->shift) * (run.penScaled ? run.xscale : 1.0f);
+        const float advance = float(g->shift) * penScale;
         // Without a texture the plain draws skip the glyph, the colour draws only move the pen.
         bool cached = !(fileFont_ && g->x < 0);
-        if (record && record->native && cached) {
+        if (native && cached) {
             float w = float(g->width) * run.xscale, h = float(g->height) * run.yscale;
             float q[8];
-            if (run.rotated) {
+            if (rotated) {
                 float x0 = px + float(g->offset) * run.xscale * c, y0 = py - float(g->offset) * run.xscale * s;
                 q[0] = x0 - o, q[1] = y0 - o;
                 q[2] = x0 + w * c - o, q[3] = y0 - w * s - o;
@@ -98,12 +104,10 @@ void CFontVL::DrawGlyphs(float x, float y, const uint16_t* text, const GlyphRun&
                 q[4] = left + w + o, q[5] = py + h + o;
                 q[6] = left - o, q[7] = py + h + o;
             }
-            // Texture coordinates move outward with the edge only on a page entry.
-            float te = pageEntry_ ? o : 0.0f;
-            float u0 = (float(pageX + g->x) - te) * record->texelWidth;
-            float u1 = (float(pageX + g->x + g->width) + te) * record->texelWidth;
-            float v0 = (float(pageY + g->y) - te) * record->texelHeight;
-            float v1 = (float(pageY + g->y + g->height) + te) * record->texelHeight;
+            float u0 = (float(pageX + g->x) - te) * texelWidth;
+            float u1 = (float(pageX + g->x + g->width) + te) * texelWidth;
+            float v0 = (float(pageY + g->y) - te) * texelHeight;
+            float v1 = (float(pageY + g->y + g->height) + te) * texelHeight;
             uint32_t corner[4];
             colours(shifts, g->shift, corner);
             if (cornerIds) {
@@ -112,14 +116,18 @@ void CFontVL::DrawGlyphs(float x, float y, const uint16_t* text, const GlyphRun&
                 corner[2] = (corner[2] & ~0x00010001u) | 0x00010000u;
                 corner[3] |= 0x00010001u;
             }
-            GR_D3D_DrawQuad(record->native, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], u0, v0, u1, v1, corner[0],
+            GR_D3D_DrawQuad(native, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], u0, v0, u1, v1, corner[0],
                             corner[1], corner[2], corner[3]);
         } else if (!run.colourForm) {
             continue;
         }
         shifts += g->shift;
-        px += advance * c;
-        py -= advance * s;
+        if (rotated) {
+            px += advance * c;
+            py -= advance * s;
+        } else { // c is 1 and s 0
+            px += advance;
+        }
     }
 }
 

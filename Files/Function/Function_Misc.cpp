@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_Perform.h"
@@ -228,8 +229,8 @@ HANDLER(F_ShowDebugOverlay)
 }
 
 // Commands are matched on the first characters of the text, in this order.
-// The interpreter's bad-reference mode and the collector's threads are not
-// switches of this runner: their commands match and change nothing.
+// The collector's threads are not switches of this runner: their commands
+// match and change nothing.
 HANDLER(F_DebugEvent)
 {
     const char* text = OBGS(args, 0);
@@ -245,8 +246,8 @@ HANDLER(F_DebugEvent)
         {"DumpMemory", 6, [] { MemoryManager::DumpTotals(); }},
         {"VMTraceOn", 9, [] { g_Options.vmTrace = true; }},
         {"VMTraceOff", 10, [] { g_Options.vmTrace = false; }},
-        {"VMBadRefsIgnore", 15, [] {}},
-        {"VMBadRefsCrash", 14, [] {}},
+        {"VMBadRefsIgnore", 15, [] { VM_SetIgnoreBadReferences(true); }},
+        {"VMBadRefsCrash", 14, [] { VM_SetIgnoreBadReferences(false); }},
         {"MultithreadGCOn", 15, [] {}},
         {"MultithreadGCOff", 15, [] {}},
     };

@@ -379,8 +379,11 @@ void DrawViews(CRoom* room)
             s_viewTarget = true;
             GR_D3D_SetViewport(0, 0, Surface_GetWidth(view.surfaceId), Surface_GetHeight(view.surfaceId));
         } else {
-            GR_D3D_SetViewport(int(float(view.portX) * g_PortScale.x), int(float(view.portY) * g_PortScale.y),
-                               int(float(view.portWidth) * g_PortScale.x), int(float(view.portHeight) * g_PortScale.y));
+            // A port scale out of range (a window or port of no size) gives no wild cast.
+            GR_D3D_SetViewport(Real_ToInt32Trunc(float(view.portX) * g_PortScale.x),
+                               Real_ToInt32Trunc(float(view.portY) * g_PortScale.y),
+                               Real_ToInt32Trunc(float(view.portWidth) * g_PortScale.x),
+                               Real_ToInt32Trunc(float(view.portHeight) * g_PortScale.y));
         }
         CCamera* camera = nullptr;
         if (g_GameHeader.newFormat) {

@@ -108,9 +108,17 @@ void SplitWrapped(TextLineList* list, uint32_t n, int width, CFontVL* font)
     }
 }
 
+// The lines of the drawing and measuring calls, reused so that a call
+// allocates nothing once its buffers have grown (each thread has its own).
+TextLineList& ScratchLines()
+{
+    thread_local TextLineList lines;
+    return lines;
+}
+
 // Splits with the current font; sep < 0 becomes its line height.
 struct Layout {
-    TextLineList list;
+    TextLineList& list = ScratchLines();
     int separation = 0;
     Layout(const char* text, int sep, int wrapWidth)
     {
@@ -138,10 +146,12 @@ void DrawLines(float x, float y, const char* text, int sep, int wrapWidth, DrawL
         y -= float((int64_t(sep) * lines) / 2);
     else if (g_TextState.valign == 2)
         y -= float(int64_t(sep) * lines);
+    // Left-aligned lines start at x whatever their width.
+    const bool measure = g_TextState.halign != 0;
     for (int i = 0; i < lines; ++i) {
         const uint16_t* line = layout.list.Line(i);
         if (*line)
-            drawLine(x + float(AlignOffset(s_current->StringWidth(line))), y, line);
+            drawLine(measure ? x + float(AlignOffset(s_current->StringWidth(line))) : x, y, line);
         y += float(sep);
     }
 }
@@ -169,7 +179,7 @@ void DrawLinesTransformed(float x, float y, const char* text, int sep, int wrapW
     for (int i = 0; i < lines; ++i) {
         const uint16_t* line = layout.list.Line(i);
         if (*line) {
-            float width = float(s_current->StringWidth(line)) * xscale;
+            const float width = g_TextState.halign != 0 ? float(s_current->StringWidth(line)) * xscale : 0.0f;
             float b = g_TextState.halign == 1 ? -(width * 0.5f) : g_TextState.halign == 2 ? -width : 0.0f;
             drawLine(x + b * c, y - b * s, line);
         }
@@ -197,22 +207,41 @@ CFontVL* Text_CurrentFont() { return ChooseFont(); }
 
 void Text_SplitLines(const char* text, int wrapWidth, TextLineList* list)
 {
+    list->lines.clear();
     if (!text)
         return;
     if (wrapWidth < 0)
         wrapWidth = kNoWrap;
-    list->buffer.clear();
-    list->lines.clear();
-    // The "#" conversion rewrites its text, so it works on a copy.
-    std::string copy(text);
-    uint32_t n = uint32_t(Text_ConvertHashNewlines(copy.data(), g_GameHeader.newFormat));
-    list->buffer.resize(size_t(n) + 1);
-    const char* cursor = copy.c_str();
-    uint32_t decoded = 0;
-    while (decoded < n && *cursor)
-        list->buffer[decoded++] = UTF8_ToUnit(UTF8_DecodeChar(&cursor));
-    n = decoded;
-    list->buffer[n] = 0;
+    // Old-format games turn "#" into a line break ("\\#" into "#"): that
+    // rewrites the text, so it works on a copy (kept, so that it does not
+    // allocate again). Any other text is decoded where it lies; the
+    // conversion's count of characters never cuts its decoding short.
+    const char* source = text;
+    size_t limit;
+    thread_local std::string copy;
+    if (!g_GameHeader.newFormat && std::strchr(text, '#')) {
+        copy.assign(text);
+        limit = size_t(Text_ConvertHashNewlines(copy.data(), false));
+        source = copy.c_str();
+    } else {
+        limit = std::strlen(text); // at least one byte a character
+    }
+    // The buffer only grows: the units written and the terminator are all that is read.
+    if (list->buffer.size() < limit + 1)
+        list->buffer.resize(limit + 1);
+    uint16_t* units = list->buffer.data();
+    const char* cursor = source;
+    uint32_t n = 0;
+    while (n < limit && *cursor) {
+        const unsigned char lead = static_cast<unsigned char>(*cursor);
+        if (lead < 0x80) { // one byte, one unit
+            units[n++] = lead;
+            ++cursor;
+        } else {
+            units[n++] = UTF8_ToUnit(UTF8_DecodeChar(&cursor));
+        }
+    }
+    units[n] = 0;
     if (wrapWidth == kNoWrap)
         SplitUnwrapped(list, n);
     else
@@ -222,7 +251,7 @@ void Text_SplitLines(const char* text, int wrapWidth, TextLineList* list)
 int Text_Width(const char* text, int, int wrapWidth)
 {
     ChooseFont();
-    TextLineList list;
+    TextLineList& list = ScratchLines();
     Text_SplitLines(text, wrapWidth, &list);
     int width = 0;
     for (int i = 0; s_current && i < list.Count(); ++i)

@@ -10,8 +10,10 @@
 #include "Files/Graphics_API/TexturesM.h"
 #include "Platform/MemoryManager.h"
 
+std::vector<TextureRecord*> TextureDetail::g_records;
+
 namespace {
-std::vector<TextureRecord*> s_textures;
+std::vector<TextureRecord*>& s_textures = TextureDetail::g_records;
 bool s_surfaceDepth = true; // surface_depth_disable turns it off
 std::vector<EmbeddedImage> s_embedded;
 // Texture-page entry handles: handle - TextureHandle_First indexes s_entries.
@@ -133,7 +135,6 @@ void GR_Texture_SetMipLevels(int id, int levels)
 
 bool GR_Texture_Exists(int id) { return Record(id) != nullptr; }
 
-const TextureRecord* GR_Texture_Get(int id) { return Record(id); }
 
 NativeTexture* GR_Texture_GetNative(int id)
 {

@@ -10,6 +10,7 @@
 // texture-page entries in script values.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Files/Run/GameChunk.h"
 
@@ -43,7 +44,16 @@ int GR_Texture_CreateFromAlpha(int width, int height, const uint8_t* alpha);
 void GR_Texture_SetMipLevels(int id, int levels);
 
 bool GR_Texture_Exists(int id);
-const TextureRecord* GR_Texture_Get(int id);
+// The table itself, inline in GR_Texture_Get because every draw looks its texture up.
+namespace TextureDetail {
+extern std::vector<TextureRecord*> g_records;
+}
+// The record of a texture id in use; null for any other id.
+inline const TextureRecord* GR_Texture_Get(int id)
+{
+    const std::vector<TextureRecord*>& t = TextureDetail::g_records;
+    return id >= 0 && size_t(id) < t.size() && t[size_t(id)]->inUse ? t[size_t(id)] : nullptr;
+}
 NativeTexture* GR_Texture_GetNative(int id);
 int GR_Texture_Count();
 void GR_Texture_Free(int id);

@@ -15,35 +15,32 @@
 
 using namespace Host::Gfx;
 
+// Closed (type -1) until the first allocation.
+BatchDetail::OpenBatch BatchDetail::g_open;
+
 namespace {
 
 constexpr size_t kInitialBytes = 294912;
+// The ring buffer starts eight times the memory block's size (16,384 textured
+// quads), so that a frame of 10,000 sprites is not cut into extra draw calls
+// by wraps; it starts again at its beginning every frame.
+constexpr size_t kRingBytes = 8 * kInitialBytes;
 constexpr int kPooledVertices = 16384;
 constexpr int kPooledVerticesOneBatch = 4096;
 
 // The batch texture after a flush: differs from every real texture and from null.
 NativeTexture g_closedMarker;
 
-struct VertexBatch {
-    int type = -1;
-    NativeTexture* texture = &g_closedMarker;
-    int format = 0; // as the caller gave it
-    int code = 0;   // fixed-function code (or vertex format id)
-    int stride = 0;
-    uint8_t* writeBase = nullptr;
-    bool noExtend = true;
-    bool inBlock = false; // this batch writes into the memory block
-    NativeVertexBuffer* current = nullptr;
-};
+using VertexBatch = BatchDetail::OpenBatch;
 
 struct BatcherState {
-    VertexBatch batch;
+    VertexBatch& batch = BatchDetail::g_open;
     int mode = VERTEX_BUFFER_SINGLE;
     uint8_t* block = nullptr;
     size_t blockCapacity = kInitialBytes;
     int blockCount = 0;
     NativeVertexBuffer* single = nullptr;
-    size_t singleCapacity = kInitialBytes;
+    size_t singleCapacity = kRingBytes;
     NativeVertexBuffer* head = nullptr;
     NativeVertexBuffer* tail = nullptr;
     int minPooled = kPooledVertices;
@@ -53,9 +50,36 @@ struct BatcherState {
 };
 BatcherState g_b;
 
+// The open batch's buffer counts what the inline path handed out, and the
+// inline path stops until OpenCursor. True when it was on.
+bool SyncCursor()
+{
+    VertexBatch& b = g_b.batch;
+    if (!b.next)
+        return false;
+    if (b.current)
+        b.current->used = b.current->lockStart + int32_t(b.next - b.writeBase);
+    b.next = b.end = nullptr;
+    return true;
+}
+
+// The inline path takes over a batch growing in a byte-counted buffer.
+void OpenCursor()
+{
+    VertexBatch& b = g_b.batch;
+    NativeVertexBuffer* vb = b.current;
+    if (vb && !b.inBlock && !b.noExtend && (vb->flags & VertexBuffer_ByteCounted)) {
+        b.next = b.writeBase + (vb->used - vb->lockStart);
+        b.end = b.writeBase + (vb->capacity - vb->lockStart);
+    } else {
+        b.next = b.end = nullptr;
+    }
+}
+
 void CloseBatch()
 {
     VertexBatch& b = g_b.batch;
+    SyncCursor();
     b.type = -1;
     b.noExtend = true;
     b.texture = &g_closedMarker;
@@ -212,6 +236,7 @@ uint8_t* ExtendAt(int n)
 
 void DrawBatch()
 {
+    SyncCursor();
     VertexBatch& b = g_b.batch;
     Host::GraphicsDevice* device = GR_D3D_Device();
     uint32_t vertices;
@@ -343,11 +368,12 @@ void GR_D3D_SetVertexBufferMethod(int mode)
 
 int GR_D3D_GetVertexBufferMethod() { return g_b.mode; }
 
-void* GR_D3D_AllocVerts(int type, NativeTexture* texture, int format, int n)
+void* BatchDetail::AllocVerts(int type, NativeTexture* texture, int format, int n)
 {
     VertexBatch& b = g_b.batch;
+    SyncCursor();
     n = std::max(n, 0);
-    // The common case first: the open batch grows.
+    // The open batch grows (also inline, see GR_D3D_AllocVerts).
     if (texture == b.texture && type == b.type && format == b.format && !b.noExtend && !g_GPUState.AnyDirty()) {
         if (NativeVertexBuffer* vb = b.current) {
             if (vb->flags & VertexBuffer_ByteCounted) {
@@ -355,6 +381,7 @@ void* GR_D3D_AllocVerts(int type, NativeTexture* texture, int format, int n)
                 if (vb->used + bytes <= vb->capacity) {
                     uint8_t* p = b.writeBase + (vb->used - vb->lockStart);
                     vb->used += int32_t(bytes);
+                    OpenCursor();
                     return p;
                 }
             } else if (int64_t(vb->used) + n <= vb->capacity) {
@@ -389,18 +416,23 @@ void* GR_D3D_AllocVerts(int type, NativeTexture* texture, int format, int n)
         return BlockAlloc(n);
     b.current = vb;
     b.writeBase = vb->locked;
-    return ExtendAt(n);
+    uint8_t* p = ExtendAt(n);
+    OpenCursor();
+    return p;
 }
 
 void GR_D3D_TrimVerts(int n)
 {
     VertexBatch& b = g_b.batch;
+    const bool cursor = SyncCursor();
     n = std::max(n, 0);
     if (b.inBlock) {
         g_b.blockCount = std::max(g_b.blockCount - n, 0);
     } else if (NativeVertexBuffer* vb = b.current) {
         const int by = (vb->flags & VertexBuffer_ByteCounted) ? n * b.stride : n;
         vb->used = std::max(vb->used - by, vb->lockStart);
+        if (cursor)
+            OpenCursor();
     }
 }
 
@@ -427,9 +459,13 @@ void GR_D3D_CloseBatch() { CloseBatch(); }
 
 void GR_D3D_EndFrameBuffers()
 {
+    SyncCursor();
     for (NativeVertexBuffer* vb = g_b.head; vb; vb = vb->next) {
         if ((vb->flags & VertexBuffer_Locked) && vb->locked)
             vb->Unlock();
+        // The ring starts again at its beginning (a discarding lock at offset 0).
+        if (vb == g_b.single)
+            vb->used = 0;
         if (vb->flags & VertexBuffer_Written) {
             if (!(vb->flags & VertexBuffer_ByteCounted))
                 vb->used = 0;
@@ -446,6 +482,7 @@ void GR_D3D_EndFrameBuffers()
 
 void GR_D3D_FreeVertexBuffers()
 {
+    g_b.batch.next = g_b.batch.end = nullptr; // its buffer goes
     while (NativeVertexBuffer* vb = g_b.head) {
         Unlink(vb);
         DestroyBuffer(vb);

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Graphics_API/GPUState.h"
+
 namespace Host {
 class GraphicsVertexBuffer;
 }
@@ -92,7 +94,7 @@ int GR_D3D_GetVertexBufferMethod();
 // Room for count vertices; the caller writes exactly count vertices of the
 // format's stride there. format: a stride of 16, 24 or 36, a fixed-function
 // code or a vertex format id. Null only for a format of unknown size.
-void* GR_D3D_AllocVerts(int type, NativeTexture* texture, int format, int count);
+inline void* GR_D3D_AllocVerts(int type, NativeTexture* texture, int format, int count);
 // Gives back the last count vertices of the latest allocation.
 void GR_D3D_TrimVerts(int count);
 // Draws the open batch, if any, then sends the pending GPU states.
@@ -122,3 +124,42 @@ uint32_t GR_D3D_PrimitiveCount(int type, uint32_t vertices);
 int GR_D3D_MinPooledVertices();
 // The frame counter (starts at 10).
 uint64_t GR_D3D_BufferFrame();
+
+// The batcher's open batch. Its state lives here so that the common case of
+// GR_D3D_AllocVerts (the batch grows inside its locked ring buffer) is inline
+// in every draw; everything else is the batcher's own (Graphics_Batch.cpp).
+namespace BatchDetail {
+struct OpenBatch {
+    int type = -1;                    // -1: closed, nothing matches
+    NativeTexture* texture = nullptr; // a marker of no texture while closed
+    int format = 0;                   // as the caller gave it
+    int code = 0;                     // fixed-function code (or vertex format id)
+    int stride = 0;
+    uint8_t* writeBase = nullptr;
+    bool noExtend = true;
+    bool inBlock = false; // this batch writes into the memory block
+    NativeVertexBuffer* current = nullptr;
+    // A batch that grows in a byte-counted buffer: the next vertex's place and
+    // the end of the locked room; the buffer's used count catches up when the
+    // batcher next looks at it. Both null for every other batch.
+    uint8_t* next = nullptr;
+    uint8_t* end = nullptr;
+};
+extern OpenBatch g_open;
+// Every case of GR_D3D_AllocVerts.
+void* AllocVerts(int type, NativeTexture* texture, int format, int count);
+} // namespace BatchDetail
+
+inline void* GR_D3D_AllocVerts(int type, NativeTexture* texture, int format, int count)
+{
+    BatchDetail::OpenBatch& b = BatchDetail::g_open;
+    if (texture == b.texture && type == b.type && format == b.format && count > 0 && !g_GPUState.AnyDirty()) {
+        const size_t bytes = size_t(count) * size_t(b.stride);
+        if (bytes <= size_t(b.end - b.next)) {
+            uint8_t* p = b.next;
+            b.next += bytes;
+            return p;
+        }
+    }
+    return BatchDetail::AllocVerts(type, texture, format, count);
+}

@@ -3,9 +3,11 @@ vl_add_subsystem(execution
   Files/Code/Code_ErrorReport.cpp
   Files/Code/VMBuffer.cpp
   Files/Code/VM_Arith.cpp
+  Files/Code/VM_Call.cpp
   Files/Code/VM_Compare.cpp
   Files/Code/VM_Exec.cpp
   Files/Code/VM_Push.cpp
+  Files/Code/VM_Variable.cpp
   Files/Event/Event_Class.cpp
   Files/Function/Function_Resource.cpp
   Files/Function/Function_ResourceMedia.cpp

@@ -2,6 +2,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,30 @@ TEST(GCCollect, FreesWhatTheRootsDoNotReachAcrossTheWholeTable)
     g_gcRoot = nullptr;
     OBObjectBase::ClearFreeList();
     g_GCRoots = GCRootHooks{};
+    GC_SetObjectMode(false);
+}
+
+// A carried copy of a persistent instance is in no room list; the room code
+// deletes it later. Collected, it went on the free list it was then deleted
+// from under (a later allocation read the deleted object).
+TEST(GCCollect, InstancesOutsideTheRoomListsStay)
+{
+    GC_SetObjectMode(true);
+    ObjectTable_Init();
+    OBObjectBase::ClearFreeList();
+    g_GCRoots = GCRootHooks{};
+    CInstance* carried = new CInstance(0, 0, 100001, -1, false);
+    OBObjectBase* held = OBObjectBase::Alloc(0, KIND_UNSET, false);
+    RValue value;
+    value.pObj = held, value.flags = 0, value.kind = KIND_OBJECT;
+    RValue_Assign(carried->SlotRef(0), &value);
+    GC_Collect();
+    EXPECT_GE(carried->tableIndex, 0);
+    EXPECT_GE(held->tableIndex, 0) << "what the instance holds stays too";
+    EXPECT_EQ(OBObjectBase::FreeListCount(), 0);
+    delete carried;
+    OBObjectBase::Free(held);
+    OBObjectBase::ClearFreeList();
     GC_SetObjectMode(false);
 }
 

@@ -177,3 +177,51 @@ TEST_F(TextLayoutTest, AlignmentSettersKeepOnlyKnownValues)
     EXPECT_EQ(g_TextState.halign, 0);
     EXPECT_EQ(g_TextState.font, -1);
 }
+
+TEST_F(TextLayoutTest, AListSplitAgainHoldsOnlyTheNewTextsLines)
+{
+    TextLineList list;
+    Text_SplitLines("first\nsecond\nthird", -1, &list);
+    ASSERT_EQ(list.Count(), 3);
+    Text_SplitLines(nullptr, -1, &list);
+    EXPECT_EQ(list.Count(), 0);
+    // A shorter text after a longer one, a character of two bytes, and a stray
+    // continuation byte, which decodes as one unit.
+    Text_SplitLines("x\xC3\xA9", -1, &list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(list.Line(0))), u"x\u00E9");
+    g_GameHeader.newFormat = false; // no "#": decoded in place, as in new-format games
+    Text_SplitLines("a\x80z", -1, &list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Line(0)[0], u'a');
+    EXPECT_EQ(list.Line(0)[2], 0);
+}
+
+TEST_F(TextLayoutTest, GlyphsAreFoundInAndBeyondTheDirectRange)
+{
+    vlpack::Font font = BlockFont("fnt_codes", 10, true);
+    // Out of order, a code beyond the first 256 and a code listed twice.
+    vlpack::FontGlyph wide;
+    wide.code = 0x0416;
+    wide.width = 8;
+    wide.height = 12;
+    wide.shift = 30;
+    font.glyphs.insert(font.glyphs.begin(), wide);
+    vlpack::FontGlyph again = font.glyphs[10]; // code 41
+    again.shift = 99;
+    font.glyphs.push_back(again);
+    LoadFonts({font}, &container_);
+    CFontVL* f = Font_Get(0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->GetGlyph(u'A'), nullptr);
+    EXPECT_EQ(f->GetGlyph(u'A')->code, u'A');
+    EXPECT_EQ(f->GetGlyph(0x0416)->shift, 30);
+    const FontGlyph* twice = f->GetGlyph(41);
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(twice->code, 41);
+    EXPECT_EQ(f->CharWidth(41), twice->shift); // the same glyph either way
+    // Codes without a glyph, below and beyond 256, take U+25AF's.
+    EXPECT_EQ(f->GetGlyph(200)->code, 0x25AF);
+    EXPECT_EQ(f->GetGlyph(0x4E00)->code, 0x25AF);
+    EXPECT_EQ(f->CharWidth(0x0416), 30);
+}

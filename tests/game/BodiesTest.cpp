@@ -37,36 +37,6 @@ VLS_FUNCTION(vls_Object_intro_Create_0);
 
 namespace {
 
-// The lists as the world's Create leaves them: counts 0, element 0 noone.
-void ClearWorldLists(CInstance* world)
-{
-    const GameVariable lists[][2] = {{VAR_ball_obj, VAR_ball_count},
-                                     {VAR_static_ball_obj, VAR_static_ball_count},
-                                     {VAR_capsule_obj, VAR_capsule_count},
-                                     {VAR_static_capsule_obj, VAR_static_capsule_count},
-                                     {VAR_misc_collider, VAR_misc_collider_count}};
-    for (const auto& list : lists) {
-        GameCode_Set(world, list[0], 0, GValue(GAME_NOONE));
-        GameCode_Set(world, list[1], GValue(0));
-    }
-    GameCode_Set(world, VAR_ball_collision_counter, GValue(0));
-    GameCode_Set(world, VAR_capsule_collision_counter, GValue(0));
-    // The drawing's shadow stores, empty.
-    GameCode_Set(world, VAR_shadow_balls, GValue(0));
-    GameCode_Set(world, VAR_shadow_lines, GValue(0));
-    // What the world's own step and game end read (its Create event does not
-    // run here: the fixture's instances take the room's ids); culling is off.
-    GameCode_Set(world, VAR_wind_dir, GValue(0));
-    GameCode_Set(world, VAR_wind_rot, GValue(0));
-    GameCode_Set(world, VAR_cull_timer, GValue(0));
-    GameCode_Set(world, VAR_culling_enabled, GValue(0));
-    GameCode_Set(world, VAR_cur_mission_completed, GValue(0));
-    GameCode_Set(world, VAR_shadow_surface, GValue(GAME_NOONE));
-    GameCode_Set(world, VAR_world_surface, GValue(GAME_NOONE));
-    GameCode_Set(world, VAR_level_obj, GameCode_Call(world, world, BFN_ds_map_create));
-    GameCode_Set(world, VAR_cull_dict, GameCode_Call(world, world, BFN_ds_map_create));
-}
-
 class Bodies : public GameFixture {
 protected:
     void SetUp() override

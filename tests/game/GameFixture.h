@@ -26,6 +26,10 @@ protected:
                    double height = 600);
     // The caller's `camera`: the first o_camera instance.
     void FindCamera();
+    // The world instance's body lists, shadow stores and the values its step
+    // and game end read, as its Create leaves them (the room's world does not
+    // run its Create in tests: the fixture's instances take the room's ids).
+    static void ClearWorldLists(CInstance* world);
     // Runs a compiled script with the caller as self and other.
     template <class... A>
     GValue Run(CompiledFunction script, A&&... arguments)

@@ -831,6 +831,12 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
         ++expected[r.object];
         if (GameCode_True(GameCode_Call(world, world, BFN_object_is_ancestor, r.object, OBJ_obj_capsule)))
             ++expected[OBJ_obj_moveable];
+        // A character makes two hands, two feet and its talk box; a sheep its four feet.
+        if (r.object == OBJ_man || r.object == OBJ_buurman) {
+            expected[OBJ_man_hand_voet] += 4;
+            ++expected[OBJ_talkie];
+        }
+        if (r.object == OBJ_obj_schaap) expected[OBJ_obj_schaap_voet] += 4;
     }
     auto exactCounts = [&]() {
         std::map<int, int> found;

@@ -151,22 +151,41 @@ TEST_F(DrawTest, TrimmedVerticesAreNotDrawn)
 TEST_F(DrawTest, TheRingBufferWrapsAndGrowsByDoubling)
 {
     Open();
-    Points(PRIM_POINTLIST, 24, 10000); // 240,000 of 294,912 bytes
+    Points(PRIM_POINTLIST, 24, 80000); // 1,920,000 of 2,359,296 bytes
     Points(PRIM_LINELIST, 24, 2);      // behind it
-    Points(PRIM_POINTLIST, 24, 3000);  // 72,000 more bytes do not fit: back to the start
+    Points(PRIM_POINTLIST, 24, 20000); // 480,000 more bytes do not fit: back to the start
     GraphicsFlush();
     std::vector<uint32_t> offsets;
     for (const Host::RecordedCall& c : Calls())
         if (c.kind == Kind::SetStreamSource)
             offsets.push_back(c.args[1]);
-    EXPECT_EQ(offsets, (std::vector<uint32_t>{0u, 240000u, 0u}));
+    EXPECT_EQ(offsets, (std::vector<uint32_t>{0u, 1920000u, 0u}));
 
     ClearCalls();
-    Points(PRIM_POINTLIST, 24, 12500); // 300,000 bytes: larger than the whole ring
+    Points(PRIM_POINTLIST, 24, 100000); // 2,400,000 bytes: larger than the whole ring
     const std::vector<RecordedDraw> draws = Flushed();
-    EXPECT_EQ(CreatedBufferLengths(Calls()), (std::vector<uint32_t>{589824u}));
+    EXPECT_EQ(CreatedBufferLengths(Calls()), (std::vector<uint32_t>{4718592u}));
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].primitives, 12500u);
+    EXPECT_EQ(draws[0].primitives, 100000u);
+}
+
+TEST_F(DrawTest, TheRingStartsAgainAtItsBeginningEachFrame)
+{
+    Open();
+    std::vector<uint32_t> offsets;
+    for (int frame = 0; frame < 3; ++frame) {
+        ClearCalls();
+        Points(PRIM_POINTLIST, 24, 1000);
+        Points(PRIM_LINELIST, 24, 2);
+        GraphicsFlush();
+        for (const Host::RecordedCall& c : Calls())
+            if (c.kind == Kind::SetStreamSource)
+                offsets.push_back(c.args[1]);
+        ASSERT_TRUE(End_Frame(false));
+        ASSERT_TRUE(Start_Frame());
+    }
+    // Each frame's draws begin at offset 0, so a frame's 10,000 quads never wrap.
+    EXPECT_EQ(offsets, (std::vector<uint32_t>{0u, 24000u, 0u, 24000u, 0u, 24000u}));
 }
 
 TEST_F(DrawTest, PooledBuffersFitTheirAllocationAndWaitFourFrames)

@@ -81,6 +81,67 @@ TEST(BytecodeProcess, ABytecodeGameRunsItsCodeAndEnds)
     }
 }
 
+// Instances set their variable in their creation code; a step event adds them
+// up in a with block that destroys each one it visits, passes the sum to a
+// script and prints what the script returns.
+TEST(BytecodeProcess, WithBlocksAndScriptCallsRunInTheRunner)
+{
+    fs::path dir = TestPaths::MakeTempDir("bytecode_with");
+    vlpack::GameDescription game;
+    game.header.gameName = "Bytecode With Fixture";
+    game.objects = {MakeObject("obj_main", {{3, 0}}), MakeObject("obj_counter", {})};
+    game.rooms = {MakeRoom("room0", {Placed(1, 100001, 0, 0, "c1"), Placed(1, 100002, 0, 0, "c2"),
+                                     Placed(1, 100003, 0, 0, "c3"), Placed(0, 100004, 0, 0)})};
+    game.scripts = {{"scale"}};
+    game.bytecode.localCount = 1;
+    game.bytecode.globalCount = 1;
+    game.bytecode.instanceCount = 1;
+    game.bytecode.variables = {{"value", -1, 0, {}}, {"total", -5, 0, {}}};
+    vlpack::Assemble(game, vlpack::ScriptFunctionName("scale"), "push.v arg 0\npush.v arg 1\nmul.v.v\nret.v");
+    for (int i = 1; i <= 3; ++i)
+        vlpack::Assemble(game, "c" + std::to_string(i),
+                         "push.d " + std::to_string(i) + "\nconv.d.v\npop.v.v self 100000\nexit.i");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 3, 0), R"(
+        push.d 0
+        conv.d.v
+        pop.v.v global 100000
+        pushi 1                 ; with (obj_counter)
+        pushenv end
+    start:
+        push.v global 100000
+        push.d 10
+        mul.d.v
+        push.v self 100000
+        add.v.v
+        pop.v.v global 100000
+        call.i instance_destroy 0
+        popz.v
+    end:
+        popenv start
+        push.d 2
+        conv.d.v
+        push.v global 100000
+        call.i scale 2
+        call.i show_debug_message 1
+        popz.v
+        call.i game_end 0
+        popz.v
+        exit.i
+    )");
+    std::vector<uint8_t> container = vlpack::Pack(game).container;
+    WriteBinaryFile((dir / "game.win").string(), std::vector<unsigned char>(container.begin(), container.end()));
+    const std::string log = (dir / "log.txt").string();
+    ProcessResult result = RunProcess(TestPaths::RunnerExecutable(),
+                                      {TestPaths::RunnerExecutable(), "-headless", "-game", (dir / "game.win").string(),
+                                       "-output", log},
+                                      60);
+    const std::string text = ReadTextFile(log);
+    EXPECT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output << text;
+    // Three instances are visited from the last to the first: 3, 2, 1.
+    EXPECT_NE(text.find("642\n"), std::string::npos) << text << result.output;
+}
+
 TEST(BytecodeProcess, ARuntimeErrorInBytecodeEndsWithCodeOne)
 {
     fs::path dir = TestPaths::MakeTempDir("bytecode_error");

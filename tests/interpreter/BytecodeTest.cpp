@@ -224,6 +224,40 @@ TEST(Listing, AnAssembledScriptListsAsTheCommittedText)
     EXPECT_EQ(console.text, expected.str());
 }
 
+TEST(Listing, VariablesCallsAndWithBlocksListAsTheCommittedText)
+{
+    GameHarness harness;
+    vlpack::GameDescription game = Game({{"listed", R"(
+        push.v self 100000
+        pushi 2
+        push.v stacktop 100001 []
+        pop.v.v local 100000
+        pop.i.d global 100001
+        pushi -3
+        pushenv end
+    start:
+        popenv.drop
+    end:
+        popenv start
+        call.i rec 2
+        call.v 1
+        break 0xffff
+        ret.v
+    )"}});
+    game.scripts = {{"rec"}};
+    vlpack::Assemble(game, vlpack::ScriptFunctionName("rec"), "exit.i");
+    ASSERT_TRUE(harness.LoadBytecode(game)) << harness.Error();
+    CCode code(0, false);
+    RecordingConsole console;
+    Code_List(code.name, code.bytecode, &console);
+    const std::string path = std::string(TestPaths::SourceDir()) + "/tests/interpreter/data/listing_calls.txt";
+    if (std::getenv("VL_WRITE_REFERENCES")) std::ofstream(path) << console.text;
+    std::ifstream in(path);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(console.text, expected.str());
+}
+
 TEST(Listing, BranchTargetsAndSourceLines)
 {
     const uint8_t code[] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0xB6};
@@ -261,9 +295,10 @@ TEST(CodeBuffer, PreparedHandlersAndOffsets)
     EXPECT_EQ(buffer.handlers[0], DoPush);
     EXPECT_EQ(buffer.handlers[1], DoConvIntToVar);
     EXPECT_EQ(buffer.handlers[2], DoCallBuiltinDirect) << "99999";
-    EXPECT_EQ(buffer.handlers[3], DoCall) << "100000: the script call, not built yet";
-    EXPECT_EQ(buffer.handlers[4], DoCall) << "499999";
+    EXPECT_EQ(buffer.handlers[3], DoCallScriptDirect) << "100000";
+    EXPECT_EQ(buffer.handlers[4], DoCall) << "499999: script_execute";
     EXPECT_EQ(buffer.handlers[5], DoCall) << "500001";
+    EXPECT_EQ(buffer.handlers[6], DoCallScriptDirect) << "500000";
     buffer.PrepareHandlers();
     EXPECT_EQ(buffer.handlers, first) << "preparing twice keeps the tables";
     buffer.code = nullptr; // not the buffer's to free
@@ -285,14 +320,27 @@ TEST(Bytecode, ARunEndedFromTheMessagePumpStaysEnded)
     GameHarness harness;
     ASSERT_TRUE(harness.LoadBytecode(Game({{"endless", "loop:\nb loop"}, {"endless_bt", "loop:\npushi 1\nbt loop"}})))
         << harness.Error();
-    VM_SetMessagePump([] {
-        VMExec* frame = VM_CurrentFrame();
-        frame->pc = frame->codeSize;
-    });
+    VM_SetMessagePump([] { VM_Stop(VM_CurrentFrame()); });
     RValue result;
     RValue_SetUndefined(&result);
     EXPECT_TRUE(RunCode(0, &result));
     EXPECT_TRUE(RunCode(1, &result));
+    VM_SetMessagePump(nullptr);
+}
+
+// A run stopped inside a called script ends: the caller does not go on.
+TEST(Bytecode, ARunStoppedInsideACallEndsEveryCall)
+{
+    GameHarness harness;
+    vlpack::GameDescription game = Game({{"caller", "call.i spin 0\npopz.v\npush.d 5\nconv.d.v\nret.v"}});
+    game.scripts = {{"spin"}};
+    vlpack::Assemble(game, vlpack::ScriptFunctionName("spin"), "push.d 1\nconv.d.v\npop.v.v local 100000\nloop:\nb loop");
+    ASSERT_TRUE(harness.LoadBytecode(game)) << harness.Error();
+    VM_SetMessagePump([] { VM_Stop(VM_CurrentFrame()); });
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(RunCode(0, &result));
+    EXPECT_EQ(RValue_Kind(&result), KIND_UNDEFINED) << "the caller's code after the call did not run";
     VM_SetMessagePump(nullptr);
 }
 

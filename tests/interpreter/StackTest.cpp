@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Files/Function/Function_Math.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Object/Object_Base.h"
 #include "InterpreterSupport.h"
 
 namespace {
@@ -188,6 +190,10 @@ TEST(Comparisons, NumbersWithEpsilonTextsByteWise)
         {"string variables", 3, VStr("same"), VStr("same"), true},
         {"undefined eq undefined", 3, VKind(KIND_UNDEFINED), VKind(KIND_UNDEFINED), true},
         {"undefined against a real", 4, VKind(KIND_UNDEFINED), VReal(0), true},
+        {"real counter lt int32", 1, VReal(9999999), I(10000000), true},
+        {"real counter lt int32 at the end", 1, VReal(10000000), I(10000000), false},
+        {"real counter eq int32 within epsilon", 3, VReal(5 + 1e-11), I(5), true},
+        {"int32 variable against int32", 1, VInt(3), I(4), true},
     };
     for (const SetCase& c : cases) CheckSet(c);
     MathEpsilon = 0.01;
@@ -220,6 +226,77 @@ TEST(Comparisons, MalformedVariablesAreNamedBySide)
         t.Run(DoSet, Word(0x15, VM_VARIABLE, VM_VARIABLE, 3 << 8));
         EXPECT_EQ(errors.First(), right ? "DoSet :1: Malformed variable" : "DoSet :2: Malformed variable");
         EXPECT_EQ(t.Depth(), 32);
+    }
+}
+
+TEST(Comparisons, ObjectModeKinds)
+{
+    // 7 lt, 8 gt, 9 le, 10 ge, 11 in, 12 ==, 13 !=, 14 ===, 15 !==.
+    const SetCase cases[] = {
+        {"1 lt 2", 7, D(1), I(2), true},
+        {"texts lt byte-wise", 7, S("abc"), S("abd"), true},
+        {"text and number lt as numbers", 7, S("10"), D(9), false},
+        {"NaN lt is false", 7, S("x"), D(1), false},
+        {"2 gt 1", 8, D(2), D(1), true},
+        {"NaN le is false (undefined)", 9, S("x"), D(1), false},
+        {"1 le 1", 9, D(1), D(1), true},
+        {"2 ge 3", 10, D(2), D(3), false},
+        {"NaN ge is false", 10, D(1), VKind(KIND_UNDEFINED), false},
+        {"number == text", 12, D(1), S("1"), true},
+        {"bool == number", 12, B(1), D(1), true},
+        {"undefined == null", 12, VKind(KIND_UNDEFINED), VKind(KIND_NULL), true},
+        {"undefined == 0", 12, VKind(KIND_UNDEFINED), D(0), false},
+        {"text != other text", 13, S("a"), S("b"), true},
+        {"int32 === real", 14, VInt(3), D(3), true},
+        {"number === text", 14, D(1), S("1"), false},
+        {"number !== text", 15, D(1), S("1"), true},
+        {"NaN === NaN is false", 14, D(NAN), D(NAN), false},
+    };
+    for (const SetCase& c : cases) CheckSet(c);
+}
+
+TEST(Comparisons, ObjectModeMemberTestAndErrors)
+{
+    // "in": a member of that name set in the object.
+    OBObjectBase* object = OBObjectBase::Alloc(0, KIND_UNSET, false);
+    for (bool set : {false, true}) {
+        ErrorRecorder errors;
+        TestFrame t;
+        const int slot = Variable_FindOrAddSlot(object, "member_in_test");
+        if (set) RValue_SetReal(object->SlotRef(slot), 1);
+        t.Push(S("member_in_test"));
+        RValue v;
+        v.pObj = object, v.flags = 0, v.kind = KIND_OBJECT;
+        t.sp = VM_PushValue(&t.f, VM_Reserve(&t.f, t.sp, 16), v);
+        t.Run(DoSet, Word(0x15, VM_VARIABLE, VM_STRING, 11 << 8));
+        ASSERT_EQ(errors.First(), "");
+        EXPECT_EQ(t.TopInt(), set ? 1 : 0);
+    }
+    OBObjectBase::Free(object);
+    struct ErrorCase {
+        int kind;
+        Item left, right;
+        const char* text;
+    };
+    const ErrorCase errorCases[] = {
+        {11, D(1), D(2), "right-hand side of in operator must be an object"},
+        {11, VKind(KIND_UNSET), D(2), "could not find variable before 'in'"},
+        {11, D(1), VKind(KIND_UNSET), "could not find variable after 'in'"},
+        {7, VKind(KIND_UNSET), D(2), "could not find lhs variable on assignment"},
+        {12, VKind(KIND_UNSET), D(2), "could not find variable before comparison"},
+        {13, D(2), VKind(KIND_UNSET), "could not find variable after comparison"},
+        {14, VKind(KIND_UNSET), D(2), "could not find variable before '==='/'!=='"},
+    };
+    for (const ErrorCase& c : errorCases) {
+        SCOPED_TRACE(c.text);
+        ErrorRecorder errors;
+        TestFrame t;
+        t.Push(c.left);
+        t.Push(c.right);
+        const int64_t before = t.Depth();
+        t.Run(DoSet, Word(0x15, c.right.type, c.left.type, uint32_t(c.kind) << 8));
+        EXPECT_EQ(errors.First(), c.text);
+        EXPECT_EQ(t.Depth(), before);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "Files/Base/Timing.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Host/Clock/HostClock.h"
 #include "Host/Window/HostWindow.h"
 #include "support/FakeClock.h"
 
@@ -39,6 +40,50 @@ TEST_F(TimingTest, SleepsAllButTheMarginThenPolls)
     uint64_t after = Timing_GetMicroseconds();
     EXPECT_GE(after - before, 25000u);
     EXPECT_LT(after - before, 25300u);
+}
+
+TEST_F(TimingTest, ThePollNapsAllButTheLastFractionOfAMillisecond)
+{
+    // One microsecond a clock read: a poll spinning the whole margin would read
+    // the clock 10,000 times.
+    FakeClock clock(1);
+    uint64_t before = Timing_GetMicroseconds();
+    Timing_Sleep(25000);
+    const uint64_t after = Timing_GetMicroseconds();
+    ASSERT_EQ(clock.Sleeps().size(), 1u);
+    EXPECT_EQ(clock.Sleeps()[0], 15000);
+    // One nap, after the first pump and read, up to the last kPollSpinMicroseconds.
+    ASSERT_EQ(clock.Naps().size(), 1u);
+    EXPECT_GE(clock.Naps()[0], 10000 - kPollSpinMicroseconds - 5);
+    EXPECT_LE(clock.Naps()[0], 10000 - kPollSpinMicroseconds);
+    EXPECT_GE(after - before, 25000u);
+    EXPECT_LT(after - before, 25010u);
+}
+
+TEST_F(TimingTest, APollShorterThanTheSpinDoesNotNap)
+{
+    FakeClock clock(10);
+    g_SleepMargin = 0;
+    Timing_Sleep(kPollSpinMicroseconds);
+    EXPECT_TRUE(clock.Sleeps().empty());
+    EXPECT_TRUE(clock.Naps().empty());
+}
+
+TEST_F(TimingTest, ASourceWithoutAPreciseSleepPollsTheMargin)
+{
+    static uint64_t now = 0;
+    static int sleeps = 0;
+    now = 1000;
+    sleeps = 0;
+    // A source with the clock and the coarse sleep but no precise sleep.
+    const TimingSource source = {[] { return now += 10; }, [](int64_t us) { ++sleeps, now += uint64_t(us); }, nullptr};
+    Timing_SetSource(&source);
+    Timing_Init();
+    const uint64_t before = Timing_GetMicroseconds();
+    Timing_Sleep(25000);
+    EXPECT_GE(Timing_GetMicroseconds() - before, 25000u);
+    EXPECT_EQ(sleeps, 1);
+    Timing_SetSource(nullptr);
 }
 
 TEST_F(TimingTest, LongRequestsAreCutToThreeSeconds)
@@ -111,6 +156,20 @@ TEST(RealClock, IsMonotonicMicroseconds)
     Thread_Sleep(2);
     uint64_t b = Timing_GetMicroseconds();
     EXPECT_GE(b - a, 2000u);
+}
+
+TEST(RealClock, APollWithNapsEndsOnTimeAndNotBefore)
+{
+    Timing_SetSource(nullptr);
+    Timing_Init();
+    g_SleepMargin = 10;
+    const uint64_t reading = HostClock_Microseconds() + 3000;
+    HostClock_SleepUntil(reading);
+    EXPECT_GE(HostClock_Microseconds(), reading);
+    HostClock_SleepUntil(reading - 1000); // passed: returns at once
+    const uint64_t a = Timing_GetMicroseconds();
+    Timing_Sleep(12000); // 2 ms slept, the 10 ms margin polled with naps
+    EXPECT_GE(Timing_GetMicroseconds() - a, 12000u);
 }
 
 TEST(Threads, StartJoinAndMainThreadMarker)

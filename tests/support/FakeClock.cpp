@@ -3,13 +3,15 @@
 uint64_t FakeClock::s_now = 0;
 uint64_t FakeClock::s_step = 0;
 std::vector<int64_t> FakeClock::s_sleeps;
+std::vector<int64_t> FakeClock::s_naps;
 
 FakeClock::FakeClock(uint64_t stepPerRead)
 {
     s_now = 1000000000;
     s_step = stepPerRead;
     s_sleeps.clear();
-    m_source = {&FakeClock::ReadNow, &FakeClock::Sleep};
+    s_naps.clear();
+    m_source = {&FakeClock::ReadNow, &FakeClock::Sleep, &FakeClock::NapUntil};
     Timing_SetSource(&m_source);
     Timing_Init();
 }
@@ -28,4 +30,11 @@ void FakeClock::Sleep(int64_t microseconds)
     s_sleeps.push_back(microseconds);
     if (microseconds > 0)
         s_now += static_cast<uint64_t>(microseconds);
+}
+
+void FakeClock::NapUntil(uint64_t reading)
+{
+    const uint64_t slept = reading > s_now ? reading - s_now : 0;
+    s_naps.push_back(static_cast<int64_t>(slept));
+    s_now += slept;
 }

@@ -34,6 +34,41 @@ uint32_t Word(uint32_t opcode, int type1, int type2, uint32_t low)
     return opcode << 24 | uint32_t(type2 & 0xf) << 20 | uint32_t(type1 & 0xf) << 16 | (low & 0xffff);
 }
 
+long long Number(const std::string& text);
+
+// A variable target by name or number.
+int32_t Target(const std::string& t)
+{
+    static const std::map<std::string, int32_t> names = {
+        {"self", -1},   {"other", -2},  {"all", -3},     {"noone", -4},  {"global", -5},
+        {"builtin", -6}, {"local", -7}, {"selflocal", -8}, {"member", -9}, {"key", -10},
+        {"scope", -11}, {"chain", -12}, {"arg", -13},    {"none", -14},  {"stacktop", 0},
+    };
+    auto it = names.find(t);
+    return it != names.end() ? it->second : int32_t(Number(t));
+}
+
+// The reference operand of a variable push or store: "TARGET ID" and flags
+// ("[]" the element index from the stack, "+inst" adds 100000 to the target,
+// "!del" clears the stored value's deletable flag); target "stacktop" takes
+// the target from the stack. The word's immediate and the operand.
+std::pair<uint32_t, uint32_t> VariableReference(const std::vector<std::string>& t, size_t at)
+{
+    if (t.size() < at + 2) throw std::invalid_argument("a target and a variable id expected");
+    const bool fromStack = t[at] == "stacktop";
+    const int32_t target = Target(t[at]);
+    uint32_t ref = uint32_t(Number(t[at + 1])) & 0x0fffffffu;
+    ref |= 0x80000000u;
+    if (!fromStack) ref |= 0x20000000u;
+    for (size_t i = at + 2; i < t.size(); ++i) {
+        if (t[i] == "[]") ref &= ~0x80000000u;
+        else if (t[i] == "+inst") ref |= 0x40000000u;
+        else if (t[i] == "!del") ref |= 0x10000000u;
+        else throw std::invalid_argument("unknown variable flag " + t[i]);
+    }
+    return {uint32_t(target) & 0xffffu, ref};
+}
+
 long long Number(const std::string& text)
 {
     char* end = nullptr;
@@ -131,6 +166,24 @@ int Assemble(GameDescription& game, const std::string& entryName, const std::str
             const uint32_t at = uint32_t(words.size() * 4);
             if (op == "word") {
                 words.push_back(uint32_t(Number(arg(1))));
+            } else if (op == "push" && parts.size() == 2 && parts[1] == "v") {
+                const auto [immediate, ref] = VariableReference(t, 1);
+                words.push_back(Word(0xC0, 5, 0, immediate) | extra);
+                words.push_back(ref);
+            } else if (op == "pop" && parts.size() == 3 && (parts[1] == "v" || parts[1] == "i")) {
+                const auto [immediate, ref] = VariableReference(t, 1);
+                words.push_back(Word(0x45, TypeCode(parts[1]), TypeCode(parts[2]), immediate) | extra);
+                words.push_back(ref);
+            } else if (op == "pushenv" || op == "popenv") {
+                if (op == "popenv" && parts.size() == 2 && parts[1] == "drop") {
+                    words.push_back(0xBBF00000u | extra);
+                } else {
+                    jumps.emplace_back(words.size(), arg(1));
+                    const uint32_t object = op == "pushenv" && parts.size() == 2 && parts[1] == "v" ? 0x00800000u : 0;
+                    words.push_back((op == "pushenv" ? 0xBAu : 0xBBu) << 24 | object | extra);
+                }
+            } else if (op == "call" && parts.size() == 2 && parts[1] == "v") {
+                words.push_back(Word(0x99, 5, 0, uint32_t(Number(arg(1)))) | extra);
             } else if (op == "push" && parts.size() == 2) {
                 const int type = TypeCode(parts[1]);
                 const std::string& v = arg(1);

@@ -14,6 +14,13 @@
 //   conv.i.v | add.i.d | sub.v.v | ... | neg.v | not.b   (first type, then second)
 //   set.i.i lt                    lt le eq ne ge gt, or a number
 //   b label | bt label | bf label
+//   push.v self 100003 | push.v stacktop 100003 [] | pop.v.v local 100000 | pop.i.d global 100001
+//                                 variable push and stores: a target (self other all noone
+//                                 global builtin local selflocal member key scope chain arg
+//                                 none, stacktop, or a number) and a variable id; flags "[]"
+//                                 (element index from the stack), "+inst", "!del"
+//   pushenv end | pushenv.v end | popenv start | popenv.drop    with blocks
+//   call.v 2                      a call of the method value on the stack
 //   call.i show_debug_message 1   a function by name (bound through FUNC) and the argument count
 //   call.i #12 1                  a function index as it is
 //   ret.v | exit.i | break 3 | word 0x12345678

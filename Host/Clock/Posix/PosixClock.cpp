@@ -22,3 +22,14 @@ void HostClock_SleepMicroseconds(int64_t microseconds)
     while (nanosleep(&request, &request) != 0 && errno == EINTR && !HostSignal_QuitPending()) {
     }
 }
+
+void HostClock_SleepUntil(uint64_t reading)
+{
+    timespec until;
+    until.tv_sec = static_cast<time_t>(reading / 1000000u);
+    until.tv_nsec = static_cast<long>((reading % 1000000u) * 1000u);
+    // clock_nanosleep returns the error number itself; an absolute sleep
+    // resumed after a signal keeps its wake-up time.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR && !HostSignal_QuitPending()) {
+    }
+}

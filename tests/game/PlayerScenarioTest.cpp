@@ -1,0 +1,286 @@
+// The player character in the running game: the game's own room with the
+// real man object and its events run by the engine's stages each frame,
+// driven by keys: walking along the camera's axes, standing up, jumping,
+// picking up, holding and letting go, and the held item destroyed meanwhile.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "Files/IO/Gamepad_Class.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Runner/CommandLine.h"
+#include "GameFixture.h"
+#include "game/Game_World.h"
+
+VLS_FUNCTION(vls_Script_clear_objects);
+
+namespace {
+constexpr int kLeft = 37, kUp = 38, kRight = 39, kGrab = 88, kJump = 90;
+
+class PlayerScenario : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        ownInstances = false;
+        GameFixture::SetUp();
+        harness.Start();
+        // The room starts without the layout; from now on the camera's variables,
+        // given below, are taken as its Create event's.
+        GameWorld_AssumeNeighboursBuilt(true);
+        camera = harness.FirstInstanceOf(OBJ_o_camera);
+        ASSERT_NE(camera, nullptr);
+        Camera(0);
+        world = harness.FirstInstanceOf(OBJ_world);
+        ASSERT_NE(world, nullptr);
+        // The room starts with the placed layout; the scenarios run on open ground
+        // with a character of their own, so everything but the world, the editor
+        // and the camera goes.
+        ASSERT_TRUE(harness.Set(camera, "dont_clear", 1));
+        try {
+            GameCode_CallScript(vls_Script_clear_objects, world, world);
+        } catch (const ScriptStopped&) {
+            FAIL() << errors.back();
+        }
+        man = Create(OBJ_man, 0, 0);
+        ASSERT_NE(man, nullptr);
+    }
+    void TearDown() override
+    {
+        for (int key : {kLeft, kUp, kRight, kGrab, kJump}) IO_OnKeyUp(key);
+        harness.End();
+        GameWorld_AssumeNeighboursBuilt(false);
+        GameFixture::TearDown();
+    }
+    // The camera as its Create would leave it, turned by the rotation.
+    void Camera(double rotation)
+    {
+        SetCamera(rotation, 1, 0.5, 0.5);
+        for (const char* name : {"menu", "escape_menu", "mirlen_AI"}) ASSERT_TRUE(harness.Set(camera, name, 0));
+        ASSERT_TRUE(harness.Set(camera, "aspect_zoom", 1));
+        ASSERT_TRUE(harness.Set(camera, "text_scale", 1));
+        ASSERT_TRUE(harness.Set(camera, "current_arena", GAME_NOONE));
+    }
+    CInstance* Create(int object, double x, double y)
+    {
+        try {
+            return Instance_FindById(GameCode_Call(world, world, BFN_instance_create, x, y, object).Int32());
+        } catch (const ScriptStopped&) {
+            ADD_FAILURE() << errors.back();
+        }
+        return nullptr;
+    }
+    void Frames(int count)
+    {
+        try {
+            harness.RunFrames(count);
+        } catch (const ScriptStopped&) {
+            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
+        }
+    }
+    void Key(int key, bool down)
+    {
+        if (down)
+            IO_OnKeyDown(key, false);
+        else
+            IO_OnKeyUp(key);
+    }
+    double Of(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
+    double X(CInstance* i) { return GameCode_GetBuiltin(i, BVAR_x).Real(); }
+    double Y(CInstance* i) { return GameCode_GetBuiltin(i, BVAR_y).Real(); }
+    CInstance* Head() { return Instance_FindById(GameCode_Get(man, VAR_hoofd).Int32()); }
+    // Lets the new character stand up and come to rest.
+    void Settle() { Frames(120); }
+    CInstance* world = nullptr;
+    CInstance* man = nullptr;
+};
+
+TEST_F(PlayerScenario, ACharacterOnOpenGroundStandsUpright)
+{
+    Settle();
+    Settle();
+    // At rest: the body point a little above its radius, the head straight above it.
+    const double z = Of(man, VAR_z);
+    Frames(10);
+    EXPECT_NEAR(Of(man, VAR_z), z, 0.01);
+    EXPECT_GT(z, Of(man, VAR_radius));
+    EXPECT_LT(z, 45);
+    EXPECT_EQ(Of(man, VAR_on_ground), 1);
+    CInstance* head = Head();
+    ASSERT_NE(head, nullptr);
+    EXPECT_GT(Of(head, VAR_z), Of(man, VAR_z) + 20);
+    EXPECT_NEAR(X(head), X(man), 3);
+    EXPECT_NEAR(Y(head), Y(man), 3);
+}
+
+TEST_F(PlayerScenario, TheArrowKeysWalkAlongTheCameraTurnedAxes)
+{
+    struct Case {
+        double rotation;
+        int key;
+        double dx, dy; // the expected unit direction
+    };
+    const Case cases[] = {{0, kRight, 1, 0}, {0, kUp, 0, -1}, {90, kRight, 0, 1}, {180, kLeft, 1, 0}};
+    for (const Case& c : cases) {
+        Camera(c.rotation);
+        Settle();
+        const double x0 = X(man), y0 = Y(man);
+        Key(c.key, true);
+        Frames(60);
+        Key(c.key, false);
+        const double mx = X(man) - x0, my = Y(man) - y0;
+        SCOPED_TRACE(c.rotation);
+        EXPECT_GT(mx * c.dx + my * c.dy, 100) << mx << " " << my;
+        EXPECT_LT(std::fabs(mx * c.dy - my * c.dx), 15) << mx << " " << my;
+        // The footprints fill their ring while walking.
+        Settle();
+    }
+    EXPECT_GT(Of(man, VAR_voetstap_index), 0);
+}
+
+TEST_F(PlayerScenario, TheJumpKeyJumpsOnceFromTheGround)
+{
+    Settle();
+    const double z0 = Of(man, VAR_z);
+    Key(kJump, true);
+    Frames(1);
+    EXPECT_EQ(Of(man, VAR_on_ground), 0);
+    EXPECT_GT(Of(man, VAR_zspd), 7);
+    double top = z0;
+    for (int k = 0; k < 40; ++k) {
+        Frames(1);
+        top = std::max(top, Of(man, VAR_z));
+    }
+    EXPECT_GT(top, z0 + 40);
+    // Held down, the key does not jump again: it jumps on being pressed.
+    Frames(120);
+    EXPECT_NEAR(Of(man, VAR_z), z0, 4);
+    Key(kJump, false);
+}
+
+TEST_F(PlayerScenario, AGrabbedBallSettlesInTheHandsAndIsLetGoOnceTheGripHolds)
+{
+    Settle();
+    CInstance* ball = Create(OBJ_obj_ball, X(man) + 30, Y(man));
+    ASSERT_NE(ball, nullptr);
+    Frames(30);
+    Key(kGrab, true);
+    int steps = 0;
+    while (Of(man, VAR_item) != ball->id && steps < 30) {
+        Frames(1);
+        ++steps;
+    }
+    ASSERT_EQ(Of(man, VAR_item), ball->id);
+    EXPECT_EQ(Of(man, VAR_hold_lerp), 0);
+    Frames(1);
+    EXPECT_NEAR(Of(man, VAR_hold_lerp), 0.1, 1e-12);
+    Frames(1);
+    EXPECT_NEAR(Of(man, VAR_hold_lerp), 0.19, 1e-12);
+    // Released now, the ball stays until the grip is above half: 1 - 0.9^7.
+    Key(kGrab, false);
+    int held = 0;
+    while (Of(man, VAR_item) == ball->id && held < 30) {
+        Frames(1);
+        ++held;
+    }
+    EXPECT_EQ(held, 5);
+    EXPECT_EQ(Of(man, VAR_item), GAME_NOONE);
+    EXPECT_EQ(Of(ball, VAR_pick_up_count), 0);
+    // Taken again and held for a second: it rests at the hold distance from the navel.
+    Key(kGrab, true);
+    Frames(90);
+    ASSERT_EQ(Of(man, VAR_item), ball->id);
+    const double d =
+        std::sqrt(std::pow(X(ball) - Of(man, VAR_navel_x), 2) + std::pow(Y(ball) - Of(man, VAR_navel_y), 2) +
+                  std::pow(Of(ball, VAR_z) - Of(man, VAR_navel_z), 2));
+    EXPECT_NEAR(d, Of(man, VAR_hold_dist), 8);
+    // A ball thrown far away pulls a hand beyond 120: the character lets go.
+    GameCode_SetBuiltin(ball, BVAR_x, GValue(X(man) + 400));
+    Frames(5);
+    EXPECT_EQ(Of(man, VAR_item), GAME_NOONE);
+    Key(kGrab, false);
+}
+
+TEST_F(PlayerScenario, AHeldBallDestroyedDuringTheStepIsDroppedAndTheGameGoesOn)
+{
+    Settle();
+    CInstance* ball = Create(OBJ_obj_ball, X(man) + 30, Y(man));
+    ASSERT_NE(ball, nullptr);
+    Key(kGrab, true);
+    Frames(20);
+    ASSERT_EQ(Of(man, VAR_item), ball->id);
+    GameCode_Call(world, world, BFN_instance_destroy, GValue(double(ball->id)));
+    Frames(2);
+    EXPECT_EQ(Of(man, VAR_item), GAME_NOONE);
+    Key(kGrab, false);
+    Key(kRight, true);
+    Frames(30);
+    Key(kRight, false);
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+TEST_F(PlayerScenario, AVirtualPadsStickWalksAndItsFaceButtonJumps)
+{
+    // The neighbour computer-controlled: the player reads gamepad slot 0.
+    ASSERT_TRUE(harness.Set(camera, "mirlen_AI", 1));
+    // A hidden window of an earlier picture test has no focus: the pad is read all the same.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 6;
+    desc.nbuttons = 11;
+    desc.nhats = 1;
+    desc.vendor_id = 0x045E;
+    desc.product_id = 0x028E;
+    desc.name = "Virtual Xbox";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr);
+    g_Options.noDirectInput = false;
+    Gamepad_Shutdown();
+    Gamepad_LoadXInput();
+    Gamepad_CreateDIPool();
+    Gamepad_InitDirectInput(Host::GamepadBackend::SDL);
+    ASSERT_TRUE(Gamepad_Get(0)->connected);
+
+    Settle();
+    // The stick pushed right (three quarters): the character walks along +x.
+    const double x0 = X(man), y0 = Y(man);
+    SDL_JoystickSetVirtualAxis(pad, 0, 24000);
+    Frames(60);
+    SDL_JoystickSetVirtualAxis(pad, 0, 0);
+    EXPECT_GT(X(man) - x0, 100);
+    EXPECT_NEAR(Y(man), y0, 15);
+    // Within the dead zone of 0.2 the stick moves nothing.
+    Settle();
+    const double x1 = X(man);
+    SDL_JoystickSetVirtualAxis(pad, 0, 6000);
+    Frames(60);
+    SDL_JoystickSetVirtualAxis(pad, 0, 0);
+    EXPECT_NEAR(X(man), x1, 3);
+    // Face button 1 (A) jumps as Z does.
+    Settle();
+    const double z0 = Of(man, VAR_z);
+    SDL_JoystickSetVirtualButton(pad, 0, 1);
+    Frames(1);
+    EXPECT_EQ(Of(man, VAR_on_ground), 0);
+    double top = z0;
+    for (int k = 0; k < 40; ++k) {
+        Frames(1);
+        top = std::max(top, Of(man, VAR_z));
+    }
+    SDL_JoystickSetVirtualButton(pad, 0, 0);
+    EXPECT_GT(top, z0 + 40);
+
+    Gamepad_Shutdown();
+    SDL_JoystickClose(pad);
+    for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
+        if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+} // namespace
