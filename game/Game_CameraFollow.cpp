@@ -86,6 +86,11 @@ void GameCamera_FollowStage(CInstance* self, CInstance* other)
 {
     if (!ExistsReal(self, other, GameCode_Get(self, VAR_last_arena))) GameCode_Set(self, VAR_last_arena, kNoone);
     if (!GameCamera_PlayerReady(self, other)) return;
+    // The follow frames from the marker points and the start area, which the
+    // world's layout places; without them (a room without the layout) it waits.
+    for (int marker : {int(OBJ_camera_angle_point), int(OBJ_camera_intro_point), int(OBJ_camera_einde_point),
+                       int(OBJ_obj_intro_arena)})
+        if (!ExistsReal(self, other, GValue(marker))) return;
     ChooseArena(self, other);
     // The look point, from the angle point toward the intro and ending points.
     const GValue introLerp = GameCode_Get(self, VAR_intro_lerp);

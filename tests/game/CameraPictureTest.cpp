@@ -41,8 +41,14 @@ protected:
         // The camera's overlay reads the view's size through its own variables too.
         GameCode_Set(camera(), VAR_width, GValue(kWidth));
         GameCode_Set(camera(), VAR_height, GValue(kHeight));
+        // The world's map of culled instances, which the camera's test for the player reads.
+        GameCode_Set(world, VAR_cull_dict, GameCode_Call(caller(), caller(), BFN_ds_map_create));
     }
-    void TearDown() override { Leave(); }
+    void TearDown() override
+    {
+        GameCode_Call(caller(), caller(), BFN_ds_map_destroy, GameCode_Get(world, VAR_cull_dict));
+        Leave();
+    }
     void Set(GameVariable v, double value) { GameCode_Set(camera(), v, GValue(value)); }
 
     // One frame of f into a surface of the view's size over a grass-green field.

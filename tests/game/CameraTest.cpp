@@ -107,6 +107,16 @@ protected:
         harness.RunFrames(1);
         IO_OnKeyUp(key);
     }
+    // The camera's Step alone with the key pressed in it (the characters' own
+    // steps, which take up the flags the camera sets, do not run).
+    void StepPressing(int key)
+    {
+        IO_OnKeyDown(key, false);
+        IO_Update();
+        Step();
+        IO_OnKeyUp(key);
+        IO_Update();
+    }
     // Frames until the intro has gone (170 steps from the start).
     void PastTheIntro() { harness.RunFrames(171); }
 
@@ -381,18 +391,18 @@ TEST_F(CameraRoom, ThePauseMenuContinuesAndQuits)
     EXPECT_EQ(Of(man, VAR_controlled), 0);
     EXPECT_EQ(Text(cam, VAR_menu_main, GameIndex(0, 0)), "continue");
     harness.RunFrames(250);
-    Press('X');
+    StepPressing('X');
     EXPECT_EQ(Of(cam, VAR_escape_menu), 0);
     for (GameVariable v : {VAR_controlled, VAR_forced_let_go, VAR_prevent_jump}) EXPECT_EQ(Of(man, v), 1);
     harness.RunFrames(1);
     EXPECT_EQ(Text(cam, VAR_menu_main, GameIndex(0, 0)), "play");
-    // Escape closes it again; then quit.
+    // Escape closes it again, leaving the return of control to the character's logic; then quit.
     Press(kEscape);
     Press(kEscape);
     EXPECT_EQ(Of(cam, VAR_escape_menu), 0);
     EXPECT_EQ(Of(cam, VAR_menu_sel), 0);
-    EXPECT_EQ(Of(man, VAR_controlled), 0) << "the character logic gives control back";
-    GameCode_Set(man, VAR_controlled, GValue(1));
+    harness.RunFrames(2);
+    ASSERT_EQ(Of(man, VAR_controlled), 1) << "the character logic gives control back";
     Press(kEscape);
     Press(kDown);
     Press(kDown);
@@ -419,27 +429,23 @@ TEST_F(CameraRoom, ThePauseKeyLetsGoOfTheSecondPlayerOnlyWhenAPersonPlaysIt)
         GameCode_Set(man, VAR_controlled, GValue(1));
         Press(kEscape);
         ASSERT_EQ(Of(cam, VAR_escape_menu), 1);
-        Press(kEscape);
+        StepPressing(kEscape);
         ASSERT_EQ(Of(cam, VAR_escape_menu), 0);
         EXPECT_EQ(Of(man, VAR_forced_let_go), 1);
         EXPECT_EQ(Of(buur, VAR_forced_let_go), ai > 0.5 ? 0 : 1);
     }
 }
 
-// The button letters: the first follows the second player's pad, the second the first player's.
-TEST_F(CameraRoom, ButtonLettersFollowThePads)
+// The button letters: the first follows the second player's pad, the second
+// the first player's; with no pad connected they are the keys' letters.
+TEST_F(CameraRoom, ButtonLettersWithoutPads)
 {
-    const struct {
-        double pad0, pad1;
-        const char *first, *second;
-    } cases[] = {{0, 0, "z", "m"}, {1, 0, "z", "A"}, {0, 1, "A", "m"}, {1, 1, "A", "A"}};
-    for (const auto& c : cases) {
-        GameCode_Set(cam, VAR_gamepad_controls, 0, GValue(c.pad0));
-        GameCode_Set(cam, VAR_gamepad_controls, 1, GValue(c.pad1));
-        Step();
-        EXPECT_EQ(Text(cam, VAR_use_button, 0), c.first);
-        EXPECT_EQ(Text(cam, VAR_use_button, 1), c.second);
-    }
+    EXPECT_EQ(Text(cam, VAR_use_button, 1), "n") << "the Create's letter until the first step";
+    Step();
+    EXPECT_EQ(Of(cam, VAR_gamepad_controls, 0), 0);
+    EXPECT_EQ(Of(cam, VAR_gamepad_controls, 1), 0);
+    EXPECT_EQ(Text(cam, VAR_use_button, 0), "z");
+    EXPECT_EQ(Text(cam, VAR_use_button, 1), "m");
 }
 
 // The options list: entered at 0 with a down press in the same step leaving

@@ -27,6 +27,8 @@ VLS_FUNCTION(vls_Object_man_Step_0);
 VLS_FUNCTION(vls_Object_buurman_Alarm_7);
 VLS_FUNCTION(vls_Object_man_parent_Step_2);
 
+VLS_FUNCTION(vls_Object_intro_Create_0);
+
 namespace {
 
 class Characters : public GameFixture {
@@ -49,6 +51,14 @@ protected:
         ASSERT_NE(camera, nullptr);
         PrepareCamera();
         if (harness.FirstInstanceOf(OBJ_editor) == nullptr) Create(OBJ_editor);
+        // The world's music step reads its camera and its tracks (none playing), the camera its
+        // music flag; the room's intro as its Create leaves it (neither Create runs here).
+        GameCode_Set(world, VAR_camera, GValue(double(camera->id)));
+        Put(world, VAR_music_on, 1);
+        for (GameVariable v : {VAR_normal_music, VAR_forest_music, VAR_orchard_music}) Put(world, v, GAME_NOONE);
+        for (GameVariable v : {VAR_normal_music_vol, VAR_forest_music_vol, VAR_orchard_music_vol}) Put(world, v, 0);
+        if (CInstance* intro = harness.FirstInstanceOf(OBJ_intro))
+            GameCode_CallScript(vls_Object_intro_Create_0, intro, intro);
     }
     void TearDown() override
     {

@@ -319,6 +319,8 @@ TEST_F(Editor, AGoneSelectionIsDroppedAndACulledOneKeptWhileHeld)
 TEST_F(Editor, InTheRunningGame)
 {
     Active(true);
+    // The camera stays where the frames put it: with its angle point set aside its follow waits.
+    GameCode_Call(camera, camera, BFN_instance_deactivate_object, int(OBJ_camera_angle_point));
     // The mouse stays where the room's window mapping puts it; the camera is
     // moved so that the mouse's world point is (wx, wy).
     auto frame = [&](std::vector<int> keys, double wx, double wy, bool left = false, bool middle = false) {

@@ -58,6 +58,9 @@ protected:
     void Camera(double rotation)
     {
         SetCamera(rotation, 1, 0.5, 0.5);
+        // The camera's own step computes its axes from its rotation and its zoom from its game zoom.
+        ASSERT_TRUE(harness.Set(camera, "rotation", rotation));
+        ASSERT_TRUE(harness.Set(camera, "game_zoom", 1));
         for (const char* name : {"menu", "escape_menu", "mirlen_AI"}) ASSERT_TRUE(harness.Set(camera, name, 0));
         ASSERT_TRUE(harness.Set(camera, "aspect_zoom", 1));
         ASSERT_TRUE(harness.Set(camera, "text_scale", 1));

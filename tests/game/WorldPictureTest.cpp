@@ -81,6 +81,8 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
                                           std::make_pair(VAR_game_zoom, 0.6)})
         GameCode_Set(camera, variable, GValue(value));
     GameCode_SetBuiltin(camera, BVAR_alarm, 1, GValue(-1));
+    // With its angle point set aside the camera's follow waits: it stays over this spot.
+    GameCode_Call(camera, camera, BFN_instance_deactivate_object, int(OBJ_camera_angle_point));
     // The intro, which covers the screen for its first 170 steps, is left out.
     CInstance* intro = harness.FirstInstanceOf(OBJ_intro);
     ASSERT_NE(intro, nullptr);
