@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/IO/Gamepad_Class.h"
+#include "Files/Runner/CommandLine.h"
+#include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
 #include "Host/Window/HostWindow.h"
 
 
@@ -19,14 +24,16 @@ void StopOnError(const char* message)
 
 void GameFixture::SetUp()
 {
-    // A headless window of the game's size, unless a test made a real one:
-    // the camera sizes its view from the window.
+    // A headless window and device of the game's size, as a headless run makes
+    // them, unless a test made its own: the camera sizes its view from the
+    // window, and the game's textures are made on the device when it is read.
     if (!HostWindow_Exists()) {
-        HostWindow_Init(Host::WindowBackend::Null);
-        Host::WindowDesc desc;
-        desc.width = 800;
-        desc.height = 600;
-        m_ownWindow = HostWindow_Create(desc);
+        m_wasHeadless = g_Options.headless;
+        g_Options.headless = true;
+        HostGraphics_SetRecordingKeepsCalls(false);
+        m_ownWindow = true;
+        ASSERT_TRUE(GR_Window_Create(800, 600));
+        ASSERT_TRUE(GR_D3D_Init(800, 600, 0));
     }
     ASSERT_TRUE(harness.LoadCompiledGame(CompiledGame_FillLink)) << harness.Error();
     if (ownInstances) {
@@ -43,7 +50,14 @@ void GameFixture::TearDown()
 {
     RuntimeError_SetHandler(m_previousHandler);
     g_errors = nullptr;
-    if (m_ownWindow) HostWindow_Shutdown();
+    if (m_ownWindow) {
+        GR_D3D_Shutdown();
+        Gamepad_Shutdown(); // the window started the gamepads
+        GR_Window_Destroy();
+        HostWindow_Shutdown();
+        HostGraphics_SetRecordingKeepsCalls(true);
+        g_Options.headless = m_wasHeadless;
+    }
     m_ownWindow = false;
 }
 

@@ -48,4 +48,5 @@ protected:
 private:
     RuntimeErrorHandler m_previousHandler = nullptr;
     bool m_ownWindow = false;
+    bool m_wasHeadless = false;
 };
