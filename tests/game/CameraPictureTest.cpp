@@ -28,13 +28,8 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
 
-class CameraPicture : public ::testing::Test, public GameRoom {
+class CameraPicture : public GamePictureRoom<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(PictureTest_OpenDevice(kWidth, kHeight)) << "no display: run under xvfb-run";
-    }
-    static void TearDownTestSuite() { PictureTest_CloseDevice(); }
     void SetUp() override
     {
         Enter(kWidth, kHeight);

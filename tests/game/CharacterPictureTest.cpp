@@ -25,13 +25,8 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
 
-class CharacterPicture : public ::testing::Test, public GameRoom {
+class CharacterPicture : public GamePictureRoom<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(PictureTest_OpenDevice(kWidth, kHeight)) << "no display: run under xvfb-run";
-    }
-    static void TearDownTestSuite() { PictureTest_CloseDevice(); }
     void SetUp() override
     {
         Enter(kWidth, kHeight);

@@ -13,6 +13,7 @@
 #include "Files/Room/Room_Class.h"
 #include "GameFixture.h"
 #include "graphics_draw/DrawFixture.h"
+#include "support/PictureTest.h"
 
 class GameRoom {
 public:
@@ -73,4 +74,16 @@ protected:
     std::vector<RecordedDraw> DrawsOf(const std::function<void()>& f);
     // f draws exactly what expected draws: the same primitives, textures and vertices.
     void ExpectDrawsAs(const std::function<void()>& f, const std::function<void()>& expected);
+};
+
+// A game room drawn on the OpenGL device of a picture test: the device and its
+// window of the given size live as long as the test suite.
+template <int Width, int Height>
+class GamePictureRoom : public ::testing::Test, public GameRoom {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(PictureTest_OpenDevice(Width, Height)) << "no display: run under xvfb-run";
+    }
+    static void TearDownTestSuite() { PictureTest_CloseDevice(); }
 };
