@@ -7,6 +7,7 @@
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/Runner/CommandLine.h"
 #include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
+#include "Files/Code/Code_ErrorReport.h"
 #include "Host/Window/HostWindow.h"
 
 
@@ -27,7 +28,9 @@ void GameFixture::SetUp()
     // A headless window and device of the game's size, as a headless run makes
     // them, unless a test made its own: the camera sizes its view from the
     // window, and the game's textures are made on the device when it is read.
-    if (!HostWindow_Exists()) {
+    // A window an earlier test left without its device goes first.
+    if (!GR_D3D_Device()) {
+        if (HostWindow_Exists()) HostWindow_Shutdown();
         m_wasHeadless = g_Options.headless;
         g_Options.headless = true;
         HostGraphics_SetRecordingKeepsCalls(false);
@@ -44,10 +47,14 @@ void GameFixture::SetUp()
     }
     g_errors = &errors;
     m_previousHandler = RuntimeError_SetHandler(StopOnError);
+    g_RuntimeErrors = RuntimeErrorState();
 }
 
 void GameFixture::TearDown()
 {
+    // A fatal error the engine reported itself (as a bad texture in drawing)
+    // ends the game without passing the script error handler.
+    EXPECT_FALSE(g_RuntimeErrors.endingByError && errors.empty()) << "a fatal runtime error ended the game";
     RuntimeError_SetHandler(m_previousHandler);
     g_errors = nullptr;
     if (m_ownWindow) {
