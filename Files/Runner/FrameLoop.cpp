@@ -384,6 +384,10 @@ void Run_EnterMainLoop()
     rs.frameCounter = 0;
     rs.fps = 0;
     Platform_ProcessMessages();
+}
+
+void Run_AnnounceMainLoop()
+{
     silent_csol->Output("**********************************.\n");
     silent_csol->Output("Entering main loop.\n");
     silent_csol->Output("**********************************.\n");

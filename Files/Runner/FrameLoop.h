@@ -53,6 +53,9 @@ void Run_ApplyObjectChanges();
 void Run_ApplyDepthChanges();
 void Run_ResetLists();
 void Run_EnterMainLoop();
+// The banner of the main loop, once quit requests no longer end the process at
+// once (a request from then on ends the run through the loop's own shutdown).
+void Run_AnnounceMainLoop();
 void Game_LoadQueued();
 bool HandleInstanceMovement(bool anyInstanceOnPath);
 // The message pump; only the main thread pumps.

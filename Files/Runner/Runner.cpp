@@ -487,6 +487,8 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
             return 1;
         Runner_StartUp();
         HostSignal_EndImmediateExit();
+        if (g_RunState.running == 1)
+            Run_AnnounceMainLoop();
         RunnerWindow_Focus();
         while (g_RunState.running == 1) {
             IO_CopyLivePointers();

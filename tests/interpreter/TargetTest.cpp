@@ -541,9 +541,12 @@ TEST(With, ARunEndingInsideABlockFreesItsInstances)
         const bool pooled = MemoryManager::GetPoolInfo(4 * sizeof(CInstance*), &info);
         return pooled ? int64_t(info.inUse) : MemoryManager::HeapBlocks();
     };
-    const int64_t before = inUse();
     RValue result;
     RValue_SetUndefined(&result);
+    // A first run makes what the interpreter keeps between runs (its stack
+    // blocks); without pools every heap block counts, so those come first.
+    EXPECT_TRUE(RunOn(0, nullptr, nullptr, &result));
+    const int64_t before = inUse();
     EXPECT_TRUE(RunOn(0, nullptr, nullptr, &result));
     EXPECT_EQ(inUse(), before) << "the instance array went with the run";
     ErrorRecorder errors;
