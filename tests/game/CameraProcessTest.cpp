@@ -118,4 +118,57 @@ TEST(CameraProcess, FullScreenWithPixelScaleTwoOnA1920By1080Screen)
     EXPECT_EQ(ReadTextFile(log).find("ERROR in"), std::string::npos) << ReadTextFile(log);
 }
 
+// xdotool on the test's own screen: a key held for a moment, as a person presses it.
+std::string Xdotool(const std::string& display, const std::vector<std::string>& arguments)
+{
+    const std::string tool = "/usr/bin/xdotool";
+    std::vector<std::string> argv = {tool};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ChildProcess run(tool, argv, "", {"DISPLAY=" + display});
+    const ProcessResult result = run.Wait(10);
+    return result.exitCode == 0 ? "" : "xdotool " + arguments[0] + ": " + result.output;
+}
+
+std::string PressKey(const std::string& display, const char* key)
+{
+    for (const char* action : {"keydown", "keyup"}) {
+        const std::string failed = Xdotool(display, {action, key});
+        if (!failed.empty()) return failed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    return "";
+}
+
+// A player quits from the title with the keys: the start key arms the title,
+// down to its last entry ("quit") and the key again end the game, and the
+// process exits with code 0 through the shutdown (its frame statistics).
+// Cycles of down, down, down and Z are sent until the game ends: before the
+// title's prompt they do nothing, the first Z after it arms the title and the
+// next cycle quits.
+TEST(CameraProcess, QuittingFromTheTitleEndsTheGameWithExitCodeZero)
+{
+    if (!fs::exists(kServer)) GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(fs::exists("/usr/bin/xdotool")) << "xdotool is missing (scripts/setup.sh installs it)";
+    Screen screen("1280x720x24");
+    ASSERT_NE(screen.display(), nullptr) << "no X server could be started";
+    const std::string log = (fs::path(TestPaths::MakeTempDir("camera_quit")) / "log.txt").string();
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    ChildProcess game(
+        TestPaths::RunnerExecutable(), {TestPaths::RunnerExecutable(), "-debugoutput", log}, "",
+        {"DISPLAY=" + screen.name(), std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
+    ASSERT_TRUE(WaitForFileText(log, "Entering main loop.", 60)) << ReadTextFile(log);
+    // The screen has no window manager: the keyboard goes to the window under the pointer.
+    ASSERT_EQ(Xdotool(screen.name(), {"mousemove", "100", "100"}), "");
+    bool ended = false;
+    for (int cycle = 0; cycle < 120 && !ended; ++cycle) {
+        for (const char* key : {"Down", "Down", "Down", "z"}) ASSERT_EQ(PressKey(screen.name(), key), "");
+        ended = WaitForFileText(log, "minFPS, maxFPS, avgFPS", 0.3);
+    }
+    ASSERT_TRUE(ended) << "the game did not end\n" << ReadTextFile(log);
+    const ProcessResult result = game.Wait(30);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(ReadTextFile(log).find("ERROR in"), std::string::npos) << ReadTextFile(log);
+}
+
 } // namespace
