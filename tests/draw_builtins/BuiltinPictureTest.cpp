@@ -160,12 +160,7 @@ TEST_F(BuiltinPictureTest, ARoomDrawnThroughTheBuiltinsMatchesTheReference)
     });
     Load();
     DrawFrame();
-    const int surface = Surface_GetApplicationSurface();
-    ASSERT_TRUE(Surface_Exists(surface));
-    uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, kWidth, kHeight);
-    ASSERT_NE(pixels, nullptr);
-    PictureTest_ExpectReference("tests/draw_builtins/data/builtin_room.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
-    MemoryManager::Free(pixels);
+    PictureTest_ExpectApplicationSurface("tests/draw_builtins/data/builtin_room.png", kWidth, kHeight);
     End_Frame(false);
 }
 

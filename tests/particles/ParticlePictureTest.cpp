@@ -59,12 +59,7 @@ protected:
         ASSERT_TRUE(Start_Frame());
         DrawRoom();
         GraphicsFlush();
-        const int surface = Surface_GetApplicationSurface();
-        ASSERT_TRUE(Surface_Exists(surface));
-        uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, kWidth, kHeight);
-        ASSERT_NE(pixels, nullptr);
-        PictureTest_ExpectReference(reference, pixels, kWidth, kHeight, PictureAlpha::Opaque);
-        MemoryManager::Free(pixels);
+        PictureTest_ExpectApplicationSurface(reference, kWidth, kHeight);
         End_Frame(false);
     }
     GameHarness harness;

@@ -189,12 +189,7 @@ TEST_F(RoomPictureTest, InstancesWithoutADrawEventDrawTheirSprites)
     ASSERT_TRUE(harness.Set(harness.FirstInstanceOf(4), "visible", 0));
     ASSERT_TRUE(harness.Set(harness.FirstInstanceOf(6), "sprite_index", -1));
     DrawFrame();
-    const int surface = Surface_GetApplicationSurface();
-    ASSERT_TRUE(Surface_Exists(surface));
-    uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, 320, 240);
-    ASSERT_NE(pixels, nullptr);
-    PictureTest_ExpectReference("tests/roomdraw/data/room_default_sprites.png", pixels, 320, 240, PictureAlpha::Opaque);
-    MemoryManager::Free(pixels);
+    PictureTest_ExpectApplicationSurface("tests/roomdraw/data/room_default_sprites.png", 320, 240);
     End_Frame(false);
 }
 

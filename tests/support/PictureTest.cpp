@@ -136,3 +136,13 @@ std::vector<uint8_t> PictureTest_ReadPng(const std::string& path, int* width, in
     *height = static_cast<int>(image.height);
     return pixels;
 }
+
+void PictureTest_ExpectApplicationSurface(const std::string& reference, int width, int height)
+{
+    const int surface = Surface_GetApplicationSurface();
+    ASSERT_TRUE(Surface_Exists(surface));
+    uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, width, height);
+    ASSERT_NE(pixels, nullptr);
+    PictureTest_ExpectReference(reference, pixels, width, height, PictureAlpha::Opaque);
+    MemoryManager::Free(pixels);
+}

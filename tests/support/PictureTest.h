@@ -38,4 +38,6 @@ void PictureTest_ExpectReference(const std::string& reference, const uint8_t* bg
 
 // The RGBA bytes of a PNG file (rows top first) and its size; empty when it
 // cannot be read.
+// The application surface as drawn so far, compared with the reference (opaque).
+void PictureTest_ExpectApplicationSurface(const std::string& reference, int width, int height);
 std::vector<uint8_t> PictureTest_ReadPng(const std::string& path, int* width, int* height);
