@@ -9,14 +9,17 @@
 using namespace GameToys;
 
 namespace {
+bool g_treesAssumed = false;
 // A tree's crown (`top`) is set by the tree's own Create: until that is built
 // a hanging tyre stays where it was made.
 bool TreeReady()
 {
     static const GameWorldWait tree({"vls_Object_obj_tree_Create_0"});
-    return tree.Over();
+    return g_treesAssumed || tree.Built();
 }
 } // namespace
+
+void GameToys_AssumeTreesBuilt(bool assumed) { g_treesAssumed = assumed; }
 
 VLS_FUNCTION(vls_Object_obj_autoband_Create_0)
 {
