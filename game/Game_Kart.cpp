@@ -203,9 +203,9 @@ VLS_FUNCTION(vls_Object_obj_skelter_wiel_Create_0)
 VLS_FUNCTION(vls_Object_obj_skelter_wiel_Draw_0)
 {
     GameScript event("vls_Object_obj_skelter_wiel_Draw_0", result);
-    const int32_t i = Get(self, VAR_index).Int32();
     const GValue parent = Get(self, VAR_parent);
     if (!parent.IsNumber()) return result;
+    const int32_t i = Get(self, VAR_index).Int32();
     for (GameWith with(self, other, parent.Int32()); with.Next();) {
         // self is the vehicle, other the wheel.
         const Calls c{self, other};

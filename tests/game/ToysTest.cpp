@@ -413,6 +413,34 @@ TEST_F(Toys, ABuriedTyrePopsOutOnlyBelowOneAndAHalfTimesTheRadiiFromAHole)
     EXPECT_TRUE(errors.empty()) << errors.back();
 }
 
+TEST_F(Toys, ADugOutTyreJumpsOutWobblesAndComesToRestEightAboveTheGround)
+{
+    CInstance* tyre = Create(OBJ_obj_autoband, cx + 60, cy + 40);
+    Put(tyre, VAR_should_cull, 0);
+    Put(tyre, VAR_ingegraven, 1);
+    Frames(3);
+    // Buried: held upright half in the ground.
+    EXPECT_DOUBLE_EQ(Get(tyre, VAR_ingegraven), 1);
+    EXPECT_DOUBLE_EQ(Get(tyre, VAR_z), -8);
+    EXPECT_DOUBLE_EQ(Get(tyre, VAR_is_static), 1);
+    CInstance* hole = Create(OBJ_obj_gat, cx + 60 + 40, cy + 40);
+    Put(hole, VAR_should_cull, 0);
+    Put(hole, VAR_radius, 20);
+    Put(hole, VAR_is_static, 1);
+    Frames(1);
+    EXPECT_DOUBLE_EQ(Get(tyre, VAR_ingegraven), 0);
+    EXPECT_GT(Get(tyre, VAR_z), 5);
+    EXPECT_LT(Get(tyre, VAR_wobble), 5);
+    // It flies off, lands and, keeping the buried ground level, rests with its centre at 8.
+    Frames(200);
+    EXPECT_DOUBLE_EQ(Get(tyre, VAR_ingegraven), 0);
+    EXPECT_DOUBLE_EQ(Get(tyre, VAR_craftable), 1);
+    EXPECT_DOUBLE_EQ(Get(tyre, VAR_ground_z), -8);
+    EXPECT_NEAR(Get(tyre, VAR_z), 8, 0.5);
+    EXPECT_GT(Pos(tyre, BVAR_x), cx + 60);
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
 TEST_F(Toys, TheDrawSetsEachModesFlags)
 {
     CInstance* tyre = Create(OBJ_obj_autoband, 300, 200);
