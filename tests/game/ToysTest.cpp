@@ -225,6 +225,37 @@ TEST_F(Toys, MountingAllFourTyresEndsTheSagAndEveryWheelIsDrawnAtItsHub)
     EXPECT_TRUE(errors.empty()) << errors.back();
 }
 
+// In the room's frames: a kart without tyres settles a radius lower than one
+// with all four, and only the one with tyres keeps its wheels' hubs above its frame.
+TEST_F(Toys, WithoutTyresTheKartSettlesARadiusLowerThanWithAllFour)
+{
+    CInstance* bare = Create(OBJ_obj_skelter, cx - 100, cy + 60);
+    CInstance* shod = Create(OBJ_obj_skelter, cx + 100, cy + 60);
+    for (CInstance* kart : {bare, shod}) {
+        Put(kart, VAR_should_cull, 0);
+        Put(Of(GameCode_Get(kart, VAR_ander)), VAR_should_cull, 0);
+        for (int i = 0; i < 4; ++i) Put(Wheel(kart, i), VAR_should_cull, 0);
+    }
+    for (int i = 0; i < 4; ++i) Put(Wheel(shod, i), VAR_attached, 1);
+    Frames(120);
+    for (CInstance* end : {shod, Of(GameCode_Get(shod, VAR_ander))}) {
+        EXPECT_DOUBLE_EQ(Get(end, VAR_ground_z), 0);
+        EXPECT_NEAR(Get(end, VAR_z), 18, 0.5);
+    }
+    for (CInstance* end : {bare, Of(GameCode_Get(bare, VAR_ander))}) {
+        EXPECT_DOUBLE_EQ(Get(end, VAR_ground_z), -18);
+        EXPECT_NEAR(Get(end, VAR_z), 0, 0.5);
+    }
+    // The hubs of the sunken kart stay at the wheel radius, the others at the frame's height.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(Get(Wheel(shod, i), VAR_z), Get(shod, VAR_z) * (i < 2) +
+                                                    Get(Of(GameCode_Get(shod, VAR_ander)), VAR_z) * (i >= 2), 1e-9)
+            << i;
+        EXPECT_DOUBLE_EQ(Get(Wheel(bare, i), VAR_z), 18) << i;
+    }
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
 TEST_F(Toys, AWheelWithoutTyreOrWithoutItsVehicleDrawsNothingAndOnlyTheFirstFollowsTheHub)
 {
     CInstance* kart = Kart(300, 200);
