@@ -727,6 +727,15 @@ TEST_F(Toys, TheFootballAndTheFieldTakeTheirSettingsAndTheFieldFreesItsSurface)
     EXPECT_TRUE(GameCode_True(GameCode_Call(caller, caller, BFN_surface_exists, surface)));
     Destroy(field);
     EXPECT_FALSE(GameCode_True(GameCode_Call(caller, caller, BFN_surface_exists, surface)));
+    // A field whose surface was freed already (as the world frees its surfaces) gets none
+    // back, and goes without an error.
+    CInstance* second = Create(OBJ_obj_voetbalveld, 300, 200);
+    const GValue freed = GameCode_Get(second, VAR_paint_surface);
+    GameCode_Call(caller, caller, BFN_surface_free, freed);
+    Event(second, ev_draw, 0);
+    Event(second, ev_draw, 72);
+    EXPECT_FALSE(GameCode_True(GameCode_Call(caller, caller, BFN_surface_exists, GameCode_Get(second, VAR_paint_surface))));
+    Destroy(second);
     EXPECT_TRUE(errors.empty()) << errors.back();
 }
 
