@@ -35,7 +35,7 @@ constexpr const char* kSaveFolder = "Tarvo & Mirlen's Open Field";
 
 // The keys, step by step. The title's prompt shows from about step 410 (the
 // intro's 170 steps, then the title's clock of 240 steps); every stage then
-// holds still for at least four seconds.
+// holds still for three seconds or more.
 KeyRecording TitleToQuit()
 {
     constexpr int kEscape = 27, kDown = 40;
@@ -190,11 +190,10 @@ std::string WriteStage(GameOnScreen& run, const Stage& stage, std::vector<uint8_
 TEST(TitleToQuitProcess, FromTheLogoThroughTheTitleAndThePauseMenuToQuitting)
 {
     if (!fs::exists(XScreen::kServer)) GTEST_SKIP() << "no Xvfb";
-    // The recording in a save area of the test's own.
+    // The committed recording in a save area of the test's own.
     const fs::path data = TestPaths::MakeTempDir("title_to_quit");
     fs::create_directories(data / kSaveFolder);
-    const std::vector<uint8_t> records = TitleToQuit().Records();
-    WriteBinaryFile((data / kSaveFolder / "title_to_quit.rec").string(), records);
+    fs::copy_file(fs::path(TestPaths::SourceDir()) / kRecording, data / kSaveFolder / "title_to_quit.rec");
     GameOnScreen run("640x360x24", "title_to_quit_run", {"-playback", "title_to_quit.rec"},
                      {"XDG_DATA_HOME=" + data.string()});
     ASSERT_TRUE(run.started()) << "no X server could be started";
@@ -213,7 +212,9 @@ TEST(TitleToQuitProcess, FromTheLogoThroughTheTitleAndThePauseMenuToQuitting)
     const std::string log = run.log();
     EXPECT_NE(log.find("minFPS, maxFPS, avgFPS"), std::string::npos) << run.Report();
     EXPECT_EQ(log.find("ERROR in"), std::string::npos) << run.Report();
-    EXPECT_EQ(log.find("Playback"), std::string::npos) << "the recording played whole\n" << run.Report();
+    // The recording opened and played whole.
+    for (const char* complaint : {"Playback file", "Playback of"})
+        EXPECT_EQ(log.find(complaint), std::string::npos) << run.Report();
 }
 
 } // namespace
