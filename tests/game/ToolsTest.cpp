@@ -265,6 +265,44 @@ TEST_F(Tools, AStrokeAddsFifteenHundredthsOfItsTravelToTheCut)
     }
 }
 
+TEST_F(Tools, WhenItsTreeIsGoneTheSawTakesTheNextTreeInReachSilentlyOrDropsIt)
+{
+    struct Case {
+        const char* what;
+        double otherTreeX; // 0: no other tree
+        bool switches;
+        int sounds;
+    };
+    const Case cases[] = {
+        {"another tree within reach: switched to, no start sound", 410, true, 0},
+        {"another tree out of reach: dropped silently", 700, false, 0},
+        {"no tree left: the end sound", 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        CInstance* tree = Tree(400, 300);
+        CInstance* next = c.otherTreeX != 0 ? Tree(c.otherTreeX, 300) : nullptr;
+        CInstance* saw = Tool(OBJ_obj_zaag, 340, 320);
+        Put(saw, VAR_in_boom, 0);
+        Put(saw, VAR_zaag_targ, Id(tree));
+        Lay(saw, 340, 320, 40, 460, 320, 40);
+        Put(saw, VAR_zaag_point, 60);
+        GameCode_Call(world, world, BFN_instance_destroy, Id(tree));
+        Lay(saw, 340, 320, 40, 460, 320, 40);
+        Put(saw, VAR_zaag_point, 40);
+        const double before = Probe();
+        Step(saw);
+        EXPECT_EQ(Probe() - before - 1, c.sounds) << c.what;
+        EXPECT_EQ(Of(saw, VAR_zaag_targ), c.switches ? next->id : GAME_NOONE) << c.what;
+        if (c.switches) {
+            // The stroke of that step is measured from the old contact point: 40 to 70 on the new tree.
+            EXPECT_NEAR(Of(next, VAR_omzaag_t), 30 * 0.15, 1e-4) << c.what;
+        }
+        for (CInstance* i : {next, saw})
+            if (i) GameCode_Call(world, world, BFN_instance_destroy, Id(i));
+        Frames(1);
+    }
+}
+
 TEST_F(Tools, ABladeOnTheGroundBesideATrunkOrOutOfReachEngagesNoTree)
 {
     struct Case {
@@ -566,6 +604,40 @@ TEST_F(Tools, ThePouringWatersOnlyThePlantedAppleWithinFiftyAndGrowsItAfter51Ste
     EXPECT_EQ(Count(OBJ_obj_smoke), smoke + 1);
 }
 
+TEST_F(Tools, TheWateringCanTurnsAwayFromThePlayerHoldingItAndSlowsOnlyThatPlayer)
+{
+    CInstance* can = Tool(OBJ_obj_gieter);
+    CInstance* man = Create(OBJ_man, 300, 300);
+    ASSERT_NE(man, nullptr);
+    Put(can, VAR_pick_up_count, 1);
+    Put(man, VAR_item, Id(can));
+    Put(man, VAR_hspd, 2);
+    Put(man, VAR_vspd, -1);
+    Place(can, 300, 250, 20);
+    // The direction from the player to the can is 90: half the way each step.
+    Step(can);
+    EXPECT_NEAR(Of(can, VAR_flip_angle), 45, 1e-4);
+    EXPECT_EQ(Of(can, VAR_ground_z), 0) << "held, both ends may go down to the ground";
+    EXPECT_EQ(Of(Ander(can), VAR_ground_z), 0);
+    Step(can);
+    EXPECT_NEAR(Of(can, VAR_flip_angle), 67.5, 1e-4);
+    EXPECT_EQ(Of(man, VAR_hspd), 2) << "not pouring: not slowed";
+    Put(can, VAR_do_animation, 1);
+    Put(can, VAR_do_animation_prev, 1);
+    Put(can, VAR_animation_t, 1.9);
+    Step(can);
+    EXPECT_NEAR(Of(man, VAR_hspd), 1.8, 1e-9);
+    EXPECT_NEAR(Of(man, VAR_vspd), -0.9, 1e-9);
+    // Held by someone else, the player keeps its speed; nobody holding: the facing stays.
+    Put(man, VAR_item, GValue(GAME_NOONE));
+    Put(can, VAR_pick_up_count, 0);
+    const double flip = Of(can, VAR_flip_angle);
+    Put(can, VAR_do_animation, 1);
+    Step(can);
+    EXPECT_NEAR(Of(man, VAR_hspd), 1.8, 1e-9);
+    EXPECT_EQ(Of(can, VAR_flip_angle), flip);
+}
+
 // --- Brush -------------------------------------------------------------------------------------------------
 
 TEST_F(Tools, TheBrushPaintsFromUseStep32AndSatisfiesTheTargetItsHeadIsIn)
@@ -711,6 +783,34 @@ TEST_F(Shears, ALooseRopeNearTheShearsIsCutApartAndATiedEndComesLoose)
     EXPECT_EQ(Press(shears), 1);
     EXPECT_TRUE(GameCode_True(GameCode_Call(world, world, BFN_instance_exists, int(tied->id))));
     EXPECT_EQ(Count(OBJ_obj_smoke), smoke + 4);
+}
+
+TEST_F(Shears, ARopeTiedAtOneEndLosesOnlyThatEndAndIsCutApartOnceItIsLoose)
+{
+    CInstance* shears = Tool(OBJ_obj_schaar, 400, 300);
+    CInstance* r = Create(OBJ_obj_rope, 400, 300);
+    CInstance* s = Create(OBJ_obj_moveable, 420, 300);
+    CInstance* e = Create(OBJ_obj_moveable, 520, 300);
+    Put(r, VAR_start_move, Id(s));
+    Put(r, VAR_end_move, Id(e));
+    Put(r, VAR_start_attached_to, GValue(GAME_NOONE));
+    Put(r, VAR_end_attached_to, Id(e));
+    Put(r, VAR_node_count, 2);
+    Put(r, VAR_node_x, 0, 405);
+    Put(r, VAR_node_y, 0, 300);
+    Put(r, VAR_node_x, 1, 520);
+    Put(r, VAR_node_y, 1, 300);
+    Put(r, VAR_length, 35);
+    Put(r, VAR_player_made, 0);
+    // Its tied end is 120 away: nothing of it is cut, although a node lies near.
+    EXPECT_EQ(Press(shears), 1) << "the plain snip";
+    EXPECT_TRUE(GameCode_True(GameCode_Call(world, world, BFN_instance_exists, int(r->id))));
+    // Tied nowhere now: the near node catches it, and a rope no player made leaves no wool.
+    Put(r, VAR_end_attached_to, GValue(GAME_NOONE));
+    Press(shears, 0);
+    EXPECT_EQ(Press(shears), 1);
+    EXPECT_FALSE(GameCode_True(GameCode_Call(world, world, BFN_instance_exists, int(r->id))));
+    EXPECT_EQ(Count(OBJ_obj_wol), 0);
 }
 
 TEST_F(Shears, ABranchOfAFelledTrunkNearTheShearsComesOffSilently)
