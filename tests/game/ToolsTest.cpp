@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Files/Event/Event_Perform.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Sound/SoundHardware.h"
 #include "GameFixture.h"
 #include "Host/Audio/HostAudio.h"
@@ -433,6 +434,54 @@ TEST_F(Tools, HoldingUseDigsOneHoleAndOneGrassPatchInStep56WithOneDigSound)
     EXPECT_EQ(Of(shovel, VAR_hold_angle), 0);
     EXPECT_EQ(Of(shovel, VAR_hold_side_angle), 0);
     EXPECT_EQ(Of(shovel, VAR_hold_z_angle), -20);
+}
+
+// The player picks the shovel up with the grab key and holds the use key: the
+// character logic drives the motion, and the first hole comes 56 steps into the use.
+TEST_F(Tools, APlayerHoldingTheUseKeyDigsWithTheShovel)
+{
+    constexpr int kGrab = 88, kUse = 90;
+    struct Keys {
+        ~Keys()
+        {
+            IO_OnKeyUp(kGrab);
+            IO_OnKeyUp(kUse);
+        }
+    } keys;
+    CInstance* man = Create(OBJ_man, 400, 300);
+    ASSERT_NE(man, nullptr);
+    Frames(120);
+    CInstance* shovel = Create(OBJ_obj_schep, X(man) + 25, Y(man));
+    Frames(30);
+    IO_OnKeyDown(kGrab, false);
+    // The grab key is held as long as the player holds the shovel.
+    for (int k = 0; k < 30 && Of(man, VAR_item) != shovel->id; ++k) Frames(1);
+    ASSERT_EQ(Of(man, VAR_item), shovel->id);
+    EXPECT_EQ(Of(shovel, VAR_pick_up_count), 1);
+    Frames(20);
+    EXPECT_EQ(Text(shovel, VAR_use_text), "z to dig");
+    // The aim point: 33 ahead of the player and 5 to its left (as it stood in the shovel's step).
+    EXPECT_NEAR(Of(shovel, VAR_gat_target_x), X(man) + 33 * Of(man, VAR_for_x) - 5 * Of(man, VAR_side_x), 2);
+    EXPECT_NEAR(Of(shovel, VAR_gat_target_y), Y(man) + 33 * Of(man, VAR_for_y) - 5 * Of(man, VAR_side_y), 2);
+    IO_OnKeyDown(kUse, false);
+    // The character logic copies the key into the tool from its next step on.
+    for (int k = 0; k < 5 && Of(shovel, VAR_do_animation) == 0; ++k) Frames(1);
+    ASSERT_EQ(Of(shovel, VAR_do_animation), 1);
+    int step = 1;
+    while (Count(OBJ_obj_gat) == 0 && step < 100) {
+        Frames(1);
+        ++step;
+        ASSERT_EQ(Of(shovel, VAR_do_animation), 1) << "step " << step;
+    }
+    EXPECT_EQ(step, 56);
+    EXPECT_EQ(Count(OBJ_obj_gat), 1);
+    EXPECT_EQ(Count(OBJ_obj_graspatch), 1);
+    EXPECT_NEAR(Of(shovel, VAR_animation_t), 2.52, 1e-9);
+    IO_OnKeyUp(kUse);
+    Frames(2);
+    EXPECT_EQ(Of(man, VAR_item), shovel->id);
+    EXPECT_EQ(Of(shovel, VAR_do_animation), 0);
+    EXPECT_EQ(Of(shovel, VAR_animation_t), 0);
 }
 
 TEST_F(Tools, AHoleUnder32AndAHalfFromTheAimPointBlocksTheShovel)
