@@ -75,7 +75,6 @@ VLS_FUNCTION(vls_Object_obj_brush_Step_0)
 VLS_FUNCTION(vls_Object_obj_brush_Draw_0)
 {
     GameScript event("vls_Object_obj_brush_Draw_0", result);
-    if (!GameChar_CameraReady()) return result;
     const GValue head = Get(self, VAR_ander);
     const GValue x = X(self), y = Y(self), z = Z(self), hx = XOn(head), hy = YOn(head), hz = ZOn(head);
     GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, 0xD88C56));

@@ -138,7 +138,6 @@ VLS_FUNCTION(vls_Object_obj_gieter_Step_0)
 VLS_FUNCTION(vls_Object_obj_gieter_Draw_0)
 {
     GameScript event("vls_Object_obj_gieter_Draw_0", result);
-    if (!GameChar_CameraReady()) return result;
     const GValue ander = Get(self, VAR_ander);
     const GValue x = X(self), y = Y(self), z = Z(self);
     const GValue editor(OBJ_editor);

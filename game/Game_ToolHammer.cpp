@@ -22,7 +22,6 @@ VLS_FUNCTION(vls_Object_obj_hammer_Create_0)
 VLS_FUNCTION(vls_Object_obj_hammer_Draw_0)
 {
     GameScript event("vls_Object_obj_hammer_Draw_0", result);
-    if (!GameChar_CameraReady()) return result;
     GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, 0x996846));
     if (GameCode_Greater(Get(self, VAR_pick_up_count), GValue(0)))
         Set(self, VAR_angle, Get(self, VAR_pick_up_angle) + GValue(90));

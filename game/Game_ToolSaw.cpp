@@ -208,7 +208,6 @@ VLS_FUNCTION(vls_Object_obj_zaag_Step_2)
 VLS_FUNCTION(vls_Object_obj_zaag_Draw_0)
 {
     GameScript event("vls_Object_obj_zaag_Draw_0", result);
-    if (!GameChar_CameraReady()) return result;
     const GValue ander = Get(self, VAR_ander);
     const GValue x = X(self), y = Y(self), z = Z(self), ax = XOn(ander), ay = YOn(ander), az = ZOn(ander);
     Set(self, VAR_dir, GameCode_Call(self, other, BFN_point_direction, x, y, ax, ay));

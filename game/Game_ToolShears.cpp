@@ -200,7 +200,6 @@ VLS_FUNCTION(vls_Object_obj_schaar_Step_2)
 VLS_FUNCTION(vls_Object_obj_schaar_Draw_0)
 {
     GameScript event("vls_Object_obj_schaar_Draw_0", result);
-    if (!GameChar_CameraReady()) return result;
     auto get = [&](GameVariable v) { return Get(self, v); };
     auto ldx = [&](const GValue& l, const GValue& d) { return GameCode_Call(self, other, BFN_lengthdir_x, l, d); };
     auto ldy = [&](const GValue& l, const GValue& d) { return GameCode_Call(self, other, BFN_lengthdir_y, l, d); };

@@ -183,7 +183,6 @@ VLS_FUNCTION(vls_Object_obj_schep_Step_2)
 VLS_FUNCTION(vls_Object_obj_schep_Draw_0)
 {
     GameScript event("vls_Object_obj_schep_Draw_0", result);
-    if (!GameChar_CameraReady()) return result;
     const GValue blade = Get(self, VAR_ander);
     const GValue x = X(self), y = Y(self), z = Z(self), bx = XOn(blade), by = YOn(blade), bz = ZOn(blade);
     GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, 0x996846));

@@ -23,7 +23,7 @@ VLS_FUNCTION(vls_Script_paintable_init);
 
 namespace {
 
-constexpr int kStep = 3, kDraw = 8, kAlarm = 2;
+constexpr int kStep = 3, kAlarm = 2;
 
 class Tools : public GameFixture {
 protected:
@@ -382,6 +382,24 @@ TEST_F(Tools, AStuckSawComesLoose120StepsAfterItIsFirstTakenHold)
     ASSERT_TRUE(harness.RunFramesUntil([&] { return Of(saw, VAR_valt_uit_boom) == 0; }, 20));
     EXPECT_LT(Of(saw, VAR_z), 50);
     EXPECT_EQ(Of(tree, VAR_omzaag_t), 0);
+}
+
+TEST_F(Tools, TheSawComingLooseMakesThePlayerLetGoOfWhatItHolds)
+{
+    CInstance* saw = Tool(OBJ_obj_zaag);
+    CInstance* man = Create(OBJ_man, 300, 300);
+    CInstance* ball = Create(OBJ_obj_ball, 320, 300);
+    ASSERT_NE(man, nullptr);
+    Put(man, VAR_item, Id(ball));
+    Put(ball, VAR_pick_up_count, 1);
+    Put(man, VAR_forced_let_go, 0);
+    Put(saw, VAR_in_boom, 1);
+    Perform(saw, kAlarm, 1);
+    EXPECT_EQ(Of(man, VAR_item), GAME_NOONE);
+    EXPECT_EQ(Of(ball, VAR_pick_up_count), 0);
+    EXPECT_EQ(Of(man, VAR_forced_let_go), 1);
+    EXPECT_EQ(Of(saw, VAR_in_boom), 0);
+    EXPECT_EQ(Of(saw, VAR_valt_uit_boom), 1);
 }
 
 TEST_F(Tools, ACompleteCutFellsTheTreeInTheNextBeginStepLeavingAStump)
