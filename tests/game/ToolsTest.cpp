@@ -596,6 +596,31 @@ TEST_F(Tools, TheShovelsPoseFollowsItsKeyPosesAndTurnsThePlayer)
     EXPECT_NEAR(Of(man, VAR_angle), 90 - 0.9 * 40, 1e-4);
 }
 
+TEST_F(Tools, ASecondCharacterHoldingTheShovelLeavesTheAimPointAndTheMotionTurnsThePlayer)
+{
+    CInstance* shovel = Tool(OBJ_obj_schep);
+    CInstance* man = Create(OBJ_man, 100, 100);
+    CInstance* neighbour = Create(OBJ_buurman, 420, 300);
+    ASSERT_NE(man, nullptr);
+    ASSERT_NE(neighbour, nullptr);
+    const double aimX = Of(shovel, VAR_gat_target_x), aimY = Of(shovel, VAR_gat_target_y);
+    Put(shovel, VAR_pick_up_count, 1);
+    Put(man, VAR_item, GValue(GAME_NOONE));
+    Put(neighbour, VAR_item, Id(shovel));
+    Put(man, VAR_angle, 10);
+    Put(neighbour, VAR_angle, 200);
+    Step(shovel);
+    EXPECT_EQ(Of(shovel, VAR_gat_target_x), aimX);
+    EXPECT_EQ(Of(shovel, VAR_gat_target_y), aimY);
+    EXPECT_EQ(Text(shovel, VAR_use_text), "z to dig");
+    Put(shovel, VAR_do_animation, 1);
+    Put(shovel, VAR_do_animation_prev, 0);
+    Put(shovel, VAR_animation_t, 0.955);
+    Step(shovel);
+    EXPECT_NEAR(Of(man, VAR_angle), 10 - 0.9 * 40, 1e-4);
+    EXPECT_EQ(Of(neighbour, VAR_angle), 200);
+}
+
 // --- Watering can -----------------------------------------------------------------------------------------
 
 TEST_F(Tools, TheWateringCanPoursFromUseStep41)
@@ -748,6 +773,33 @@ TEST_F(Tools, ATargetAtItsRadiusFromTheHeadStaysUnsatisfied)
     Put(brush, VAR_animation_t, 1.5);
     Step(brush);
     EXPECT_EQ(Of(target, VAR_satisfied), 0);
+}
+
+TEST_F(Tools, TheBrushSlowsThePlayerHoldingItOnlyOnItsPaintingSteps)
+{
+    CInstance* brush = Tool(OBJ_obj_brush);
+    CInstance* man = Create(OBJ_man, 300, 300);
+    ASSERT_NE(man, nullptr);
+    Put(man, VAR_item, Id(brush));
+    Put(man, VAR_hspd, 2);
+    Put(man, VAR_vspd, 1);
+    Put(brush, VAR_do_animation, 1);
+    Put(brush, VAR_do_animation_prev, 1);
+    // Step 31 of a press (animation_t 1.395): not yet.
+    Put(brush, VAR_animation_t, 1.35);
+    Step(brush);
+    EXPECT_EQ(Of(man, VAR_hspd), 2);
+    // Step 32 (1.44) and on: a tenth less each step.
+    Step(brush);
+    EXPECT_NEAR(Of(man, VAR_hspd), 1.8, 1e-9);
+    EXPECT_NEAR(Of(man, VAR_vspd), 0.9, 1e-9);
+    Step(brush);
+    EXPECT_NEAR(Of(man, VAR_hspd), 1.62, 1e-9);
+    // Released: back to rest, no slowing.
+    Put(brush, VAR_do_animation, 0);
+    Step(brush);
+    EXPECT_EQ(Of(brush, VAR_animation_t), 0);
+    EXPECT_NEAR(Of(man, VAR_hspd), 1.62, 1e-9);
 }
 
 // --- Shears ------------------------------------------------------------------------------------------------
