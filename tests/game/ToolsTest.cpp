@@ -304,6 +304,27 @@ TEST_F(Tools, WhenItsTreeIsGoneTheSawTakesTheNextTreeInReachSilentlyOrDropsIt)
     }
 }
 
+TEST_F(Tools, TheCutTurnsTowardTheBladePointHeldBetweenThreeAndSevenTenthsOfTheBlade)
+{
+    CInstance* tree = Tree(345, 300);
+    CInstance* saw = Tool(OBJ_obj_zaag, 340, 320);
+    Put(saw, VAR_in_boom, 0);
+    Put(saw, VAR_zaag_targ, Id(tree));
+    // The contact point 5 along a blade of 120: t held to 0.3, the blade point (376, 320).
+    Lay(saw, 340, 320, 40, 460, 320, 40);
+    Put(saw, VAR_zaag_point, 5);
+    Step(saw);
+    const double a = std::atan2(20.0, 31.0) * 180 / M_PI; // below the trunk: 360 - a
+    EXPECT_NEAR(Of(tree, VAR_omzaag_dir), 360 - a, 1e-3);
+    // A later stroke turns the cut by |stroke| x 0.05 of the way toward the new blade point.
+    Put(tree, VAR_omzaag_dir, 300);
+    Lay(saw, 340, 320, 40, 460, 320, 40);
+    Put(saw, VAR_zaag_point, 15);
+    Step(saw);
+    EXPECT_NEAR(Of(tree, VAR_omzaag_dir), 300 + (360 - a - 300) * 0.5, 1e-3);
+    EXPECT_NEAR(Of(tree, VAR_omzaag_t), 10 * 0.15, 1e-9);
+}
+
 TEST_F(Tools, ABladeOnTheGroundBesideATrunkOrOutOfReachEngagesNoTree)
 {
     struct Case {
