@@ -2,6 +2,10 @@
 // barrel; sand patches and the foundation (painted by the world); waypoints,
 // goal and drawing targets and the delivery point (shown only in the editor);
 // the scarecrow on its spring and the battery.
+//
+// The markers find the camera in their Create too: their depth and labels
+// project through it, and without it their first Step or Draw would stop the
+// game on an unset variable.
 #include "game/Game_Fence.h"
 
 using namespace GameChar;
@@ -122,6 +126,7 @@ VLS_FUNCTION(vls_Object_obj_fundering_Create_0)
 VLS_FUNCTION(vls_Object_obj_waypoint_Create_0)
 {
     GameScript event("vls_Object_obj_waypoint_Create_0", result);
+    GameCode_CallScript(vls_Script_find_camera, self, other);
     Set(self, VAR_should_cull, 0);
     const GValue n = GameCode_GetGlobal(VAR_waypoint_count);
     Set(self, VAR_my_id, n);
@@ -160,6 +165,7 @@ VLS_FUNCTION(vls_Object_obj_waypoint_Draw_0)
 VLS_FUNCTION(vls_Object_obj_doel_target_Create_0)
 {
     GameScript event("vls_Object_obj_doel_target_Create_0", result);
+    GameCode_CallScript(vls_Script_find_camera, self, other);
     Set(self, VAR_check_radius, 290);
     Set(self, VAR_should_cull, 0);
     return result;
@@ -180,6 +186,7 @@ VLS_FUNCTION(vls_Object_obj_doel_target_Draw_0)
 VLS_FUNCTION(vls_Object_obj_teken_target_Create_0)
 {
     GameScript event("vls_Object_obj_teken_target_Create_0", result);
+    GameCode_CallScript(vls_Script_find_camera, self, other);
     Set(self, VAR_radius, 72);
     Set(self, VAR_satisfied, 0);
     Set(self, VAR_should_cull, 1);
@@ -304,6 +311,7 @@ VLS_FUNCTION(vls_Object_obj_scarecrow_Draw_0)
 VLS_FUNCTION(vls_Object_obj_deliverpoint_Create_0)
 {
     GameScript event("vls_Object_obj_deliverpoint_Create_0", result);
+    GameCode_CallScript(vls_Script_find_camera, self, other);
     Set(self, VAR_z, 0);
     return result;
 }
