@@ -8,27 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Files/Event/Event_Class.h"
+#include "Files/Event/Event_Perform.h"
 #include "GameFixture.h"
 #include "game/Game_Character.h"
 
-VLS_FUNCTION(vls_Object_obj_hek_Step_0);
-VLS_FUNCTION(vls_Object_obj_paaltje_Step_0);
-VLS_FUNCTION(vls_Object_obj_paaltje_Draw_0);
-VLS_FUNCTION(vls_Object_obj_hek_optie_Step_0);
-VLS_FUNCTION(vls_Object_obj_hek_gate_Step_0);
-VLS_FUNCTION(vls_Object_obj_muur_Step_0);
-VLS_FUNCTION(vls_Object_obj_letter_Step_0);
-VLS_FUNCTION(vls_Object_obj_letter_Draw_0);
-VLS_FUNCTION(vls_Object_obj_treasure_map_Step_0);
-VLS_FUNCTION(vls_Object_obj_brievenbus_Step_0);
-VLS_FUNCTION(vls_Object_obj_brievenbus_Alarm_0);
-VLS_FUNCTION(vls_Object_obj_bord_Step_0);
-VLS_FUNCTION(vls_Object_obj_smoke_Step_0);
-VLS_FUNCTION(vls_Object_obj_voetstap_smoke_Step_0);
-VLS_FUNCTION(vls_Object_obj_moveable_Step_2);
-VLS_FUNCTION(vls_Object_obj_windstreak_Step_0);
-VLS_FUNCTION(vls_Object_obj_scarecrow_Step_0);
-VLS_FUNCTION(vls_Object_obj_deliverpoint_Step_0);
 VLS_FUNCTION(vls_Script_cull_object);
 VLS_FUNCTION(vls_Object_intro_Create_0);
 
@@ -99,16 +83,15 @@ protected:
     }
     static GValue Id(CInstance* i) { return GValue(double(i->id)); }
     int Number(int object) { return GameCode_Call(caller, caller, BFN_instance_number, object).Int32(); }
-    void Event(CompiledFunction event, CInstance* self)
+    // One event of the instance as the engine dispatches it (event_inherited
+    // runs the parent's handler of that same event).
+    void Event(int type, int number, CInstance* self)
     {
-        RValue r;
-        RValue_SetUndefined(&r);
         try {
-            event(self, self, &r, 0, nullptr);
+            PerformInstanceEvent(self, self, type, number);
         } catch (const ScriptStopped&) {
             ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
         }
-        RValue_Free(&r);
     }
     void Frames(int count)
     {
@@ -118,12 +101,12 @@ protected:
             ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
         }
     }
-    // Steps (one event, repeated) until the instance is marked for deletion; the number of steps.
-    int Lifetime(CompiledFunction step, CInstance* self, int limit = 1000)
+    // Steps (its Step event, repeated) until the instance is marked for deletion; the number of steps.
+    int Lifetime(CInstance* self, int limit = 1000)
     {
         int n = 0;
         while (!self->markedForDeletion && n < limit) {
-            Event(step, self);
+            Event(ev_step, 0, self);
             ++n;
         }
         return n;
@@ -138,7 +121,7 @@ protected:
 TEST_F(Props, FenceSegmentStepKeepsTheChainInvariants)
 {
     CInstance* fresh = Create(OBJ_obj_hek, 0, 0);
-    Event(vls_Object_obj_hek_Step_0, fresh);
+    Event(ev_step, 0, fresh);
     EXPECT_EQ(Get(fresh, VAR_next), GAME_NOONE);
     EXPECT_EQ(Get(fresh, VAR_ander), GAME_NOONE);
     EXPECT_EQ(Get(fresh, VAR_z), 0);
@@ -152,7 +135,7 @@ TEST_F(Props, FenceSegmentStepKeepsTheChainInvariants)
     Destroy(post);
     Frames(1);
     Put(seg, VAR_next, post->id);
-    Event(vls_Object_obj_hek_Step_0, seg);
+    Event(ev_step, 0, seg);
     EXPECT_EQ(Get(seg, VAR_next), GAME_NOONE);
     EXPECT_EQ(Get(seg, VAR_ander), GAME_NOONE);
     EXPECT_EQ(Get(seg, VAR_z), 30);
@@ -162,7 +145,7 @@ TEST_F(Props, FenceSegmentStepKeepsTheChainInvariants)
     Put(seg, VAR_next, far->id);
     GameCode_CallScript(vls_Script_cull_object, world, world, Id(far));
     ASSERT_TRUE(far->deactivated);
-    Event(vls_Object_obj_hek_Step_0, seg);
+    Event(ev_step, 0, seg);
     EXPECT_EQ(Get(seg, VAR_next), far->id);
     EXPECT_EQ(Get(seg, VAR_ander), far->id);
     EXPECT_EQ(Get(far, VAR_z), 30);
@@ -173,9 +156,9 @@ TEST_F(Props, FenceSegmentStepKeepsTheChainInvariants)
     Put(a, VAR_height, 12);
     Put(b, VAR_height, 20);
     Put(a, VAR_next, b->id);
-    Event(vls_Object_obj_hek_Step_0, a);
+    Event(ev_step, 0, a);
     EXPECT_EQ(Get(b, VAR_z), 12);
-    Event(vls_Object_obj_hek_Step_0, b);
+    Event(ev_step, 0, b);
     EXPECT_EQ(Get(b, VAR_z), 20);
     EXPECT_TRUE(errors.empty());
 }
@@ -189,7 +172,7 @@ TEST_F(Props, AHoleKnocksAPostDownOnlyWhenNearerThanThirty)
         SCOPED_TRACE(d);
         CInstance* post = Create(OBJ_obj_paaltje, 1000, 1000);
         CInstance* hole = Create(OBJ_obj_gat, 1000 + d, 1000);
-        Event(vls_Object_obj_paaltje_Step_0, post);
+        Event(ev_step, 0, post);
         EXPECT_EQ(post->markedForDeletion, d < 30);
         Destroy(hole);
         Frames(1);
@@ -214,12 +197,12 @@ TEST_F(Props, APostWithTwoRailsOutAndOneInLeavesFourSticks)
     rail(post, south);
     rail(west, post);
     rail(west, south);
-    Event(vls_Object_obj_paaltje_Step_0, post);
+    Event(ev_step, 0, post);
     EXPECT_EQ(Get(post, VAR_standable), 0) << "rails leave it";
     EXPECT_FALSE(post->markedForDeletion);
     const int before = Number(OBJ_obj_stok);
     Create(OBJ_obj_gat, 10, 10);
-    Event(vls_Object_obj_paaltje_Step_0, post);
+    Event(ev_step, 0, post);
     EXPECT_TRUE(post->markedForDeletion);
     EXPECT_EQ(Number(OBJ_obj_stok), before + 4);
     EXPECT_EQ(Get(west, VAR_next_hekjes_count), 1);
@@ -254,10 +237,10 @@ TEST_F(Props, APostStandsAtItsLeanFromItsFirstDraw)
     EXPECT_EQ(Get(post, VAR_z), 0);
     EXPECT_GE(Get(post, VAR_height), 40);
     EXPECT_LT(Get(post, VAR_height), 50);
-    Event(vls_Object_obj_paaltje_Step_0, post);
+    Event(ev_step, 0, post);
     EXPECT_EQ(Get(post, VAR_standable), 1);
     EXPECT_EQ(Get(post, VAR_ground_z), 16);
-    Event(vls_Object_obj_paaltje_Draw_0, post);
+    Event(ev_draw, 0, post);
     EXPECT_NEAR(Pos(post, BVAR_x), 200 + Get(post, VAR_xoff), 1e-4);
     EXPECT_EQ(Get(post, VAR_z), Get(post, VAR_height));
     EXPECT_TRUE(errors.empty());
@@ -281,8 +264,8 @@ TEST_F(Props, PostsOfferAnOptionStrictlyBetweenThirtyAndOneHundredFifty)
         CInstance* a = Create(OBJ_obj_paaltje, 3000, 3000);
         CInstance* b = Create(OBJ_obj_paaltje, 3000 + d, 3000);
         const int before = Number(OBJ_obj_hek_optie);
-        Event(vls_Object_obj_paaltje_Step_0, a);
-        Event(vls_Object_obj_paaltje_Step_0, b);
+        Event(ev_step, 0, a);
+        Event(ev_step, 0, b);
         EXPECT_EQ(Number(OBJ_obj_hek_optie), before + (d > 30 && d < 150 ? 1 : 0));
         Destroy(a);
         Destroy(b);
@@ -311,7 +294,7 @@ TEST_F(Props, AnOptionGoesWithItsPostAndTakesItsFence)
         GameCode_Set(option, VAR_paaltje2, Id(p2));
         Put(option, VAR_used, c.used);
         Put(option, VAR_hek, c.used ? fence->id : GAME_NOONE);
-        Event(vls_Object_obj_hek_optie_Step_0, option);
+        Event(ev_step, 0, option);
         EXPECT_FALSE(option->markedForDeletion) << "both posts stand";
         if (c.fenceGone) Destroy(fence);
         if (c.cull)
@@ -319,7 +302,7 @@ TEST_F(Props, AnOptionGoesWithItsPostAndTakesItsFence)
         else
             Destroy(p2);
         Frames(0);
-        Event(vls_Object_obj_hek_optie_Step_0, option);
+        Event(ev_step, 0, option);
         EXPECT_EQ(!option->markedForDeletion, c.optionStays);
         EXPECT_EQ(fence->markedForDeletion, !c.optionStays && c.used);
         for (CInstance* i : {p1, option, fence})
@@ -344,7 +327,7 @@ TEST_F(Props, AGateHangsAtItsHingeAndSwingsLevel)
     Put(gate, VAR_length, 100);
     Move(gate, 10, 800);
     Put(latch, VAR_z, 60);
-    Event(vls_Object_obj_hek_gate_Step_0, gate);
+    Event(ev_step, 0, gate);
     EXPECT_EQ(Get(gate, VAR_z), 21);
     EXPECT_EQ(Get(latch, VAR_z), 21);
     EXPECT_LT(Get(gate, VAR_hspd), 0) << "pulled back toward its hinge at x 0";
@@ -392,7 +375,7 @@ TEST_F(Props, ADestroyedWallIsDroppedAndTheNextCreationRelinks)
     EXPECT_EQ(Get(linked, VAR_next), GAME_NOONE);
     CInstance* c = Create(OBJ_obj_muur, Pos(linked, BVAR_x) + 50, 7000);
     EXPECT_TRUE(int(Get(linked, VAR_next)) == c->id || int(Get(c, VAR_next)) == linked->id);
-    Event(vls_Object_obj_muur_Step_0, linked);
+    Event(ev_step, 0, linked);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -403,19 +386,19 @@ TEST_F(Props, ANewLetterCannotBePickedUpAfterItsFirstStep)
 {
     CInstance* letter = Create(OBJ_obj_letter, 300, 300);
     EXPECT_EQ(Get(letter, VAR_in_brievenbus), 1);
-    Event(vls_Object_obj_letter_Step_0, letter);
+    Event(ev_step, 0, letter);
     EXPECT_EQ(Get(letter, VAR_can_be_picked_up), 0);
     EXPECT_EQ(Get(letter, VAR_is_static), 1);
     EXPECT_EQ(Text(letter, VAR_use_text), "z to read");
     EXPECT_EQ(Get(letter, VAR_ground_z), -16);
     // Out of the mailbox it can be picked up, and its card turns up a tenth per frame.
     Put(letter, VAR_in_brievenbus, 0);
-    Event(vls_Object_obj_letter_Step_0, letter);
+    Event(ev_step, 0, letter);
     EXPECT_EQ(Get(letter, VAR_can_be_picked_up), 1);
     EXPECT_EQ(Get(letter, VAR_hold_z_angle), -10);
     Put(letter, VAR_normal_x, 1);
     Put(letter, VAR_normal_z, 0);
-    Event(vls_Object_obj_letter_Draw_0, letter);
+    Event(ev_draw, 0, letter);
     EXPECT_NEAR(Get(letter, VAR_normal_x), 0.9, 1e-12);
     EXPECT_NEAR(Get(letter, VAR_normal_z), 0.0999, 1e-12);
     EXPECT_TRUE(errors.empty());
@@ -427,7 +410,7 @@ TEST_F(Props, MapPiecesGrowWithTheirCountAndFourMakeTheTreasureMap)
     CInstance* first = Create(OBJ_obj_treasure_map, 0, 0);
     EXPECT_EQ(Pos(first, BVAR_image_index), 0);
     EXPECT_EQ(GameCode_GetGlobal(VAR_treasure_maps_spawned).Real(), 1);
-    Event(vls_Object_obj_treasure_map_Step_0, first);
+    Event(ev_step, 0, first);
     EXPECT_EQ(Get(first, VAR_radius), 14);
     const GValue cam = GameCode_Get(first, VAR_camera);
     const struct {
@@ -441,7 +424,7 @@ TEST_F(Props, MapPiecesGrowWithTheirCountAndFourMakeTheTreasureMap)
         SCOPED_TRACE(c.count);
         CInstance* map = Create(OBJ_obj_treasure_map, 0, 0);
         for (int i = 0; i < 4; ++i) GameCode_Set(map, VAR_pieces, i, GValue(i < c.count ? 1 : 0));
-        Event(vls_Object_obj_treasure_map_Step_0, map);
+        Event(ev_step, 0, map);
         EXPECT_EQ(Get(map, VAR_radius), c.radius);
         EXPECT_EQ(Get(map, VAR_hold_radius), c.radius);
         EXPECT_EQ(Text(map, VAR_name), c.name);
@@ -451,7 +434,7 @@ TEST_F(Props, MapPiecesGrowWithTheirCountAndFourMakeTheTreasureMap)
     // A fifth piece sets a flag outside the four counted ones.
     CInstance* extra = Create(OBJ_obj_treasure_map, 0, 0);
     EXPECT_EQ(Get(extra, VAR_pieces, 5), 1);
-    Event(vls_Object_obj_treasure_map_Step_0, extra);
+    Event(ev_step, 0, extra);
     EXPECT_EQ(Get(extra, VAR_radius), 10);
     EXPECT_TRUE(errors.empty());
 }
@@ -472,7 +455,7 @@ TEST_F(Props, TheMailboxTearsLooseBeyondSixtyAndBothCharactersLetGo)
         Put(ball, VAR_pick_up_count, 1);
         Move(box, 466 + d, -300);
         Put(box, VAR_z, 35);
-        Event(vls_Object_obj_brievenbus_Step_0, box);
+        Event(ev_step, 0, box);
         const bool torn = d > 60;
         EXPECT_EQ(Get(box, VAR_doe_het), torn ? 1 : 0);
         EXPECT_EQ(Get(box, VAR_can_be_picked_up), torn ? 0 : 1);
@@ -494,7 +477,7 @@ TEST_F(Props, TheMailboxJoltsWhileFullAndThrowsItsLettersOut)
     std::vector<int> jolts;
     for (int step = 1; step <= 200; ++step) {
         const double before = Get(box, VAR_wobble_timer);
-        Event(vls_Object_obj_brievenbus_Step_0, box);
+        Event(ev_step, 0, box);
         if (Get(box, VAR_wobble_timer) > before) jolts.push_back(step);
     }
     EXPECT_EQ(Get(box, VAR_has_letter), 1);
@@ -505,7 +488,7 @@ TEST_F(Props, TheMailboxJoltsWhileFullAndThrowsItsLettersOut)
     Put(box, VAR_hspd, 3);
     Put(box, VAR_vspd, 0);
     Put(box, VAR_doe_het, 1);
-    Event(vls_Object_obj_brievenbus_Alarm_0, box);
+    Event(ev_alarm, 0, box);
     EXPECT_EQ(Get(letter, VAR_in_brievenbus), 0);
     EXPECT_EQ(Get(letter, VAR_z), 35);
     EXPECT_EQ(Pos(letter, BVAR_x), Pos(box, BVAR_x));
@@ -532,7 +515,7 @@ TEST_F(Props, SignsAreNumberedAndShowTheirTextWithinSeventy)
     for (double d : {69.9, 70.0}) {
         SCOPED_TRACE(d);
         Move(man, d, 0);
-        Event(vls_Object_obj_bord_Step_0, first);
+        Event(ev_step, 0, first);
         EXPECT_EQ(Get(first, VAR_text_scale), d < 70 ? 1 : 0);
     }
     EXPECT_TRUE(errors.empty());
@@ -554,13 +537,13 @@ TEST_F(Props, ACraftPuffLivesSixtySevenToOneHundredTwentyTwoSteps)
             GameCode_Set(puff, VAR_part_radius, i, GValue(e.radius));
             GameCode_Set(puff, VAR_part_radius_dec, i, GValue(e.factor));
         }
-        EXPECT_EQ(Lifetime(vls_Object_obj_smoke_Step_0, puff), e.steps);
+        EXPECT_EQ(Lifetime(puff), e.steps);
     }
     GameCode_Call(caller, caller, BFN_random_set_seed, 55);
     for (int k = 0; k < 20; ++k) {
         CInstance* puff = Create(OBJ_obj_smoke, 0, 0);
         Put(puff, VAR_part_speed, 0.2);
-        const int steps = Lifetime(vls_Object_obj_smoke_Step_0, puff);
+        const int steps = Lifetime(puff);
         EXPECT_GE(steps, 67);
         EXPECT_LE(steps, 122);
     }
@@ -578,8 +561,8 @@ TEST_F(Props, AFootstepPuffLivesEightySixToOneHundredFiftyEightSteps)
     auto life = [&](CInstance* puff) {
         int n = 0;
         while (!puff->markedForDeletion && n < 1000) {
-            Event(vls_Object_obj_voetstap_smoke_Step_0, puff);
-            Event(vls_Object_obj_moveable_Step_2, puff);
+            Event(ev_step, 0, puff);
+            Event(ev_step, 2, puff);
             EXPECT_GE(Get(puff, VAR_z), Get(puff, VAR_ground_z) + Get(puff, VAR_radius) - 1e-9);
             ++n;
         }
@@ -612,7 +595,7 @@ TEST_F(Props, AWindStreakKeepsTwentyPointsAndGoesFarFromTheCamera)
     const GValue cam = GameCode_Get(streak, VAR_camera);
     const GValue xs = GameCode_Get(streak, VAR_xprev);
     for (int step = 1; step <= 21; ++step) {
-        Event(vls_Object_obj_windstreak_Step_0, streak);
+        Event(ev_step, 0, streak);
         EXPECT_EQ(GameCode_Call(caller, caller, BFN_ds_list_size, xs).Real(), std::min(step, 20)) << step;
     }
     EXPECT_EQ(GameCode_Call(caller, caller, BFN_ds_list_find_value, xs, 19).Real(), Pos(streak, BVAR_x));
@@ -620,10 +603,10 @@ TEST_F(Props, AWindStreakKeepsTwentyPointsAndGoesFarFromTheCamera)
     // 1990 away in x and moving away by at least 2 a step: gone after its step.
     const double cx = GameCode_GetBuiltinOn(cam, BVAR_x).Real(), cy = GameCode_GetBuiltinOn(cam, BVAR_y).Real();
     Move(streak, cx + 1990, cy);
-    Event(vls_Object_obj_windstreak_Step_0, streak);
+    Event(ev_step, 0, streak);
     EXPECT_FALSE(streak->markedForDeletion) << "still within 2000";
     Move(streak, cx + 1999, cy);
-    Event(vls_Object_obj_windstreak_Step_0, streak);
+    Event(ev_step, 0, streak);
     EXPECT_TRUE(streak->markedForDeletion);
     EXPECT_FALSE(GameCode_True(GameCode_Call(caller, caller, BFN_ds_exists, xs, 2))) << "its lists are freed";
     EXPECT_TRUE(errors.empty());
@@ -635,11 +618,11 @@ TEST_F(Props, AWindStreakKeepsTwentyPointsAndGoesFarFromTheCamera)
 TEST_F(Props, TheScarecrowSpringsBackToItsStart)
 {
     CInstance* crow = Create(OBJ_obj_scarecrow, 1500, 1500);
-    Event(vls_Object_obj_scarecrow_Step_0, crow);
+    Event(ev_step, 0, crow);
     EXPECT_EQ(Get(crow, VAR_init), 1);
     Put(crow, VAR_hspd, 0);
     Move(crow, 1510, 1500);
-    Event(vls_Object_obj_scarecrow_Step_0, crow);
+    Event(ev_step, 0, crow);
     EXPECT_NEAR(Get(crow, VAR_hspd), -0.4 * 0.94, 1e-9);
     EXPECT_TRUE(errors.empty());
 }
@@ -656,11 +639,11 @@ TEST_F(Props, TheDeliveryPointMarksApplesWithinEighty)
         Put(a, VAR_z, 0);
         Put(a, VAR_delivered, 0);
     }
-    Event(vls_Object_obj_deliverpoint_Step_0, point);
+    Event(ev_step, 0, point);
     EXPECT_EQ(Get(near, VAR_delivered), 1);
     EXPECT_EQ(Get(far, VAR_delivered), 0);
     Move(near, 0, 5000);
-    Event(vls_Object_obj_deliverpoint_Step_0, point);
+    Event(ev_step, 0, point);
     EXPECT_EQ(Get(near, VAR_delivered), 1);
     EXPECT_TRUE(errors.empty());
 }
