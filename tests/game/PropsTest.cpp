@@ -404,6 +404,48 @@ TEST_F(Props, ANewLetterCannotBePickedUpAfterItsFirstStep)
     EXPECT_TRUE(errors.empty());
 }
 
+// Held by the neighbour while the player holds something else, the card
+// turns toward the neighbour's facing, but the reading is cleared every step;
+// after the use control is let go the tilt returns toward -10.
+TEST_F(Props, ALetterFacesItsHolderAndTheTiltEasesBack)
+{
+    CInstance* letter = Create(OBJ_obj_letter, 300, 300);
+    Put(letter, VAR_in_brievenbus, 0);
+    CInstance* man = Create(OBJ_man, 2000, 2000);
+    CInstance* neighbour = Create(OBJ_buurman, 2100, 2000);
+    CInstance* other = Create(OBJ_obj_ball, 2200, 2000);
+    Put(man, VAR_item, other->id);
+    Put(neighbour, VAR_item, letter->id);
+    for (auto [v, value] : {std::make_pair(VAR_for_x, 0.6), std::make_pair(VAR_for_y, 0.8), std::make_pair(VAR_for_z, 0.0)})
+        Put(neighbour, v, value);
+    Put(letter, VAR_do_animation, 1);
+    Event(ev_step, 0, letter);
+    EXPECT_EQ(Get(letter, VAR_do_animation), 0) << "the player does not hold it";
+    Event(ev_draw, 0, letter);
+    EXPECT_EQ(Get(letter, VAR_target_nx), 0.6);
+    EXPECT_EQ(Get(letter, VAR_target_ny), 0.8);
+    EXPECT_NEAR(Get(letter, VAR_normal_x), 0.06, 1e-12);
+    // The player reads it: the reading amount rises; let go, the tilt eases back.
+    Put(man, VAR_item, letter->id);
+    for (int k = 0; k < 60; ++k) {
+        Put(letter, VAR_do_animation, 1);
+        Event(ev_step, 0, letter);
+    }
+    EXPECT_GT(Get(letter, VAR_hold_z_angle), 19.9);
+    Put(man, VAR_item, GAME_NOONE);
+    // The step that finds it let go still eases with the last reading, then clears it.
+    Event(ev_step, 0, letter);
+    EXPECT_EQ(Get(letter, VAR_do_animation), 0);
+    double tilt = Get(letter, VAR_hold_z_angle);
+    for (int k = 0; k < 10; ++k) {
+        Event(ev_step, 0, letter);
+        EXPECT_LT(Get(letter, VAR_hold_z_angle), tilt);
+        tilt = Get(letter, VAR_hold_z_angle);
+    }
+    EXPECT_GT(tilt, -10);
+    EXPECT_TRUE(errors.empty());
+}
+
 // Radius 10 + 4 per piece held; all four name the map and complete it on the camera.
 TEST_F(Props, MapPiecesGrowWithTheirCountAndFourMakeTheTreasureMap)
 {
@@ -498,6 +540,24 @@ TEST_F(Props, TheMailboxJoltsWhileFullAndThrowsItsLettersOut)
     EXPECT_GT(Get(letter, VAR_hspd), 0) << "thrown the way the box moves, within 30 degrees";
     EXPECT_EQ(Get(box, VAR_doe_het), 0);
     EXPECT_EQ(Get(box, VAR_can_be_picked_up), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+// The exclamation mark grows while something is inside and nobody holds the
+// box, and shrinks away while it is held, even with the letter inside.
+TEST_F(Props, TheMailboxExclamationMarkShowsOnlyWhileFullAndFree)
+{
+    CInstance* box = Create(OBJ_obj_brievenbus, 466, -300);
+    Create(OBJ_obj_letter, 496, -243);
+    Put(box, VAR_z, 35);
+    Event(ev_step, 0, box);
+    Event(ev_draw, 0, box);
+    EXPECT_NEAR(Get(box, VAR_scale), 0.4, 1e-12);
+    Event(ev_draw, 0, box);
+    EXPECT_NEAR(Get(box, VAR_scale), 0.64, 1e-12);
+    Put(box, VAR_pick_up_count, 1);
+    Event(ev_draw, 0, box);
+    EXPECT_NEAR(Get(box, VAR_scale), 0.384, 1e-12);
     EXPECT_TRUE(errors.empty());
 }
 
