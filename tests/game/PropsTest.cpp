@@ -334,6 +334,42 @@ TEST_F(Props, AGateHangsAtItsHingeAndSwingsLevel)
     EXPECT_TRUE(errors.empty());
 }
 
+// A knocked-down post destroys the gates hung on it in that step.
+TEST_F(Props, AKnockedDownPostTakesItsGates)
+{
+    CInstance* post = Create(OBJ_obj_paaltje, 4000, 800);
+    CInstance* gate = Create(OBJ_obj_hek_gate, 4000, 800);
+    GameCode_Set(post, VAR_gates, 0, Id(gate));
+    Put(post, VAR_gate_count, 1);
+    Create(OBJ_obj_gat, 4010, 800);
+    Event(ev_step, 0, post);
+    EXPECT_TRUE(post->markedForDeletion);
+    EXPECT_TRUE(gate->markedForDeletion);
+    EXPECT_TRUE(errors.empty());
+}
+
+// An old fence is static from its Create: in the world's static capsules, not the moving ones,
+// standable between 0.1 and 0.9 of its length, neither end an item.
+TEST_F(Props, AnOldFenceIsStaticFromItsCreate)
+{
+    CInstance* fence = Create(OBJ_obj_hek_oud, 4500, 800);
+    CInstance* end = Instance_FindById(GameCode_Get(fence, VAR_ander).Int32());
+    ASSERT_NE(end, nullptr);
+    auto listed = [&](GameVariable list, GameVariable count) {
+        for (int k = 0; k < int(Get(world, count)); ++k)
+            if (int(Get(world, list, k)) == fence->id) return true;
+        return false;
+    };
+    EXPECT_TRUE(listed(VAR_static_capsule_obj, VAR_static_capsule_count));
+    EXPECT_FALSE(listed(VAR_capsule_obj, VAR_capsule_count));
+    EXPECT_EQ(Get(fence, VAR_is_static), 1);
+    EXPECT_EQ(Get(fence, VAR_min_sta_t), 0.1);
+    EXPECT_EQ(Get(fence, VAR_max_sta_t), 0.9);
+    EXPECT_EQ(Get(fence, VAR_is_item), 0);
+    EXPECT_EQ(Get(end, VAR_is_item), 0);
+    EXPECT_TRUE(errors.empty());
+}
+
 // --- Walls and iron fences ----------------------------------------------------------------------------
 
 // Two uprights link strictly within their reach: walls 120, iron fences 200.
