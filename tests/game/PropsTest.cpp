@@ -130,11 +130,12 @@ TEST_F(Props, FenceSegmentStepKeepsTheChainInvariants)
     // The far end is destroyed: the link goes, no z is written.
     CInstance* seg = Create(OBJ_obj_hek, 0, 0);
     CInstance* post = Create(OBJ_obj_paaltje, 100, 0);
-    Put(seg, VAR_next, post->id);
+    const int gone = post->id;
+    Put(seg, VAR_next, gone);
     Put(seg, VAR_height, 30);
     Destroy(post);
     Frames(1);
-    Put(seg, VAR_next, post->id);
+    Put(seg, VAR_next, gone);
     Event(ev_step, 0, seg);
     EXPECT_EQ(Get(seg, VAR_next), GAME_NOONE);
     EXPECT_EQ(Get(seg, VAR_ander), GAME_NOONE);
