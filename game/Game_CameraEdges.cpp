@@ -1,42 +1,24 @@
 // The world's edge pieces: invisible points that link into wall chains. Each
 // new piece clears and relinks every piece of its rule; a destroyed piece
 // clears them and has the world relink them in the next step.
-#include "game/Game_Runtime.h"
+#include "game/Game_World.h"
 
 VLS_FUNCTION(vls_Script_find_camera);
-VLS_FUNCTION(vls_Script_set_hek_next);
 
 namespace {
 const GValue kNoone(GAME_NOONE);
 
-void ClearLinks(CInstance* self, CInstance* other, int object)
-{
-    for (GameWith with(self, other, object); with.Next();) {
-        GameCode_Set(self, VAR_next, kNoone);
-        GameCode_Set(self, VAR_prev, kNoone);
-    }
-}
 // The outer rule (reach 300, every piece) or the middle rule (reach 250, middle pieces alone).
 void CreatePiece(CInstance* self, CInstance* other, int object, double reach, bool sameOnly)
 {
     GameCode_Set(self, VAR_next, kNoone);
     GameCode_CallScript(vls_Script_find_camera, self, other);
-    CInstance* s = self;
-    CInstance* o = other;
-    ClearLinks(s, o, object);
-    for (GameWith with(s, o, object); with.Next();) {
-        if (sameOnly)
-            GameCode_CallScript(vls_Script_set_hek_next, s, o, object, reach, 1);
-        else
-            GameCode_CallScript(vls_Script_set_hek_next, s, o, object, reach);
-    }
+    GameChain_Relink(self, other, object, reach, sameOnly);
     GameCode_Set(self, VAR_should_cull, GValue(1));
 }
 void DestroyPiece(CInstance* self, CInstance* other, int object, int worldAlarm)
 {
-    CInstance* s = self;
-    CInstance* o = other;
-    ClearLinks(s, o, object);
+    GameChain_Clear(self, other, object);
     GameCode_SetBuiltinOn(GValue(OBJ_world), BVAR_alarm, worldAlarm, GValue(1));
 }
 } // namespace

@@ -17,7 +17,6 @@ VLS_FUNCTION(vls_Script_check_goals);
 VLS_FUNCTION(vls_Script_find_camera);
 VLS_FUNCTION(vls_Script_zorg_voor_genoeg_appels);
 VLS_FUNCTION(vls_Script_manage_culling);
-VLS_FUNCTION(vls_Script_set_hek_next);
 VLS_FUNCTION(vls_Script_free_surfaces);
 
 namespace {
@@ -320,8 +319,7 @@ VLS_FUNCTION(vls_Object_world_Alarm_1)
 {
     GameScript script("vls_Object_world_Alarm_1", result);
     GameCode_Call(self, other, BFN_show_debug_message, "world alarm[1]");
-    for (GameWith with(self, other, OBJ_obj_wereld_rand); with.Next();)
-        GameCode_CallScript(vls_Script_set_hek_next, self, other, int(OBJ_obj_wereld_rand), 300);
+    GameChain_Link(self, other, OBJ_obj_wereld_rand, 300, false);
     return result;
 }
 
@@ -330,8 +328,7 @@ VLS_FUNCTION(vls_Object_world_Alarm_2)
 {
     GameScript script("vls_Object_world_Alarm_2", result);
     GameCode_Call(self, other, BFN_show_debug_message, "world alarm[2]");
-    for (GameWith with(self, other, OBJ_obj_midden_rand); with.Next();)
-        GameCode_CallScript(vls_Script_set_hek_next, self, other, int(OBJ_obj_midden_rand), 250, 1);
+    GameChain_Link(self, other, OBJ_obj_midden_rand, 250, true);
     return result;
 }
 

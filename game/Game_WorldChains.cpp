@@ -1,6 +1,6 @@
 // Chains of wall, fence and world-edge pieces linked by nearness, and the
 // pre-placed fence line of posts.
-#include "game/Game_Runtime.h"
+#include "game/Game_World.h"
 
 VLS_FUNCTION(vls_Script_point_dist);
 
@@ -38,6 +38,30 @@ VLS_FUNCTION(vls_Script_set_hek_next)
                                          GameCode_GetBuiltinOn(best, BVAR_x), GameCode_GetBuiltinOn(best, BVAR_y)));
     }
     return result;
+}
+
+void GameChain_Link(CInstance* self, CInstance* other, int object, double reach, bool exact)
+{
+    for (GameWith with(self, other, object); with.Next();) {
+        if (exact)
+            GameCode_CallScript(vls_Script_set_hek_next, self, other, object, reach, 1);
+        else
+            GameCode_CallScript(vls_Script_set_hek_next, self, other, object, reach);
+    }
+}
+
+void GameChain_Clear(CInstance* self, CInstance* other, int object)
+{
+    for (GameWith with(self, other, object); with.Next();) {
+        GameCode_Set(self, VAR_next, GValue(GAME_NOONE));
+        GameCode_Set(self, VAR_prev, GValue(GAME_NOONE));
+    }
+}
+
+void GameChain_Relink(CInstance* self, CInstance* other, int object, double reach, bool exact)
+{
+    GameChain_Clear(self, other, object);
+    GameChain_Link(self, other, object, reach, exact);
 }
 
 // A fence piece at the start and posts about 150 apart to the end, each post

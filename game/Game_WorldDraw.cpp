@@ -70,17 +70,14 @@ void DrawShadowLayer(CInstance*& self, CInstance*& other)
                                 ax - dx, ay - dy, 0);
         }
     }
-    static const GameWorldWait mailboxes({"vls_Object_obj_brievenbus_Create_0", "vls_Object_obj_brievenbus_Step_0"});
-    if (mailboxes.Over()) {
-        for (GameWith with(self, other, OBJ_obj_brievenbus); with.Next();) {
-            const GValue radius = GameCode_Get(self, VAR_radius);
-            const GValue a = GameCode_Get(self, VAR_for_x) * radius, b = GameCode_Get(self, VAR_for_y) * radius;
-            const GValue c = GameCode_Get(self, VAR_side_x) * radius / GValue(2);
-            const GValue d = GameCode_Get(self, VAR_side_y) * radius / GValue(2);
-            const GValue x = X(self), y = Y(self);
-            GameCode_CallScript(vls_Script_quad, self, other, x + a + c, y + b + d, 0, x + a - c, y + b - d, 0,
-                                x - a + c, y - b + d, 0, x - a - c, y - b - d, 0);
-        }
+    for (GameWith with(self, other, OBJ_obj_brievenbus); with.Next();) {
+        const GValue radius = GameCode_Get(self, VAR_radius);
+        const GValue a = GameCode_Get(self, VAR_for_x) * radius, b = GameCode_Get(self, VAR_for_y) * radius;
+        const GValue c = GameCode_Get(self, VAR_side_x) * radius / GValue(2);
+        const GValue d = GameCode_Get(self, VAR_side_y) * radius / GValue(2);
+        const GValue x = X(self), y = Y(self);
+        GameCode_CallScript(vls_Script_quad, self, other, x + a + c, y + b + d, 0, x + a - c, y + b - d, 0, x - a + c,
+                            y - b + d, 0, x - a - c, y - b - d, 0);
     }
 }
 } // namespace
@@ -92,10 +89,8 @@ VLS_FUNCTION(vls_Object_world_Draw_72)
     CInstance* world = self;
     GameCode_Call(self, other, BFN_draw_clear, Hex(self, other, 0x253A2C));
     if (!GameWorld_CameraBuilt()) return result;
-    // The grass discs' radius, the sand patches' scale and angle and the end
-    // arena's camera come from their own Create events.
+    // The grass discs' radius and the end arena's camera come from their own Create events.
     static const GameWorldWait grass({"vls_Object_obj_gras_drawer_Create_0"});
-    static const GameWorldWait sand({"vls_Object_obj_zand_patch_Create_0"});
     static const GameWorldWait endArena({"vls_Object_obj_einde_arena_Create_0"});
     GameCode_Call(self, other, BFN_draw_set_colour, Hex(self, other, 0xC9CC78));
     if (grass.Over()) {
@@ -104,12 +99,10 @@ VLS_FUNCTION(vls_Object_world_Draw_72)
                                 CameraYscale(self));
     }
     GameCode_Call(self, other, BFN_draw_set_colour, kWhite);
-    if (sand.Over()) {
-        for (GameWith with(self, other, OBJ_obj_zand_patch); with.Next();) {
-            const GValue scale = GameCode_Get(self, VAR_scale);
-            GameCode_CallScript(vls_Script_sprite_grounded, self, other, GameCode_GetBuiltin(self, BVAR_sprite_index),
-                                0, X(self), Y(self), 0, scale, scale, GameCode_Get(self, VAR_angle));
-        }
+    for (GameWith with(self, other, OBJ_obj_zand_patch); with.Next();) {
+        const GValue scale = GameCode_Get(self, VAR_scale);
+        GameCode_CallScript(vls_Script_sprite_grounded, self, other, GameCode_GetBuiltin(self, BVAR_sprite_index), 0,
+                            X(self), Y(self), 0, scale, scale, GameCode_Get(self, VAR_angle));
     }
     if (endArena.Over()) {
         for (GameWith with(self, other, OBJ_obj_einde_arena); with.Next();)

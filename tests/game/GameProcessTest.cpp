@@ -32,12 +32,13 @@ std::vector<std::string> WindowEnvironment()
 }
 
 // The room's world is created (its Create event makes the wind-streak
-// spawner and then places the layout, the characters first, then the bushes)
+// spawner and the falling leaves and then places the layout, the characters
+// first, then the bushes)
 // before the main loop, whose frames then run the game's events without a
 // runtime error.
 void ExpectTheRoomsCreationsAndTheFrames(const std::string& log)
 {
-    const size_t world = log.find("Not built yet: vls_Object_obj_windstreakspawner_Create_0\n");
+    const size_t world = log.find("Not built yet: vls_Object_obj_blaadjes_Create_0\n");
     const size_t layout = log.find("Not built yet: vls_Object_obj_big_bush_Create_0\n");
     ASSERT_NE(world, std::string::npos) << log;
     EXPECT_LT(world, layout);

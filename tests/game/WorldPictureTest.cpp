@@ -1,8 +1,9 @@
 // The start area as the game draws it after 60 frames on the OpenGL device (run
-// under xvfb-run): the ground, the grass discs, the post bases and the faint
-// shadows of two bodies, compared with tests/game/data/world_start.png
-// (VL_WRITE_REFERENCES=1 writes it). The placed objects' own Create events are
-// not built yet: the test gives the variables they set.
+// under xvfb-run): the ground, the grass discs, the sand patches, the posts,
+// walls, mailbox and letter and the faint shadows of two bodies, compared with
+// tests/game/data/world_start.png (VL_WRITE_REFERENCES=1 writes it). Placed
+// objects whose own Create events are not built yet get the variables they set
+// from the test.
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/Graphics_RoomDraw.h"
@@ -95,19 +96,10 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
         GameCode_Set(i, VAR_radius, GValue(60));
         GameCode_Set(i, VAR_camera, cam);
     });
-    ForEach(OBJ_obj_zand_patch, [&](CInstance* i) {
-        GameCode_SetBuiltin(i, BVAR_sprite_index, GValue(int(SPR_spr_zandpatch)));
-        GameCode_Set(i, VAR_scale, GValue(0.5));
-        GameCode_Set(i, VAR_angle, GValue(30));
-        GameCode_Set(i, VAR_camera, cam);
-    });
     ForEach(OBJ_obj_einde_arena, [&](CInstance* i) { GameCode_Set(i, VAR_camera, cam); });
     ForEach(OBJ_obj_golfplaat, [&](CInstance* i) {
         GameCode_Set(i, VAR_draw_radius, GValue(20));
         GameCode_Set(i, VAR_angle, GValue(0));
-    });
-    ForEach(OBJ_obj_brievenbus, [&](CInstance* i) {
-        for (GameVariable v : {VAR_for_x, VAR_for_y, VAR_side_x, VAR_side_y}) GameCode_Set(i, v, GValue(0));
     });
     // Two bodies in view whose drawing registers shadows.
     CInstance* ball = Instance_FindById(

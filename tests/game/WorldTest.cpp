@@ -862,7 +862,7 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
 }
 
 // script163 places its 497 rows through create_obj, in list order; the tag of
-// placement 175 maps to its tree; arguments change nothing and the result is 0.
+// placement 175 maps to its tree, its waypoints name themselves "node"; arguments change nothing and the result is 0.
 TEST_F(World, Script163PlacesTheSecondListInOrder)
 {
     const int before = int(Of(editor, VAR_created_obj_count));
@@ -878,7 +878,9 @@ TEST_F(World, Script163PlacesTheSecondListInOrder)
         EXPECT_EQ(inst->objectIndex, kLayout2[i].object) << i + 1;
         EXPECT_EQ(GameCode_GetBuiltin(inst, BVAR_x).Real(), kLayout2[i].x) << i + 1;
         EXPECT_EQ(GameCode_GetBuiltin(inst, BVAR_y).Real(), kLayout2[i].y) << i + 1;
-        EXPECT_EQ(GameCode_Get(inst, VAR_level_obj_name).IsString(), i == 174) << i + 1;
+        // Tagged: the tree of placement 175 and every waypoint ("node", from its own Create).
+        EXPECT_EQ(GameCode_Get(inst, VAR_level_obj_name).IsString(), i == 174 || kLayout2[i].object == OBJ_obj_waypoint)
+            << i + 1;
     }
     EXPECT_EQ(GameCode_Call(world, world, BFN_ds_map_size, levelObj).Real(), keys) << "zaag_boom was there";
     EXPECT_EQ(GameCode_Call(world, world, BFN_ds_map_find_value, levelObj, "zaag_boom").Int32(),
