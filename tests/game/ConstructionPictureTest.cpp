@@ -167,6 +167,7 @@ TEST_F(ConstructionPicture, ALadderAgainstATree)
     CInstance* ladder = Create(OBJ_obj_ladder, 0, 0);
     Put(ladder, VAR_length, 80);
     Put(ladder, VAR_set_ander_pos, 0);
+    Put(ladder, VAR_random_int, 100); // the rungs' skew, whatever the generator drew before
     // Its top against the trunk's near side (both radii from its axis), its foot further out.
     const double top = 70, reach = std::sqrt(80.0 * 80.0 - top * top), d = std::sqrt(0.5);
     Place(ladder, 420 - 31 * d, 290 + 31 * d, top);
