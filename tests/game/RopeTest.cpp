@@ -8,6 +8,7 @@
 
 VLS_FUNCTION(vls_Object_obj_rope_Step_0);
 VLS_FUNCTION(vls_Script_color_hex);
+VLS_FUNCTION(vls_Script_cull_object);
 
 namespace {
 
@@ -192,6 +193,35 @@ TEST_F(Rope, ATiedEndPullsItsTargetAndDrawsBehindIt)
     EXPECT_NEAR(Get(post, VAR_vspd), 0.8 * (Get(rope, VAR_node_y, 4) - my), 1e-9);
     EXPECT_NE(Get(post, VAR_hspd), 0);
     for (GameVariable speed : {VAR_node_hspd, VAR_node_vspd, VAR_node_zspd}) EXPECT_EQ(Get(rope, speed, 4), 0);
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
+// A culled target counts as existing: the end stays tied and the rope goes
+// on reading and pushing it.
+TEST_F(Rope, ACulledTargetStaysTied)
+{
+    CInstance* post = Create(OBJ_obj_paaltje, 220, 380);
+    CInstance* rope = NewRope(400, 300);
+    Step(rope);
+    ASSERT_EQ(Get(rope, VAR_end_attached_to), post->id);
+    Put(world, VAR_culled_obj_count, 0);
+    Run(vls_Script_cull_object, Id(post));
+    ASSERT_FALSE(GameCode_True(GameCode_Call(caller, caller, BFN_instance_exists, Id(post))));
+    for (int k = 0; k < 5; ++k) Step(rope);
+    EXPECT_EQ(Get(rope, VAR_end_attached_to), post->id);
+    EXPECT_NE(Get(post, VAR_hspd), 0);
+    EXPECT_TRUE(errors.empty()) << errors.back();
+}
+
+// A wire has no step or drawing of its own: whole frames run the rope's, and
+// its first one ties it as a rope.
+TEST_F(Rope, AWireRunsTheRopesEventsInWholeFrames)
+{
+    CInstance* sheep = Create(OBJ_obj_schaap, 500, 260);
+    CInstance* wire = NewRope(400, 300, false, OBJ_obj_wire);
+    Frames(1);
+    EXPECT_EQ(Get(wire, VAR_init), 1);
+    EXPECT_EQ(Get(wire, VAR_start_attached_to), Get(sheep, VAR_hoofd));
     EXPECT_TRUE(errors.empty()) << errors.back();
 }
 
