@@ -1,9 +1,9 @@
 // The start area as the game draws it after 60 frames on the OpenGL device (run
 // under xvfb-run): the ground, the grass discs, the sand patches, the posts,
-// walls, mailbox and letter and the faint shadows of two bodies, compared with
-// tests/game/data/world_start.png (VL_WRITE_REFERENCES=1 writes it). Placed
-// objects whose own Create events are not built yet get the variables they set
-// from the test.
+// walls, mailbox and letter, the placed sticks and a roofing sheet, and the
+// faint shadows of two bodies, compared with tests/game/data/world_start.png
+// (VL_WRITE_REFERENCES=1 writes it). Placed objects whose own Create events
+// are not built yet get the variables they set from the test.
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/Graphics_RoomDraw.h"
@@ -101,6 +101,13 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
         GameCode_Set(i, VAR_draw_radius, GValue(20));
         GameCode_Set(i, VAR_angle, GValue(0));
     });
+    // The beam's colours and rope points come from its own Create event.
+    ForEach(OBJ_obj_balk, [&](CInstance* i) {
+        GameCode_Set(i, VAR_tree_color, GValue(0x466899));
+        GameCode_Set(i, VAR_tree_color_dark, GValue(0x425170));
+        GameCode_Set(i, VAR_takken_count, GValue(0));
+        GameCode_Set(i, VAR_touwen, GValue(0));
+    });
     // Two bodies in view whose drawing registers shadows.
     CInstance* ball = Instance_FindById(
         GameCode_Call(camera, camera, BFN_instance_create, 560, -380, int(OBJ_obj_ball)).Int32());
@@ -108,7 +115,11 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
     GameCode_Set(ball, VAR_z, GValue(120));
     GameCode_Set(ball, VAR_radius, GValue(40));
     GameWorld_AssumeNeighboursBuilt(true);
-    harness.RunFrames(60);
+    try {
+        harness.RunFrames(60);
+    } catch (const ScriptStopped&) {
+        FAIL() << "the game stopped: " << errors.back();
+    }
     ASSERT_TRUE(errors.empty()) << errors.front();
     ASSERT_TRUE(Start_Frame());
     DrawRoom();

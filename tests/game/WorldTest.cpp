@@ -837,6 +837,9 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
             ++expected[OBJ_talkie];
         }
         if (r.object == OBJ_obj_schaap) expected[OBJ_obj_schaap_voet] += 4;
+        // A rope makes its two end items, a stick spawner its stick.
+        if (r.object == OBJ_obj_rope) expected[OBJ_obj_moveable] += 2;
+        if (r.object == OBJ_obj_stok_spawner) ++expected[OBJ_obj_stok];
         // The go-kart makes its four wheels; the buried-tyre marker, the tree-tyre spawner and the balloon a tyre each.
         if (r.object == OBJ_obj_skelter) expected[OBJ_obj_skelter_wiel] += 4;
         if (r.object == OBJ_obj_autoband_in || r.object == OBJ_obj_autoband_boom || r.object == OBJ_obj_ballon)
@@ -859,6 +862,41 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
     EXPECT_EQ(Count(OBJ_buurman), 1);
     EXPECT_EQ(Of(editor, VAR_created_obj_count), kPlacements);
     EXPECT_EQ(Count(OBJ_obj_waypoint), 0) << "nothing runs the second list";
+}
+
+// The layout's rope lies between a sheep and a post: its first step ties its
+// start to the sheep's head and its end to the post, a tethered sheep.
+TEST_F(World, TheLayoutsRopeTethersASheepToAPost)
+{
+    GameCode_Set(world, VAR_culling_enabled, GValue(0));
+    GameWorld_AssumeNeighboursBuilt(false);
+    harness.RunFrames(1);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    CInstance* rope = Find(OBJ_obj_rope);
+    ASSERT_NE(rope, nullptr);
+    auto nearest = [&](double x, double y, int object) {
+        return Instance_FindById(GameCode_Call(caller, caller, BFN_instance_nearest, x, y, object).Int32());
+    };
+    CInstance* sheep = nearest(-160, 320, OBJ_obj_schaap);
+    ASSERT_NE(sheep, nullptr);
+    EXPECT_EQ(Of(rope, VAR_init), 1);
+    EXPECT_EQ(Of(rope, VAR_start_attached_to), Of(sheep, VAR_hoofd));
+    // Two posts stand within 200 of the end item, at (-127, 230) and (-142, 279): the
+    // first one the engine's with visits takes the end.
+    CInstance* end = Instance_FindById(GameCode_Get(rope, VAR_end_move).Int32());
+    ASSERT_NE(end, nullptr);
+    CInstance* self = caller;
+    CInstance* other = caller;
+    int first = GAME_NOONE;
+    for (GameWith with(self, other, OBJ_obj_paaltje); with.Next() && first == GAME_NOONE;) {
+        const double dx = GameCode_GetBuiltin(self, BVAR_x).Real() - GameCode_GetBuiltin(end, BVAR_x).Real();
+        const double dy = GameCode_GetBuiltin(self, BVAR_y).Real() - GameCode_GetBuiltin(end, BVAR_y).Real();
+        if (dx * dx + dy * dy < 200.0 * 200.0) first = self->id;
+    }
+    EXPECT_EQ(Of(rope, VAR_end_attached_to), first);
+    CInstance* post = Instance_FindById(first);
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post, nearest(-142, 279, OBJ_obj_paaltje)) << "the later placed post";
 }
 
 // script163 places its 497 rows through create_obj, in list order; the tag of
