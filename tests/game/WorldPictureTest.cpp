@@ -106,6 +106,10 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
         GameCode_Set(i, VAR_draw_radius, GValue(20));
         GameCode_Set(i, VAR_angle, GValue(0));
     });
+    // The holes' flag that their Create gives (the shed's posts already stand in two of them).
+    ForEach(OBJ_obj_gat, [&](CInstance* i) {
+        if (!GameCode_Get(i, VAR_occupied).IsNumber()) GameCode_Set(i, VAR_occupied, GValue(0));
+    });
     ForEach(OBJ_obj_brievenbus, [&](CInstance* i) {
         for (GameVariable v : {VAR_for_x, VAR_for_y, VAR_side_x, VAR_side_y}) GameCode_Set(i, v, GValue(0));
     });
