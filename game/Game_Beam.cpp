@@ -115,6 +115,10 @@ VLS_FUNCTION(vls_Object_obj_balk_Step_0)
     SetOn(ander, VAR_use_text, get(VAR_use_text));
     Ends ends = EndsOf(me);
     const GValue length = get(VAR_length), radius = get(VAR_radius);
+    // A stump or hole destroyed meanwhile lets go of the beam.
+    for (GameVariable link : {VAR_my_stump, VAR_my_gat})
+        if (!IsNoone(get(link)) && !True(GameCode_Call(self, other, BFN_instance_exists, get(link))))
+            Set(self, link, Noone());
     const GValue stump = get(VAR_my_stump);
     if (!IsNoone(stump)) {
         const GValue& lower = ends.lower;

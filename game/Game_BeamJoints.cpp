@@ -37,6 +37,10 @@ void AppendJoint(const GValue& beam, int32_t i, const GValue& body, const GValue
     SetRow(beam, VAR_touw_connections_t, i, n.Int32(), t);
     GameCode_SetOn(beam, VAR_touw_connection_count, i, n + GValue(1));
 }
+bool Alive(CInstance* self, CInstance* other, const GValue& id)
+{
+    return True(GameCode_Call(self, other, BFN_instance_exists, id));
+}
 // Adds change to the joint count of both ends of a body.
 void CountOn(const GValue& leader, const GValue& change)
 {
@@ -94,9 +98,12 @@ VLS_FUNCTION(vls_Script_disconnect_balken)
 {
     GameScript script("vls_Script_disconnect_balken", result);
     const GValue a = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
-    GameCode_CallScript(vls_Script_disconnect_capsules, self, other, a, b);
+    // A body destroyed meanwhile keeps no records; a record naming one is
+    // removed without touching it.
+    const bool aliveA = Alive(self, other, a), aliveB = Alive(self, other, b);
+    if (aliveA && aliveB) GameCode_CallScript(vls_Script_disconnect_capsules, self, other, a, b);
     int32_t foundPoint = -1, foundEntry = -1;
-    const int32_t points = On(a, VAR_touwen).Int32();
+    const int32_t points = aliveA ? On(a, VAR_touwen).Int32() : 0;
     for (int32_t i = 0; i < points; ++i) {
         const int32_t n = On(a, VAR_touw_connection_count, i).Int32();
         for (int32_t j = 0; j < n; ++j)
@@ -122,7 +129,7 @@ VLS_FUNCTION(vls_Script_disconnect_balken)
     // body's count; a sheet's joint is recorded on the sheet alone, so its
     // record lowers both bodies'.
     CountOn(a, GValue(-1));
-    if (IsObject(a, OBJ_obj_golfplaat)) CountOn(b, GValue(-1));
+    if (IsObject(a, OBJ_obj_golfplaat) && aliveB) CountOn(b, GValue(-1));
     return result;
 }
 
@@ -136,9 +143,10 @@ VLS_FUNCTION(vls_Script_disconnect_golfplaat)
         for (GValue& c : JointsAt(g, i))
             bodies.push_back(std::move(c));
     for (const GValue& c : bodies) {
-        for (int32_t k = 0; k < 2; ++k)
-            if (GameCode_Equal(On(c, VAR_golfplaat_point_occupied, k), g))
-                GameCode_SetOn(c, VAR_golfplaat_point_occupied, k, Noone());
+        if (Alive(self, other, c))
+            for (int32_t k = 0; k < 2; ++k)
+                if (GameCode_Equal(On(c, VAR_golfplaat_point_occupied, k), g))
+                    GameCode_SetOn(c, VAR_golfplaat_point_occupied, k, Noone());
         GameCode_CallScript(vls_Script_disconnect_balken, self, other, g, c);
         GameCode_CallScript(vls_Script_disconnect_balken, self, other, c, g);
     }

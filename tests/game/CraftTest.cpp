@@ -855,6 +855,31 @@ TEST_F(Craft, PlacingAFlatBeamSinksTheLeaderAndALowerFarEndSinksInstead)
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+TEST_F(Craft, ABeamOutlivesItsDestroyedHoleStumpAndJointPartner)
+{
+    CInstance* hole = Create(OBJ_obj_gat, 0, 0, 0);
+    CInstance* beam = Capsule(OBJ_obj_balk, 0, 0, 10, 0, 0, 250);
+    RunOn(caller, vls_Script_plaats_balk_in_gat, Id(beam), Id(hole));
+    CInstance* stump = Create(OBJ_tree_stump, 0, 0, 0);
+    Set(beam, VAR_my_stump, Id(stump));
+    for (CInstance* i : {hole, stump}) GameCode_Call(caller, caller, BFN_instance_destroy, Id(i));
+    RunOn(beam, vls_Object_obj_balk_Step_0);
+    EXPECT_EQ(Of(beam, VAR_my_gat), GAME_NOONE);
+    EXPECT_EQ(Of(beam, VAR_my_stump), GAME_NOONE);
+    // Cutting a knot whose partner is gone drops the record and the count.
+    CInstance* partner = Capsule(OBJ_obj_balk, 0, 100, 9, 240, 100, 9);
+    RunOn(caller, vls_Script_balk_add_touw, Id(beam), 0.5);
+    RunOn(caller, vls_Script_balk_add_touw, Id(partner), 0.5);
+    RunOn(caller, vls_Script_connect_balken, Id(beam), 0, Id(partner), 0);
+    GameCode_Call(caller, caller, BFN_instance_destroy, Id(Ander(partner)));
+    GameCode_Call(caller, caller, BFN_instance_destroy, Id(partner));
+    RunOn(caller, vls_Script_balk_remove_touw, Id(beam), 0);
+    EXPECT_EQ(Of(beam, VAR_touwen), 0);
+    EXPECT_EQ(Of(beam, VAR_vastgemaakt_count), 0);
+    EXPECT_EQ(Of(Ander(beam), VAR_vastgemaakt_count), 0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 // ------------------------------------------------------------------------------ joints and rope points
 
 TEST_F(Craft, JointsAreRecordedOnBothBeamsTiedThroughTheirKnotAndCounted)
