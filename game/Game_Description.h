@@ -23,6 +23,9 @@ enum class SpriteShape {
     Card,     // a light sheet with a dark border (letters, maps, signs)
     Figure,   // the maker's logo figure: a round head with two eyes over a rounded body
     Strokes,  // the logo's hair: three upright strokes over the figure's head
+    EndGrain, // a beam's end: even frames a light wood disc with a darker ring, odd frames a white disc
+    Ragged,   // a felled trunk's border: a white band with a wavy left side along the right edge, blobs left of it
+    RopeBand, // a rope wound round a beam: diagonal stripes of two wood tones
 };
 
 struct SpriteFacts {

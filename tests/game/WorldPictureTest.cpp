@@ -1,8 +1,9 @@
 // The start area as the game draws it after 60 frames on the OpenGL device (run
-// under xvfb-run): the ground, the grass discs, the post bases and the faint
-// shadows of two bodies, compared with tests/game/data/world_start.png
-// (VL_WRITE_REFERENCES=1 writes it). The placed objects' own Create events are
-// not built yet: the test gives the variables they set.
+// under xvfb-run): the ground, the grass discs, the post bases, the placed
+// sticks and a roofing sheet, and the faint shadows of two bodies, compared
+// with tests/game/data/world_start.png (VL_WRITE_REFERENCES=1 writes it). Most
+// placed objects' own Create events are not built yet: the test gives the
+// variables they set.
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/Graphics_RoomDraw.h"
@@ -120,7 +121,11 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
     GameCode_Set(ball, VAR_z, GValue(120));
     GameCode_Set(ball, VAR_radius, GValue(40));
     GameWorld_AssumeNeighboursBuilt(true);
-    harness.RunFrames(60);
+    try {
+        harness.RunFrames(60);
+    } catch (const ScriptStopped&) {
+        FAIL() << "the game stopped: " << errors.back();
+    }
     ASSERT_TRUE(errors.empty()) << errors.front();
     ASSERT_TRUE(Start_Frame());
     DrawRoom();

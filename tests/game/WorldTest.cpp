@@ -850,6 +850,9 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
             ++expected[OBJ_obj_balk];
             ++expected[OBJ_obj_moveable];
         }
+        // A rope makes its two end items, a stick spawner its stick.
+        if (r.object == OBJ_obj_rope) expected[OBJ_obj_moveable] += 2;
+        if (r.object == OBJ_obj_stok_spawner) ++expected[OBJ_obj_stok];
     }
     auto exactCounts = [&]() {
         std::map<int, int> found;

@@ -69,6 +69,30 @@ vlpack::Image Art_DrawFrame(const SpriteFacts& sprite, int frame)
                 for (double cx : {0.4, 0.5, 0.6})
                     on = on || InEllipse(x, y, w * cx, h * 0.17, w * 0.025, h * 0.06);
                 break;
+            case SpriteShape::EndGrain: {
+                on = InEllipse(x, y, w / 2, h / 2, w / 2, h / 2);
+                if (frame % 2 == 0) {
+                    const bool ring = InEllipse(x, y, w / 2, h / 2, w * 0.32, h * 0.32) &&
+                                      !InEllipse(x, y, w / 2, h / 2, w * 0.22, h * 0.22);
+                    colour = ring ? Rgba{226, 151, 93, 255} : Rgba{255, 181, 124, 255};
+                } else {
+                    colour = {255, 255, 255, 255};
+                }
+                break;
+            }
+            case SpriteShape::Ragged: {
+                // The band is 6 to 10 wide; the blobs sit at fixed places left of it.
+                const double band = 8 + 2 * std::sin(y * 0.7);
+                on = x >= w - band;
+                const double blobs[][3] = {{0.40, 0.20, 3}, {0.55, 0.55, 2.5}, {0.33, 0.78, 3}, {0.17, 0.42, 2}};
+                for (const auto& b : blobs) on = on || InEllipse(x, y, w * b[0], h * b[1], b[2], b[2]);
+                colour = {255, 255, 255, 255};
+                break;
+            }
+            case SpriteShape::RopeBand:
+                on = true;
+                colour = (int(px + py) / 2) % 2 == 0 ? Rgba{255, 183, 117, 255} : Rgba{224, 154, 94, 255};
+                break;
             case SpriteShape::Card: {
                 on = true;
                 const bool border = px < 2 || py < 2 || px + 2 >= image.width || py + 2 >= image.height;

@@ -1,0 +1,141 @@
+#pragma once
+// The construction objects' tests in the game's running room: ropes, wires,
+// ladders, sheets, planks, sticks and rocks made with instance_create as the
+// game makes them, their events run one by one or as whole frames, the camera
+// as its Create leaves it and the world's lists empty.
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "Files/Sound/SoundHardware.h"
+#include "GameFixture.h"
+#include "game/Game_Character.h"
+#include "Host/Audio/HostAudio.h"
+
+VLS_FUNCTION(vls_Object_intro_Create_0);
+
+class Construction : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        harness.Start();
+        GameChar_AssumeNeighboursBuilt(true);
+        world = harness.FirstInstanceOf(OBJ_world);
+        ASSERT_NE(world, nullptr);
+        ClearWorldLists(world);
+        Put(world, VAR_sheep_check_x, 100000);
+        Put(world, VAR_sheep_check_y, 100000);
+        Put(world, VAR_sheep_check_radius, 10);
+        PrepareCamera();
+        camera = harness.FirstInstanceOf(OBJ_o_camera);
+        ASSERT_NE(camera, nullptr);
+        PrepareCamera();
+        if (harness.FirstInstanceOf(OBJ_editor) == nullptr) Create(OBJ_editor);
+        GameCode_Set(world, VAR_camera, GValue(double(camera->id)));
+        Put(world, VAR_music_on, 1);
+        for (GameVariable v : {VAR_normal_music, VAR_forest_music, VAR_orchard_music}) Put(world, v, GAME_NOONE);
+        for (GameVariable v : {VAR_normal_music_vol, VAR_forest_music_vol, VAR_orchard_music_vol}) Put(world, v, 0);
+        if (CInstance* intro = harness.FirstInstanceOf(OBJ_intro))
+            GameCode_CallScript(vls_Object_intro_Create_0, intro, intro);
+        GameCode_Call(caller, caller, BFN_random_set_seed, 52);
+    }
+    void TearDown() override
+    {
+        GameChar_AssumeNeighboursBuilt(false);
+        harness.End();
+        GameFixture::TearDown();
+    }
+    void PrepareCamera()
+    {
+        SetCamera(0, 1, 0.5, 0.5);
+        Put(camera, VAR_mirlen_AI, 1);
+        Put(camera, VAR_menu, 0);
+        Put(camera, VAR_escape_menu, 0);
+        Put(camera, VAR_aspect_zoom, 1);
+        Put(camera, VAR_text_scale, 1);
+        GameCode_Set(camera, VAR_use_button, 0, GValue("z"));
+    }
+
+    CInstance* Create(int object, double x = 0, double y = 0)
+    {
+        const int32_t id = GameCode_Call(caller, caller, BFN_instance_create, x, y, object).Int32();
+        return Instance_FindById(id);
+    }
+    void Destroy(CInstance* i) { GameCode_Call(caller, caller, BFN_instance_destroy, Id(i)); }
+    static CInstance* Of(const GValue& id) { return Instance_FindById(id.Int32()); }
+    static CInstance* Of(CInstance* i, GameVariable v) { return Of(GameCode_Get(i, v)); }
+    static GValue Id(CInstance* i) { return GValue(double(i->id)); }
+    static void Put(CInstance* i, GameVariable v, double value) { GameCode_Set(i, v, GValue(value)); }
+    static void Put(CInstance* i, GameVariable v, int k, double value) { GameCode_Set(i, v, k, GValue(value)); }
+    static double Get(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
+    static double Get(CInstance* i, GameVariable v, int k) { return GameCode_Get(i, v, k).Real(); }
+    static std::string Text(CInstance* i, GameVariable v)
+    {
+        const GValue t = GameCode_Get(i, v);
+        return t.IsString() ? t.Text() : "(not a text)";
+    }
+    static double Pos(CInstance* i, GameBuiltinVariable v) { return GameCode_GetBuiltin(i, v).Real(); }
+    static void Move(CInstance* i, double x, double y, double z)
+    {
+        GameCode_SetBuiltin(i, BVAR_x, GValue(x));
+        GameCode_SetBuiltin(i, BVAR_y, GValue(y));
+        Put(i, VAR_z, z);
+    }
+    static bool IsNoone(CInstance* i, GameVariable v) { return Get(i, v) == GAME_NOONE; }
+    void Event(CompiledFunction event, CInstance* self)
+    {
+        RValue r;
+        RValue_SetUndefined(&r);
+        try {
+            event(self, self, &r, 0, nullptr);
+        } catch (const ScriptStopped&) {
+            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
+        }
+        RValue_Free(&r);
+    }
+    void Frames(int count)
+    {
+        try {
+            harness.RunFrames(count);
+        } catch (const ScriptStopped&) {
+            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
+        }
+    }
+    // A function of another area that is still on the unbuilt list.
+    static bool Unbuilt(const char* name)
+    {
+        for (int k = 0; k < g_GameUnbuiltCount; ++k)
+            if (std::strcmp(g_GameUnbuiltFunctions[k], name) == 0) return true;
+        return false;
+    }
+
+    // Counts the sounds played in between on the silent output: the engine's
+    // voice ids go up by one per sound.
+    struct SoundCounter {
+        SoundCounter(CInstance* c) : caller(c)
+        {
+            HostAudio_SetBackend(Host::AudioBackend::Null);
+            ready = SoundSystem_Prepare();
+            last = Probe();
+        }
+        ~SoundCounter()
+        {
+            SoundSystem_Quit();
+            HostAudio_SetBackend(Host::AudioBackend::SDL);
+        }
+        double Probe() { return GameCode_Call(caller, caller, BFN_audio_play_sound, int(SND_snd_letterAppear0), 1, 0).Real(); }
+        // The sounds played since the last call.
+        int Played()
+        {
+            const double now = Probe();
+            const int n = int(now - last - 1);
+            last = now;
+            return n;
+        }
+        CInstance* caller;
+        bool ready = false;
+        double last = 0;
+    };
+
+    CInstance* world = nullptr;
+};
