@@ -938,7 +938,8 @@ TEST_F(Craft, JointsAreRecordedOnBothBeamsTiedThroughTheirKnotAndCounted)
 TEST_F(Craft, ASheetRestsOnSheetPointsAndIsFreedFromEveryBeam)
 {
     CInstance* sheet = Capsule(OBJ_obj_golfplaat, 0, 0, 30, 200, 0, 30);
-    for (double t : {0.05, 0.95}) RunOn(caller, vls_Script_balk_add_touw, Id(sheet), t);
+    ASSERT_EQ(Of(sheet, VAR_touwen), 2) << "a sheet's Create ties its two rope points";
+    EXPECT_EQ(Of(sheet, VAR_touw_t, 0), 0.05);
     CInstance* b = Capsule(OBJ_obj_balk, 0, 50, 9, 240, 50, 9);
     CInstance* d = Capsule(OBJ_obj_balk, 0, -50, 9, 240, -50, 9);
     RunOn(caller, vls_Script_balk_add_touw, Id(b), 0.5);
