@@ -853,6 +853,10 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
         // A rope makes its two end items, a stick spawner its stick.
         if (r.object == OBJ_obj_rope) expected[OBJ_obj_moveable] += 2;
         if (r.object == OBJ_obj_stok_spawner) ++expected[OBJ_obj_stok];
+        // The go-kart makes its four wheels; the buried-tyre marker, the tree-tyre spawner and the balloon a tyre each.
+        if (r.object == OBJ_obj_skelter) expected[OBJ_obj_skelter_wiel] += 4;
+        if (r.object == OBJ_obj_autoband_in || r.object == OBJ_obj_autoband_boom || r.object == OBJ_obj_ballon)
+            ++expected[OBJ_obj_autoband];
     }
     auto exactCounts = [&]() {
         std::map<int, int> found;
