@@ -172,6 +172,11 @@ TEST_F(Material, AStickNextToAFenceOptionBecomesAFence)
 {
     CInstance* option = Create(OBJ_obj_hek_optie, 400, 300);
     ASSERT_NE(option, nullptr);
+    // The option's two posts, far enough not to touch the sticks.
+    CInstance* posts[] = {Create(OBJ_obj_paaltje, 300, 300), Create(OBJ_obj_paaltje, 500, 300)};
+    for (CInstance* p : posts) GameCode_Set(p, VAR_next_hekjes_count, GValue(0));
+    GameCode_Set(option, VAR_paaltje1, GValue(double(posts[0]->id)));
+    GameCode_Set(option, VAR_paaltje2, GValue(double(posts[1]->id)));
     CInstance* near = Create(OBJ_obj_stok, 429, 300);
     CInstance* far = Create(OBJ_obj_stok, 400, 331);
     const int nearId = near->id, farId = far->id;

@@ -286,4 +286,45 @@ TEST_F(PlayerScenario, AVirtualPadsStickWalksAndItsFaceButtonJumps)
         if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
+
+// A stick held near another stick: the talk box offers "make ladder"; released,
+// the held stick flies into the other and the two become a ladder with a puff of
+// smoke. (The sticks and the ladder run their parents' events here.)
+TEST_F(PlayerScenario, AStickHeldNearAnotherOffersALadderAndReleasedMakesOneWithSmoke)
+{
+    Settle();
+    auto stick = [&](double dx, double dy) {
+        CInstance* s = Create(OBJ_obj_stok, X(man) + dx, Y(man) + dy);
+        GameCode_Set(s, VAR_craftable, GValue(1));
+        GameCode_Set(s, VAR_name, GValue("stick"));
+        return s;
+    };
+    CInstance* held = stick(30, 0);
+    ASSERT_NE(held, nullptr);
+    const double heldId = held->id;
+    Frames(30);
+    Key(kGrab, true);
+    for (int k = 0; k < 60 && Of(man, VAR_item) != heldId; ++k) Frames(1);
+    ASSERT_EQ(Of(man, VAR_item), heldId);
+    Frames(30);
+    // The other stick beside the held one.
+    CInstance* other = stick(X(held) - X(man) + 40, Y(held) - Y(man));
+    const double otherId = other->id;
+    Frames(2);
+    CInstance* talkie = Instance_FindById(GameCode_Get(man, VAR_my_talkie).Int32());
+    ASSERT_NE(talkie, nullptr);
+    EXPECT_STREQ(GameCode_Get(talkie, VAR_text).Text(), "make ladder");
+    EXPECT_EQ(Of(talkie, VAR_target), otherId);
+    EXPECT_STREQ(GameCode_Get(man, VAR_talk_type).Text(), "craft");
+    const int smokes = int(GameCode_Call(world, world, BFN_instance_number, int(OBJ_obj_smoke)).Real());
+    Key(kGrab, false);
+    auto exists = [&](double id) { return GameCode_True(GameCode_Call(world, world, BFN_instance_exists, id)); };
+    for (int k = 0; k < 60 && exists(heldId); ++k) Frames(1);
+    EXPECT_FALSE(exists(heldId));
+    EXPECT_FALSE(exists(otherId));
+    EXPECT_EQ(GameCode_Call(world, world, BFN_instance_number, int(OBJ_obj_ladder)).Real(), 1);
+    EXPECT_EQ(GameCode_Call(world, world, BFN_instance_number, int(OBJ_obj_smoke)).Real(), smokes + 1);
+    EXPECT_EQ(Of(man, VAR_item), GAME_NOONE);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
 } // namespace

@@ -47,7 +47,8 @@ protected:
         SetCamera(0, 1, 0.5, 0.5);
         for (const char* name : {"menu", "escape_menu", "mirlen_AI"}) ASSERT_TRUE(harness.Set(camera, name, 0));
         // The fixture's own movable instance: no item, as its Create event would leave it.
-        for (const GameVariable v : {VAR_is_crafting, VAR_can_be_picked_up, VAR_ladderable, VAR_can_attach_rope})
+        for (const GameVariable v :
+             {VAR_is_crafting, VAR_can_be_picked_up, VAR_ladderable, VAR_can_attach_rope, VAR_craftable})
             GameCode_Set(caller, v, GValue(0));
         // A current room (so that scripts can create instances; they join the harness's lists)
         // and the world's cull map, which tells a culled instance from a destroyed one.

@@ -3,7 +3,8 @@
 // walls, mailbox and letter, the placed sticks and a roofing sheet, and the
 // faint shadows of two bodies, compared with tests/game/data/world_start.png
 // (VL_WRITE_REFERENCES=1 writes it). Placed objects whose own Create events
-// are not built yet get the variables they set from the test.
+// are not built yet get the variables they set from the test. The shed's
+// pre-placed beams the same way, against tests/game/data/world_shed.png.
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/Graphics_RoomDraw.h"
@@ -69,67 +70,92 @@ protected:
         CInstance* other = camera;
         for (GameWith with(self, other, object); with.Next();) f(self);
     }
+    // The placed world as the test's neighbours leave it, the camera over (x, y) at the zoom.
+    void Prepare(double x, double y, double zoom)
+    {
+        // The camera over (x, y): its step keeps it there (the player character's events,
+        // which it follows, are not built yet) and computes its projection from these; its
+        // full-screen switch of the first step is left out.
+        GameCode_SetBuiltin(camera, BVAR_x, GValue(x));
+        GameCode_SetBuiltin(camera, BVAR_y, GValue(y));
+        for (const auto& [variable, value] : {std::make_pair(VAR_rotation, 0.0), std::make_pair(VAR_pitch, -30.0),
+                                              std::make_pair(VAR_game_zoom, zoom)})
+            GameCode_Set(camera, variable, GValue(value));
+        GameCode_SetBuiltin(camera, BVAR_alarm, 1, GValue(-1));
+        // With its angle point set aside the camera's follow waits: it stays over this spot.
+        GameCode_Call(camera, camera, BFN_instance_deactivate_object, int(OBJ_camera_angle_point));
+        // The intro, which covers the screen for its first 170 steps, is left out.
+        CInstance* intro = harness.FirstInstanceOf(OBJ_intro);
+        if (intro != nullptr) GameCode_Call(intro, intro, BFN_instance_destroy);
+        for (const auto& [variable, value] : {std::make_pair(VAR_menu, 0.0), std::make_pair(VAR_current_arena, -4.0),
+                                              std::make_pair(VAR_text_scale, 1.0), std::make_pair(VAR_pixel_scale, 1.0)})
+            GameCode_Set(camera, variable, GValue(value));
+        const GValue cam(double(camera->id));
+        ForEach(OBJ_obj_gras_drawer, [&](CInstance* i) {
+            GameCode_Set(i, VAR_radius, GValue(60));
+            GameCode_Set(i, VAR_camera, cam);
+        });
+        ForEach(OBJ_obj_einde_arena, [&](CInstance* i) { GameCode_Set(i, VAR_camera, cam); });
+        ForEach(OBJ_obj_golfplaat, [&](CInstance* i) {
+            GameCode_Set(i, VAR_draw_radius, GValue(20));
+            GameCode_Set(i, VAR_angle, GValue(0));
+        });
+        // The holes' flag that their Create gives (the shed's posts already stand in two of them).
+        ForEach(OBJ_obj_gat, [&](CInstance* i) {
+            if (!GameCode_Get(i, VAR_occupied).IsNumber()) GameCode_Set(i, VAR_occupied, GValue(0));
+        });
+    }
+    // Runs the frames, then draws the room into the application surface and reads it
+    // (null on failure; the caller frees the pixels and ends the frame).
+    uint8_t* FramesThenPixels(int frames)
+    {
+        GameWorld_AssumeNeighboursBuilt(true);
+        // Texture interpolation as a fresh game starts it, whatever an earlier test left.
+        GameCode_Call(camera, camera, BFN_texture_set_interpolation, 0);
+        try {
+            harness.RunFrames(frames);
+        } catch (const ScriptStopped&) {
+            ADD_FAILURE() << "the game stopped: " << errors.back();
+            return nullptr;
+        }
+        if (!errors.empty() || !Start_Frame()) return nullptr;
+        DrawRoom();
+        GraphicsFlush();
+        // The room as drawn into the application surface, whatever window earlier tests left.
+        const int surface = Surface_GetApplicationSurface();
+        if (!Surface_Exists(surface) || Surface_GetWidth(surface) != kWidth) {
+            End_Frame(false);
+            return nullptr;
+        }
+        return GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, kWidth, kHeight);
+    }
 };
+
+// The shed a second after the start: the tall and the short post standing in their
+// holes, the cross beam hanging from its joint, the short beam lying at 45 degrees.
+TEST_F(WorldPicture, TheShedAfterSixtyFrames)
+{
+    Prepare(190, 110, 0.9);
+    uint8_t* pixels = FramesThenPixels(60);
+    ASSERT_NE(pixels, nullptr) << (errors.empty() ? "" : errors.front());
+    PictureTest_ExpectReference("tests/game/data/world_shed.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
+    MemoryManager::Free(pixels);
+    End_Frame(false);
+    EXPECT_TRUE(errors.empty());
+}
 
 TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
 {
-    // The camera over the mailbox corner and the start pocket's passage: its step keeps it there
-    // (the player character's events, which it follows, are not built yet) and computes its
-    // projection from these; its full-screen switch of the first step is left out.
-    GameCode_SetBuiltin(camera, BVAR_x, GValue(620));
-    GameCode_SetBuiltin(camera, BVAR_y, GValue(-420));
-    for (const auto& [variable, value] : {std::make_pair(VAR_rotation, 0.0), std::make_pair(VAR_pitch, -30.0),
-                                          std::make_pair(VAR_game_zoom, 0.6)})
-        GameCode_Set(camera, variable, GValue(value));
-    GameCode_SetBuiltin(camera, BVAR_alarm, 1, GValue(-1));
-    // With its angle point set aside the camera's follow waits: it stays over this spot.
-    GameCode_Call(camera, camera, BFN_instance_deactivate_object, int(OBJ_camera_angle_point));
-    // The intro, which covers the screen for its first 170 steps, is left out.
-    CInstance* intro = harness.FirstInstanceOf(OBJ_intro);
-    ASSERT_NE(intro, nullptr);
-    GameCode_Call(intro, intro, BFN_instance_destroy);
-    for (const auto& [variable, value] : {std::make_pair(VAR_menu, 0.0), std::make_pair(VAR_current_arena, -4.0),
-                                          std::make_pair(VAR_text_scale, 1.0), std::make_pair(VAR_pixel_scale, 1.0)})
-        GameCode_Set(camera, variable, GValue(value));
-    const GValue cam(double(camera->id));
-    ForEach(OBJ_obj_gras_drawer, [&](CInstance* i) {
-        GameCode_Set(i, VAR_radius, GValue(60));
-        GameCode_Set(i, VAR_camera, cam);
-    });
-    ForEach(OBJ_obj_einde_arena, [&](CInstance* i) { GameCode_Set(i, VAR_camera, cam); });
-    ForEach(OBJ_obj_golfplaat, [&](CInstance* i) {
-        GameCode_Set(i, VAR_draw_radius, GValue(20));
-        GameCode_Set(i, VAR_angle, GValue(0));
-    });
-    // The beam's colours and rope points come from its own Create event.
-    ForEach(OBJ_obj_balk, [&](CInstance* i) {
-        GameCode_Set(i, VAR_tree_color, GValue(0x466899));
-        GameCode_Set(i, VAR_tree_color_dark, GValue(0x425170));
-        GameCode_Set(i, VAR_takken_count, GValue(0));
-        GameCode_Set(i, VAR_touwen, GValue(0));
-    });
+    // The mailbox corner and the start pocket's passage.
+    Prepare(620, -420, 0.6);
     // Two bodies in view whose drawing registers shadows.
     CInstance* ball = Instance_FindById(
         GameCode_Call(camera, camera, BFN_instance_create, 560, -380, int(OBJ_obj_ball)).Int32());
     ASSERT_NE(ball, nullptr);
     GameCode_Set(ball, VAR_z, GValue(120));
     GameCode_Set(ball, VAR_radius, GValue(40));
-    GameWorld_AssumeNeighboursBuilt(true);
-    try {
-        harness.RunFrames(60);
-    } catch (const ScriptStopped&) {
-        FAIL() << "the game stopped: " << errors.back();
-    }
-    ASSERT_TRUE(errors.empty()) << errors.front();
-    ASSERT_TRUE(Start_Frame());
-    DrawRoom();
-    GraphicsFlush();
-    // The room as drawn into the application surface, whatever window earlier tests left.
-    const int surface = Surface_GetApplicationSurface();
-    ASSERT_TRUE(Surface_Exists(surface));
-    ASSERT_EQ(Surface_GetWidth(surface), kWidth);
-    uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, kWidth, kHeight);
-    ASSERT_NE(pixels, nullptr);
+    uint8_t* pixels = FramesThenPixels(60);
+    ASSERT_NE(pixels, nullptr) << (errors.empty() ? "" : errors.front());
     // The ground, the grass discs, the post bases and, at a tenth, the shadows over the ground.
     std::map<uint32_t, int> colours;
     for (size_t k = 0; k < size_t(kWidth) * kHeight * 4; k += 4)

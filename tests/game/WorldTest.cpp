@@ -37,6 +37,11 @@ VLS_FUNCTION(vls_Object_world_Other_3);
 VLS_FUNCTION(vls_Object_world_KeyPress_82);
 
 namespace {
+// The shed's post and cross-beam placers move onto their hole or first beam.
+bool PlacerMoves(int object)
+{
+    return object == OBJ_obj_gat_balk || object == OBJ_obj_gat_balk_kort || object == OBJ_obj_dwars_balk;
+}
 
 struct Row {
     double x, y;
@@ -365,8 +370,10 @@ TEST_F(World, TheLayoutIsRecordedWithTheEditorAndTagged)
         EXPECT_GT(inst.Real(), previous) << "ids rise with the placement number";
         previous = inst.Real();
         EXPECT_EQ(instance->objectIndex, kLayout[i].object);
-        EXPECT_EQ(GameCode_GetBuiltin(instance, BVAR_x).Real(), kLayout[i].x);
-        EXPECT_EQ(GameCode_GetBuiltin(instance, BVAR_y).Real(), kLayout[i].y);
+        if (!PlacerMoves(kLayout[i].object)) {
+            EXPECT_EQ(GameCode_GetBuiltin(instance, BVAR_x).Real(), kLayout[i].x);
+            EXPECT_EQ(GameCode_GetBuiltin(instance, BVAR_y).Real(), kLayout[i].y);
+        }
         const GValue record = GameCode_Get(editor, VAR_create_data, i);
         EXPECT_EQ(GameCode_Element(record, 0).Real(), kLayout[i].x);
         EXPECT_EQ(GameCode_Element(record, 1).Real(), kLayout[i].y);
@@ -837,6 +844,12 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
             ++expected[OBJ_talkie];
         }
         if (r.object == OBJ_obj_schaap) expected[OBJ_obj_schaap_voet] += 4;
+        // Each placer of the shed makes one beam with its other end.
+        if (r.object == OBJ_obj_gat_balk || r.object == OBJ_obj_gat_balk_kort || r.object == OBJ_obj_dwars_balk ||
+            r.object == OBJ_obj_balk_kort) {
+            ++expected[OBJ_obj_balk];
+            ++expected[OBJ_obj_moveable];
+        }
         // A rope makes its two end items, a stick spawner its stick.
         if (r.object == OBJ_obj_rope) expected[OBJ_obj_moveable] += 2;
         if (r.object == OBJ_obj_stok_spawner) ++expected[OBJ_obj_stok];
@@ -914,8 +927,10 @@ TEST_F(World, Script163PlacesTheSecondListInOrder)
         CInstance* inst = Instance_FindById(GameCode_Get(editor, VAR_created_obj, before + i).Int32());
         ASSERT_NE(inst, nullptr) << i + 1;
         EXPECT_EQ(inst->objectIndex, kLayout2[i].object) << i + 1;
-        EXPECT_EQ(GameCode_GetBuiltin(inst, BVAR_x).Real(), kLayout2[i].x) << i + 1;
-        EXPECT_EQ(GameCode_GetBuiltin(inst, BVAR_y).Real(), kLayout2[i].y) << i + 1;
+        if (!PlacerMoves(kLayout2[i].object)) {
+            EXPECT_EQ(GameCode_GetBuiltin(inst, BVAR_x).Real(), kLayout2[i].x) << i + 1;
+            EXPECT_EQ(GameCode_GetBuiltin(inst, BVAR_y).Real(), kLayout2[i].y) << i + 1;
+        }
         // Tagged: the tree of placement 175 and every waypoint ("node", from its own Create).
         EXPECT_EQ(GameCode_Get(inst, VAR_level_obj_name).IsString(), i == 174 || kLayout2[i].object == OBJ_obj_waypoint)
             << i + 1;
