@@ -319,3 +319,183 @@ TEST_F(Neighbour, TheNeighbourRunsInTheRoomForAWhileWithoutAnError)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Neighbour, TheSawGoingIntoATreeSendsTheNeighbourAwayAndThePlayerHopsBack)
+{
+    CInstance* saw = Create(OBJ_obj_zaag, 0, 0);
+    ASSERT_NE(saw, nullptr);
+    CInstance* tree = Create(OBJ_obj_tree, 40, 0);
+    Put(tree, VAR_fake_moveable, GAME_NOONE);
+    Put(saw, VAR_in_boom, 1);
+    Put(saw, VAR_valt_uit_boom, 0);
+    Put(saw, VAR_zaag_targ, tree->id);
+    // The player holds the saw by its other end; the neighbour, far from the saw, holds a ball.
+    Put(man, VAR_item, Of(saw, VAR_ander));
+    Put(man, VAR_angle, 90);
+    Put(man, VAR_on_ground, 1);
+    Place(man, 20, 20);
+    Place(buurman, 600, 0);
+    CInstance* ball = Create(OBJ_obj_ball, 600, 10);
+    Put(buurman, VAR_item, ball->id);
+    Logic();
+    EXPECT_EQ(Of(buurman, VAR_item), GAME_NOONE);
+    EXPECT_EQ(Text(buurman, VAR_state), "go to target");
+    EXPECT_EQ(Text(buurman, VAR_next_state), "idle");
+    EXPECT_NEAR(Of(buurman, VAR_xtarg), 40 + 250 * std::cos(50 * M_PI / 180), 1e-3);
+    EXPECT_NEAR(Of(buurman, VAR_ytarg), 0 - 250 * std::sin(50 * M_PI / 180), 1e-3);
+    EXPECT_EQ(Of(buurman, VAR_houd_handen_op), 0);
+    EXPECT_NEAR(Of(man, VAR_hspd), 0, 1e-9);
+    EXPECT_NEAR(Of(man, VAR_vspd), -2.5, 1e-9);
+    EXPECT_EQ(Of(man, VAR_zspd), 8);
+    // Holding nothing, the neighbour only keeps its hands down: the player is not hopped again.
+    Put(man, VAR_zspd, 0);
+    Put(buurman, VAR_state, "idle");
+    Logic();
+    EXPECT_EQ(Of(man, VAR_zspd), 0);
+    EXPECT_EQ(Text(buurman, VAR_state), "idle");
+}
+
+TEST_F(Neighbour, AnErrandFetchesTheTreesHandleWhileThePlayerSaws)
+{
+    CInstance* saw = Create(OBJ_obj_zaag, 0, 0);
+    CInstance* tree = Create(OBJ_obj_tree, 40, 0);
+    CInstance* handle = Create(OBJ_obj_ball, 40, 0);
+    Put(tree, VAR_fake_moveable, handle->id);
+    Put(saw, VAR_in_boom, 1);
+    Put(saw, VAR_valt_uit_boom, 0);
+    Put(saw, VAR_zaag_targ, tree->id);
+    Place(buurman, 300, 0);
+    Place(man, 100, 0);
+    // The player in the air: no errand.
+    Put(man, VAR_on_ground, 0);
+    Logic();
+    EXPECT_EQ(Text(buurman, VAR_state), "idle");
+    Put(man, VAR_on_ground, 1);
+    Logic();
+    EXPECT_EQ(Text(buurman, VAR_state), "go to item");
+    EXPECT_EQ(Of(buurman, VAR_item_targ), handle->id);
+    EXPECT_EQ(Of(buurman, VAR_volgen), 0);
+    EXPECT_EQ(Of(buurman, VAR_pause_timer), 1);
+}
+
+TEST_F(Neighbour, TheLastLooseTyreNearThePlayerIsFetchedAfterAFifthOfASecond)
+{
+    Place(buurman, 0, 0);
+    Place(man, 60, 0);
+    CInstance* first = Tyre(100, 0);
+    CInstance* second = Tyre(-100, 0);
+    CInstance* hanging = Tyre(0, 100);
+    CInstance* tree = Create(OBJ_obj_tree, 0, 100);
+    Put(hanging, VAR_my_tree, tree->id);
+    CInstance* high = Tyre(0, -100);
+    Put(high, VAR_z, 100);
+    Logic();
+    EXPECT_EQ(Text(buurman, VAR_state), "go to item");
+    // The with-loop visits the newest first: the last visited is the first made.
+    EXPECT_EQ(Of(buurman, VAR_item_targ), first->id);
+    EXPECT_NE(Of(buurman, VAR_item_targ), second->id);
+    EXPECT_NEAR(Of(buurman, VAR_pause_timer), 0.2, 1e-12);
+}
+
+TEST_F(Neighbour, ABeamLiftedByThePlayerIsCarriedTogether)
+{
+    CInstance* beam = Create(OBJ_obj_balk, 0, 0);
+    ASSERT_NE(beam, nullptr);
+    CInstance* far = Instance_FindById(int(Of(beam, VAR_ander)));
+    ASSERT_NE(far, nullptr);
+    Place(beam, 0, 0);
+    Place(far, 100, 0);
+    Put(far, VAR_z, 10);
+    // The capsule's step gives its other end the length.
+    Put(far, VAR_length, Of(beam, VAR_length));
+    Put(buurman, VAR_z, 20);
+    Place(buurman, 100, 200);
+    // The body frame's navel, as the character's step leaves it.
+    Put(buurman, VAR_navel_x, 100);
+    Put(buurman, VAR_navel_y, 200);
+    Put(buurman, VAR_navel_z, 20);
+    Place(man, -20, 0);
+    CInstance* ball = Create(OBJ_obj_ball, 100, 210);
+    Put(buurman, VAR_item, ball->id);
+    Put(man, VAR_item, beam->id);
+    Put(man, VAR_hold_up, 0);
+    Logic();
+    EXPECT_EQ(Of(buurman, VAR_item), GAME_NOONE) << "a one-ended item is dropped";
+    EXPECT_EQ(Text(buurman, VAR_state), "go to item");
+    EXPECT_EQ(Text(buurman, VAR_next_state), "hold with buur");
+    EXPECT_EQ(Of(buurman, VAR_item_targ), far->id);
+    // Holding the far end: pushes along the beam move the neighbour, pushes across do not.
+    Put(buurman, VAR_item, far->id);
+    Put(buurman, VAR_state, "hold with buur");
+    Put(buurman, VAR_on_ground, 1);
+    Put(buurman, VAR_lopen, 0);
+    // At its spot beyond the far end: the player's radius and a half and the beam's radius out.
+    Place(buurman, 100 + Of(man, VAR_radius) * 1.5 + Of(beam, VAR_radius), 0);
+    struct Case {
+        double px, py, along;
+    };
+    for (const Case& c : {Case{0, 1, 0}, Case{-1, 0, 1}}) {
+        Put(man, VAR_hspd_plus, c.px);
+        Put(man, VAR_vspd_plus, c.py);
+        Put(buurman, VAR_hspd, 0);
+        Put(buurman, VAR_vspd, 0);
+        Logic();
+        EXPECT_EQ(Text(buurman, VAR_state), "hold with buur");
+        EXPECT_NEAR(Of(buurman, VAR_hspd), c.along * -1, 1e-6) << c.px << " " << c.py;
+        EXPECT_NEAR(Of(buurman, VAR_vspd), 0, 1e-6);
+    }
+    // The player lets go: so does the neighbour.
+    Put(man, VAR_item, GAME_NOONE);
+    Logic();
+    EXPECT_EQ(Of(buurman, VAR_item), GAME_NOONE);
+    EXPECT_EQ(Text(buurman, VAR_state), "idle");
+}
+
+TEST_F(Neighbour, PulledApartBeyondFourRadiiTheNeighbourLetsGoAndTakesNothingForASecond)
+{
+    CInstance* ball = Create(OBJ_obj_ball, 0, 0);
+    Put(man, VAR_item, ball->id);
+    Put(buurman, VAR_item, ball->id);
+    Place(man, 0, 0);
+    Place(buurman, 99, 0); // four draw radii: 100
+    Put(buurman, VAR_z, Of(man, VAR_z));
+    Logic();
+    EXPECT_EQ(Of(buurman, VAR_item), ball->id);
+    Place(buurman, 101, 0);
+    Logic();
+    EXPECT_EQ(Of(buurman, VAR_item), GAME_NOONE);
+    EXPECT_EQ(Of(buurman, VAR_drop_timer), 59) << "60, counted down in the same step";
+}
+
+TEST_F(Neighbour, PullingTheTyreIsOnlyBackwardAndKeepsItsDistance)
+{
+    CInstance* tyre = Tyre(0, 0);
+    Put(tyre, VAR_sleep_item, 1);
+    Put(buurman, VAR_item, tyre->id);
+    Put(man, VAR_item, tyre->id);
+    Place(man, -30, 0);
+    Put(buurman, VAR_on_ground, 0);
+    Put(buurman, VAR_angle, 0);
+    double phase = Of(buurman, VAR_trek_timer);
+    for (int k = 0; k < 90; ++k) {
+        Place(buurman, 20, 0);
+        Put(buurman, VAR_hspd, 0);
+        Put(buurman, VAR_vspd, 0);
+        Put(buurman, VAR_angle, 0);
+        Put(buurman, VAR_state, "idle");
+        Logic();
+        EXPECT_LE(Of(buurman, VAR_hspd), 1e-9) << "never forward";
+        EXPECT_GE(Of(buurman, VAR_hspd), -std::sqrt(0.2) - 1e-6);
+        EXPECT_GE(std::hypot(X(buurman), Y(buurman)), 1.5 * Of(buurman, VAR_draw_radius) - 1e-3);
+        EXPECT_EQ(Of(buurman, VAR_trek_timer), phase + 4);
+        phase += 4;
+    }
+    // The player lets go of the tyre: the neighbour does too.
+    Put(man, VAR_item, GAME_NOONE);
+    Logic();
+    EXPECT_EQ(Of(buurman, VAR_item), GAME_NOONE);
+}
+
+} // namespace
