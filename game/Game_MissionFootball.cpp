@@ -59,10 +59,13 @@ VLS_FUNCTION(vls_Script_mission_voetbal)
     if (!satisfied) return result;
     if (!On(Get(self, VAR_goal_built))) {
         Set(self, VAR_goal_built, GValue(1));
+        // Without its waypoint there is no place for the ball to drop.
         const GValue waypoint = GameCode_Call(self, other, BFN_ds_map_find_value, map, "mission_voetbal");
-        const GValue ball =
-            GameCode_Call(self, other, BFN_instance_create, X(waypoint), Y(waypoint), int(OBJ_obj_voetbal));
-        GameCode_SetOn(ball, VAR_z, GValue(100));
+        if (Link(waypoint) && Exists(self, other, waypoint)) {
+            const GValue ball =
+                GameCode_Call(self, other, BFN_instance_create, X(waypoint), Y(waypoint), int(OBJ_obj_voetbal));
+            GameCode_SetOn(ball, VAR_z, GValue(100));
+        }
     }
     GameCode_CallScript(vls_Script_complete_mission, self, other);
     return result;
