@@ -14,9 +14,7 @@
 #include <vector>
 
 #include "Files/IO/IO_Main.h"
-#include "support/Process.h"
-#include "support/TestPaths.h"
-#include "support/XWindowOfProcess.h"
+#include "GameOnScreen.h"
 
 namespace fs = std::filesystem;
 
@@ -73,40 +71,33 @@ Spot Find(const Grab& grab, int r, int g, int b)
 
 TEST(NeighbourProcess, TheSecondPlayerWalksTheNeighbourWithTheKeys)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display) GTEST_SKIP() << "no display (run under xvfb-run)";
-    const fs::path dir = TestPaths::MakeTempDir("neighbour_playback");
-    const fs::path saves = dir / "Tarvo & Mirlen's Open Field";
-    fs::create_directories(saves);
+    if (!fs::exists(XScreen::kServer)) GTEST_SKIP() << "no Xvfb";
+    // The recording in a save area of the test's own.
+    const fs::path saves = fs::path(TestPaths::MakeTempDir("neighbour_saves"));
+    fs::create_directories(saves / "Tarvo & Mirlen's Open Field");
     // The title shows its prompt once its clock has run 4 seconds (the intro
-    // takes the first 170 steps); a start key there opens its list: options, down to "mirlen", switched to p2, back,
-    // up to "play", started; then D held. A record cut short ends the
-    // playback with a line on the log, keeping the last step's input.
+    // takes the first 170 steps); a start key there opens its list: options,
+    // down to "mirlen", switched to p2, back, up to "play", started; then D
+    // held. A record cut short ends the playback with a line on the log,
+    // keeping the last step's input.
     const std::map<int, int> taps = {{500, kZ}, {520, kDown}, {530, kZ}, {540, kDown}, {550, kDown}, {560, kDown},
                                      {570, kZ}, {580, kDown}, {590, kZ}, {600, kUp},   {610, kZ}};
     std::vector<uint8_t> bytes = Recording(720, taps, kD, 700);
     bytes.resize(bytes.size() + 100);
     {
-        std::ofstream file(saves / "p2.bin", std::ios::binary);
+        std::ofstream file(saves / "Tarvo & Mirlen's Open Field" / "p2.bin", std::ios::binary);
         file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    const std::string log = (dir / "log.txt").string();
-    const char* lsan = std::getenv("LSAN_OPTIONS");
-    ChildProcess game(TestPaths::RunnerExecutable(),
-                      {TestPaths::RunnerExecutable(), "-playback", "p2.bin", "-debugoutput", log}, "",
-                      {std::string("DISPLAY=") + display, "XDG_DATA_HOME=" + dir.string(),
-                       std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
-    ASSERT_TRUE(WaitForFileText(log, "Playback of p2.bin stopped", 100)) << ReadTextFile(log);
-    Display* x = XOpenDisplay(display);
-    ASSERT_NE(x, nullptr);
-    XSetErrorHandler(IgnoreXErrors);
-    // The neighbour keeps walking: its distance to the player on the screen grows.
+    GameOnScreen run("1280x1024x24", "neighbour_playback", {"-playback", "p2.bin"},
+                     {"XDG_DATA_HOME=" + saves.string()});
+    ASSERT_TRUE(run.started()) << "no X server could be started";
+    ASSERT_TRUE(run.WaitForLog("Playback of p2.bin stopped", 300)) << run.Report();
     // Both characters walk out of the start area by themselves once "play" is
     // chosen; then D, still held, walks the neighbour to the player's right,
     // along the camera's x axis (rotation 0 at the start): the neighbour's
     // place on the screen less the player's grows.
     auto rightOfPlayer = [&](Spot& neighbour, Spot& player) {
-        const Grab grab = GrabWindowOf(x, game.Pid());
+        const Grab grab = GrabWindowOf(run.screen().display(), run.game().Pid());
         neighbour = Find(grab, 0x65, 0xBF, 0xBD);
         player = Find(grab, 0xEA, 0x88, 0x3C);
         return neighbour.x - player.x;
@@ -114,20 +105,19 @@ TEST(NeighbourProcess, TheSecondPlayerWalksTheNeighbourWithTheKeys)
     Spot neighbour, player;
     const double first = rightOfPlayer(neighbour, player);
     double now = first;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (now < first + 60 && std::chrono::steady_clock::now() < end) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (now < first + 60 && !run.game().Ended() && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         now = rightOfPlayer(neighbour, player);
     }
     EXPECT_GT(neighbour.count, 0) << "the neighbour's shirt shows";
     EXPECT_GT(player.count, 0) << "the player's shirt shows";
     EXPECT_GE(now, first + 60) << "the neighbour stayed at " << first << " -> " << now << " from the player";
-    XCloseDisplay(x);
-    game.Signal(SIGTERM);
-    const ProcessResult result = game.Wait(20);
+    run.game().Signal(SIGTERM);
+    const ProcessResult result = run.game().Wait(60);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_EQ(ReadTextFile(log).find("ERROR in"), std::string::npos) << ReadTextFile(log);
+    EXPECT_EQ(result.exitCode, 0) << run.Report();
+    EXPECT_EQ(run.log().find("ERROR in"), std::string::npos) << run.Report();
 }
 
 } // namespace
