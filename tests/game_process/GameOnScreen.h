@@ -14,9 +14,9 @@
 
 class GameOnScreen {
 public:
-    // environment: further variables of the game's process ("NAME=value").
+    // environment: "NAME=value" entries for the game besides its display.
     GameOnScreen(const char* screenSize, const std::string& name, std::vector<std::string> arguments = {},
-                 const std::vector<std::string>& environment = {})
+                 std::vector<std::string> environment = {})
         : m_screen(screenSize)
     {
         if (!m_screen.display()) return;
@@ -25,10 +25,9 @@ public:
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         // Leaks are the in-process tests' business; the runner's X and GL libraries hold some at exit.
         const char* lsan = std::getenv("LSAN_OPTIONS");
-        std::vector<std::string> variables = {"DISPLAY=" + m_screen.name(),
-                                              std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"};
-        variables.insert(variables.end(), environment.begin(), environment.end());
-        m_game = std::make_unique<ChildProcess>(TestPaths::RunnerExecutable(), argv, "", variables);
+        environment.push_back("DISPLAY=" + m_screen.name());
+        environment.push_back(std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0");
+        m_game = std::make_unique<ChildProcess>(TestPaths::RunnerExecutable(), argv, "", environment);
     }
 
     bool started() const { return m_game != nullptr; }

@@ -11,9 +11,12 @@
 #include "Host/Window/HostWindow.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
+#include "support/KeyRecording.h"
+#include "support/Process.h"
 #include "support/RecordingConsole.h"
 #include "support/TestPaths.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -244,6 +247,42 @@ TEST_F(RecordingTest, TheEndOfAPlaybackFileKeepsHeldKeysAndClearsThePerStepFlags
     EXPECT_TRUE(IO_KeyDown('H'));
     EXPECT_FALSE(IO_KeyPressed('H'));
     EXPECT_EQ(console.text, "");
+}
+
+// The key recordings that whole-process tests play back (support/KeyRecording.h)
+// are read as the keys they hold, step by step, without a complaint.
+TEST_F(RecordingTest, AKeyRecordingPlaysBackItsKeysStepByStep)
+{
+    constexpr int kEscape = 27;
+    KeyRecording keys;
+    keys.Idle(1).Hold('Z', 2).Hold(kEscape, 1).Idle(1).Hold('Z', 1);
+    const std::vector<uint8_t> records = keys.Records();
+    ASSERT_EQ(keys.Steps(), 6);
+    ASSERT_EQ(records.size(), 6u * kFrameRecordBytes);
+    WriteBinaryFile(folder + "keys.bin", records);
+    struct Step {
+        int down, pressed, released, last, current;
+    } steps[] = {{0, 0, 0, 0, 0},
+                 {'Z', 'Z', 0, 'Z', 'Z'},
+                 {'Z', 0, 0, 'Z', 'Z'},
+                 {kEscape, kEscape, 'Z', kEscape, kEscape},
+                 {0, 0, kEscape, kEscape, 0},
+                 {'Z', 'Z', 0, 'Z', 'Z'}};
+    Start(false, true, "keys.bin");
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(n++);
+        IO_Update();
+        for (int key = 1; key < 256; ++key) {
+            EXPECT_EQ(IO_KeyDown(key), key == step.down) << key;
+            EXPECT_EQ(IO_KeyPressed(key), key == step.pressed) << key;
+            EXPECT_EQ(IO_KeyReleased(key), key == step.released) << key;
+        }
+        EXPECT_EQ(IO_GetLastKey(), step.last);
+        EXPECT_EQ(IO_GetCurrentKey(), step.current);
+    }
+    EXPECT_EQ(console.text, "");
+    EXPECT_THROW(keys.Hold(256, 1), std::out_of_range);
 }
 
 } // namespace

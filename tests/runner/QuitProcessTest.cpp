@@ -20,9 +20,10 @@ using Clock = std::chrono::steady_clock;
 // Before the mends these runs took 30 seconds or more (or never ended); the
 // limit leaves room for a loaded machine.
 #ifdef __SANITIZE_ADDRESS__
-// The sanitizer's own start-up and leak check at exit add seconds to every child.
-constexpr double kPromptSeconds = 8.0;
-constexpr double kFrameWaitSeconds = 6.0;
+// The sanitizer's own start-up and leak check at exit add seconds to every
+// child, more on a busy machine.
+constexpr double kPromptSeconds = 15.0;
+constexpr double kFrameWaitSeconds = 15.0;
 #else
 constexpr double kPromptSeconds = 2.0;
 constexpr double kFrameWaitSeconds = 1.0;

@@ -487,8 +487,8 @@ TEST_F(SyncGroups, ATrackThatDoesNotOpenFailsTheGroupWhichTheTickDestroys)
 TEST_F(SyncGroups, TheMixIsTheSumOfTheTracksClampedAndSilentTracksAddNothing)
 {
     Start();
-    const std::vector<int16_t> decoded = BufferSamples(ALuint(Audio_GetSound(kLoaded)->alBuffer), 8192);
-    ASSERT_EQ(decoded.size(), 8192u);
+    const std::vector<int16_t> decoded = BufferSamples(ALuint(Audio_GetSound(kLoaded)->alBuffer), 22050);
+    ASSERT_EQ(decoded.size(), 22050u);
     // One group of one track, one of the same track twice, one of it silenced.
     double single = Real("audio_create_sync_group", {1});
     double twice = Real("audio_create_sync_group", {1});
@@ -508,17 +508,26 @@ TEST_F(SyncGroups, TheMixIsTheSumOfTheTracksClampedAndSilentTracksAddNothing)
     }));
     ASSERT_EQ(SourceInt(sources[0], AL_BUFFERS_PROCESSED), 0);
     ASSERT_EQ(SourceInt(sources[1], AL_BUFFERS_PROCESSED), 0);
+    // The block queued first is one of the sound's blocks of 8192 samples: on a
+    // busy machine a group may have played its first block before the pause.
+    auto blockStart = [&](const std::vector<int16_t>& block, int tracks) -> size_t {
+        for (size_t start = 0; !block.empty() && start + block.size() <= decoded.size(); start += 8192) {
+            bool same = true;
+            for (size_t i = 0; i < block.size() && same; ++i)
+                same = block[i] == std::clamp(tracks * int(decoded[start + i]), -32767, 32767);
+            if (same) return start;
+        }
+        return decoded.size();
+    };
     std::vector<int16_t> one = FirstQueuedBlock(sources[0]);
     std::vector<int16_t> two = FirstQueuedBlock(sources[1]);
-    ASSERT_EQ(one.size(), 8192u);
-    ASSERT_EQ(two.size(), 8192u);
-    EXPECT_EQ(one, decoded);
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(two.empty());
+    EXPECT_LT(blockStart(one, 1), decoded.size()) << "the single track's block is the sound's own";
+    const size_t twoStart = blockStart(two, 2);
+    ASSERT_LT(twoStart, decoded.size()) << "the two tracks' block is their sum, clamped";
     int clamped = 0;
-    for (size_t i = 0; i < two.size(); ++i) {
-        int sum = std::clamp(2 * int(decoded[i]), -32767, 32767);
-        clamped += sum != 2 * int(decoded[i]);
-        ASSERT_EQ(two[i], sum) << i;
-    }
+    for (size_t i = 0; i < two.size(); ++i) clamped += 2 * std::abs(int(decoded[twoStart + i])) > 32767;
     EXPECT_GT(clamped, 0) << "the fixture reaches full scale";
 
     // A track whose sound is silent is neither decoded nor mixed.

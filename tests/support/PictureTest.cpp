@@ -1,5 +1,6 @@
 #include "support/PictureTest.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -85,8 +86,41 @@ std::vector<uint8_t> PictureTest_ReadScreen(int width, int height)
     return pixels;
 }
 
-void PictureTest_ExpectReference(const std::string& reference, const uint8_t* bgra, int width, int height,
-                                 PictureAlpha alpha)
+PictureDifference PictureTest_Difference(const uint8_t* expected, const uint8_t* actual, int width, int height,
+                                         size_t channels, PictureRegion region)
+{
+    if (region.width <= 0 || region.height <= 0)
+        region = {0, 0, width, height};
+    PictureDifference difference;
+    const int right = std::min(width, region.x + region.width), bottom = std::min(height, region.y + region.height);
+    for (int y = std::max(0, region.y); y < bottom; ++y)
+        for (int x = std::max(0, region.x); x < right; ++x) {
+            const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            if (std::memcmp(expected + i, actual + i, channels) != 0 && difference.pixels++ == 0) {
+                difference.x = x;
+                difference.y = y;
+            }
+        }
+    return difference;
+}
+
+std::string PictureTest_ReferencePath(const std::string& reference)
+{
+    return std::string(TestPaths::SourceDir()) + "/" + reference;
+}
+
+std::string PictureTest_RunPicturePath(const std::string& reference)
+{
+    return std::string(TestPaths::BuildDir()) + "/" + reference.substr(reference.rfind('/') + 1);
+}
+
+bool PictureTest_WritingReferences()
+{
+    const char* update = std::getenv("VL_WRITE_REFERENCES");
+    return update && std::string(update) == "1";
+}
+
+bool PictureTest_WriteBgra(const std::string& path, const uint8_t* bgra, int width, int height, PictureAlpha alpha)
 {
     const size_t count = size_t(width) * size_t(height);
     std::vector<uint8_t> rgba(count * 4);
@@ -96,29 +130,44 @@ void PictureTest_ExpectReference(const std::string& reference, const uint8_t* bg
         rgba[i + 2] = bgra[i];
         rgba[i + 3] = alpha == PictureAlpha::Compare ? bgra[i + 3] : 255;
     }
-    const std::string path = std::string(TestPaths::SourceDir()) + "/" + reference;
-    const std::string written = std::string(TestPaths::BuildDir()) + "/" + reference.substr(reference.rfind('/') + 1);
-    ASSERT_TRUE(TestPaths::WritePNG(written, rgba.data(), width, height)) << written;
-    if (const char* update = std::getenv("VL_WRITE_REFERENCES"); update && std::string(update) == "1") {
-        ASSERT_TRUE(TestPaths::WritePNG(path, rgba.data(), width, height)) << path;
+    return TestPaths::WritePNG(path, rgba.data(), width, height);
+}
+
+std::vector<uint8_t> PictureTest_ReadReference(const std::string& reference, int* width, int* height)
+{
+    std::ifstream in(PictureTest_ReferencePath(reference), std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> pixels;
+    uint8_t* decoded = file.empty() ? nullptr : ImageFile_Decode(file.data(), file.size(), width, height);
+    if (decoded)
+        pixels.assign(decoded, decoded + size_t(*width) * size_t(*height) * 4);
+    MemoryManager::Free(decoded);
+    return pixels;
+}
+
+void PictureTest_ExpectReference(const std::string& reference, const uint8_t* bgra, int width, int height,
+                                 PictureAlpha alpha)
+{
+    const std::string path = PictureTest_ReferencePath(reference);
+    const std::string written = PictureTest_RunPicturePath(reference);
+    ASSERT_TRUE(PictureTest_WriteBgra(written, bgra, width, height, alpha)) << written;
+    if (PictureTest_WritingReferences()) {
+        ASSERT_TRUE(PictureTest_WriteBgra(path, bgra, width, height, alpha)) << path;
     }
 
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(file.empty()) << "no reference " << path << "; this run's picture is " << written;
     int rw = 0, rh = 0;
-    uint8_t* expected = ImageFile_Decode(file.data(), file.size(), &rw, &rh);
-    ASSERT_NE(expected, nullptr) << path;
+    const std::vector<uint8_t> expected = PictureTest_ReadReference(reference, &rw, &rh);
+    ASSERT_FALSE(expected.empty()) << "no reference " << path << "; this run's picture is " << written;
     EXPECT_EQ(rw, width);
     EXPECT_EQ(rh, height);
-    const size_t channels = alpha == PictureAlpha::Compare ? 4 : 3;
-    int differing = 0;
-    for (size_t i = 0; rw == width && rh == height && i < count; ++i)
-        if (std::memcmp(expected + i * 4, bgra + i * 4, channels) != 0 && differing++ == 0)
-            ADD_FAILURE() << reference << ": first difference at (" << i % size_t(width) << ", " << i / size_t(width)
-                          << "); this run's picture is " << written;
-    EXPECT_EQ(differing, 0) << reference;
-    MemoryManager::Free(expected);
+    if (rw != width || rh != height)
+        return;
+    const PictureDifference difference =
+        PictureTest_Difference(expected.data(), bgra, width, height, alpha == PictureAlpha::Compare ? 4 : 3);
+    if (difference.pixels != 0)
+        ADD_FAILURE() << reference << ": first difference at (" << difference.x << ", " << difference.y
+                      << "); this run's picture is " << written;
+    EXPECT_EQ(difference.pixels, 0u) << reference;
 }
 
 std::vector<uint8_t> PictureTest_ReadPng(const std::string& path, int* width, int* height)

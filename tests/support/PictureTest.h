@@ -36,6 +36,30 @@ enum class PictureAlpha { Compare, Opaque };
 void PictureTest_ExpectReference(const std::string& reference, const uint8_t* bgra, int width, int height,
                                  PictureAlpha alpha);
 
+// The parts of the comparison, for tests that compare many pictures with one
+// reference (a window grabbed until it shows what the reference does).
+// A rectangle of a picture; an empty one stands for the whole picture.
+struct PictureRegion {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The pixels in which two BGRA pictures of one size differ within the region
+// (in the first `channels` bytes of each pixel) and the first of them (-1 for none).
+struct PictureDifference {
+    size_t pixels = 0;
+    int x = -1, y = -1;
+};
+PictureDifference PictureTest_Difference(const uint8_t* expected, const uint8_t* actual, int width, int height,
+                                         size_t channels, PictureRegion region = {});
+// The reference PNG as BGRA pixels and its size; empty when it cannot be read.
+std::vector<uint8_t> PictureTest_ReadReference(const std::string& reference, int* width, int* height);
+// The reference's file in the source tree, and this run's picture of it (in the build folder).
+std::string PictureTest_ReferencePath(const std::string& reference);
+std::string PictureTest_RunPicturePath(const std::string& reference);
+// Whether this run writes the references anew (VL_WRITE_REFERENCES=1).
+bool PictureTest_WritingReferences();
+// BGRA pixels written as a PNG (alpha as given); false when it cannot be written.
+bool PictureTest_WriteBgra(const std::string& path, const uint8_t* bgra, int width, int height, PictureAlpha alpha);
+
 // The RGBA bytes of a PNG file (rows top first) and its size; empty when it
 // cannot be read.
 // The application surface as drawn so far, compared with the reference (opaque).

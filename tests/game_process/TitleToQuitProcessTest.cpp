@@ -1,0 +1,220 @@
+// The real game played back from a committed key recording on a 640 x 360
+// screen of its own: the intro's logo, the title and its prompt, a first Z that
+// brings in the title's list, a second Z (150 steps later) that plays, the
+// player walking out of the start area on his own, Escape opening the pause
+// menu, down, down and X quitting with exit code 0.
+//
+// Steps run in real time, so the test cannot grab a given step: for each stage
+// it grabs the window until the picture equals the stage's reference (within
+// the stage's region), and the recording holds each stage still for several
+// seconds. The pause menu opens only while the player is under control
+// (`controlled` = 1), so its picture shows that the walk out gave control back.
+//
+// VL_WRITE_REFERENCES=1 writes the recording and the references anew: each
+// stage's reference is the first picture, after the previous stage's, that
+// holds still for the stage's time (look at them before committing).
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameOnScreen.h"
+#include "support/KeyRecording.h"
+#include "support/PictureTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+constexpr const char* kRecording = "tests/game_process/data/title_to_quit.rec";
+// The game's save area below XDG_DATA_HOME, where playback looks first.
+constexpr const char* kSaveFolder = "Tarvo & Mirlen's Open Field";
+
+// The keys, step by step. The title's prompt shows from about step 410 (the
+// intro's 170 steps, then the title's clock of 240 steps); every stage then
+// holds still for three seconds or more.
+KeyRecording TitleToQuit()
+{
+    constexpr int kEscape = 27, kDown = 40;
+    KeyRecording keys;
+    keys.Idle(660);
+    keys.Hold('Z', 2).Idle(240);   // arms the title: its list comes in, "play" selected
+    keys.Hold('Z', 2).Idle(700);   // plays: the player walks out of the start area and stands
+    keys.Hold(kEscape, 2).Idle(240); // the pause menu, "continue" selected
+    keys.Hold(kDown, 2).Idle(20).Hold(kDown, 2).Idle(240); // "quit" selected
+    keys.Hold('X', 2).Idle(60);
+    return keys;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    const std::string text = ReadTextFile(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+TEST(TitleToQuitProcess, TheCommittedRecordingIsTheScripts)
+{
+    const std::string path = std::string(TestPaths::SourceDir()) + "/" + kRecording;
+    const std::vector<uint8_t> records = TitleToQuit().Records();
+    if (PictureTest_WritingReferences()) WriteBinaryFile(path, records);
+    EXPECT_TRUE(ReadFile(path) == records)
+        << path << " is not what the test's key script writes; write it anew with VL_WRITE_REFERENCES=1 "
+                   "build/test/tests/test_game_process --gtest_filter=TitleToQuitProcess.*";
+}
+
+// The intro's background, #FF2070, as BGRA.
+bool Pink(const uint8_t* p) { return p[2] == 0xFF && p[1] == 0x20 && p[0] == 0x70; }
+
+// The intro's pink with the maker's whole name in the region (its six letters
+// cover some 550 pixels of the screen).
+bool NameOnPink(const std::vector<uint8_t>& bgra, PictureRegion region)
+{
+    int pink = 0, other = 0;
+    for (int y = region.y; y < region.y + region.height; ++y)
+        for (int x = region.x; x < region.x + region.width; ++x)
+            (Pink(&bgra[(size_t(y) * kWidth + size_t(x)) * 4]) ? pink : other)++;
+    return other > 500 && pink > 20 * other;
+}
+
+struct Stage {
+    const char* reference;
+    const char* what;
+    PictureRegion region; // empty: the whole window
+    size_t differing;     // pixels that may differ
+    double still;         // seconds the picture holds when its reference is written
+    bool (*check)(const std::vector<uint8_t>& bgra, PictureRegion region);
+};
+
+// The logo swings and animates until the intro ends, and its swing moves the
+// name's rows by a pixel now and then: the first stage is the band of the name
+// above the figure, in which 200 of its 38,400 pixels may differ (some rows of
+// the name, or a letter of it).
+const Stage kStages[] = {
+    {"tests/game_process/data/title_to_quit_logo.png", "the intro's pink screen with the maker's name",
+     {0, 40, kWidth, 60}, 200, 0.5, NameOnPink},
+    {"tests/game_process/data/title_to_quit_title.png", "the title with \"press x or z\"", {}, 0, 2, nullptr},
+    {"tests/game_process/data/title_to_quit_title_list.png", "the title's list after the first Z, \"play\" selected",
+     {}, 0, 2, nullptr},
+    {"tests/game_process/data/title_to_quit_walked_out.png",
+     "the player standing out of the start area after the second Z, no title", {}, 0, 2, nullptr},
+    {"tests/game_process/data/title_to_quit_pause.png", "the pause menu after Escape, \"continue\" selected", {}, 0,
+     2, nullptr},
+    {"tests/game_process/data/title_to_quit_quit.png", "the pause menu after down, down, \"quit\" selected", {}, 0, 2,
+     nullptr},
+};
+
+// The game's window as opaque BGRA pixels; empty while it is not shown at the screen's size.
+std::vector<uint8_t> GrabBgra(GameOnScreen& run)
+{
+    const Grab grab = GrabWindowOf(run.screen().display(), run.game().Pid());
+    if (grab.width != kWidth || grab.height != kHeight) return {};
+    std::vector<uint8_t> bgra(size_t(kWidth) * kHeight * 4);
+    for (size_t i = 0, n = size_t(kWidth) * kHeight; i < n; ++i) {
+        bgra[i * 4] = grab.rgb[i * 3 + 2];
+        bgra[i * 4 + 1] = grab.rgb[i * 3 + 1];
+        bgra[i * 4 + 2] = grab.rgb[i * 3];
+        bgra[i * 4 + 3] = 255;
+    }
+    return bgra;
+}
+
+bool Within(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const Stage& stage)
+{
+    return PictureTest_Difference(a.data(), b.data(), kWidth, kHeight, 3, stage.region).pixels <= stage.differing;
+}
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kStageLimit = std::chrono::seconds(150);
+
+// Grabs until the window shows the stage's reference; the last grab and the
+// first differing pixel otherwise.
+std::string WaitForStage(GameOnScreen& run, const Stage& stage)
+{
+    int width = 0, height = 0;
+    const std::vector<uint8_t> reference = PictureTest_ReadReference(stage.reference, &width, &height);
+    if (reference.empty() || width != kWidth || height != kHeight)
+        return std::string("no reference of ") + std::to_string(kWidth) + "x" + std::to_string(kHeight) + " in " +
+               stage.reference;
+    if (stage.check && !stage.check(reference, stage.region)) return std::string("the reference does not show ") + stage.what;
+    std::vector<uint8_t> last;
+    const auto end = Clock::now() + kStageLimit;
+    while (!run.game().Ended() && Clock::now() < end) {
+        std::vector<uint8_t> bgra = GrabBgra(run);
+        if (!bgra.empty()) {
+            if (Within(reference, bgra, stage)) return "";
+            last = std::move(bgra);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string failure = run.game().Ended() ? "the game ended" : "the time is up";
+    if (last.empty()) return failure + "; no grab of the window";
+    const PictureDifference d = PictureTest_Difference(reference.data(), last.data(), kWidth, kHeight, 3, stage.region);
+    const std::string written = PictureTest_RunPicturePath(stage.reference);
+    PictureTest_WriteBgra(written, last.data(), kWidth, kHeight, PictureAlpha::Opaque);
+    return failure + "; the last grab differs in " + std::to_string(d.pixels) + " pixels, the first at (" +
+           std::to_string(d.x) + ", " + std::to_string(d.y) + "): " + written;
+}
+
+// Writes the stage's reference: the first picture that differs from the
+// previous stage's and then holds still (within the stage's pixels) for the
+// stage's time; `previous` becomes this stage's picture.
+std::string WriteStage(GameOnScreen& run, const Stage& stage, std::vector<uint8_t>& previous)
+{
+    std::vector<uint8_t> candidate;
+    auto since = Clock::now();
+    const auto end = Clock::now() + kStageLimit;
+    while (!run.game().Ended() && Clock::now() < end) {
+        std::vector<uint8_t> bgra = GrabBgra(run);
+        const bool shown = !bgra.empty() && (previous.empty() || !Within(previous, bgra, stage)) &&
+                           (!stage.check || stage.check(bgra, stage.region));
+        if (!shown) {
+            candidate.clear();
+        } else if (candidate.empty() || !Within(candidate, bgra, stage)) {
+            candidate = std::move(bgra);
+            since = Clock::now();
+        } else if (Clock::now() - since >= std::chrono::duration<double>(stage.still)) {
+            previous = candidate;
+            const std::string path = PictureTest_ReferencePath(stage.reference);
+            return PictureTest_WriteBgra(path, candidate.data(), kWidth, kHeight, PictureAlpha::Opaque)
+                       ? ""
+                       : "cannot write " + path;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "no still picture came";
+}
+
+TEST(TitleToQuitProcess, FromTheLogoThroughTheTitleAndThePauseMenuToQuitting)
+{
+    if (!fs::exists(XScreen::kServer)) GTEST_SKIP() << "no Xvfb";
+    // The committed recording in a save area of the test's own.
+    const fs::path data = TestPaths::MakeTempDir("title_to_quit");
+    fs::create_directories(data / kSaveFolder);
+    fs::copy_file(fs::path(TestPaths::SourceDir()) / kRecording, data / kSaveFolder / "title_to_quit.rec");
+    GameOnScreen run("640x360x24", "title_to_quit_run", {"-playback", "title_to_quit.rec"},
+                     {"XDG_DATA_HOME=" + data.string()});
+    ASSERT_TRUE(run.started()) << "no X server could be started";
+    ASSERT_TRUE(run.WaitForLog("Entering main loop.", 100)) << run.Report();
+
+    std::vector<uint8_t> previous;
+    for (const Stage& stage : kStages) {
+        const std::string failure =
+            PictureTest_WritingReferences() ? WriteStage(run, stage, previous) : WaitForStage(run, stage);
+        ASSERT_EQ(failure, "") << stage.what << "\n" << run.Report();
+    }
+    // X on "quit" ends the game through its shutdown.
+    const ProcessResult result = run.game().Wait(120);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal << "\n" << run.Report();
+    EXPECT_EQ(result.exitCode, 0) << run.Report();
+    const std::string log = run.log();
+    EXPECT_NE(log.find("minFPS, maxFPS, avgFPS"), std::string::npos) << run.Report();
+    EXPECT_EQ(log.find("ERROR in"), std::string::npos) << run.Report();
+    // The recording opened and played whole.
+    for (const char* complaint : {"Playback file", "Playback of"})
+        EXPECT_EQ(log.find(complaint), std::string::npos) << run.Report();
+}
+
+} // namespace

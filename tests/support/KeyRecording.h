@@ -1,0 +1,22 @@
+#pragma once
+// Keyboard input for "-playback", written step by step in the runner's record
+// layout: whole-process tests drive the real game from a committed file that
+// this writes again (and a test compares), so the two cannot drift apart.
+#include <cstdint>
+#include <vector>
+
+class KeyRecording {
+public:
+    // Steps with no key down.
+    KeyRecording& Idle(int steps);
+    // The key (a virtual-key code) down for the steps: pressed in the first,
+    // released in the step after the last.
+    KeyRecording& Hold(int key, int steps);
+
+    int Steps() const { return static_cast<int>(m_down.size()); }
+    // One record per step; the text fields stay empty and the mouse at (0, 0).
+    std::vector<uint8_t> Records() const;
+
+private:
+    std::vector<int> m_down; // the key down in each step, 0 for none
+};
