@@ -53,12 +53,10 @@ VLS_FUNCTION(vls_Script_balk_add_touw);
 
 // The waits for neighbours whose events are not built yet (as the world's):
 // whatever projects through the camera waits for the camera's Create; the
-// characters' steps and drawing also for the body frame script; the sheep's
-// step also for the pen area that the world's goal check sets; the pushes out
-// of world edges and fences for the edges' and fences' own Creates.
+// characters' steps and drawing also for the body frame script; the pushes
+// out of world edges and fences for the edges' and fences' own Creates.
 bool GameChar_CameraReady();
 bool GameChar_BodyReady();
-bool GameChar_SheepReady();
 bool GameChar_EdgesReady();
 // Tests that give those variables themselves assume every wait over.
 void GameChar_AssumeNeighboursBuilt(bool assumed);

@@ -37,12 +37,6 @@ bool GameChar_EdgesReady()
     return Ready(edges);
 }
 
-bool GameChar_SheepReady()
-{
-    static const GameWorldWait pen({"vls_Script_check_goals"});
-    return Ready(CameraWait()) && Ready(pen);
-}
-
 namespace {
 GValue Hex(CInstance* self, CInstance* other, int rgb)
 {

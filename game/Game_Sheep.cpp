@@ -316,7 +316,7 @@ VLS_FUNCTION(vls_Object_obj_schaap_Step_2)
 VLS_FUNCTION(vls_Object_obj_schaap_Step_0)
 {
     GameScript event("vls_Object_obj_schaap_Step_0", result);
-    if (!GameChar_SheepReady()) return result;
+    if (!GameChar_CameraReady()) return result;
     auto get = [&](GameVariable v) { return Get(self, v); };
     GameCode_Call(self, other, BFN_event_inherited);
     Add(self, VAR_init, GValue(-1));

@@ -128,8 +128,7 @@ VLS_FUNCTION(vls_Object_world_Draw_72)
     GameCode_Call(self, other, BFN_draw_surface, GameCode_Get(world, VAR_shadow_surface), 0, 0);
     GameCode_Call(self, other, BFN_draw_set_alpha, 1);
     // The task areas' centres and radii come from the task checks.
-    static const GameWorldWait goals({"vls_Script_check_goals"});
-    if (goals.Over() && GameCode_True(GameCode_GetOn(GValue(OBJ_editor), VAR_is_active))) {
+    if (GameCode_True(GameCode_GetOn(GValue(OBJ_editor), VAR_is_active))) {
         GameCode_Call(self, other, BFN_draw_set_colour, kYellow);
         static const GameVariable kAreas[3][3] = {
             {VAR_house_check_x, VAR_house_check_y, VAR_house_check_radius},

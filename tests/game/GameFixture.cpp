@@ -106,6 +106,11 @@ void GameFixture::ClearWorldLists(CInstance* world)
     GameCode_Set(world, VAR_cull_timer, GValue(0));
     GameCode_Set(world, VAR_culling_enabled, GValue(0));
     GameCode_Set(world, VAR_cur_mission_completed, GValue(0));
+    // The tasks open, the apple supply waiting (no apples).
+    for (GameVariable v : {VAR_skelter_completed, VAR_sheep_pen_completed, VAR_orchard_completed, VAR_house_completed,
+                           VAR_appel_spawn_timer})
+        GameCode_Set(world, v, GValue(0));
+    GameCode_SetGlobal(VAR_appels, GValue(0));
     GameCode_Set(world, VAR_shadow_surface, GValue(GAME_NOONE));
     GameCode_Set(world, VAR_world_surface, GValue(GAME_NOONE));
     GameCode_Set(world, VAR_level_obj, GameCode_Call(world, world, BFN_ds_map_create));
