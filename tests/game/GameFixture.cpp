@@ -110,7 +110,9 @@ void GameFixture::ClearWorldLists(CInstance* world)
     for (GameVariable v : {VAR_skelter_completed, VAR_sheep_pen_completed, VAR_orchard_completed, VAR_house_completed,
                            VAR_appel_spawn_timer})
         GameCode_Set(world, v, GValue(0));
-    GameCode_SetGlobal(VAR_appels, GValue(0));
+    // The counters the world's Create starts: no apples, map pieces, waypoints or planted trees yet.
+    for (GameVariable v : {VAR_appels, VAR_treasure_maps_spawned, VAR_waypoint_count, VAR_player_trees_made})
+        GameCode_SetGlobal(v, GValue(0));
     GameCode_Set(world, VAR_shadow_surface, GValue(GAME_NOONE));
     GameCode_Set(world, VAR_world_surface, GValue(GAME_NOONE));
     GameCode_Set(world, VAR_level_obj, GameCode_Call(world, world, BFN_ds_map_create));

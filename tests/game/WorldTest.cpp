@@ -1042,7 +1042,10 @@ TEST_F(World, TheRestartKeyRebuildsTheSameWorld)
         world = Find(OBJ_world);
         GameCode_Set(Find(OBJ_editor), VAR_is_active, GValue(1));
         RunOn(vls_Object_world_KeyPress_82, world);
-        harness.RunFrames(1);
+        // The restart's frame places the layout; the posts' first step, in the
+        // next, offers the fence options between them (at the first boot the
+        // layout was placed before the counted frame).
+        harness.RunFrames(2);
         ASSERT_TRUE(errors.empty()) << errors.front();
         caller = Find(OBJ_world);
         EXPECT_NE(caller, world) << "a new world";
