@@ -32,13 +32,14 @@ std::vector<std::string> WindowEnvironment()
 }
 
 // The room's world is created (its Create event makes the wind-streak
-// spawner and then places the layout, the characters first, then the bushes)
-// before the main loop, whose frames then run the game's events without a
-// runtime error.
+// spawner and then places the layout, whose first object without a built
+// Create event says so next) before the main loop, whose frames then run the
+// game's events without a runtime error.
 void ExpectTheRoomsCreationsAndTheFrames(const std::string& log)
 {
-    const size_t world = log.find("Not built yet: vls_Object_obj_windstreakspawner_Create_0\n");
-    const size_t layout = log.find("Not built yet: vls_Object_obj_big_bush_Create_0\n");
+    const std::string spawner = "Not built yet: vls_Object_obj_windstreakspawner_Create_0\n";
+    const size_t world = log.find(spawner);
+    const size_t layout = world == std::string::npos ? world : log.find("_Create_0\n", world + spawner.size());
     ASSERT_NE(world, std::string::npos) << log;
     EXPECT_LT(world, layout);
     EXPECT_LT(layout, log.find("Total memory used"));

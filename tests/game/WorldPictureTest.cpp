@@ -1,7 +1,8 @@
 // The start area as the game draws it after 60 frames on the OpenGL device (run
-// under xvfb-run): the ground, the grass discs, the post bases and the faint
-// shadows of two bodies, compared with tests/game/data/world_start.png
-// (VL_WRITE_REFERENCES=1 writes it). The placed objects' own Create events are
+// under xvfb-run): the ground, the meadow discs, the post bases, the trees,
+// bushes, mushrooms and a trunk line, and the faint shadows of the crowns and
+// two bodies, compared with tests/game/data/world_start.png
+// (VL_WRITE_REFERENCES=1 writes it). Some placed objects' own Create events are
 // not built yet: the test gives the variables they set.
 #include <gtest/gtest.h>
 
@@ -91,10 +92,6 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
                                           std::make_pair(VAR_text_scale, 1.0), std::make_pair(VAR_pixel_scale, 1.0)})
         GameCode_Set(camera, variable, GValue(value));
     const GValue cam(double(camera->id));
-    ForEach(OBJ_obj_gras_drawer, [&](CInstance* i) {
-        GameCode_Set(i, VAR_radius, GValue(60));
-        GameCode_Set(i, VAR_camera, cam);
-    });
     ForEach(OBJ_obj_zand_patch, [&](CInstance* i) {
         GameCode_SetBuiltin(i, BVAR_sprite_index, GValue(int(SPR_spr_zandpatch)));
         GameCode_Set(i, VAR_scale, GValue(0.5));
@@ -102,6 +99,8 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
         GameCode_Set(i, VAR_camera, cam);
     });
     ForEach(OBJ_obj_einde_arena, [&](CInstance* i) { GameCode_Set(i, VAR_camera, cam); });
+    // The trunk lines' camera comes from the fence piece's Create.
+    ForEach(OBJ_obj_boomstronk, [&](CInstance* i) { GameCode_Set(i, VAR_camera, cam); });
     ForEach(OBJ_obj_golfplaat, [&](CInstance* i) {
         GameCode_Set(i, VAR_draw_radius, GValue(20));
         GameCode_Set(i, VAR_angle, GValue(0));
@@ -127,11 +126,13 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
     ASSERT_EQ(Surface_GetWidth(surface), kWidth);
     uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, kWidth, kHeight);
     ASSERT_NE(pixels, nullptr);
-    // The ground, the grass discs, the post bases and, at a tenth, the shadows over the ground.
+    // The ground, the meadow discs, the post bases, the shadows over the meadow, the
+    // trunks, the leaf clusters of the trees (in the commonest leaf colour) and of the two smaller bushes.
     std::map<uint32_t, int> colours;
     for (size_t k = 0; k < size_t(kWidth) * kHeight * 4; k += 4)
         ++colours[uint32_t(pixels[k + 2]) << 16 | uint32_t(pixels[k + 1]) << 8 | pixels[k]];
-    for (uint32_t rgb : {0x253A2Cu, 0xC9CC78u, 0xF2D296u, 0x213428u}) EXPECT_GT(colours[rgb], 100) << std::hex << rgb;
+    for (uint32_t rgb : {0x253A2Cu, 0xC9CC78u, 0xF2D296u, 0xC4C775u, 0x996846u, 0x5D8446u, 0x537048u, 0x355440u})
+        EXPECT_GT(colours[rgb], 100) << std::hex << rgb;
     PictureTest_ExpectReference("tests/game/data/world_start.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
     MemoryManager::Free(pixels);
     End_Frame(false);

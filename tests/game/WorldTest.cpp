@@ -819,7 +819,8 @@ TEST(WorldWaits, AWaitIsOverWhenItsFunctionsAreBuilt)
 
 // The game as the runner starts it, its neighbours' waits on: the room's start
 // places the whole layout (every object counted as the table says; each
-// capsule adds its other end), and a thousand frames run without a runtime
+// capsule adds its other end, each tree its crown and handle, each decorative
+// tree its crown, each trunk line its far end), and a thousand frames run without a runtime
 // error, culling far objects but never the characters.
 TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
 {
@@ -837,6 +838,13 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
             ++expected[OBJ_talkie];
         }
         if (r.object == OBJ_obj_schaap) expected[OBJ_obj_schaap_voet] += 4;
+        // A tree makes its crown and its trunk handle, a decorative tree its crown, a trunk line its far end.
+        if (r.object == OBJ_obj_tree) {
+            ++expected[OBJ_obj_tree_top];
+            ++expected[OBJ_obj_moveable];
+        }
+        if (r.object == OBJ_obj_tree_fake) ++expected[OBJ_obj_tree_top_fake];
+        if (r.object == OBJ_obj_boomstronk) ++expected[OBJ_obj_boomstronk_next];
     }
     auto exactCounts = [&]() {
         std::map<int, int> found;
