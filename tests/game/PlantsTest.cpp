@@ -235,6 +235,59 @@ TEST_F(Plants, PullingTheTrunkHandleSwaysTheCrown)
     EXPECT_EQ(Val(top, VAR_target_z), Val(tree, VAR_height));
 }
 
+// A crown bears its first apples once, on its first visible step with its
+// tree grown past 0.9: a player's tree while fewer than two were made gets
+// one whatever was drawn; a tyre swing in the tree takes them all away.
+TEST_F(Plants, ACrownBearsItsFirstApplesOnceSeenWithItsTreeGrown)
+{
+    const struct {
+        double grow, inScreen, playerMade, treesMade;
+        bool tyre;
+        double init, apples;
+    } cases[] = {
+        {1, 1, 0, 0, false, 1, 2.5},   {1, 0, 0, 0, false, 0, 2.5}, // off screen: waits
+        {0.9, 1, 0, 0, false, 0, 2.5}, {0.95, 1, 0, 0, false, 1, 2.5},
+        {1, 1, 1, 1, false, 1, 1},     {1, 1, 1, 2, false, 1, 2.5}, // a player's tree
+        {1, 1, 0, 0, true, 1, 0},                                    // a tyre swing in the tree
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("grow " + std::to_string(c.grow) + " seen " + std::to_string(c.inScreen) + " player " +
+                     std::to_string(c.playerMade) + "/" + std::to_string(c.treesMade) + (c.tyre ? " tyre" : ""));
+        CInstance* tree = Create(OBJ_obj_tree, 0, 0);
+        Put(tree, VAR_grow_t, c.grow);
+        Put(tree, VAR_player_made, c.playerMade);
+        GameCode_SetGlobal(VAR_player_trees_made, GValue(c.treesMade));
+        CInstance* top = Of(tree, VAR_top);
+        HoldInScreen(top, c.inScreen > 0.5);
+        Put(top, VAR_apple_count, 2.5);
+        CInstance* tyre = c.tyre ? Create(OBJ_obj_autoband, 0, 0) : nullptr;
+        if (tyre) Put(tyre, VAR_my_tree, tree->id);
+        Event(top, ev_step);
+        EXPECT_EQ(Val(top, VAR_init), c.init);
+        EXPECT_EQ(Val(top, VAR_apple_count), c.apples);
+        if (tyre) GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(tyre->id)));
+        GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(tree->id)));
+    }
+    // With more than 20 apples in the world a new crown draws none.
+    for (int k = 0; k < 21; ++k) Create(OBJ_obj_apple, 10 * k, 900);
+    EXPECT_EQ(Val(Of(Create(OBJ_obj_tree, 0, 0), VAR_top), VAR_apple_count), 0);
+}
+
+// A young tree's first visible step sets its height from its growth: about one unit.
+TEST_F(Plants, AYoungTreesFirstVisibleStepIsAboutOneUnitTall)
+{
+    CInstance* tree = Create(OBJ_obj_tree, 0, 0);
+    HoldInScreen(tree, true);
+    CInstance* top = Of(tree, VAR_top);
+    HoldInScreen(top, false);
+    Event(tree, ev_step);
+    EXPECT_DOUBLE_EQ(Val(tree, VAR_grow_t), 0.005);
+    EXPECT_DOUBLE_EQ(Val(tree, VAR_height), Val(tree, VAR_target_height) * 0.005);
+    EXPECT_EQ(Val(top, VAR_target_z), Val(tree, VAR_height));
+    // Below the handle's 40 the handle lies beyond the crown on the same line, 40 up.
+    EXPECT_DOUBLE_EQ(Val(Of(tree, VAR_fake_moveable), VAR_z), 40);
+}
+
 // --- Leaves ---------------------------------------------------------------------------------------
 
 // A crown's store holds ten leaves: the eleventh takes slot 0 and the count stays 10.
