@@ -8,12 +8,15 @@
 // machine the processors differ in speed, and a process that moves between
 // them gives two clusters of times whose median jumps from one to the other.
 // Sizes 1024 and 4096 are C-heap blocks with the manager's header, served from
-// each thread's cache of freed heap blocks.
+// each thread's cache of freed heap blocks. The contended cases run four
+// threads at once, each allocating blocks and freeing the blocks its
+// neighbour allocated (handed over through a ring per pair of threads).
 // From build/test/benchmarks (any one processor number):
 //
 //   R="--benchmark_repetitions=100 --benchmark_min_time=0.02 --benchmark_enable_random_interleaving=true"
 //   taskset -c 3 ./bench_memory_pool --benchmark_filter='^(AllocFree|Batch64)/' $R --benchmark_out=alone.json
 //   taskset -c 3 ./bench_memory_pool --benchmark_filter=SecondThreadAlive $R --benchmark_out=threaded.json
+//   taskset -c 2-5 ./bench_memory_pool --benchmark_filter=CrossThreadFree $R --benchmark_out=contended.json
 //   ../../../benchmarks/ratios.py Glibc alone.json threaded.json
 //   ../../../benchmarks/ratios.py Mimalloc alone.json threaded.json
 #include <benchmark/benchmark.h>
@@ -133,6 +136,69 @@ void KeepASecondThreadAlive(const benchmark::State&)
     });
 }
 
+// Blocks handed from thread i to thread i + 1 (mod the thread count): a ring
+// with one writer and one reader. A full ring makes the writer free the block
+// itself; the rings are emptied between runs.
+constexpr int kThreads = 4;
+constexpr size_t kRingSize = 4096;
+
+struct HandOver {
+    void* blocks[kRingSize];
+    std::atomic<size_t> head{0}; // next slot the reader takes
+    std::atomic<size_t> tail{0}; // next slot the writer fills
+
+    bool Put(void* p)
+    {
+        const size_t t = tail.load(std::memory_order_relaxed);
+        if (t - head.load(std::memory_order_acquire) == kRingSize) return false;
+        blocks[t % kRingSize] = p;
+        tail.store(t + 1, std::memory_order_release);
+        return true;
+    }
+    void* Take()
+    {
+        const size_t h = head.load(std::memory_order_relaxed);
+        if (h == tail.load(std::memory_order_acquire)) return nullptr;
+        void* p = blocks[h % kRingSize];
+        head.store(h + 1, std::memory_order_release);
+        return p;
+    }
+};
+
+HandOver g_handOver[kThreads];
+
+template <class Allocator>
+void EmptyHandOver(const benchmark::State&)
+{
+    for (HandOver& ring : g_handOver)
+        while (void* p = ring.Take())
+            Allocator::Free(p);
+}
+
+// Each thread allocates a batch, hands it to its neighbour and frees what its
+// other neighbour handed to it.
+template <class Allocator>
+void BM_CrossThreadFree(benchmark::State& state)
+{
+    const size_t size = static_cast<size_t>(state.range(0));
+    const int me = state.thread_index();
+    HandOver& out = g_handOver[(me + 1) % state.threads()];
+    HandOver& in = g_handOver[me];
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            void* p = Allocator::Alloc(size);
+            benchmark::DoNotOptimize(p);
+            if (!out.Put(p)) Allocator::Free(p);
+        }
+        for (int i = 0; i < kBatch; ++i) {
+            void* p = in.Take();
+            if (!p) break;
+            Allocator::Free(p);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
 // The sizes every case runs: the pooled ones, 8 to 256 bytes by fours, and two heap ones.
 void Sizes(benchmark::internal::Benchmark* b)
 {
@@ -170,4 +236,24 @@ VL_THREADED_BENCHMARKS(MemoryManager, ManagerAllocator)
 VL_THREADED_BENCHMARKS(Glibc, GlibcAllocator)
 #if VL_HAVE_MIMALLOC
 VL_THREADED_BENCHMARKS(Mimalloc, MimallocAllocator)
+#endif
+
+// Four threads at once, blocks freed on another thread than the one that
+// allocated them; the heap sizes are the ones that matter most here.
+#define VL_CONTENDED_BENCHMARKS(Label, Allocator)                                                                   \
+    BENCHMARK_TEMPLATE(BM_CrossThreadFree, Allocator)                                                              \
+        ->Name("CrossThreadFree/" #Label)                                                                          \
+        ->Setup(EmptyHandOver<Allocator>)                                                                          \
+        ->Teardown(EmptyHandOver<Allocator>)                                                                       \
+        ->Threads(kThreads)                                                                                        \
+        ->UseRealTime()                                                                                            \
+        ->Arg(64)                                                                                                  \
+        ->Arg(1024)                                                                                                \
+        ->Arg(2048)                                                                                                \
+        ->Arg(4096);
+
+VL_CONTENDED_BENCHMARKS(MemoryManager, ManagerAllocator)
+VL_CONTENDED_BENCHMARKS(Glibc, GlibcAllocator)
+#if VL_HAVE_MIMALLOC
+VL_CONTENDED_BENCHMARKS(Mimalloc, MimallocAllocator)
 #endif

@@ -6,20 +6,12 @@
 //
 // Under a display (xvfb-run) the device is OpenGL; without one it is the
 // recording device. Counters: "particles", "ns_per_particle".
+#include "BenchWindow.h"
 #include "Files/Base/Random.h"
-#include "Files/Graphics/Graphics_BuiltinTexture.h"
-#include "Files/Graphics/Graphics_Draw.h"
-#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
-#include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Particle/Particle_System.h"
-#include "Files/Run/GameData.h"
-#include "Files/Runner/CommandLine.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <ctime>
 
 namespace {
 
@@ -28,24 +20,11 @@ constexpr int kLife = 100;
 
 int32_t g_system = -1;
 
-double ThreadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 bool StartScene()
 {
     static const bool started = [] {
-        g_Options.headless = std::getenv("DISPLAY") == nullptr;
-        g_GameHeader.windowWidth = 800;
-        g_GameHeader.windowHeight = 600;
-        if (!GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize) || !GR_Window_Create(800, 600) ||
-            !GR_D3D_Init(800, 600, 0))
+        if (!BenchWindow_Open())
             return false;
-        GR_D3D_ShowPendingWindow();
-        Draw_InitDefaults();
         Particle_FreeAll();
         Particle_InitTextures();
         Random_SetSeed(1);
@@ -84,12 +63,12 @@ void BM_ParticleFrame(benchmark::State& state)
             state.SkipWithError("frame refused");
             return;
         }
-        const double t0 = ThreadSeconds();
+        const double t0 = BenchThreadSeconds();
         ParticleSystem_UpdateAll();
-        const double t1 = ThreadSeconds();
+        const double t1 = BenchThreadSeconds();
         ParticleSystem_Draw(g_system);
         GraphicsFlush();
-        const double t2 = ThreadSeconds();
+        const double t2 = BenchThreadSeconds();
         End_Frame(false);
         update += t1 - t0;
         draw += t2 - t1;

@@ -77,14 +77,19 @@ bool ChildProcess::WaitForOutput(const std::string& text, double timeoutSeconds)
     while (std::chrono::steady_clock::now() < deadline) {
         if (Output().find(text) != std::string::npos)
             return true;
-        int status;
-        if (!m_done && waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            RecordEnd(status);
+        if (Ended())
             return Output().find(text) != std::string::npos;
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+bool ChildProcess::Ended()
+{
+    int status;
+    if (!m_done && waitpid(m_pid, &status, WNOHANG) == m_pid)
+        RecordEnd(status);
+    return m_done;
 }
 
 void ChildProcess::Signal(int signal)

@@ -23,6 +23,8 @@ public:
     // Waits until the output contains the text or the process ends; false on timeout or end.
     bool WaitForOutput(const std::string& text, double timeoutSeconds);
     void Signal(int signal);
+    // True once the process has ended (its result is then kept for Wait).
+    bool Ended();
     int Pid() const { return m_pid; }
     // Waits for the end (killing it after the time limit).
     ProcessResult Wait(double timeoutSeconds);
