@@ -137,9 +137,10 @@ TEST_F(Plants, TwoPlacementsAtOnePointLookTheSame)
         ASSERT_NE(b, nullptr);
         for (GameVariable v : c.own) EXPECT_EQ(Val(a, v), Val(b, v)) << v;
         EXPECT_NE(Val(a, c.own[0]), Val(elsewhere, c.own[0]));
-        if (c.arrays)
+        if (c.arrays) {
             for (GameVariable v : branches)
                 for (int k = 0; k < 4; ++k) EXPECT_EQ(Val(a, v, k), Val(b, v, k)) << v << "[" << k << "]";
+        }
         if (c.theirs.empty()) continue;
         CInstance* ca = Of(a, c.companion);
         CInstance* cb = Of(b, c.companion);
@@ -333,7 +334,9 @@ TEST_F(Plants, ALeafFallsLandsAndLiesStill)
         Event(store, ev_step);
         const double zz = Val(store, VAR_zz, 0);
         ASSERT_GE(zz, 0);
-        if (zz > 0) EXPECT_GE(Val(store, VAR_wobble, 0), 0.5 * 0.95 - 1e-12);
+        if (zz > 0) {
+            EXPECT_GE(Val(store, VAR_wobble, 0), 0.5 * 0.95 - 1e-12);
+        }
         if (zz == 0 && landedAt < 0) landedAt = step;
     }
     EXPECT_GT(landedAt, 0);
@@ -473,11 +476,10 @@ TEST_F(Plants, AMushroomVanishesWithAHoleCloserThanThirty)
         Event(mushroom, ev_step);
         EXPECT_EQ(!Exists(id), c.gone);
         EXPECT_EQ(Count(OBJ_obj_smoke), smoke + (c.gone ? 1 : 0));
-        if (c.gone) EXPECT_EQ(Val(Instance_FindById(GameCode_Call(caller, caller, BFN_instance_find, int(OBJ_obj_smoke),
-                                                                  smoke)
-                                                        .Int32()),
-                                  VAR_part_scale),
-                              0.2);
+        if (c.gone) {
+            const int32_t puff = GameCode_Call(caller, caller, BFN_instance_find, int(OBJ_obj_smoke), smoke).Int32();
+            EXPECT_EQ(Val(Instance_FindById(puff), VAR_part_scale), 0.2);
+        }
         if (!c.gone) GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(id)));
         if (hole) GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(hole->id)));
     }
