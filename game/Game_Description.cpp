@@ -106,7 +106,7 @@ const ObjectFacts kObjects[] = {
     {77, "obj_hek_oud", "obj_capsule", "", true, 0, false, "Create Draw"},
     {78, "obj_barrel", "obj_ball", "", true, 0, false, "Create Draw"},
     {79, "obj_battery", "obj_ball", "", true, 0, false, "Create Draw"},
-    {80, "obj_car", "obj_moveable", "", true, 0, false, "Create Step Draw"},
+    {80, "obj_car", "obj_moveable", "spr_tmp_car", true, 0, false, "Create Step Draw"},
     {81, "obj_wire", "obj_rope", "", true, 0, true, "Create"},
     {82, "obj_ant", "", "", true, 0, false, "Create Step Draw"},
     {83, "obj_voetstap_smoke", "obj_moveable", "", true, 0, false, "Create Step Draw"},

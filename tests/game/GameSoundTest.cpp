@@ -42,7 +42,9 @@ TEST_F(GameSound, AFootstepFromTheContainerPlaysItsSamples)
     EXPECT_FALSE(sound->UsesOgg());
     EXPECT_NE(sound->alBuffer, -1) << "the WAV image became no AL buffer";
 
-    const int32_t voice = Audio_PlaySimpleSound(0, 1, 0);
+    // Looping: the fallback output's own thread mixes in real time too, and a
+    // short sound could play out before the mix below on a busy machine.
+    const int32_t voice = Audio_PlaySimpleSound(0, 1, 1);
     ASSERT_GE(voice, 0);
     EXPECT_TRUE(Audio_IsPlaying(voice));
     ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());

@@ -845,6 +845,10 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
         }
         if (r.object == OBJ_obj_tree_fake) ++expected[OBJ_obj_tree_top_fake];
         if (r.object == OBJ_obj_boomstronk) ++expected[OBJ_obj_boomstronk_next];
+        // The go-kart makes its four wheels; the buried-tyre marker, the tree-tyre spawner and the balloon a tyre each.
+        if (r.object == OBJ_obj_skelter) expected[OBJ_obj_skelter_wiel] += 4;
+        if (r.object == OBJ_obj_autoband_in || r.object == OBJ_obj_autoband_boom || r.object == OBJ_obj_ballon)
+            ++expected[OBJ_obj_autoband];
     }
     auto exactCounts = [&]() {
         std::map<int, int> found;

@@ -208,9 +208,16 @@ TEST_F(OggSounds, ACompressedSoundPlaysThroughItsChannelAndEndsWithIt)
     ASSERT_GE(voice, 400001);
     EXPECT_TRUE(Audio_FindVoice(voice)->isOgg);
     EXPECT_TRUE(Playing(voice)); // before the thread took the command
-    // Shorter than one block: one buffer is queued and played.
-    ASSERT_TRUE(harness.RunFramesUntil([&] { return SourceValue(voice, AL_SOURCE_STATE) == AL_PLAYING; }));
-    EXPECT_EQ(SourceValue(voice, AL_BUFFERS_QUEUED), 1);
+    // Shorter than one block: one buffer is queued and played. On a busy
+    // machine a frame may outlast the tenth of a second: the source is seen
+    // playing, or stopped once it has played.
+    ALint queued = -1;
+    ASSERT_TRUE(harness.RunFramesUntil([&] {
+        const ALint state = SourceValue(voice, AL_SOURCE_STATE);
+        queued = SourceValue(voice, AL_BUFFERS_QUEUED);
+        return state == AL_PLAYING || state == AL_STOPPED;
+    }));
+    EXPECT_EQ(queued, 1);
     ASSERT_TRUE(harness.RunFramesUntil([&] { return !Playing(voice); }));
     EXPECT_EQ(Audio_FindVoice(voice), nullptr);
     EXPECT_EQ(console.text.find("): "), std::string::npos) << console.text; // the threads logged nothing

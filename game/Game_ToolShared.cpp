@@ -1,0 +1,45 @@
+// What the hand tools share: the wait for the trees' Create, the push out of
+// the world's edges at twice the body radius, and the use prompt.
+#include "game/Game_Tools.h"
+
+namespace {
+bool g_treesAssumed = false;
+} // namespace
+
+bool GameTools_TreesReady()
+{
+    static const GameWorldWait trees({"vls_Object_obj_tree_Create_0"});
+    return g_treesAssumed || trees.Built();
+}
+
+void GameTools_AssumeTreesBuilt(bool assumed) { g_treesAssumed = assumed; }
+
+namespace GameTools {
+
+void CollideBoundaryDoubled(CInstance* self, CInstance* other)
+{
+    Set(self, VAR_radius, Get(self, VAR_radius) * GValue(2));
+    GameCode_CallScript(vls_Script_collide_boundary, self, other);
+    Set(self, VAR_radius, Get(self, VAR_radius) / GValue(2));
+}
+
+void SetArray(CInstance* self, GameVariable v, std::initializer_list<double> values)
+{
+    int32_t i = 0;
+    for (double value : values) Set(self, v, i++, GValue(value));
+}
+
+GValue ItemOf(CInstance* self, CInstance* other, int character)
+{
+    if (!True(GameCode_Call(self, other, BFN_instance_exists, character))) return Noone();
+    const GValue item = On(GValue(character), VAR_item);
+    return GameCode_IsPlainKind(item.value.kind) ? item : Noone();
+}
+
+GValue UsePrompt(CInstance* self, const char* verb)
+{
+    const GValue label = GameCode_GetOn(Get(self, VAR_camera), VAR_use_button, 0);
+    return (label.IsString() ? label : GValue("")) + GValue(verb);
+}
+
+} // namespace GameTools

@@ -1,0 +1,49 @@
+#pragma once
+// What the hand tools' events share: the character helpers' short forms, the
+// scripts the tools call, and the tools' waits for trees whose own Create is
+// not built yet (such a tree has no height, crown or cut to work on).
+#include <initializer_list>
+
+#include "game/Game_Character.h"
+
+VLS_FUNCTION(vls_Script_point_line_distance_3d);
+VLS_FUNCTION(vls_Script_point_line_distance_2d_squared);
+VLS_FUNCTION(vls_Script_point_dist_squared);
+VLS_FUNCTION(vls_Script_spring_capsule_to_point);
+VLS_FUNCTION(vls_Script_man_let_go);
+VLS_FUNCTION(vls_Script_sprite);
+VLS_FUNCTION(vls_Script_sprite_normal);
+VLS_FUNCTION(vls_Script_sprite_perspective);
+VLS_FUNCTION(vls_Script_balk_uitgraven);
+VLS_FUNCTION(vls_Script_balk_knip);
+VLS_FUNCTION(vls_Script_detach_rope);
+VLS_FUNCTION(vls_Script_circle_on_paintable);
+
+// Trees carry what the saw reads (height, crown, cut) once their Create is
+// built; until then the saw finds no tree. Tests that give those variables
+// assume the trees built.
+bool GameTools_TreesReady();
+void GameTools_AssumeTreesBuilt(bool assumed);
+
+namespace GameTools {
+using namespace GameChar;
+
+inline GValue Z(CInstance* s) { return Get(s, VAR_z); }
+inline GValue ZOn(const GValue& t) { return On(t, VAR_z); }
+// Both ends of a capsule tool get the value.
+inline void SetBoth(CInstance* s, GameVariable v, const GValue& value)
+{
+    Set(s, v, value);
+    SetOn(Get(s, VAR_ander), v, value);
+}
+// Elements 0, 1, ... of an own array of self.
+void SetArray(CInstance* self, GameVariable v, std::initializer_list<double> values);
+// The item that the first instance of a character object holds; noone when
+// there is no such character or it holds nothing.
+GValue ItemOf(CInstance* self, CInstance* other, int character);
+// `radius` doubled, the world's edges pushed against, `radius` halved: run as
+// self (the tools' End Steps do it for each end).
+void CollideBoundaryDoubled(CInstance* self, CInstance* other);
+// The camera's first use-button label followed by the verb ("" when the label is no text).
+GValue UsePrompt(CInstance* self, const char* verb);
+} // namespace GameTools

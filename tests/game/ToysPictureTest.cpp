@@ -1,0 +1,152 @@
+// Pictures of the vehicles and toys on the OpenGL device (run under
+// xvfb-run), made by their Create events and drawn by their Draw events: the
+// go-kart with three of its four tyres mounted, its front wheels turned and
+// its pedals part way round (tests/game/data/kart.png); and a free, a buried
+// and a hanging tyre, the cart with its handle and wheels and a balloon on its
+// string (tests/game/data/toys.png). VL_WRITE_REFERENCES=1 writes them.
+#include <gtest/gtest.h>
+
+#include "DrawScriptsFixture.h"
+#include "Files/Graphics/Graphics_Draw.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/TexturesM.h"
+#include "Platform/MemoryManager.h"
+#include "game/Game_Character.h"
+#include "support/PictureTest.h"
+
+VLS_FUNCTION(vls_Object_obj_skelter_Draw_0);
+VLS_FUNCTION(vls_Object_obj_skelter_wiel_Draw_0);
+VLS_FUNCTION(vls_Object_obj_autoband_Draw_0);
+VLS_FUNCTION(vls_Object_obj_karretje_Draw_0);
+VLS_FUNCTION(vls_Object_obj_ballon_Draw_0);
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+class ToysPicture : public GamePictureRoom<kWidth, kHeight> {
+protected:
+    void SetUp() override
+    {
+        Enter(kWidth, kHeight);
+        GameChar_AssumeNeighboursBuilt(true);
+        GameWorld_AssumeNeighboursBuilt(true);
+        const GValue w(world->id);
+        GameCode_SetOn(w, VAR_capsule_obj, 0, GValue(GAME_NOONE));
+        GameCode_SetOn(w, VAR_capsule_count, GValue(0));
+        GameCode_SetOn(w, VAR_ball_obj, 0, GValue(GAME_NOONE));
+        GameCode_SetOn(w, VAR_ball_count, GValue(0));
+        SetCamera(0, 1, 0.5, 0.7);
+        // The room's world took its id from the harness: ids made by instance_create
+        // start past it, so that every id names one instance.
+        while (GameCode_Call(caller(), caller(), BFN_instance_create, 0, 0, OBJ_obj_moveable).Int32() <= world->id) {
+        }
+    }
+    void TearDown() override
+    {
+        GameWorld_AssumeNeighboursBuilt(false);
+        GameChar_AssumeNeighboursBuilt(false);
+        Leave();
+    }
+
+    CInstance* Create(int object, double x, double y)
+    {
+        return Instance_FindById(GameCode_Call(caller(), caller(), BFN_instance_create, x, y, object).Int32());
+    }
+    static CInstance* Of(const GValue& id) { return Instance_FindById(id.Int32()); }
+    static void Put(CInstance* i, GameVariable v, double value) { GameCode_Set(i, v, GValue(value)); }
+    static void Place(CInstance* i, double x, double y, double z)
+    {
+        GameCode_SetBuiltin(i, BVAR_x, GValue(x));
+        GameCode_SetBuiltin(i, BVAR_y, GValue(y));
+        Put(i, VAR_z, z);
+    }
+    void DrawEvent(CompiledFunction event, CInstance* self)
+    {
+        RValue r;
+        RValue_SetUndefined(&r);
+        event(self, self, &r, 0, nullptr);
+        RValue_Free(&r);
+    }
+    // Clears a surface, lets draw() fill it and compares it with the reference.
+    template <class F>
+    void ExpectPicture(const char* reference, F draw)
+    {
+        ASSERT_TRUE(PictureTest_BeginFrame(kWidth, kHeight));
+        const int target = Surface_Create(kWidth, kHeight, -1);
+        ASSERT_TRUE(Surface_SetTarget(0, target));
+        Draw_Clear(0xFF58A070u);
+        GameCode_Call(caller(), caller(), BFN_draw_set_colour, GValue(0xFFFFFF));
+        draw();
+        GraphicsFlush();
+        uint8_t* pixels =
+            GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(target)), 0, 0, kWidth, kHeight);
+        ASSERT_NE(pixels, nullptr);
+        PictureTest_ExpectReference(reference, pixels, kWidth, kHeight, PictureAlpha::Opaque);
+        MemoryManager::Free(pixels);
+        PictureTest_EndFrame();
+        EXPECT_TRUE(errors().empty()) << errors().front();
+    }
+};
+
+TEST_F(ToysPicture, TheGoKartWithThreeTyresTurnedFrontWheelsAndItsPedals)
+{
+    CInstance* kart = Create(OBJ_obj_skelter, 360, 320);
+    ASSERT_NE(kart, nullptr);
+    CInstance* front = Of(GameCode_Get(kart, VAR_ander));
+    // Level, heading 20 degrees, the front wheels turned 25 degrees to the left, the crank at 40.
+    Place(kart, 360, 320, 18);
+    Place(front, 360 + 65 * 0.9396926, 320 - 65 * 0.3420201, 18);
+    Put(kart, VAR_angle, 20);
+    Put(kart, VAR_rij_angle, 45);
+    Put(kart, VAR_trapper_rot, 40);
+    for (int i = 0; i < 4; ++i) Put(Of(GameCode_Get(kart, VAR_wiel, i)), VAR_attached, i == 1 ? 0 : 1);
+    ExpectPicture("tests/game/data/kart.png", [&] {
+        // A first drawing publishes the wheel points (a previous frame's, for the
+        // wheels drawn before the kart); then the far wheels, the body and the
+        // near wheels, as their depths order them.
+        DrawEvent(vls_Object_obj_skelter_Draw_0, kart);
+        Draw_Clear(0xFF58A070u);
+        GameCode_SetOn(GValue(world->id), VAR_shadow_lines, GValue(0));
+        for (int i : {0, 2}) DrawEvent(vls_Object_obj_skelter_wiel_Draw_0, Of(GameCode_Get(kart, VAR_wiel, i)));
+        DrawEvent(vls_Object_obj_skelter_Draw_0, kart);
+        for (int i : {1, 3}) DrawEvent(vls_Object_obj_skelter_wiel_Draw_0, Of(GameCode_Get(kart, VAR_wiel, i)));
+        // The beams' shadow lines, the only shadows of the kart.
+        EXPECT_EQ(Count(VAR_shadow_lines), 4);
+    });
+}
+
+TEST_F(ToysPicture, TyresInTheirThreeModesTheCartAndABalloon)
+{
+    CInstance* free = Create(OBJ_obj_autoband, 300, 270);
+    Place(free, 300, 270, 0);
+    CInstance* buried = Create(OBJ_obj_autoband, 350, 250);
+    Put(buried, VAR_ingegraven, 1);
+    Put(buried, VAR_angle, 30);
+    CInstance* tree = Create(OBJ_obj_moveable, 300, 200);
+    CInstance* hanging = Create(OBJ_obj_autoband, 290, 230);
+    Place(hanging, 290, 230, 60);
+    Put(hanging, VAR_my_tree, tree->id);
+    CInstance* cart = Create(OBJ_obj_karretje, 440, 330);
+    CInstance* grip = Of(GameCode_Get(cart, VAR_ander));
+    Place(cart, 440, 330, 22);
+    Place(grip, 440 + 65 * 0.6427876, 330 - 65 * 0.7660444, 5);
+    Put(cart, VAR_angle, 50);
+    CInstance* balloon = Create(OBJ_obj_ballon, 480, 260);
+    Place(balloon, 480, 260, 120);
+    Put(balloon, VAR_touw_x, 500);
+    Put(balloon, VAR_touw_y, 270);
+    Put(balloon, VAR_touw_z, 0);
+    ExpectPicture("tests/game/data/toys.png", [&] {
+        for (CInstance* tyre : {free, buried, hanging}) DrawEvent(vls_Object_obj_autoband_Draw_0, tyre);
+        DrawEvent(vls_Object_obj_karretje_Draw_0, cart);
+        for (int i = 0; i < 2; ++i)
+            DrawEvent(vls_Object_obj_skelter_wiel_Draw_0, Of(GameCode_Get(cart, VAR_wiel, i)));
+        DrawEvent(vls_Object_obj_ballon_Draw_0, balloon);
+    });
+}
+
+} // namespace
