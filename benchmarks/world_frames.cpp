@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "Files/Graphics/Graphics_RoomDraw.h"
@@ -66,23 +67,25 @@ void Boot(GameHarness& harness, const std::vector<Placed>& extra)
 
 __attribute__((noinline)) void FramesOnce(GameHarness& harness) { harness.RunFrames(kFrames); }
 
-// The objects that the game as it is has culled after its frames (capsule ends
-// apart: a capsule makes its own), and the count of culled objects.
+// The placed objects that the game as it is has culled after its frames (what
+// an object makes of its own, as a capsule's other end or a tree's crown and
+// trunk handle, comes with it), and the count of culled objects.
 std::vector<Placed> CulledAway(double* count)
 {
     GameHarness harness;
     Boot(harness, {});
     harness.RunFrames(kFrames);
     CInstance* world = harness.FirstInstanceOf(OBJ_world);
+    CInstance* editor = harness.FirstInstanceOf(OBJ_editor);
+    std::set<int32_t> placed;
+    for (int32_t k = 0; k < GameCode_Get(editor, VAR_created_obj_count).Int32(); ++k)
+        placed.insert(GameCode_Get(editor, VAR_created_obj, k).Int32());
     std::vector<Placed> culled;
     const GValue n = GameCode_Get(world, VAR_culled_obj_count);
     *count = n.Real();
     for (int32_t k = 0; k < n.Int32(); ++k) {
         CInstance* i = Instance_FindById(GameCode_Get(world, VAR_culled_obj, k).Int32());
-        if (i == nullptr) continue;
-        const bool end = GameCode_True(
-            GameCode_Call(world, world, BFN_variable_instance_exists, double(i->id), "bring_parent"));
-        if (!end) culled.push_back({i->objectIndex, i->x, i->y});
+        if (i != nullptr && placed.count(i->id)) culled.push_back({i->objectIndex, i->x, i->y});
     }
     harness.End();
     return culled;

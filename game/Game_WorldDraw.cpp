@@ -46,15 +46,12 @@ void DrawShadowLayer(CInstance*& self, CInstance*& other)
                             GameCode_Get(world, VAR_shadow_line_y2, i), 0, GameCode_Get(world, VAR_shadow_line_w, i),
                             0);
     GameCode_Set(world, VAR_shadow_lines, GValue(0));
-    static const GameWorldWait crowns({"vls_Object_obj_tree_top_Create_0"});
-    if (crowns.Over()) {
-        for (GameWith with(self, other, OBJ_obj_tree_top); with.Next();) {
-            const GValue grow = GameCode_GetOn(GameCode_Get(self, VAR_parent), VAR_grow_t);
-            GameCode_CallScript(
-                vls_Script_sprite, self, other, int(SPR_spr_tree_shadow_2), GameCode_Get(self, VAR_shadow_im), X(self),
-                Y(self), 0, GameCode_Get(self, VAR_shadow_xs) * GValue(110) / GValue(256) * grow,
-                GameCode_Get(self, VAR_shadow_ys) * CameraYscale(self) * GValue(110) / GValue(256) * grow);
-        }
+    for (GameWith with(self, other, OBJ_obj_tree_top); with.Next();) {
+        const GValue grow = GameCode_GetOn(GameCode_Get(self, VAR_parent), VAR_grow_t);
+        GameCode_CallScript(
+            vls_Script_sprite, self, other, int(SPR_spr_tree_shadow_2), GameCode_Get(self, VAR_shadow_im), X(self),
+            Y(self), 0, GameCode_Get(self, VAR_shadow_xs) * GValue(110) / GValue(256) * grow,
+            GameCode_Get(self, VAR_shadow_ys) * CameraYscale(self) * GValue(110) / GValue(256) * grow);
     }
     static const GameWorldWait sheets({"vls_Object_obj_golfplaat_Create_0"});
     if (sheets.Over()) {
@@ -89,15 +86,12 @@ VLS_FUNCTION(vls_Object_world_Draw_72)
     CInstance* world = self;
     GameCode_Call(self, other, BFN_draw_clear, Hex(self, other, 0x253A2C));
     if (!GameWorld_CameraBuilt()) return result;
-    // The grass discs' radius and the end arena's camera come from their own Create events.
-    static const GameWorldWait grass({"vls_Object_obj_gras_drawer_Create_0"});
+    // The end arena's camera comes from its own Create event.
     static const GameWorldWait endArena({"vls_Object_obj_einde_arena_Create_0"});
     GameCode_Call(self, other, BFN_draw_set_colour, Hex(self, other, 0xC9CC78));
-    if (grass.Over()) {
-        for (GameWith with(self, other, OBJ_obj_gras_drawer); with.Next();)
-            GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), 0, GameCode_Get(self, VAR_radius), 1,
-                                CameraYscale(self));
-    }
+    for (GameWith with(self, other, OBJ_obj_gras_drawer); with.Next();)
+        GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), 0, GameCode_Get(self, VAR_radius), 1,
+                            CameraYscale(self));
     GameCode_Call(self, other, BFN_draw_set_colour, kWhite);
     for (GameWith with(self, other, OBJ_obj_zand_patch); with.Next();) {
         const GValue scale = GameCode_Get(self, VAR_scale);

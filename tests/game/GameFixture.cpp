@@ -117,4 +117,6 @@ void GameFixture::ClearWorldLists(CInstance* world)
     GameCode_Set(world, VAR_world_surface, GValue(GAME_NOONE));
     GameCode_Set(world, VAR_level_obj, GameCode_Call(world, world, BFN_ds_map_create));
     GameCode_Set(world, VAR_cull_dict, GameCode_Call(world, world, BFN_ds_map_create));
+    // The apple count that every apple's Create and Destroy keep.
+    GameCode_SetGlobal(VAR_appels, GValue(0));
 }

@@ -31,18 +31,14 @@ std::vector<std::string> WindowEnvironment()
     return {std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"};
 }
 
-// The room's world is created (its Create event makes the wind-streak
-// spawner and the falling leaves and then places the layout, the characters
-// first, then the bushes)
-// before the main loop, whose frames then run the game's events without a
-// runtime error.
+// The container is prepared and the room started (the console's last line
+// before the main loop, after the world's Create has placed the layout), and
+// the frames then run the game's events without a runtime error. What the
+// world places is checked in the harness (World.TheRealBootPlacesTheLayout).
 void ExpectTheRoomsCreationsAndTheFrames(const std::string& log)
 {
-    const size_t world = log.find("Not built yet: vls_Object_obj_blaadjes_Create_0\n");
-    const size_t layout = log.find("Not built yet: vls_Object_obj_big_bush_Create_0\n");
-    ASSERT_NE(world, std::string::npos) << log;
-    EXPECT_LT(world, layout);
-    EXPECT_LT(layout, log.find("Total memory used"));
+    ASSERT_NE(log.find("Total memory used"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Not built yet: vls_Object_"), std::string::npos) << "every object event is built\n" << log;
     EXPECT_EQ(log.find("ERROR in"), std::string::npos) << log;
 }
 

@@ -136,6 +136,8 @@ protected:
     {
         CInstance* tree = Create(OBJ_obj_tree, x, y);
         CInstance* crown = Create(OBJ_obj_moveable, x + 4, y - 3);
+        // The tree's step leaves a crown that is on screen where it is.
+        Put(crown, VAR_in_screen, 1);
         Put(tree, VAR_radius, 9);
         Put(tree, VAR_z, 0);
         Put(tree, VAR_height, height);
@@ -194,6 +196,9 @@ TEST_F(ToolsWorld, TheWorldsSawStartsPinnedAcrossItsTaggedTreeWithoutGravity)
         Put(tree, VAR_top, Id(crown));
         Put(tree, VAR_omzaag_t, 0);
         Put(tree, VAR_omzaag_dir, -1);
+    } else {
+        // The forest lies far from the camera: the tree's height as its first visible step sets it.
+        Put(tree, VAR_height, Of(tree, VAR_target_height) * Of(tree, VAR_grow_t));
     }
     // The saw's forest lies far from the camera: kept active for the test.
     for (CInstance* i : {saw, Ander(saw), tree}) Put(i, VAR_should_cull, 0);

@@ -1,10 +1,10 @@
-// The start area as the game draws it after 60 frames on the OpenGL device (run
-// under xvfb-run): the ground, the grass discs, the sand patches, the posts,
-// walls, mailbox and letter, the placed sticks and a roofing sheet, and the
-// faint shadows of two bodies, compared with tests/game/data/world_start.png
-// (VL_WRITE_REFERENCES=1 writes it). Placed objects whose own Create events
-// are not built yet get the variables they set from the test. The shed's
-// pre-placed beams the same way, against tests/game/data/world_shed.png.
+// Parts of the world as the game draws them after 60 frames on the OpenGL
+// device (run under xvfb-run), compared with references in tests/game/data
+// (VL_WRITE_REFERENCES=1 writes them): the start area (world_start.png: the
+// ground, the meadow discs, the sand patches, the posts, walls, mailbox and
+// letter, the trees, bushes and mushrooms, the placed sticks and a roofing
+// sheet, and the faint shadows of the crowns and two bodies), the shed
+// (world_shed.png) and the orchard (world_orchard.png).
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/Graphics_RoomDraw.h"
@@ -70,12 +70,11 @@ protected:
         CInstance* other = camera;
         for (GameWith with(self, other, object); with.Next();) f(self);
     }
-    // The placed world as the test's neighbours leave it, the camera over (x, y) at the zoom.
+    // The placed world with the camera over (x, y) at the zoom.
     void Prepare(double x, double y, double zoom)
     {
-        // The camera over (x, y): its step keeps it there (the player character's events,
-        // which it follows, are not built yet) and computes its projection from these; its
-        // full-screen switch of the first step is left out.
+        // The camera over (x, y): its step keeps it there and computes its projection
+        // from these; its full-screen switch of the first step is left out.
         GameCode_SetBuiltin(camera, BVAR_x, GValue(x));
         GameCode_SetBuiltin(camera, BVAR_y, GValue(y));
         for (const auto& [variable, value] : {std::make_pair(VAR_rotation, 0.0), std::make_pair(VAR_pitch, -30.0),
@@ -90,20 +89,18 @@ protected:
         for (const auto& [variable, value] : {std::make_pair(VAR_menu, 0.0), std::make_pair(VAR_current_arena, -4.0),
                                               std::make_pair(VAR_text_scale, 1.0), std::make_pair(VAR_pixel_scale, 1.0)})
             GameCode_Set(camera, variable, GValue(value));
-        const GValue cam(double(camera->id));
-        ForEach(OBJ_obj_gras_drawer, [&](CInstance* i) {
-            GameCode_Set(i, VAR_radius, GValue(60));
-            GameCode_Set(i, VAR_camera, cam);
-        });
-        ForEach(OBJ_obj_einde_arena, [&](CInstance* i) { GameCode_Set(i, VAR_camera, cam); });
-        ForEach(OBJ_obj_golfplaat, [&](CInstance* i) {
-            GameCode_Set(i, VAR_draw_radius, GValue(20));
-            GameCode_Set(i, VAR_angle, GValue(0));
-        });
-        // The holes' flag that their Create gives (the shed's posts already stand in two of them).
-        ForEach(OBJ_obj_gat, [&](CInstance* i) {
-            if (!GameCode_Get(i, VAR_occupied).IsNumber()) GameCode_Set(i, VAR_occupied, GValue(0));
-        });
+    }
+    CInstance* Create(int object, double x, double y)
+    {
+        return Instance_FindById(GameCode_Call(camera, camera, BFN_instance_create, x, y, object).Int32());
+    }
+    // How many pixels of each colour (0xRRGGBB) the picture holds.
+    static std::map<uint32_t, int> Colours(const uint8_t* pixels)
+    {
+        std::map<uint32_t, int> colours;
+        for (size_t k = 0; k < size_t(kWidth) * kHeight * 4; k += 4)
+            ++colours[uint32_t(pixels[k + 2]) << 16 | uint32_t(pixels[k + 1]) << 8 | pixels[k]];
+        return colours;
     }
     // Runs the frames, then draws the room into the application surface and reads it
     // (null on failure; the caller frees the pixels and ends the frame).
@@ -149,21 +146,59 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
     // The mailbox corner and the start pocket's passage.
     Prepare(620, -420, 0.6);
     // Two bodies in view whose drawing registers shadows.
-    CInstance* ball = Instance_FindById(
-        GameCode_Call(camera, camera, BFN_instance_create, 560, -380, int(OBJ_obj_ball)).Int32());
+    CInstance* ball = Create(OBJ_obj_ball, 560, -380);
     ASSERT_NE(ball, nullptr);
     GameCode_Set(ball, VAR_z, GValue(120));
     GameCode_Set(ball, VAR_radius, GValue(40));
     uint8_t* pixels = FramesThenPixels(60);
     ASSERT_NE(pixels, nullptr) << (errors.empty() ? "" : errors.front());
-    // The ground, the grass discs, the post bases and, at a tenth, the shadows over the ground.
-    std::map<uint32_t, int> colours;
-    for (size_t k = 0; k < size_t(kWidth) * kHeight * 4; k += 4)
-        ++colours[uint32_t(pixels[k + 2]) << 16 | uint32_t(pixels[k + 1]) << 8 | pixels[k]];
-    for (uint32_t rgb : {0x253A2Cu, 0xC9CC78u, 0xF2D296u, 0x213428u}) EXPECT_GT(colours[rgb], 100) << std::hex << rgb;
+    // The ground, the meadow discs, the post bases, the shadows over the meadow, the
+    // trunks, the leaf clusters of the trees (in the commonest leaf colour) and of the two smaller bushes.
+    std::map<uint32_t, int> colours = Colours(pixels);
+    for (uint32_t rgb : {0x253A2Cu, 0xC9CC78u, 0xF2D296u, 0xC4C775u, 0x996846u, 0x5D8446u, 0x537048u, 0x355440u})
+        EXPECT_GT(colours[rgb], 100) << std::hex << rgb;
     PictureTest_ExpectReference("tests/game/data/world_start.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
     MemoryManager::Free(pixels);
     End_Frame(false);
+    EXPECT_TRUE(errors.empty());
+}
+
+// The orchard: its tree with an apple hanging in the crown, the free apple on
+// the ground, bushes, mushrooms and meadow, and what the player brings about
+// there: a hole with a planted apple beside it, a grass patch, a weed and a flower.
+// (A suite of its own: its device is made afresh, as for the start area; a
+// second world picture drawn on one device shows thin rings at the discs' edges.)
+class OrchardPicture : public WorldPicture {};
+
+TEST_F(OrchardPicture, TheOrchardAfterSixtyFrames)
+{
+    Prepare(-680, 520, 0.6);
+    CInstance* tree = nullptr;
+    ForEach(OBJ_obj_tree, [&](CInstance* i) {
+        if (GameCode_GetBuiltin(i, BVAR_x).Real() == -820) tree = i;
+    });
+    ASSERT_NE(tree, nullptr);
+    GameCode_Call(camera, camera, BFN_random_set_seed, 54);
+    CInstance* apple = Create(OBJ_obj_apple, -800, 480);
+    const GValue crown = GameCode_Get(tree, VAR_top);
+    GameCode_Set(apple, VAR_my_tree_top, crown);
+    GameCode_Set(apple, VAR_tree_top_offset_x, GValue(12));
+    GameCode_Set(apple, VAR_tree_top_offset_y, GValue(10));
+    Create(OBJ_obj_gat, -610, 600);
+    Create(OBJ_obj_applehole, -560, 560);
+    Create(OBJ_obj_graspatch, -640, 640);
+    Create(OBJ_obj_onkruid, -720, 620);
+    Create(OBJ_obj_flower, -520, 620);
+    uint8_t* pixels = FramesThenPixels(60);
+    ASSERT_NE(pixels, nullptr) << (errors.empty() ? "" : errors.front());
+    // The meadow, the trunks, the apples' red, the planted apple's disc, the grass patch, the weed's stem.
+    std::map<uint32_t, int> colours = Colours(pixels);
+    for (uint32_t rgb : {0xC9CC78u, 0x996846u, 0xFF515Du, 0xEFBE75u, 0x8C9E4Fu, 0x7C6B5Au})
+        EXPECT_GT(colours[rgb], 0) << std::hex << rgb;
+    PictureTest_ExpectReference("tests/game/data/world_orchard.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
+    MemoryManager::Free(pixels);
+    End_Frame(false);
+    EXPECT_EQ(GameCode_Get(apple, VAR_my_tree_top).Real(), crown.Real()) << "the apple still hangs";
     EXPECT_TRUE(errors.empty());
 }
 

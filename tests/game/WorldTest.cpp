@@ -826,7 +826,8 @@ TEST(WorldWaits, AWaitIsOverWhenItsFunctionsAreBuilt)
 
 // The game as the runner starts it, its neighbours' waits on: the room's start
 // places the whole layout (every object counted as the table says; each
-// capsule adds its other end), and a thousand frames run without a runtime
+// capsule adds its other end, each tree its crown and handle, each decorative
+// tree its crown, each trunk line its far end), and a thousand frames run without a runtime
 // error, culling far objects but never the characters.
 TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
 {
@@ -853,6 +854,13 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
         // A rope makes its two end items, a stick spawner its stick.
         if (r.object == OBJ_obj_rope) expected[OBJ_obj_moveable] += 2;
         if (r.object == OBJ_obj_stok_spawner) ++expected[OBJ_obj_stok];
+        // A tree makes its crown and its trunk handle, a decorative tree its crown, a trunk line its far end.
+        if (r.object == OBJ_obj_tree) {
+            ++expected[OBJ_obj_tree_top];
+            ++expected[OBJ_obj_moveable];
+        }
+        if (r.object == OBJ_obj_tree_fake) ++expected[OBJ_obj_tree_top_fake];
+        if (r.object == OBJ_obj_boomstronk) ++expected[OBJ_obj_boomstronk_next];
         // The go-kart makes its four wheels; the buried-tyre marker, the tree-tyre spawner and the balloon a tyre each.
         if (r.object == OBJ_obj_skelter) expected[OBJ_obj_skelter_wiel] += 4;
         if (r.object == OBJ_obj_autoband_in || r.object == OBJ_obj_autoband_boom || r.object == OBJ_obj_ballon)
