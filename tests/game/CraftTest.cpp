@@ -539,6 +539,8 @@ TEST_F(Craft, EachCraftLeavesItsOutcome)
 
 TEST_F(Craft, AFelledTreeLeavesAStumpATrunkAndItsBranchSticks)
 {
+    // The stump's step measures its distance to the player character, as in the game.
+    Create(OBJ_man, 100, 100, 0);
     CInstance* tree = Create(OBJ_obj_tree, 500, 400, 0);
     CInstance* top = Create(OBJ_obj_tree_top, 530, 360, 300);
     Set(tree, VAR_top, Id(top));

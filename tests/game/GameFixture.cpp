@@ -89,7 +89,8 @@ void GameFixture::ClearWorldLists(CInstance* world)
                                      {VAR_static_ball_obj, VAR_static_ball_count},
                                      {VAR_capsule_obj, VAR_capsule_count},
                                      {VAR_static_capsule_obj, VAR_static_capsule_count},
-                                     {VAR_misc_collider, VAR_misc_collider_count}};
+                                     {VAR_misc_collider, VAR_misc_collider_count},
+                                     {VAR_culled_obj, VAR_culled_obj_count}};
     for (const auto& list : lists) {
         GameCode_Set(world, list[0], 0, GValue(GAME_NOONE));
         GameCode_Set(world, list[1], GValue(0));

@@ -51,7 +51,10 @@ protected:
         CInstance* tree = Create(OBJ_obj_tree, x, y);
         Put(tree, VAR_ladderable, 1);
         Put(tree, VAR_z, 0);
-        Put(tree, VAR_top, Create(OBJ_obj_moveable, x, y)->id);
+        // A plain item in place of the crown: on screen, so the tree's step leaves its height alone.
+        CInstance* crown = Create(OBJ_obj_moveable, x, y);
+        Put(crown, VAR_in_screen, 1);
+        Put(tree, VAR_top, crown->id);
         return tree;
     }
     CInstance* player = nullptr;

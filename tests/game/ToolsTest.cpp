@@ -433,6 +433,8 @@ TEST_F(Tools, ACompleteCutFellsTheTreeInTheNextBeginStepLeavingAStump)
     if (!GameWorldWait({"vls_Object_obj_tree_Create_0", "vls_Object_obj_tree_Step_1", "vls_Script_boom_val_om"})
              .Built())
         GTEST_SKIP() << "the trees' felling is not in the game yet";
+    // The stump's step measures its distance to the player character, as in the game.
+    Create(OBJ_man, 100, 100);
     CInstance* tree = Create(OBJ_obj_tree, 400, 300);
     Put(tree, VAR_grow_t, 1);
     Frames(2);

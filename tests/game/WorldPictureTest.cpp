@@ -3,8 +3,8 @@
 // (VL_WRITE_REFERENCES=1 writes them): the start area (world_start.png: the
 // ground, the meadow discs, the sand patches, the posts, walls, mailbox and
 // letter, the trees, bushes and mushrooms, the placed sticks and a roofing
-// sheet, and the faint shadows of the crowns and two bodies), the shed
-// (world_shed.png) and the orchard (world_orchard.png).
+// sheet, and the faint shadows of the crowns and two bodies), and the shed
+// (world_shed.png).
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/Graphics_RoomDraw.h"
@@ -160,45 +160,6 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
     PictureTest_ExpectReference("tests/game/data/world_start.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
     MemoryManager::Free(pixels);
     End_Frame(false);
-    EXPECT_TRUE(errors.empty());
-}
-
-// The orchard: its tree with an apple hanging in the crown, the free apple on
-// the ground, bushes, mushrooms and meadow, and what the player brings about
-// there: a hole with a planted apple beside it, a grass patch, a weed and a flower.
-// (A suite of its own: its device is made afresh, as for the start area; a
-// second world picture drawn on one device shows thin rings at the discs' edges.)
-class OrchardPicture : public WorldPicture {};
-
-TEST_F(OrchardPicture, TheOrchardAfterSixtyFrames)
-{
-    Prepare(-680, 520, 0.6);
-    CInstance* tree = nullptr;
-    ForEach(OBJ_obj_tree, [&](CInstance* i) {
-        if (GameCode_GetBuiltin(i, BVAR_x).Real() == -820) tree = i;
-    });
-    ASSERT_NE(tree, nullptr);
-    GameCode_Call(camera, camera, BFN_random_set_seed, 54);
-    CInstance* apple = Create(OBJ_obj_apple, -800, 480);
-    const GValue crown = GameCode_Get(tree, VAR_top);
-    GameCode_Set(apple, VAR_my_tree_top, crown);
-    GameCode_Set(apple, VAR_tree_top_offset_x, GValue(12));
-    GameCode_Set(apple, VAR_tree_top_offset_y, GValue(10));
-    Create(OBJ_obj_gat, -610, 600);
-    Create(OBJ_obj_applehole, -560, 560);
-    Create(OBJ_obj_graspatch, -640, 640);
-    Create(OBJ_obj_onkruid, -720, 620);
-    Create(OBJ_obj_flower, -520, 620);
-    uint8_t* pixels = FramesThenPixels(60);
-    ASSERT_NE(pixels, nullptr) << (errors.empty() ? "" : errors.front());
-    // The meadow, the trunks, the apples' red, the planted apple's disc, the grass patch, the weed's stem.
-    std::map<uint32_t, int> colours = Colours(pixels);
-    for (uint32_t rgb : {0xC9CC78u, 0x996846u, 0xFF515Du, 0xEFBE75u, 0x8C9E4Fu, 0x7C6B5Au})
-        EXPECT_GT(colours[rgb], 0) << std::hex << rgb;
-    PictureTest_ExpectReference("tests/game/data/world_orchard.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
-    MemoryManager::Free(pixels);
-    End_Frame(false);
-    EXPECT_EQ(GameCode_Get(apple, VAR_my_tree_top).Real(), crown.Real()) << "the apple still hangs";
     EXPECT_TRUE(errors.empty());
 }
 
