@@ -6,13 +6,14 @@
 //
 // Steps run in real time, so the test cannot grab a given step: for each stage
 // it grabs the window until the picture equals the stage's reference (within
-// the stage's region), and the recording holds each stage still for several
-// seconds. The pause menu opens only while the player is under control
-// (`controlled` = 1), so its picture shows that the walk out gave control back.
+// the stage's region) or the stage's check holds, and the recording holds each
+// stage for several seconds. The pause menu opens only while the player is
+// under control (`controlled` = 1), so its stage shows that the walk out gave
+// control back.
 //
-// VL_WRITE_REFERENCES=1 writes the recording and the references anew: each
-// stage's reference is the first picture, after the previous stage's, that
-// holds still for the stage's time (look at them before committing).
+// VL_WRITE_REFERENCES=1 writes the recording and the logo's reference anew:
+// the first picture, after the start, that holds still for the stage's time
+// (look at it before committing).
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -79,8 +80,36 @@ bool NameOnPink(const std::vector<uint8_t>& bgra, PictureRegion region)
     return other > 500 && pink > 20 * other;
 }
 
+// The menus' cream (#FFEECE), in which the title's name, its prompt and the
+// selected entry of a list are drawn (the other entries are black): the
+// pixels of it in the region.
+int CreamIn(const std::vector<uint8_t>& bgra, PictureRegion region)
+{
+    int cream = 0;
+    for (int y = region.y; y < region.y + region.height; ++y)
+        for (int x = region.x; x < region.x + region.width; ++x) {
+            const uint8_t* p = &bgra[(size_t(y) * kWidth + size_t(x)) * 4];
+            cream += p[0] == 0xCE && p[1] == 0xEE && p[2] == 0xFF;
+        }
+    return cream;
+}
+
+// Where the title's name, its first entry ("play") and its prompt stand on the 640 x 360 screen.
+constexpr PictureRegion kNameBand{200, 55, 240, 40}, kPlayBand{240, 160, 160, 25}, kPromptBand{220, 298, 200, 22};
+
+bool PromptShown(const std::vector<uint8_t>& bgra, PictureRegion) { return CreamIn(bgra, kPromptBand) >= 40; }
+bool ListShown(const std::vector<uint8_t>& bgra, PictureRegion)
+{
+    return CreamIn(bgra, kPlayBand) >= 20 && CreamIn(bgra, kPromptBand) < 10;
+}
+bool TitleGone(const std::vector<uint8_t>& bgra, PictureRegion)
+{
+    return CreamIn(bgra, kNameBand) < 10 && CreamIn(bgra, kPlayBand) < 10;
+}
+bool SelectedIn(const std::vector<uint8_t>& bgra, PictureRegion region) { return CreamIn(bgra, region) >= 12; }
+
 struct Stage {
-    const char* reference;
+    const char* reference; // null: the stage is its check alone
     const char* what;
     PictureRegion region; // empty: the whole window
     size_t differing;     // pixels that may differ
@@ -91,19 +120,18 @@ struct Stage {
 // The logo swings and animates until the intro ends, and its swing moves the
 // name's rows by a pixel now and then: the first stage is the band of the name
 // above the figure, in which 200 of its 38,400 pixels may differ (some rows of
-// the name, or a letter of it).
+// the name, or a letter of it). Behind the title and the pause menu the world
+// lives on (the neighbour walks, the plants sway, leaves fall, the camera
+// moves): those stages are checks of the menus' cream in their bands, the
+// pause menu's entries standing beside the player wherever the camera is.
 const Stage kStages[] = {
     {"tests/game_process/data/title_to_quit_logo.png", "the intro's pink screen with the maker's name",
      {0, 40, kWidth, 60}, 200, 0.5, NameOnPink},
-    {"tests/game_process/data/title_to_quit_title.png", "the title with \"press x or z\"", {}, 0, 2, nullptr},
-    {"tests/game_process/data/title_to_quit_title_list.png", "the title's list after the first Z, \"play\" selected",
-     {}, 0, 2, nullptr},
-    {"tests/game_process/data/title_to_quit_walked_out.png",
-     "the player standing out of the start area after the second Z, no title", {}, 0, 2, nullptr},
-    {"tests/game_process/data/title_to_quit_pause.png", "the pause menu after Escape, \"continue\" selected", {}, 0,
-     2, nullptr},
-    {"tests/game_process/data/title_to_quit_quit.png", "the pause menu after down, down, \"quit\" selected", {}, 0, 2,
-     nullptr},
+    {nullptr, "the title with \"press x or z\"", {}, 0, 0, PromptShown},
+    {nullptr, "the title's list after the first Z, \"play\" selected", {}, 0, 0, ListShown},
+    {nullptr, "the player out of the start area after the second Z, no title", {}, 0, 0, TitleGone},
+    {nullptr, "the pause menu after Escape, \"continue\" selected", {240, 25, 160, 30}, 0, 0, SelectedIn},
+    {nullptr, "the pause menu after down, down, \"quit\" selected", {240, 145, 160, 30}, 0, 0, SelectedIn},
 };
 
 // The game's window as opaque BGRA pixels; empty while it is not shown at the screen's size.
@@ -129,10 +157,26 @@ bool Within(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const 
 using Clock = std::chrono::steady_clock;
 constexpr auto kStageLimit = std::chrono::seconds(150);
 
+// Grabs until the stage's check holds (the grab then goes to `shown`).
+std::string WaitForCheck(GameOnScreen& run, const Stage& stage, std::vector<uint8_t>* shown)
+{
+    const auto end = Clock::now() + kStageLimit;
+    while (!run.game().Ended() && Clock::now() < end) {
+        std::vector<uint8_t> bgra = GrabBgra(run);
+        if (!bgra.empty() && stage.check(bgra, stage.region)) {
+            if (shown) *shown = std::move(bgra);
+            return "";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return run.game().Ended() ? "the game ended" : "the time is up";
+}
+
 // Grabs until the window shows the stage's reference; the last grab and the
 // first differing pixel otherwise.
 std::string WaitForStage(GameOnScreen& run, const Stage& stage)
 {
+    if (!stage.reference) return WaitForCheck(run, stage, nullptr);
     int width = 0, height = 0;
     const std::vector<uint8_t> reference = PictureTest_ReadReference(stage.reference, &width, &height);
     if (reference.empty() || width != kWidth || height != kHeight)
@@ -163,6 +207,7 @@ std::string WaitForStage(GameOnScreen& run, const Stage& stage)
 // stage's time; `previous` becomes this stage's picture.
 std::string WriteStage(GameOnScreen& run, const Stage& stage, std::vector<uint8_t>& previous)
 {
+    if (!stage.reference) return WaitForCheck(run, stage, &previous);
     std::vector<uint8_t> candidate;
     auto since = Clock::now();
     const auto end = Clock::now() + kStageLimit;
