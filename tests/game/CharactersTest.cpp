@@ -36,45 +36,12 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
-        harness.Start();
-        // The camera's and the frame script's variables are given by the tests.
-        GameChar_AssumeNeighboursBuilt(true);
-        world = harness.FirstInstanceOf(OBJ_world);
-        ASSERT_NE(world, nullptr);
-        ClearWorldLists(world);
-        // The sheep pen far away.
-        Put(world, VAR_sheep_check_x, 100000);
-        Put(world, VAR_sheep_check_y, 100000);
-        Put(world, VAR_sheep_check_radius, 10);
-        PrepareCamera();
-        camera = harness.FirstInstanceOf(OBJ_o_camera);
-        ASSERT_NE(camera, nullptr);
-        PrepareCamera();
-        if (harness.FirstInstanceOf(OBJ_editor) == nullptr) Create(OBJ_editor);
-        // The world's music step reads its camera and its tracks (none playing), the camera its
-        // music flag; the room's intro as its Create leaves it (neither Create runs here).
-        GameCode_Set(world, VAR_camera, GValue(double(camera->id)));
-        Put(world, VAR_music_on, 1);
-        for (GameVariable v : {VAR_normal_music, VAR_forest_music, VAR_orchard_music}) Put(world, v, GAME_NOONE);
-        for (GameVariable v : {VAR_normal_music_vol, VAR_forest_music_vol, VAR_orchard_music_vol}) Put(world, v, 0);
-        if (CInstance* intro = harness.FirstInstanceOf(OBJ_intro))
-            GameCode_CallScript(vls_Object_intro_Create_0, intro, intro);
+        StartRunningRoom();
     }
     void TearDown() override
     {
-        GameChar_AssumeNeighboursBuilt(false);
-        harness.End();
+        EndRunningRoom();
         GameFixture::TearDown();
-    }
-    // A camera as its Create leaves it, with the neighbour computer-driven and no menu open.
-    void PrepareCamera()
-    {
-        SetCamera(0, 1, 0.5, 0.5);
-        Put(camera, VAR_mirlen_AI, 1);
-        Put(camera, VAR_menu, 0);
-        Put(camera, VAR_escape_menu, 0);
-        Put(camera, VAR_aspect_zoom, 1);
-        Put(camera, VAR_text_scale, 1);
     }
     CInstance* Create(int object, double x = 0, double y = 0)
     {
@@ -186,7 +153,6 @@ protected:
         Move(Of(GameCode_Get(c, VAR_hoofd)), Pos(c, BVAR_x), Pos(c, BVAR_y), Get(c, VAR_z) + Get(c, VAR_length));
     }
 
-    CInstance* world = nullptr;
 };
 
 // --- Creation ------------------------------------------------------------------------------------

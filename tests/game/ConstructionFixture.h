@@ -18,44 +18,14 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
-        harness.Start();
-        GameChar_AssumeNeighboursBuilt(true);
-        world = harness.FirstInstanceOf(OBJ_world);
-        ASSERT_NE(world, nullptr);
-        ClearWorldLists(world);
-        Put(world, VAR_sheep_check_x, 100000);
-        Put(world, VAR_sheep_check_y, 100000);
-        Put(world, VAR_sheep_check_radius, 10);
-        PrepareCamera();
-        camera = harness.FirstInstanceOf(OBJ_o_camera);
-        ASSERT_NE(camera, nullptr);
-        PrepareCamera();
-        if (harness.FirstInstanceOf(OBJ_editor) == nullptr) Create(OBJ_editor);
-        GameCode_Set(world, VAR_camera, GValue(double(camera->id)));
-        Put(world, VAR_music_on, 1);
-        for (GameVariable v : {VAR_normal_music, VAR_forest_music, VAR_orchard_music}) Put(world, v, GAME_NOONE);
-        for (GameVariable v : {VAR_normal_music_vol, VAR_forest_music_vol, VAR_orchard_music_vol}) Put(world, v, 0);
-        if (CInstance* intro = harness.FirstInstanceOf(OBJ_intro))
-            GameCode_CallScript(vls_Object_intro_Create_0, intro, intro);
+        StartRunningRoom();
         GameCode_Call(caller, caller, BFN_random_set_seed, 52);
     }
     void TearDown() override
     {
-        GameChar_AssumeNeighboursBuilt(false);
-        harness.End();
+        EndRunningRoom();
         GameFixture::TearDown();
     }
-    void PrepareCamera()
-    {
-        SetCamera(0, 1, 0.5, 0.5);
-        Put(camera, VAR_mirlen_AI, 1);
-        Put(camera, VAR_menu, 0);
-        Put(camera, VAR_escape_menu, 0);
-        Put(camera, VAR_aspect_zoom, 1);
-        Put(camera, VAR_text_scale, 1);
-        GameCode_Set(camera, VAR_use_button, 0, GValue("z"));
-    }
-
     CInstance* Create(int object, double x = 0, double y = 0)
     {
         const int32_t id = GameCode_Call(caller, caller, BFN_instance_create, x, y, object).Int32();
@@ -137,5 +107,4 @@ protected:
         double last = 0;
     };
 
-    CInstance* world = nullptr;
 };

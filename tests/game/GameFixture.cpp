@@ -9,6 +9,7 @@
 #include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Host/Window/HostWindow.h"
+#include "game/Game_Character.h"
 
 
 VLS_FUNCTION(vls_Script_find_camera);
@@ -81,6 +82,55 @@ void GameFixture::SetCamera(double rotation, double zoom, double yscale, double 
 }
 
 void GameFixture::FindCamera() { Run(vls_Script_find_camera); }
+
+VLS_FUNCTION(vls_Object_intro_Create_0);
+
+void GameFixture::StartRunningRoom()
+{
+    harness.Start();
+    GameChar_AssumeNeighboursBuilt(true);
+    world = harness.FirstInstanceOf(OBJ_world);
+    ASSERT_NE(world, nullptr);
+    ClearWorldLists(world);
+    // The sheep pen far away.
+    for (const auto& [v, value] : {std::pair{VAR_sheep_check_x, 100000}, std::pair{VAR_sheep_check_y, 100000},
+                                   std::pair{VAR_sheep_check_radius, 10}})
+        GameCode_Set(world, v, GValue(value));
+    PrepareRunningCamera();
+    camera = harness.FirstInstanceOf(OBJ_o_camera);
+    ASSERT_NE(camera, nullptr);
+    PrepareRunningCamera();
+    if (harness.FirstInstanceOf(OBJ_editor) == nullptr)
+        GameCode_Call(caller, caller, BFN_instance_create, 0, 0, int(OBJ_editor));
+    // The world's music step reads its camera and its tracks (none playing), the camera its
+    // music flag; the room's intro as its Create leaves it (neither Create runs here).
+    GameCode_Set(world, VAR_camera, GValue(double(camera->id)));
+    GameCode_Set(world, VAR_music_on, GValue(1));
+    for (GameVariable v : {VAR_normal_music, VAR_forest_music, VAR_orchard_music})
+        GameCode_Set(world, v, GValue(GAME_NOONE));
+    for (GameVariable v : {VAR_normal_music_vol, VAR_forest_music_vol, VAR_orchard_music_vol})
+        GameCode_Set(world, v, GValue(0));
+    if (CInstance* intro = harness.FirstInstanceOf(OBJ_intro))
+        GameCode_CallScript(vls_Object_intro_Create_0, intro, intro);
+}
+
+void GameFixture::EndRunningRoom()
+{
+    GameChar_AssumeNeighboursBuilt(false);
+    harness.End();
+}
+
+// A camera as its Create leaves it, with the neighbour computer-driven and no menu open.
+void GameFixture::PrepareRunningCamera()
+{
+    SetCamera(0, 1, 0.5, 0.5);
+    for (GameVariable v : {VAR_menu, VAR_escape_menu, VAR_schatkaart_complete})
+        GameCode_Set(camera, v, GValue(0));
+    for (GameVariable v : {VAR_mirlen_AI, VAR_aspect_zoom, VAR_text_scale})
+        GameCode_Set(camera, v, GValue(1));
+    GameCode_Set(camera, VAR_use_button, 0, GValue("z"));
+    GameCode_Set(camera, VAR_use_button, 1, GValue("n"));
+}
 
 // The lists as the world's Create leaves them: counts 0, element 0 noone.
 void GameFixture::ClearWorldLists(CInstance* world)

@@ -30,6 +30,13 @@ protected:
     // and game end read, as its Create leaves them (the room's world does not
     // run its Create in tests: the fixture's instances take the room's ids).
     static void ClearWorldLists(CInstance* world);
+    // The game's room started and running with its own world, camera, editor and
+    // intro, as the character, construction and prop tests use it: the world's
+    // lists as its Create leaves them, the sheep pen far away, the world's music
+    // step quiet, the camera as its Create leaves it (the neighbour computer-driven,
+    // no menu open); the neighbours' waits over. EndRunningRoom undoes it.
+    void StartRunningRoom();
+    void EndRunningRoom();
     // Runs a compiled script with the caller as self and other.
     template <class... A>
     GValue Run(CompiledFunction script, A&&... arguments)
@@ -43,9 +50,12 @@ protected:
     bool ownInstances = true;
     CInstance* camera = nullptr; // an o_camera at (400, 300)
     CInstance* caller = nullptr; // an obj_moveable at (0, 0)
+    CInstance* world = nullptr;  // the room's world, once StartRunningRoom has run
     std::vector<std::string> errors;
 
 private:
+    void PrepareRunningCamera();
+
     RuntimeErrorHandler m_previousHandler = nullptr;
     bool m_ownWindow = false;
     bool m_wasHeadless = false;
