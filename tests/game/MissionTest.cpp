@@ -184,6 +184,14 @@ TEST_F(AppleSupply, TheTimerRunsOnWhenAnAppleGoesAndStopsAtFive)
 TEST_F(AppleSupply, ACrownWithATyreSwingOrAnAppleGetsNone)
 {
     CInstance* tree = Create(OBJ_obj_tree, 500, 400);
+    // The tree's own crown, and any apple its Create hung there, give way to the test's crown.
+    const GValue own = GameCode_Get(tree, VAR_top);
+    std::vector<double> gone;
+    CInstance* self = world;
+    CInstance* other = world;
+    for (GameWith with(self, other, OBJ_obj_apple); with.Next();) gone.push_back(self->id);
+    if (own.IsNumber() && own.Real() != crown->id) gone.push_back(own.Real());
+    for (double id : gone) GameCode_Call(world, world, BFN_instance_destroy, GValue(id));
     Put(tree, VAR_top, crown->id);
     CInstance* tyre = Tyre(500, 400);
     Put(tyre, VAR_my_tree, tree->id);
