@@ -89,24 +89,6 @@ protected:
         GameCode_Call(caller(), caller(), BFN_draw_set_colour, Hex(0x8B6A4A));
         GameRoom::Run(vls_Script_line_rounded, x, y, 0, x, y, GameCode_Get(post, VAR_z).Real(), 10);
     }
-    // Draws into a target of the picture's size and compares it with the reference.
-    template <class F>
-    void Picture(const char* reference, F draw)
-    {
-        ASSERT_TRUE(PictureTest_BeginFrame(kWidth, kHeight));
-        const int target = Surface_Create(kWidth, kHeight, -1);
-        ASSERT_TRUE(Surface_SetTarget(0, target));
-        Draw_Clear(0xFF58A070u);
-        draw();
-        GraphicsFlush();
-        uint8_t* pixels =
-            GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(target)), 0, 0, kWidth, kHeight);
-        ASSERT_NE(pixels, nullptr);
-        PictureTest_ExpectReference(reference, pixels, kWidth, kHeight, PictureAlpha::Opaque);
-        MemoryManager::Free(pixels);
-        PictureTest_EndFrame();
-        EXPECT_TRUE(errors().empty()) << errors().front();
-    }
 };
 
 // The layout's sheep, rope and post, moved by the same offsets into view: the
@@ -152,7 +134,7 @@ TEST_F(ConstructionPicture, TheTetheredSheep)
              Event(vls_Object_obj_schaap_Draw_0, sheep);
          }}};
     std::stable_sort(layers.begin(), layers.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    Picture("tests/game/data/construction_tethered_sheep.png", [&] {
+    ExpectPictureOnGrass("tests/game/data/construction_tethered_sheep.png", [&] {
         for (const auto& layer : layers) layer.second();
     });
 }
@@ -172,7 +154,7 @@ TEST_F(ConstructionPicture, ALadderAgainstATree)
     const double top = 70, reach = std::sqrt(80.0 * 80.0 - top * top), d = std::sqrt(0.5);
     Place(ladder, 420 - 31 * d, 290 + 31 * d, top);
     Place(GameCode_Get(ladder, VAR_ander), 420 - (31 + reach) * d, 290 + (31 + reach) * d, 0);
-    Picture("tests/game/data/construction_ladder.png", [&] {
+    ExpectPictureOnGrass("tests/game/data/construction_ladder.png", [&] {
         Event(vls_Object_obj_cylinder_Draw_0, tree);
         Event(vls_Object_obj_ladder_Draw_0, ladder);
     });
@@ -207,7 +189,7 @@ TEST_F(ConstructionPicture, TheShedsRoof)
     }
     CInstance* sheets[2];
     for (int s = 0; s < 2; ++s) sheets[s] = level(OBJ_obj_golfplaat, 370 + 80 * s, 190, 370 + 80 * s, 420, 112);
-    Picture("tests/game/data/construction_roof.png", [&] {
+    ExpectPictureOnGrass("tests/game/data/construction_roof.png", [&] {
         for (CInstance* beam : beams) {
             const double y = GameCode_GetBuiltin(beam, BVAR_y).Real();
             GameCode_Call(caller(), caller(), BFN_draw_set_colour, Hex(0x705142));

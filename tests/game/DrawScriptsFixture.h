@@ -10,7 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/Graphics_Draw.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Room/Room_Class.h"
+#include "Platform/MemoryManager.h"
 #include "GameFixture.h"
 #include "graphics_draw/DrawFixture.h"
 #include "support/PictureTest.h"
@@ -86,4 +93,22 @@ protected:
         ASSERT_TRUE(PictureTest_OpenDevice(Width, Height)) << "no display: run under xvfb-run";
     }
     static void TearDownTestSuite() { PictureTest_CloseDevice(); }
+
+    // Clears a target of the picture's size to grass green, lets draw() fill
+    // it and compares it with the reference; the room ran without an error.
+    void ExpectPictureOnGrass(const char* reference, const std::function<void()>& draw)
+    {
+        ASSERT_TRUE(PictureTest_BeginFrame(Width, Height));
+        const int target = Surface_Create(Width, Height, -1);
+        ASSERT_TRUE(Surface_SetTarget(0, target));
+        Draw_Clear(0xFF58A070u);
+        draw();
+        GraphicsFlush();
+        uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(target)), 0, 0, Width, Height);
+        ASSERT_NE(pixels, nullptr);
+        PictureTest_ExpectReference(reference, pixels, Width, Height, PictureAlpha::Opaque);
+        MemoryManager::Free(pixels);
+        PictureTest_EndFrame();
+        EXPECT_TRUE(errors().empty()) << errors().front();
+    }
 };

@@ -61,23 +61,6 @@ protected:
     static double Get(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
     // One event of the instance as the engine dispatches it.
     static void Event(int type, int number, CInstance* self) { PerformInstanceEvent(self, self, type, number); }
-    // Draws f on a grass-green surface and compares it with the reference.
-    void ExpectPicture(const std::string& reference, const std::function<void()>& f)
-    {
-        ASSERT_TRUE(PictureTest_BeginFrame(kWidth, kHeight));
-        const int target = Surface_Create(kWidth, kHeight, -1);
-        ASSERT_TRUE(Surface_SetTarget(0, target));
-        Draw_Clear(0xFF58A070u);
-        f();
-        GraphicsFlush();
-        uint8_t* pixels =
-            GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(target)), 0, 0, kWidth, kHeight);
-        ASSERT_NE(pixels, nullptr);
-        PictureTest_ExpectReference(reference, pixels, kWidth, kHeight, PictureAlpha::Opaque);
-        MemoryManager::Free(pixels);
-        PictureTest_EndFrame();
-        EXPECT_TRUE(errors().empty()) << errors().front();
-    }
 };
 
 // Three walls in a bent row link by nearness; drawn far to near, each draws
@@ -95,7 +78,7 @@ TEST_F(PropsPicture, AWallRunWithCaps)
     EXPECT_EQ(links, 2) << "80 apart: a chain of three";
     auto depth = [](CInstance* w) { return GameCode_GetBuiltin(w, BVAR_depth).Real(); };
     std::sort(walls.begin(), walls.end(), [&](CInstance* a, CInstance* b) { return depth(a) > depth(b); });
-    ExpectPicture("tests/game/data/props_walls.png", [&] {
+    ExpectPictureOnGrass("tests/game/data/props_walls.png", [&] {
         for (CInstance* w : walls) Event(ev_draw, 0, w);
     });
 }
@@ -117,7 +100,7 @@ TEST_F(PropsPicture, AFenceWithAGate)
     GameCode_SetBuiltin(latch, BVAR_y, GValue(300));
     GameCode_Set(middle, VAR_gates, 0, GValue(double(gate->id)));
     Put(middle, VAR_gate_count, 1);
-    ExpectPicture("tests/game/data/props_gate.png", [&] {
+    ExpectPictureOnGrass("tests/game/data/props_gate.png", [&] {
         // The middle post before the left one, so that the rail reaches its top as drawn this frame.
         for (CInstance* p : {right, middle, left}) Event(ev_draw, 0, p);
     });
@@ -138,7 +121,7 @@ TEST_F(PropsPicture, TheMailboxWithALetter)
     Event(ev_step, 0, box);
     EXPECT_EQ(Get(box, VAR_has_letter), 1);
     Put(box, VAR_scale, 1);
-    ExpectPicture("tests/game/data/props_mailbox.png", [&] {
+    ExpectPictureOnGrass("tests/game/data/props_mailbox.png", [&] {
         Event(ev_draw, 0, box);
         Event(ev_draw, 0, free);
     });

@@ -71,25 +71,6 @@ protected:
         event(self, self, &r, 0, nullptr);
         RValue_Free(&r);
     }
-    // Clears a surface, lets draw() fill it and compares it with the reference.
-    template <class F>
-    void ExpectPicture(const char* reference, F draw)
-    {
-        ASSERT_TRUE(PictureTest_BeginFrame(kWidth, kHeight));
-        const int target = Surface_Create(kWidth, kHeight, -1);
-        ASSERT_TRUE(Surface_SetTarget(0, target));
-        Draw_Clear(0xFF58A070u);
-        GameCode_Call(caller(), caller(), BFN_draw_set_colour, GValue(0xFFFFFF));
-        draw();
-        GraphicsFlush();
-        uint8_t* pixels =
-            GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(target)), 0, 0, kWidth, kHeight);
-        ASSERT_NE(pixels, nullptr);
-        PictureTest_ExpectReference(reference, pixels, kWidth, kHeight, PictureAlpha::Opaque);
-        MemoryManager::Free(pixels);
-        PictureTest_EndFrame();
-        EXPECT_TRUE(errors().empty()) << errors().front();
-    }
 };
 
 TEST_F(ToysPicture, TheGoKartWithThreeTyresTurnedFrontWheelsAndItsPedals)
@@ -104,7 +85,8 @@ TEST_F(ToysPicture, TheGoKartWithThreeTyresTurnedFrontWheelsAndItsPedals)
     Put(kart, VAR_rij_angle, 45);
     Put(kart, VAR_trapper_rot, 40);
     for (int i = 0; i < 4; ++i) Put(Of(GameCode_Get(kart, VAR_wiel, i)), VAR_attached, i == 1 ? 0 : 1);
-    ExpectPicture("tests/game/data/kart.png", [&] {
+    ExpectPictureOnGrass("tests/game/data/kart.png", [&] {
+        GameCode_Call(caller(), caller(), BFN_draw_set_colour, GValue(0xFFFFFF));
         // A first drawing publishes the wheel points (a previous frame's, for the
         // wheels drawn before the kart); then the far wheels, the body and the
         // near wheels, as their depths order them.
@@ -140,7 +122,8 @@ TEST_F(ToysPicture, TyresInTheirThreeModesTheCartAndABalloon)
     Put(balloon, VAR_touw_x, 500);
     Put(balloon, VAR_touw_y, 270);
     Put(balloon, VAR_touw_z, 0);
-    ExpectPicture("tests/game/data/toys.png", [&] {
+    ExpectPictureOnGrass("tests/game/data/toys.png", [&] {
+        GameCode_Call(caller(), caller(), BFN_draw_set_colour, GValue(0xFFFFFF));
         for (CInstance* tyre : {free, buried, hanging}) DrawEvent(vls_Object_obj_autoband_Draw_0, tyre);
         DrawEvent(vls_Object_obj_karretje_Draw_0, cart);
         for (int i = 0; i < 2; ++i)
