@@ -33,7 +33,6 @@ VLS_FUNCTION(vls_Script_collide_boundary);
 VLS_FUNCTION(vls_Script_collide_hek);
 VLS_FUNCTION(vls_Script_cull_object);
 VLS_FUNCTION(vls_Object_obj_capsule_Step_0);
-VLS_FUNCTION(vls_Object_intro_Create_0);
 
 namespace {
 
@@ -42,39 +41,16 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
-        // Bodies are made by instance_create in the running game's room.
-        harness.Start();
-        world = harness.FirstInstanceOf(OBJ_world);
-        ASSERT_NE(world, nullptr);
-        ClearWorldLists(world);
-        // Both cameras (the fixture's and the room's) as their Create would
-        // leave them, so that bodies can be drawn whichever one they find.
-        SetCamera(0, 1, 0.5, 0.5);
-        camera = harness.FirstInstanceOf(OBJ_o_camera);
-        ASSERT_NE(camera, nullptr);
-        SetCamera(0, 1, 0.5, 0.5);
-        // The world's music step reads its camera and its tracks (none playing), the camera its music flag.
-        GameCode_Set(world, VAR_music_on, GValue(1));
-        GameCode_Set(world, VAR_camera, GValue(double(camera->id)));
-        for (GameVariable v : {VAR_normal_music, VAR_forest_music, VAR_orchard_music})
-            GameCode_Set(world, v, GValue(GAME_NOONE));
-        for (GameVariable v : {VAR_normal_music_vol, VAR_forest_music_vol, VAR_orchard_music_vol})
-            GameCode_Set(world, v, GValue(0));
-        // The room's intro as its Create leaves it (its Create does not run here either).
-        if (CInstance* intro = harness.FirstInstanceOf(OBJ_intro))
-            GameCode_CallScript(vls_Object_intro_Create_0, intro, intro);
+        // Bodies are made by instance_create in the running game's room; both
+        // cameras (the fixture's and the room's) as their Create would leave
+        // them, so that bodies can be drawn whichever one they find.
+        StartRoom();
     }
     void TearDown() override
     {
         harness.End();
         GameFixture::TearDown();
     }
-    CInstance* Create(int object, double x = 0, double y = 0)
-    {
-        const int32_t id = GameCode_Call(caller, caller, BFN_instance_create, x, y, object).Int32();
-        return Instance_FindById(id);
-    }
-    void Destroy(CInstance* body) { GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(body->id))); }
     double Of(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
     // The counted entries of a world list.
     std::vector<double> List(GameVariable list, GameVariable count)
@@ -83,23 +59,7 @@ protected:
         for (int k = 0; k < int(Of(world, count)); ++k) out.push_back(GameCode_Get(world, list, k).Real());
         return out;
     }
-    GValue Id(CInstance* i) { return GValue(double(i->id)); }
-    // Runs frames of the game; a runtime error fails the test with its message.
-    void Frames(int count)
-    {
-        try {
-            harness.RunFrames(count);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
-        }
-    }
-    void EndStep(CInstance* body)
-    {
-        RValue r;
-        RValue_SetUndefined(&r);
-        vls_Object_obj_moveable_Step_2(body, body, &r, 0, nullptr);
-        RValue_Free(&r);
-    }
+    void EndStep(CInstance* body) { Event(vls_Object_obj_moveable_Step_2, body); }
     // A body at (x, y, z) with the given mass, at rest.
     CInstance* Body(double x, double y, double z, double mass = 10, double radius = 24)
     {
@@ -122,7 +82,6 @@ protected:
         for (CInstance* i : {c, end}) GameCode_Set(i, VAR_radius, GValue(radius));
         return c;
     }
-    CInstance* world = nullptr;
 };
 
 TEST_F(Bodies, MoveableCreateSetsEveryBodyVariable)

@@ -27,8 +27,6 @@ VLS_FUNCTION(vls_Object_man_Step_0);
 VLS_FUNCTION(vls_Object_buurman_Alarm_7);
 VLS_FUNCTION(vls_Object_man_parent_Step_2);
 
-VLS_FUNCTION(vls_Object_intro_Create_0);
-
 namespace {
 
 class Characters : public GameFixture {
@@ -42,43 +40,6 @@ protected:
     {
         EndRunningRoom();
         GameFixture::TearDown();
-    }
-    CInstance* Create(int object, double x = 0, double y = 0)
-    {
-        const int32_t id = GameCode_Call(caller, caller, BFN_instance_create, x, y, object).Int32();
-        return Instance_FindById(id);
-    }
-    CInstance* Of(const GValue& id) { return Instance_FindById(id.Int32()); }
-    static void Put(CInstance* i, GameVariable v, double value) { GameCode_Set(i, v, GValue(value)); }
-    static void Put(CInstance* i, GameVariable v, int k, double value) { GameCode_Set(i, v, k, GValue(value)); }
-    static double Get(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
-    static double Get(CInstance* i, GameVariable v, int k) { return GameCode_Get(i, v, k).Real(); }
-    static double Pos(CInstance* i, GameBuiltinVariable v) { return GameCode_GetBuiltin(i, v).Real(); }
-    static void Move(CInstance* i, double x, double y, double z)
-    {
-        GameCode_SetBuiltin(i, BVAR_x, GValue(x));
-        GameCode_SetBuiltin(i, BVAR_y, GValue(y));
-        Put(i, VAR_z, z);
-    }
-    static GValue Id(CInstance* i) { return GValue(double(i->id)); }
-    void Event(CompiledFunction event, CInstance* self)
-    {
-        RValue r;
-        RValue_SetUndefined(&r);
-        try {
-            event(self, self, &r, 0, nullptr);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
-        }
-        RValue_Free(&r);
-    }
-    void Frames(int count)
-    {
-        try {
-            harness.RunFrames(count);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
-        }
     }
     // An upright body frame facing +x (side +y), shoulders and hips about the
     // body point, as the frame script leaves them for a character at rest.

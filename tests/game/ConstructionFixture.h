@@ -11,8 +11,6 @@
 #include "game/Game_Character.h"
 #include "Host/Audio/HostAudio.h"
 
-VLS_FUNCTION(vls_Object_intro_Create_0);
-
 class Construction : public GameFixture {
 protected:
     void SetUp() override
@@ -26,51 +24,7 @@ protected:
         EndRunningRoom();
         GameFixture::TearDown();
     }
-    CInstance* Create(int object, double x = 0, double y = 0)
-    {
-        const int32_t id = GameCode_Call(caller, caller, BFN_instance_create, x, y, object).Int32();
-        return Instance_FindById(id);
-    }
-    void Destroy(CInstance* i) { GameCode_Call(caller, caller, BFN_instance_destroy, Id(i)); }
-    static CInstance* Of(const GValue& id) { return Instance_FindById(id.Int32()); }
-    static CInstance* Of(CInstance* i, GameVariable v) { return Of(GameCode_Get(i, v)); }
-    static GValue Id(CInstance* i) { return GValue(double(i->id)); }
-    static void Put(CInstance* i, GameVariable v, double value) { GameCode_Set(i, v, GValue(value)); }
-    static void Put(CInstance* i, GameVariable v, int k, double value) { GameCode_Set(i, v, k, GValue(value)); }
-    static double Get(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
-    static double Get(CInstance* i, GameVariable v, int k) { return GameCode_Get(i, v, k).Real(); }
-    static std::string Text(CInstance* i, GameVariable v)
-    {
-        const GValue t = GameCode_Get(i, v);
-        return t.IsString() ? t.Text() : "(not a text)";
-    }
-    static double Pos(CInstance* i, GameBuiltinVariable v) { return GameCode_GetBuiltin(i, v).Real(); }
-    static void Move(CInstance* i, double x, double y, double z)
-    {
-        GameCode_SetBuiltin(i, BVAR_x, GValue(x));
-        GameCode_SetBuiltin(i, BVAR_y, GValue(y));
-        Put(i, VAR_z, z);
-    }
     static bool IsNoone(CInstance* i, GameVariable v) { return Get(i, v) == GAME_NOONE; }
-    void Event(CompiledFunction event, CInstance* self)
-    {
-        RValue r;
-        RValue_SetUndefined(&r);
-        try {
-            event(self, self, &r, 0, nullptr);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
-        }
-        RValue_Free(&r);
-    }
-    void Frames(int count)
-    {
-        try {
-            harness.RunFrames(count);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
-        }
-    }
     // A function of another area that is still on the unbuilt list.
     static bool Unbuilt(const char* name)
     {

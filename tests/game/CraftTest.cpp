@@ -36,7 +36,6 @@ VLS_FUNCTION(vls_Script_balk_uitgraven);
 VLS_FUNCTION(vls_Script_is_in_ignore_list);
 VLS_FUNCTION(vls_Object_obj_moveable_Step_2);
 VLS_FUNCTION(vls_Object_obj_balk_Step_0);
-VLS_FUNCTION(vls_Object_intro_Create_0);
 
 namespace {
 
@@ -45,22 +44,7 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
-        harness.Start();
-        world = harness.FirstInstanceOf(OBJ_world);
-        ASSERT_NE(world, nullptr);
-        ClearWorldLists(world);
-        SetCamera(0, 1, 0.5, 0.5);
-        camera = harness.FirstInstanceOf(OBJ_o_camera);
-        ASSERT_NE(camera, nullptr);
-        SetCamera(0, 1, 0.5, 0.5);
-        GameCode_Set(world, VAR_music_on, GValue(1));
-        GameCode_Set(world, VAR_camera, GValue(double(camera->id)));
-        for (GameVariable v : {VAR_normal_music, VAR_forest_music, VAR_orchard_music})
-            GameCode_Set(world, v, GValue(GAME_NOONE));
-        for (GameVariable v : {VAR_normal_music_vol, VAR_forest_music_vol, VAR_orchard_music_vol})
-            GameCode_Set(world, v, GValue(0));
-        if (CInstance* intro = harness.FirstInstanceOf(OBJ_intro))
-            GameCode_CallScript(vls_Object_intro_Create_0, intro, intro);
+        ASSERT_NO_FATAL_FAILURE(StartRoom());
         // The fixture's own movable instance takes part in no craft.
         for (GameVariable v : {VAR_craftable, VAR_is_crafting, VAR_pick_up_count, VAR_ladderable, VAR_can_attach_rope})
             GameCode_Set(caller, v, GValue(0));
@@ -73,9 +57,8 @@ protected:
     }
     CInstance* Create(int object, double x = 0, double y = 0, double z = 8)
     {
-        const int32_t id = GameCode_Call(caller, caller, BFN_instance_create, x, y, object).Int32();
-        CInstance* i = Instance_FindById(id);
-        if (i != nullptr) GameCode_Set(i, VAR_z, GValue(z));
+        CInstance* i = GameFixture::Create(object, x, y);
+        if (i != nullptr) Put(i, VAR_z, z);
         return i;
     }
     // A craftable item of the object, lying free.
@@ -85,7 +68,6 @@ protected:
         GameCode_Set(i, VAR_craftable, GValue(1));
         return i;
     }
-    static GValue Id(CInstance* i) { return GValue(double(i->id)); }
     static double Of(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
     static double Of(CInstance* i, GameVariable v, int k) { return GameCode_Get(i, v, k).Real(); }
     static void Set(CInstance* i, GameVariable v, const GValue& value) { GameCode_Set(i, v, value); }
@@ -99,34 +81,15 @@ protected:
         return Instance_FindById(GameCode_Call(caller, caller, BFN_instance_find, object, 0).Int32());
     }
     int Count(int object) { return int(GameCode_Call(caller, caller, BFN_instance_number, object).Real()); }
-    // Runs a script as self; a runtime error fails the test.
-    template <class... A>
-    GValue RunOn(CInstance* self, CompiledFunction script, A&&... arguments)
-    {
-        try {
-            return GameCode_CallScript(script, self, self, std::forward<A>(arguments)...);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
-        }
-        return GValue();
-    }
-    void Frames(int count)
-    {
-        try {
-            harness.RunFrames(count);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
-        }
-    }
     // The end step of one body, as the frame runs it.
-    void EndStep(CInstance* body) { RunOn(body, vls_Object_obj_moveable_Step_2); }
+    void EndStep(CInstance* body) { RunOn(vls_Object_obj_moveable_Step_2, body); }
     // Offers and starts the craft of a held item into b, then runs the moving
     // item's end step until the craft completes; false when no recipe matched.
     bool CraftInto(CInstance* a, CInstance* b)
     {
-        if (!GameCode_True(RunOn(caller, vls_Script_check_craft, Id(a), Id(b)))) return false;
+        if (!GameCode_True(RunOn(vls_Script_check_craft, caller, Id(a), Id(b)))) return false;
         const double moving = a->id;
-        RunOn(caller, vls_Script_start_craft, Id(a), Id(b), GameCode_Get(caller, VAR_res_craft_object),
+        RunOn(vls_Script_start_craft, caller, Id(a), Id(b), GameCode_Get(caller, VAR_res_craft_object),
               GameCode_Get(caller, VAR_res_craft_script), GameCode_Get(caller, VAR_res_craft_sound),
               GameCode_Get(caller, VAR_res_craft_show_smoke));
         for (int k = 0; k < 100 && Exists(moving) && GameCode_True(GameCode_Get(a, VAR_is_crafting)); ++k) EndStep(a);
@@ -156,7 +119,6 @@ protected:
         Set(l, VAR_springing_moveable, GValue(GAME_NOONE));
         return l;
     }
-    CInstance* world = nullptr;
 };
 
 // ------------------------------------------------------------------------------ recipes
@@ -220,7 +182,7 @@ TEST_F(Craft, EveryRecipeHoldsInBothOrdersAndItsGuardsAndKindsDecide)
             CInstance* first = order ? r.b : r.a;
             CInstance* second = order ? r.a : r.b;
             Set(caller, VAR_res_craft_name, GValue("stale"));
-            const bool matched = GameCode_True(RunOn(caller, vls_Script_check_craft, Id(first), Id(second)));
+            const bool matched = GameCode_True(RunOn(vls_Script_check_craft, caller, Id(first), Id(second)));
             EXPECT_EQ(matched, std::strlen(r.name) > 0);
             EXPECT_STREQ(GameCode_Get(caller, VAR_res_craft_name).Text(), r.name);
             EXPECT_EQ(Of(caller, VAR_res_craft_object), r.object);
@@ -286,7 +248,7 @@ TEST_F(Craft, TheNearestPartnerIsFreeStrictlyNearerAndInRange)
     CInstance* held = Item(OBJ_obj_stok, 0, 0, 8);
     Set(held, VAR_pick_up_count, GValue(1));
     auto nearest = [&](auto... range) {
-        return RunOn(caller, vls_Script_nearest_craftable, 0, 0, 8, Id(held), range...).Real();
+        return RunOn(vls_Script_nearest_craftable, caller, 0, 0, 8, Id(held), range...).Real();
     };
     EXPECT_EQ(nearest(80), GAME_NOONE);
     CInstance* far = Item(OBJ_obj_stok, 48, 64, 8); // exactly 80 away
@@ -328,7 +290,7 @@ TEST_F(Craft, StartingACraftMarksBothItemsAndKeepsARunningCraft)
     CInstance* a = Item(OBJ_obj_stok);
     CInstance* b = Item(OBJ_obj_stok);
     CInstance* c = Item(OBJ_obj_stok);
-    RunOn(caller, vls_Script_start_craft, Id(a), Id(b), OBJ_obj_ladder, SCR_craft_small_ladder, 7, 0);
+    RunOn(vls_Script_start_craft, caller, Id(a), Id(b), OBJ_obj_ladder, SCR_craft_small_ladder, 7, 0);
     for (CInstance* i : {a, b}) {
         EXPECT_EQ(Of(i, VAR_is_crafting), 1);
         EXPECT_EQ(Of(i, VAR_do_collision), 0);
@@ -340,7 +302,7 @@ TEST_F(Craft, StartingACraftMarksBothItemsAndKeepsARunningCraft)
     EXPECT_EQ(Of(a, VAR_craft_show_smoke), 0);
     EXPECT_EQ(Of(b, VAR_craft_target), GAME_NOONE) << "the partner waits";
     // A second start for the flying item is refused: c stays free.
-    RunOn(caller, vls_Script_start_craft, Id(a), Id(c), OBJ_obj_ladder, SCR_craft_small_ladder, 7, 0);
+    RunOn(vls_Script_start_craft, caller, Id(a), Id(c), OBJ_obj_ladder, SCR_craft_small_ladder, 7, 0);
     EXPECT_EQ(Of(a, VAR_craft_target), b->id);
     EXPECT_EQ(Of(c, VAR_is_crafting), 0);
     EXPECT_EQ(Of(c, VAR_do_collision), 1);
@@ -464,7 +426,7 @@ TEST_F(Craft, EachCraftLeavesItsOutcome)
         EXPECT_EQ(Of(p1, VAR_next_hekjes, 0), p2->id);
         // A gate on the same option: made by maak_gate, which no recipe names.
         Set(p1, VAR_gate_count, GValue(0));
-        RunOn(caller, vls_Script_maak_gate, Id(caller), Id(option));
+        RunOn(vls_Script_maak_gate, caller, Id(caller), Id(option));
         ASSERT_EQ(Of(p1, VAR_gate_count), 1);
         CInstance* gate = Instance_FindById(GameCode_Get(p1, VAR_gates, 0).Int32());
         ASSERT_NE(gate, nullptr);
@@ -525,8 +487,8 @@ TEST_F(Craft, EachCraftLeavesItsOutcome)
         SCOPED_TRACE("scarecrow and sheep, which no recipe names");
         CInstance* scarecrow = Create(OBJ_obj_scarecrow, 1200, 0);
         CInstance* sheep = Create(OBJ_obj_schaap, 1300, 0);
-        RunOn(caller, vls_Script_place_head_on_scarecrow, Id(caller), Id(scarecrow));
-        RunOn(caller, vls_Script_feed_sheep, Id(caller), Id(sheep));
+        RunOn(vls_Script_place_head_on_scarecrow, caller, Id(caller), Id(scarecrow));
+        RunOn(vls_Script_feed_sheep, caller, Id(caller), Id(sheep));
         EXPECT_EQ(Of(scarecrow, VAR_has_head), 1);
         EXPECT_EQ(Of(scarecrow, VAR_destroy_on_craft), 0);
         EXPECT_EQ(Of(sheep, VAR_has_wol), 1);
@@ -559,7 +521,7 @@ TEST_F(Craft, AFelledTreeLeavesAStumpATrunkAndItsBranchSticks)
         for (int k = 0; k < 5; ++k) GameCode_Set(tree, shape[k], i, GValue(10 * k + i));
     }
     const double treeId = tree->id;
-    RunOn(tree, vls_Script_boom_val_om);
+    RunOn(vls_Script_boom_val_om, tree);
     EXPECT_FALSE(Exists(treeId));
     ASSERT_EQ(Count(OBJ_obj_balk), 1);
     CInstance* trunk = First(OBJ_obj_balk);
@@ -582,7 +544,7 @@ TEST_F(Craft, AFelledTreeLeavesAStumpATrunkAndItsBranchSticks)
     EXPECT_EQ(Y(end), 360);
     EXPECT_EQ(Of(end, VAR_z), 300);
     EXPECT_NEAR(Of(trunk, VAR_length), std::sqrt(30.0 * 30 + 40 * 40 + 255 * 255), 1e-3);
-    EXPECT_TRUE(GameCode_True(RunOn(caller, vls_Script_is_in_ignore_list, Id(trunk), Id(stump))));
+    EXPECT_TRUE(GameCode_True(RunOn(vls_Script_is_in_ignore_list, caller, Id(trunk), Id(stump))));
     EXPECT_EQ(Of(trunk, VAR_takken_count), 3);
     EXPECT_EQ(Of(trunk, VAR_takken_count_real), 3);
     EXPECT_EQ(Count(OBJ_obj_stok), 3);
@@ -629,7 +591,7 @@ TEST_F(Craft, FenceOptionsAppearBetweenPostsInRangeOnceAPair)
         const int before = Count(OBJ_obj_hek_optie);
         post(x0, 0, true);
         CInstance* b = post(x0 + d, 0, true);
-        RunOn(b, vls_Script_create_hek_optie);
+        RunOn(vls_Script_create_hek_optie, b);
         EXPECT_EQ(Count(OBJ_obj_hek_optie), before + made);
         x0 += 1000;
     }
@@ -637,7 +599,7 @@ TEST_F(Craft, FenceOptionsAppearBetweenPostsInRangeOnceAPair)
     CInstance* a = post(0, 5000, true);
     CInstance* b = post(60, 5080, true);
     const int before = Count(OBJ_obj_hek_optie);
-    RunOn(a, vls_Script_create_hek_optie);
+    RunOn(vls_Script_create_hek_optie, a);
     ASSERT_EQ(Count(OBJ_obj_hek_optie), before + 1);
     CInstance* option = nullptr;
     for (int k = 0; k < Count(OBJ_obj_hek_optie); ++k) {
@@ -649,17 +611,17 @@ TEST_F(Craft, FenceOptionsAppearBetweenPostsInRangeOnceAPair)
     EXPECT_EQ(Of(option, VAR_paaltje1), b->id);
     EXPECT_EQ(X(option), 30);
     EXPECT_EQ(Y(option), 5040);
-    RunOn(b, vls_Script_create_hek_optie);
+    RunOn(vls_Script_create_hek_optie, b);
     EXPECT_EQ(Count(OBJ_obj_hek_optie), before + 1);
     // A player-made post that moves takes its options along, even out of range.
     GameCode_SetBuiltin(b, BVAR_x, GValue(400));
-    RunOn(b, vls_Script_create_hek_optie);
+    RunOn(vls_Script_create_hek_optie, b);
     EXPECT_EQ(X(option), 200);
     EXPECT_EQ(Count(OBJ_obj_hek_optie), before + 1);
     // A post of a pre-laid fence neither gets options nor makes them.
     CInstance* laid = post(0, 5050, false, true);
-    RunOn(a, vls_Script_create_hek_optie);
-    RunOn(laid, vls_Script_create_hek_optie);
+    RunOn(vls_Script_create_hek_optie, a);
+    RunOn(vls_Script_create_hek_optie, laid);
     EXPECT_EQ(Count(OBJ_obj_hek_optie), before + 1);
     EXPECT_EQ(Of(laid, VAR_checked), 0);
     // A post neither pre-laid nor player-made works once, and again only with the editor on.
@@ -668,14 +630,14 @@ TEST_F(Craft, FenceOptionsAppearBetweenPostsInRangeOnceAPair)
     Set(editor, VAR_is_active, GValue(0));
     CInstance* plain = post(0, 9000, false);
     post(50, 9000, false);
-    RunOn(plain, vls_Script_create_hek_optie);
+    RunOn(vls_Script_create_hek_optie, plain);
     EXPECT_EQ(Count(OBJ_obj_hek_optie), before + 2);
     EXPECT_EQ(Of(plain, VAR_checked), 1);
     post(0, 9060, false);
-    RunOn(plain, vls_Script_create_hek_optie);
+    RunOn(vls_Script_create_hek_optie, plain);
     EXPECT_EQ(Count(OBJ_obj_hek_optie), before + 2);
     Set(editor, VAR_is_active, GValue(1));
-    RunOn(plain, vls_Script_create_hek_optie);
+    RunOn(vls_Script_create_hek_optie, plain);
     EXPECT_EQ(Count(OBJ_obj_hek_optie), before + 3);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
@@ -686,7 +648,7 @@ TEST_F(Craft, ItemQueriesKeepTheirStartsTiesAndLimits)
 {
     Set(caller, VAR_is_capsule, GValue(0));
     auto nearestItem = [&](auto... reach) {
-        return RunOn(caller, vls_Script_nearest_item, 0, 0, 0, reach...).Real();
+        return RunOn(vls_Script_nearest_item, caller, 0, 0, 0, reach...).Real();
     };
     CInstance* stump = Create(OBJ_obj_ball, 40, 0, 0);
     Set(stump, VAR_pak_priority, GValue(-10));
@@ -715,14 +677,14 @@ TEST_F(Craft, ItemQueriesKeepTheirStartsTiesAndLimits)
     for (CInstance* i : {stump, twin, shovel}) Set(i, VAR_can_attach_rope, GValue(0));
     Set(caller, VAR_start_attached_to, GValue(GAME_NOONE));
     Set(caller, VAR_end_attached_to, GValue(GAME_NOONE));
-    EXPECT_EQ(RunOn(caller, vls_Script_nearest_ropeable, 0, 0, 0, 80).Real(), GAME_NOONE);
+    EXPECT_EQ(RunOn(vls_Script_nearest_ropeable, caller, 0, 0, 0, 80).Real(), GAME_NOONE);
     EXPECT_EQ(Of(caller, VAR_res_dist_squared), 6400);
     // Waypoints: a node exactly as far from the target as the walker is not nearer.
     CInstance* level = Create(OBJ_obj_waypoint, 0, 100);
-    EXPECT_EQ(RunOn(caller, vls_Script_closest_waypoint_to_target, 0, 0, 100, 0, GAME_NOONE).Real(), GAME_NOONE);
+    EXPECT_EQ(RunOn(vls_Script_closest_waypoint_to_target, caller, 0, 0, 100, 0, GAME_NOONE).Real(), GAME_NOONE);
     GameCode_SetBuiltin(level, BVAR_y, GValue(99.5));
-    EXPECT_EQ(RunOn(caller, vls_Script_closest_waypoint_to_target, 0, 0, 100, 0, GAME_NOONE).Real(), level->id);
-    EXPECT_EQ(RunOn(caller, vls_Script_closest_waypoint_to_target, 0, 0, 0, 0, GAME_NOONE).Real(), GAME_NOONE)
+    EXPECT_EQ(RunOn(vls_Script_closest_waypoint_to_target, caller, 0, 0, 100, 0, GAME_NOONE).Real(), level->id);
+    EXPECT_EQ(RunOn(vls_Script_closest_waypoint_to_target, caller, 0, 0, 0, 0, GAME_NOONE).Real(), GAME_NOONE)
         << "a walker at the target";
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
@@ -745,25 +707,25 @@ TEST_F(Craft, TheBeamsMassFollowsItsLengthFromTheFirstStep)
     EXPECT_EQ(Of(end, VAR_ladderable), 1);
     const double leaves = Of(beam, VAR_andere_sound);
     EXPECT_TRUE(leaves == SND_snd_treeLeafFall0 || leaves == SND_snd_treeLeafFall1);
-    RunOn(beam, vls_Object_obj_balk_Step_0);
+    RunOn(vls_Object_obj_balk_Step_0, beam);
     EXPECT_EQ(Of(beam, VAR_mass), 40);
     EXPECT_EQ(Of(end, VAR_mass), 40);
     Set(beam, VAR_length, GValue(150));
-    RunOn(beam, vls_Object_obj_balk_Step_0);
+    RunOn(vls_Object_obj_balk_Step_0, beam);
     EXPECT_EQ(Of(beam, VAR_mass), 30);
     // The lift prompt: the camera's use button, or nothing before " to lift" when it is no text.
     CInstance* beamCamera = Instance_FindById(GameCode_Get(beam, VAR_camera).Int32());
     ASSERT_NE(beamCamera, nullptr);
     GameCode_Set(beamCamera, VAR_use_button, 0, GValue("Z"));
-    RunOn(beam, vls_Object_obj_balk_Step_0);
+    RunOn(vls_Object_obj_balk_Step_0, beam);
     EXPECT_STREQ(GameCode_Get(beam, VAR_use_text).Text(), "Z to lift");
     EXPECT_STREQ(GameCode_Get(end, VAR_use_text).Text(), "Z to lift");
     GameCode_Set(beamCamera, VAR_use_button, 0, GValue(5));
-    RunOn(beam, vls_Object_obj_balk_Step_0);
+    RunOn(vls_Object_obj_balk_Step_0, beam);
     EXPECT_STREQ(GameCode_Get(beam, VAR_use_text).Text(), " to lift");
     // A trunk with branches: its far end is no item and lands with leaves; a bare beam overrides every Step.
     Set(beam, VAR_takken_count_real, GValue(2));
-    RunOn(beam, vls_Object_obj_balk_Step_0);
+    RunOn(vls_Object_obj_balk_Step_0, beam);
     EXPECT_EQ(Of(end, VAR_is_item), 0);
     EXPECT_EQ(Of(beam, VAR_giveable), 0);
     EXPECT_EQ(Of(end, VAR_til_samen), 0);
@@ -772,7 +734,7 @@ TEST_F(Craft, TheBeamsMassFollowsItsLengthFromTheFirstStep)
     EXPECT_EQ(Of(beam, VAR_drop_sound), SND_snd_objectLand_wood0);
     Set(beam, VAR_takken_count_real, GValue(0));
     Set(beam, VAR_til_samen, GValue(0));
-    RunOn(beam, vls_Object_obj_balk_Step_0);
+    RunOn(vls_Object_obj_balk_Step_0, beam);
     EXPECT_EQ(Of(end, VAR_is_item), 1);
     EXPECT_EQ(Of(beam, VAR_giveable), 1);
     EXPECT_EQ(Of(beam, VAR_til_samen), 1);
@@ -807,7 +769,7 @@ TEST_F(Craft, AHeldBeamGoesIntoAFreeHoleOnlyBeyondEightyPercentUpright)
         Set(beam, VAR_z, GValue(10));
         Set(end, VAR_z, GValue(10 + c.rise));
         Set(end, VAR_pick_up_count, GValue(c.held));
-        RunOn(beam, vls_Object_obj_balk_Step_0);
+        RunOn(vls_Object_obj_balk_Step_0, beam);
         EXPECT_EQ(Of(beam, VAR_standable), c.standable);
         EXPECT_EQ(Of(beam, VAR_my_gat), c.placed ? hole->id : GAME_NOONE);
     }
@@ -820,24 +782,24 @@ TEST_F(Craft, AHeldBeamGoesIntoAFreeHoleOnlyBeyondEightyPercentUpright)
         EXPECT_EQ(Of(beam, VAR_played_sound), 0) << step;
         GameCode_SetBuiltin(beam, BVAR_x, GValue(34.9));
         Set(beam, VAR_z, GValue(10));
-        RunOn(beam, vls_Object_obj_balk_Step_0);
+        RunOn(vls_Object_obj_balk_Step_0, beam);
     }
     EXPECT_NEAR(Of(beam, VAR_gat_lerp), 0.40126, 1e-5);
     EXPECT_EQ(Of(beam, VAR_played_sound), 1);
     // Placing again starts the settling over; digging out frees both, once.
-    RunOn(caller, vls_Script_plaats_balk_in_gat, Id(beam), Id(hole));
+    RunOn(vls_Script_plaats_balk_in_gat, caller, Id(beam), Id(hole));
     EXPECT_EQ(Of(beam, VAR_gat_lerp), 0);
     EXPECT_EQ(Of(beam, VAR_played_sound), 0);
-    RunOn(caller, vls_Script_balk_uitgraven, Id(beam));
+    RunOn(vls_Script_balk_uitgraven, caller, Id(beam));
     EXPECT_EQ(Of(beam, VAR_my_gat), GAME_NOONE);
     EXPECT_EQ(Of(hole, VAR_occupied), 0);
     EXPECT_EQ(Of(hole, VAR_occupied_by), GAME_NOONE);
-    RunOn(caller, vls_Script_balk_uitgraven, Id(beam));
+    RunOn(vls_Script_balk_uitgraven, caller, Id(beam));
     EXPECT_EQ(Of(hole, VAR_occupied), 0);
     // Out of the hole (and let go) both ends' ground eases back to 0 by a fifth a Step.
     Set(end, VAR_pick_up_count, GValue(0));
     Set(beam, VAR_ground_z, GValue(-10));
-    RunOn(beam, vls_Object_obj_balk_Step_0);
+    RunOn(vls_Object_obj_balk_Step_0, beam);
     EXPECT_NEAR(Of(beam, VAR_ground_z), -8, 1e-12);
     GameWorld_AssumeNeighboursBuilt(false);
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -847,11 +809,11 @@ TEST_F(Craft, PlacingAFlatBeamSinksTheLeaderAndALowerFarEndSinksInstead)
 {
     CInstance* hole = Create(OBJ_obj_gat, 0, 0, 0);
     CInstance* flat = Capsule(OBJ_obj_balk, 0, 0, 10, 200, 0, 10);
-    RunOn(caller, vls_Script_plaats_balk_in_gat, Id(flat), Id(hole));
+    RunOn(vls_Script_plaats_balk_in_gat, caller, Id(flat), Id(hole));
     EXPECT_EQ(Of(flat, VAR_ground_z), -9);
     EXPECT_EQ(Of(hole, VAR_occupied_by), flat->id);
     CInstance* tilted = Capsule(OBJ_obj_balk, 0, 0, 50, 200, 0, 10);
-    RunOn(caller, vls_Script_plaats_balk_in_gat, Id(tilted), Id(hole));
+    RunOn(vls_Script_plaats_balk_in_gat, caller, Id(tilted), Id(hole));
     EXPECT_EQ(Of(Ander(tilted), VAR_ground_z), -9);
     EXPECT_EQ(Of(tilted, VAR_ground_z), 0);
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -861,21 +823,21 @@ TEST_F(Craft, ABeamOutlivesItsDestroyedHoleStumpAndJointPartner)
 {
     CInstance* hole = Create(OBJ_obj_gat, 0, 0, 0);
     CInstance* beam = Capsule(OBJ_obj_balk, 0, 0, 10, 0, 0, 250);
-    RunOn(caller, vls_Script_plaats_balk_in_gat, Id(beam), Id(hole));
+    RunOn(vls_Script_plaats_balk_in_gat, caller, Id(beam), Id(hole));
     CInstance* stump = Create(OBJ_tree_stump, 0, 0, 0);
     Set(beam, VAR_my_stump, Id(stump));
     for (CInstance* i : {hole, stump}) GameCode_Call(caller, caller, BFN_instance_destroy, Id(i));
-    RunOn(beam, vls_Object_obj_balk_Step_0);
+    RunOn(vls_Object_obj_balk_Step_0, beam);
     EXPECT_EQ(Of(beam, VAR_my_gat), GAME_NOONE);
     EXPECT_EQ(Of(beam, VAR_my_stump), GAME_NOONE);
     // Cutting a knot whose partner is gone drops the record and the count.
     CInstance* partner = Capsule(OBJ_obj_balk, 0, 100, 9, 240, 100, 9);
-    RunOn(caller, vls_Script_balk_add_touw, Id(beam), 0.5);
-    RunOn(caller, vls_Script_balk_add_touw, Id(partner), 0.5);
-    RunOn(caller, vls_Script_connect_balken, Id(beam), 0, Id(partner), 0);
+    RunOn(vls_Script_balk_add_touw, caller, Id(beam), 0.5);
+    RunOn(vls_Script_balk_add_touw, caller, Id(partner), 0.5);
+    RunOn(vls_Script_connect_balken, caller, Id(beam), 0, Id(partner), 0);
     GameCode_Call(caller, caller, BFN_instance_destroy, Id(Ander(partner)));
     GameCode_Call(caller, caller, BFN_instance_destroy, Id(partner));
-    RunOn(caller, vls_Script_balk_remove_touw, Id(beam), 0);
+    RunOn(vls_Script_balk_remove_touw, caller, Id(beam), 0);
     EXPECT_EQ(Of(beam, VAR_touwen), 0);
     EXPECT_EQ(Of(beam, VAR_vastgemaakt_count), 0);
     EXPECT_EQ(Of(Ander(beam), VAR_vastgemaakt_count), 0);
@@ -890,7 +852,7 @@ TEST_F(Craft, JointsAreRecordedOnBothBeamsTiedThroughTheirKnotAndCounted)
     CInstance* b = Capsule(OBJ_obj_balk, 0, 100, 9, 240, 100, 9);
     CInstance* c = Capsule(OBJ_obj_balk, 0, 200, 9, 240, 200, 9);
     for (CInstance* beam : {a, b, c})
-        for (double t : {0.1, 0.5, 0.9}) RunOn(caller, vls_Script_balk_add_touw, Id(beam), t);
+        for (double t : {0.1, 0.5, 0.9}) RunOn(vls_Script_balk_add_touw, caller, Id(beam), t);
     EXPECT_EQ(Of(a, VAR_touwen), 3);
     EXPECT_EQ(Of(a, VAR_touw_t, 2), 0.9);
     auto entry = [&](CInstance* beam, int point, int k) {
@@ -898,7 +860,7 @@ TEST_F(Craft, JointsAreRecordedOnBothBeamsTiedThroughTheirKnotAndCounted)
                               GameCode_Get(beam, VAR_touw_connections_t, GameIndex(point, k)).Real());
     };
     auto count = [&](CInstance* beam) { return Of(beam, VAR_vastgemaakt_count) + 100 * Of(Ander(beam), VAR_vastgemaakt_count); };
-    RunOn(caller, vls_Script_connect_balken, Id(a), 0, Id(b), 1);
+    RunOn(vls_Script_connect_balken, caller, Id(a), 0, Id(b), 1);
     EXPECT_EQ(Of(a, VAR_touw_connection_count, 0), 1);
     EXPECT_EQ(entry(a, 0, 0), std::make_pair(double(b->id), 0.5));
     EXPECT_EQ(Of(b, VAR_touw_connection_count, 1), 1);
@@ -906,33 +868,33 @@ TEST_F(Craft, JointsAreRecordedOnBothBeamsTiedThroughTheirKnotAndCounted)
     EXPECT_EQ(count(a), 101);
     EXPECT_EQ(count(b), 101);
     // c tied at the same knot of b is joined to a too, by a joint without records.
-    EXPECT_FALSE(GameCode_True(RunOn(caller, vls_Script_is_in_ignore_list, Id(c), Id(a))));
-    RunOn(caller, vls_Script_connect_balken, Id(c), 2, Id(b), 1);
+    EXPECT_FALSE(GameCode_True(RunOn(vls_Script_is_in_ignore_list, caller, Id(c), Id(a))));
+    RunOn(vls_Script_connect_balken, caller, Id(c), 2, Id(b), 1);
     EXPECT_EQ(Of(b, VAR_touw_connection_count, 1), 2);
     EXPECT_EQ(entry(b, 1, 1), std::make_pair(double(c->id), 0.9));
-    EXPECT_TRUE(GameCode_True(RunOn(caller, vls_Script_is_in_ignore_list, Id(c), Id(a))));
+    EXPECT_TRUE(GameCode_True(RunOn(vls_Script_is_in_ignore_list, caller, Id(c), Id(a))));
     EXPECT_EQ(Of(a, VAR_touw_connection_count, 0), 1) << "no record of the knot joint";
     EXPECT_EQ(count(a), 101);
     EXPECT_EQ(count(b), 202);
     // b recorded at a's points 0 and 2: the later point's entry goes first.
-    RunOn(caller, vls_Script_connect_balken, Id(a), 2, Id(b), 0);
+    RunOn(vls_Script_connect_balken, caller, Id(a), 2, Id(b), 0);
     EXPECT_EQ(count(a), 202);
-    RunOn(caller, vls_Script_disconnect_balken, Id(a), Id(b));
+    RunOn(vls_Script_disconnect_balken, caller, Id(a), Id(b));
     EXPECT_EQ(Of(a, VAR_touw_connection_count, 2), 0);
     EXPECT_EQ(Of(a, VAR_touw_connection_count, 0), 1);
     EXPECT_EQ(count(a), 101);
     EXPECT_EQ(count(b), 303);
     // b holds a at its points 0 and 1: the higher point's entry goes first, and c moves down there.
-    RunOn(caller, vls_Script_disconnect_balken, Id(b), Id(a));
+    RunOn(vls_Script_disconnect_balken, caller, Id(b), Id(a));
     EXPECT_EQ(Of(b, VAR_touw_connection_count, 1), 1);
     EXPECT_EQ(entry(b, 1, 0), std::make_pair(double(c->id), 0.9)) << "the later entry moved down";
     EXPECT_EQ(Of(b, VAR_touw_connection_count, 0), 1);
     EXPECT_EQ(count(b), 202);
-    RunOn(caller, vls_Script_disconnect_balken, Id(b), Id(a));
+    RunOn(vls_Script_disconnect_balken, caller, Id(b), Id(a));
     EXPECT_EQ(Of(b, VAR_touw_connection_count, 0), 0);
     EXPECT_EQ(count(b), 101);
     // No record left: nothing changes.
-    RunOn(caller, vls_Script_disconnect_balken, Id(c), Id(a));
+    RunOn(vls_Script_disconnect_balken, caller, Id(c), Id(a));
     EXPECT_EQ(count(c), 101);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
@@ -944,25 +906,25 @@ TEST_F(Craft, ASheetRestsOnSheetPointsAndIsFreedFromEveryBeam)
     EXPECT_EQ(Of(sheet, VAR_touw_t, 0), 0.05);
     CInstance* b = Capsule(OBJ_obj_balk, 0, 50, 9, 240, 50, 9);
     CInstance* d = Capsule(OBJ_obj_balk, 0, -50, 9, 240, -50, 9);
-    RunOn(caller, vls_Script_balk_add_touw, Id(b), 0.5);
-    RunOn(caller, vls_Script_connect_balken, Id(sheet), 0, Id(b), 1);
-    RunOn(caller, vls_Script_connect_balken, Id(sheet), 1, Id(d), 0);
+    RunOn(vls_Script_balk_add_touw, caller, Id(b), 0.5);
+    RunOn(vls_Script_connect_balken, caller, Id(sheet), 0, Id(b), 1);
+    RunOn(vls_Script_connect_balken, caller, Id(sheet), 1, Id(d), 0);
     EXPECT_EQ(Of(b, VAR_golfplaat_point_occupied, 1), sheet->id);
     EXPECT_EQ(Of(d, VAR_golfplaat_point_occupied, 0), sheet->id);
     EXPECT_EQ(Of(b, VAR_touw_connection_count, 0), 0) << "the beam's rope points are not touched";
     EXPECT_EQ(GameCode_Get(sheet, VAR_touw_connections_t, GameIndex(0, 0)).Real(), 0.66);
     for (CInstance* i : {sheet, Ander(sheet)}) EXPECT_EQ(Of(i, VAR_vastgemaakt_count), 2);
     for (CInstance* i : {b, Ander(b), d, Ander(d)}) EXPECT_EQ(Of(i, VAR_vastgemaakt_count), 1);
-    RunOn(caller, vls_Script_disconnect_golfplaat, Id(sheet));
+    RunOn(vls_Script_disconnect_golfplaat, caller, Id(sheet));
     EXPECT_EQ(Of(b, VAR_golfplaat_point_occupied, 1), GAME_NOONE);
     EXPECT_EQ(Of(d, VAR_golfplaat_point_occupied, 0), GAME_NOONE);
     EXPECT_EQ(Of(sheet, VAR_touw_connection_count, 0), 0);
     EXPECT_EQ(Of(sheet, VAR_touw_connection_count, 1), 0);
     EXPECT_EQ(Of(sheet, VAR_touwen), 2);
     for (CInstance* i : {sheet, Ander(sheet), b, Ander(b), d, Ander(d)}) EXPECT_EQ(Of(i, VAR_vastgemaakt_count), 0);
-    RunOn(caller, vls_Script_disconnect_golfplaat, Id(sheet)); // no joints: nothing
+    RunOn(vls_Script_disconnect_golfplaat, caller, Id(sheet)); // no joints: nothing
     // Cutting near a sheet's rope point reports a cut but removes nothing.
-    EXPECT_EQ(RunOn(caller, vls_Script_balk_knip, 5, 0, 30).Real(), 1);
+    EXPECT_EQ(RunOn(vls_Script_balk_knip, caller, 5, 0, 30).Real(), 1);
     EXPECT_EQ(Of(sheet, VAR_touwen), 2);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
@@ -970,11 +932,11 @@ TEST_F(Craft, ASheetRestsOnSheetPointsAndIsFreedFromEveryBeam)
 TEST_F(Craft, CuttingRemovesNearKnotsAsWoolAndClosesTheGap)
 {
     CInstance* beam = Capsule(OBJ_obj_balk, 0, 0, 9, 240, 0, 9);
-    for (double t : {0.2, 0.4, 0.5}) RunOn(caller, vls_Script_balk_add_touw, Id(beam), t);
+    for (double t : {0.2, 0.4, 0.5}) RunOn(vls_Script_balk_add_touw, caller, Id(beam), t);
     const int wool = Count(OBJ_obj_wol), smoke = Count(OBJ_obj_smoke);
-    EXPECT_EQ(RunOn(caller, vls_Script_balk_knip, 120, 50, 9).Real(), 0) << "exactly 50 from the axis";
+    EXPECT_EQ(RunOn(vls_Script_balk_knip, caller, 120, 50, 9).Real(), 0) << "exactly 50 from the axis";
     // At 0.5 along: 0.4 and 0.5 are cut; 0.2 is exactly 0.3 away and stays.
-    EXPECT_EQ(RunOn(caller, vls_Script_balk_knip, 120, 10, 9).Real(), 1);
+    EXPECT_EQ(RunOn(vls_Script_balk_knip, caller, 120, 10, 9).Real(), 1);
     EXPECT_EQ(Of(beam, VAR_touwen), 1);
     EXPECT_EQ(Of(beam, VAR_touw_t, 0), 0.2);
     EXPECT_EQ(Count(OBJ_obj_wol), wool + 2);
@@ -983,13 +945,13 @@ TEST_F(Craft, CuttingRemovesNearKnotsAsWoolAndClosesTheGap)
     CInstance* other1 = Capsule(OBJ_obj_balk, 0, 100, 9, 240, 100, 9);
     CInstance* other2 = Capsule(OBJ_obj_balk, 0, 200, 9, 240, 200, 9);
     CInstance* other3 = Capsule(OBJ_obj_balk, 0, 300, 9, 240, 300, 9);
-    for (CInstance* o : {other1, other2, other3}) RunOn(caller, vls_Script_balk_add_touw, Id(o), 0.5);
-    RunOn(caller, vls_Script_balk_add_touw, Id(beam), 0.5);
-    RunOn(caller, vls_Script_balk_add_touw, Id(beam), 0.8);
-    RunOn(caller, vls_Script_connect_balken, Id(beam), 2, Id(other3), 0);
-    RunOn(caller, vls_Script_connect_balken, Id(beam), 0, Id(other1), 0);
-    RunOn(caller, vls_Script_connect_balken, Id(beam), 0, Id(other2), 0);
-    RunOn(caller, vls_Script_balk_remove_touw, Id(beam), 0);
+    for (CInstance* o : {other1, other2, other3}) RunOn(vls_Script_balk_add_touw, caller, Id(o), 0.5);
+    RunOn(vls_Script_balk_add_touw, caller, Id(beam), 0.5);
+    RunOn(vls_Script_balk_add_touw, caller, Id(beam), 0.8);
+    RunOn(vls_Script_connect_balken, caller, Id(beam), 2, Id(other3), 0);
+    RunOn(vls_Script_connect_balken, caller, Id(beam), 0, Id(other1), 0);
+    RunOn(vls_Script_connect_balken, caller, Id(beam), 0, Id(other2), 0);
+    RunOn(vls_Script_balk_remove_touw, caller, Id(beam), 0);
     EXPECT_EQ(Of(beam, VAR_touwen), 2);
     EXPECT_EQ(Of(beam, VAR_touw_t, 0), 0.5);
     EXPECT_EQ(Of(beam, VAR_touw_t, 1), 0.8);
@@ -1001,7 +963,7 @@ TEST_F(Craft, CuttingRemovesNearKnotsAsWoolAndClosesTheGap)
     for (CInstance* o : {other1, other2}) {
         EXPECT_EQ(Of(o, VAR_touw_connection_count, 0), 0);
         EXPECT_EQ(Of(o, VAR_vastgemaakt_count), 0);
-        EXPECT_FALSE(GameCode_True(RunOn(caller, vls_Script_is_in_ignore_list, Id(beam), Id(o))));
+        EXPECT_FALSE(GameCode_True(RunOn(vls_Script_is_in_ignore_list, caller, Id(beam), Id(o))));
     }
     EXPECT_EQ(Of(other3, VAR_touw_connection_count, 0), 1);
     EXPECT_EQ(Of(beam, VAR_vastgemaakt_count), 1);
@@ -1021,12 +983,12 @@ TEST_F(Craft, DetachingARopeEndFreesItsItemAndWakesTheOther)
     }
     Set(rope, VAR_start_attached_to, Id(caller));
     Set(rope, VAR_end_attached_to, Id(caller));
-    RunOn(caller, vls_Script_detach_rope, Id(rope), 1);
+    RunOn(vls_Script_detach_rope, caller, Id(rope), 1);
     EXPECT_EQ(Of(start, VAR_can_be_picked_up), 1);
     EXPECT_EQ(Of(end, VAR_sleep_item), 0);
     EXPECT_EQ(Of(rope, VAR_start_attached_to), GAME_NOONE);
     EXPECT_EQ(Of(rope, VAR_end_attached_to), caller->id);
-    RunOn(caller, vls_Script_detach_rope, Id(rope), 0);
+    RunOn(vls_Script_detach_rope, caller, Id(rope), 0);
     EXPECT_EQ(Of(end, VAR_can_be_picked_up), 1);
     EXPECT_EQ(Of(start, VAR_sleep_item), 0);
     EXPECT_EQ(Of(rope, VAR_end_attached_to), GAME_NOONE);

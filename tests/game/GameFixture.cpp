@@ -84,24 +84,18 @@ void GameFixture::SetCamera(double rotation, double zoom, double yscale, double 
 void GameFixture::FindCamera() { Run(vls_Script_find_camera); }
 
 VLS_FUNCTION(vls_Object_intro_Create_0);
+VLS_FUNCTION(vls_Script_clear_objects);
 
-void GameFixture::StartRunningRoom()
+void GameFixture::StartRoom()
 {
     harness.Start();
-    GameChar_AssumeNeighboursBuilt(true);
     world = harness.FirstInstanceOf(OBJ_world);
     ASSERT_NE(world, nullptr);
     ClearWorldLists(world);
-    // The sheep pen far away.
-    for (const auto& [v, value] : {std::pair{VAR_sheep_check_x, 100000}, std::pair{VAR_sheep_check_y, 100000},
-                                   std::pair{VAR_sheep_check_radius, 10}})
-        GameCode_Set(world, v, GValue(value));
-    PrepareRunningCamera();
+    SetCamera(0, 1, 0.5, 0.5);
     camera = harness.FirstInstanceOf(OBJ_o_camera);
     ASSERT_NE(camera, nullptr);
-    PrepareRunningCamera();
-    if (harness.FirstInstanceOf(OBJ_editor) == nullptr)
-        GameCode_Call(caller, caller, BFN_instance_create, 0, 0, int(OBJ_editor));
+    SetCamera(0, 1, 0.5, 0.5);
     // The world's music step reads its camera and its tracks (none playing), the camera its
     // music flag; the room's intro as its Create leaves it (neither Create runs here).
     GameCode_Set(world, VAR_camera, GValue(double(camera->id)));
@@ -114,13 +108,32 @@ void GameFixture::StartRunningRoom()
         GameCode_CallScript(vls_Object_intro_Create_0, intro, intro);
 }
 
+void GameFixture::StartRunningRoom()
+{
+    CInstance* ownCamera = camera;
+    ASSERT_NO_FATAL_FAILURE(StartRoom());
+    GameChar_AssumeNeighboursBuilt(true);
+    // The sheep pen far away.
+    for (const auto& [v, value] : {std::pair{VAR_sheep_check_x, 100000}, std::pair{VAR_sheep_check_y, 100000},
+                                   std::pair{VAR_sheep_check_radius, 10}})
+        GameCode_Set(world, v, GValue(value));
+    // Both cameras with the neighbour computer-driven and no menu open, the room's last.
+    CInstance* roomCamera = camera;
+    camera = ownCamera;
+    PrepareRunningCamera();
+    camera = roomCamera;
+    PrepareRunningCamera();
+    if (harness.FirstInstanceOf(OBJ_editor) == nullptr)
+        GameCode_Call(caller, caller, BFN_instance_create, 0, 0, int(OBJ_editor));
+}
+
 void GameFixture::EndRunningRoom()
 {
     GameChar_AssumeNeighboursBuilt(false);
     harness.End();
 }
 
-// A camera as its Create leaves it, with the neighbour computer-driven and no menu open.
+// The camera as its Create leaves it, with the neighbour computer-driven and no menu open.
 void GameFixture::PrepareRunningCamera()
 {
     SetCamera(0, 1, 0.5, 0.5);
@@ -130,6 +143,86 @@ void GameFixture::PrepareRunningCamera()
         GameCode_Set(camera, v, GValue(1));
     GameCode_Set(camera, VAR_use_button, 0, GValue("z"));
     GameCode_Set(camera, VAR_use_button, 1, GValue("n"));
+}
+
+void GameFixture::ReadyRoomCamera(double rotation, bool neighbourComputerDriven)
+{
+    SetCamera(rotation, 1, 0.5, 0.5);
+    // The camera's own step computes its axes from its rotation and its zoom from its game zoom.
+    ASSERT_TRUE(harness.Set(camera, "rotation", rotation));
+    ASSERT_TRUE(harness.Set(camera, "game_zoom", 1));
+    for (const char* name : {"menu", "escape_menu"}) ASSERT_TRUE(harness.Set(camera, name, 0));
+    ASSERT_TRUE(harness.Set(camera, "mirlen_AI", neighbourComputerDriven ? 1 : 0));
+    ASSERT_TRUE(harness.Set(camera, "aspect_zoom", 1));
+    ASSERT_TRUE(harness.Set(camera, "text_scale", 1));
+    ASSERT_TRUE(harness.Set(camera, "current_arena", GAME_NOONE));
+}
+
+void GameFixture::ClearLayout()
+{
+    ASSERT_TRUE(harness.Set(camera, "dont_clear", 1));
+    try {
+        GameCode_CallScript(vls_Script_clear_objects, world, world);
+    } catch (const ScriptStopped&) {
+        FAIL() << errors.back();
+    }
+}
+
+CInstance* GameFixture::Create(int object, double x, double y)
+{
+    CInstance* maker = Maker();
+    try {
+        return Instance_FindById(GameCode_Call(maker, maker, BFN_instance_create, x, y, object).Int32());
+    } catch (const ScriptStopped&) {
+        StoppedFailure();
+    }
+    return nullptr;
+}
+
+void GameFixture::Destroy(CInstance* i) { GameCode_Call(Maker(), Maker(), BFN_instance_destroy, Id(i)); }
+
+std::string GameFixture::Text(CInstance* i, GameVariable v)
+{
+    const GValue t = GameCode_Get(i, v);
+    return t.IsString() ? t.Text() : "(not a text)";
+}
+
+void GameFixture::Move(CInstance* i, double x, double y)
+{
+    GameCode_SetBuiltin(i, BVAR_x, GValue(x));
+    GameCode_SetBuiltin(i, BVAR_y, GValue(y));
+}
+
+void GameFixture::Move(CInstance* i, double x, double y, double z)
+{
+    Move(i, x, y);
+    Put(i, VAR_z, z);
+}
+
+void GameFixture::Event(CompiledFunction event, CInstance* self)
+{
+    RValue r;
+    RValue_SetUndefined(&r);
+    try {
+        event(self, self, &r, 0, nullptr);
+    } catch (const ScriptStopped&) {
+        StoppedFailure();
+    }
+    RValue_Free(&r);
+}
+
+void GameFixture::Frames(int count)
+{
+    try {
+        harness.RunFrames(count);
+    } catch (const ScriptStopped&) {
+        StoppedFailure();
+    }
+}
+
+void GameFixture::StoppedFailure()
+{
+    ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
 }
 
 // The lists as the world's Create leaves them: counts 0, element 0 noone.

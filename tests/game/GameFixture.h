@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Object/Instance_Class.h"
 #include "game/Game_Runtime.h"
 #include "support/GameHarness.h"
 
@@ -37,6 +38,51 @@ protected:
     // no menu open); the neighbours' waits over. EndRunningRoom undoes it.
     void StartRunningRoom();
     void EndRunningRoom();
+    // The game's room started with its own world and camera, as the body, craft,
+    // plant and toy tests use it: the world's lists as its Create leaves them,
+    // both cameras (the fixture's and the room's, then `camera`) as their Create
+    // leaves them, the world's music step quiet (its camera the room's) and the
+    // room's intro as its Create leaves it.
+    void StartRoom();
+    // The room's camera as its Create would leave it, turned by the rotation, the
+    // neighbour computer-driven or not, in no arena and with no menu open.
+    void ReadyRoomCamera(double rotation, bool neighbourComputerDriven);
+    // Clears the room's placed layout away (all but the world, the editor and the camera).
+    void ClearLayout();
+
+    // Makes an instance with instance_create as the game makes it, by the caller
+    // (by the room's world where the fixture has no instances of its own); a
+    // runtime error fails the test.
+    CInstance* Create(int object, double x = 0, double y = 0);
+    void Destroy(CInstance* i);
+    static GValue Id(CInstance* i) { return GValue(double(i->id)); }
+    static CInstance* Of(const GValue& id) { return Instance_FindById(id.Int32()); }
+    static CInstance* Of(CInstance* i, GameVariable v) { return Of(GameCode_Get(i, v)); }
+    static void Put(CInstance* i, GameVariable v, double value) { GameCode_Set(i, v, GValue(value)); }
+    static void Put(CInstance* i, GameVariable v, int k, double value) { GameCode_Set(i, v, k, GValue(value)); }
+    static double Get(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
+    static double Get(CInstance* i, GameVariable v, int k) { return GameCode_Get(i, v, k).Real(); }
+    static std::string Text(CInstance* i, GameVariable v);
+    static double Pos(CInstance* i, GameBuiltinVariable v) { return GameCode_GetBuiltin(i, v).Real(); }
+    static void Move(CInstance* i, double x, double y);
+    static void Move(CInstance* i, double x, double y, double z);
+    // Runs a compiled event or script with the instance as self and other; a
+    // runtime error fails the test.
+    void Event(CompiledFunction event, CInstance* self);
+    template <class... A>
+    GValue RunOn(CompiledFunction script, CInstance* self, A&&... arguments)
+    {
+        try {
+            return GameCode_CallScript(script, self, self, std::forward<A>(arguments)...);
+        } catch (const ScriptStopped&) {
+            StoppedFailure();
+        }
+        return GValue();
+    }
+    // Runs frames of the game; a runtime error fails the test with its message.
+    void Frames(int count);
+    // Fails the test with the runtime error that stopped the game.
+    void StoppedFailure();
     // Runs a compiled script with the caller as self and other.
     template <class... A>
     GValue Run(CompiledFunction script, A&&... arguments)
@@ -50,11 +96,13 @@ protected:
     bool ownInstances = true;
     CInstance* camera = nullptr; // an o_camera at (400, 300)
     CInstance* caller = nullptr; // an obj_moveable at (0, 0)
-    CInstance* world = nullptr;  // the room's world, once StartRunningRoom has run
+    CInstance* world = nullptr;  // the room's world, once the room has started
     std::vector<std::string> errors;
 
 private:
     void PrepareRunningCamera();
+    // Who makes and destroys the tests' instances: the caller, else the room's world.
+    CInstance* Maker() const { return caller != nullptr ? caller : world; }
 
     RuntimeErrorHandler m_previousHandler = nullptr;
     bool m_ownWindow = false;

@@ -40,7 +40,6 @@ protected:
         GameCode_Call(world, world, BFN_ds_map_replace, GameCode_Get(world, VAR_level_obj), tag,
                       GValue(double(instance->id)));
     }
-    void Destroy(CInstance* i) { GameCode_Call(world, world, BFN_instance_destroy, GValue(double(i->id))); }
 };
 
 // The sound system on the silent device, for the tests that listen to the jingles.
@@ -68,11 +67,11 @@ TEST_F(GoalSounds, ThreeSheepInThePenCompleteItWithOneMapPieceAndTheGoalSound)
     CInstance* fourth = Create(OBJ_obj_schaap, 1160 + 400, 29);
     ASSERT_EQ(Count(OBJ_obj_treasure_map), 0);
     // One sheep at 400 does not count; a fourth inside makes four, and four are no reward.
-    Place(fourth, 1160, 29 + 50);
+    Move(fourth, 1160, 29 + 50);
     RunOn(vls_Script_check_goals, world);
     EXPECT_EQ(Of(world, VAR_sheep_pen_completed), 0);
     EXPECT_FALSE(Playing(SND_snd_goalAchieved0));
-    Place(fourth, 1160 + 400, 29);
+    Move(fourth, 1160 + 400, 29);
     RunOn(vls_Script_check_goals, world);
     EXPECT_EQ(Of(world, VAR_sheep_check_x), 1160);
     EXPECT_EQ(Of(world, VAR_sheep_check_y), 29);
@@ -215,12 +214,12 @@ TEST_F(Missions, AMissionStartsWithBothNearItsWaypointAndIsDroppedAt700)
 {
     CInstance* waypoint = Create(OBJ_obj_ball, 2000, 2000);
     Tag("mission_apples", waypoint);
-    Place(man, 2000 + 400, 2000);
-    Place(buurman, 2000 + 260, 2000);
+    Move(man, 2000 + 400, 2000);
+    Move(buurman, 2000 + 260, 2000);
     RunOn(vls_Script_handle_missions, world);
     EXPECT_EQ(Of(world, VAR_active_mission), GAME_NOONE) << "the neighbour must be within 250";
     EXPECT_EQ(Of(buurman, VAR_behaviour_script), SCR_buurman_follow_player);
-    Place(buurman, 2000 + 240, 2000);
+    Move(buurman, 2000 + 240, 2000);
     Put(buurman, VAR_lopen, 1);
     Put(buurman, VAR_state, "go to target");
     RunOn(vls_Script_handle_missions, world);
@@ -230,10 +229,10 @@ TEST_F(Missions, AMissionStartsWithBothNearItsWaypointAndIsDroppedAt700)
     EXPECT_EQ(Of(buurman, VAR_lopen), 0);
     EXPECT_EQ(Text(buurman, VAR_state), "idle");
     // Running: the player 699 away keeps it, 700 drops it (not done).
-    Place(man, 2000 + 699, 2000);
+    Move(man, 2000 + 699, 2000);
     RunOn(vls_Script_handle_missions, world);
     EXPECT_EQ(Of(world, VAR_active_mission), SCR_mission_apples);
-    Place(man, 2000 + 700, 2000);
+    Move(man, 2000 + 700, 2000);
     RunOn(vls_Script_handle_missions, world);
     EXPECT_EQ(Of(world, VAR_active_mission), GAME_NOONE);
     EXPECT_EQ(GameCode_Get(world, VAR_mission_completed_arr, 0).Real(), 0);
@@ -247,8 +246,8 @@ TEST_F(Missions, ACompletedMissionPausesFor361RunsAndIsNeverOfferedAgain)
 {
     CInstance* waypoint = Create(OBJ_obj_ball, 2000, 2000);
     Tag("mission_apples", waypoint);
-    Place(man, 2000, 2100);
-    Place(buurman, 2000, 1900);
+    Move(man, 2000, 2100);
+    Move(buurman, 2000, 1900);
     RunOn(vls_Script_handle_missions, world);
     ASSERT_EQ(Of(world, VAR_active_mission), SCR_mission_apples);
     // Three delivered apples: the mission script completes it in its run.
@@ -304,9 +303,9 @@ TEST_F(Missions, AGoalWhoseHolesMidpointLiesWithinTheTargetBringsTheBall)
     };
     const Case cases[] = {{239, 339, true}, {240, 340, false}, {-339, -239, true}};
     for (const Case& k : cases) {
-        Place(h1, k.x1, 0);
-        Place(h2, k.x2, 0);
-        Place(b, 4000, 4000);
+        Move(h1, k.x1, 0);
+        Move(h2, k.x2, 0);
+        Move(b, 4000, 4000);
         RunOn(vls_Script_mission_voetbal, world);
         EXPECT_EQ(Of(target, VAR_satisfied), k.satisfied) << k.x1;
         EXPECT_EQ(Of(other, VAR_satisfied), 0);
@@ -317,8 +316,8 @@ TEST_F(Missions, AGoalWhoseHolesMidpointLiesWithinTheTargetBringsTheBall)
     EXPECT_EQ(X(ball), 100);
     EXPECT_EQ(Of(world, VAR_cur_mission_completed), 1);
     // A crossbar standing in a hole, or joined to one upright only, makes no goal.
-    Place(h1, 239, 0);
-    Place(h2, 339, 0);
+    Move(h1, 239, 0);
+    Move(h2, 339, 0);
     Put(b, VAR_my_gat, h1->id);
     RunOn(vls_Script_mission_voetbal, world);
     EXPECT_EQ(Of(target, VAR_satisfied), 0);
@@ -431,9 +430,9 @@ TEST_F(Missions, TheGardenNeedsAScarecrowWithItsHeadThreeFlowersFewWeedsAndItsFe
     EXPECT_TRUE(run());
     // A flower at 700 does not count.
     Put(world, VAR_cur_mission_completed, 0);
-    Place(flowers[2], 3700, 3000);
+    Move(flowers[2], 3700, 3000);
     EXPECT_FALSE(run());
-    Place(flowers[2], 3000, 3000 - 699);
+    Move(flowers[2], 3000, 3000 - 699);
     EXPECT_TRUE(run());
 }
 
@@ -487,28 +486,28 @@ TEST_F(Missions, TheGardenSetUpPlacesTheSameTwoBallsEveryTime)
 TEST_F(Missions, BetweenMissionsTheNeighbourWalksToThePlayerBeyondItsFollowDistance)
 {
     Put(buurman, VAR_state, "idle");
-    Place(buurman, 0, 0);
+    Move(buurman, 0, 0);
     Put(buurman, VAR_follow_dist, 140);
     Put(buurman, VAR_was_close_enough, 0);
     // At exactly the follow distance it is not close and walks.
-    Place(man, 140, 0);
+    Move(man, 140, 0);
     RunOn(vls_Script_buurman_follow_player, buurman);
     EXPECT_EQ(Of(buurman, VAR_lopen), 1);
     EXPECT_EQ(Of(buurman, VAR_xtarg), 140);
     EXPECT_EQ(Of(buurman, VAR_was_close_enough), 0);
     // Arriving draws a new distance once.
-    Place(man, 100, 0);
+    Move(man, 100, 0);
     RunOn(vls_Script_buurman_follow_player, buurman);
     EXPECT_EQ(Of(buurman, VAR_lopen), 0);
     const double drawn = Of(buurman, VAR_follow_dist);
     EXPECT_GE(drawn, 100);
     EXPECT_LE(drawn, 240);
-    Place(man, 90, 0);
+    Move(man, 90, 0);
     RunOn(vls_Script_buurman_follow_player, buurman);
     EXPECT_EQ(Of(buurman, VAR_follow_dist), drawn);
     // In another state nothing happens.
     Put(buurman, VAR_state, "go to item");
-    Place(man, 900, 0);
+    Move(man, 900, 0);
     RunOn(vls_Script_buurman_follow_player, buurman);
     EXPECT_EQ(Of(buurman, VAR_lopen), 0);
 }

@@ -19,8 +19,8 @@ TEST_F(Neighbour, ThePlayerIsFarBeyond350AndNearAgainWithin300)
     };
     const Case cases[] = {{320, 0, 0}, {320, 1, 1}, {351, 0, 1}, {349, 0, 0}, {301, 1, 1}, {299, 1, 0}, {500, 1, 1}};
     for (const Case& c : cases) {
-        Place(buurman, 0, 0);
-        Place(man, c.distance, 0);
+        Move(buurman, 0, 0);
+        Move(man, c.distance, 0);
         Put(buurman, VAR_man_ver_weg, c.before);
         Logic();
         EXPECT_EQ(Of(buurman, VAR_man_ver_weg), c.after) << c.distance << " from " << c.before;
@@ -30,8 +30,8 @@ TEST_F(Neighbour, ThePlayerIsFarBeyond350AndNearAgainWithin300)
 TEST_F(Neighbour, APauseBlocksTheIdleStagesUntilItHasRunOut)
 {
     // Far from the player and not following: the follow decision turns following on once the idle stages run.
-    Place(buurman, 0, 0);
-    Place(man, 600, 0);
+    Move(buurman, 0, 0);
+    Move(man, 600, 0);
     Put(buurman, VAR_pause_timer, 0.5);
     int steps = 0;
     for (; steps < 40; ++steps) {
@@ -53,7 +53,7 @@ TEST_F(Neighbour, GoToItemPicksTheItemUpWithinReachAndPausesForEightTenths)
     Frames(60);
     CInstance* ball = Create(OBJ_obj_ball, X(buurman) + 40, Y(buurman));
     ASSERT_NE(ball, nullptr);
-    Place(man, X(buurman) - 60, Y(buurman));
+    Move(man, X(buurman) - 60, Y(buurman));
     Put(buurman, VAR_item_targ, ball->id);
     Put(buurman, VAR_next_state, "idle");
     Put(buurman, VAR_state, "go to item");
@@ -78,7 +78,7 @@ TEST_F(Neighbour, GoToItemWalksToABallTakesItAndWaitsBeforeWalkingOn)
     Frames(60);
     CInstance* ball = Create(OBJ_obj_ball, X(buurman) + 250, Y(buurman) + 60);
     ASSERT_NE(ball, nullptr);
-    Place(man, X(buurman) + 120, Y(buurman) + 40);
+    Move(man, X(buurman) + 120, Y(buurman) + 40);
     Put(buurman, VAR_item_targ, ball->id);
     Put(buurman, VAR_next_state, "idle");
     Put(buurman, VAR_state, "go to item");
@@ -100,7 +100,7 @@ TEST_F(Neighbour, GoToItemWalksToABallTakesItAndWaitsBeforeWalkingOn)
 TEST_F(Neighbour, TheNeighbourFollowsThePlayerToWithin120)
 {
     Frames(30);
-    Place(man, X(buurman) + 500, Y(buurman) + 200);
+    Move(man, X(buurman) + 500, Y(buurman) + 200);
     Frames(30);
     EXPECT_EQ(Of(buurman, VAR_volgen), 1);
     EXPECT_EQ(Of(buurman, VAR_man_ver_weg), 1);
@@ -126,7 +126,7 @@ TEST_F(Neighbour, AHeldItemWithinReachOfTheHandRaisesTheHands)
     const Case cases[] = {{false, false, false, true, true},  {true, true, false, true, false},
                           {true, true, true, true, true},     {false, false, false, false, false}};
     for (const Case& c : cases) {
-        Place(buurman, 0, 0);
+        Move(buurman, 0, 0);
         Put(buurman, VAR_angle, 0);
         Put(buurman, VAR_z, 20);
         Put(buurman, VAR_state, "idle");
@@ -140,12 +140,12 @@ TEST_F(Neighbour, AHeldItemWithinReachOfTheHandRaisesTheHands)
         Put(ball, VAR_is_tool, c.tool);
         Put(ball, VAR_giveable, c.giveable);
         Put(man, VAR_item, ball->id);
-        Place(man, 60, 0);
+        Move(man, 60, 0);
         Logic();
         EXPECT_EQ(Of(buurman, VAR_houd_handen_op), c.raised) << c.capsule << c.together << c.tool << c.giveable;
         if (c.raised) EXPECT_GT(Of(buurman, VAR_angle), 0);
         // Out of reach, the hands stay down.
-        Place(ball, 200, 0);
+        Move(ball, 200, 0);
         Logic();
         EXPECT_EQ(Of(buurman, VAR_houd_handen_op), 0);
         Put(man, VAR_item, GAME_NOONE);
@@ -161,11 +161,11 @@ TEST_F(Neighbour, StandingInTheCartRidesAndSchedulesTheJumpOutIn24To60Steps)
     ASSERT_NE(kart, nullptr);
     Put(cart, VAR_attached_to, kart->id);
     Put(cart, VAR_angle, 30);
-    Place(man, 250, 0);
+    Move(man, 250, 0);
     std::set<int> alarms;
     for (int seed = 1; seed <= 12; ++seed) {
         GameCode_Call(world, world, BFN_random_set_seed, seed);
-        Place(buurman, 100, 0);
+        Move(buurman, 100, 0);
         Put(buurman, VAR_state, "idle");
         Put(buurman, VAR_maybe_spring_af, 0);
         Put(buurman, VAR_staat_op, cart->id);
@@ -202,8 +202,8 @@ TEST_F(Neighbour, ThePlayerDrivingTheKartSendsTheNeighbourToAHitchedCart)
     CInstance* cart = Create(OBJ_obj_karretje, 300, 0);
     CInstance* kart = Create(OBJ_obj_skelter, 400, 0);
     CInstance* ball = Create(OBJ_obj_ball, 0, 0);
-    Place(buurman, 0, 0);
-    Place(man, 400, 0);
+    Move(buurman, 0, 0);
+    Move(man, 400, 0);
     Put(man, VAR_staat_op, kart->id);
     // Loose, the cart draws nobody.
     Put(cart, VAR_attached_to, GAME_NOONE);
@@ -239,8 +239,8 @@ TEST_F(Neighbour, TheTyreRunGoesToTheFarthestPointButNeverToTheLastTwo)
     double x = 1040, y = 1010; // near the centre, off every tie
     int last = -1, lastLast = -1;
     for (int choice = 0; choice < 8; ++choice) {
-        Place(buurman, x, y);
-        Place(man, x + 50, y);
+        Move(buurman, x, y);
+        Move(man, x + 50, y);
         Put(buurman, VAR_state, "idle");
         Logic();
         const int chosen = int(Of(buurman, VAR_t_last));
@@ -271,8 +271,8 @@ TEST_F(Neighbour, TheTyreRunGoesToTheFarthestPointButNeverToTheLastTwo)
         y = py;
     }
     // With the player 250 away no new point is chosen, even at the target.
-    Place(buurman, x, y);
-    Place(man, x + 250, y);
+    Move(buurman, x, y);
+    Move(man, x + 250, y);
     Logic();
     EXPECT_EQ(Of(buurman, VAR_t_last), last);
 }
@@ -283,8 +283,8 @@ TEST_F(Neighbour, TheOrchardErrandTakesTheAppleNearestTheOrchardsCentre)
     const double cx = Of(world, VAR_orchard_check_x), cy = Of(world, VAR_orchard_check_y);
     ASSERT_EQ(cx, -643);
     ASSERT_EQ(cy, 543);
-    Place(buurman, cx + 150, cy);
-    Place(man, cx + 200, cy + 40);
+    Move(buurman, cx + 150, cy);
+    Move(man, cx + 200, cy + 40);
     CInstance* central = Create(OBJ_obj_apple, cx - 20, cy);
     CInstance* near = Create(OBJ_obj_apple, cx + 170, cy);
     for (CInstance* apple : {central, near}) Put(apple, VAR_my_tree_top, GAME_NOONE);
@@ -296,14 +296,14 @@ TEST_F(Neighbour, TheOrchardErrandTakesTheAppleNearestTheOrchardsCentre)
     // The central apple more than 400 from the neighbour: no apple is fetched.
     Put(buurman, VAR_state, "idle");
     Put(buurman, VAR_pause_timer, 0);
-    Place(buurman, cx + 250, cy + 100);
-    Place(near, cx + 260, cy + 100);
-    Place(central, cx - 200, cy - 100);
+    Move(buurman, cx + 250, cy + 100);
+    Move(near, cx + 260, cy + 100);
+    Move(central, cx - 200, cy - 100);
     Logic();
     EXPECT_EQ(Of(buurman, VAR_item_targ), GAME_NOONE);
     EXPECT_EQ(Text(buurman, VAR_state), "idle");
     // A central apple still hanging in a crown keeps the neighbour idle too.
-    Place(buurman, cx + 150, cy);
+    Move(buurman, cx + 150, cy);
     Put(central, VAR_my_tree_top, near->id);
     Logic();
     EXPECT_EQ(Of(buurman, VAR_item_targ), GAME_NOONE);
@@ -313,7 +313,7 @@ TEST_F(Neighbour, TheNeighbourRunsInTheRoomForAWhileWithoutAnError)
 {
     Create(OBJ_obj_ball, 300, 50);
     Tyre(-200, 100);
-    Place(man, 600, 300);
+    Move(man, 600, 300);
     Frames(600);
     EXPECT_TRUE(errors.empty()) << errors.back();
 }
@@ -335,8 +335,8 @@ TEST_F(Neighbour, TheSawGoingIntoATreeSendsTheNeighbourAwayAndThePlayerHopsBack)
     Put(man, VAR_item, Of(saw, VAR_ander));
     Put(man, VAR_angle, 90);
     Put(man, VAR_on_ground, 1);
-    Place(man, 20, 20);
-    Place(buurman, 600, 0);
+    Move(man, 20, 20);
+    Move(buurman, 600, 0);
     CInstance* ball = Create(OBJ_obj_ball, 600, 10);
     Put(buurman, VAR_item, ball->id);
     Logic();
@@ -366,8 +366,8 @@ TEST_F(Neighbour, AnErrandFetchesTheTreesHandleWhileThePlayerSaws)
     Put(saw, VAR_in_boom, 1);
     Put(saw, VAR_valt_uit_boom, 0);
     Put(saw, VAR_zaag_targ, tree->id);
-    Place(buurman, 300, 0);
-    Place(man, 100, 0);
+    Move(buurman, 300, 0);
+    Move(man, 100, 0);
     // The player in the air: no errand.
     Put(man, VAR_on_ground, 0);
     Logic();
@@ -382,8 +382,8 @@ TEST_F(Neighbour, AnErrandFetchesTheTreesHandleWhileThePlayerSaws)
 
 TEST_F(Neighbour, TheLastLooseTyreNearThePlayerIsFetchedAfterAFifthOfASecond)
 {
-    Place(buurman, 0, 0);
-    Place(man, 60, 0);
+    Move(buurman, 0, 0);
+    Move(man, 60, 0);
     CInstance* first = Tyre(100, 0);
     CInstance* second = Tyre(-100, 0);
     CInstance* hanging = Tyre(0, 100);
@@ -405,18 +405,18 @@ TEST_F(Neighbour, ABeamLiftedByThePlayerIsCarriedTogether)
     ASSERT_NE(beam, nullptr);
     CInstance* far = Instance_FindById(int(Of(beam, VAR_ander)));
     ASSERT_NE(far, nullptr);
-    Place(beam, 0, 0);
-    Place(far, 100, 0);
+    Move(beam, 0, 0);
+    Move(far, 100, 0);
     Put(far, VAR_z, 10);
     // The capsule's step gives its other end the length.
     Put(far, VAR_length, Of(beam, VAR_length));
     Put(buurman, VAR_z, 20);
-    Place(buurman, 100, 200);
+    Move(buurman, 100, 200);
     // The body frame's navel, as the character's step leaves it.
     Put(buurman, VAR_navel_x, 100);
     Put(buurman, VAR_navel_y, 200);
     Put(buurman, VAR_navel_z, 20);
-    Place(man, -20, 0);
+    Move(man, -20, 0);
     CInstance* ball = Create(OBJ_obj_ball, 100, 210);
     Put(buurman, VAR_item, ball->id);
     Put(man, VAR_item, beam->id);
@@ -432,7 +432,7 @@ TEST_F(Neighbour, ABeamLiftedByThePlayerIsCarriedTogether)
     Put(buurman, VAR_on_ground, 1);
     Put(buurman, VAR_lopen, 0);
     // At its spot beyond the far end: the player's radius and a half and the beam's radius out.
-    Place(buurman, 100 + Of(man, VAR_radius) * 1.5 + Of(beam, VAR_radius), 0);
+    Move(buurman, 100 + Of(man, VAR_radius) * 1.5 + Of(beam, VAR_radius), 0);
     struct Case {
         double px, py, along;
     };
@@ -458,12 +458,12 @@ TEST_F(Neighbour, PulledApartBeyondFourRadiiTheNeighbourLetsGoAndTakesNothingFor
     CInstance* ball = Create(OBJ_obj_ball, 0, 0);
     Put(man, VAR_item, ball->id);
     Put(buurman, VAR_item, ball->id);
-    Place(man, 0, 0);
-    Place(buurman, 99, 0); // four draw radii: 100
+    Move(man, 0, 0);
+    Move(buurman, 99, 0); // four draw radii: 100
     Put(buurman, VAR_z, Of(man, VAR_z));
     Logic();
     EXPECT_EQ(Of(buurman, VAR_item), ball->id);
-    Place(buurman, 101, 0);
+    Move(buurman, 101, 0);
     Logic();
     EXPECT_EQ(Of(buurman, VAR_item), GAME_NOONE);
     EXPECT_EQ(Of(buurman, VAR_drop_timer), 59) << "60, counted down in the same step";
@@ -475,12 +475,12 @@ TEST_F(Neighbour, PullingTheTyreIsOnlyBackwardAndKeepsItsDistance)
     Put(tyre, VAR_sleep_item, 1);
     Put(buurman, VAR_item, tyre->id);
     Put(man, VAR_item, tyre->id);
-    Place(man, -30, 0);
+    Move(man, -30, 0);
     Put(buurman, VAR_on_ground, 0);
     Put(buurman, VAR_angle, 0);
     double phase = Of(buurman, VAR_trek_timer);
     for (int k = 0; k < 90; ++k) {
-        Place(buurman, 20, 0);
+        Move(buurman, 20, 0);
         Put(buurman, VAR_hspd, 0);
         Put(buurman, VAR_vspd, 0);
         Put(buurman, VAR_angle, 0);

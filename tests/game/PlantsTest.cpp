@@ -15,7 +15,6 @@
 
 VLS_FUNCTION(vls_Script_create_obj);
 VLS_FUNCTION(vls_Script_world_pos_to_screen_pos);
-VLS_FUNCTION(vls_Object_intro_Create_0);
 VLS_FUNCTION(vls_Script_add_blad);
 
 namespace {
@@ -25,26 +24,13 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
-        harness.Start();
-        world = harness.FirstInstanceOf(OBJ_world);
-        ASSERT_NE(world, nullptr);
-        ClearWorldLists(world);
+        CInstance* fixtureCamera = camera;
+        ASSERT_NO_FATAL_FAILURE(StartRoom());
         GameCode_Set(world, VAR_wind_x, GValue(0));
         GameCode_Set(world, VAR_wind_y, GValue(0));
-        SetCamera(0, 1, 0.5, 0.5);
-        CInstance* fixtureCamera = camera;
-        camera = harness.FirstInstanceOf(OBJ_o_camera);
-        ASSERT_NE(camera, nullptr);
-        SetCamera(0, 1, 0.5, 0.5);
+        // The fixture's camera is the tests' camera and the world's.
         camera = fixtureCamera;
-        GameCode_Set(world, VAR_music_on, GValue(1));
         GameCode_Set(world, VAR_camera, GValue(double(camera->id)));
-        for (GameVariable v : {VAR_normal_music, VAR_forest_music, VAR_orchard_music})
-            GameCode_Set(world, v, GValue(GAME_NOONE));
-        for (GameVariable v : {VAR_normal_music_vol, VAR_forest_music_vol, VAR_orchard_music_vol})
-            GameCode_Set(world, v, GValue(0));
-        if (CInstance* intro = harness.FirstInstanceOf(OBJ_intro))
-            GameCode_CallScript(vls_Object_intro_Create_0, intro, intro);
         // create_obj records what it places with the editor.
         ASSERT_NE(Create(OBJ_editor), nullptr);
         GameCode_SetGlobal(VAR_player_trees_made, GValue(0));
@@ -56,22 +42,9 @@ protected:
         harness.End();
         GameFixture::TearDown();
     }
-    CInstance* Create(int object, double x = 0, double y = 0)
-    {
-        return Instance_FindById(GameCode_Call(caller, caller, BFN_instance_create, x, y, object).Int32());
-    }
     CInstance* Place(int object, double x, double y)
     {
         return Instance_FindById(Run(vls_Script_create_obj, x, y, object, "").Int32());
-    }
-    static CInstance* Of(CInstance* i, GameVariable v) { return Instance_FindById(GameCode_Get(i, v).Int32()); }
-    static double Val(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
-    static double Val(CInstance* i, GameVariable v, int k) { return GameCode_Get(i, v, k).Real(); }
-    static void Put(CInstance* i, GameVariable v, double value) { GameCode_Set(i, v, GValue(value)); }
-    static void Move(CInstance* i, double x, double y)
-    {
-        GameCode_SetBuiltin(i, BVAR_x, GValue(x));
-        GameCode_SetBuiltin(i, BVAR_y, GValue(y));
     }
     static double X(CInstance* i) { return GameCode_GetBuiltin(i, BVAR_x).Real(); }
     static double Y(CInstance* i) { return GameCode_GetBuiltin(i, BVAR_y).Real(); }
@@ -82,23 +55,12 @@ protected:
     }
     // One event of the instance through the engine's dispatch (its parents' handlers as the game finds them).
     void Event(CInstance* i, int type, int number = 0) { PerformEvent(i, i, i->objectIndex, type, number); }
-    // Runs frames of the game; a runtime error fails the test with its message.
-    void Frames(int count)
-    {
-        try {
-            harness.RunFrames(count);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
-        }
-    }
     // Keeps the instance's on-screen flag as set: its alternate-step test never runs.
     static void HoldInScreen(CInstance* i, bool in)
     {
         Put(i, VAR_cull_index, 7);
         Put(i, VAR_in_screen, in ? 1 : 0);
     }
-
-    CInstance* world = nullptr;
 };
 
 // --- Seeded looks --------------------------------------------------------------------------------
@@ -135,11 +97,11 @@ TEST_F(Plants, TwoPlacementsAtOnePointLookTheSame)
         CInstance* elsewhere = Place(c.object, 301, -120);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
-        for (GameVariable v : c.own) EXPECT_EQ(Val(a, v), Val(b, v)) << v;
-        EXPECT_NE(Val(a, c.own[0]), Val(elsewhere, c.own[0]));
+        for (GameVariable v : c.own) EXPECT_EQ(Get(a, v), Get(b, v)) << v;
+        EXPECT_NE(Get(a, c.own[0]), Get(elsewhere, c.own[0]));
         if (c.arrays) {
             for (GameVariable v : branches)
-                for (int k = 0; k < 4; ++k) EXPECT_EQ(Val(a, v, k), Val(b, v, k)) << v << "[" << k << "]";
+                for (int k = 0; k < 4; ++k) EXPECT_EQ(Get(a, v, k), Get(b, v, k)) << v << "[" << k << "]";
         }
         if (c.theirs.empty()) continue;
         CInstance* ca = Of(a, c.companion);
@@ -147,12 +109,12 @@ TEST_F(Plants, TwoPlacementsAtOnePointLookTheSame)
         ASSERT_NE(ca, nullptr);
         ASSERT_NE(cb, nullptr);
         EXPECT_NE(ca, cb);
-        for (GameVariable v : c.theirs) EXPECT_EQ(Val(ca, v), Val(cb, v)) << v;
+        for (GameVariable v : c.theirs) EXPECT_EQ(Get(ca, v), Get(cb, v)) << v;
         EXPECT_EQ(X(ca), X(cb));
         EXPECT_EQ(Y(ca), Y(cb));
     }
     // The editor's tree keeps growing from nothing.
-    EXPECT_EQ(Val(Place(OBJ_obj_tree, 300, -120), VAR_grow_t), 0);
+    EXPECT_EQ(Get(Place(OBJ_obj_tree, 300, -120), VAR_grow_t), 0);
 }
 
 // A tree's branches: four, high on the trunk, pointing about i x 90 degrees
@@ -161,33 +123,33 @@ TEST_F(Plants, ATreeMakesItsCrownItsHandleAndFourBranches)
 {
     CInstance* tree = Place(OBJ_obj_tree, 40, 70);
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(Val(tree, VAR_takken_count), 4);
+    EXPECT_EQ(Get(tree, VAR_takken_count), 4);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(Val(tree, VAR_tak_t, i), 0.75);
-        EXPECT_LT(Val(tree, VAR_tak_t, i), 1);
-        const double length = Val(tree, VAR_tak_length, i);
-        const double h = std::hypot(Val(tree, VAR_tak_xoff, i), Val(tree, VAR_tak_yoff, i));
-        EXPECT_NEAR(std::hypot(h, Val(tree, VAR_tak_zoff, i)), length, 1e-3);
-        EXPECT_GT(Val(tree, VAR_tak_zoff, i), 0);
-        const double d = std::atan2(-Val(tree, VAR_tak_yoff, i), Val(tree, VAR_tak_xoff, i)) * 180 / M_PI;
+        EXPECT_GE(Get(tree, VAR_tak_t, i), 0.75);
+        EXPECT_LT(Get(tree, VAR_tak_t, i), 1);
+        const double length = Get(tree, VAR_tak_length, i);
+        const double h = std::hypot(Get(tree, VAR_tak_xoff, i), Get(tree, VAR_tak_yoff, i));
+        EXPECT_NEAR(std::hypot(h, Get(tree, VAR_tak_zoff, i)), length, 1e-3);
+        EXPECT_GT(Get(tree, VAR_tak_zoff, i), 0);
+        const double d = std::atan2(-Get(tree, VAR_tak_yoff, i), Get(tree, VAR_tak_xoff, i)) * 180 / M_PI;
         EXPECT_LE(std::abs(std::remainder(d - 90 * i, 360)), 18 + 1e-3);
-        EXPECT_EQ(Val(tree, VAR_tak_wobble, i), 0);
+        EXPECT_EQ(Get(tree, VAR_tak_wobble, i), 0);
     }
-    EXPECT_EQ(Val(tree, VAR_radius), 9);
-    EXPECT_EQ(Val(tree, VAR_sta_radius), 24);
-    EXPECT_EQ(Val(tree, VAR_height), 0);
+    EXPECT_EQ(Get(tree, VAR_radius), 9);
+    EXPECT_EQ(Get(tree, VAR_sta_radius), 24);
+    EXPECT_EQ(Get(tree, VAR_height), 0);
     EXPECT_STREQ(GameCode_Get(tree, VAR_name).Text(), "tree");
     CInstance* top = Of(tree, VAR_top);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->objectIndex, OBJ_obj_tree_top);
-    EXPECT_EQ(Val(top, VAR_parent), tree->id);
-    EXPECT_EQ(Val(top, VAR_is_item), 0);
+    EXPECT_EQ(Get(top, VAR_parent), tree->id);
+    EXPECT_EQ(Get(top, VAR_is_item), 0);
     CInstance* handle = Of(tree, VAR_fake_moveable);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->objectIndex, OBJ_obj_moveable);
-    EXPECT_EQ(Val(handle, VAR_mass), 15);
-    EXPECT_EQ(Val(handle, VAR_prevent_jump), 1);
+    EXPECT_EQ(Get(handle, VAR_mass), 15);
+    EXPECT_EQ(Get(handle, VAR_prevent_jump), 1);
     // Destroying the tree takes its crown and handle with it.
     const int32_t topId = top->id, handleId = handle->id;
     GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(tree->id)));
@@ -203,10 +165,10 @@ TEST_F(Plants, ATreeGrowsFromNothingByTheGrowthLaw)
     CInstance* tree = Create(OBJ_obj_tree, 500, 500);
     ASSERT_NE(tree, nullptr);
     Frames(45);
-    EXPECT_NEAR(Val(tree, VAR_grow_t), 0.202, 0.0005);
+    EXPECT_NEAR(Get(tree, VAR_grow_t), 0.202, 0.0005);
     Frames(598 - 45);
-    EXPECT_NEAR(Val(tree, VAR_grow_t), 0.950, 0.0005);
-    EXPECT_LT(Val(tree, VAR_grow_t), 1);
+    EXPECT_NEAR(Get(tree, VAR_grow_t), 0.950, 0.0005);
+    EXPECT_LT(Get(tree, VAR_grow_t), 1);
 }
 
 // The handle's speed goes to the crown at a fifth, and the handle keeps still
@@ -220,20 +182,20 @@ TEST_F(Plants, PullingTheTrunkHandleSwaysTheCrown)
     CInstance* handle = Of(tree, VAR_fake_moveable);
     HoldInScreen(top, false);
     Event(tree, ev_step);
-    const double height = Val(tree, VAR_target_height);
-    EXPECT_EQ(Val(tree, VAR_height), height * Val(tree, VAR_grow_t));
+    const double height = Get(tree, VAR_target_height);
+    EXPECT_EQ(Get(tree, VAR_height), height * Get(tree, VAR_grow_t));
     Put(top, VAR_hspd, 0);
     Put(handle, VAR_hspd, 10);
     Put(handle, VAR_vspd, -5);
     Event(tree, ev_step);
-    EXPECT_DOUBLE_EQ(Val(top, VAR_hspd), 2);
-    EXPECT_DOUBLE_EQ(Val(top, VAR_vspd), -1);
-    EXPECT_EQ(Val(handle, VAR_hspd), 0);
-    EXPECT_EQ(Val(handle, VAR_vspd), 0);
-    EXPECT_DOUBLE_EQ(Val(handle, VAR_z), 40);
+    EXPECT_DOUBLE_EQ(Get(top, VAR_hspd), 2);
+    EXPECT_DOUBLE_EQ(Get(top, VAR_vspd), -1);
+    EXPECT_EQ(Get(handle, VAR_hspd), 0);
+    EXPECT_EQ(Get(handle, VAR_vspd), 0);
+    EXPECT_DOUBLE_EQ(Get(handle, VAR_z), 40);
     // The crown off screen is held at its rest height.
-    EXPECT_EQ(Val(top, VAR_z), Val(top, VAR_target_z));
-    EXPECT_EQ(Val(top, VAR_target_z), Val(tree, VAR_height));
+    EXPECT_EQ(Get(top, VAR_z), Get(top, VAR_target_z));
+    EXPECT_EQ(Get(top, VAR_target_z), Get(tree, VAR_height));
 }
 
 // A crown bears its first apples once, on its first visible step with its
@@ -264,14 +226,14 @@ TEST_F(Plants, ACrownBearsItsFirstApplesOnceSeenWithItsTreeGrown)
         CInstance* tyre = c.tyre ? Create(OBJ_obj_autoband, 0, 0) : nullptr;
         if (tyre) Put(tyre, VAR_my_tree, tree->id);
         Event(top, ev_step);
-        EXPECT_EQ(Val(top, VAR_init), c.init);
-        EXPECT_EQ(Val(top, VAR_apple_count), c.apples);
+        EXPECT_EQ(Get(top, VAR_init), c.init);
+        EXPECT_EQ(Get(top, VAR_apple_count), c.apples);
         if (tyre) GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(tyre->id)));
         GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(tree->id)));
     }
     // With more than 20 apples in the world a new crown draws none.
     for (int k = 0; k < 21; ++k) Create(OBJ_obj_apple, 10 * k, 900);
-    EXPECT_EQ(Val(Of(Create(OBJ_obj_tree, 0, 0), VAR_top), VAR_apple_count), 0);
+    EXPECT_EQ(Get(Of(Create(OBJ_obj_tree, 0, 0), VAR_top), VAR_apple_count), 0);
 }
 
 // A young tree's first visible step sets its height from its growth: about one unit.
@@ -282,11 +244,11 @@ TEST_F(Plants, AYoungTreesFirstVisibleStepIsAboutOneUnitTall)
     CInstance* top = Of(tree, VAR_top);
     HoldInScreen(top, false);
     Event(tree, ev_step);
-    EXPECT_DOUBLE_EQ(Val(tree, VAR_grow_t), 0.005);
-    EXPECT_DOUBLE_EQ(Val(tree, VAR_height), Val(tree, VAR_target_height) * 0.005);
-    EXPECT_EQ(Val(top, VAR_target_z), Val(tree, VAR_height));
+    EXPECT_DOUBLE_EQ(Get(tree, VAR_grow_t), 0.005);
+    EXPECT_DOUBLE_EQ(Get(tree, VAR_height), Get(tree, VAR_target_height) * 0.005);
+    EXPECT_EQ(Get(top, VAR_target_z), Get(tree, VAR_height));
     // Below the handle's 40 the handle lies beyond the crown on the same line, 40 up.
-    EXPECT_DOUBLE_EQ(Val(Of(tree, VAR_fake_moveable), VAR_z), 40);
+    EXPECT_DOUBLE_EQ(Get(Of(tree, VAR_fake_moveable), VAR_z), 40);
 }
 
 // --- Leaves ---------------------------------------------------------------------------------------
@@ -304,16 +266,16 @@ TEST_F(Plants, TheEleventhLeafOverwritesSlotZero)
     for (int k = 1; k <= 11; ++k) {
         Put(top, VAR_blad_timer, 1);
         Event(top, ev_step);
-        EXPECT_EQ(Val(top, VAR_blad_timer), 0);
-        EXPECT_EQ(Val(top, VAR_blaadjes), std::min(k, 10)) << k;
-        EXPECT_EQ(Val(top, VAR_blaadjes_ind), k % 10) << k;
-        if (k == 10) first = {Val(top, VAR_xx, 0), Val(top, VAR_yy, 0), Val(top, VAR_rr, 0)};
+        EXPECT_EQ(Get(top, VAR_blad_timer), 0);
+        EXPECT_EQ(Get(top, VAR_blaadjes), std::min(k, 10)) << k;
+        EXPECT_EQ(Get(top, VAR_blaadjes_ind), k % 10) << k;
+        if (k == 10) first = {Get(top, VAR_xx, 0), Get(top, VAR_yy, 0), Get(top, VAR_rr, 0)};
     }
-    const std::vector<double> now = {Val(top, VAR_xx, 0), Val(top, VAR_yy, 0), Val(top, VAR_rr, 0)};
+    const std::vector<double> now = {Get(top, VAR_xx, 0), Get(top, VAR_yy, 0), Get(top, VAR_rr, 0)};
     EXPECT_NE(now, first);
     // The new leaf fell 20 to 80 from the crown, in the air at the crown's height less one step of fall.
-    EXPECT_LT(Val(top, VAR_zz, 0), Val(top, VAR_z));
-    const double reach = std::hypot(Val(top, VAR_xx, 0) - X(top), Val(top, VAR_yy, 0) - Y(top));
+    EXPECT_LT(Get(top, VAR_zz, 0), Get(top, VAR_z));
+    const double reach = std::hypot(Get(top, VAR_xx, 0) - X(top), Get(top, VAR_yy, 0) - Y(top));
     EXPECT_GE(reach, 19.9);
     EXPECT_LE(reach, 80.1);
 }
@@ -325,23 +287,23 @@ TEST_F(Plants, ALeafFallsLandsAndLiesStill)
     // The world's Create makes one; this room's world did not run it.
     CInstance* store = Create(OBJ_obj_blaadjes);
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(Val(store, VAR_max_blaadjes), 200);
+    EXPECT_EQ(Get(store, VAR_max_blaadjes), 200);
     Put(store, VAR_blaadjes_ind, 0);
     GameCode_CallScript(vls_Script_add_blad, store, store, 10, 10, 30, 255);
-    ASSERT_EQ(Val(store, VAR_blaadjes), 1);
+    ASSERT_EQ(Get(store, VAR_blaadjes), 1);
     int landedAt = -1;
     for (int step = 1; step <= 200; ++step) {
         Event(store, ev_step);
-        const double zz = Val(store, VAR_zz, 0);
+        const double zz = Get(store, VAR_zz, 0);
         ASSERT_GE(zz, 0);
         if (zz > 0) {
-            EXPECT_GE(Val(store, VAR_wobble, 0), 0.5 * 0.95 - 1e-12);
+            EXPECT_GE(Get(store, VAR_wobble, 0), 0.5 * 0.95 - 1e-12);
         }
         if (zz == 0 && landedAt < 0) landedAt = step;
     }
     EXPECT_GT(landedAt, 0);
-    EXPECT_LT(Val(store, VAR_wobble, 0), 0.01);
-    EXPECT_EQ(Val(store, VAR_zz, 0), 0);
+    EXPECT_LT(Get(store, VAR_wobble, 0), 0.01);
+    EXPECT_EQ(Get(store, VAR_zz, 0), 0);
 }
 
 // --- Apples ---------------------------------------------------------------------------------------
@@ -382,14 +344,14 @@ TEST_F(Plants, AHangingAppleComesLooseOnlyFromAGrownTreesFastCrownOrAPick)
         Put(apple, VAR_z, 201); // one unit from its hanging point: the spring rests
         Put(apple, VAR_pick_up_count, c.picked);
         Event(apple, ev_step);
-        EXPECT_EQ(Val(apple, VAR_my_tree_top) == GAME_NOONE, c.loose);
-        EXPECT_DOUBLE_EQ(Val(apple, VAR_hspd), c.expectedHspd);
-        EXPECT_EQ(Val(apple, VAR_grav), 0) << "falls from the next step on";
+        EXPECT_EQ(Get(apple, VAR_my_tree_top) == GAME_NOONE, c.loose);
+        EXPECT_DOUBLE_EQ(Get(apple, VAR_hspd), c.expectedHspd);
+        EXPECT_EQ(Get(apple, VAR_grav), 0) << "falls from the next step on";
         GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(tree->id)));
         Event(apple, ev_step);
-        EXPECT_EQ(Val(apple, VAR_my_tree_top), GAME_NOONE) << "its crown is gone";
-        EXPECT_EQ(Val(apple, VAR_grav), 0.5);
-        EXPECT_EQ(Val(apple, VAR_do_collision), 1);
+        EXPECT_EQ(Get(apple, VAR_my_tree_top), GAME_NOONE) << "its crown is gone";
+        EXPECT_EQ(Get(apple, VAR_grav), 0.5);
+        EXPECT_EQ(Get(apple, VAR_do_collision), 1);
         GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(apple->id)));
     }
 }
@@ -401,12 +363,12 @@ TEST_F(Plants, ApplesAreCountedAndGrowIn)
     CInstance* a = Create(OBJ_obj_apple, 0, 0);
     CInstance* b = Create(OBJ_obj_apple, 50, 0);
     EXPECT_EQ(GameCode_GetGlobal(VAR_appels).Real(), 2);
-    EXPECT_EQ(Val(a, VAR_radius), 15);
-    EXPECT_EQ(Val(a, VAR_craftable), 1);
+    EXPECT_EQ(Get(a, VAR_radius), 15);
+    EXPECT_EQ(Get(a, VAR_craftable), 1);
     Event(b, ev_step);
-    EXPECT_DOUBLE_EQ(Val(b, VAR_scale_t), 0.1);
+    EXPECT_DOUBLE_EQ(Get(b, VAR_scale_t), 0.1);
     Event(b, ev_step);
-    EXPECT_DOUBLE_EQ(Val(b, VAR_scale_t), 0.19);
+    EXPECT_DOUBLE_EQ(Get(b, VAR_scale_t), 0.19);
     GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(a->id)));
     EXPECT_EQ(GameCode_GetGlobal(VAR_appels).Real(), 1);
 }
@@ -426,8 +388,8 @@ TEST_F(Plants, APlantedAppleWateredEnoughBecomesThePlayersTree)
     CInstance* tree = harness.FirstInstanceOf(OBJ_obj_tree);
     EXPECT_EQ(X(tree), 130);
     EXPECT_EQ(Y(tree), -40);
-    EXPECT_EQ(Val(tree, VAR_player_made), 1);
-    EXPECT_EQ(Val(tree, VAR_grow_t), 0);
+    EXPECT_EQ(Get(tree, VAR_player_made), 1);
+    EXPECT_EQ(Get(tree, VAR_grow_t), 0);
     EXPECT_EQ(GameCode_GetGlobal(VAR_player_trees_made).Real(), 1);
 }
 
@@ -445,16 +407,16 @@ TEST_F(Plants, AHoleNearAFoundationRefusesApples)
         SCOPED_TRACE(c.distance);
         CInstance* foundation = c.distance >= 0 ? Create(OBJ_obj_fundering, 1000, 1000) : nullptr;
         CInstance* hole = Create(OBJ_obj_gat, 1000 + std::max(c.distance, 0.0), 1000);
-        EXPECT_EQ(Val(hole, VAR_kan_appel_planten), 1);
+        EXPECT_EQ(Get(hole, VAR_kan_appel_planten), 1);
         Event(hole, ev_step);
-        EXPECT_EQ(Val(hole, VAR_kan_appel_planten), c.canPlant);
-        EXPECT_DOUBLE_EQ(Val(hole, VAR_radius), 2.5);
-        EXPECT_DOUBLE_EQ(Val(hole, VAR_ground_z), -2.5);
+        EXPECT_EQ(Get(hole, VAR_kan_appel_planten), c.canPlant);
+        EXPECT_DOUBLE_EQ(Get(hole, VAR_radius), 2.5);
+        EXPECT_DOUBLE_EQ(Get(hole, VAR_ground_z), -2.5);
         if (foundation) GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(foundation->id)));
         // The test ran once: a later foundation changes nothing.
         CInstance* late = Create(OBJ_obj_fundering, X(hole), Y(hole));
         Event(hole, ev_step);
-        EXPECT_EQ(Val(hole, VAR_kan_appel_planten), c.canPlant);
+        EXPECT_EQ(Get(hole, VAR_kan_appel_planten), c.canPlant);
         GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(late->id)));
         GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(hole->id)));
     }
@@ -478,7 +440,7 @@ TEST_F(Plants, AMushroomVanishesWithAHoleCloserThanThirty)
         EXPECT_EQ(Count(OBJ_obj_smoke), smoke + (c.gone ? 1 : 0));
         if (c.gone) {
             const int32_t puff = GameCode_Call(caller, caller, BFN_instance_find, int(OBJ_obj_smoke), smoke).Int32();
-            EXPECT_EQ(Val(Instance_FindById(puff), VAR_part_scale), 0.2);
+            EXPECT_EQ(Get(Instance_FindById(puff), VAR_part_scale), 0.2);
         }
         if (!c.gone) GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(id)));
         if (hole) GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(hole->id)));
@@ -491,21 +453,21 @@ TEST_F(Plants, AMushroomVanishesWithAHoleCloserThanThirty)
 TEST_F(Plants, AWeedGrowsToNinetyAndIsPulledOnTheEleventhHeldStep)
 {
     CInstance* weed = Create(OBJ_obj_onkruid, 200, 200);
-    EXPECT_EQ(Val(weed, VAR_is_static), 1);
-    EXPECT_EQ(Val(weed, VAR_z), 0);
+    EXPECT_EQ(Get(weed, VAR_is_static), 1);
+    EXPECT_EQ(Get(weed, VAR_z), 0);
     Put(weed, VAR_height, 89);
     for (int k = 0; k < 4; ++k) {
-        Put(weed, VAR_height, Val(weed, VAR_height) + 0.5); // one pouring step of the can
+        Put(weed, VAR_height, Get(weed, VAR_height) + 0.5); // one pouring step of the can
         Event(weed, ev_step);
     }
-    EXPECT_EQ(Val(weed, VAR_height), 90);
+    EXPECT_EQ(Get(weed, VAR_height), 90);
     // Held for ten steps, then let go: the count starts again.
     Put(weed, VAR_pick_up_count, 1);
     for (int k = 0; k < 10; ++k) Event(weed, ev_step);
-    EXPECT_EQ(Val(weed, VAR_remove_timer), 10);
+    EXPECT_EQ(Get(weed, VAR_remove_timer), 10);
     Put(weed, VAR_pick_up_count, 0);
     Event(weed, ev_step);
-    EXPECT_EQ(Val(weed, VAR_remove_timer), 0);
+    EXPECT_EQ(Get(weed, VAR_remove_timer), 0);
     for (double hasSeed : {0.0, 1.0}) {
         SCOPED_TRACE(hasSeed);
         CInstance* w = Create(OBJ_obj_onkruid, 250, 200);
@@ -522,8 +484,8 @@ TEST_F(Plants, AWeedGrowsToNinetyAndIsPulledOnTheEleventhHeldStep)
     }
     CInstance* seed = harness.FirstInstanceOf(OBJ_obj_seed);
     ASSERT_NE(seed, nullptr);
-    EXPECT_EQ(Val(seed, VAR_radius), 8.5);
-    EXPECT_EQ(Val(seed, VAR_ground_z), -8.5);
+    EXPECT_EQ(Get(seed, VAR_radius), 8.5);
+    EXPECT_EQ(Get(seed, VAR_ground_z), -8.5);
 }
 
 // A patch left alone counts its untouched steps and shrinks from the 1801st;
@@ -532,21 +494,21 @@ TEST_F(Plants, AGrassPatchStartsShrinkingAtUntouchedStep1801)
 {
     CInstance* patch = Create(OBJ_obj_graspatch, 0, 0);
     const int32_t id = patch->id;
-    EXPECT_EQ(Val(patch, VAR_radius), 9);
+    EXPECT_EQ(Get(patch, VAR_radius), 9);
     Put(patch, VAR_not_used_timer, 1799);
     Event(patch, ev_step);
-    EXPECT_EQ(Val(patch, VAR_not_used_timer), 1800);
-    EXPECT_EQ(Val(patch, VAR_radius), 9);
+    EXPECT_EQ(Get(patch, VAR_not_used_timer), 1800);
+    EXPECT_EQ(Get(patch, VAR_radius), 9);
     Event(patch, ev_step);
-    EXPECT_DOUBLE_EQ(Val(patch, VAR_radius), 9 * 0.97);
+    EXPECT_DOUBLE_EQ(Get(patch, VAR_radius), 9 * 0.97);
     Put(patch, VAR_pick_up_count, 1);
     Event(patch, ev_step);
-    EXPECT_EQ(Val(patch, VAR_not_used_timer), 0);
-    EXPECT_DOUBLE_EQ(Val(patch, VAR_radius), 9 * 0.97);
+    EXPECT_EQ(Get(patch, VAR_not_used_timer), 0);
+    EXPECT_DOUBLE_EQ(Get(patch, VAR_radius), 9 * 0.97);
     Put(patch, VAR_pick_up_count, 0);
     Put(patch, VAR_is_crafting, 1);
     Event(patch, ev_step);
-    EXPECT_EQ(Val(patch, VAR_not_used_timer), 0);
+    EXPECT_EQ(Get(patch, VAR_not_used_timer), 0);
     Put(patch, VAR_is_crafting, 0);
     Put(patch, VAR_not_used_timer, 1800);
     Put(patch, VAR_radius, 1.02);
@@ -597,16 +559,16 @@ TEST_F(Plants, BushVisibilityMarginsAsATable)
             SCOPED_TRACE("object " + std::to_string(k.object) + " at " + std::to_string(c.sx) + "," +
                          std::to_string(c.sy));
             CInstance* bush = Create(k.object, (c.sx - o.first) / ax, (c.sy - o.second) / ay);
-            Put(bush, VAR_cull_index, Val(world, VAR_cull_timer));
-            EXPECT_EQ(Val(bush, VAR_in_screen), 0);
+            Put(bush, VAR_cull_index, Get(world, VAR_cull_timer));
+            EXPECT_EQ(Get(bush, VAR_in_screen), 0);
             Event(bush, ev_draw);
-            EXPECT_EQ(Val(bush, VAR_in_screen), c.seen ? 1 : 0);
-            EXPECT_EQ(Val(bush, VAR_timer), c.seen ? 1 : 0) << "breathes only while seen";
+            EXPECT_EQ(Get(bush, VAR_in_screen), c.seen ? 1 : 0);
+            EXPECT_EQ(Get(bush, VAR_timer), c.seen ? 1 : 0) << "breathes only while seen";
             // On the other steps the flag holds.
-            Put(bush, VAR_cull_index, 1 - Val(world, VAR_cull_timer));
+            Put(bush, VAR_cull_index, 1 - Get(world, VAR_cull_timer));
             Move(bush, 1e6, 1e6);
             Event(bush, ev_draw);
-            EXPECT_EQ(Val(bush, VAR_in_screen), c.seen ? 1 : 0);
+            EXPECT_EQ(Get(bush, VAR_in_screen), c.seen ? 1 : 0);
             GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(bush->id)));
         }
     }
@@ -628,13 +590,13 @@ TEST_F(Plants, AFlowersStateDecidesItsStep)
         GameCode_Set(flower, VAR_state, GValue(c.state));
         Put(flower, VAR_can_be_picked_up, 7);
         Event(flower, ev_step);
-        EXPECT_EQ(Val(flower, VAR_can_be_picked_up), c.pickable);
-        EXPECT_EQ(Val(flower, VAR_fake_z), Val(flower, VAR_height));
+        EXPECT_EQ(Get(flower, VAR_can_be_picked_up), c.pickable);
+        EXPECT_EQ(Get(flower, VAR_fake_z), Get(flower, VAR_height));
         const bool grown = std::string(c.state) == "grown";
         Move(flower, 70, 60);
         Put(flower, VAR_hspd, 0);
         Event(flower, ev_step);
-        EXPECT_DOUBLE_EQ(Val(flower, VAR_hspd), grown ? -10 * 0.03 * 0.94 : 0);
+        EXPECT_DOUBLE_EQ(Get(flower, VAR_hspd), grown ? -10 * 0.03 * 0.94 : 0);
     }
 }
 
@@ -643,14 +605,14 @@ TEST_F(Plants, AStumpStandsOnItsFootWithItsTopAtItsHeight)
 {
     Create(OBJ_man, 2000, 2000); // the cylinder's step measures its distance
     CInstance* stump = Place(OBJ_tree_stump, 90, 90);
-    EXPECT_EQ(Val(stump, VAR_radius), 12);
-    EXPECT_EQ(Val(stump, VAR_height), 20);
-    EXPECT_EQ(Val(stump, VAR_ground_z), -12);
-    EXPECT_EQ(Val(stump, VAR_sta_radius), 12);
-    EXPECT_EQ(Val(stump, VAR_is_static), 1);
+    EXPECT_EQ(Get(stump, VAR_radius), 12);
+    EXPECT_EQ(Get(stump, VAR_height), 20);
+    EXPECT_EQ(Get(stump, VAR_ground_z), -12);
+    EXPECT_EQ(Get(stump, VAR_sta_radius), 12);
+    EXPECT_EQ(Get(stump, VAR_is_static), 1);
     Put(stump, VAR_height, 36);
     Event(stump, ev_step);
-    EXPECT_EQ(Val(stump, VAR_z), 36);
+    EXPECT_EQ(Get(stump, VAR_z), 36);
 }
 
 // A trunk line's far end lies `length` away in its direction; destroying the
@@ -661,16 +623,16 @@ TEST_F(Plants, ATrunkLineMakesItsFarEndAndTakesItAlong)
     CInstance* end = Of(trunk, VAR_next);
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(end->objectIndex, OBJ_obj_boomstronk_next);
-    const double length = Val(trunk, VAR_length);
+    const double length = Get(trunk, VAR_length);
     EXPECT_GE(length, 190);
     EXPECT_LT(length, 210);
     EXPECT_NEAR(std::hypot(X(end) + 121, Y(end) - 128), length, 1e-3);
     const double angle = std::atan2(-(Y(end) - 128), X(end) + 121) * 180 / M_PI;
-    EXPECT_NEAR(std::remainder(angle - Val(trunk, VAR_angle), 360), 0, 1e-3);
-    EXPECT_EQ(Val(trunk, VAR_radius), 20);
-    EXPECT_EQ(Val(trunk, VAR_sta_radius), 10);
-    EXPECT_EQ(Val(end, VAR_radius), 20);
-    EXPECT_NEAR(Val(end, VAR_z), 20, 2);
+    EXPECT_NEAR(std::remainder(angle - Get(trunk, VAR_angle), 360), 0, 1e-3);
+    EXPECT_EQ(Get(trunk, VAR_radius), 20);
+    EXPECT_EQ(Get(trunk, VAR_sta_radius), 10);
+    EXPECT_EQ(Get(end, VAR_radius), 20);
+    EXPECT_NEAR(Get(end, VAR_z), 20, 2);
     const int32_t endId = end->id;
     GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(trunk->id)));
     EXPECT_FALSE(Exists(endId));
@@ -691,7 +653,7 @@ TEST_F(Plants, ThePlantsRunAThousandFramesWithoutAnError)
     Put(tree, VAR_omzaag_dir, 30);
     Frames(1000);
     EXPECT_TRUE(errors.empty());
-    EXPECT_GT(Val(tree, VAR_height), 189);
+    EXPECT_GT(Get(tree, VAR_height), 189);
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include "GameFixture.h"
 #include "game/Game_World.h"
 
-VLS_FUNCTION(vls_Script_clear_objects);
 
 namespace {
 constexpr int kLeft = 37, kUp = 38, kRight = 39, kGrab = 88, kJump = 90;
@@ -32,18 +31,13 @@ protected:
         GameWorld_AssumeNeighboursBuilt(true);
         camera = harness.FirstInstanceOf(OBJ_o_camera);
         ASSERT_NE(camera, nullptr);
-        Camera(0);
+        ASSERT_NO_FATAL_FAILURE(ReadyRoomCamera(0, false));
         world = harness.FirstInstanceOf(OBJ_world);
         ASSERT_NE(world, nullptr);
         // The room starts with the placed layout; the scenarios run on open ground
         // with a character of their own, so everything but the world, the editor
         // and the camera goes.
-        ASSERT_TRUE(harness.Set(camera, "dont_clear", 1));
-        try {
-            GameCode_CallScript(vls_Script_clear_objects, world, world);
-        } catch (const ScriptStopped&) {
-            FAIL() << errors.back();
-        }
+        ASSERT_NO_FATAL_FAILURE(ClearLayout());
         man = Create(OBJ_man, 0, 0);
         ASSERT_NE(man, nullptr);
     }
@@ -53,35 +47,6 @@ protected:
         harness.End();
         GameWorld_AssumeNeighboursBuilt(false);
         GameFixture::TearDown();
-    }
-    // The camera as its Create would leave it, turned by the rotation.
-    void Camera(double rotation)
-    {
-        SetCamera(rotation, 1, 0.5, 0.5);
-        // The camera's own step computes its axes from its rotation and its zoom from its game zoom.
-        ASSERT_TRUE(harness.Set(camera, "rotation", rotation));
-        ASSERT_TRUE(harness.Set(camera, "game_zoom", 1));
-        for (const char* name : {"menu", "escape_menu", "mirlen_AI"}) ASSERT_TRUE(harness.Set(camera, name, 0));
-        ASSERT_TRUE(harness.Set(camera, "aspect_zoom", 1));
-        ASSERT_TRUE(harness.Set(camera, "text_scale", 1));
-        ASSERT_TRUE(harness.Set(camera, "current_arena", GAME_NOONE));
-    }
-    CInstance* Create(int object, double x, double y)
-    {
-        try {
-            return Instance_FindById(GameCode_Call(world, world, BFN_instance_create, x, y, object).Int32());
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << errors.back();
-        }
-        return nullptr;
-    }
-    void Frames(int count)
-    {
-        try {
-            harness.RunFrames(count);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
-        }
     }
     void Key(int key, bool down)
     {
@@ -96,7 +61,6 @@ protected:
     CInstance* Head() { return Instance_FindById(GameCode_Get(man, VAR_hoofd).Int32()); }
     // Lets the new character stand up and come to rest.
     void Settle() { Frames(120); }
-    CInstance* world = nullptr;
     CInstance* man = nullptr;
 };
 
@@ -127,7 +91,7 @@ TEST_F(PlayerScenario, TheArrowKeysWalkAlongTheCameraTurnedAxes)
     };
     const Case cases[] = {{0, kRight, 1, 0}, {0, kUp, 0, -1}, {90, kRight, 0, 1}, {180, kLeft, 1, 0}};
     for (const Case& c : cases) {
-        Camera(c.rotation);
+        ReadyRoomCamera(c.rotation, false);
         Settle();
         const double x0 = X(man), y0 = Y(man);
         Key(c.key, true);

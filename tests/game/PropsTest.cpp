@@ -14,7 +14,6 @@
 #include "game/Game_Character.h"
 
 VLS_FUNCTION(vls_Script_cull_object);
-VLS_FUNCTION(vls_Object_intro_Create_0);
 
 namespace {
 
@@ -30,27 +29,6 @@ protected:
         EndRunningRoom();
         GameFixture::TearDown();
     }
-    CInstance* Create(int object, double x = 0, double y = 0)
-    {
-        const int32_t id = GameCode_Call(caller, caller, BFN_instance_create, x, y, object).Int32();
-        return Instance_FindById(id);
-    }
-    void Destroy(CInstance* i) { GameCode_Call(caller, caller, BFN_instance_destroy, Id(i)); }
-    static void Put(CInstance* i, GameVariable v, double value) { GameCode_Set(i, v, GValue(value)); }
-    static double Get(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
-    static double Get(CInstance* i, GameVariable v, int k) { return GameCode_Get(i, v, k).Real(); }
-    static std::string Text(CInstance* i, GameVariable v)
-    {
-        const GValue t = GameCode_Get(i, v);
-        return t.IsString() ? t.Text() : "(no text)";
-    }
-    static double Pos(CInstance* i, GameBuiltinVariable v) { return GameCode_GetBuiltin(i, v).Real(); }
-    static void Move(CInstance* i, double x, double y)
-    {
-        GameCode_SetBuiltin(i, BVAR_x, GValue(x));
-        GameCode_SetBuiltin(i, BVAR_y, GValue(y));
-    }
-    static GValue Id(CInstance* i) { return GValue(double(i->id)); }
     int Number(int object) { return GameCode_Call(caller, caller, BFN_instance_number, object).Int32(); }
     // One event of the instance as the engine dispatches it (event_inherited
     // runs the parent's handler of that same event).
@@ -58,14 +36,6 @@ protected:
     {
         try {
             PerformInstanceEvent(self, self, type, number);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
-        }
-    }
-    void Frames(int count)
-    {
-        try {
-            harness.RunFrames(count);
         } catch (const ScriptStopped&) {
             ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
         }

@@ -18,7 +18,6 @@
 #include "Host/Audio/HostAudio.h"
 #include "game/Game_Tools.h"
 
-VLS_FUNCTION(vls_Script_clear_objects);
 VLS_FUNCTION(vls_Script_paintable_init);
 
 namespace {
@@ -41,22 +40,11 @@ protected:
         GameTools_AssumeTreesBuilt(true);
         camera = harness.FirstInstanceOf(OBJ_o_camera);
         ASSERT_NE(camera, nullptr);
-        SetCamera(0, 1, 0.5, 0.5);
-        ASSERT_TRUE(harness.Set(camera, "rotation", 0));
-        ASSERT_TRUE(harness.Set(camera, "game_zoom", 1));
-        for (const char* name : {"menu", "escape_menu", "mirlen_AI"}) ASSERT_TRUE(harness.Set(camera, name, 0));
-        ASSERT_TRUE(harness.Set(camera, "aspect_zoom", 1));
-        ASSERT_TRUE(harness.Set(camera, "text_scale", 1));
-        ASSERT_TRUE(harness.Set(camera, "current_arena", GAME_NOONE));
+        ASSERT_NO_FATAL_FAILURE(ReadyRoomCamera(0, false));
         world = harness.FirstInstanceOf(OBJ_world);
         ASSERT_NE(world, nullptr);
         if (m_clear) {
-            ASSERT_TRUE(harness.Set(camera, "dont_clear", 1));
-            try {
-                GameCode_CallScript(vls_Script_clear_objects, world, world);
-            } catch (const ScriptStopped&) {
-                FAIL() << errors.back();
-            }
+            ASSERT_NO_FATAL_FAILURE(ClearLayout());
         }
         // The camera over the tools' ground, so that their sounds are heard.
         GameCode_SetBuiltin(camera, BVAR_x, GValue(400));
@@ -75,52 +63,23 @@ protected:
         GameFixture::TearDown();
     }
 
-    CInstance* Create(int object, double x, double y)
-    {
-        try {
-            return Instance_FindById(GameCode_Call(world, world, BFN_instance_create, x, y, object).Int32());
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << errors.back();
-        }
-        return nullptr;
-    }
-    void Frames(int count)
-    {
-        try {
-            harness.RunFrames(count);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
-        }
-    }
     // One event of the instance, performed as the engine performs it.
     void Perform(CInstance* i, int type, int subtype = 0)
     {
         try {
             PerformEvent(i, i, i->objectIndex, type, subtype);
         } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
+            StoppedFailure();
         }
     }
     void Step(CInstance* i) { Perform(i, kStep, 0); }
 
     static double Of(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
     static double Of(CInstance* i, GameVariable v, int k) { return GameCode_Get(i, v, k).Real(); }
-    static std::string Text(CInstance* i, GameVariable v)
-    {
-        const GValue t = GameCode_Get(i, v);
-        return t.IsString() ? t.Text() : "<not a text>";
-    }
     static void Put(CInstance* i, GameVariable v, const GValue& value) { GameCode_Set(i, v, value); }
     static void Put(CInstance* i, GameVariable v, int k, double value) { GameCode_Set(i, v, k, GValue(value)); }
     static double X(CInstance* i) { return GameCode_GetBuiltin(i, BVAR_x).Real(); }
     static double Y(CInstance* i) { return GameCode_GetBuiltin(i, BVAR_y).Real(); }
-    static void Place(CInstance* i, double x, double y, double z)
-    {
-        GameCode_SetBuiltin(i, BVAR_x, GValue(x));
-        GameCode_SetBuiltin(i, BVAR_y, GValue(y));
-        Put(i, VAR_z, z);
-    }
-    static GValue Id(CInstance* i) { return GValue(double(i->id)); }
     static CInstance* Ander(CInstance* i) { return Instance_FindById(GameCode_Get(i, VAR_ander).Int32()); }
     int Count(int object) { return int(GameCode_Call(world, world, BFN_instance_number, object).Real()); }
     CInstance* First(int object)
@@ -154,8 +113,8 @@ protected:
     // A capsule tool laid from (x0, y0, z0) to its other end at (x1, y1, z1), at rest.
     void Lay(CInstance* tool, double x0, double y0, double z0, double x1, double y1, double z1)
     {
-        Place(tool, x0, y0, z0);
-        Place(Ander(tool), x1, y1, z1);
+        Move(tool, x0, y0, z0);
+        Move(Ander(tool), x1, y1, z1);
         for (CInstance* end : {tool, Ander(tool)})
             for (GameVariable s : {VAR_hspd, VAR_vspd, VAR_zspd}) Put(end, s, 0);
     }
@@ -167,7 +126,6 @@ protected:
         return tool;
     }
 
-    CInstance* world = nullptr;
 
 private:
     bool m_clear;
@@ -737,7 +695,7 @@ TEST_F(Tools, TheWateringCanTurnsAwayFromThePlayerHoldingItAndSlowsOnlyThatPlaye
     Put(man, VAR_item, Id(can));
     Put(man, VAR_hspd, 2);
     Put(man, VAR_vspd, -1);
-    Place(can, 300, 250, 20);
+    Move(can, 300, 250, 20);
     // The direction from the player to the can is 90: half the way each step.
     Step(can);
     EXPECT_NEAR(Of(can, VAR_flip_angle), 45, 1e-4);
@@ -842,8 +800,8 @@ protected:
     CInstance* Sheep(double x, double y)
     {
         CInstance* s = Create(OBJ_obj_schaap, x, y);
-        Place(s, x, y, 20);
-        Place(Ander(s), x + 40, y, 20);
+        Move(s, x, y, 20);
+        Move(Ander(s), x + 40, y, 20);
         Put(s, VAR_has_wol, 1);
         return s;
     }
@@ -866,8 +824,8 @@ TEST_F(Shears, OneSnipPerPressShearsEverySheepWithinReach)
     CInstance* a = Sheep(410, 300);
     CInstance* b = Sheep(335, 305);
     CInstance* far = Sheep(400, 400);
-    Place(far, 400, 300 + 2 * Of(far, VAR_radius) + 1, 20);
-    Place(Ander(far), 440, 300 + 2 * Of(far, VAR_radius) + 1, 20);
+    Move(far, 400, 300 + 2 * Of(far, VAR_radius) + 1, 20);
+    Move(Ander(far), 440, 300 + 2 * Of(far, VAR_radius) + 1, 20);
     EXPECT_EQ(Press(shears), 2) << "one sound per shorn sheep";
     EXPECT_EQ(Of(a, VAR_has_wol), 0);
     EXPECT_EQ(Of(b, VAR_has_wol), 0);

@@ -16,8 +16,6 @@
 #include "game/Game_Character.h"
 #include "game/Game_Kart.h"
 
-VLS_FUNCTION(vls_Object_intro_Create_0);
-
 namespace {
 
 class Toys : public GameFixture {
@@ -25,25 +23,12 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
-        harness.Start();
+        ASSERT_NO_FATAL_FAILURE(StartRoom());
         // The camera's, edges' and trees' variables are given by the tests.
         GameChar_AssumeNeighboursBuilt(true);
         GameWorld_AssumeNeighboursBuilt(true);
-        world = harness.FirstInstanceOf(OBJ_world);
-        ASSERT_NE(world, nullptr);
-        ClearWorldLists(world);
-        SetCamera(0, 1, 0.5, 0.5);
-        camera = harness.FirstInstanceOf(OBJ_o_camera);
-        ASSERT_NE(camera, nullptr);
-        SetCamera(0, 1, 0.5, 0.5);
         Put(camera, VAR_menu, 0);
         Put(camera, VAR_escape_menu, 0);
-        GameCode_Set(world, VAR_camera, GValue(double(camera->id)));
-        Put(world, VAR_music_on, 1);
-        for (GameVariable v : {VAR_normal_music, VAR_forest_music, VAR_orchard_music}) Put(world, v, GAME_NOONE);
-        for (GameVariable v : {VAR_normal_music_vol, VAR_forest_music_vol, VAR_orchard_music_vol}) Put(world, v, 0);
-        if (CInstance* intro = harness.FirstInstanceOf(OBJ_intro))
-            GameCode_CallScript(vls_Object_intro_Create_0, intro, intro);
         // Near the room's camera, so that the world's culling keeps what the tests make.
         cx = Pos(camera, BVAR_x);
         cy = Pos(camera, BVAR_y);
@@ -55,30 +40,7 @@ protected:
         harness.End();
         GameFixture::TearDown();
     }
-    CInstance* Create(int object, double x, double y)
-    {
-        const int32_t id = GameCode_Call(caller, caller, BFN_instance_create, x, y, object).Int32();
-        return Instance_FindById(id);
-    }
     bool Exists(int32_t id) { return GameCode_True(GameCode_Call(caller, caller, BFN_instance_exists, id)); }
-    void Destroy(CInstance* i) { GameCode_Call(caller, caller, BFN_instance_destroy, GValue(double(i->id))); }
-    static CInstance* Of(const GValue& id) { return Instance_FindById(id.Int32()); }
-    static void Put(CInstance* i, GameVariable v, double value) { GameCode_Set(i, v, GValue(value)); }
-    static void Put(CInstance* i, GameVariable v, int k, double value) { GameCode_Set(i, v, k, GValue(value)); }
-    static double Get(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
-    static double Get(CInstance* i, GameVariable v, int k) { return GameCode_Get(i, v, k).Real(); }
-    static double Pos(CInstance* i, GameBuiltinVariable v) { return GameCode_GetBuiltin(i, v).Real(); }
-    static void Move(CInstance* i, double x, double y, double z)
-    {
-        GameCode_SetBuiltin(i, BVAR_x, GValue(x));
-        GameCode_SetBuiltin(i, BVAR_y, GValue(y));
-        Put(i, VAR_z, z);
-    }
-    static std::string Text(CInstance* i, GameVariable v)
-    {
-        const GValue t = GameCode_Get(i, v);
-        return t.Text() != nullptr ? t.Text() : "";
-    }
     // Performs one event of the instance's object as the dispatch does, so that
     // event_inherited reaches the parent's event.
     void Event(CInstance* self, int type, int number)
@@ -86,15 +48,7 @@ protected:
         try {
             PerformEventGuarded(self, self, self->objectIndex, type, number);
         } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
-        }
-    }
-    void Frames(int count)
-    {
-        try {
-            harness.RunFrames(count);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << "the game stopped: " << (errors.empty() ? "" : errors.back());
+            StoppedFailure();
         }
     }
     // A go-kart at (x, y) lying level on the ground with its front end 65 along
@@ -117,7 +71,6 @@ protected:
     static CInstance* Wheel(CInstance* vehicle, int i) { return Of(GameCode_Get(vehicle, VAR_wiel, i)); }
     static double AngleDifference(double a, double b) { return std::remainder(a - b, 360.0); }
 
-    CInstance* world = nullptr;
     double cx = 0, cy = 0;
 };
 
