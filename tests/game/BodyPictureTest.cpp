@@ -38,13 +38,6 @@ protected:
         GameCode_SetOn(GValue(rod->id), VAR_camera, GValue(camera()->id));
         return rod;
     }
-    void DrawEvent(CompiledFunction event, CInstance* self)
-    {
-        RValue r;
-        RValue_SetUndefined(&r);
-        event(self, self, &r, 0, nullptr);
-        RValue_Free(&r);
-    }
 };
 
 TEST_F(BodyPicture, RodsAndAStackedCylinder)
@@ -59,9 +52,9 @@ TEST_F(BodyPicture, RodsAndAStackedCylinder)
     const int target = Surface_Create(kWidth, kHeight, -1);
     ASSERT_TRUE(Surface_SetTarget(0, target));
     Draw_Clear(0xFF406080u);
-    DrawEvent(vls_Object_obj_cylinder_Draw_0, cylinder);
-    DrawEvent(vls_Object_obj_capsule_Draw_0, a);
-    DrawEvent(vls_Object_obj_capsule_Draw_0, b);
+    Event(vls_Object_obj_cylinder_Draw_0, cylinder);
+    Event(vls_Object_obj_capsule_Draw_0, a);
+    Event(vls_Object_obj_capsule_Draw_0, b);
     GraphicsFlush();
     // Each rod registers a shadow disc at both ends.
     EXPECT_EQ(Count(VAR_shadow_balls), 4);

@@ -42,10 +42,6 @@ protected:
         Leave();
     }
 
-    CInstance* Create(int object, double x, double y)
-    {
-        return Instance_FindById(GameCode_Call(caller(), caller(), BFN_instance_create, x, y, object).Int32());
-    }
     static void Put(const GValue& i, GameVariable v, double value) { GameCode_SetOn(i, v, GValue(value)); }
     static void Put(const GValue& i, GameVariable v, int k, double value) { GameCode_SetOn(i, v, k, GValue(value)); }
     static void Place(const GValue& i, double x, double y, double z)
@@ -53,13 +49,6 @@ protected:
         GameCode_SetBuiltinOn(i, BVAR_x, GValue(x));
         GameCode_SetBuiltinOn(i, BVAR_y, GValue(y));
         Put(i, VAR_z, z);
-    }
-    void DrawEvent(CompiledFunction event, CInstance* self)
-    {
-        RValue r;
-        RValue_SetUndefined(&r);
-        event(self, self, &r, 0, nullptr);
-        RValue_Free(&r);
     }
     // A character standing upright at (x, y), facing the viewer a little to
     // the right, its frame, hands and feet where the body's step puts them at rest.
@@ -92,10 +81,10 @@ protected:
     {
         const GValue id(c->id);
         for (int i = 0; i < 2; ++i)
-            DrawEvent(vls_Object_man_hand_voet_Draw_0, Instance_FindById(GameCode_GetOn(id, VAR_voet, i).Int32()));
-        DrawEvent(vls_Object_man_parent_Draw_0, c);
+            Event(vls_Object_man_hand_voet_Draw_0, Instance_FindById(GameCode_GetOn(id, VAR_voet, i).Int32()));
+        Event(vls_Object_man_parent_Draw_0, c);
         for (int i = 0; i < 2; ++i)
-            DrawEvent(vls_Object_man_hand_voet_Draw_0, Instance_FindById(GameCode_GetOn(id, VAR_hand, i).Int32()));
+            Event(vls_Object_man_hand_voet_Draw_0, Instance_FindById(GameCode_GetOn(id, VAR_hand, i).Int32()));
     }
     // A sheep from a fixed seed, its head ahead along +x and its feet under its hips.
     CInstance* Sheep(double seed, double x, double y, bool wool)
@@ -122,8 +111,8 @@ protected:
     {
         const GValue id(s->id);
         for (int i = 0; i < 4; ++i)
-            DrawEvent(vls_Object_obj_schaap_voet_Draw_0, Instance_FindById(GameCode_GetOn(id, VAR_voet, i).Int32()));
-        DrawEvent(vls_Object_obj_schaap_Draw_0, s);
+            Event(vls_Object_obj_schaap_voet_Draw_0, Instance_FindById(GameCode_GetOn(id, VAR_voet, i).Int32()));
+        Event(vls_Object_obj_schaap_Draw_0, s);
     }
 };
 

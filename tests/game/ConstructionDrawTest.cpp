@@ -51,34 +51,17 @@ protected:
         GameWorld_AssumeNeighboursBuilt(false);
         DrawScriptsTest::TearDown();
     }
-    CInstance* Create(int object, double x, double y)
-    {
-        return Instance_FindById(GameCode_Call(caller(), caller(), BFN_instance_create, x, y, object).Int32());
-    }
     // A body of the beam family lying from (x1, y1) to (x2, y2) at height z.
     CInstance* Body(int object, double x1, double y1, double x2, double y2, double z)
     {
         CInstance* body = Create(object, x1, y1);
-        Place(body, x1, y1, z);
-        Place(End(body), x2, y2, z);
+        Move(body, x1, y1, z);
+        Move(End(body), x2, y2, z);
         return body;
     }
     static CInstance* End(CInstance* body) { return Instance_FindById(GameCode_Get(body, VAR_ander).Int32()); }
-    static void Place(CInstance* i, double x, double y, double z)
-    {
-        GameCode_SetBuiltin(i, BVAR_x, GValue(x));
-        GameCode_SetBuiltin(i, BVAR_y, GValue(y));
-        GameCode_Set(i, VAR_z, GValue(z));
-    }
     static double Of(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }
     static double Pos(CInstance* i, GameBuiltinVariable v) { return GameCode_GetBuiltin(i, v).Real(); }
-    void Event(CompiledFunction event, CInstance* self)
-    {
-        RValue r;
-        RValue_SetUndefined(&r);
-        event(self, self, &r, 0, nullptr);
-        RValue_Free(&r);
-    }
     void Colour(const GValue& c) { GameCode_Call(caller(), caller(), BFN_draw_set_colour, c); }
     GValue Hex(int rgb) { return Run(vls_Script_color_hex, rgb); }
 };
@@ -89,8 +72,8 @@ TEST_F(ConstructionDraw, ARopeDrawsItsCurveAndOnlyItsEndEndsPieces)
     CInstance* start = Instance_FindById(GameCode_Get(rope, VAR_start_move).Int32());
     CInstance* end = Instance_FindById(GameCode_Get(rope, VAR_end_move).Int32());
     CInstance* target = Create(OBJ_obj_moveable, 300, 380);
-    Place(start, 440, 290, 20);
-    Place(end, 370, 340, 30);
+    Move(start, 440, 290, 20);
+    Move(end, 370, 340, 30);
     auto curve = [&] {
         Colour(GameCode_Get(rope, VAR_rope_col));
         Run(vls_Script_continous_bezier, GameCode_Get(rope, VAR_node_x), GameCode_Get(rope, VAR_node_y),
@@ -219,7 +202,7 @@ TEST_F(ConstructionDraw, ABeamAndAFelledTrunk)
 TEST_F(ConstructionDraw, AFreeStickIsALevelBarAndTheRockADomeOnADisc)
 {
     CInstance* stick = Create(OBJ_obj_stok, 400, 300);
-    Place(stick, 400, 300, 0);
+    Move(stick, 400, 300, 0);
     GameCode_Set(stick, VAR_angle, GValue(0));
     GameCode_Set(stick, VAR_angle_speed, GValue(0));
     ExpectDrawsAs([&] { Event(vls_Object_obj_stok_Draw_0, stick); },
@@ -228,7 +211,7 @@ TEST_F(ConstructionDraw, AFreeStickIsALevelBarAndTheRockADomeOnADisc)
                       Run(vls_Script_line, 356.0, 300.0, 0.0, 444.0, 300.0, 0.0, 8.0, 1);
                   });
     CInstance* rock = Create(OBJ_obj_rock, 300, 320);
-    Place(rock, 300, 320, 0);
+    Move(rock, 300, 320, 0);
     const double before = Count(VAR_shadow_balls);
     ExpectDrawsAs([&] { Event(vls_Object_obj_rock_Draw_0, rock); },
                   [&] {

@@ -61,10 +61,6 @@ protected:
         Leave();
     }
 
-    CInstance* Create(int object, double x, double y)
-    {
-        return Instance_FindById(GameCode_Call(caller(), caller(), BFN_instance_create, x, y, object).Int32());
-    }
     static void Put(const GValue& i, GameVariable v, double value) { GameCode_SetOn(i, v, GValue(value)); }
     static void Put(CInstance* i, GameVariable v, double value) { GameCode_Set(i, v, GValue(value)); }
     static void Place(const GValue& i, double x, double y, double z)
@@ -74,13 +70,6 @@ protected:
         Put(i, VAR_z, z);
     }
     static void Place(CInstance* i, double x, double y, double z) { Place(GValue(i->id), x, y, z); }
-    void Event(CompiledFunction event, CInstance* self)
-    {
-        RValue r;
-        RValue_SetUndefined(&r);
-        event(self, self, &r, 0, nullptr);
-        RValue_Free(&r);
-    }
     double Hex(int rgb) { return GameRoom::Run(vls_Script_color_hex, rgb).Real(); }
     // A stand-in post: a wooden bar from the ground to its top.
     void DrawPost(CInstance* post)

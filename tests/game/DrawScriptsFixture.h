@@ -39,6 +39,12 @@ public:
     {
         m_game.SetCamera(rotation, zoom, yscale, zscale, z, m_viewWidth, m_viewHeight);
     }
+    // Makes an instance with instance_create as the game makes it, by the caller.
+    CInstance* Create(int object, double x, double y) { return m_game.Create(object, x, y); }
+    // Runs a compiled event with the instance as self and other; a runtime error fails the test.
+    void Event(CompiledFunction event, CInstance* self) { m_game.Event(event, self); }
+    // Places the instance at (x, y) and its height z.
+    static void Move(CInstance* i, double x, double y, double z) { Game::Move(i, x, y, z); }
     // The world's shadow-ball and shadow-line stores.
     double Count(GameVariable count) const { return GameCode_GetOn(GValue(world->id), count).Real(); }
     double Element(GameVariable array, int index) const
@@ -58,9 +64,12 @@ private:
         void TestBody() override {}
         using GameFixture::camera;
         using GameFixture::caller;
+        using GameFixture::Create;
         using GameFixture::errors;
+        using GameFixture::Event;
         using GameFixture::FindCamera;
         using GameFixture::harness;
+        using GameFixture::Move;
         using GameFixture::SetCamera;
         using GameFixture::SetUp;
         using GameFixture::TearDown;

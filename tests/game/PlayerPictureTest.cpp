@@ -50,17 +50,6 @@ protected:
         g_InstanceIdCounter = m_idCounter;
         Leave();
     }
-    void Event(CompiledFunction event, CInstance* self)
-    {
-        RValue r;
-        RValue_SetUndefined(&r);
-        try {
-            event(self, self, &r, 0, nullptr);
-        } catch (const ScriptStopped&) {
-            ADD_FAILURE() << errors().back();
-        }
-        RValue_Free(&r);
-    }
     int32_t m_idCounter = 0;
 };
 
@@ -69,7 +58,7 @@ TEST_F(PlayerPicture, TheCharacterWithItsFaceLimbsAndShadows)
     SetCamera(0, 1.6, 0.5, 0.7);
     CInstance* man = nullptr;
     try {
-        man = Instance_FindById(GameCode_Call(caller(), caller(), BFN_instance_create, 400, 300, OBJ_man).Int32());
+        man = Create(OBJ_man, 400, 300);
     } catch (const ScriptStopped&) {
         FAIL() << errors().back();
     }

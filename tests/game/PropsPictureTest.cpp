@@ -52,10 +52,6 @@ protected:
         GameChar_AssumeNeighboursBuilt(false);
         Leave();
     }
-    CInstance* Create(int object, double x, double y)
-    {
-        return Instance_FindById(GameCode_Call(caller(), caller(), BFN_instance_create, x, y, object).Int32());
-    }
     void Seed(double seed) { GameCode_Call(caller(), caller(), BFN_random_set_seed, seed); }
     static void Put(CInstance* i, GameVariable v, double value) { GameCode_Set(i, v, GValue(value)); }
     static double Get(CInstance* i, GameVariable v) { return GameCode_Get(i, v).Real(); }

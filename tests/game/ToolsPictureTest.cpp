@@ -52,31 +52,14 @@ protected:
     }
     void TearDown() override { Leave(); }
 
-    CInstance* Create(int object, double x, double y)
-    {
-        return Instance_FindById(GameCode_Call(caller(), caller(), BFN_instance_create, x, y, object).Int32());
-    }
-    static void Place(CInstance* i, double x, double y, double z)
-    {
-        GameCode_SetBuiltin(i, BVAR_x, GValue(x));
-        GameCode_SetBuiltin(i, BVAR_y, GValue(y));
-        GameCode_Set(i, VAR_z, GValue(z));
-    }
     static CInstance* Ander(CInstance* i) { return Instance_FindById(GameCode_Get(i, VAR_ander).Int32()); }
     // A capsule tool from (x0, y0, z0) to its other end at (x1, y1, z1).
     CInstance* Capsule(int object, double x0, double y0, double z0, double x1, double y1, double z1)
     {
         CInstance* tool = Create(object, x0, y0);
-        Place(tool, x0, y0, z0);
-        Place(Ander(tool), x1, y1, z1);
+        Move(tool, x0, y0, z0);
+        Move(Ander(tool), x1, y1, z1);
         return tool;
-    }
-    void DrawEvent(CompiledFunction event, CInstance* self)
-    {
-        RValue r;
-        RValue_SetUndefined(&r);
-        event(self, self, &r, 0, nullptr);
-        RValue_Free(&r);
     }
 };
 
@@ -88,19 +71,19 @@ TEST_F(ToolsPicture, SawShovelWateringCanBrushShearsAndHammer)
     CInstance* can = Capsule(OBJ_obj_gieter, 290, 330, 40, 330, 330, 20);
     CInstance* brush = Capsule(OBJ_obj_brush, 420, 330, 4, 450, 300, 4);
     CInstance* shears = Create(OBJ_obj_schaar, 500, 380);
-    Place(shears, 500, 380, 15);
+    Move(shears, 500, 380, 15);
     CInstance* hammer = Create(OBJ_obj_hammer, 300, 440);
-    Place(hammer, 300, 440, 0);
+    Move(hammer, 300, 440, 0);
     ASSERT_TRUE(PictureTest_BeginFrame(kWidth, kHeight));
     const int target = Surface_Create(kWidth, kHeight, -1);
     ASSERT_TRUE(Surface_SetTarget(0, target));
     Draw_Clear(0xFF58A070u);
-    DrawEvent(vls_Object_obj_zaag_Draw_0, saw);
-    DrawEvent(vls_Object_obj_schep_Draw_0, shovel);
-    DrawEvent(vls_Object_obj_gieter_Draw_0, can);
-    DrawEvent(vls_Object_obj_brush_Draw_0, brush);
-    DrawEvent(vls_Object_obj_schaar_Draw_0, shears);
-    DrawEvent(vls_Object_obj_hammer_Draw_0, hammer);
+    Event(vls_Object_obj_zaag_Draw_0, saw);
+    Event(vls_Object_obj_schep_Draw_0, shovel);
+    Event(vls_Object_obj_gieter_Draw_0, can);
+    Event(vls_Object_obj_brush_Draw_0, brush);
+    Event(vls_Object_obj_schaar_Draw_0, shears);
+    Event(vls_Object_obj_hammer_Draw_0, hammer);
     GraphicsFlush();
     // Shadow lines: the shovel's handle and the hammer's.
     EXPECT_EQ(Count(VAR_shadow_lines), 2);

@@ -52,25 +52,8 @@ protected:
         Leave();
     }
 
-    CInstance* Create(int object, double x, double y)
-    {
-        return Instance_FindById(GameCode_Call(caller(), caller(), BFN_instance_create, x, y, object).Int32());
-    }
     static CInstance* Of(const GValue& id) { return Instance_FindById(id.Int32()); }
     static void Put(CInstance* i, GameVariable v, double value) { GameCode_Set(i, v, GValue(value)); }
-    static void Place(CInstance* i, double x, double y, double z)
-    {
-        GameCode_SetBuiltin(i, BVAR_x, GValue(x));
-        GameCode_SetBuiltin(i, BVAR_y, GValue(y));
-        Put(i, VAR_z, z);
-    }
-    void DrawEvent(CompiledFunction event, CInstance* self)
-    {
-        RValue r;
-        RValue_SetUndefined(&r);
-        event(self, self, &r, 0, nullptr);
-        RValue_Free(&r);
-    }
 };
 
 TEST_F(ToysPicture, TheGoKartWithThreeTyresTurnedFrontWheelsAndItsPedals)
@@ -79,8 +62,8 @@ TEST_F(ToysPicture, TheGoKartWithThreeTyresTurnedFrontWheelsAndItsPedals)
     ASSERT_NE(kart, nullptr);
     CInstance* front = Of(GameCode_Get(kart, VAR_ander));
     // Level, heading 20 degrees, the front wheels turned 25 degrees to the left, the crank at 40.
-    Place(kart, 360, 320, 18);
-    Place(front, 360 + 65 * 0.9396926, 320 - 65 * 0.3420201, 18);
+    Move(kart, 360, 320, 18);
+    Move(front, 360 + 65 * 0.9396926, 320 - 65 * 0.3420201, 18);
     Put(kart, VAR_angle, 20);
     Put(kart, VAR_rij_angle, 45);
     Put(kart, VAR_trapper_rot, 40);
@@ -90,12 +73,12 @@ TEST_F(ToysPicture, TheGoKartWithThreeTyresTurnedFrontWheelsAndItsPedals)
         // A first drawing publishes the wheel points (a previous frame's, for the
         // wheels drawn before the kart); then the far wheels, the body and the
         // near wheels, as their depths order them.
-        DrawEvent(vls_Object_obj_skelter_Draw_0, kart);
+        Event(vls_Object_obj_skelter_Draw_0, kart);
         Draw_Clear(0xFF58A070u);
         GameCode_SetOn(GValue(world->id), VAR_shadow_lines, GValue(0));
-        for (int i : {0, 2}) DrawEvent(vls_Object_obj_skelter_wiel_Draw_0, Of(GameCode_Get(kart, VAR_wiel, i)));
-        DrawEvent(vls_Object_obj_skelter_Draw_0, kart);
-        for (int i : {1, 3}) DrawEvent(vls_Object_obj_skelter_wiel_Draw_0, Of(GameCode_Get(kart, VAR_wiel, i)));
+        for (int i : {0, 2}) Event(vls_Object_obj_skelter_wiel_Draw_0, Of(GameCode_Get(kart, VAR_wiel, i)));
+        Event(vls_Object_obj_skelter_Draw_0, kart);
+        for (int i : {1, 3}) Event(vls_Object_obj_skelter_wiel_Draw_0, Of(GameCode_Get(kart, VAR_wiel, i)));
         // The beams' shadow lines, the only shadows of the kart.
         EXPECT_EQ(Count(VAR_shadow_lines), 4);
     });
@@ -104,31 +87,31 @@ TEST_F(ToysPicture, TheGoKartWithThreeTyresTurnedFrontWheelsAndItsPedals)
 TEST_F(ToysPicture, TyresInTheirThreeModesTheCartAndABalloon)
 {
     CInstance* free = Create(OBJ_obj_autoband, 300, 270);
-    Place(free, 300, 270, 0);
+    Move(free, 300, 270, 0);
     CInstance* buried = Create(OBJ_obj_autoband, 350, 250);
     Put(buried, VAR_ingegraven, 1);
     Put(buried, VAR_angle, 30);
     CInstance* tree = Create(OBJ_obj_moveable, 300, 200);
     CInstance* hanging = Create(OBJ_obj_autoband, 290, 230);
-    Place(hanging, 290, 230, 60);
+    Move(hanging, 290, 230, 60);
     Put(hanging, VAR_my_tree, tree->id);
     CInstance* cart = Create(OBJ_obj_karretje, 440, 330);
     CInstance* grip = Of(GameCode_Get(cart, VAR_ander));
-    Place(cart, 440, 330, 22);
-    Place(grip, 440 + 65 * 0.6427876, 330 - 65 * 0.7660444, 5);
+    Move(cart, 440, 330, 22);
+    Move(grip, 440 + 65 * 0.6427876, 330 - 65 * 0.7660444, 5);
     Put(cart, VAR_angle, 50);
     CInstance* balloon = Create(OBJ_obj_ballon, 480, 260);
-    Place(balloon, 480, 260, 120);
+    Move(balloon, 480, 260, 120);
     Put(balloon, VAR_touw_x, 500);
     Put(balloon, VAR_touw_y, 270);
     Put(balloon, VAR_touw_z, 0);
     ExpectPictureOnGrass("tests/game/data/toys.png", [&] {
         GameCode_Call(caller(), caller(), BFN_draw_set_colour, GValue(0xFFFFFF));
-        for (CInstance* tyre : {free, buried, hanging}) DrawEvent(vls_Object_obj_autoband_Draw_0, tyre);
-        DrawEvent(vls_Object_obj_karretje_Draw_0, cart);
+        for (CInstance* tyre : {free, buried, hanging}) Event(vls_Object_obj_autoband_Draw_0, tyre);
+        Event(vls_Object_obj_karretje_Draw_0, cart);
         for (int i = 0; i < 2; ++i)
-            DrawEvent(vls_Object_obj_skelter_wiel_Draw_0, Of(GameCode_Get(cart, VAR_wiel, i)));
-        DrawEvent(vls_Object_obj_ballon_Draw_0, balloon);
+            Event(vls_Object_obj_skelter_wiel_Draw_0, Of(GameCode_Get(cart, VAR_wiel, i)));
+        Event(vls_Object_obj_ballon_Draw_0, balloon);
     });
 }
 
