@@ -29,18 +29,8 @@ VLS_FUNCTION(vls_Object_man_parent_Step_2);
 
 namespace {
 
-class Characters : public GameFixture {
+class Characters : public RunningRoom {
 protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        StartRunningRoom();
-    }
-    void TearDown() override
-    {
-        EndRunningRoom();
-        GameFixture::TearDown();
-    }
     // An upright body frame facing +x (side +y), shoulders and hips about the
     // body point, as the frame script leaves them for a character at rest.
     static void UprightFrame(CInstance* c)

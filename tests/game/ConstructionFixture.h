@@ -11,18 +11,12 @@
 #include "game/Game_Character.h"
 #include "Host/Audio/HostAudio.h"
 
-class Construction : public GameFixture {
+class Construction : public RunningRoom {
 protected:
     void SetUp() override
     {
-        GameFixture::SetUp();
-        StartRunningRoom();
+        RunningRoom::SetUp();
         GameCode_Call(caller, caller, BFN_random_set_seed, 52);
-    }
-    void TearDown() override
-    {
-        EndRunningRoom();
-        GameFixture::TearDown();
     }
     static bool IsNoone(CInstance* i, GameVariable v) { return Get(i, v) == GAME_NOONE; }
     // A function of another area that is still on the unbuilt list.

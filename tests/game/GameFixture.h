@@ -108,3 +108,18 @@ private:
     bool m_ownWindow = false;
     bool m_wasHeadless = false;
 };
+
+// The game's room started and running for the whole test (StartRunningRoom).
+class RunningRoom : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        StartRunningRoom();
+    }
+    void TearDown() override
+    {
+        EndRunningRoom();
+        GameFixture::TearDown();
+    }
+};

@@ -17,18 +17,8 @@ VLS_FUNCTION(vls_Script_cull_object);
 
 namespace {
 
-class Props : public GameFixture {
+class Props : public RunningRoom {
 protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        StartRunningRoom();
-    }
-    void TearDown() override
-    {
-        EndRunningRoom();
-        GameFixture::TearDown();
-    }
     int Number(int object) { return GameCode_Call(caller, caller, BFN_instance_number, object).Int32(); }
     // One event of the instance as the engine dispatches it (event_inherited
     // runs the parent's handler of that same event).
