@@ -113,4 +113,30 @@ inline GValue DirF(const GValue& x1, const GValue& y1, const GValue& x2, const G
 // a + (b - a) * t, as lerp computes it.
 inline GValue Lerp(const GValue& a, const GValue& b, const GValue& t) { return a + (b - a) * t; }
 
+// The engine's lengthdir, point_direction and the game's point distance, as the game calls them.
+inline GValue Ldx(CInstance* self, CInstance* other, const GValue& l, const GValue& d)
+{
+    return GameCode_Call(self, other, BFN_lengthdir_x, l, d);
+}
+inline GValue Ldy(CInstance* self, CInstance* other, const GValue& l, const GValue& d)
+{
+    return GameCode_Call(self, other, BFN_lengthdir_y, l, d);
+}
+inline GValue Dir(CInstance* self, CInstance* other, const GValue& x1, const GValue& y1, const GValue& x2,
+                  const GValue& y2)
+{
+    return GameCode_Call(self, other, BFN_point_direction, x1, y1, x2, y2);
+}
+inline GValue Dist(CInstance* self, CInstance* other, const GValue& x1, const GValue& y1, const GValue& x2,
+                   const GValue& y2)
+{
+    return GameCode_CallScript(vls_Script_point_dist, self, other, x1, y1, x2, y2);
+}
+inline GValue ZOn(const GValue& t) { return On(t, VAR_z); }
+// The instance exists or lies culled (instance_exists_real).
+inline bool ExistsReal(CInstance* self, CInstance* other, const GValue& instance)
+{
+    return True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, instance));
+}
+
 } // namespace GameChar

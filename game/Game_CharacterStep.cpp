@@ -19,10 +19,6 @@ GValue Call(CInstance* self, CInstance* other, GameBuiltinFunction f, const GVal
 }
 GValue ObjectOf(const GValue& instance) { return GameCode_GetBuiltinOn(instance, BVAR_object_index); }
 bool IsObject(const GValue& instance, int object) { return GameCode_Equal(ObjectOf(instance), GValue(object)); }
-bool ExistsReal(CInstance* self, CInstance* other, const GValue& instance)
-{
-    return True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, instance));
-}
 bool Exists(CInstance* self, CInstance* other, const GValue& instance)
 {
     return True(GameCode_Call(self, other, BFN_instance_exists, instance));

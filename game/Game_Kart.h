@@ -59,6 +59,5 @@ struct P3 {
 };
 
 inline GValue Z(CInstance* s) { return Get(s, VAR_z); }
-inline GValue ZOn(const GValue& t) { return On(t, VAR_z); }
 
 } // namespace GameToys

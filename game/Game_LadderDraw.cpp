@@ -8,7 +8,6 @@
 using namespace GameChar;
 
 namespace {
-GValue ZOn(const GValue& i) { return On(i, VAR_z); }
 
 void Overlay(CInstance* self, CInstance* other, const GValue& ander)
 {

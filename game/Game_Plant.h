@@ -33,14 +33,6 @@ inline GValue RandomRange(CInstance* self, CInstance* other, double low, double 
 {
     return GameCode_Call(self, other, BFN_random_range, low, high);
 }
-inline GValue Ldx(CInstance* self, CInstance* other, const GValue& l, const GValue& d)
-{
-    return GameCode_Call(self, other, BFN_lengthdir_x, l, d);
-}
-inline GValue Ldy(CInstance* self, CInstance* other, const GValue& l, const GValue& d)
-{
-    return GameCode_Call(self, other, BFN_lengthdir_y, l, d);
-}
 inline GValue Depth(CInstance* self, CInstance* other, const GValue& x, const GValue& y, const GValue& z)
 {
     return GameCode_CallScript(vls_Script_position_to_depth, self, other, x, y, z);

@@ -16,23 +16,6 @@ VLS_FUNCTION(vls_Script_continous_bezier);
 using namespace GameChar;
 
 namespace {
-GValue Ldx(CInstance* self, CInstance* other, const GValue& l, const GValue& d)
-{
-    return GameCode_Call(self, other, BFN_lengthdir_x, l, d);
-}
-GValue Ldy(CInstance* self, CInstance* other, const GValue& l, const GValue& d)
-{
-    return GameCode_Call(self, other, BFN_lengthdir_y, l, d);
-}
-GValue ZOn(const GValue& i) { return On(i, VAR_z); }
-bool ExistsReal(CInstance* self, CInstance* other, const GValue& instance)
-{
-    return True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, instance));
-}
-GValue Dist(CInstance* self, CInstance* other, const GValue& x1, const GValue& y1, const GValue& x2, const GValue& y2)
-{
-    return GameCode_CallScript(vls_Script_point_dist, self, other, x1, y1, x2, y2);
-}
 
 // One end of the rope: its end item, its tie and the node it sits on.
 struct RopeEnd {

@@ -18,22 +18,6 @@ GValue RandomRange(CInstance* self, CInstance* other, double low, double high)
 {
     return GameCode_Call(self, other, BFN_random_range, low, high);
 }
-GValue Ldx(CInstance* self, CInstance* other, const GValue& l, const GValue& d)
-{
-    return GameCode_Call(self, other, BFN_lengthdir_x, l, d);
-}
-GValue Ldy(CInstance* self, CInstance* other, const GValue& l, const GValue& d)
-{
-    return GameCode_Call(self, other, BFN_lengthdir_y, l, d);
-}
-GValue Dist(CInstance* self, CInstance* other, const GValue& x1, const GValue& y1, const GValue& x2, const GValue& y2)
-{
-    return GameCode_CallScript(vls_Script_point_dist, self, other, x1, y1, x2, y2);
-}
-bool ExistsReal(CInstance* self, CInstance* other, const GValue& instance)
-{
-    return True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, instance));
-}
 bool StateIs(CInstance* self, const char* state)
 {
     const GValue s = Get(self, VAR_state);

@@ -16,7 +16,6 @@ VLS_FUNCTION(vls_Script_quad);
 using namespace GameChar;
 
 namespace {
-GValue ZOn(const GValue& i) { return On(i, VAR_z); }
 
 // The common start of both drawings: the ground direction of the axis, the
 // body frame across it and the level vector across the axis of length s0.

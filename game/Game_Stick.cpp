@@ -31,7 +31,6 @@ bool IsBranch(CInstance* self)
 struct Point {
     GValue x, y, z;
 };
-GValue ZOn(const GValue& i) { return On(i, VAR_z); }
 GValue Hex(CInstance* self, CInstance* other, int rgb)
 {
     return GameCode_CallScript(vls_Script_color_hex, self, other, rgb);

@@ -41,18 +41,6 @@ GValue Lerp(CInstance* self, CInstance* other, const GValue& a, const GValue& b,
 {
     return GameCode_Call(self, other, BFN_lerp, a, b, t);
 }
-GValue Ldx(CInstance* self, CInstance* other, const GValue& l, const GValue& d)
-{
-    return GameCode_Call(self, other, BFN_lengthdir_x, l, d);
-}
-GValue Ldy(CInstance* self, CInstance* other, const GValue& l, const GValue& d)
-{
-    return GameCode_Call(self, other, BFN_lengthdir_y, l, d);
-}
-bool ExistsReal(CInstance* self, CInstance* other, const GValue& target)
-{
-    return True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, target));
-}
 
 // Pins the stuck saw across its tree T: the blade perpendicular to the cut
 // direction a, centred on the trunk's surface at `boom_height`, this end 5

@@ -1,5 +1,6 @@
-// What the hand tools share: the wait for the trees' Create, the push out of
-// the world's edges at twice the body radius, and the use prompt.
+// What the hand tools share: the wait for the trees' Create, the use motion's
+// settings, the push out of the world's edges at twice the body radius, and
+// the use prompt.
 #include "game/Game_Tools.h"
 
 namespace {
@@ -27,6 +28,29 @@ void SetArray(CInstance* self, GameVariable v, std::initializer_list<double> val
 {
     int32_t i = 0;
     for (double value : values) Set(self, v, i++, GValue(value));
+}
+
+void SetUseMotion(CInstance* self, const UseMotion& motion)
+{
+    auto set = [&](GameVariable v, const GValue& value) { Set(self, v, value); };
+    set(VAR_is_tool, 1);
+    set(VAR_use_type, "animation");
+    set(VAR_hold_t, 0.4);
+    SetArray(self, VAR_hand_t, motion.hands);
+    set(VAR_hold_angle, 20);
+    set(VAR_hold_side_angle, 0);
+    set(VAR_hold_z_angle, 0);
+    set(VAR_sleep_item, 0);
+    set(VAR_do_animation, 0);
+    set(VAR_do_animation_prev, 0);
+    set(VAR_animation_t, 0);
+    set(VAR_animation_steps, motion.steps);
+    SetArray(self, VAR_anim_angle, motion.angle);
+    SetArray(self, VAR_anim_side_angle, motion.sideAngle);
+    SetArray(self, VAR_anim_z_angle, motion.zAngle);
+    set(VAR_anim_man_start_angle, 0);
+    SetArray(self, VAR_anim_man_angle, motion.manAngle);
+    set(VAR_loop_anim, motion.loop ? 1 : 0);
 }
 
 GValue ItemOf(CInstance* self, CInstance* other, int character)

@@ -23,24 +23,8 @@ VLS_FUNCTION(vls_Object_obj_schep_Create_0)
     set(VAR_mass, 2);
     SetOn(ander, VAR_mass, 2);
     SetOn(ander, VAR_is_item, 0);
-    set(VAR_is_tool, 1);
-    set(VAR_use_type, "animation");
-    set(VAR_hold_t, 0.4);
-    SetArray(self, VAR_hand_t, {0.2, 0.7});
-    set(VAR_hold_angle, 20);
-    set(VAR_hold_side_angle, 0);
-    set(VAR_hold_z_angle, 0);
-    set(VAR_sleep_item, 0);
-    set(VAR_do_animation, 0);
-    set(VAR_do_animation_prev, 0);
-    set(VAR_animation_t, 0);
-    set(VAR_animation_steps, 4);
-    SetArray(self, VAR_anim_angle, {0, 40, 80, -40});
-    SetArray(self, VAR_anim_side_angle, {0, -40, -20, -20});
-    SetArray(self, VAR_anim_z_angle, {0, 20, -30, 30});
-    set(VAR_anim_man_start_angle, 0);
-    SetArray(self, VAR_anim_man_angle, {0, -40, -25, 30});
-    set(VAR_loop_anim, 1);
+    SetUseMotion(self,
+                 {{0.2, 0.7}, 4, {0, 40, 80, -40}, {0, -40, -20, -20}, {0, 20, -30, 30}, {0, -40, -25, 30}, true});
     set(VAR_maak_gat, 1);
     set(VAR_name, "shovel");
     set(VAR_midden_pak, 1);

@@ -29,7 +29,6 @@ namespace GameTools {
 using namespace GameChar;
 
 inline GValue Z(CInstance* s) { return Get(s, VAR_z); }
-inline GValue ZOn(const GValue& t) { return On(t, VAR_z); }
 // Both ends of a capsule tool get the value.
 inline void SetBoth(CInstance* s, GameVariable v, const GValue& value)
 {
@@ -38,6 +37,18 @@ inline void SetBoth(CInstance* s, GameVariable v, const GValue& value)
 }
 // Elements 0, 1, ... of an own array of self.
 void SetArray(CInstance* self, GameVariable v, std::initializer_list<double> values);
+// The use motion of a tool that runs through key poses while its holder keeps
+// the use button down ("animation" use), as the shovel, the watering can and
+// the brush set it in their Create: held at 0.4 of its length and at 20
+// degrees, the hands at `hands` along it, at rest; `steps` poses, each pose's
+// tool angles and the player's turn, looping or not.
+struct UseMotion {
+    std::initializer_list<double> hands;
+    int steps;
+    std::initializer_list<double> angle, sideAngle, zAngle, manAngle;
+    bool loop;
+};
+void SetUseMotion(CInstance* self, const UseMotion& motion);
 // The item that the first instance of a character object holds; noone when
 // there is no such character or it holds nothing.
 GValue ItemOf(CInstance* self, CInstance* other, int character);
