@@ -5,14 +5,12 @@
 # (Debian package love, benchmarks/anchors/love_idle), interleaved in one run
 # under one Xvfb display. <runner> is the built velmora program.
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/love_anchor.sh"
 RUNNER="$(realpath "$1")"
 ROUNDS="${2:-3}"
 SECONDS_MEASURED="${3:-10}"
-command -v love >/dev/null || { echo "idle_vs_love: install the Debian package love" >&2; exit 1; }
-if [ -z "${VL_IDLE_DISPLAY:-}" ]; then
-  VL_IDLE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+require_love
+on_one_display "$@"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 # The main thread's CPU nanoseconds (its schedstat's first field).

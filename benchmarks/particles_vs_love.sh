@@ -5,14 +5,11 @@
 # update and of the drawing for 10,000 live particles, and the ratios (below 1:
 # faster than LOVE).
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/love_anchor.sh"
 BUILD="$1"
 ROUNDS="${2:-3}"
-command -v love >/dev/null || { echo "particles_vs_love: install the Debian package love" >&2; exit 1; }
-# Both sides draw on the same display: the script runs itself under one Xvfb.
-if [ -z "${VL_PARTICLES_DISPLAY:-}" ]; then
-  VL_PARTICLES_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+require_love
+on_one_display "$@"
 for _ in $(seq "$ROUNDS"); do
   "$BUILD/benchmarks/bench_particles" --benchmark_min_time=2 2>/dev/null | grep BM_ParticleFrame |
     sed -E 's/.*draw_us=([0-9.k]+).*update_us=([0-9.k]+).*/ours \2 \1/'

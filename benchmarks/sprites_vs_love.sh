@@ -5,14 +5,11 @@
 # medians per frame of the main thread's CPU, the wall time and the draw
 # calls' CPU, and the ratios (below 1: faster than LOVE).
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/love_anchor.sh"
 BUILD="$1"
 ROUNDS="${2:-3}"
-command -v love >/dev/null || { echo "sprites_vs_love: install the Debian package love" >&2; exit 1; }
-# Both sides draw on the same display: the script runs itself under one Xvfb.
-if [ -z "${VL_SPRITES_DISPLAY:-}" ]; then
-  VL_SPRITES_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+require_love
+on_one_display "$@"
 for _ in $(seq "$ROUNDS"); do
   for n in 1000 10000; do
     "$BUILD/benchmarks/bench_sprites" --benchmark_filter="BM_SpriteFrame/$n/" 2>/dev/null | grep BM_SpriteFrame |
