@@ -69,7 +69,7 @@ void ReachForOffer(CInstance* self, CInstance* other)
     if (!Less(d, 70)) return;
     Set(self, VAR_houd_handen_op, GValue(1));
     const GValue turn =
-        TurnToward(self, other, Direction(self, other, SelfX(self), SelfY(self), X(offered), Y(offered)), GValue(0.1));
+        TurnToward(self, other, Dir(self, other, SelfX(self), SelfY(self), X(offered), Y(offered)), GValue(0.1));
     Add(self, VAR_stap_teller, GameCode_Call(self, other, BFN_abs, turn) * GValue(1.3));
 }
 } // namespace

@@ -3,6 +3,7 @@
 // mission behaviours share: short forms of the built-ins and scripts they
 // call, the pushes that move the body and its head, and the values that one
 // step hands from stage to stage.
+#include "game/Game_Character.h"
 #include "game/Game_Player.h"
 
 VLS_FUNCTION(vls_Script_collide_hek);
@@ -31,24 +32,10 @@ inline bool StateIs(CInstance* self, const char* text) { return TextIs(Get(self,
 inline bool Greater(const GValue& a, double b) { return GameCode_Greater(a, GValue(b)); }
 inline bool Less(const GValue& a, double b) { return GameCode_Less(a, GValue(b)); }
 
-inline GValue Ldx(CInstance* self, CInstance* other, const GValue& length, const GValue& direction)
-{
-    return GameCode_Call(self, other, BFN_lengthdir_x, length, direction);
-}
-inline GValue Ldy(CInstance* self, CInstance* other, const GValue& length, const GValue& direction)
-{
-    return GameCode_Call(self, other, BFN_lengthdir_y, length, direction);
-}
-inline GValue Direction(CInstance* self, CInstance* other, const GValue& x1, const GValue& y1, const GValue& x2,
-                        const GValue& y2)
-{
-    return GameCode_Call(self, other, BFN_point_direction, x1, y1, x2, y2);
-}
-inline GValue Dist(CInstance* self, CInstance* other, const GValue& x1, const GValue& y1, const GValue& x2,
-                   const GValue& y2)
-{
-    return GameCode_CallScript(vls_Script_point_dist, self, other, x1, y1, x2, y2);
-}
+using GameChar::Dir;
+using GameChar::Dist;
+using GameChar::Ldx;
+using GameChar::Ldy;
 inline GValue LerpAngle(CInstance* self, CInstance* other, const GValue& from, const GValue& to, const GValue& t)
 {
     return GameCode_CallScript(vls_Script_lerp_angle, self, other, from, to, t);

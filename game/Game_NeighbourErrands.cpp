@@ -200,9 +200,9 @@ void HoldWithBuur(CInstance* self, CInstance* other)
     {
         const GValue item = Get(self, VAR_item), far = Of(item, VAR_ander);
         const GValue zero(0), px = Of(buur, VAR_hspd_plus), py = Of(buur, VAR_vspd_plus);
-        const GValue pushDir = Direction(self, other, zero, zero, px, py);
+        const GValue pushDir = Dir(self, other, zero, zero, px, py);
         const GValue pushLength = Dist(self, other, zero, zero, px, py);
-        const GValue itemDir = Direction(self, other, X(item), Y(item), X(far), Y(far));
+        const GValue itemDir = Dir(self, other, X(item), Y(item), X(far), Y(far));
         const GValue along = Ldx(self, other, pushLength, pushDir - itemDir);
         if (!raised && On(Get(self, VAR_on_ground))) {
             Add(self, VAR_hspd, Ldx(self, other, along, itemDir));
@@ -212,11 +212,11 @@ void HoldWithBuur(CInstance* self, CInstance* other)
     const GValue carried = Of(buur, VAR_item);
     if (!Noone(carried) && On(Of(carried, VAR_is_capsule)) && !raised) {
         const GValue far = Of(carried, VAR_ander);
-        const GValue endDir = Direction(self, other, X(carried), Y(carried), X(far), Y(far));
+        const GValue endDir = Dir(self, other, X(carried), Y(carried), X(far), Y(far));
         const GValue reach = Of(buur, VAR_radius) * GValue(1.5) + Of(carried, VAR_radius);
         const GValue ex = X(far) + Ldx(self, other, reach, endDir), ey = Y(far) + Ldy(self, other, reach, endDir);
         if (Greater(Dist(self, other, SelfX(self), SelfY(self), ex, ey), 1) && On(Get(self, VAR_on_ground))) {
-            const GValue dir = Direction(self, other, SelfX(self), SelfY(self), ex, ey);
+            const GValue dir = Dir(self, other, SelfX(self), SelfY(self), ex, ey);
             Add(self, VAR_hspd, Ldx(self, other, GValue(0.2), dir));
             Add(self, VAR_vspd, Ldy(self, other, GValue(0.2), dir));
         }
@@ -285,7 +285,7 @@ void WalkingPush(CInstance* self, CInstance* other)
 {
     GValue speed(0), direction(0);
     if (On(Get(self, VAR_lopen)) && !Greater(Get(self, VAR_pause_timer), 0)) {
-        direction = Direction(self, other, SelfX(self), SelfY(self), Get(self, VAR_xtarg), Get(self, VAR_ytarg));
+        direction = Dir(self, other, SelfX(self), SelfY(self), Get(self, VAR_xtarg), Get(self, VAR_ytarg));
         speed = GValue(0.4);
         const GValue item = Get(self, VAR_item);
         if (Noone(item) || !On(Of(item, VAR_sleep_item))) TurnToward(self, other, direction, GValue(0.05));

@@ -11,7 +11,7 @@ const GValue kNoone(GAME_NOONE);
 GValue PlayerDirection(CInstance* self, CInstance* other)
 {
     const GValue buur = Get(self, VAR_buur);
-    return Direction(self, other, SelfX(self), SelfY(self), X(buur), Y(buur));
+    return Dir(self, other, SelfX(self), SelfY(self), X(buur), Y(buur));
 }
 // The held item is dragged rather than carried.
 bool HoldsDragged(CInstance* self)
@@ -101,7 +101,7 @@ void RunWithTyre(CInstance* self, CInstance* other, Step& step)
     if (!step.holdsTyre || !On(Get(self, VAR_on_ground))) return;
     Set(self, VAR_volgen, GValue(0));
     const GValue x = SelfX(self), y = SelfY(self), tx = Get(self, VAR_t_x), ty = Get(self, VAR_t_y);
-    step.playerDir = Redirect(self, other, step.playerDir, Direction(self, other, x, y, tx, ty));
+    step.playerDir = Redirect(self, other, step.playerDir, Dir(self, other, x, y, tx, ty));
     const GValue buur = Get(self, VAR_buur);
     if (Greater(Dist(self, other, x, y, tx, ty), 40) && Less(DistToPlayer(self, other), 400) &&
         !Same(Of(buur, VAR_item), Get(self, VAR_item))) {
@@ -136,7 +136,7 @@ void HeadForCart(CInstance* self, CInstance* other, Step& step)
         Set(self, VAR_ga_naar_karretje, GValue(1));
     }
     const GValue x = SelfX(self), y = SelfY(self), cx = X(cart), cy = Y(cart);
-    step.playerDir = Redirect(self, other, step.playerDir, Direction(self, other, x, y, cx, cy));
+    step.playerDir = Redirect(self, other, step.playerDir, Dir(self, other, x, y, cx, cy));
     TurnToward(self, other, step.playerDir, GValue(0.1));
     if (On(Get(self, VAR_on_ground))) Push(self, other, Get(self, VAR_angle), GValue(0.4), GValue(0.43), GValue(0.42));
     if (Less(Dist(self, other, SelfX(self), SelfY(self), cx, cy), 40)) Jump(self, other);
@@ -176,7 +176,7 @@ bool Pull(CInstance* self, CInstance* other)
         Add(self, VAR_trek_timer, GValue(4));
         const GValue r = Get(self, VAR_draw_radius) * GValue(1.5);
         if (GameCode_Less(Dist(self, other, SelfX(self), SelfY(self), X(item), Y(item)), r)) {
-            const GValue e = Direction(self, other, X(item), Y(item), SelfX(self), SelfY(self));
+            const GValue e = Dir(self, other, X(item), Y(item), SelfX(self), SelfY(self));
             GameCode_SetBuiltin(self, BVAR_x, X(item) + Ldx(self, other, r, e));
             GameCode_SetBuiltin(self, BVAR_y, Y(item) + Ldy(self, other, r, e));
         }
