@@ -32,9 +32,7 @@ protected:
         Enter(kWidth, kHeight);
         // The camera's and the frame script's variables are given by the test.
         GameChar_AssumeNeighboursBuilt(true);
-        const GValue w(world->id);
-        GameCode_SetOn(w, VAR_capsule_obj, 0, GValue(GAME_NOONE));
-        GameCode_SetOn(w, VAR_capsule_count, GValue(0));
+        EmptyLists({{VAR_capsule_obj, VAR_capsule_count}});
     }
     void TearDown() override
     {

@@ -34,13 +34,9 @@ protected:
     {
         DrawScriptsTest::SetUp();
         GameWorld_AssumeNeighboursBuilt(true);
-        const GValue w(world->id);
-        for (auto [list, count] : {std::make_pair(VAR_capsule_obj, VAR_capsule_count),
-                                   std::make_pair(VAR_ball_obj, VAR_ball_count),
-                                   std::make_pair(VAR_misc_collider, VAR_misc_collider_count)}) {
-            GameCode_SetOn(w, list, 0, GValue(GAME_NOONE));
-            GameCode_SetOn(w, count, GValue(0));
-        }
+        EmptyLists({{VAR_capsule_obj, VAR_capsule_count},
+                    {VAR_ball_obj, VAR_ball_count},
+                    {VAR_misc_collider, VAR_misc_collider_count}});
         // Made as the game makes instances, so that its id is not handed out again.
         CInstance* editor = Create(OBJ_editor, 0, 0);
         GameCode_Set(editor, VAR_is_active, GValue(0));

@@ -22,6 +22,15 @@ void GameRoom::Enter(int viewWidth, int viewHeight)
     SetCamera(0, 1, 0.5, 0.5);
 }
 
+void GameRoom::EmptyLists(std::initializer_list<std::pair<GameVariable, GameVariable>> lists)
+{
+    const GValue w(world->id);
+    for (const auto& [list, count] : lists) {
+        GameCode_SetOn(w, list, 0, GValue(GAME_NOONE));
+        GameCode_SetOn(w, count, GValue(0));
+    }
+}
+
 void GameRoom::Leave()
 {
     for (const std::string& error : errors()) std::cerr << "runtime error: " << error << "\n";

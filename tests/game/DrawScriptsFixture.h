@@ -7,7 +7,9 @@
 // values the game's rules give and compared with a script's draws vertex for
 // vertex.
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files/Graphics/Graphics_Draw.h"
@@ -45,6 +47,8 @@ public:
     void Event(CompiledFunction event, CInstance* self) { m_game.Event(event, self); }
     // Places the instance at (x, y) and its height z.
     static void Move(CInstance* i, double x, double y, double z) { Game::Move(i, x, y, z); }
+    // The world's body lists given as (list, count) empty, as its Create leaves them: element 0 noone, count 0.
+    void EmptyLists(std::initializer_list<std::pair<GameVariable, GameVariable>> lists);
     // The world's shadow-ball and shadow-line stores.
     double Count(GameVariable count) const { return GameCode_GetOn(GValue(world->id), count).Real(); }
     double Element(GameVariable array, int index) const

@@ -33,17 +33,12 @@ protected:
         // Instances that Create events make take ids above the harness's own.
         m_idCounter = g_InstanceIdCounter;
         g_InstanceIdCounter = 900000;
-        const GValue w(double(world->id));
-        const GameVariable lists[][2] = {{VAR_ball_obj, VAR_ball_count},
-                                         {VAR_static_ball_obj, VAR_static_ball_count},
-                                         {VAR_capsule_obj, VAR_capsule_count},
-                                         {VAR_static_capsule_obj, VAR_static_capsule_count},
-                                         {VAR_misc_collider, VAR_misc_collider_count}};
-        for (const auto& list : lists) {
-            GameCode_SetOn(w, list[0], 0, GValue(GAME_NOONE));
-            GameCode_SetOn(w, list[1], GValue(0));
-        }
-        GameCode_SetOn(w, VAR_cull_dict, GameCode_Call(caller(), caller(), BFN_ds_map_create));
+        EmptyLists({{VAR_ball_obj, VAR_ball_count},
+                    {VAR_static_ball_obj, VAR_static_ball_count},
+                    {VAR_capsule_obj, VAR_capsule_count},
+                    {VAR_static_capsule_obj, VAR_static_capsule_count},
+                    {VAR_misc_collider, VAR_misc_collider_count}});
+        GameCode_SetOn(GValue(world->id), VAR_cull_dict, GameCode_Call(caller(), caller(), BFN_ds_map_create));
     }
     void TearDown() override
     {

@@ -34,11 +34,7 @@ protected:
         Enter(kWidth, kHeight);
         GameChar_AssumeNeighboursBuilt(true);
         GameWorld_AssumeNeighboursBuilt(true);
-        const GValue w(world->id);
-        GameCode_SetOn(w, VAR_capsule_obj, 0, GValue(GAME_NOONE));
-        GameCode_SetOn(w, VAR_capsule_count, GValue(0));
-        GameCode_SetOn(w, VAR_ball_obj, 0, GValue(GAME_NOONE));
-        GameCode_SetOn(w, VAR_ball_count, GValue(0));
+        EmptyLists({{VAR_capsule_obj, VAR_capsule_count}, {VAR_ball_obj, VAR_ball_count}});
         SetCamera(0, 1, 0.5, 0.7);
         // The room's world took its id from the harness: ids made by instance_create
         // start past it, so that every id names one instance.
