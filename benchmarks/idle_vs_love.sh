@@ -9,7 +9,6 @@ source "$(dirname "$0")/love_anchor.sh"
 RUNNER="$(realpath "$1")"
 ROUNDS="${2:-3}"
 SECONDS_MEASURED="${3:-10}"
-require_love
 on_one_display "$@"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT

@@ -8,7 +8,6 @@ set -euo pipefail
 source "$(dirname "$0")/love_anchor.sh"
 BUILD="$1"
 ROUNDS="${2:-3}"
-require_love
 on_one_display "$@"
 for _ in $(seq "$ROUNDS"); do
   "$BUILD/benchmarks/bench_particles" --benchmark_min_time=2 2>/dev/null | grep BM_ParticleFrame |

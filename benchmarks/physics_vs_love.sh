@@ -9,7 +9,6 @@ set -euo pipefail
 source "$(dirname "$0")/love_anchor.sh"
 BUILD="$1"
 ROUNDS="${2:-3}"
-require_love
 for _ in $(seq "$ROUNDS"); do
   "$BUILD/benchmarks/bench_physics" 2>/dev/null | grep -E 'BM_(PhysicsRoomStep|Box2DStep)' |
     sed -E 's/BM_PhysicsRoomStep.*us_per_step=([0-9.k]+).*/room \1/; s/BM_Box2DStep\/10\/10.*us_per_step=([0-9.k]+).*/bare \1/;

@@ -8,7 +8,6 @@ set -euo pipefail
 source "$(dirname "$0")/love_anchor.sh"
 BUILD="$1"
 ROUNDS="${2:-3}"
-require_love
 on_one_display "$@"
 for _ in $(seq "$ROUNDS"); do
   for n in 1000 10000; do

@@ -168,6 +168,16 @@ void GameFixture::ClearLayout()
     }
 }
 
+void GameFixture::TakeRoom(bool neighbourComputerDriven, bool clearLayout)
+{
+    camera = harness.FirstInstanceOf(OBJ_o_camera);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ReadyRoomCamera(0, neighbourComputerDriven));
+    world = harness.FirstInstanceOf(OBJ_world);
+    ASSERT_NE(world, nullptr);
+    if (clearLayout) ClearLayout();
+}
+
 CInstance* GameFixture::Create(int object, double x, double y)
 {
     CInstance* maker = Maker();

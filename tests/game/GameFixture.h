@@ -49,6 +49,9 @@ protected:
     void ReadyRoomCamera(double rotation, bool neighbourComputerDriven);
     // Clears the room's placed layout away (all but the world, the editor and the camera).
     void ClearLayout();
+    // In the started room: `camera` the room's, ready as ReadyRoomCamera(0, ...)
+    // leaves it, `world` the room's, and the layout cleared away unless kept.
+    void TakeRoom(bool neighbourComputerDriven, bool clearLayout = true);
 
     // Makes an instance with instance_create as the game makes it, by the caller
     // (by the room's world where the fixture has no instances of its own); a

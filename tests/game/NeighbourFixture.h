@@ -24,12 +24,7 @@ protected:
         GameWorld_AssumeNeighboursBuilt(true);
         GameChar_AssumeNeighboursBuilt(true);
         GameNeighbour_AssumePartnersBuilt(true);
-        camera = harness.FirstInstanceOf(OBJ_o_camera);
-        ASSERT_NE(camera, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ReadyRoomCamera(0, true));
-        world = harness.FirstInstanceOf(OBJ_world);
-        ASSERT_NE(world, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ClearLayout());
+        ASSERT_NO_FATAL_FAILURE(TakeRoom(true));
         // A frame takes the destroyed instances out of the room's lists.
         Frames(1);
         man = Create(OBJ_man, 0, 0);

@@ -29,15 +29,10 @@ protected:
         // The room starts without the layout; from now on the camera's variables,
         // given below, are taken as its Create event's.
         GameWorld_AssumeNeighboursBuilt(true);
-        camera = harness.FirstInstanceOf(OBJ_o_camera);
-        ASSERT_NE(camera, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ReadyRoomCamera(0, false));
-        world = harness.FirstInstanceOf(OBJ_world);
-        ASSERT_NE(world, nullptr);
         // The room starts with the placed layout; the scenarios run on open ground
         // with a character of their own, so everything but the world, the editor
         // and the camera goes.
-        ASSERT_NO_FATAL_FAILURE(ClearLayout());
+        ASSERT_NO_FATAL_FAILURE(TakeRoom(false));
         man = Create(OBJ_man, 0, 0);
         ASSERT_NE(man, nullptr);
     }

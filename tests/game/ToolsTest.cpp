@@ -38,14 +38,7 @@ protected:
         for (const std::string& e : errors) ADD_FAILURE() << "start-up: " << e;
         // The trees' variables are given by the tests.
         GameTools_AssumeTreesBuilt(true);
-        camera = harness.FirstInstanceOf(OBJ_o_camera);
-        ASSERT_NE(camera, nullptr);
-        ASSERT_NO_FATAL_FAILURE(ReadyRoomCamera(0, false));
-        world = harness.FirstInstanceOf(OBJ_world);
-        ASSERT_NE(world, nullptr);
-        if (m_clear) {
-            ASSERT_NO_FATAL_FAILURE(ClearLayout());
-        }
+        ASSERT_NO_FATAL_FAILURE(TakeRoom(false, m_clear));
         // The camera over the tools' ground, so that their sounds are heard.
         GameCode_SetBuiltin(camera, BVAR_x, GValue(400));
         GameCode_SetBuiltin(camera, BVAR_y, GValue(300));
