@@ -42,12 +42,6 @@ protected:
 
     static void Put(const GValue& i, GameVariable v, double value) { GameCode_SetOn(i, v, GValue(value)); }
     static void Put(const GValue& i, GameVariable v, int k, double value) { GameCode_SetOn(i, v, k, GValue(value)); }
-    static void Place(const GValue& i, double x, double y, double z)
-    {
-        GameCode_SetBuiltinOn(i, BVAR_x, GValue(x));
-        GameCode_SetBuiltinOn(i, BVAR_y, GValue(y));
-        Put(i, VAR_z, z);
-    }
     // A character standing upright at (x, y), facing the viewer a little to
     // the right, its frame, hands and feet where the body's step puts them at rest.
     CInstance* Standing(int object, double x, double y)
@@ -56,7 +50,7 @@ protected:
         const GValue id(c->id);
         const double dr = GameCode_GetOn(id, VAR_draw_radius).Real();
         const double z = 2 * dr;
-        Place(id, x, y, z);
+        Move(id, x, y, z);
         const double frame[][2] = {{VAR_up_x, 0},     {VAR_up_y, 0},     {VAR_up_z, 1},
                                    {VAR_for_x, 0.6},  {VAR_for_y, 0.8},  {VAR_for_z, 0},
                                    {VAR_side_x, 0.8}, {VAR_side_y, -0.6}, {VAR_side_z, 0}};
@@ -70,8 +64,8 @@ protected:
             Put(id, VAR_heup_x, i, x + sx * dr * 0.4);
             Put(id, VAR_heup_y, i, y + sy * dr * 0.4);
             Put(id, VAR_heup_z, i, z - dr * 0.5);
-            Place(GameCode_GetOn(id, VAR_hand, i), x + sx * dr * 1.3, y + sy * dr * 1.3, z - dr * 0.5);
-            Place(GameCode_GetOn(id, VAR_voet, i), x + sx * dr * 0.4, y + sy * dr * 0.4, 0);
+            Move(GameCode_GetOn(id, VAR_hand, i), x + sx * dr * 1.3, y + sy * dr * 1.3, z - dr * 0.5);
+            Move(GameCode_GetOn(id, VAR_voet, i), x + sx * dr * 0.4, y + sy * dr * 0.4, 0);
         }
         return c;
     }
@@ -83,27 +77,6 @@ protected:
         Event(vls_Object_man_parent_Draw_0, c);
         for (int i = 0; i < 2; ++i)
             Event(vls_Object_man_hand_voet_Draw_0, Instance_FindById(GameCode_GetOn(id, VAR_hand, i).Int32()));
-    }
-    // A sheep from a fixed seed, its head ahead along +x and its feet under its hips.
-    CInstance* Sheep(double seed, double x, double y, bool wool)
-    {
-        GameCode_Call(caller(), caller(), BFN_random_set_seed, seed);
-        CInstance* s = Create(OBJ_obj_schaap, x, y);
-        const GValue id(s->id);
-        const double r = GameCode_GetOn(id, VAR_radius).Real();
-        Place(id, x, y, r * 2.4);
-        Place(GameCode_GetOn(id, VAR_hoofd), x + 50, y - 6, r * 2.4 + 6);
-        Put(id, VAR_angle, 7);
-        Put(id, VAR_has_wol, wool ? 1 : 0);
-        Put(id, VAR_wol_scale, wool ? 1.14 : 0.7);
-        for (int i = 0; i < 4; ++i) {
-            const double along = i >= 2 ? 33 : 0, side = (i % 2 == 0 ? -1 : 1) * r * 0.8;
-            Put(id, VAR_heup_x, i, x + along);
-            Put(id, VAR_heup_y, i, y + side);
-            Put(id, VAR_heup_z, i, r * 2.4);
-            Place(GameCode_GetOn(id, VAR_voet, i), x + along + 3, y + side, 0);
-        }
-        return s;
     }
     void DrawSheep(CInstance* s)
     {

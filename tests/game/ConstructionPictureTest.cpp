@@ -59,13 +59,6 @@ protected:
 
     static void Put(const GValue& i, GameVariable v, double value) { GameCode_SetOn(i, v, GValue(value)); }
     static void Put(CInstance* i, GameVariable v, double value) { GameCode_Set(i, v, GValue(value)); }
-    static void Place(const GValue& i, double x, double y, double z)
-    {
-        GameCode_SetBuiltinOn(i, BVAR_x, GValue(x));
-        GameCode_SetBuiltinOn(i, BVAR_y, GValue(y));
-        Put(i, VAR_z, z);
-    }
-    static void Place(CInstance* i, double x, double y, double z) { Place(GValue(i->id), x, y, z); }
     double Hex(int rgb) { return GameRoom::Run(vls_Script_color_hex, rgb).Real(); }
     // A stand-in post: a wooden bar from the ground to its top.
     void DrawPost(CInstance* post)
@@ -82,24 +75,10 @@ TEST_F(ConstructionPicture, TheTetheredSheep)
 {
     SetCamera(-120, 1, 0.5, 0.7);
     const double sx = 510, sy = 260; // the layout's sheep at (-160, 320)
-    GameCode_Call(caller(), caller(), BFN_random_set_seed, 7);
-    CInstance* sheep = Create(OBJ_obj_schaap, sx, sy);
+    CInstance* sheep = Sheep(7, sx, sy, true);
     const GValue id(sheep->id);
-    const double r = GameCode_GetOn(id, VAR_radius).Real();
-    Place(id, sx, sy, r * 2.4);
-    Place(GameCode_GetOn(id, VAR_hoofd), sx + 50, sy - 6, r * 2.4 + 6);
-    Put(id, VAR_angle, 7);
-    Put(id, VAR_has_wol, 1);
-    Put(id, VAR_wol_scale, 1.14);
-    for (int i = 0; i < 4; ++i) {
-        const double along = i >= 2 ? 33 : 0, side = (i % 2 == 0 ? -1 : 1) * r * 0.8;
-        GameCode_SetOn(id, VAR_heup_x, i, GValue(sx + along));
-        GameCode_SetOn(id, VAR_heup_y, i, GValue(sy + side));
-        GameCode_SetOn(id, VAR_heup_z, i, GValue(r * 2.4));
-        Place(GameCode_GetOn(id, VAR_voet, i), sx + along + 3, sy + side, 0);
-    }
     CInstance* post = Create(OBJ_obj_paaltje, sx + 33, sy - 90); // the layout's post at (-127, 230)
-    Place(post, sx + 33, sy - 90, 30);
+    Move(post, sx + 33, sy - 90, 30);
     CInstance* rope = Create(OBJ_obj_rope, sx + 49, sy + 15); // the layout's rope at (-111, 335)
     for (int k = 0; k < 90; ++k) Event(vls_Object_obj_rope_Step_0, rope);
     ASSERT_EQ(GameCode_Get(rope, VAR_start_attached_to).Real(), GameCode_GetOn(id, VAR_hoofd).Real());
@@ -137,8 +116,8 @@ TEST_F(ConstructionPicture, ALadderAgainstATree)
     Put(ladder, VAR_random_int, 100); // the rungs' skew, whatever the generator drew before
     // Its top against the trunk's near side (both radii from its axis), its foot further out.
     const double top = 70, reach = std::sqrt(80.0 * 80.0 - top * top), d = std::sqrt(0.5);
-    Place(ladder, 420 - 31 * d, 290 + 31 * d, top);
-    Place(GameCode_Get(ladder, VAR_ander), 420 - (31 + reach) * d, 290 + (31 + reach) * d, 0);
+    Move(ladder, 420 - 31 * d, 290 + 31 * d, top);
+    Move(GameCode_Get(ladder, VAR_ander), 420 - (31 + reach) * d, 290 + (31 + reach) * d, 0);
     ExpectPictureOnGrass("tests/game/data/construction_ladder.png", [&] {
         Event(vls_Object_obj_cylinder_Draw_0, tree);
         Event(vls_Object_obj_ladder_Draw_0, ladder);
@@ -155,8 +134,8 @@ TEST_F(ConstructionPicture, TheShedsRoof)
     auto level = [&](int object, double x1, double y1, double x2, double y2, double z) {
         CInstance* body = Create(object, x1, y1);
         Put(body, VAR_set_ander_pos, 0);
-        Place(body, x1, y1, z);
-        Place(GameCode_Get(body, VAR_ander), x2, y2, z);
+        Move(body, x1, y1, z);
+        Move(GameCode_Get(body, VAR_ander), x2, y2, z);
         return body;
     };
     CInstance* beams[2];

@@ -31,6 +31,34 @@ void GameRoom::EmptyLists(std::initializer_list<std::pair<GameVariable, GameVari
     }
 }
 
+void GameRoom::Move(const GValue& i, double x, double y, double z)
+{
+    GameCode_SetBuiltinOn(i, BVAR_x, GValue(x));
+    GameCode_SetBuiltinOn(i, BVAR_y, GValue(y));
+    GameCode_SetOn(i, VAR_z, GValue(z));
+}
+
+CInstance* GameRoom::Sheep(double seed, double x, double y, bool wool)
+{
+    GameCode_Call(caller(), caller(), BFN_random_set_seed, seed);
+    CInstance* s = Create(OBJ_obj_schaap, x, y);
+    const GValue id(s->id);
+    const double r = GameCode_GetOn(id, VAR_radius).Real();
+    Move(id, x, y, r * 2.4);
+    Move(GameCode_GetOn(id, VAR_hoofd), x + 50, y - 6, r * 2.4 + 6);
+    GameCode_SetOn(id, VAR_angle, GValue(7));
+    GameCode_SetOn(id, VAR_has_wol, GValue(wool ? 1 : 0));
+    GameCode_SetOn(id, VAR_wol_scale, GValue(wool ? 1.14 : 0.7));
+    for (int i = 0; i < 4; ++i) {
+        const double along = i >= 2 ? 33 : 0, side = (i % 2 == 0 ? -1 : 1) * r * 0.8;
+        GameCode_SetOn(id, VAR_heup_x, i, GValue(x + along));
+        GameCode_SetOn(id, VAR_heup_y, i, GValue(y + side));
+        GameCode_SetOn(id, VAR_heup_z, i, GValue(r * 2.4));
+        Move(GameCode_GetOn(id, VAR_voet, i), x + along + 3, y + side, 0);
+    }
+    return s;
+}
+
 void GameRoom::Leave()
 {
     for (const std::string& error : errors()) std::cerr << "runtime error: " << error << "\n";

@@ -47,6 +47,10 @@ public:
     void Event(CompiledFunction event, CInstance* self) { m_game.Event(event, self); }
     // Places the instance at (x, y) and its height z.
     static void Move(CInstance* i, double x, double y, double z) { Game::Move(i, x, y, z); }
+    static void Move(const GValue& i, double x, double y, double z);
+    // A sheep from a fixed seed standing at (x, y), its head ahead along +x and
+    // its feet under its hips, with its wool or shorn.
+    CInstance* Sheep(double seed, double x, double y, bool wool);
     // The world's body lists given as (list, count) empty, as its Create leaves them: element 0 noone, count 0.
     void EmptyLists(std::initializer_list<std::pair<GameVariable, GameVariable>> lists);
     // The world's shadow-ball and shadow-line stores.
