@@ -551,6 +551,76 @@ TEST_F(WorldCulling, ThePassWindowsAdvanceByAHundredAndWrap)
     EXPECT_EQ(Of(world, VAR_uncull_start_index), 0) << "an empty culled list keeps the uncull start at 0";
 }
 
+// A cull pass examines the with-loop positions start to start + 100 (epsilon comparisons), whatever
+// comes before or after them.
+TEST_F(WorldCulling, TheCullPassExaminesOnlyItsWindowOfPositions)
+{
+    const struct {
+        double start;
+        int first, last;
+    } cases[] = {{0, 1, 100}, {100, 100, 200}, {99.5, 100, 199}, {150, 150, 250}, {-0.5, 1, 99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        std::vector<CInstance*> far;
+        for (int k = 0; k < 260; ++k) far.push_back(Cullable(OBJ_obj_bush, 3000, k));
+        std::vector<CInstance*> positions{nullptr};
+        for (GameWith with(caller, withOther, GAME_ALL); with.Next();) positions.push_back(caller);
+        ASSERT_GT(positions.size(), 300u);
+        GameCode_Set(world, VAR_no_cull_frames, GValue(0));
+        GameCode_Set(world, VAR_cull_start_index, GValue(c.start));
+        Manage();
+        for (int p = 1; p < int(positions.size()); ++p) {
+            const bool ours = std::find(far.begin(), far.end(), positions[p]) != far.end();
+            if (ours) EXPECT_EQ(Culled(positions[p]), p >= c.first && p <= c.last) << "position " << p;
+        }
+        for (CInstance* i : far) GameCode_Call(caller, caller, BFN_instance_activate_object, Id(i));
+        for (CInstance* i : far) GameCode_Call(caller, caller, BFN_instance_destroy, Id(i));
+        GameCode_Call(caller, caller, BFN_ds_map_clear, GameCode_Get(world, VAR_cull_dict));
+        GameCode_Set(world, VAR_culled_obj_count, GValue(0));
+    }
+}
+
+// An uncull pass examines culled-list positions start to start + 100 while they are below the
+// count read again after each uncull: each uncull moves the later entries down, so every second
+// entry comes back.
+TEST_F(WorldCulling, TheUncullPassExaminesOnlyItsWindowAndSkipsTheEntryMovedDown)
+{
+    const struct {
+        double start;
+        int culled;
+        int first, last; // the entries brought back: first, first + 2, ... last
+        double nextStart;
+    } cases[] = {{0, 400, 0, 200, 100},   {100, 400, 100, 300, 200}, {99.5, 400, 100, 298, 199.5},
+                 {100, 250, 100, 248, 0}, {-0.5, 400, 0, 198, 99.5}, {500, 400, -1, -1, 0}};
+    GameCode_Set(world, VAR_no_cull_frames, GValue(0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        GameCode_SetBuiltin(roomCamera, BVAR_x, GValue(0));
+        std::vector<CInstance*> entries;
+        for (int k = 0; k < c.culled; ++k) {
+            entries.push_back(Cullable(OBJ_obj_bush, 3000, k));
+            RunOn(vls_Script_cull_object, world, Id(entries.back()));
+        }
+        ASSERT_EQ(Of(world, VAR_culled_obj_count), c.culled);
+        GameCode_SetBuiltin(roomCamera, BVAR_x, GValue(3000));
+        GameCode_Set(world, VAR_cull_start_index, GValue(0));
+        GameCode_Set(world, VAR_uncull_start_index, GValue(c.start));
+        Manage();
+        int back = 0;
+        for (int k = 0; k < c.culled; ++k) {
+            const bool expected = c.first >= 0 && k >= c.first && k <= c.last && (k - c.first) % 2 == 0;
+            EXPECT_EQ(Culled(entries[k]), !expected) << "entry " << k;
+            back += expected;
+        }
+        EXPECT_EQ(Of(world, VAR_culled_obj_count), c.culled - back);
+        EXPECT_EQ(Of(world, VAR_uncull_start_index), c.nextStart);
+        for (CInstance* i : entries) GameCode_Call(caller, caller, BFN_instance_activate_object, Id(i));
+        for (CInstance* i : entries) GameCode_Call(caller, caller, BFN_instance_destroy, Id(i));
+        GameCode_Call(caller, caller, BFN_ds_map_clear, GameCode_Get(world, VAR_cull_dict));
+        GameCode_Set(world, VAR_culled_obj_count, GValue(0));
+    }
+}
+
 // A culled static capsule and a cylinder leave their lists and come back at the end.
 TEST_F(WorldCulling, BodiesLeaveTheirListsAndReturnAtTheEnd)
 {
