@@ -50,10 +50,10 @@ KeyRecording WalkAndGrab()
     constexpr int kLeft = 37, kDown = 40;
     KeyRecording keys;
     keys.Idle(660);
-    keys.Hold('Z', 2).Idle(240);        // arms the title: its list comes in, "play" selected
-    keys.Hold('Z', 2).Idle(300);        // plays: the player walks out of the start area and stands
+    keys.Hold('Z', 2).Idle(240);            // arms the title: its list comes in, "play" selected
+    keys.Hold('Z', 2).Idle(300);            // plays: the player walks out of the start area and stands
     keys.Hold({kDown, kLeft}, 70).Idle(20); // to the tree
-    keys.Hold('X', 60).Idle(20);        // grabs it and holds it while X is down
+    keys.Hold('X', 60).Idle(20);            // grabs it and holds it while X is down
     return keys;
 }
 
