@@ -635,12 +635,39 @@ TEST_F(World, SetHekNextLinksTheNearestEligiblePieceStrictlyWithinReach)
 // say: Alarm 2 the middle pieces among themselves within 250, Alarm 1 every
 // outer piece and its middle children within 300, each piece in the alarm's
 // with-loop order taking the nearest piece that does not link back to it.
-TEST_F(World, TheEdgeAlarmsLinkThePiecesAsTheGivenCoordinatesSay)
+// The chain the relink should give, computed apart from the game: in the with's
+// order each piece takes the nearest piece strictly within reach that does not
+// already point back at it (single-precision distances, as the game measures).
+std::map<int, int> NearestChain(const std::vector<int>& order, const std::map<int, std::pair<double, double>>& at,
+                                double maxReach)
 {
-    std::map<int, std::pair<double, double>> at; // instance id -> the layout's coordinates
+    std::map<int, int> next;
+    for (int k : order) next[k] = GAME_NOONE;
+    for (int k : order) {
+        double reach = maxReach;
+        for (int m : order) {
+            if (m == k || next[m] == k) continue;
+            const float dx = float(at.at(m).first - at.at(k).first), dy = float(at.at(m).second - at.at(k).second);
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d < reach) reach = d, next[k] = m;
+        }
+    }
+    return next;
+}
+
+// Instance id -> the layout's coordinates of every outer and middle edge piece.
+std::map<int, std::pair<double, double>> EdgePieces(CInstance* editor)
+{
+    std::map<int, std::pair<double, double>> at;
     for (int i = 0; i < kPlacements; ++i)
         if (kLayout[i].object == OBJ_obj_wereld_rand || kLayout[i].object == OBJ_obj_midden_rand)
             at[GameCode_Get(editor, VAR_created_obj, i).Int32()] = {kLayout[i].x, kLayout[i].y};
+    return at;
+}
+
+TEST_F(World, TheEdgeAlarmsLinkThePiecesAsTheGivenCoordinatesSay)
+{
+    const std::map<int, std::pair<double, double>> at = EdgePieces(editor);
     ASSERT_EQ(at.size(), 94u);
     const struct {
         CompiledFunction alarm;
@@ -655,25 +682,45 @@ TEST_F(World, TheEdgeAlarmsLinkThePiecesAsTheGivenCoordinatesSay)
         std::vector<int> order;
         for (GameWith with(caller, withOther, c.object); with.Next();) order.push_back(caller->id);
         ASSERT_EQ(order.size(), c.pieces);
-        std::map<int, int> next;
-        for (int k : order) next[k] = GAME_NOONE;
-        for (int k : order) {
-            double reach = c.reach;
-            for (int m : order) {
-                if (m == k || next[m] == k) continue;
-                const float dx = float(at[m].first - at[k].first), dy = float(at[m].second - at[k].second);
-                const double d = std::sqrt(dx * dx + dy * dy);
-                if (d < reach) reach = d, next[k] = m;
-            }
-        }
+        const std::map<int, int> next = NearestChain(order, at, c.reach);
         RunOn(c.alarm, world);
         int linked = 0;
         for (int k : order) {
-            EXPECT_EQ(GameCode_GetOn(GValue(double(k)), VAR_next).Int32(), next[k]) << "piece " << k;
-            linked += next[k] != GAME_NOONE;
+            EXPECT_EQ(GameCode_GetOn(GValue(double(k)), VAR_next).Int32(), next.at(k)) << "piece " << k;
+            linked += next.at(k) != GAME_NOONE;
         }
         EXPECT_GT(linked, int(c.pieces) * 3 / 4) << "the pieces form a chain";
     }
+}
+
+// Destroying a middle edge piece clears the links of every middle piece and
+// arms the world's alarm 2; the engine's next alarm count-down relinks the
+// pieces that are left, as the layout's coordinates say, none naming the
+// destroyed piece.
+TEST_F(World, ADestroyedEdgePieceIsRelinkedAtTheWorldsNextAlarmCountDown)
+{
+    GameCode_Set(world, VAR_culling_enabled, GValue(0));
+    const std::map<int, std::pair<double, double>> at = EdgePieces(editor);
+    std::vector<int> order;
+    for (GameWith with(caller, withOther, OBJ_obj_midden_rand); with.Next();) order.push_back(caller->id);
+    ASSERT_EQ(order.size(), 18u);
+    const int victim = order[order.size() / 2];
+    ASSERT_NE(NearestChain(order, at, 250).at(victim), GAME_NOONE) << "the destroyed piece was in the chain";
+
+    GameCode_Call(Instance_FindById(victim), world, BFN_instance_destroy);
+    order.erase(std::find(order.begin(), order.end(), victim));
+    for (int k : order) EXPECT_EQ(GameCode_GetOn(GValue(double(k)), VAR_next).Int32(), GAME_NOONE) << "piece " << k;
+    EXPECT_EQ(GameCode_GetBuiltin(world, BVAR_alarm, 2).Real(), 1);
+
+    harness.RunFrames(1);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const std::map<int, int> next = NearestChain(order, at, 250);
+    int linked = 0;
+    for (int k : order) {
+        EXPECT_EQ(GameCode_GetOn(GValue(double(k)), VAR_next).Int32(), next.at(k)) << "piece " << k;
+        linked += next.at(k) != GAME_NOONE;
+    }
+    EXPECT_GT(linked, 12) << "the pieces form a chain again";
 }
 
 // --- Step ----------------------------------------------------------------------------------------
