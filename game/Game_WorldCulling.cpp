@@ -3,6 +3,9 @@
 // at most 101 instances and 101 culled entries per step.
 #include "game/Game_World.h"
 
+#include <algorithm>
+#include <cmath>
+
 VLS_FUNCTION(vls_Script_obj_is_culled);
 VLS_FUNCTION(vls_Script_cull_object);
 VLS_FUNCTION(vls_Script_uncull_object);
@@ -54,6 +57,18 @@ void AppendToWorldList(GameVariable list, GameVariable count, const GValue& v)
     const GValue n = GameCode_GetOn(kWorld, count);
     GameCode_SetOn(kWorld, list, n.Int32(), v);
     GameCode_SetOn(kWorld, count, n + GValue(1));
+}
+
+// The first culled-list position that is not before the uncull window's start
+// (count when none is): the positions before it are passed over unread.
+int32_t FirstInWindow(const GValue& start, const GValue& count)
+{
+    int32_t j = 0;
+    if (start.IsNumber() && count.IsNumber() && start.Real() > 0)
+        j = int32_t(std::min({std::ceil(start.Real()), std::max(count.Real(), 0.0), 2147483647.0}));
+    while (j > 0 && !GameCode_Less(GValue(j - 1), start)) --j;
+    while (GameCode_Less(GValue(j), count) && GameCode_Less(GValue(j), start)) ++j;
+    return j;
 }
 
 GValue DistanceSquared(CInstance* self, CInstance* other, const GValue& cam, const GValue& inst)
@@ -132,11 +147,15 @@ VLS_FUNCTION(vls_Script_manage_culling)
     }
     CInstance* world = self;
     const GValue limit(kCullDistanceSquared);
+    // Nothing in the passes changes their starts, so each is read once; past its
+    // window a pass stops, as no later position can fall in it.
+    const GValue start = GameCode_Get(world, VAR_cull_start_index);
+    const GValue end = start + GValue(100);
     int32_t i = 0;
     for (GameWith with(self, other, GAME_ALL); with.Next();) {
         ++i;
-        const GValue start = GameCode_Get(world, VAR_cull_start_index);
-        if (GameCode_Less(GValue(i), start) || GameCode_Greater(GValue(i), start + GValue(100))) continue;
+        if (GameCode_Less(GValue(i), start)) continue;
+        if (GameCode_Greater(GValue(i), end)) break;
         const GValue id = GameCode_GetBuiltin(self, BVAR_id);
         if (!GameCode_True(GameCode_Call(self, other, BFN_variable_instance_exists, id, "should_cull"))) continue;
         if (GameCode_Get(self, VAR_should_cull).Int32() <= 0) continue;
@@ -150,10 +169,12 @@ VLS_FUNCTION(vls_Script_manage_culling)
     GameCode_Set(self, VAR_cull_start_index, GameCode_Get(self, VAR_cull_start_index) + GValue(100));
     if (!GameCode_Less(GameCode_Get(self, VAR_cull_start_index), GameCode_GetBuiltin(self, BVAR_instance_count)))
         GameCode_Set(self, VAR_cull_start_index, GValue(0));
-    for (int32_t j = 0; GameCode_Less(GValue(j), GameCode_Get(self, VAR_culled_obj_count)); ++j) {
+    const GValue uncullStart = GameCode_Get(self, VAR_uncull_start_index);
+    const GValue uncullEnd = uncullStart + GValue(100);
+    for (int32_t j = FirstInWindow(uncullStart, GameCode_Get(self, VAR_culled_obj_count));
+         GameCode_Less(GValue(j), GameCode_Get(self, VAR_culled_obj_count)); ++j) {
+        if (GameCode_Greater(GValue(j), uncullEnd)) break;
         const GValue o = GameCode_Get(self, VAR_culled_obj, j);
-        const GValue start = GameCode_Get(self, VAR_uncull_start_index);
-        if (GameCode_Less(GValue(j), start) || GameCode_Greater(GValue(j), start + GValue(100))) continue;
         if (GameCode_Less(DistanceSquared(self, other, GameCode_Get(self, VAR_camera), o), limit))
             GameCode_CallScript(vls_Script_uncull_object, self, other, o);
     }

@@ -3,8 +3,8 @@
 // (VL_WRITE_REFERENCES=1 writes them): the start area (world_start.png: the
 // ground, the meadow discs, the sand patches, the posts, walls, mailbox and
 // letter, the trees, bushes and mushrooms, the placed sticks and a roofing
-// sheet, and the faint shadows of the crowns and two bodies), and the shed
-// (world_shed.png).
+// sheet, and the faint shadows of the crowns and two bodies), the shed
+// (world_shed.png) and the orchard (world_orchard.png).
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/Graphics_RoomDraw.h"
@@ -22,7 +22,10 @@
 #include "Host/Window/HostWindow.h"
 #include "support/PictureTest.h"
 
+#include <cmath>
 #include <map>
+
+VLS_FUNCTION(vls_Script_apples_in_tree);
 
 namespace {
 
@@ -94,12 +97,13 @@ protected:
     {
         return Instance_FindById(GameCode_Call(camera, camera, BFN_instance_create, x, y, object).Int32());
     }
-    // How many pixels of each colour (0xRRGGBB) the picture holds.
-    static std::map<uint32_t, int> Colours(const uint8_t* pixels)
+    // How many pixels of each colour (0xRRGGBB) the picture holds left of x and above y.
+    static std::map<uint32_t, int> Colours(const uint8_t* pixels, int width = kWidth, int height = kHeight)
     {
         std::map<uint32_t, int> colours;
-        for (size_t k = 0; k < size_t(kWidth) * kHeight * 4; k += 4)
-            ++colours[uint32_t(pixels[k + 2]) << 16 | uint32_t(pixels[k + 1]) << 8 | pixels[k]];
+        for (size_t row = 0; row < size_t(height); ++row)
+            for (size_t k = row * kWidth * 4; k < (row * kWidth + width) * 4; k += 4)
+                ++colours[uint32_t(pixels[k + 2]) << 16 | uint32_t(pixels[k + 1]) << 8 | pixels[k]];
         return colours;
     }
     // Runs the frames, then draws the room into the application surface and reads it
@@ -158,6 +162,83 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
     for (uint32_t rgb : {0x253A2Cu, 0xC9CC78u, 0xF2D296u, 0xC4C775u, 0x996846u, 0x5D8446u, 0x537048u, 0x355440u})
         EXPECT_GT(colours[rgb], 100) << std::hex << rgb;
     PictureTest_ExpectReference("tests/game/data/world_start.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
+    MemoryManager::Free(pixels);
+    End_Frame(false);
+    EXPECT_TRUE(errors.empty());
+}
+
+// The orchard: its tree, whose crown the apple supply fills, the free apple on
+// the ground, the boulder, bushes, mushrooms, posts and sticks, and what the
+// player brings about on the open meadow north of the boulder: a hole, a
+// planted apple, a grass patch, a weed and a flower. (A suite of its own: its
+// device is made afresh, as for the start area; a second world picture drawn
+// on one device shows thin rings at the discs' edges.)
+class OrchardPicture : public WorldPicture {};
+
+TEST_F(OrchardPicture, TheOrchardAfterItsAppleSupply)
+{
+    Prepare(-680, 520, 0.6);
+    CInstance* tree = nullptr;
+    ForEach(OBJ_obj_tree, [&](CInstance* i) {
+        if (GameCode_GetBuiltin(i, BVAR_x).Real() == -820) tree = i;
+    });
+    ASSERT_NE(tree, nullptr);
+    CInstance* crown = Instance_FindById(GameCode_Get(tree, VAR_top).Int32());
+    ASSERT_NE(crown, nullptr);
+    CInstance* world = harness.FirstInstanceOf(OBJ_world);
+    ASSERT_NE(world, nullptr);
+    // The player's plants stand on open ground: a character cannot dig or
+    // plant inside a cylinder's body (the boulder beside them is one).
+    const std::pair<int, std::pair<double, double>> plants[] = {{OBJ_obj_gat, {-510, 160}},
+                                                                {OBJ_obj_applehole, {-455, 125}},
+                                                                {OBJ_obj_graspatch, {-400, 70}},
+                                                                {OBJ_obj_onkruid, {-430, 175}},
+                                                                {OBJ_obj_flower, {-370, 150}}};
+    for (const auto& [object, at] : plants) {
+        ForEach(OBJ_obj_cylinder, [&, at = at](CInstance* c) {
+            const double dx = GameCode_GetBuiltin(c, BVAR_x).Real() - at.first;
+            const double dy = GameCode_GetBuiltin(c, BVAR_y).Real() - at.second;
+            EXPECT_GT(std::hypot(dx, dy), GameCode_Get(c, VAR_radius).Real() + 20) << object;
+        });
+        ASSERT_NE(Create(object, at.first, at.second), nullptr);
+    }
+    // A second into the game the orchard's crown still holds no apple: its
+    // tree's seed gave it none, and the world holds fewer than five.
+    GameWorld_AssumeNeighboursBuilt(true);
+    harness.RunFrames(60);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(GameCode_CallScript(vls_Script_apples_in_tree, camera, camera, crown->id).Real(), 0);
+    const double apples = GameCode_GetGlobal(VAR_appels).Real();
+    ASSERT_LT(apples, 5);
+    // The supply's 240 steps of waiting are taken as spent; from this seed its
+    // pick among the active crowns falls on the orchard's.
+    GameCode_Set(world, VAR_appel_spawn_timer, GValue(240));
+    GameCode_Call(camera, camera, BFN_random_set_seed, 54);
+    uint8_t* pixels = FramesThenPixels(30);
+    ASSERT_NE(pixels, nullptr) << (errors.empty() ? "" : errors.front());
+    EXPECT_EQ(GameCode_GetGlobal(VAR_appels).Real(), apples + 1);
+    EXPECT_EQ(GameCode_CallScript(vls_Script_apples_in_tree, camera, camera, crown->id).Real(), 1);
+    // It hangs 0.6 x the crown's radius from the crown's centre, at its height.
+    ForEach(OBJ_obj_apple, [&](CInstance* apple) {
+        if (GameCode_Get(apple, VAR_my_tree_top).Real() != crown->id) return;
+        EXPECT_NEAR(std::hypot(GameCode_Get(apple, VAR_tree_top_offset_x).Real(),
+                               GameCode_Get(apple, VAR_tree_top_offset_y).Real()),
+                    0.6 * GameCode_Get(crown, VAR_radius).Real(), 1e-4);
+        EXPECT_EQ(GameCode_Get(apple, VAR_tree_top_offset_z).Real(), 0);
+    });
+    // In the picture's top-left quarter, which shows the orchard tree above
+    // its foot: the crown's leaf clusters, the supplied apple's red in front
+    // of them and the trunk's bark strip (the other apple lies further right).
+    std::map<uint32_t, int> quarter = Colours(pixels, kWidth / 2, 250);
+    for (uint32_t rgb : {0x668E6Du, 0xFF515Du, 0xE0E0E0u})
+        EXPECT_GT(quarter[rgb], 0) << std::hex << rgb;
+    // In the whole picture: the meadow, the brown of the trunk, posts and
+    // sticks, the boulder, and colours that only the player's plants draw
+    // here: the planted apple's disc, its and the weed's saplings, the grass patch.
+    std::map<uint32_t, int> colours = Colours(pixels);
+    for (uint32_t rgb : {0xC9CC78u, 0x996846u, 0x8C8C84u, 0xEFBE75u, 0x7C6B5Au, 0x8C9E4Fu})
+        EXPECT_GT(colours[rgb], 0) << std::hex << rgb;
+    PictureTest_ExpectReference("tests/game/data/world_orchard.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
     MemoryManager::Free(pixels);
     End_Frame(false);
     EXPECT_TRUE(errors.empty());

@@ -551,6 +551,76 @@ TEST_F(WorldCulling, ThePassWindowsAdvanceByAHundredAndWrap)
     EXPECT_EQ(Of(world, VAR_uncull_start_index), 0) << "an empty culled list keeps the uncull start at 0";
 }
 
+// A cull pass examines the with-loop positions start to start + 100 (epsilon comparisons), whatever
+// comes before or after them.
+TEST_F(WorldCulling, TheCullPassExaminesOnlyItsWindowOfPositions)
+{
+    const struct {
+        double start;
+        int first, last;
+    } cases[] = {{0, 1, 100}, {100, 100, 200}, {99.5, 100, 199}, {150, 150, 250}, {-0.5, 1, 99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        std::vector<CInstance*> far;
+        for (int k = 0; k < 260; ++k) far.push_back(Cullable(OBJ_obj_bush, 3000, k));
+        std::vector<CInstance*> positions{nullptr};
+        for (GameWith with(caller, withOther, GAME_ALL); with.Next();) positions.push_back(caller);
+        ASSERT_GT(positions.size(), 300u);
+        GameCode_Set(world, VAR_no_cull_frames, GValue(0));
+        GameCode_Set(world, VAR_cull_start_index, GValue(c.start));
+        Manage();
+        for (int p = 1; p < int(positions.size()); ++p) {
+            const bool ours = std::find(far.begin(), far.end(), positions[p]) != far.end();
+            if (ours) EXPECT_EQ(Culled(positions[p]), p >= c.first && p <= c.last) << "position " << p;
+        }
+        for (CInstance* i : far) GameCode_Call(caller, caller, BFN_instance_activate_object, Id(i));
+        for (CInstance* i : far) GameCode_Call(caller, caller, BFN_instance_destroy, Id(i));
+        GameCode_Call(caller, caller, BFN_ds_map_clear, GameCode_Get(world, VAR_cull_dict));
+        GameCode_Set(world, VAR_culled_obj_count, GValue(0));
+    }
+}
+
+// An uncull pass examines culled-list positions start to start + 100 while they are below the
+// count read again after each uncull: each uncull moves the later entries down, so every second
+// entry comes back.
+TEST_F(WorldCulling, TheUncullPassExaminesOnlyItsWindowAndSkipsTheEntryMovedDown)
+{
+    const struct {
+        double start;
+        int culled;
+        int first, last; // the entries brought back: first, first + 2, ... last
+        double nextStart;
+    } cases[] = {{0, 400, 0, 200, 100},   {100, 400, 100, 300, 200}, {99.5, 400, 100, 298, 199.5},
+                 {100, 250, 100, 248, 0}, {-0.5, 400, 0, 198, 99.5}, {500, 400, -1, -1, 0}};
+    GameCode_Set(world, VAR_no_cull_frames, GValue(0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        GameCode_SetBuiltin(roomCamera, BVAR_x, GValue(0));
+        std::vector<CInstance*> entries;
+        for (int k = 0; k < c.culled; ++k) {
+            entries.push_back(Cullable(OBJ_obj_bush, 3000, k));
+            RunOn(vls_Script_cull_object, world, Id(entries.back()));
+        }
+        ASSERT_EQ(Of(world, VAR_culled_obj_count), c.culled);
+        GameCode_SetBuiltin(roomCamera, BVAR_x, GValue(3000));
+        GameCode_Set(world, VAR_cull_start_index, GValue(0));
+        GameCode_Set(world, VAR_uncull_start_index, GValue(c.start));
+        Manage();
+        int back = 0;
+        for (int k = 0; k < c.culled; ++k) {
+            const bool expected = c.first >= 0 && k >= c.first && k <= c.last && (k - c.first) % 2 == 0;
+            EXPECT_EQ(Culled(entries[k]), !expected) << "entry " << k;
+            back += expected;
+        }
+        EXPECT_EQ(Of(world, VAR_culled_obj_count), c.culled - back);
+        EXPECT_EQ(Of(world, VAR_uncull_start_index), c.nextStart);
+        for (CInstance* i : entries) GameCode_Call(caller, caller, BFN_instance_activate_object, Id(i));
+        for (CInstance* i : entries) GameCode_Call(caller, caller, BFN_instance_destroy, Id(i));
+        GameCode_Call(caller, caller, BFN_ds_map_clear, GameCode_Get(world, VAR_cull_dict));
+        GameCode_Set(world, VAR_culled_obj_count, GValue(0));
+    }
+}
+
 // A culled static capsule and a cylinder leave their lists and come back at the end.
 TEST_F(WorldCulling, BodiesLeaveTheirListsAndReturnAtTheEnd)
 {
@@ -635,12 +705,39 @@ TEST_F(World, SetHekNextLinksTheNearestEligiblePieceStrictlyWithinReach)
 // say: Alarm 2 the middle pieces among themselves within 250, Alarm 1 every
 // outer piece and its middle children within 300, each piece in the alarm's
 // with-loop order taking the nearest piece that does not link back to it.
-TEST_F(World, TheEdgeAlarmsLinkThePiecesAsTheGivenCoordinatesSay)
+// The chain the relink should give, computed apart from the game: in the with's
+// order each piece takes the nearest piece strictly within reach that does not
+// already point back at it (single-precision distances, as the game measures).
+std::map<int, int> NearestChain(const std::vector<int>& order, const std::map<int, std::pair<double, double>>& at,
+                                double maxReach)
 {
-    std::map<int, std::pair<double, double>> at; // instance id -> the layout's coordinates
+    std::map<int, int> next;
+    for (int k : order) next[k] = GAME_NOONE;
+    for (int k : order) {
+        double reach = maxReach;
+        for (int m : order) {
+            if (m == k || next[m] == k) continue;
+            const float dx = float(at.at(m).first - at.at(k).first), dy = float(at.at(m).second - at.at(k).second);
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d < reach) reach = d, next[k] = m;
+        }
+    }
+    return next;
+}
+
+// Instance id -> the layout's coordinates of every outer and middle edge piece.
+std::map<int, std::pair<double, double>> EdgePieces(CInstance* editor)
+{
+    std::map<int, std::pair<double, double>> at;
     for (int i = 0; i < kPlacements; ++i)
         if (kLayout[i].object == OBJ_obj_wereld_rand || kLayout[i].object == OBJ_obj_midden_rand)
             at[GameCode_Get(editor, VAR_created_obj, i).Int32()] = {kLayout[i].x, kLayout[i].y};
+    return at;
+}
+
+TEST_F(World, TheEdgeAlarmsLinkThePiecesAsTheGivenCoordinatesSay)
+{
+    const std::map<int, std::pair<double, double>> at = EdgePieces(editor);
     ASSERT_EQ(at.size(), 94u);
     const struct {
         CompiledFunction alarm;
@@ -655,25 +752,45 @@ TEST_F(World, TheEdgeAlarmsLinkThePiecesAsTheGivenCoordinatesSay)
         std::vector<int> order;
         for (GameWith with(caller, withOther, c.object); with.Next();) order.push_back(caller->id);
         ASSERT_EQ(order.size(), c.pieces);
-        std::map<int, int> next;
-        for (int k : order) next[k] = GAME_NOONE;
-        for (int k : order) {
-            double reach = c.reach;
-            for (int m : order) {
-                if (m == k || next[m] == k) continue;
-                const float dx = float(at[m].first - at[k].first), dy = float(at[m].second - at[k].second);
-                const double d = std::sqrt(dx * dx + dy * dy);
-                if (d < reach) reach = d, next[k] = m;
-            }
-        }
+        const std::map<int, int> next = NearestChain(order, at, c.reach);
         RunOn(c.alarm, world);
         int linked = 0;
         for (int k : order) {
-            EXPECT_EQ(GameCode_GetOn(GValue(double(k)), VAR_next).Int32(), next[k]) << "piece " << k;
-            linked += next[k] != GAME_NOONE;
+            EXPECT_EQ(GameCode_GetOn(GValue(double(k)), VAR_next).Int32(), next.at(k)) << "piece " << k;
+            linked += next.at(k) != GAME_NOONE;
         }
         EXPECT_GT(linked, int(c.pieces) * 3 / 4) << "the pieces form a chain";
     }
+}
+
+// Destroying a middle edge piece clears the links of every middle piece and
+// arms the world's alarm 2; the engine's next alarm count-down relinks the
+// pieces that are left, as the layout's coordinates say, none naming the
+// destroyed piece.
+TEST_F(World, ADestroyedEdgePieceIsRelinkedAtTheWorldsNextAlarmCountDown)
+{
+    GameCode_Set(world, VAR_culling_enabled, GValue(0));
+    const std::map<int, std::pair<double, double>> at = EdgePieces(editor);
+    std::vector<int> order;
+    for (GameWith with(caller, withOther, OBJ_obj_midden_rand); with.Next();) order.push_back(caller->id);
+    ASSERT_EQ(order.size(), 18u);
+    const int victim = order[order.size() / 2];
+    ASSERT_NE(NearestChain(order, at, 250).at(victim), GAME_NOONE) << "the destroyed piece was in the chain";
+
+    GameCode_Call(Instance_FindById(victim), world, BFN_instance_destroy);
+    order.erase(std::find(order.begin(), order.end(), victim));
+    for (int k : order) EXPECT_EQ(GameCode_GetOn(GValue(double(k)), VAR_next).Int32(), GAME_NOONE) << "piece " << k;
+    EXPECT_EQ(GameCode_GetBuiltin(world, BVAR_alarm, 2).Real(), 1);
+
+    harness.RunFrames(1);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const std::map<int, int> next = NearestChain(order, at, 250);
+    int linked = 0;
+    for (int k : order) {
+        EXPECT_EQ(GameCode_GetOn(GValue(double(k)), VAR_next).Int32(), next.at(k)) << "piece " << k;
+        linked += next.at(k) != GAME_NOONE;
+    }
+    EXPECT_GT(linked, 12) << "the pieces form a chain again";
 }
 
 // --- Step ----------------------------------------------------------------------------------------

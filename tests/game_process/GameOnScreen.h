@@ -14,20 +14,22 @@
 
 class GameOnScreen {
 public:
-    // environment: "NAME=value" entries for the game besides its display.
+    // environment: "NAME=value" entries for the game besides its display;
+    // program: the runner (null) or the runner with the probe (TestPaths::ProbeExecutable).
     GameOnScreen(const char* screenSize, const std::string& name, std::vector<std::string> arguments = {},
-                 std::vector<std::string> environment = {})
+                 std::vector<std::string> environment = {}, const char* program = nullptr)
         : m_screen(screenSize)
     {
         if (!m_screen.display()) return;
+        if (!program) program = TestPaths::RunnerExecutable();
         m_log = (std::filesystem::path(TestPaths::MakeTempDir(name.c_str())) / "log.txt").string();
-        std::vector<std::string> argv = {TestPaths::RunnerExecutable(), "-debugoutput", m_log};
+        std::vector<std::string> argv = {program, "-debugoutput", m_log};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         // Leaks are the in-process tests' business; the runner's X and GL libraries hold some at exit.
         const char* lsan = std::getenv("LSAN_OPTIONS");
         environment.push_back("DISPLAY=" + m_screen.name());
         environment.push_back(std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0");
-        m_game = std::make_unique<ChildProcess>(TestPaths::RunnerExecutable(), argv, "", environment);
+        m_game = std::make_unique<ChildProcess>(program, argv, "", environment);
     }
 
     bool started() const { return m_game != nullptr; }

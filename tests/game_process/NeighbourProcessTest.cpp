@@ -8,42 +8,18 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Files/IO/IO_Main.h"
 #include "GameOnScreen.h"
+#include "support/KeyRecording.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Offsets in one step's record of the recording file: the held, released and
-// pressed flags of the 256 keys follow the typed text and the two key words.
-constexpr size_t kKeyDown = 2060, kKeyReleased = kKeyDown + 256, kKeyPressed = kKeyReleased + 256;
 constexpr int kDown = 40, kUp = 38, kZ = 'Z', kD = 'D';
-
-// A recording of `steps` steps: each key of the schedule is pressed in its step
-// and released in the next; the held keys stay down from their step to the end.
-std::vector<uint8_t> Recording(int steps, const std::map<int, int>& taps, int held, int heldFrom)
-{
-    std::vector<uint8_t> bytes(size_t(steps) * kFrameRecordBytes, 0);
-    for (int step = 0; step < steps; ++step) {
-        uint8_t* record = &bytes[size_t(step) * kFrameRecordBytes];
-        if (auto tap = taps.find(step); tap != taps.end()) {
-            record[kKeyDown + tap->second] = 1;
-            record[kKeyPressed + tap->second] = 1;
-        }
-        if (auto tap = taps.find(step - 1); tap != taps.end()) record[kKeyReleased + tap->second] = 1;
-        if (step >= heldFrom) {
-            record[kKeyDown + held] = 1;
-            if (step == heldFrom) record[kKeyPressed + held] = 1;
-        }
-    }
-    return bytes;
-}
 
 // The centre of the pixels of one colour (within 6 in each channel); count 0 when none.
 struct Spot {
@@ -80,9 +56,11 @@ TEST(NeighbourProcess, TheSecondPlayerWalksTheNeighbourWithTheKeys)
     // down to "mirlen", switched to p2, back, up to "play", started; then D
     // held. A record cut short ends the playback with a line on the log,
     // keeping the last step's input.
-    const std::map<int, int> taps = {{500, kZ}, {520, kDown}, {530, kZ}, {540, kDown}, {550, kDown}, {560, kDown},
-                                     {570, kZ}, {580, kDown}, {590, kZ}, {600, kUp},   {610, kZ}};
-    std::vector<uint8_t> bytes = Recording(720, taps, kD, 700);
+    KeyRecording keys;
+    keys.Idle(500).Hold(kZ, 1).Idle(19);
+    for (const int key : {kDown, kZ, kDown, kDown, kDown, kZ, kDown, kZ, kUp, kZ}) keys.Hold(key, 1).Idle(9);
+    keys.Idle(80).Hold(kD, 20);
+    std::vector<uint8_t> bytes = keys.Records();
     bytes.resize(bytes.size() + 100);
     {
         std::ofstream file(saves / "Tarvo & Mirlen's Open Field" / "p2.bin", std::ios::binary);

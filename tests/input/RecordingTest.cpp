@@ -16,6 +16,7 @@
 #include "support/RecordingConsole.h"
 #include "support/TestPaths.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -283,6 +284,41 @@ TEST_F(RecordingTest, AKeyRecordingPlaysBackItsKeysStepByStep)
     }
     EXPECT_EQ(console.text, "");
     EXPECT_THROW(keys.Hold(256, 1), std::out_of_range);
+}
+
+// Keys held together: one that stays down is not pressed again, one let go
+// while another stays is released alone; the current key is the step's last.
+TEST_F(RecordingTest, KeysHeldTogetherArePressedAndReleasedEachOnItsOwn)
+{
+    constexpr int kLeft = 37, kDown = 40;
+    KeyRecording keys;
+    keys.Hold({kDown, kLeft}, 2).Hold(kLeft, 1).Hold({kLeft, 'X'}, 1).Idle(1);
+    struct Step {
+        std::vector<int> down, pressed, released;
+        int last, current;
+    } steps[] = {{{kDown, kLeft}, {kDown, kLeft}, {}, kLeft, kLeft},
+                 {{kDown, kLeft}, {}, {}, kLeft, kLeft},
+                 {{kLeft}, {}, {kDown}, kLeft, kLeft},
+                 {{kLeft, 'X'}, {'X'}, {}, 'X', 'X'},
+                 {{}, {}, {kLeft, 'X'}, 'X', 0}};
+    WriteBinaryFile(folder + "together.bin", keys.Records());
+    Start(false, true, "together.bin");
+    auto in = [](const std::vector<int>& keys, int key) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(n++);
+        IO_Update();
+        for (int key = 1; key < 256; ++key) {
+            EXPECT_EQ(IO_KeyDown(key), in(step.down, key)) << key;
+            EXPECT_EQ(IO_KeyPressed(key), in(step.pressed, key)) << key;
+            EXPECT_EQ(IO_KeyReleased(key), in(step.released, key)) << key;
+        }
+        EXPECT_EQ(IO_GetLastKey(), step.last);
+        EXPECT_EQ(IO_GetCurrentKey(), step.current);
+    }
+    EXPECT_EQ(console.text, "");
 }
 
 } // namespace

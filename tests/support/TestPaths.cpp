@@ -10,6 +10,7 @@
 
 namespace TestPaths {
 const char* RunnerExecutable() { return VL_RUNNER_PATH; }
+const char* ProbeExecutable() { return VL_PROBE_PATH; }
 const char* FixtureRunnerExecutable() { return VL_FIXTURE_RUNNER_PATH; }
 const char* BuildDir() { return VL_BUILD_DIR; }
 const char* SourceDir() { return VL_SOURCE_DIR; }

@@ -5,6 +5,8 @@
 // write fixture files.
 namespace TestPaths {
 const char* RunnerExecutable();
+// The runner with an observer of the player (VELMORA_PROBE_STEPS, tests/game_process/probe).
+const char* ProbeExecutable();
 // The runner with the fixture games (chosen by the environment variable VELMORA_FIXTURE).
 const char* FixtureRunnerExecutable();
 const char* BuildDir();
