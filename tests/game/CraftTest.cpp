@@ -505,7 +505,7 @@ TEST_F(Craft, AFelledTreeLeavesAStumpATrunkAndItsBranchSticks)
     Create(OBJ_man, 100, 100, 0);
     CInstance* tree = Create(OBJ_obj_tree, 500, 400, 0);
     CInstance* top = Create(OBJ_obj_tree_top, 530, 360, 300);
-    Set(tree, VAR_top, Id(top));
+    ReplaceCrown(tree, top);
     Set(tree, VAR_tree_color, GValue(111));
     Set(tree, VAR_tree_color_dark, GValue(222));
     Set(tree, VAR_leaf_color, GValue(333));

@@ -191,6 +191,12 @@ CInstance* GameFixture::Create(int object, double x, double y)
 
 void GameFixture::Destroy(CInstance* i) { GameCode_Call(Maker(), Maker(), BFN_instance_destroy, Id(i)); }
 
+void GameFixture::ReplaceCrown(CInstance* tree, CInstance* crown)
+{
+    if (CInstance* own = Of(tree, VAR_top); own != nullptr && own != crown) Destroy(own);
+    GameCode_Set(tree, VAR_top, Id(crown));
+}
+
 std::string GameFixture::Text(CInstance* i, GameVariable v)
 {
     const GValue t = GameCode_Get(i, v);

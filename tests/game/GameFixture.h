@@ -58,6 +58,10 @@ protected:
     // runtime error fails the test.
     CInstance* Create(int object, double x = 0, double y = 0);
     void Destroy(CInstance* i);
+    // Gives the tree a test's own crown in place of the one its Create made,
+    // which is destroyed: left behind, that crown would outlive a felled tree
+    // and draw leaves whose colours it reads from the tree that is gone.
+    void ReplaceCrown(CInstance* tree, CInstance* crown);
     static GValue Id(CInstance* i) { return GValue(double(i->id)); }
     static CInstance* Of(const GValue& id) { return Instance_FindById(id.Int32()); }
     static CInstance* Of(CInstance* i, GameVariable v) { return Of(GameCode_Get(i, v)); }

@@ -54,7 +54,7 @@ protected:
         // A plain item in place of the crown: on screen, so the tree's step leaves its height alone.
         CInstance* crown = Create(OBJ_obj_moveable, x, y);
         Put(crown, VAR_in_screen, 1);
-        Put(tree, VAR_top, crown->id);
+        ReplaceCrown(tree, crown);
         return tree;
     }
     CInstance* player = nullptr;

@@ -87,17 +87,13 @@ protected:
     CInstance* Tree(double x, double y, double height = 240)
     {
         CInstance* tree = Create(OBJ_obj_tree, x, y);
-        // The crown the tree's Create made gives way to a plain item (its drawing
-        // would read the tree's leaf colours, which the test does not give).
-        const GValue own = GameCode_Get(tree, VAR_top);
-        if (own.IsNumber()) GameCode_Call(world, world, BFN_instance_destroy, own);
         CInstance* crown = Create(OBJ_obj_moveable, x + 4, y - 3);
         // The tree's step leaves a crown that is on screen where it is.
         Put(crown, VAR_in_screen, 1);
         Put(tree, VAR_radius, 9);
         Put(tree, VAR_z, 0);
         Put(tree, VAR_height, height);
-        Put(tree, VAR_top, Id(crown));
+        ReplaceCrown(tree, crown);
         Put(tree, VAR_omzaag_t, 0);
         Put(tree, VAR_omzaag_dir, -1);
         Put(tree, VAR_omzaag_t_targ, 100);

@@ -470,7 +470,7 @@ protected:
         Put(tree, VAR_z, 0);
         CInstance* top = Create(OBJ_obj_tree_top, 310, 200);
         Put(top, VAR_z, 100);
-        Put(tree, VAR_top, top->id);
+        ReplaceCrown(tree, top);
         tyre = Create(OBJ_obj_autoband, 300, 200);
         Put(tyre, VAR_my_tree, tree->id);
     }
