@@ -19,7 +19,6 @@ VLS_FUNCTION(vls_Object_obj_ant_Create_0)
 VLS_FUNCTION(vls_Object_obj_ant_Step_0)
 {
     GameScript event("vls_Object_obj_ant_Step_0", result);
-    if (!GameChar_CameraReady()) return result;
     GameCode_CallScript(vls_Script_world_pos_to_screen_pos, self, other, X(self), Y(self), GValue(0));
     const GValue sx = Get(self, VAR_res_screen_x), sy = Get(self, VAR_res_screen_y), zero(0);
     const bool outside = GameCode_Less(sx, zero) || GameCode_Greater(sx, GameCode_GetBuiltin(self, BVAR_view_wview, 0)) ||
@@ -44,7 +43,6 @@ VLS_FUNCTION(vls_Object_obj_ant_Step_0)
 VLS_FUNCTION(vls_Object_obj_ant_Draw_0)
 {
     GameScript event("vls_Object_obj_ant_Draw_0", result);
-    if (!GameChar_CameraReady()) return result;
     GameCode_Call(self, other, BFN_draw_set_colour, 0);
     GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), GValue(0), GValue(1));
     return result;

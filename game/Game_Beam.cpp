@@ -27,13 +27,6 @@ Ends EndsOf(const GValue& beam)
     return {beam, ander};
 }
 
-// The hole's Create gives its occupied flag: until it is built beams stay out of holes.
-bool HolesReady()
-{
-    static const GameWorldWait holes({"vls_Object_obj_gat_Create_0"});
-    return holes.Over();
-}
-
 // The lift prompt: the camera's first use button followed by " to lift", none
 // while the player holds something up.
 GValue LiftPrompt(CInstance* self)
@@ -136,16 +129,14 @@ VLS_FUNCTION(vls_Object_obj_balk_Step_0)
     const GValue rise = On(ends.upper, VAR_z) - lz;
     Set(self, VAR_standable,
         GValue(GameCode_Less(GameCode_Call(self, other, BFN_abs, rise), length * GValue(0.8)) ? 1 : 0));
-    if (HolesReady()) {
-        // Set into a free hole within 35 pixels while held nearly upright.
-        const GValue hole = GameCode_Call(self, other, BFN_instance_nearest, lx, ly, int(OBJ_obj_gat));
-        if (!IsNoone(hole) && !True(On(hole, VAR_occupied)) &&
-            GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, lx, ly, XOn(hole), YOn(hole)),
-                          GValue(35)) &&
-            GameCode_Greater(rise, length * GValue(0.8)) &&
-            GameCode_Greater(On(ends.upper, VAR_pick_up_count) + On(ends.lower, VAR_pick_up_count), GValue(0)))
-            GameCode_CallScript(vls_Script_plaats_balk_in_gat, self, other, me, hole);
-    }
+    // Set into a free hole within 35 pixels while held nearly upright.
+    const GValue nearest = GameCode_Call(self, other, BFN_instance_nearest, lx, ly, int(OBJ_obj_gat));
+    if (!IsNoone(nearest) && !True(On(nearest, VAR_occupied)) &&
+        GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, lx, ly, XOn(nearest), YOn(nearest)),
+                      GValue(35)) &&
+        GameCode_Greater(rise, length * GValue(0.8)) &&
+        GameCode_Greater(On(ends.upper, VAR_pick_up_count) + On(ends.lower, VAR_pick_up_count), GValue(0)))
+        GameCode_CallScript(vls_Script_plaats_balk_in_gat, self, other, me, nearest);
     const GValue hole = get(VAR_my_gat);
     if (!IsNoone(hole)) {
         GameCode_SetBuiltin(self, BVAR_depth,

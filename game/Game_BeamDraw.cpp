@@ -11,7 +11,6 @@
 VLS_FUNCTION(vls_Script_sprite_normal);
 VLS_FUNCTION(vls_Script_sprite);
 VLS_FUNCTION(vls_Script_sprite_line);
-VLS_FUNCTION(vls_Object_obj_capsule_Draw_0);
 
 using namespace GameChar;
 
@@ -27,8 +26,6 @@ Point Along(const Point& a, const Point& b, const GValue& t)
 
 VLS_FUNCTION(vls_Object_obj_balk_Draw_0)
 {
-    static const GameWorldWait beam({"vls_Object_obj_balk_Create_0"});
-    if (!beam.Over()) return vls_Object_obj_capsule_Draw_0(self, other, result, argc, args);
     GameScript event("vls_Object_obj_balk_Draw_0", result);
     const GValue ander = Get(self, VAR_ander);
     const Point a{X(self), Y(self), Get(self, VAR_z)};

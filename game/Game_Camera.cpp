@@ -1,9 +1,6 @@
 // The camera object o_camera: its start values, the window and pixel-scale
 // events (Begin Step, alarms 0 and 1, the F4 key), and the order of its Step's
 // stages with the rotation, zoom and pitch values it computes itself.
-#include <cstring>
-#include <initializer_list>
-
 #include "game/Game_Camera.h"
 
 VLS_FUNCTION(vls_Script_find_camera);
@@ -15,8 +12,6 @@ VLS_FUNCTION(vls_Script_check_window_resize);
 VLS_FUNCTION(vls_Script_instance_exists_real);
 
 namespace {
-bool g_playerAssumed = false;
-
 GValue View(CInstance* self, GameBuiltinVariable variable) { return GameCode_GetBuiltin(self, variable, 0); }
 GValue LengthX(CInstance* self, CInstance* other, double length, const GValue& direction)
 {
@@ -33,19 +28,10 @@ void SetViewSize(CInstance* self)
 }
 } // namespace
 
-bool GameCamera_PlayerReady(CInstance* self, CInstance* other)
+bool GameCamera_PlayerExists(CInstance* self, CInstance* other)
 {
-    static const bool built = [] {
-        for (const char* name : {"vls_Object_man_Create_0", "vls_Object_buurman_Create_0"})
-            for (int k = 0; k < g_GameUnbuiltCount; ++k)
-                if (std::strcmp(g_GameUnbuiltFunctions[k], name) == 0) return false;
-        return true;
-    }();
-    if (!built && !g_playerAssumed) return false;
     return GameCode_True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, int(OBJ_man)));
 }
-
-void GameCamera_AssumePlayerBuilt(bool assumed) { g_playerAssumed = assumed; }
 
 // Start values: projection, window, follow, menu and input values; alarm 1
 // makes the first step switch to full screen.

@@ -1,16 +1,12 @@
 #pragma once
-// The camera object's parts shared by its files: the wait for the player
+// The camera object's parts shared by its files: the check for the player
 // character, the stages of its Step told in the follow and menu files, and
 // the letter overlay of its Draw End.
 #include "game/Game_Runtime.h"
 
-// The player character `man` and the neighbour `buurman` have their own Create
-// events built and a player character exists (or is only culled). The
-// camera's stages that read the characters wait for this: a character whose
-// Create has not run has none of the variables they read. Tests that give a
-// stand-in character its variables assume the events built.
-bool GameCamera_PlayerReady(CInstance* self, CInstance* other);
-void GameCamera_AssumePlayerBuilt(bool assumed);
+// A player character exists (or is only culled): the camera's stages that
+// read the player run only then.
+bool GameCamera_PlayerExists(CInstance* self, CInstance* other);
 
 // The pad stick's edges of one step (stage 1 of the Step).
 struct GameCameraPad {

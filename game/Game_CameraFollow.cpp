@@ -85,7 +85,7 @@ void ChooseArena(CInstance* self, CInstance* other)
 void GameCamera_FollowStage(CInstance* self, CInstance* other)
 {
     if (!ExistsReal(self, other, GameCode_Get(self, VAR_last_arena))) GameCode_Set(self, VAR_last_arena, kNoone);
-    if (!GameCamera_PlayerReady(self, other)) return;
+    if (!GameCamera_PlayerExists(self, other)) return;
     // The follow frames from the marker points and the start area, which the
     // world's layout places; without them (a room without the layout) it waits.
     for (int marker : {int(OBJ_camera_angle_point), int(OBJ_camera_intro_point), int(OBJ_camera_einde_point),
@@ -160,7 +160,7 @@ void GameCamera_FollowStage(CInstance* self, CInstance* other)
 
 void GameCamera_RegionStage(CInstance* self, CInstance* other)
 {
-    if (!GameCamera_PlayerReady(self, other)) return;
+    if (!GameCamera_PlayerExists(self, other)) return;
     if (IsNoone(GameCode_Get(self, VAR_current_arena)) && GameCode_Less(Y(kMan), GValue(-200)) &&
         GameCode_Greater(X(kMan), GValue(-50)))
         GameCode_Set(self, VAR_in_intro, GValue(1));
@@ -185,8 +185,8 @@ void GameCamera_BlendStage(CInstance* self, CInstance* other)
 
 void GameCamera_SecondPlayerStage(CInstance* self, CInstance* other)
 {
-    const bool ready = GameCamera_PlayerReady(self, other);
-    const bool s = ready && GameCode_True(GameCode_GetOn(kMan, VAR_controlled)) &&
+    const bool playerExists = GameCamera_PlayerExists(self, other);
+    const bool s = playerExists && GameCode_True(GameCode_GetOn(kMan, VAR_controlled)) &&
                    !GameCode_True(GameCode_Get(self, VAR_mirlen_AI));
     const GValue lerp = GameCode_Get(self, VAR_mirlen_lerp);
     GameCode_Set(self, VAR_mirlen_lerp, lerp + (GValue(s ? 1 : 0) - lerp) * GValue(0.1));

@@ -96,11 +96,12 @@ void Map(CInstance* self, CInstance* other, const Screen& sc, bool held)
 void GameCamera_LetterOverlay(CInstance* self, CInstance* other)
 {
     GameCode_Set(self, VAR_brieven_wobble, GameCode_Get(self, VAR_brieven_wobble) + GValue(2));
-    const bool ready = GameCamera_PlayerReady(self, other);
+    const bool playerExists = GameCamera_PlayerExists(self, other);
     const bool twoPlayers = !GameCode_True(GameCode_Get(self, VAR_mirlen_AI));
-    const GValue manItem = ready ? GameCode_GetOn(GValue(OBJ_man), VAR_item) : kNoone;
+    const GValue manItem = playerExists ? GameCode_GetOn(GValue(OBJ_man), VAR_item) : kNoone;
     const bool neighbour = GameCode_True(GameCode_Call(self, other, BFN_instance_exists, int(OBJ_buurman)));
-    const GValue buurItem = ready && neighbour && twoPlayers ? GameCode_GetOn(GValue(OBJ_buurman), VAR_item) : kNoone;
+    const GValue buurItem =
+        playerExists && neighbour && twoPlayers ? GameCode_GetOn(GValue(OBJ_buurman), VAR_item) : kNoone;
     if (IsLetter(manItem) || IsLetter(buurItem)) GameCode_Set(self, VAR_brief_teken_timer, GValue(100));
     const Screen sc{GameCode_GetBuiltin(self, BVAR_view_wview, 0), GameCode_GetBuiltin(self, BVAR_view_hview, 0),
                     GameCode_Get(self, VAR_aspect_zoom)};

@@ -51,16 +51,6 @@ VLS_FUNCTION(vls_Script_point_line_projection_3d);
 VLS_FUNCTION(vls_Script_point_line_distance_3d_squared);
 VLS_FUNCTION(vls_Script_balk_add_touw);
 
-// The waits for neighbours whose events are not built yet (as the world's):
-// whatever projects through the camera waits for the camera's Create; the
-// characters' steps and drawing also for the body frame script; the pushes
-// out of world edges and fences for the edges' and fences' own Creates.
-bool GameChar_CameraReady();
-bool GameChar_BodyReady();
-bool GameChar_EdgesReady();
-// Tests that give those variables themselves assume every wait over.
-void GameChar_AssumeNeighboursBuilt(bool assumed);
-
 namespace GameChar {
 
 inline GValue Id(CInstance* i) { return GValue(double(i->id)); }

@@ -9,35 +9,6 @@
 using namespace GameChar;
 
 namespace {
-bool g_neighboursAssumed = false;
-// The named functions are built, or the test gives their variables.
-bool Ready(const GameWorldWait& wait) { return g_neighboursAssumed || wait.Built(); }
-const GameWorldWait& CameraWait()
-{
-    static const GameWorldWait camera({"vls_Object_o_camera_Create_0"});
-    return camera;
-}
-} // namespace
-
-void GameChar_AssumeNeighboursBuilt(bool assumed) { g_neighboursAssumed = assumed; }
-
-bool GameChar_CameraReady() { return Ready(CameraWait()); }
-
-bool GameChar_BodyReady()
-{
-    static const GameWorldWait frame({"vls_Script_man_set_positioning_vars"});
-    return Ready(CameraWait()) && Ready(frame);
-}
-
-bool GameChar_EdgesReady()
-{
-    static const GameWorldWait edges({"vls_Object_obj_wereld_rand_Create_0", "vls_Object_obj_midden_rand_Create_0",
-                                      "vls_Object_obj_hek_Create_0", "vls_Object_obj_boomstronk_Create_0",
-                                      "vls_Object_obj_muur_Create_0", "vls_Object_obj_ijzeren_hek_Create_0"});
-    return Ready(edges);
-}
-
-namespace {
 GValue Hex(CInstance* self, CInstance* other, int rgb)
 {
     return GameCode_CallScript(vls_Script_color_hex, self, other, GValue(double(rgb)));
@@ -168,10 +139,8 @@ VLS_FUNCTION(vls_Object_man_parent_Step_2)
 {
     GameScript event("vls_Object_man_parent_Step_2", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    if (GameChar_EdgesReady()) {
-        GameCode_CallScript(vls_Script_collide_boundary, self, other);
-        GameCode_CallScript(vls_Script_collide_hek, self, other, GValue(OBJ_obj_hek), GValue(1));
-    }
+    GameCode_CallScript(vls_Script_collide_boundary, self, other);
+    GameCode_CallScript(vls_Script_collide_hek, self, other, GValue(OBJ_obj_hek), GValue(1));
     // Every cylinder pushes the body and the head out of itself.
     for (GameWith with(self, other, OBJ_obj_cylinder); with.Next();) {
         const GValue cylinder = Id(self);

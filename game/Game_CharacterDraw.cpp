@@ -52,7 +52,6 @@ void FaceAnchors(CInstance* self, CInstance* other)
 VLS_FUNCTION(vls_Object_man_parent_Draw_0)
 {
     GameScript event("vls_Object_man_parent_Draw_0", result);
-    if (!GameChar_BodyReady()) return result;
     auto get = [&](GameVariable v) { return Get(self, v); };
     FaceAnchors(self, other);
     GameCode_CallScript(vls_Script_draw_man_ledematen, self, other, GValue(0));

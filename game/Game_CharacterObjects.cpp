@@ -64,7 +64,6 @@ void ReadButtons(CInstance* self, CInstance* other, int grabKey1, int grabKey2, 
 VLS_FUNCTION(vls_Object_man_Step_0)
 {
     GameScript event("vls_Object_man_Step_0", result);
-    if (!GameChar_BodyReady()) return result;
     // With a second player steering the neighbour on pad 0 the player reads pad 1.
     const int pad = True(On(Get(self, VAR_camera), VAR_mirlen_AI)) ? 0 : 1;
     ReadButtons(self, other, 88, 190, 90, 188, pad);
@@ -78,7 +77,6 @@ VLS_FUNCTION(vls_Object_man_Step_0)
 VLS_FUNCTION(vls_Object_buurman_Step_0)
 {
     GameScript event("vls_Object_buurman_Step_0", result);
-    if (!GameChar_BodyReady()) return result;
     if (!GameCode_True(GameCode_Call(self, other, BFN_instance_exists, Get(self, VAR_item))))
         Set(self, VAR_item, Noone());
     GameCode_Call(self, other, BFN_event_inherited);
@@ -148,7 +146,6 @@ VLS_FUNCTION(vls_Object_man_hand_voet_Step_0)
         GameCode_Call(self, other, BFN_instance_destroy);
         return result;
     }
-    if (!GameChar_CameraReady()) return result;
     Set(self, VAR_z, GameCode_Call(self, other, BFN_max, Get(self, VAR_z), 0));
     GValue px = X(self), py = Y(self), pz = Get(self, VAR_z);
     const GValue parent = Get(self, VAR_parent);
@@ -174,7 +171,6 @@ VLS_FUNCTION(vls_Object_man_hand_voet_Step_0)
 VLS_FUNCTION(vls_Object_man_hand_voet_Draw_0)
 {
     GameScript event("vls_Object_man_hand_voet_Draw_0", result);
-    if (!GameChar_BodyReady()) return result;
     for (GameWith with(self, other, Get(self, VAR_parent).Int32()); with.Next();) {
         CInstance* limb = other;
         const GValue me = Id(self);

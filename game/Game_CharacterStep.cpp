@@ -408,7 +408,6 @@ void AgeFootprints(CInstance* self)
 VLS_FUNCTION(vls_Object_man_parent_Step_0)
 {
     GameScript event("vls_Object_man_parent_Step_0", result);
-    if (!GameChar_BodyReady()) return result;
     Opening(self, other);
     if (!IsNoone(Get(self, VAR_staat_op)))
         Standing(self, other);

@@ -94,7 +94,7 @@ VLS_FUNCTION(vls_Object_obj_press_z_area_Create_0)
 VLS_FUNCTION(vls_Object_obj_press_z_area_Step_0)
 {
     GameScript script("vls_Object_obj_press_z_area_Step_0", result);
-    if (!GameCamera_PlayerReady(self, other)) return result;
+    if (!GameCamera_PlayerExists(self, other)) return result;
     const GValue man(OBJ_man);
     const GValue mx = GameCode_GetBuiltinOn(man, BVAR_x), my = GameCode_GetBuiltinOn(man, BVAR_y);
     const GValue radius = GameCode_Get(self, VAR_radius);

@@ -180,7 +180,6 @@ VLS_FUNCTION(vls_Object_obj_skelter_Step_2)
 {
     GameScript event("vls_Object_obj_skelter_Step_2", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    if (!GameChar_EdgesReady()) return result;
     GameCode_CallScript(vls_Script_collide_boundary, self, other);
     GameCode_CallScript(vls_Script_collide_hek, self, other, GValue(OBJ_obj_hek), GValue(1));
     for (GameWith with(self, other, Get(self, VAR_ander).Int32()); with.Next();) {

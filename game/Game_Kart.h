@@ -15,10 +15,6 @@ VLS_FUNCTION(vls_Script_sprite_line);
 VLS_FUNCTION(vls_Script_quad);
 VLS_FUNCTION(vls_Script_paintable_init);
 
-// A hanging tyre is pinned to its tree's crown once the trees' Create is
-// built; tests that give a tree its crown themselves assume it.
-void GameToys_AssumeTreesBuilt(bool assumed);
-
 namespace GameToys {
 
 using namespace GameChar;

@@ -96,14 +96,10 @@ VLS_FUNCTION(vls_Object_obj_karretje_Step_2)
 {
     GameScript event("vls_Object_obj_karretje_Step_2", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    const bool edges = GameChar_EdgesReady();
-    if (edges) {
-        GameCode_CallScript(vls_Script_collide_boundary, self, other);
-        GameCode_CallScript(vls_Script_collide_hek, self, other, GValue(OBJ_obj_hek), GValue(1));
-    }
+    GameCode_CallScript(vls_Script_collide_boundary, self, other);
+    GameCode_CallScript(vls_Script_collide_hek, self, other, GValue(OBJ_obj_hek), GValue(1));
     for (GameWith with(self, other, OBJ_obj_cylinder); with.Next();)
         GameCode_CallScript(vls_Script_cylinder_ball_collision, self, other, Id(self), Id(other));
-    if (!edges) return result;
     for (GameWith with(self, other, Get(self, VAR_ander).Int32()); with.Next();)
         GameCode_CallScript(vls_Script_collide_boundary, self, other);
     return result;

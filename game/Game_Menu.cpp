@@ -121,8 +121,8 @@ void GameCamera_PauseStage(CInstance* self, CInstance* other)
     const bool pressed = KeyPressed(self, other, kEscape) || PadPressed(self, other, 0, kPadStart) ||
                          PadPressed(self, other, 1, kPadStart);
     if (!pressed || True(self, VAR_menu)) return;
-    const bool ready = GameCamera_PlayerReady(self, other);
-    if (!True(self, VAR_escape_menu) && !(ready && GameCode_True(GameCode_GetOn(kMan, VAR_controlled)))) return;
+    const bool playerExists = GameCamera_PlayerExists(self, other);
+    if (!True(self, VAR_escape_menu) && !(playerExists && GameCode_True(GameCode_GetOn(kMan, VAR_controlled)))) return;
     GameCode_Set(self, VAR_escape_menu, Not(GameCode_Get(self, VAR_escape_menu)));
     const bool ai = True(self, VAR_mirlen_AI);
     if (!True(self, VAR_escape_menu)) {
@@ -140,9 +140,9 @@ void GameCamera_PauseStage(CInstance* self, CInstance* other)
 
 void GameCamera_MenuStage(CInstance* self, CInstance* other, const GameCameraPad& pad)
 {
-    const bool ready = GameCamera_PlayerReady(self, other);
+    const bool playerExists = GameCamera_PlayerExists(self, other);
     const GValue start(OBJ_obj_intro_arena);
-    if (ready && GameCode_True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, start)) &&
+    if (playerExists && GameCode_True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, start)) &&
         !True(self, VAR_ga_uit_menu)) {
         const GValue d = GameCode_CallScript(vls_Script_point_dist, self, other, GameCode_GetBuiltinOn(kMan, BVAR_x),
                                              GameCode_GetBuiltinOn(kMan, BVAR_y), GameCode_GetBuiltinOn(start, BVAR_x),
@@ -186,6 +186,6 @@ void GameCamera_TextStage(CInstance* self, CInstance* other)
     const bool music = GameCode_True(GameCode_GetOn(kWorld, VAR_music_on));
     GameCode_Set(self, VAR_menu_main, GameIndex(2, 1), GValue(music ? "music: on" : "music: off"));
     GameCode_Set(self, VAR_menu_main, GameIndex(3, 1), GValue(True(self, VAR_mirlen_AI) ? "mirlen: AI" : "mirlen: p2"));
-    if (GameCamera_PlayerReady(self, other) && GameCode_True(GameCode_GetOn(kMan, VAR_controlled)))
+    if (GameCamera_PlayerExists(self, other) && GameCode_True(GameCode_GetOn(kMan, VAR_controlled)))
         GameCode_Set(self, VAR_ga_uit_menu, GValue(0));
 }

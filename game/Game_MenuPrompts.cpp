@@ -123,7 +123,7 @@ VLS_FUNCTION(vls_Object_obj_ztje_Step_0)
 {
     GameScript script("vls_Object_obj_ztje_Step_0", result);
     Drift(self, 0.97);
-    if (GameCamera_PlayerReady(self, other) && GameCode_True(GameCode_GetOn(GValue(OBJ_man), VAR_jump_pressed)))
+    if (GameCamera_PlayerExists(self, other) && GameCode_True(GameCode_GetOn(GValue(OBJ_man), VAR_jump_pressed)))
         GameCode_Call(self, other, BFN_instance_destroy);
     return result;
 }

@@ -89,14 +89,6 @@ VLS_FUNCTION(vls_Script_play_goal_sound)
 }
 
 namespace {
-// The apples' Create and Destroy keep the count of apples; the crowns' Create gives them their size.
-bool SupplyReady()
-{
-    static const GameWorldWait apples(
-        {"vls_Object_obj_apple_Create_0", "vls_Object_obj_apple_Destroy_0", "vls_Object_obj_tree_top_Create_0"});
-    return PartnersReady(apples);
-}
-
 // Some tyre swings from the crown's tree.
 bool CarriesSwing(CInstance* self, CInstance* other, const GValue& crown)
 {
@@ -116,7 +108,6 @@ bool CarriesSwing(CInstance* self, CInstance* other, const GValue& crown)
 VLS_FUNCTION(vls_Script_zorg_voor_genoeg_appels)
 {
     GameScript script("vls_Script_zorg_voor_genoeg_appels", result);
-    if (!SupplyReady()) return result;
     CInstance* world = self;
     CInstance* caller = other;
     for (GameWith with(world, caller, OBJ_world); with.Next();) {

@@ -24,27 +24,6 @@ GValue TurnToward(CInstance* self, CInstance* other, const GValue& direction, co
     return turn;
 }
 
-namespace {
-bool g_partnersAssumed = false;
-} // namespace
-
-bool PartnersReady(const GameWorldWait& wait) { return g_partnersAssumed || wait.Built(); }
-bool TyreReady()
-{
-    static const GameWorldWait tyre({"vls_Object_obj_autoband_Create_0"});
-    return PartnersReady(tyre);
-}
-bool SawReady()
-{
-    static const GameWorldWait saw({"vls_Object_obj_zaag_Create_0"});
-    return PartnersReady(saw);
-}
-bool CartReady()
-{
-    static const GameWorldWait cart({"vls_Object_obj_karretje_Create_0", "vls_Object_obj_skelter_Create_0"});
-    return PartnersReady(cart);
-}
-
 void LetGo(CInstance* self, CInstance* other) { GameCode_CallScript(vls_Script_man_let_go, self, other); }
 void Jump(CInstance* self, CInstance* other) { GameCode_CallScript(vls_Script_man_jump, self, other); }
 
@@ -76,8 +55,6 @@ void ReachForOffer(CInstance* self, CInstance* other)
 } // namespace neighbour
 
 using namespace neighbour;
-
-void GameNeighbour_AssumePartnersBuilt(bool assumed) { neighbour::g_partnersAssumed = assumed; }
 
 VLS_FUNCTION(vls_Script_buurman_logic)
 {

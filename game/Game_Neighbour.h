@@ -61,15 +61,6 @@ void Jump(CInstance* self, CInstance* other);
 // The script index held by the neighbour (the first buurman).
 inline GValue Buurman() { return GValue(OBJ_buurman); }
 
-// The partners' own Creates give the variables the neighbour reads of them:
-// until they are built, the stages about the tyre, the saw and the cart wait
-// (and the apple supply for the apples' and crowns' Creates). Tests that give
-// the partners those variables themselves assume the waits over.
-bool TyreReady();
-bool SawReady();
-bool CartReady();
-bool PartnersReady(const GameWorldWait& wait);
-
 // The values of one run of buurman_logic that its stages hand on.
 struct Step {
     GValue playerDir{0};
@@ -85,4 +76,3 @@ void IdleStages(CInstance* self, CInstance* other, Step& step);
 void SecondHalf(CInstance* self, CInstance* other, Step& step);
 } // namespace neighbour
 
-void GameNeighbour_AssumePartnersBuilt(bool assumed);

@@ -60,7 +60,7 @@ void AppleErrand(CInstance* self, CInstance* other)
 void TreeErrand(CInstance* self, CInstance* other)
 {
     const GValue saw(OBJ_obj_zaag), buur = Get(self, VAR_buur);
-    if (!SawReady() || !Exists(self, other, saw)) return;
+    if (!Exists(self, other, saw)) return;
     const GValue tree = Of(saw, VAR_zaag_targ);
     // A saw that reports a tree it has lost (for one step) gives no handle.
     const GValue handle = Noone(tree) ? kNoone : Of(tree, VAR_fake_moveable);
@@ -75,7 +75,6 @@ void TreeErrand(CInstance* self, CInstance* other)
 // A loose tyre near the player: the last one the instance order visits.
 void TyreErrand(CInstance* self, CInstance* other)
 {
-    if (!TyreReady()) return;
     GValue chosen = kNoone;
     CInstance* withSelf = self;
     CInstance* withOther = other;
@@ -98,7 +97,6 @@ void SawReaction(CInstance* self, CInstance* other, Step& step)
     step.sawFlag = !Noone(held) && On(Of(held, VAR_is_capsule)) &&
                    (IsObject(held, OBJ_obj_zaag) || IsObject(Of(held, VAR_ander), OBJ_obj_zaag));
     step.heldSaw = kNoone;
-    if (!SawReady()) step.sawFlag = false;
     if (!step.sawFlag) return;
     step.heldSaw = IsObject(held, OBJ_obj_zaag) ? held : Of(held, VAR_ander);
     if (!On(Of(step.heldSaw, VAR_in_boom)) && !On(Of(step.heldSaw, VAR_valt_uit_boom))) return;
@@ -175,11 +173,6 @@ void FenceLookAhead(CInstance* self, CInstance* other)
     const GValue count = Get(self, VAR_jump_timer);
     Set(self, VAR_jump_timer, count + GValue(1));
     if (!Greater(count, 20)) return;
-    // The fences' own Creates give them what the fence test reads.
-    if (!GameChar_EdgesReady()) {
-        Set(self, VAR_jump_timer, GValue(0));
-        return;
-    }
     const GValue ahead(12);
     GameCode_SetBuiltin(self, BVAR_x, SelfX(self) + hspd * ahead);
     GameCode_SetBuiltin(self, BVAR_y, SelfY(self) + vspd * ahead);
@@ -269,7 +262,7 @@ void GoToItem(CInstance* self, CInstance* other)
     Set(self, VAR_ytarg, Y(target));
     Set(self, VAR_lopen, GValue(1));
     GValue grab = Get(self, VAR_radius) * GValue(3) + Of(target, VAR_radius);
-    if (IsObject(target, OBJ_obj_autoband) && TyreReady() && On(Of(target, VAR_ingegraven))) grab = grab + Get(self, VAR_draw_radius);
+    if (IsObject(target, OBJ_obj_autoband) && On(Of(target, VAR_ingegraven))) grab = grab + Get(self, VAR_draw_radius);
     const GValue d = GameCode_CallScript(vls_Script_point_dist_3d, self, other, Get(self, VAR_navel_x),
                                          Get(self, VAR_navel_y), Get(self, VAR_navel_z), X(target), Y(target),
                                          Z(target));

@@ -48,7 +48,6 @@ void FollowDecision(CInstance* self, CInstance* other, const Step& step)
 // Taking hold of the dug-in tyre the player tugs at.
 void HelpWithTyre(CInstance* self)
 {
-    if (!TyreReady()) return;
     const GValue held = Of(Get(self, VAR_buur), VAR_item);
     if (!Noone(Get(self, VAR_item)) || Noone(held) || !IsObject(held, OBJ_obj_autoband) ||
         !On(Of(held, VAR_ingegraven)))
@@ -123,7 +122,6 @@ void RunWithTyre(CInstance* self, CInstance* other, Step& step)
 void HeadForCart(CInstance* self, CInstance* other, Step& step)
 {
     Set(self, VAR_ga_naar_karretje, GValue(0));
-    if (!CartReady()) return;
     const GValue kart = Of(Get(self, VAR_buur), VAR_staat_op);
     const GValue cart(OBJ_obj_karretje);
     if (step.running || Noone(kart) || !IsObject(kart, OBJ_obj_skelter) || !Exists(self, other, cart) ||

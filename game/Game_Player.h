@@ -40,11 +40,7 @@ inline bool Same(const GValue& a, const GValue& b)
 inline bool TextIs(const GValue& v, const char* text) { return v.IsString() && std::strcmp(v.Text(), text) == 0; }
 inline GValue SelfX(CInstance* self) { return GameCode_GetBuiltin(self, BVAR_x); }
 inline GValue SelfY(CInstance* self) { return GameCode_GetBuiltin(self, BVAR_y); }
-// The camera's Create event gives the matrix, the menu flags and mirlen_AI that
-// the characters read: until it is built, the step logic and the holding wait
-// (they do nothing) and mirlen_AI counts as off.
-inline bool CameraReady() { return GameWorld_CameraBuilt(); }
-inline bool MirlenAI(const GValue& camera) { return CameraReady() && On(Of(camera, VAR_mirlen_AI)); }
+inline bool MirlenAI(const GValue& camera) { return On(Of(camera, VAR_mirlen_AI)); }
 // Plays a sound at a world point through the world's positional sound.
 void PlayAt(CInstance* self, CInstance* other, const GValue& x, const GValue& y, const GValue& z, const GValue& sound,
             const GValue& pitch, const GValue& gain);

@@ -34,7 +34,6 @@ VLS_FUNCTION(vls_Script_man_hold_item)
     GameScript script("vls_Script_man_hold_item", result);
     auto get = [&](GameVariable variable) { return GameCode_Get(self, variable); };
     auto set = [&](GameVariable variable, const GValue& value) { GameCode_Set(self, variable, value); };
-    if (!CameraReady()) return result;
     const GValue item = get(VAR_item);
     if (!On(GameCode_CallScript(vls_Script_instance_exists_real, self, other, item))) {
         set(VAR_item, GValue(GAME_NOONE));

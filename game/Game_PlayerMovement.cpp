@@ -230,7 +230,6 @@ void ManMovement(CInstance* self, CInstance* other, ManStep& step, const GValue&
 VLS_FUNCTION(vls_Script_man_logic)
 {
     GameScript script("vls_Script_man_logic", result);
-    if (!player::CameraReady()) return result;
     player::ManStep step;
     player::ManMovement(self, other, step, GameCode_ArgOr(argc, args, 0, GValue(0)),
                         GameCode_ArgOr(argc, args, 1, GValue(0)), GameCode_ArgOr(argc, args, 2, GValue(0)));

@@ -288,7 +288,6 @@ VLS_FUNCTION(vls_Object_obj_schaap_Step_2)
 {
     GameScript event("vls_Object_obj_schaap_Step_2", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    if (!GameChar_EdgesReady()) return result;
     Set(self, VAR_radius, Get(self, VAR_radius) * GValue(2));
     Set(self, VAR_boundary_collide, GameCode_CallScript(vls_Script_collide_boundary, self, other));
     Set(self, VAR_hek_collide,
@@ -300,7 +299,6 @@ VLS_FUNCTION(vls_Object_obj_schaap_Step_2)
 VLS_FUNCTION(vls_Object_obj_schaap_Step_0)
 {
     GameScript event("vls_Object_obj_schaap_Step_0", result);
-    if (!GameChar_CameraReady()) return result;
     auto get = [&](GameVariable v) { return Get(self, v); };
     GameCode_Call(self, other, BFN_event_inherited);
     Add(self, VAR_init, GValue(-1));

@@ -20,7 +20,6 @@ void Colour(CInstance* self, CInstance* other, const GValue& colour)
 VLS_FUNCTION(vls_Object_obj_schaap_Draw_0)
 {
     GameScript event("vls_Object_obj_schaap_Draw_0", result);
-    if (!GameChar_CameraReady()) return result;
     auto get = [&](GameVariable v) { return Get(self, v); };
     const GValue one(1), zero(0);
     const GValue angle = get(VAR_angle);
@@ -89,7 +88,6 @@ VLS_FUNCTION(vls_Object_obj_schaap_voet_Create_0)
 VLS_FUNCTION(vls_Object_obj_schaap_voet_Step_2)
 {
     GameScript event("vls_Object_obj_schaap_voet_Step_2", result);
-    if (!GameChar_CameraReady()) return result;
     GameCode_SetBuiltin(self, BVAR_depth,
                         GameCode_Call(self, other, BFN_max, Depth(self, other, X(self), Y(self), Get(self, VAR_z)),
                                       GameCode_GetBuiltinOn(Get(self, VAR_parent), BVAR_depth) + GValue(1)));
@@ -99,7 +97,6 @@ VLS_FUNCTION(vls_Object_obj_schaap_voet_Step_2)
 VLS_FUNCTION(vls_Object_obj_schaap_voet_Draw_0)
 {
     GameScript event("vls_Object_obj_schaap_voet_Draw_0", result);
-    if (!GameChar_CameraReady()) return result;
     const int32_t index = Get(self, VAR_index).Int32();
     for (GameWith with(self, other, Get(self, VAR_parent).Int32()); with.Next();) {
         Colour(self, other, Get(self, VAR_huid_color));

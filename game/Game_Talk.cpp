@@ -58,7 +58,6 @@ void Type(CInstance* self, CInstance* other)
 VLS_FUNCTION(vls_Object_talkie_Draw_73)
 {
     GameScript event("vls_Object_talkie_Draw_73", result);
-    if (!GameChar_CameraReady()) return result;
     GameCode_Call(self, other, BFN_draw_set_font, int(FNT_fnt_waku));
     if (!GameCode_Equal(Get(self, VAR_target), Get(self, VAR_last_target))) Set(self, VAR_t, GValue(0));
     if (!True(GameCode_Call(self, other, BFN_instance_exists, Get(self, VAR_target)))) Set(self, VAR_target, Noone());
@@ -131,7 +130,6 @@ VLS_FUNCTION(vls_Object_bubble_Step_0)
 VLS_FUNCTION(vls_Object_bubble_Draw_0)
 {
     GameScript event("vls_Object_bubble_Draw_0", result);
-    if (!GameChar_CameraReady()) return result;
     const GValue neighbour(OBJ_buurman);
     const GValue tenth(0.1);
     SetX(self, X(self) + (XOn(neighbour) - X(self)) * tenth);

@@ -124,12 +124,9 @@ VLS_FUNCTION(vls_Object_obj_zaag_Step_0)
     Set(self, VAR_standable, GValue(IsNoone(get(VAR_zaag_targ)) ? 0 : 1));
     GValue p0 = get(VAR_zaag_point);
     // The candidate: the tree nearest the middle of the blade, or the stuck saw's own tree.
-    GValue c = Noone();
-    if (GameTools_TreesReady()) {
-        c = GameCode_Call(self, other, BFN_instance_nearest, Lerp(self, other, X(self), XOn(ander), 0.5),
-                          Lerp(self, other, Y(self), YOn(ander), 0.5), int(OBJ_obj_tree));
-        if (True(get(VAR_in_boom))) c = get(VAR_zaag_targ);
-    }
+    GValue c = GameCode_Call(self, other, BFN_instance_nearest, Lerp(self, other, X(self), XOn(ander), 0.5),
+                             Lerp(self, other, Y(self), YOn(ander), 0.5), int(OBJ_obj_tree));
+    if (True(get(VAR_in_boom))) c = get(VAR_zaag_targ);
     if (IsNoone(c) || True(get(VAR_valt_uit_boom))) {
         if (!IsNoone(get(VAR_zaag_targ)))
             GameCode_CallScript(vls_Script_sound_world, self, other, X(self), Y(self), get(VAR_z),

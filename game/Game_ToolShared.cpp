@@ -1,19 +1,6 @@
-// What the hand tools share: the wait for the trees' Create, the use motion's
-// settings, the push out of the world's edges at twice the body radius, and
-// the use prompt.
+// What the hand tools share: the use motion's settings, the push out of the
+// world's edges at twice the body radius, and the use prompt.
 #include "game/Game_Tools.h"
-
-namespace {
-bool g_treesAssumed = false;
-} // namespace
-
-bool GameTools_TreesReady()
-{
-    static const GameWorldWait trees({"vls_Object_obj_tree_Create_0"});
-    return g_treesAssumed || trees.Built();
-}
-
-void GameTools_AssumeTreesBuilt(bool assumed) { g_treesAssumed = assumed; }
 
 namespace GameTools {
 

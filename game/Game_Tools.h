@@ -1,7 +1,6 @@
 #pragma once
-// What the hand tools' events share: the character helpers' short forms, the
-// scripts the tools call, and the tools' waits for trees whose own Create is
-// not built yet (such a tree has no height, crown or cut to work on).
+// What the hand tools' events share: the character helpers' short forms and
+// the scripts the tools call.
 #include <initializer_list>
 
 #include "game/Game_Character.h"
@@ -18,12 +17,6 @@ VLS_FUNCTION(vls_Script_balk_uitgraven);
 VLS_FUNCTION(vls_Script_balk_knip);
 VLS_FUNCTION(vls_Script_detach_rope);
 VLS_FUNCTION(vls_Script_circle_on_paintable);
-
-// Trees carry what the saw reads (height, crown, cut) once their Create is
-// built; until then the saw finds no tree. Tests that give those variables
-// assume the trees built.
-bool GameTools_TreesReady();
-void GameTools_AssumeTreesBuilt(bool assumed);
 
 namespace GameTools {
 using namespace GameChar;

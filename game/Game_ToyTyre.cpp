@@ -8,19 +8,6 @@
 
 using namespace GameToys;
 
-namespace {
-bool g_treesAssumed = false;
-// A tree's crown (`top`) is set by the tree's own Create: until that is built
-// a hanging tyre stays where it was made.
-bool TreeReady()
-{
-    static const GameWorldWait tree({"vls_Object_obj_tree_Create_0"});
-    return g_treesAssumed || tree.Built();
-}
-} // namespace
-
-void GameToys_AssumeTreesBuilt(bool assumed) { g_treesAssumed = assumed; }
-
 VLS_FUNCTION(vls_Object_obj_autoband_Create_0)
 {
     GameScript event("vls_Object_obj_autoband_Create_0", result);
@@ -77,7 +64,7 @@ VLS_FUNCTION(vls_Object_obj_autoband_Step_0)
         Set(self, VAR_zspd, GValue(4));
         Set(self, VAR_wobble, GValue(5));
     }
-    if (!IsNoone(Get(self, VAR_my_tree)) && TreeReady()) {
+    if (!IsNoone(Get(self, VAR_my_tree))) {
         const GValue top = On(tree, VAR_top);
         const GValue f(1.1);
         SetX(self, c.LerpB(XOn(tree), XOn(top), f));
@@ -85,7 +72,7 @@ VLS_FUNCTION(vls_Object_obj_autoband_Step_0)
         Set(self, VAR_z, c.LerpB(ZOn(tree), ZOn(top), f));
         for (GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd}) Set(self, v, Get(self, v) * GValue(0.8));
     }
-    if (GameChar_EdgesReady()) GameCode_CallScript(vls_Script_collide_boundary, self, other);
+    GameCode_CallScript(vls_Script_collide_boundary, self, other);
     return result;
 }
 

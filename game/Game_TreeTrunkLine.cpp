@@ -61,10 +61,8 @@ VLS_FUNCTION(vls_Object_obj_boomstronk_Destroy_0)
 VLS_FUNCTION(vls_Object_obj_boomstronk_Draw_0)
 {
     GameScript event("vls_Object_obj_boomstronk_Draw_0", result);
-    // The camera is found by the fence piece's Create, which this log's Create runs first.
-    static const GameWorldWait fence({"vls_Object_obj_hek_Create_0"});
     const GValue e = Get(self, VAR_next);
-    if (!fence.Over() || IsNoone(e)) return result;
+    if (IsNoone(e)) return result;
     const GValue x = X(self), y = Y(self), z = Get(self, VAR_z);
     const GValue ex = XOn(e), ey = YOn(e), ez = On(e, VAR_z);
     const GValue dir = DirF(x, y, ex, ey);

@@ -82,11 +82,6 @@ VLS_FUNCTION(vls_Object_obj_wol_Step_2)
 {
     GameScript event("vls_Object_obj_wol_Step_2", result);
     auto get = [&](GameVariable v) { return Get(self, v); };
-    // Until the camera is built only the movable item's end step runs.
-    if (!GameChar_CameraReady()) {
-        GameCode_Call(self, other, BFN_event_inherited);
-        return result;
-    }
     GameCode_SetBuiltin(self, BVAR_depth,
                         GameCode_CallScript(vls_Script_position_to_depth, self, other, X(self), Y(self), get(VAR_z)));
     const GValue me = Id(self);
@@ -135,7 +130,6 @@ VLS_FUNCTION(vls_Object_obj_wol_Step_2)
 VLS_FUNCTION(vls_Object_obj_wol_Draw_0)
 {
     GameScript event("vls_Object_obj_wol_Draw_0", result);
-    if (!GameChar_CameraReady()) return result;
     GameCode_Call(self, other, BFN_draw_set_colour, Get(self, VAR_wol_color));
     const GValue one(1), zero(0);
     for (int32_t i = 0; GameCode_Less(GValue(i), Get(self, VAR_wols)); ++i)

@@ -4,8 +4,6 @@
 // maps at game end and on the editor's restart key.
 #include <cmath>
 
-#include <cstring>
-
 #include "game/Game_World.h"
 
 VLS_FUNCTION(vls_Script_create_obj);
@@ -18,33 +16,6 @@ VLS_FUNCTION(vls_Script_find_camera);
 VLS_FUNCTION(vls_Script_zorg_voor_genoeg_appels);
 VLS_FUNCTION(vls_Script_manage_culling);
 VLS_FUNCTION(vls_Script_free_surfaces);
-
-namespace {
-bool g_neighboursAssumed = false;
-} // namespace
-
-GameWorldWait::GameWorldWait(std::initializer_list<const char*> functions) : m_built(true)
-{
-    for (const char* name : functions)
-        for (int k = 0; k < g_GameUnbuiltCount; ++k)
-            if (std::strcmp(g_GameUnbuiltFunctions[k], name) == 0) m_built = false;
-}
-
-bool GameWorldWait::Over() const { return m_built || g_neighboursAssumed; }
-
-bool GameWorld_CameraBuilt()
-{
-    static const GameWorldWait camera({"vls_Object_o_camera_Create_0"});
-    return camera.Over();
-}
-
-bool GameWorld_CharactersBuilt()
-{
-    static const GameWorldWait characters({"vls_Object_man_parent_Create_0"});
-    return characters.Over();
-}
-
-void GameWorld_AssumeNeighboursBuilt(bool assumed) { g_neighboursAssumed = assumed; }
 
 namespace {
 const GValue kNoone(GAME_NOONE);
@@ -258,7 +229,6 @@ VLS_FUNCTION(vls_Script_grass_update)
 VLS_FUNCTION(vls_Object_world_Step_0)
 {
     GameScript script("vls_Object_world_Step_0", result);
-    if (!GameWorld_CameraBuilt()) return result;
     const GValue cam = GameCode_Get(self, VAR_camera);
     const GValue arena = GameCode_GetOn(cam, VAR_current_arena);
     double targets[3] = {0.05, 0, 0};

@@ -159,10 +159,6 @@ VLS_FUNCTION(vls_Script_manage_culling)
         const GValue id = GameCode_GetBuiltin(self, BVAR_id);
         if (!GameCode_True(GameCode_Call(self, other, BFN_variable_instance_exists, id, "should_cull"))) continue;
         if (GameCode_Get(self, VAR_should_cull).Int32() <= 0) continue;
-        if (!GameWorld_CharactersBuilt() &&
-            GameCode_True(GameCode_Call(self, other, BFN_object_is_ancestor,
-                                        GameCode_GetBuiltin(self, BVAR_object_index), OBJ_man_parent)))
-            continue;
         if (GameCode_Greater(DistanceSquared(self, other, GameCode_Get(self, VAR_camera), id), limit))
             GameCode_CallScript(vls_Script_cull_object, self, other, id);
     }

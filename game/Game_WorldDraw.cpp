@@ -53,19 +53,16 @@ void DrawShadowLayer(CInstance*& self, CInstance*& other)
             Y(self), 0, GameCode_Get(self, VAR_shadow_xs) * GValue(110) / GValue(256) * grow,
             GameCode_Get(self, VAR_shadow_ys) * CameraYscale(self) * GValue(110) / GValue(256) * grow);
     }
-    static const GameWorldWait sheets({"vls_Object_obj_golfplaat_Create_0"});
-    if (sheets.Over()) {
-        for (GameWith with(self, other, OBJ_obj_golfplaat); with.Next();) {
-            const GValue r = GameCode_Get(self, VAR_draw_radius);
-            const GValue across = GameCode_Get(self, VAR_angle) + GValue(90);
-            const GValue dx = GameCode_Call(self, other, BFN_lengthdir_x, r, across);
-            const GValue dy = GameCode_Call(self, other, BFN_lengthdir_y, r, across);
-            const GValue ander = GameCode_Get(self, VAR_ander);
-            const GValue ax = GameCode_GetBuiltinOn(ander, BVAR_x), ay = GameCode_GetBuiltinOn(ander, BVAR_y);
-            const GValue x = X(self), y = Y(self);
-            GameCode_CallScript(vls_Script_quad, self, other, x + dx, y + dy, 0, x - dx, y - dy, 0, ax + dx, ay + dy, 0,
-                                ax - dx, ay - dy, 0);
-        }
+    for (GameWith with(self, other, OBJ_obj_golfplaat); with.Next();) {
+        const GValue r = GameCode_Get(self, VAR_draw_radius);
+        const GValue across = GameCode_Get(self, VAR_angle) + GValue(90);
+        const GValue dx = GameCode_Call(self, other, BFN_lengthdir_x, r, across);
+        const GValue dy = GameCode_Call(self, other, BFN_lengthdir_y, r, across);
+        const GValue ander = GameCode_Get(self, VAR_ander);
+        const GValue ax = GameCode_GetBuiltinOn(ander, BVAR_x), ay = GameCode_GetBuiltinOn(ander, BVAR_y);
+        const GValue x = X(self), y = Y(self);
+        GameCode_CallScript(vls_Script_quad, self, other, x + dx, y + dy, 0, x - dx, y - dy, 0, ax + dx, ay + dy, 0,
+                            ax - dx, ay - dy, 0);
     }
     for (GameWith with(self, other, OBJ_obj_brievenbus); with.Next();) {
         const GValue radius = GameCode_Get(self, VAR_radius);
@@ -85,9 +82,6 @@ VLS_FUNCTION(vls_Object_world_Draw_72)
     GameScript script("vls_Object_world_Draw_72", result);
     CInstance* world = self;
     GameCode_Call(self, other, BFN_draw_clear, Hex(self, other, 0x253A2C));
-    if (!GameWorld_CameraBuilt()) return result;
-    // The end arena's camera comes from its own Create event.
-    static const GameWorldWait endArena({"vls_Object_obj_einde_arena_Create_0"});
     GameCode_Call(self, other, BFN_draw_set_colour, Hex(self, other, 0xC9CC78));
     for (GameWith with(self, other, OBJ_obj_gras_drawer); with.Next();)
         GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), 0, GameCode_Get(self, VAR_radius), 1,
@@ -98,11 +92,9 @@ VLS_FUNCTION(vls_Object_world_Draw_72)
         GameCode_CallScript(vls_Script_sprite_grounded, self, other, GameCode_GetBuiltin(self, BVAR_sprite_index), 0,
                             X(self), Y(self), 0, scale, scale, GameCode_Get(self, VAR_angle));
     }
-    if (endArena.Over()) {
-        for (GameWith with(self, other, OBJ_obj_einde_arena); with.Next();)
-            GameCode_CallScript(vls_Script_sprite_grounded, self, other, GameCode_GetBuiltin(self, BVAR_sprite_index),
-                                0, X(self), Y(self), 0, 1, 1, 0);
-    }
+    for (GameWith with(self, other, OBJ_obj_einde_arena); with.Next();)
+        GameCode_CallScript(vls_Script_sprite_grounded, self, other, GameCode_GetBuiltin(self, BVAR_sprite_index), 0,
+                            X(self), Y(self), 0, 1, 1, 0);
     GameCode_Call(self, other, BFN_draw_set_alpha, 1);
     if (!GameCode_True(GameCode_Call(self, other, BFN_surface_exists, GameCode_Get(world, VAR_shadow_surface))))
         GameCode_Set(world, VAR_shadow_surface,

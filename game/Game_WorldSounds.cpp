@@ -24,7 +24,6 @@ VLS_FUNCTION(vls_Script_sound)
 VLS_FUNCTION(vls_Script_sound_world)
 {
     GameScript script("vls_Script_sound_world", result);
-    if (!GameWorld_CameraBuilt()) return result;
     const GValue loop = GameCode_ArgOr(argc, args, 6, GValue(0));
     const GValue cam = GameCode_Get(self, VAR_camera);
     const GValue reach = GValue(1000) / GameCode_GetOn(cam, VAR_zoom);

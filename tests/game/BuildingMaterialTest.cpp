@@ -4,7 +4,6 @@
 // names and drawing pass (free sticks and branches breaking off), the rock's
 // depth, landing and holding values.
 #include <cmath>
-#include <cstring>
 
 #include "ConstructionFixture.h"
 
@@ -101,9 +100,6 @@ TEST_F(Material, ASheetCanBeStoodOnOnlyWhileFastened)
 // freed in the step in which it is picked up.
 TEST_F(Material, PickingUpASheetFastenedTwiceFreesIt)
 {
-    if (Unbuilt("vls_Script_connect_balken") || Unbuilt("vls_Script_disconnect_golfplaat") ||
-        Unbuilt("vls_Object_obj_balk_Create_0") || Unbuilt("vls_Script_balk_add_touw"))
-        GTEST_SKIP() << "the joints are built with the beams";
     for (int joints : {1, 2}) {
         SCOPED_TRACE(joints);
         CInstance* left = Lying(OBJ_obj_balk, 200, 200, 30);

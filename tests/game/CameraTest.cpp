@@ -56,7 +56,6 @@ protected:
     }
     void TearDown() override
     {
-        GameCamera_AssumePlayerBuilt(false);
         harness.End();
         g_D3D.fullScreen = false;
         HostWindow_SetSize(m_windowWidth, m_windowHeight);
@@ -72,7 +71,6 @@ protected:
     CInstance* Player(double x, double y)
     {
         if (introArena == nullptr) Markers();
-        GameCamera_AssumePlayerBuilt(true);
         man = Create(OBJ_man, x, y);
         GameCode_Set(man, VAR_controlled, GValue(1));
         for (GameVariable v : {VAR_forced_let_go, VAR_prevent_jump, VAR_jump_pressed}) GameCode_Set(man, v, GValue(0));

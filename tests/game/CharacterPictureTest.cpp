@@ -30,13 +30,10 @@ protected:
     void SetUp() override
     {
         Enter(kWidth, kHeight);
-        // The camera's and the frame script's variables are given by the test.
-        GameChar_AssumeNeighboursBuilt(true);
         EmptyLists({{VAR_capsule_obj, VAR_capsule_count}});
     }
     void TearDown() override
     {
-        GameChar_AssumeNeighboursBuilt(false);
         Leave();
     }
 

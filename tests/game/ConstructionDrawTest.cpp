@@ -33,7 +33,6 @@ protected:
     void SetUp() override
     {
         DrawScriptsTest::SetUp();
-        GameWorld_AssumeNeighboursBuilt(true);
         EmptyLists({{VAR_capsule_obj, VAR_capsule_count},
                     {VAR_ball_obj, VAR_ball_count},
                     {VAR_misc_collider, VAR_misc_collider_count}});
@@ -44,7 +43,6 @@ protected:
     }
     void TearDown() override
     {
-        GameWorld_AssumeNeighboursBuilt(false);
         DrawScriptsTest::TearDown();
     }
     // A body of the beam family lying from (x1, y1) to (x2, y2) at height z.

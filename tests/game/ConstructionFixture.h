@@ -3,7 +3,6 @@
 // ladders, sheets, planks, sticks and rocks made with instance_create as the
 // game makes them, their events run one by one or as whole frames, the camera
 // as its Create leaves it and the world's lists empty.
-#include <cstring>
 #include <gtest/gtest.h>
 
 #include "Files/Sound/SoundHardware.h"
@@ -19,13 +18,6 @@ protected:
         GameCode_Call(caller, caller, BFN_random_set_seed, 52);
     }
     static bool IsNoone(CInstance* i, GameVariable v) { return Get(i, v) == GAME_NOONE; }
-    // A function of another area that is still on the unbuilt list.
-    static bool Unbuilt(const char* name)
-    {
-        for (int k = 0; k < g_GameUnbuiltCount; ++k)
-            if (std::strcmp(g_GameUnbuiltFunctions[k], name) == 0) return true;
-        return false;
-    }
 
     // Counts the sounds played in between on the silent output: the engine's
     // voice ids go up by one per sound.

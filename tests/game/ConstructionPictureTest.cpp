@@ -42,9 +42,6 @@ protected:
     void SetUp() override
     {
         Enter(kWidth, kHeight);
-        // The neighbours' variables are given by the test.
-        GameChar_AssumeNeighboursBuilt(true);
-        GameWorld_AssumeNeighboursBuilt(true);
         EmptyLists({{VAR_capsule_obj, VAR_capsule_count},
                     {VAR_ball_obj, VAR_ball_count},
                     {VAR_misc_collider, VAR_misc_collider_count}});
@@ -52,8 +49,6 @@ protected:
     }
     void TearDown() override
     {
-        GameChar_AssumeNeighboursBuilt(false);
-        GameWorld_AssumeNeighboursBuilt(false);
         Leave();
     }
 

@@ -744,7 +744,6 @@ TEST_F(Craft, TheBeamsMassFollowsItsLengthFromTheFirstStep)
 
 TEST_F(Craft, AHeldBeamGoesIntoAFreeHoleOnlyBeyondEightyPercentUpright)
 {
-    GameWorld_AssumeNeighboursBuilt(true);
     CInstance* hole = Create(OBJ_obj_gat, 0, 0, 0);
     Set(hole, VAR_occupied, GValue(0));
     CInstance* beam = Capsule(OBJ_obj_balk, 20, 0, 10, 20, 0, 10);
@@ -801,7 +800,6 @@ TEST_F(Craft, AHeldBeamGoesIntoAFreeHoleOnlyBeyondEightyPercentUpright)
     Set(beam, VAR_ground_z, GValue(-10));
     RunOn(vls_Object_obj_balk_Step_0, beam);
     EXPECT_NEAR(Of(beam, VAR_ground_z), -8, 1e-12);
-    GameWorld_AssumeNeighboursBuilt(false);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 

@@ -112,7 +112,6 @@ void GameFixture::StartRunningRoom()
 {
     CInstance* ownCamera = camera;
     ASSERT_NO_FATAL_FAILURE(StartRoom());
-    GameChar_AssumeNeighboursBuilt(true);
     // The sheep pen far away.
     for (const auto& [v, value] : {std::pair{VAR_sheep_check_x, 100000}, std::pair{VAR_sheep_check_y, 100000},
                                    std::pair{VAR_sheep_check_radius, 10}})
@@ -129,7 +128,6 @@ void GameFixture::StartRunningRoom()
 
 void GameFixture::EndRunningRoom()
 {
-    GameChar_AssumeNeighboursBuilt(false);
     harness.End();
 }
 

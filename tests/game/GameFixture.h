@@ -35,7 +35,7 @@ protected:
     // intro, as the character, construction and prop tests use it: the world's
     // lists as its Create leaves them, the sheep pen far away, the world's music
     // step quiet, the camera as its Create leaves it (the neighbour computer-driven,
-    // no menu open); the neighbours' waits over. EndRunningRoom undoes it.
+    // no menu open). EndRunningRoom ends it.
     void StartRunningRoom();
     void EndRunningRoom();
     // The game's room started with its own world and camera, as the body, craft,

@@ -1,7 +1,7 @@
 #pragma once
 // The game's own room for the neighbour's and the missions' tests, emptied of
-// its layout, with the real player and neighbour (the neighbour computer-driven),
-// the world as the room's start leaves it, and the neighbours' waits assumed over.
+// its layout, with the real player and neighbour (the neighbour computer-driven)
+// and the world as the room's start leaves it.
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -21,9 +21,6 @@ protected:
         ownInstances = false;
         GameFixture::SetUp();
         harness.Start();
-        GameWorld_AssumeNeighboursBuilt(true);
-        GameChar_AssumeNeighboursBuilt(true);
-        GameNeighbour_AssumePartnersBuilt(true);
         ASSERT_NO_FATAL_FAILURE(TakeRoom(true));
         // A frame takes the destroyed instances out of the room's lists.
         Frames(1);
@@ -36,9 +33,6 @@ protected:
     void TearDown() override
     {
         harness.End();
-        GameWorld_AssumeNeighboursBuilt(false);
-        GameChar_AssumeNeighboursBuilt(false);
-        GameNeighbour_AssumePartnersBuilt(false);
         GameFixture::TearDown();
     }
     // One run of the step logic, as the neighbour's Step calls it.

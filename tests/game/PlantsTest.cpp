@@ -38,7 +38,6 @@ protected:
     }
     void TearDown() override
     {
-        GameWorld_AssumeNeighboursBuilt(false);
         harness.End();
         GameFixture::TearDown();
     }

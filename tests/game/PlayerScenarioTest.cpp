@@ -26,9 +26,6 @@ protected:
         ownInstances = false;
         GameFixture::SetUp();
         harness.Start();
-        // The room starts without the layout; from now on the camera's variables,
-        // given below, are taken as its Create event's.
-        GameWorld_AssumeNeighboursBuilt(true);
         // The room starts with the placed layout; the scenarios run on open ground
         // with a character of their own, so everything but the world, the editor
         // and the camera goes.
@@ -40,7 +37,6 @@ protected:
     {
         for (int key : {kLeft, kUp, kRight, kGrab, kJump}) IO_OnKeyUp(key);
         harness.End();
-        GameWorld_AssumeNeighboursBuilt(false);
         GameFixture::TearDown();
     }
     void Key(int key, bool down)

@@ -58,8 +58,6 @@ protected:
         // Instances the scripts create take ids far above the fixture's own.
         m_idCounter = g_InstanceIdCounter;
         g_InstanceIdCounter = 900000;
-        // The camera's variables are given here: its Create event is taken as built.
-        GameWorld_AssumeNeighboursBuilt(true);
         CInstance* world = harness.CreateInstance(OBJ_world);
         GameCode_Set(world, VAR_cull_dict, GameCode_Call(world, world, BFN_ds_map_create));
     }
@@ -69,7 +67,6 @@ protected:
         Room_SetCurrent(nullptr, -1);
         Instance_SetRoomLists(lists);
         g_InstanceIdCounter = m_idCounter;
-        GameWorld_AssumeNeighboursBuilt(false);
         GameFixture::TearDown();
     }
     GValue Id(CInstance* i) { return GValue(double(i->id)); }

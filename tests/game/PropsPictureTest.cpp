@@ -38,7 +38,6 @@ protected:
     void SetUp() override
     {
         Enter(kWidth, kHeight);
-        GameChar_AssumeNeighboursBuilt(true);
         Lists::ClearWorldLists(world);
         SetCamera(0, 1, 0.5, 0.7);
         // The fixture's own instances took the first ids: new instances start above them.
@@ -49,7 +48,6 @@ protected:
     }
     void TearDown() override
     {
-        GameChar_AssumeNeighboursBuilt(false);
         Leave();
     }
     void Seed(double seed) { GameCode_Call(caller(), caller(), BFN_random_set_seed, seed); }

@@ -3,7 +3,6 @@
 // room, one event at a time or through the real frame loop.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -177,17 +176,9 @@ TEST_F(Props, APostStandsAtItsLeanFromItsFirstDraw)
 
 // --- Fence options ----------------------------------------------------------------------------------
 
-bool Unbuilt(const char* name)
-{
-    for (int k = 0; k < g_GameUnbuiltCount; ++k)
-        if (std::strcmp(g_GameUnbuiltFunctions[k], name) == 0) return true;
-    return false;
-}
-
 // Posts 31 and 149 apart get an option between them from their steps; 30 and 150 do not.
 TEST_F(Props, PostsOfferAnOptionStrictlyBetweenThirtyAndOneHundredFifty)
 {
-    if (Unbuilt("vls_Script_create_hek_optie")) GTEST_SKIP() << "the option script is built with the crafting";
     for (double d : {30.0, 31.0, 149.0, 150.0}) {
         SCOPED_TRACE(d);
         CInstance* a = Create(OBJ_obj_paaltje, 3000, 3000);

@@ -229,7 +229,6 @@ TEST_F(Rope, AWireRunsTheRopesEventsInWholeFrames)
 // attach sound; at 81 nothing happens.
 TEST_F(Rope, AnEndLetGoOfWithinTheReachTiesWithOneSound)
 {
-    if (Unbuilt("vls_Script_nearest_ropeable")) GTEST_SKIP() << "the tie search is built with the item targets";
     SoundCounter sounds(caller);
     ASSERT_TRUE(sounds.ready);
     for (double gap : {79.0, 81.0}) {
@@ -264,7 +263,6 @@ TEST_F(Rope, AnEndLetGoOfWithinTheReachTiesWithOneSound)
 // A target that is destroyed unties its end in the next step.
 TEST_F(Rope, AGoneTargetUntiesItsEnd)
 {
-    if (Unbuilt("vls_Script_detach_rope")) GTEST_SKIP() << "untying is built with the rope points";
     CInstance* post = Create(OBJ_obj_paaltje, 220, 380);
     CInstance* rope = NewRope(400, 300);
     Step(rope);

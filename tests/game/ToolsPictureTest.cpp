@@ -25,7 +25,6 @@ VLS_FUNCTION(vls_Object_obj_gieter_Draw_0);
 VLS_FUNCTION(vls_Object_obj_brush_Draw_0);
 VLS_FUNCTION(vls_Object_obj_schaar_Draw_0);
 VLS_FUNCTION(vls_Object_obj_hammer_Draw_0);
-VLS_FUNCTION(vls_Script_paintable_init);
 
 namespace {
 
@@ -102,8 +101,6 @@ TEST_F(ToolsPicture, TheBrushPaintsUnderItsHeadOnTheFootballFieldsSurface)
 {
     ASSERT_TRUE(PictureTest_BeginFrame(kWidth, kHeight));
     CInstance* field = Create(OBJ_obj_voetbalveld, 500, 500);
-    if (!GameWorldWait({"vls_Object_obj_voetbalveld_Create_0"}).Built())
-        GameCode_CallScript(vls_Script_paintable_init, field, field, 400, 600, 60);
     const int surface = GameCode_Get(field, VAR_paint_surface).Int32();
     ASSERT_TRUE(Surface_SetTarget(0, surface));
     Draw_Clear(0xFF000000u);

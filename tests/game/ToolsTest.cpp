@@ -36,8 +36,6 @@ protected:
         m_sound = true;
         harness.Start();
         for (const std::string& e : errors) ADD_FAILURE() << "start-up: " << e;
-        // The trees' variables are given by the tests.
-        GameTools_AssumeTreesBuilt(true);
         ASSERT_NO_FATAL_FAILURE(TakeRoom(false, m_clear));
         // The camera over the tools' ground, so that their sounds are heard.
         GameCode_SetBuiltin(camera, BVAR_x, GValue(400));
@@ -47,7 +45,6 @@ protected:
     void TearDown() override
     {
         harness.End();
-        GameTools_AssumeTreesBuilt(false);
         if (m_sound) {
             SoundSystem_Quit();
             HostAudio_SetBackend(Host::AudioBackend::SDL);
@@ -139,18 +136,8 @@ TEST_F(ToolsWorld, TheWorldsSawStartsPinnedAcrossItsTaggedTreeWithoutGravity)
     EXPECT_EQ(Of(saw, VAR_zaag_targ), tree->id);
     EXPECT_EQ(Of(saw, VAR_z), 150);
     EXPECT_EQ(Of(Ander(saw), VAR_z), 150);
-    if (!GameWorldWait({"vls_Object_obj_tree_Create_0"}).Built()) {
-        // The tree as its Create would leave it.
-        CInstance* crown = Create(OBJ_obj_moveable, X(tree) + 4, Y(tree) - 3);
-        Put(tree, VAR_radius, 9);
-        Put(tree, VAR_height, 240);
-        Put(tree, VAR_top, Id(crown));
-        Put(tree, VAR_omzaag_t, 0);
-        Put(tree, VAR_omzaag_dir, -1);
-    } else {
-        // The forest lies far from the camera: the tree's height as its first visible step sets it.
-        Put(tree, VAR_height, Of(tree, VAR_target_height) * Of(tree, VAR_grow_t));
-    }
+    // The forest lies far from the camera: the tree's height as its first visible step sets it.
+    Put(tree, VAR_height, Of(tree, VAR_target_height) * Of(tree, VAR_grow_t));
     // The saw's forest lies far from the camera: kept active for the test.
     for (CInstance* i : {saw, Ander(saw), tree}) Put(i, VAR_should_cull, 0);
     Frames(30);
@@ -381,9 +368,6 @@ TEST_F(Tools, TheSawComingLooseMakesThePlayerLetGoOfWhatItHolds)
 
 TEST_F(Tools, ACompleteCutFellsTheTreeInTheNextBeginStepLeavingAStump)
 {
-    if (!GameWorldWait({"vls_Object_obj_tree_Create_0", "vls_Object_obj_tree_Step_1", "vls_Script_boom_val_om"})
-             .Built())
-        GTEST_SKIP() << "the trees' felling is not in the game yet";
     // The stump's step measures its distance to the player character, as in the game.
     Create(OBJ_man, 100, 100);
     CInstance* tree = Create(OBJ_obj_tree, 400, 300);

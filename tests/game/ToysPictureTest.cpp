@@ -32,8 +32,6 @@ protected:
     void SetUp() override
     {
         Enter(kWidth, kHeight);
-        GameChar_AssumeNeighboursBuilt(true);
-        GameWorld_AssumeNeighboursBuilt(true);
         EmptyLists({{VAR_capsule_obj, VAR_capsule_count}, {VAR_ball_obj, VAR_ball_count}});
         SetCamera(0, 1, 0.5, 0.7);
         // The room's world took its id from the harness: ids made by instance_create
@@ -43,8 +41,6 @@ protected:
     }
     void TearDown() override
     {
-        GameWorld_AssumeNeighboursBuilt(false);
-        GameChar_AssumeNeighboursBuilt(false);
         Leave();
     }
 

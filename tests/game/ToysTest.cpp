@@ -24,9 +24,6 @@ protected:
     {
         GameFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartRoom());
-        // The camera's, edges' and trees' variables are given by the tests.
-        GameChar_AssumeNeighboursBuilt(true);
-        GameWorld_AssumeNeighboursBuilt(true);
         Put(camera, VAR_menu, 0);
         Put(camera, VAR_escape_menu, 0);
         // Near the room's camera, so that the world's culling keeps what the tests make.
@@ -35,8 +32,6 @@ protected:
     }
     void TearDown() override
     {
-        GameWorld_AssumeNeighboursBuilt(false);
-        GameChar_AssumeNeighboursBuilt(false);
         harness.End();
         GameFixture::TearDown();
     }
@@ -453,16 +448,6 @@ TEST_F(Toys, TheDrawSetsEachModesFlags)
 
 class HangingTyre : public Toys {
 protected:
-    void SetUp() override
-    {
-        Toys::SetUp();
-        GameToys_AssumeTreesBuilt(true);
-    }
-    void TearDown() override
-    {
-        GameToys_AssumeTreesBuilt(false);
-        Toys::TearDown();
-    }
     // A stand-in tree at (300, 200) with its crown 100 above it, and a tyre hanging from it.
     void MakeTree()
     {

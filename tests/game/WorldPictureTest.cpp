@@ -56,7 +56,6 @@ protected:
     }
     void TearDown() override
     {
-        GameWorld_AssumeNeighboursBuilt(false);
         harness.End();
         GameFixture::TearDown();
         Surface_FreeAll();
@@ -110,7 +109,6 @@ protected:
     // (null on failure; the caller frees the pixels and ends the frame).
     uint8_t* FramesThenPixels(int frames)
     {
-        GameWorld_AssumeNeighboursBuilt(true);
         // Texture interpolation as a fresh game starts it, whatever an earlier test left.
         GameCode_Call(camera, camera, BFN_texture_set_interpolation, 0);
         try {
@@ -204,7 +202,6 @@ TEST_F(OrchardPicture, TheOrchardAfterItsAppleSupply)
     }
     // A second into the game the orchard's crown still holds no apple: its
     // tree's seed gave it none, and the world holds fewer than five.
-    GameWorld_AssumeNeighboursBuilt(true);
     harness.RunFrames(60);
     ASSERT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(GameCode_CallScript(vls_Script_apples_in_tree, camera, camera, crown->id).Real(), 0);

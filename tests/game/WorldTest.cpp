@@ -74,12 +74,10 @@ protected:
     {
         ownInstances = false;
         GameFixture::SetUp();
-        // The game starts as the runner starts it, its neighbours' waits on.
+        // The game starts as the runner starts it.
         harness.Start();
         for (const std::string& e : errors) ADD_FAILURE() << "start-up: " << e;
         ASSERT_TRUE(errors.empty());
-        // The neighbours' variables that the world reads are given by the tests.
-        GameWorld_AssumeNeighboursBuilt(true);
         camera = harness.FirstInstanceOf(OBJ_o_camera);
         ASSERT_NE(camera, nullptr);
         caller = camera;
@@ -102,7 +100,6 @@ protected:
     }
     void TearDown() override
     {
-        GameWorld_AssumeNeighboursBuilt(false);
         harness.End();
         for (const std::string& e : errors) ADD_FAILURE() << e;
         GameFixture::TearDown();
@@ -928,24 +925,11 @@ TEST_F(World, PlacedObjectsStartWithTheirParentsVariables)
     EXPECT_EQ(Of(can, VAR_is_capsule), 1);
 }
 
-// A wait is over once none of its functions is on the unbuilt list, or while
-// the neighbours are assumed built.
-TEST(WorldWaits, AWaitIsOverWhenItsFunctionsAreBuilt)
-{
-    EXPECT_TRUE(GameWorldWait({"vls_Object_world_Create_0"}).Over());
-    if (g_GameUnbuiltCount == 0) GTEST_SKIP() << "every function is built";
-    const GameWorldWait wait({"vls_Object_world_Create_0", g_GameUnbuiltFunctions[0]});
-    EXPECT_FALSE(wait.Over());
-    GameWorld_AssumeNeighboursBuilt(true);
-    EXPECT_TRUE(wait.Over());
-    GameWorld_AssumeNeighboursBuilt(false);
-}
-
-// The game as the runner starts it, its neighbours' waits on: the room's start
-// places the whole layout (every object counted as the table says; each
-// capsule adds its other end, each tree its crown and handle, each decorative
-// tree its crown, each trunk line its far end), and a thousand frames run without a runtime
-// error, culling far objects but never the characters.
+// The game as the runner starts it: the room's start places the whole layout
+// (every object counted as the table says; each capsule adds its other end,
+// each tree its crown and handle, each decorative tree its crown, each trunk
+// line its far end), and a thousand frames run without a runtime error,
+// culling far objects but never the characters.
 TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
 {
     GameCode_Call(caller, caller, BFN_instance_destroy); // the test's own moveable
@@ -992,7 +976,6 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
     };
     EXPECT_EQ(exactCounts(), expected);
     EXPECT_EQ(Of(editor, VAR_created_obj_count), kPlacements);
-    GameWorld_AssumeNeighboursBuilt(false);
     harness.RunFrames(1000);
     ASSERT_TRUE(errors.empty()) << errors.front();
     EXPECT_GT(Of(world, VAR_culled_obj_count), 0);
@@ -1007,7 +990,6 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
 TEST_F(World, TheLayoutsRopeTethersASheepToAPost)
 {
     GameCode_Set(world, VAR_culling_enabled, GValue(0));
-    GameWorld_AssumeNeighboursBuilt(false);
     harness.RunFrames(1);
     ASSERT_TRUE(errors.empty()) << errors.front();
     CInstance* rope = Find(OBJ_obj_rope);
@@ -1150,8 +1132,6 @@ TEST_F(World, TheRestartKeyRebuildsTheSameWorld)
     };
     // The test's own moveable is not part of the game.
     GameCode_Call(caller, caller, BFN_instance_destroy);
-    // Frames run as in the real game, where the neighbours are still to be built.
-    GameWorld_AssumeNeighboursBuilt(false);
     harness.RunFrames(1);
     const std::vector<int> first = counts();
     ASSERT_EQ(first[OBJ_world], 1);
