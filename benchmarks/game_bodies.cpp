@@ -22,6 +22,7 @@
 
 #include "Files/Runner/FrameLoop.h"
 #include "game/Game_Bodies.h"
+#include "HeadlessGame.h"
 #include "game/Game_Runtime.h"
 #include "support/GameHarness.h"
 
@@ -34,7 +35,7 @@ constexpr int kSteps = 300;
 struct Scene {
     explicit Scene(int bodies)
     {
-        if (!harness.LoadCompiledGame(CompiledGame_FillLink))
+        if (!HeadlessGame_StartDevice() || !harness.LoadCompiledGame(CompiledGame_FillLink))
             std::abort();
         harness.Start();
         CInstance* world = harness.FirstInstanceOf(OBJ_world);
@@ -92,7 +93,7 @@ struct Scene {
     GameHarness harness;
 };
 
-__attribute__((noinline)) void RunSteps(GameHarness& harness, int steps) { harness.RunFrames(steps); }
+__attribute__((noinline)) void RunSteps(GameHarness& harness, int steps) { HeadlessGame_RunFrames(harness, steps); }
 
 void BM_BodySteps(benchmark::State& state)
 {

@@ -8,7 +8,8 @@
 // than 10 % more. Instructions per frame:
 //   valgrind --tool=callgrind --toggle-collect='*FramesOnce*' --callgrind-out-file=cg.out
 //     build/test/benchmarks/bench_world_frames --benchmark_filter=BM_WorldFrames/0
-//   callgrind_annotate --inclusive=yes cg.out | grep FramesOnce   (then divide by 3 x 600)
+//   callgrind_annotate --inclusive=yes cg.out | grep FramesOnce   (then divide by 3 x 600;
+//   StartFrames and SettledFrames give frames 1 to 150 and 151 to 600 apart)
 // and the same with /1; callgrind_annotate without --inclusive, summed by
 // source folder, splits the frames' instructions into engine (Files/,
 // Platform/), game code (game/) and driver (Host/: the recording device).
@@ -19,15 +20,11 @@
 #include <vector>
 
 #include "Files/Graphics/Graphics_RoomDraw.h"
-#include "Files/Graphics/Graphics_Window.h"
-#include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/GameData.h"
-#include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
-#include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
+#include "HeadlessGame.h"
 #include "game/Game_Runtime.h"
-#include "support/GameHarness.h"
 
 namespace {
 
@@ -38,22 +35,10 @@ struct Placed {
     double x, y;
 };
 
-bool StartDevice()
-{
-    static const bool started = [] {
-        g_Options.headless = true;
-        HostGraphics_SetRecordingKeepsCalls(false);
-        g_GameHeader.windowWidth = 800;
-        g_GameHeader.windowHeight = 600;
-        return GR_Window_Create(800, 600) && GR_D3D_Init(800, 600, 0);
-    }();
-    return started;
-}
-
 // The game booted with its camera at the player's start and the extra objects placed.
 void Boot(GameHarness& harness, const std::vector<Placed>& extra)
 {
-    if (!StartDevice() || !harness.LoadCompiledGame(CompiledGame_FillLink)) std::abort();
+    if (!HeadlessGame_StartDevice() || !harness.LoadCompiledGame(CompiledGame_FillLink)) std::abort();
     AppSurface_Init(800, 600);
     harness.Start();
     g_RunState.frameWait = 0;
@@ -65,7 +50,19 @@ void Boot(GameHarness& harness, const std::vector<Placed>& extra)
     for (const Placed& p : extra) GameCode_Call(camera, camera, BFN_instance_create, p.x, p.y, p.object);
 }
 
-__attribute__((noinline)) void FramesOnce(GameHarness& harness) { harness.RunFrames(kFrames); }
+// The frames in two parts, each an entry of its own for callgrind: the first
+// 150 (culling waits 30 steps, then sweeps its windows) and the settled rest.
+constexpr int kStartFrames = 150;
+__attribute__((noinline)) void StartFrames(GameHarness& harness) { HeadlessGame_RunFrames(harness, kStartFrames); }
+__attribute__((noinline)) void SettledFrames(GameHarness& harness)
+{
+    HeadlessGame_RunFrames(harness, kFrames - kStartFrames);
+}
+__attribute__((noinline)) void FramesOnce(GameHarness& harness)
+{
+    StartFrames(harness);
+    SettledFrames(harness);
+}
 
 // The placed objects that the game as it is has culled after its frames (what
 // an object makes of its own, as a capsule's other end or a tree's crown and
@@ -74,7 +71,7 @@ std::vector<Placed> CulledAway(double* count)
 {
     GameHarness harness;
     Boot(harness, {});
-    harness.RunFrames(kFrames);
+    HeadlessGame_RunFrames(harness, kFrames);
     CInstance* world = harness.FirstInstanceOf(OBJ_world);
     CInstance* editor = harness.FirstInstanceOf(OBJ_editor);
     std::set<int32_t> placed;
