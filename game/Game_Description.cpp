@@ -83,7 +83,7 @@ const ObjectFacts kObjects[] = {
     {54, "obj_boulder", "obj_cylinder", "spr_boulder_dino", true, 0, false, "Create Draw"},
     {55, "obj_navigationpole", "obj_cylinder", "", true, 0, false, "Create Draw"},
     {56, "obj_windstreak", "", "", true, 0, false, "Create Destroy Step Draw"},
-    {57, "obj_windstreakspawner", "", "", true, 0, false, "Create"},
+    {57, "obj_windstreakspawner", "", "", true, 0, false, "Create Step"},
     {58, "obj_grasgebied", "", "", true, 0, false, "Create Draw"},
     {59, "obj_mosje", "", "", true, 0, false, "Create"},
     {60, "obj_rope", "", "", true, 0, true, "Create Step Draw"},

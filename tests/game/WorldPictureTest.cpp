@@ -177,10 +177,12 @@ class OrchardPicture : public WorldPicture {};
 
 TEST_F(OrchardPicture, TheOrchardAfterItsAppleSupply)
 {
-    Prepare(-680, 520, 0.6);
+    Prepare(-640, 680, 0.6);
+    // The orchard's one tree: the tree within the orchard's extent.
     CInstance* tree = nullptr;
     ForEach(OBJ_obj_tree, [&](CInstance* i) {
-        if (GameCode_GetBuiltin(i, BVAR_x).Real() == -820) tree = i;
+        const double x = GameCode_GetBuiltin(i, BVAR_x).Real(), y = GameCode_GetBuiltin(i, BVAR_y).Real();
+        if (x >= -855 && x <= -341 && y >= 131 && y <= 899) tree = i;
     });
     ASSERT_NE(tree, nullptr);
     CInstance* crown = Instance_FindById(GameCode_Get(tree, VAR_top).Int32());
@@ -189,11 +191,11 @@ TEST_F(OrchardPicture, TheOrchardAfterItsAppleSupply)
     ASSERT_NE(world, nullptr);
     // The player's plants stand on open ground: a character cannot dig or
     // plant inside a cylinder's body (the boulder beside them is one).
-    const std::pair<int, std::pair<double, double>> plants[] = {{OBJ_obj_gat, {-510, 160}},
-                                                                {OBJ_obj_applehole, {-455, 125}},
-                                                                {OBJ_obj_graspatch, {-400, 70}},
-                                                                {OBJ_obj_onkruid, {-430, 175}},
-                                                                {OBJ_obj_flower, {-370, 150}}};
+    const std::pair<int, std::pair<double, double>> plants[] = {{OBJ_obj_gat, {-400, 395}},
+                                                                {OBJ_obj_applehole, {-420, 470}},
+                                                                {OBJ_obj_graspatch, {-320, 400}},
+                                                                {OBJ_obj_onkruid, {-380, 440}},
+                                                                {OBJ_obj_flower, {-300, 430}}};
     for (const auto& [object, at] : plants) {
         ForEach(OBJ_obj_cylinder, [&, at = at](CInstance* c) {
             const double dx = GameCode_GetBuiltin(c, BVAR_x).Real() - at.first;
@@ -212,7 +214,7 @@ TEST_F(OrchardPicture, TheOrchardAfterItsAppleSupply)
     // The supply's 240 steps of waiting are taken as spent; from this seed its
     // pick among the active crowns falls on the orchard's.
     GameCode_Set(world, VAR_appel_spawn_timer, GValue(240));
-    GameCode_Call(camera, camera, BFN_random_set_seed, 54);
+    GameCode_Call(camera, camera, BFN_random_set_seed, 21);
     uint8_t* pixels = FramesThenPixels(30);
     ASSERT_NE(pixels, nullptr) << (errors.empty() ? "" : errors.front());
     EXPECT_EQ(GameCode_GetGlobal(VAR_appels).Real(), apples + 1);
@@ -225,12 +227,13 @@ TEST_F(OrchardPicture, TheOrchardAfterItsAppleSupply)
                     0.6 * GameCode_Get(crown, VAR_radius).Real(), 1e-4);
         EXPECT_EQ(GameCode_Get(apple, VAR_tree_top_offset_z).Real(), 0);
     });
-    // In the picture's top-left quarter, which shows the orchard tree above
-    // its foot: the crown's leaf clusters, the supplied apple's red in front
-    // of them and the trunk's bark strip (the other apple lies further right).
-    std::map<uint32_t, int> quarter = Colours(pixels, kWidth / 2, 250);
-    for (uint32_t rgb : {0x668E6Du, 0xFF515Du, 0xE0E0E0u})
-        EXPECT_GT(quarter[rgb], 0) << std::hex << rgb;
+    // In the picture's left part, which shows the orchard tree from its crown
+    // to its foot: the crown's leaf clusters (in the tree's seeded colour), the
+    // supplied apple's red in front of them and the trunk's bark strip (the
+    // other apple lies further right).
+    std::map<uint32_t, int> left = Colours(pixels, 480, kHeight);
+    for (uint32_t rgb : {0xFFB84Fu, 0xFF515Du, 0xE0E0E0u})
+        EXPECT_GT(left[rgb], 0) << std::hex << rgb;
     // In the whole picture: the meadow, the brown of the trunk, posts and
     // sticks, the boulder, and colours that only the player's plants draw
     // here: the planted apple's disc, its and the weed's saplings, the grass patch.

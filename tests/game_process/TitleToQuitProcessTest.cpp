@@ -11,10 +11,17 @@
 // under control (`controlled` = 1), so its stage shows that the walk out gave
 // control back.
 //
+// The runner with the probe (tests/game_process/probe) also reports the
+// state at the steps the intro's and the menus' descriptions give: after 100
+// steps the maker's first half typed out and the second not begun, after 169
+// the logo gone, the title's prompt by step 450, and control handed back to
+// the player once "play" has led him out of the start area.
+//
 // VL_WRITE_REFERENCES=1 writes the recording and the logo's reference anew:
 // the first picture, after the start, that holds still for the stage's time
 // (look at it before committing).
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -239,8 +246,13 @@ TEST(TitleToQuitProcess, FromTheLogoThroughTheTitleAndThePauseMenuToQuitting)
     const fs::path data = TestPaths::MakeTempDir("title_to_quit");
     fs::create_directories(data / kSaveFolder);
     fs::copy_file(fs::path(TestPaths::SourceDir()) / kRecording, data / kSaveFolder / "title_to_quit.rec");
+    const std::string steps = "100,169,450,905,1204";
+    const std::string watches = "#intro,intro.t1,intro.t2,intro.name_second_started,o_camera.menu,o_camera.title_t,"
+                                "o_camera.xz_pressed,o_camera.ga_uit_menu,man.controlled";
     GameOnScreen run("640x360x24", "title_to_quit_run", {"-playback", "title_to_quit.rec"},
-                     {"XDG_DATA_HOME=" + data.string()});
+                     {"XDG_DATA_HOME=" + data.string(), "VELMORA_PROBE_STEPS=" + steps,
+                      "VELMORA_PROBE_WATCH=" + watches},
+                     TestPaths::ProbeExecutable());
     ASSERT_TRUE(run.started()) << "no X server could be started";
     ASSERT_TRUE(run.WaitForLog("Entering main loop.", 100)) << run.Report();
 
@@ -260,6 +272,34 @@ TEST(TitleToQuitProcess, FromTheLogoThroughTheTitleAndThePauseMenuToQuitting)
     // The recording opened and played whole.
     for (const char* complaint : {"Playback file", "Playback of"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << run.Report();
+
+    // The steps the descriptions give, as the probe reported them.
+    const std::string output = run.game().Output();
+    auto at = [&](int step, const std::string& watch) {
+        const std::string lead = "probe after " + std::to_string(step) + " steps: " + watch + " = ";
+        const size_t from = output.find(lead);
+        return from == std::string::npos ? std::string("missing")
+                                         : output.substr(from + lead.size(), output.find('\n', from) - from - lead.size());
+    };
+    auto number = [&](int step, const std::string& watch) { return std::atof(at(step, watch).c_str()); };
+    // Step 100: the first half's three letters show (its counter past 3), the second half has not begun.
+    EXPECT_EQ(at(100, "#intro"), "1") << output;
+    EXPECT_GE(number(100, "intro.t1"), 3) << output;
+    EXPECT_EQ(at(100, "intro.name_second_started"), "0") << output;
+    EXPECT_EQ(at(100, "intro.t2"), "0") << output;
+    // Step 169: the logo is gone (the intro shows the background alone, then removes itself).
+    EXPECT_EQ(at(169, "#intro"), "0") << output;
+    // By step 450 the title shows its prompt: the title menu open, the clock at 4, no start press yet.
+    EXPECT_EQ(at(450, "o_camera.menu"), "1") << output;
+    EXPECT_NEAR(number(450, "o_camera.title_t"), 4, 1e-9) << output;
+    EXPECT_EQ(at(450, "o_camera.xz_pressed"), "0") << output;
+    // "play" (the second Z, steps 903 and 904) closes the title; the player is led out of the start area...
+    EXPECT_EQ(at(905, "o_camera.menu"), "0") << output;
+    EXPECT_EQ(at(905, "o_camera.ga_uit_menu"), "1") << output;
+    EXPECT_EQ(at(905, "man.controlled"), "0") << output;
+    // ...and within 300 steps has control again, which ends the leaving.
+    EXPECT_EQ(at(1204, "man.controlled"), "1") << output;
+    EXPECT_EQ(at(1204, "o_camera.ga_uit_menu"), "0") << output;
 }
 
 } // namespace
