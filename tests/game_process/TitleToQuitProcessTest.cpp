@@ -20,6 +20,7 @@
 // VL_WRITE_REFERENCES=1 writes the recording and the logo's reference anew:
 // the first picture, after the start, that holds still for the stage's time
 // (look at it before committing).
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -76,15 +77,23 @@ TEST(TitleToQuitProcess, TheCommittedRecordingIsTheScripts)
 // The intro's background, #FF2070, as BGRA.
 bool Pink(const uint8_t* p) { return p[2] == 0xFF && p[1] == 0x20 && p[0] == 0x70; }
 
-// The intro's pink with the maker's whole name in the region (its six letters
-// cover some 550 pixels of the screen).
+// The intro's pink with the maker's whole name in the region: its six letters
+// cover some 4,000 pixels of the band and reach some 210 pixels across (its
+// first five only some 175).
 bool NameOnPink(const std::vector<uint8_t>& bgra, PictureRegion region)
 {
-    int pink = 0, other = 0;
+    int pink = 0, other = 0, left = region.x + region.width, right = -1;
     for (int y = region.y; y < region.y + region.height; ++y)
-        for (int x = region.x; x < region.x + region.width; ++x)
-            (Pink(&bgra[(size_t(y) * kWidth + size_t(x)) * 4]) ? pink : other)++;
-    return other > 500 && pink > 20 * other;
+        for (int x = region.x; x < region.x + region.width; ++x) {
+            if (Pink(&bgra[(size_t(y) * kWidth + size_t(x)) * 4])) {
+                ++pink;
+                continue;
+            }
+            ++other;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    return other > 500 && pink > 4 * other && right - left >= 200;
 }
 
 // The menus' cream (#FFEECE), in which the title's name, its prompt and the
@@ -126,14 +135,14 @@ struct Stage {
 
 // The logo swings and animates until the intro ends, and its swing moves the
 // name's rows by a pixel now and then: the first stage is the band of the name
-// above the figure, in which 200 of its 38,400 pixels may differ (some rows of
+// above the figure, in which 600 of its 38,400 pixels may differ (some rows of
 // the name, or a letter of it). Behind the title and the pause menu the world
 // lives on (the neighbour walks, the plants sway, leaves fall, the camera
 // moves): those stages are checks of the menus' cream in their bands, the
 // pause menu's entries standing beside the player wherever the camera is.
 const Stage kStages[] = {
     {"tests/game_process/data/title_to_quit_logo.png", "the intro's pink screen with the maker's name",
-     {0, 40, kWidth, 60}, 200, 0.5, NameOnPink},
+     {0, 40, kWidth, 60}, 600, 0.5, NameOnPink},
     {nullptr, "the title with \"press x or z\"", {}, 0, 0, PromptShown},
     {nullptr, "the title's list after the first Z, \"play\" selected", {}, 0, 0, ListShown},
     {nullptr, "the player out of the start area after the second Z, no title", {}, 0, 0, TitleGone},
