@@ -34,9 +34,8 @@ constexpr const char* kSaveFolder = "Tarvo & Mirlen's Open Field";
 constexpr const char* kSeed = "7";
 
 template <size_t N>
-KeyRecording Script(const KeySegment (&segments)[N])
+void Append(KeyRecording& keys, const KeySegment (&segments)[N])
 {
-    KeyRecording keys;
     for (const KeySegment& s : segments) {
         std::vector<int> held;
         for (int key : s.keys)
@@ -46,6 +45,13 @@ KeyRecording Script(const KeySegment (&segments)[N])
         else
             keys.Hold(held, s.steps);
     }
+}
+// The recording of key scripts played one after the other.
+template <size_t... N>
+KeyRecording Script(const KeySegment (&... parts)[N])
+{
+    KeyRecording keys;
+    (Append(keys, parts), ...);
     return keys;
 }
 
@@ -57,7 +63,7 @@ std::vector<Playthrough> Playthroughs()
 {
     return {{"tests/game_process/data/letter_and_ladder.rec", Script(kLetterAndLadder)},
             {"tests/game_process/data/player_two.rec", Script(kPlayerTwo)},
-            {"tests/game_process/data/shovel_and_holes.rec", Script(kShovelAndHoles)}};
+            {"tests/game_process/data/shovel_and_kart.rec", Script(kShovelAndHoles, kKartWheels)}};
 }
 
 std::string Source(const char* path) { return std::string(TestPaths::SourceDir()) + "/" + path; }
@@ -251,16 +257,24 @@ TEST(PlaythroughProcess, PlayerTwoWalksWithWASDJumpsWithNAndGrabsWithM)
 // From the start to the world's only shovel: X takes it, Z digs a hole where
 // its blade is (the shovel's description); carried to the playground, a
 // second hole beside the buried tyre makes it pop out of the ground (the
-// tyre's description).
-TEST(PlaythroughProcess, TheWorldsShovelIsTakenDigsAHoleAndUnearthsTheBuriedTyre)
+// tyre's description). Then the dug-out tyre and the playground's free tyre,
+// each let go at a bare wheel of the go-kart, make "fix wheel": the wheel's
+// tyre is mounted and the tyre is used up (the wheel's description and the
+// recipe list). The go-kart's task wants all four wheels: with two it stays
+// open and no treasure-map piece appears (the world's task checks).
+TEST(PlaythroughProcess, TheWorldsShovelDigsOutTheBuriedTyreAndTwoTyresAreMountedOnTheGoKart)
 {
-    constexpr int kShovel = 1899, kDug = 1975, kPlayground = 2541, kPopped = 2650;
+    constexpr int kShovel = 1899, kDug = 1975, kPlayground = 2541, kPopped = 2650, kFirstHeld = 2737,
+                  kFirstFixed = 2879, kSecondHeld = 2932, kSecondFixed = 3035;
     const std::vector<std::string> tyres = {"obj_autoband@0.ingegraven", "obj_autoband@1.ingegraven",
                                             "obj_autoband@2.ingegraven", "obj_autoband@3.ingegraven"};
-    std::vector<std::string> watches = {"#obj_gat", "#obj_autoband"};
+    std::vector<std::string> watches = {"#obj_gat", "#obj_autoband", "#obj_treasure_map", "world.skelter_completed"};
     watches.insert(watches.end(), tyres.begin(), tyres.end());
-    const Reports r = Play("tests/game_process/data/shovel_and_holes.rec",
-                           {kShovel - 1, kShovel, kDug, kPlayground, kPopped}, watches);
+    for (int k = 0; k < 4; ++k) watches.push_back("obj_skelter_wiel@" + std::to_string(k) + ".attached");
+    const Reports r = Play("tests/game_process/data/shovel_and_kart.rec",
+                           {kShovel - 1, kShovel, kDug, kPlayground, kPopped, kFirstHeld, kFirstFixed, kSecondHeld,
+                            kSecondFixed},
+                           watches);
     const std::string& out = r.Output();
     EXPECT_EQ(r.Item(kShovel - 1, "man"), "noone") << out;
     EXPECT_EQ(r.Item(kShovel, "man"), "obj_schep \"shovel\"") << out;
@@ -278,6 +292,25 @@ TEST(PlaythroughProcess, TheWorldsShovelIsTakenDigsAHoleAndUnearthsTheBuriedTyre
     EXPECT_EQ(r.Number(kPopped, "#obj_gat"), r.Number(kPlayground, "#obj_gat") + 1) << out;
     EXPECT_EQ(buried(kPopped), 0) << out;
     EXPECT_EQ(r.Text(kPopped, "#obj_autoband"), "4") << out;
+    // The go-kart starts with four bare wheels; each tyre let go at one is mounted there and used up.
+    auto mounted = [&](int step) {
+        int n = 0;
+        for (int k = 0; k < 4; ++k) n += r.Text(step, "obj_skelter_wiel@" + std::to_string(k) + ".attached") == "1";
+        return n;
+    };
+    EXPECT_EQ(mounted(kPopped), 0) << out;
+    EXPECT_EQ(r.Item(kFirstHeld, "man"), "obj_autoband \"tire\"") << out;
+    EXPECT_EQ(mounted(kFirstFixed), 1) << out;
+    EXPECT_EQ(r.Text(kFirstFixed, "#obj_autoband"), "3") << out;
+    EXPECT_EQ(r.Item(kFirstFixed, "man"), "noone") << out;
+    EXPECT_EQ(r.Item(kSecondHeld, "man"), "obj_autoband \"tire\"") << out;
+    EXPECT_EQ(mounted(kSecondFixed), 2) << out;
+    EXPECT_EQ(r.Text(kSecondFixed, "#obj_autoband"), "2") << out;
+    // Two wheels of four: the task is open and no map piece has appeared.
+    for (int step : {kPopped, kSecondFixed}) {
+        EXPECT_EQ(r.Text(step, "world.skelter_completed"), "0") << out;
+        EXPECT_EQ(r.Text(step, "#obj_treasure_map"), "0") << out;
+    }
 }
 
 } // namespace

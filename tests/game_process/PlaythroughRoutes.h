@@ -108,3 +108,18 @@ const KeySegment kShovelAndHoles[] = {
     // the shovel let go
     {{}, 30},
 };
+
+// On from the shovel's route's end at the playground: the dug-out tyre taken to
+// the nearest bare wheel of the go-kart and let go there (fix wheel), then the
+// playground's free tyre to another.
+const KeySegment kKartWheels[] = {
+    // to the dug-out tyre, X takes it
+    {{kLeft}, 30}, {{kLeft, kUp}, 18}, {{kLeft}, 8}, {{'X'}, 11},
+    // carried to a bare wheel of the go-kart and let go there: fix wheel
+    {{kLeft, 'X'}, 18}, {{kLeft, kUp, 'X'}, 18}, {{kLeft, 'X'}, 12}, {{kLeft, kUp, 'X'}, 12},
+    {{kLeft, 'X'}, 12}, {{kLeft, kUp, 'X'}, 15}, {{'X'}, 5}, {{}, 40},
+    // to the free tyre, X takes it
+    {{kLeft}, 42}, {{kLeft, kDown}, 10}, {{'X'}, 11},
+    // carried to a bare wheel of the go-kart and let go there: fix wheel
+    {{kUp, kRight, 'X'}, 42}, {{kUp, 'X'}, 6}, {{'X'}, 5}, {{}, 40},
+};
