@@ -7,3 +7,5 @@
 void Shader_Load(const GameChunk& chunk);
 // The list as read (empty before the chunk).
 const GameDataList& Shader_Records();
+// The sampler stage the batch and the recorder bind their texture to: 0 with no shader.
+int Shader_BaseTextureStage();

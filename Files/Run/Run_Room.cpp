@@ -2,6 +2,7 @@
 
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Base/Console.h"
@@ -373,6 +374,8 @@ void Runner_Shutdown()
     Font_Shutdown();
     Draw_FreeDefaultFont();
     Particle_Shutdown();
+    // Models hold device buffers: they go while the device lives.
+    D3DModel_FreeAll();
     Runner_FreeGameData();
     g_Profiler.Free();
 }

@@ -5,6 +5,10 @@ vl_add_subsystem(graphics
   Files/Graphics_API/Graphics_Matrix.cpp
   Files/Graphics_API/Graphics_View.cpp
   Files/Graphics_API/Graphics_Batch.cpp
+  Files/Graphics_API/Graphics_3D.cpp
+  Files/Graphics_API/GraphicsRecorder.cpp
+  Files/Graphics_API/Graphics_Light.cpp
+  Files/Graphics/Graphics_3D_Model.cpp
   Files/Graphics/Graphics_TextureDraw.cpp
   Files/Graphics/Graphics_Draw.cpp
   Files/Graphics/Graphics_Surface.cpp
