@@ -58,6 +58,8 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Graphics_Light.h"
+#include "Files/Graphics_API/Shader_Main.h"
+#include "Files/Function/Function_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/Run_ScreenSave.h"
@@ -255,7 +257,7 @@ void InitVLSFunctions()
          }},
         {"Networking..", InitNetworkingFunctions},
         {"Shaders..", [] {
-             InitShaderFunctions();
+             Shader_RegisterFunctions();
              VertexFormat_RegisterFunctions();
              InitSteamFunctions();
              InitPushNotificationFunctions();

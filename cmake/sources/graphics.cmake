@@ -8,6 +8,8 @@ vl_add_subsystem(graphics
   Files/Graphics_API/Graphics_3D.cpp
   Files/Graphics_API/GraphicsRecorder.cpp
   Files/Graphics_API/Graphics_Light.cpp
+  Files/Graphics_API/Shader_HLSL.cpp
+  Files/Graphics_API/Shader_Functions.cpp
   Files/Graphics/Graphics_3D_Model.cpp
   Files/Graphics/Graphics_TextureDraw.cpp
   Files/Graphics/Graphics_Draw.cpp
@@ -18,3 +20,11 @@ vl_add_subsystem(graphics
 
 # The main window's icon (tools/builtin_images remakes the PNG) is compiled in.
 vl_embed_file(graphics ${PROJECT_SOURCE_DIR}/assets/window_icon/WindowIcon.png g_WindowIcon Files/Graphics/Graphics_Window.h)
+
+# The shader reader's fuzz target (clang with -DVL_FUZZ=ON; see fuzz/run_shader_fuzz.sh).
+if(VL_FUZZ)
+  add_executable(fuzz_shader ${PROJECT_SOURCE_DIR}/fuzz/ShaderFuzz.cpp)
+  target_compile_options(fuzz_shader PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_shader PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_shader PRIVATE vl_engine)
+endif()
