@@ -58,12 +58,7 @@ NativeTexture* TextureArg(int64_t value)
 SHADER_HANDLER(F_ShaderSet)
 {
     RValue_SetReal(&result, -1.0);
-    const int32_t id = OBGI32(args, 0);
-    ShaderRecord* r = nullptr;
-    if (id != -1 && !(r = ShaderArg(args, 0)))
-        return;
-    Shader_SetPending(r);
-    Shader_FlushAndApply();
+    Shader_SetById(OBGI32(args, 0));
 }
 
 SHADER_HANDLER(F_ShaderReset)
@@ -73,8 +68,7 @@ SHADER_HANDLER(F_ShaderReset)
         RuntimeError_Report("Illegal argument count", false);
         return;
     }
-    Shader_SetPending(nullptr);
-    Shader_FlushAndApply();
+    Shader_Reset();
 }
 
 SHADER_HANDLER(F_ShaderCurrent)

@@ -335,6 +335,23 @@ void Shader_FlushAndApply()
         Shader_Apply();
 }
 
+void Shader_SetById(int id)
+{
+    ShaderRecord* r = id == -1 ? nullptr : Shader_Get(id);
+    if (id != -1 && !r) {
+        RuntimeError_Report("Illegal shader handle", false);
+        return;
+    }
+    Shader_SetPending(r);
+    Shader_FlushAndApply();
+}
+
+void Shader_Reset()
+{
+    Shader_SetPending(nullptr);
+    Shader_FlushAndApply();
+}
+
 void Shader_MatricesChanged()
 {
     if (g_current)

@@ -73,6 +73,11 @@ ShaderRecord* Shader_GetCurrent();
 void Shader_Apply();
 // Flushes and applies when the pending shader differs from the current one.
 void Shader_FlushAndApply();
+// shader_set: -1 selects none; another id outside the table is reported
+// ("Illegal shader handle") and changes nothing.
+void Shader_SetById(int id);
+// shader_reset: no shader.
+void Shader_Reset();
 // Sets the device shaders of a record (none: the fixed-function pipeline).
 void Shader_Bind(ShaderRecord* record);
 // The sampler stage the batch and the recorder bind their texture to: the

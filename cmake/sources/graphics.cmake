@@ -21,10 +21,14 @@ vl_add_subsystem(graphics
 # The main window's icon (tools/builtin_images remakes the PNG) is compiled in.
 vl_embed_file(graphics ${PROJECT_SOURCE_DIR}/assets/window_icon/WindowIcon.png g_WindowIcon Files/Graphics/Graphics_Window.h)
 
-# The shader reader's fuzz target (clang with -DVL_FUZZ=ON; see fuzz/run_shader_fuzz.sh).
+# The shader and 3D model readers' fuzz targets (clang with -DVL_FUZZ=ON; see
+# fuzz/run_shader_fuzz.sh and fuzz/run_model_fuzz.sh).
 if(VL_FUZZ)
-  add_executable(fuzz_shader ${PROJECT_SOURCE_DIR}/fuzz/ShaderFuzz.cpp)
-  target_compile_options(fuzz_shader PRIVATE -fsanitize=fuzzer)
-  target_link_options(fuzz_shader PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(fuzz_shader PRIVATE vl_engine)
+  foreach(name IN ITEMS Shader Model)
+    string(TOLOWER ${name} lower)
+    add_executable(fuzz_${lower} ${PROJECT_SOURCE_DIR}/fuzz/${name}Fuzz.cpp)
+    target_compile_options(fuzz_${lower} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${lower} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(fuzz_${lower} PRIVATE vl_engine)
+  endforeach()
 endif()

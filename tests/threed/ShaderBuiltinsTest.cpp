@@ -7,8 +7,11 @@
 
 #include <cstring>
 
+#include "Files/Graphics/Graphics_LayerDraw.h"
+#include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Shader_Main.h"
+#include "Files/Room/Layer_Main.h"
 #include "graphics_draw/DrawFixture.h"
 #include "support/BuiltinHarness.h"
 #include "support/GameBuilders.h"
@@ -242,6 +245,47 @@ TEST_F(ShaderBuiltinsTest, BecomingCurrentFeedsTheEngineUniformsAndTheBaseStage)
     EXPECT_EQ(Shader_BaseTextureStage(), 0);
     EXPECT_EQ(Number("texture_get_texel_width", {Num(-1)}), 1);
     EXPECT_EQ(Number("texture_get_texel_height", {Num(texture)}), 0.25);
+}
+
+TEST_F(ShaderBuiltinsTest, ALayersShaderIsCurrentWhileTheLayerDraws)
+{
+    vlpack::GameDescription g;
+    g.header.majorVersion = 2;
+    g.shaders = {ShaderOf("sh_tint", 2, kVertex, kPixel)};
+    g.objects = {MakeObject("obj", {})};
+    vlpack::Room room = MakeRoom("room0", {});
+    vlpack::RoomLayer front, back;
+    front.name = "Front", front.id = 1, front.type = 1, front.depth = 100, front.backgroundColour = 0xFF00FF00;
+    back.name = "Back", back.id = 2, back.type = 1, back.depth = 200, back.backgroundColour = 0xFFFF0000;
+    room.layers = {front, back};
+    g.rooms = {room};
+    ASSERT_TRUE(game.Load(g)) << game.Error();
+    game.Start();
+    builtins = std::make_unique<BuiltinHarness>(std::initializer_list<BuiltinHarness::RegisterGroup>{Shader_RegisterFunctions, InitLayerFunctions});
+    EXPECT_TRUE(Call("layer_shader", {Str("Back"), Num(0)}).Quiet());
+    EXPECT_EQ(Number("layer_get_shader", {Str("Back")}), 0);
+    ClearCalls();
+    Room_DrawLayers(DrawRect{0, 0, 640, 480});
+    // The back layer draws first under the shader, which is reset before the front layer.
+    std::vector<const void*> set;
+    size_t drawsUnderShader = 0, drawsWithout = 0;
+    const void* current = nullptr;
+    for (const Host::RecordedCall& c : Calls()) {
+        if (c.kind == Host::RecordedCall::Kind::SetShader) {
+            set.push_back(c.object);
+            current = c.object;
+        } else if (c.kind == Host::RecordedCall::Kind::DrawPrimitive || c.kind == Host::RecordedCall::Kind::DrawPrimitiveUP) {
+            (current ? drawsUnderShader : drawsWithout)++;
+        }
+    }
+    ASSERT_EQ(set.size(), 4u) << "vertex and pixel programs set, then none of each";
+    EXPECT_NE(set[0], nullptr);
+    EXPECT_NE(set[1], nullptr);
+    EXPECT_EQ(set[2], nullptr);
+    EXPECT_EQ(set[3], nullptr);
+    EXPECT_GE(drawsUnderShader, 1u);
+    EXPECT_GE(drawsWithout, 1u);
+    EXPECT_EQ(Number("shader_current"), -1);
 }
 
 TEST_F(ShaderBuiltinsTest, AChunkOfNoShadersLeavesNoneToSet)

@@ -26,7 +26,8 @@ protected:
         DrawTest::SetUp();
         Open();
         builtins = std::make_unique<BuiltinHarness>(
-            std::initializer_list<BuiltinHarness::RegisterGroup>{VertexFormat_RegisterFunctions, VertexBuffer_RegisterFunctions});
+            std::initializer_list<BuiltinHarness::RegisterGroup>{VertexFormat_RegisterFunctions, VertexBuffer_RegisterFunctions,
+                                                                 InitBufferFunctions});
     }
     void TearDown() override
     {
@@ -328,6 +329,77 @@ TEST_F(VertexBufferTest, BuffersFromByteBuffersHoldWholeVerticesOnly)
     Number("vertex_freeze", {none});
     EXPECT_TRUE(Flushed().empty());
     EXPECT_FALSE(VertexBuffer_Get(int32_t(none))->frozen);
+}
+
+TEST_F(VertexBufferTest, VertexBuffersCopyTheirWholeVerticesIntoByteBuffers)
+{
+    const double format = PositionColourTexture(); // 20 bytes a vertex
+    const int32_t bytes = Buffer_Create(50, eBuffer_Fixed, 1);
+    for (int i = 0; i < 50; ++i)
+        Buffer_Get(bytes)->Data()[i] = uint8_t(i);
+    const double vb = Number("vertex_create_buffer_from_buffer", {double(bytes), format});
+    const double whole = Number("buffer_create_from_vertex_buffer", {vb, eBuffer_Fixed, 1});
+    ASSERT_NE(Buffer_Get(int32_t(whole)), nullptr);
+    EXPECT_EQ(Buffer_Get(int32_t(whole))->Size(), 40) << "two vertices, not the ten bytes past them";
+    EXPECT_EQ(Buffer_Get(int32_t(whole))->Data()[39], 39);
+    const double second = Number("buffer_create_from_vertex_buffer_ext", {vb, eBuffer_Grow, 4, 1, 99});
+    ASSERT_NE(Buffer_Get(int32_t(second)), nullptr);
+    EXPECT_EQ(Buffer_Get(int32_t(second))->Size(), 20) << "the count cut to the vertices after the first";
+    EXPECT_EQ(Buffer_Get(int32_t(second))->Data()[0], 20);
+    EXPECT_EQ(Buffer_Get(int32_t(second))->Alignment(), 4);
+    // A copy into a grow buffer grows it; into a fixed one it stops at the end.
+    const int32_t grow = Buffer_Create(1, eBuffer_Grow, 1);
+    Number("buffer_copy_from_vertex_buffer", {vb, 0, 9, double(grow), 3});
+    EXPECT_EQ(Buffer_Get(grow)->Size(), 43);
+    EXPECT_EQ(Buffer_Get(grow)->Data()[3], 0);
+    EXPECT_EQ(Buffer_Get(grow)->Data()[42], 39);
+    const int32_t fixed = Buffer_Create(10, eBuffer_Fixed, 1);
+    Number("buffer_copy_from_vertex_buffer", {vb, 1, 1, double(fixed), 4});
+    EXPECT_EQ(Buffer_Get(fixed)->Size(), 10);
+    EXPECT_EQ(Buffer_Get(fixed)->Data()[4], 20);
+    EXPECT_EQ(Buffer_Get(fixed)->Data()[9], 25);
+    // Refusals, in their order.
+    const std::string c = "buffer_create_from_vertex_buffer: ", e = "buffer_create_from_vertex_buffer_ext: ",
+                      k = "buffer_copy_from_vertex_buffer: ";
+    EXPECT_EQ(Report(Call("buffer_create_from_vertex_buffer", {999, 0, 1})), c + "Specified vertex buffer doesn't exist.");
+    EXPECT_EQ(Report(Call("buffer_create_from_vertex_buffer", {vb, 0, 0})), c + "Illegal alignment size");
+    EXPECT_EQ(Report(Call("buffer_create_from_vertex_buffer", {vb, 0, 2048})), c + "Illegal alignment size");
+    EXPECT_EQ(Report(Call("buffer_create_from_vertex_buffer_ext", {999, 0, 1, 0, 1})), e + "Specified vertex buffer doesn't exist.");
+    EXPECT_EQ(Report(Call("buffer_create_from_vertex_buffer_ext", {vb, 0, 1, 0, 0})), e + "Specified number of verts invalid.");
+    EXPECT_EQ(Report(Call("buffer_create_from_vertex_buffer_ext", {vb, 0, 1, 2, 1})), e + "Specified start vertex out of range.");
+    EXPECT_EQ(Report(Call("buffer_create_from_vertex_buffer_ext", {vb, 0, 1, -1, 1})), e + "Specified start vertex out of range.");
+    EXPECT_EQ(Report(Call("buffer_copy_from_vertex_buffer", {999, 0, 1, double(grow), 0})), k + "Illegal Vertex Buffer Index");
+    EXPECT_EQ(Report(Call("buffer_copy_from_vertex_buffer", {vb, 0, -1, double(grow), 0})), k + "Specified number of verts invalid.");
+    EXPECT_EQ(Report(Call("buffer_copy_from_vertex_buffer", {vb, 5, 1, double(grow), 0})), k + "Specified start vertex out of range.");
+    EXPECT_EQ(Report(Call("buffer_copy_from_vertex_buffer", {vb, 0, 1, 999, 0})), k + "Illegal Destination Buffer Index");
+    const double empty = Number("vertex_create_buffer");
+    EXPECT_EQ(Report(Call("buffer_create_from_vertex_buffer", {empty, 0, 1})), c + "Can't create buffer from empty vertex buffer.");
+    EXPECT_EQ(Report(Call("buffer_copy_from_vertex_buffer", {empty, 0, 1, double(grow), 0})), k + "Can't copy from empty vertex buffer.");
+    // An unknown kind is fatal in the buffer table, and the transfer says its creation failed.
+    BuiltinCall kind = Call("buffer_create_from_vertex_buffer", {vb, 77, 1});
+    EXPECT_EQ(kind.Real(), -1);
+    ASSERT_EQ(kind.reports.size(), 1u);
+    EXPECT_EQ(kind.reports[0], c + "Error occurred created buffer");
+    EXPECT_EQ(kind.fatal.size(), 1u);
+    Number("vertex_freeze", {vb});
+    EXPECT_EQ(Report(Call("buffer_create_from_vertex_buffer", {vb, 0, 1})), c + "Can't create buffer from frozen vertex buffer.");
+    EXPECT_EQ(Report(Call("buffer_create_from_vertex_buffer_ext", {vb, 0, 1, 0, 1})), e + "Can't create buffer from frozen vertex buffer.");
+    EXPECT_EQ(Report(Call("buffer_copy_from_vertex_buffer", {vb, 0, 1, double(grow), 0})), k + "Can't copy from frozen vertex buffer.");
+}
+
+// A format deleted while a buffer holds its vertices: the transfers find no
+// format (the ext forms say so; the plain one cannot make its buffer).
+TEST_F(VertexBufferTest, TransfersOfAVertexBufferWhoseFormatWasDeleted)
+{
+    const double format = PositionColourTexture();
+    const int32_t bytes = Buffer_Create(40, eBuffer_Fixed, 1);
+    const double vb = Number("vertex_create_buffer_from_buffer", {double(bytes), format});
+    Call("vertex_format_delete", {format});
+    EXPECT_EQ(Report(Call("buffer_create_from_vertex_buffer", {vb, 0, 1})), "buffer_create_from_vertex_buffer: Error occurred created buffer");
+    EXPECT_EQ(Report(Call("buffer_create_from_vertex_buffer_ext", {vb, 0, 1, 0, 1})),
+              "buffer_create_from_vertex_buffer_ext: vertex format is invalid.");
+    EXPECT_EQ(Report(Call("buffer_copy_from_vertex_buffer", {vb, 0, 1, double(bytes), 0})),
+              "buffer_copy_from_vertex_buffer: vertex format is invalid.");
 }
 
 TEST_F(VertexBufferTest, AFormatDeletedWhileABufferUsesItIsReportedNotRead)
