@@ -18,7 +18,7 @@ for _ in $(seq "$ROUNDS"); do
   love "$ROOT/benchmarks/anchors/love_vertices" frozen 30 2>/dev/null | grep '^love' |
     sed -E "s/.*cpu_us=([0-9.]+) wall_us=([0-9.]+) draw_us=([0-9.]+).*/love frozen \1 \2 \3/"
   for writers in 0 1; do
-    "$BUILD/benchmarks/bench_vertex_buffer" --benchmark_filter="BM_BuiltEachFrame/$writers\$" 2>/dev/null | grep '^BM_' |
+    "$BUILD/benchmarks/bench_vertex_buffer" --benchmark_filter="BM_BuiltEachFrame/$writers/" 2>/dev/null | grep '^BM_' |
       sed -E "s/.*cpu_us=([0-9.k]+).*draw_us=([0-9.k]+).*wall_us=([0-9.k]+).*/ours built$writers \1 \3 \2/"
   done
   love "$ROOT/benchmarks/anchors/love_vertices" built 20 2>/dev/null | grep '^love' |

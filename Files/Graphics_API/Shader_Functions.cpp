@@ -45,6 +45,21 @@ bool ArrayArg(RValue* value, std::vector<float>* out)
     return true;
 }
 
+// The array argument of an array uniform setter, read after the pending shader
+// is applied; false after the report when it is not an array or holds fewer
+// than least elements.
+bool UniformArrayArg(RValue* value, size_t least, std::vector<float>* out)
+{
+    if (!ArrayArg(value, out))
+        return false;
+    Shader_FlushAndApply();
+    if (out->size() < least) {
+        RuntimeError_Report("Illegal array count", false);
+        return false;
+    }
+    return true;
+}
+
 // A texture value's native texture: a live texture id, or the page of a
 // texture-page entry; null for the rest.
 NativeTexture* TextureArg(int64_t value)
@@ -108,13 +123,8 @@ SHADER_HANDLER(F_ShaderSetUniformFArray)
 {
     RValue_SetReal(&result, -1.0);
     std::vector<float> values;
-    if (!ArrayArg(&args[1], &values))
+    if (!UniformArrayArg(&args[1], 1, &values))
         return;
-    Shader_FlushAndApply();
-    if (values.empty()) {
-        RuntimeError_Report("Illegal array count", false);
-        return;
-    }
     Shader_SetUniformFloatArray(OBGI32(args, 0), int(values.size()), values.data());
 }
 
@@ -122,13 +132,8 @@ SHADER_HANDLER(F_ShaderSetUniformIArray)
 {
     RValue_SetReal(&result, -1.0);
     std::vector<float> values;
-    if (!ArrayArg(&args[1], &values))
+    if (!UniformArrayArg(&args[1], 1, &values))
         return;
-    Shader_FlushAndApply();
-    if (values.empty()) {
-        RuntimeError_Report("Illegal array count", false);
-        return;
-    }
     std::vector<int32_t> ints(values.size());
     for (size_t i = 0; i < values.size(); ++i)
         ints[i] = Real_ToInt32Trunc(values[i]);
@@ -148,13 +153,8 @@ SHADER_HANDLER(F_ShaderSetUniformMatrixArray)
 {
     RValue_SetReal(&result, -1.0);
     std::vector<float> values;
-    if (!ArrayArg(&args[1], &values))
+    if (!UniformArrayArg(&args[1], 16, &values))
         return;
-    Shader_FlushAndApply();
-    if (values.size() <= 15) {
-        RuntimeError_Report("Illegal array count", false);
-        return;
-    }
     Shader_SetUniformMatrix(OBGI32(args, 0), int(values.size() / 16), values.data());
 }
 

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 #include <stdexcept>
 
 #include "Host/Graphics/HostShaderInterface.h"
@@ -2337,28 +2338,16 @@ private:
             out.type = result;
             return out;
         }
-        if (n == "saturate") {
+        // One-argument intrinsics GLSL writes as an expression around the argument.
+        static const std::map<std::string, std::pair<const char*, const char*>> kWrapped = {
+            {"saturate", {"clamp(", ", 0.0, 1.0)"}}, {"log10", {"(log2(", ") * 0.30102999566)"}}, {"rcp", {"(1.0 / ", ")"}}};
+        auto wrapped = kWrapped.find(n);
+        if (wrapped != kWrapped.end()) {
             Arity(at, args, 1);
             const Type t = FloatCommon(args, at);
             Value out;
             out.type = t;
-            out.code = "clamp(" + Convert(args[0], t, at) + ", 0.0, 1.0)";
-            return out;
-        }
-        if (n == "log10") {
-            Arity(at, args, 1);
-            const Type t = FloatCommon(args, at);
-            Value out;
-            out.type = t;
-            out.code = "(log2(" + Convert(args[0], t, at) + ") * 0.30102999566)";
-            return out;
-        }
-        if (n == "rcp") {
-            Arity(at, args, 1);
-            const Type t = FloatCommon(args, at);
-            Value out;
-            out.type = t;
-            out.code = "(1.0 / " + Convert(args[0], t, at) + ")";
+            out.code = wrapped->second.first + Convert(args[0], t, at) + wrapped->second.second;
             return out;
         }
         if (n == "pow" || n == "atan2" || n == "step" || n == "fmod") {

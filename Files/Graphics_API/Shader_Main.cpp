@@ -51,6 +51,13 @@ void UploadBools(const ShaderUniform& u, const int32_t* values, uint32_t count)
 
 int32_t Truncated(float v) { return std::isfinite(v) && std::fabs(v) < 2147483648.0f ? int32_t(v) : 0; }
 
+// The first count (at most four) values truncated into v.
+void TruncatedFour(int count, const float* values, int32_t v[4])
+{
+    for (int i = 0; i < std::clamp(count, 0, 4); ++i)
+        v[i] = Truncated(values[i]);
+}
+
 // The largest register block one upload takes (the larger register file).
 constexpr uint32_t kMaxRegisters = Host::Gfx::VertexShaderFloatRegisters;
 
@@ -398,8 +405,7 @@ bool Shader_SetUniformInt(int uniform, int count, const float* values)
     if (!u)
         return false;
     int32_t v[4] = {};
-    for (int i = 0; i < std::clamp(count, 0, 4); ++i)
-        v[i] = Truncated(values[i]);
+    TruncatedFour(count, values, v);
     UploadInts(*u, v, 1);
     return true;
 }
@@ -410,8 +416,7 @@ bool Shader_SetUniformBool(int uniform, int count, const float* values)
     if (!u)
         return false;
     int32_t v[4] = {};
-    for (int i = 0; i < std::clamp(count, 0, 4); ++i)
-        v[i] = Truncated(values[i]);
+    TruncatedFour(count, values, v);
     UploadBools(*u, v, std::min(4u, u->registerCount));
     return true;
 }
