@@ -93,6 +93,7 @@ TEST_F(ModelTest, AFileRoundTripKeepsIntegerSlotsAndTheFormIsExact)
 
 TEST_F(ModelTest, TextRulesAndHostileTexts)
 {
+    static const char kNulText[] = "100\0\r\n\r2\n1\n\0001\n";
     CD3DModel* m = D3DModel_Get(D3DModel_Create());
     struct Case {
         const char* name;
@@ -106,7 +107,7 @@ TEST_F(ModelTest, TextRulesAndHostileTexts)
         {"no count line", "100\n", true, 0},
         {"last line without a line feed", "100\r\n1\r\n10 1 2 3 4 5 6 7 8 9 10", true, 1},
         {"fewer lines than the count", "100\n5\n1 0 0 0 0 0 0 0 0 0 0\n", true, 1},
-        {"zero bytes and carriage returns between lines", std::string("100\0\r\n\r2\n1\n\0001\n", 17), true, 2},
+        {"zero bytes and carriage returns between lines", std::string(kNulText, sizeof(kNulText) - 1), true, 2},
         {"a huge count", "100\n2000000000\n1\n1\n", true, 2},
         {"a short line", "100\n1\n3 1 2\n", true, 1},
         {"words and numbers out of range", "100\n2\nbanana\n11 1e300 -1e300 nan inf 0 0 0 0 1e40 -5e30\n", true, 2},

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Function/Function_VertexBuffer.h"
 #include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Graphics/Graphics_Draw.h"
@@ -139,6 +140,7 @@ protected:
     static void TearDownTestSuite() { PictureTest_CloseDevice(); }
     void TearDown() override
     {
+        VertexBuffer_Shutdown();
         D3DModel_FreeAll();
         Shader_FreeAll();
         harness.End();
