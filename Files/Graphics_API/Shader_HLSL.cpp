@@ -329,11 +329,16 @@ private:
                 continue;
             }
             const Macro& macro = m->second;
+            // Every copy is charged, the disabled names and the tokens an
+            // expansion hands up, so a nested expansion's work stays within
+            // the budget too.
+            Charge(disabled.size() + 1, t);
             std::set<std::string> inner = disabled;
             inner.insert(t.text);
             if (!macro.function) {
                 Charge(macro.body.size(), t);
                 std::vector<Token> body = Expand(Relocated(macro.body, t), inner, depth + 1);
+                Charge(body.size(), t);
                 out.insert(out.end(), body.begin(), body.end());
                 continue;
             }
@@ -379,6 +384,7 @@ private:
                 }
             }
             std::vector<Token> expanded = Expand(body, inner, depth + 1);
+            Charge(expanded.size(), t);
             out.insert(out.end(), expanded.begin(), expanded.end());
             i = j;
         }
