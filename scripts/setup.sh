@@ -9,7 +9,7 @@ PACKAGES=(
   libutf8proc-dev libopenal-dev fonts-dejavu-core
   libbox2d-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev liblua5.4-dev
   clang-14 libclang-rt-14-dev valgrind
-  libmimalloc-dev nettle-dev
+  libmimalloc-dev nettle-dev lld
   love
 )
 missing=()
