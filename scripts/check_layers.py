@@ -13,6 +13,7 @@ other.
     scripts/check_layers.py --upward        every upward include, listed or not
     scripts/check_layers.py --dot FILE      the modules and their arrows as a Graphviz graph
     scripts/check_layers.py --markdown      the floors table of docs/ARCHITECTURE.md
+    scripts/check_layers.py --drop-stale    takes the lines off EXCEPTIONS that run up no more
     scripts/check_layers.py --root DIR      checks the tree at DIR instead of this one
 """
 import argparse
@@ -33,7 +34,8 @@ FLOORS = [
         "Platform": ["Platform/"],
         "Files/Platform": ["Files/Platform/"],
     }),
-    ("base", "consoles, timing and sleep, threads, CRC-32, random numbers, Base64 and URL, CSV, text and UTF-8 routines, the load budget", {
+    ("base", "consoles, timing and sleep, threads, CRC-32, random numbers, Base64 and URL, CSV, text and UTF-8 routines, the load "
+             "budget, the run state", {
         "Files/Base": ["Files/Base/"],
     }),
     ("values", "the script value: its kinds, conversions, operators, text forms and saved form; the runtime error", {
@@ -44,7 +46,8 @@ FLOORS = [
     }),
     ("runtime", "the container's records and header, code records, variables, functions, constants and the code runner "
                 "(call stack, built-in and script calls, with-iteration, error reports), objects and instances, built-in "
-                "variables, events and their dispatch, scripts, timelines, options, extensions, the object layer", {
+                "variables, events and their dispatch, scripts, timelines, options and the runner's options, extensions, the object "
+                "layer; the save area and its path rules, ini files, the profiler and debug tags, the system's facts", {
         "Files/Code": ["Files/Code/"],
         "files/javascript": ["files/javascript/"],
         "Files/Run container": ["Files/Run/GameChunk", "Files/Run/GameData", "Files/Run/GameLink"],
@@ -55,6 +58,10 @@ FLOORS = [
         "Files/Timeline": ["Files/Timeline/"],
         "Files/Option": ["Files/Option/"],
         "Files/Extension": ["Files/Extension/"],
+        "Files/IO save area": ["Files/IO/LoadSave."],
+        "Files/Base ini files": ["Files/Base/IniFile"],
+        "Files/Debug profiler": ["Files/Debug/Debug_Profiler", "Files/Debug/Debug_Tags"],
+        "Files/Runner system facts": ["Files/Runner/Platform_Services"],
     }),
     ("world", "rooms and layers, the R-tree, motion, masks, the motion grid, paths", {
         "Files/Room": ["Files/Room/"],
@@ -62,7 +69,7 @@ FLOORS = [
         "Files/Path": ["Files/Path/"],
     }),
     ("io", "input (keyboard, mouse, gamepads, gestures), the save area and files, JSON, asynchronous requests, buffers, "
-           "the language table, the profiler and debug tags, networking and the debugger link", {
+           "the language table, networking and the debugger link", {
         "Files/IO": ["Files/IO/"],
         "Files/Buffer": ["Files/Buffer/"],
         "Files/Language": ["Files/Language/"],
@@ -111,9 +118,6 @@ EXCEPTIONS = [
     ("Files/Base/Console.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
     ("Files/Base/Console.cpp", "Files/Graphics_API/Graphics_Device.h", "upward include, being removed by the floors work"),
     ("Files/Base/Csv.cpp", "Files/Support/TextBuilder.h", "upward include, being removed by the floors work"),
-    ("Files/Base/IniFile.cpp", "Files/Code/Code_ValueConvert.h", "upward include, being removed by the floors work"),
-    ("Files/Base/IniFile.cpp", "Files/IO/LoadSave.h", "upward include, being removed by the floors work"),
-    ("Files/Base/Timing.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Base/UTF8.cpp", "Files/Code/Code_ValueConvert.h", "upward include, being removed by the floors work"),
     ("Files/Base/UsagePing.cpp", "Files/Buffer/Buffer_Digest.h", "upward include, being removed by the floors work"),
     ("Files/Base/UsagePing.cpp", "Files/Support/TextBuilder.h", "upward include, being removed by the floors work"),
@@ -125,76 +129,38 @@ EXCEPTIONS = [
     ("Files/Buffer/IBuffer.cpp", "Files/Graphics/Graphics_Surface.h", "upward include, being removed by the floors work"),
     ("Files/Buffer/IBuffer.cpp", "Files/Graphics/Graphics_Texture.h", "upward include, being removed by the floors work"),
     ("Files/Buffer/IBuffer.cpp", "Files/Graphics_API/Graphics_FunctionsM.h", "upward include, being removed by the floors work"),
-    ("Files/Code/Code_ErrorReport.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
-    ("Files/Code/Code_ErrorReport.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
-    ("Files/Code/Code_ErrorReport.cpp", "Files/Runner/GameFile.h", "upward include, being removed by the floors work"),
-    ("Files/Code/Code_ErrorReport.cpp", "Files/Run/Run_Command.h", "upward include, being removed by the floors work"),
-    ("Files/Code/Code_ErrorReport.cpp", "Files/IO/IO_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Code/Code_ErrorReport.cpp", "Files/Runner/Runner.h", "upward include, being removed by the floors work"),
-    ("Files/Code/Code_Execute.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Code/Code_Function.cpp", "Files/Code/VMBuffer.h", "upward include, being removed by the floors work"),
     ("Files/Code/Code_Function.cpp", "Files/Code/VM_Stack.h", "upward include, being removed by the floors work"),
     ("Files/Code/Code_Load.cpp", "Files/Code/VMBuffer.h", "upward include, being removed by the floors work"),
     ("Files/Code/Code_Main.h", "Files/Code/VMBuffer.h", "upward include, being removed by the floors work"),
     ("Files/Code/Code_ValueConvert.cpp", "files/javascript/JS_Conversions.h", "upward include, being removed by the floors work"),
-    ("Files/Code/VM_Exec.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
-    ("Files/Debug/Debug_Profiler.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
-    ("Files/Debug/Debug_Profiler.cpp", "Files/Runner/GameFile.h", "upward include, being removed by the floors work"),
-    ("Files/Debug/Debug_Profiler.cpp", "Files/Runner/Platform_Services.h", "upward include, being removed by the floors work"),
-    ("Files/Event/Event_Dispatch.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
-    ("Files/Event/Event_Perform.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Event/Event_Perform.cpp", "Files/Run/Run_Room.h", "upward include, being removed by the floors work"),
-    ("Files/Font/Font_Class.cpp", "Files/Runner/GameFile.h", "upward include, being removed by the floors work"),
-    ("Files/Function/Function_Activation.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
-    ("Files/Function/Function_Display.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
-    ("Files/Function/Function_DsSecure.cpp", "Files/Runner/Platform_Services.h", "upward include, being removed by the floors work"),
-    ("Files/Function/Function_File.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
-    ("Files/Function/Function_File.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
-    ("Files/Function/Function_Interaction.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Function/Function_Misc.cpp", "Files/Code/VM_Exec.h", "upward include, being removed by the floors work"),
-    ("Files/Function/Function_Misc.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
     ("Files/Graphics/Graphics_BuiltinTexture.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
     ("Files/Graphics/Graphics_Camera.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
     ("Files/Graphics/Graphics_RoomDraw.cpp", "Files/Run/Run_SaveLoad.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics/Graphics_RoomDraw.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Graphics/Graphics_Surface.cpp", "Files/Runner/PendingSubsystems.h", "upward include, being removed by the floors work"),
     ("Files/Graphics/Graphics_TextureDraw.cpp", "Files/Runner/PendingSubsystems.h", "upward include, being removed by the floors work"),
     ("Files/Graphics/Graphics_Window.cpp", "Files/Run/Run_Command.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics/Graphics_Window.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics/Graphics_Window.cpp", "Files/Runner/GameFile.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics_API/Graphics_Batch.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics_API/Graphics_Device.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics_API/Graphics_Device.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Graphics_API/Graphics_Device.cpp", "Files/Runner/PendingSubsystems.h", "upward include, being removed by the floors work"),
     ("Files/Graphics_API/Graphics_Device.cpp", "Files/Runner/Runner.h", "upward include, being removed by the floors work"),
     ("Files/Graphics_API/Graphics_FunctionsM.cpp", "Files/Runner/PendingSubsystems.h", "upward include, being removed by the floors work"),
     ("Files/Graphics_API/Graphics_ImageFile.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
     ("Files/Graphics_API/Graphics_RenderState.cpp", "Files/Runner/PendingSubsystems.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics_API/TexturesM.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
     ("Files/Graphics_API/TexturesM.cpp", "Files/Runner/PendingSubsystems.h", "upward include, being removed by the floors work"),
     ("Files/IO/Async_Request.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
     ("Files/IO/Gamepad_Class.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
-    ("Files/IO/Gamepad_Class.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
     ("Files/IO/Gesture_Main.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
     ("Files/IO/Gesture_Main.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
-    ("Files/IO/Gesture_Main.cpp", "Files/Runner/Platform_Services.h", "upward include, being removed by the floors work"),
     ("Files/IO/IO_Main.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
     ("Files/IO/IO_Main.cpp", "Files/Graphics/Graphics_WindowIntake.h", "upward include, being removed by the floors work"),
     ("Files/IO/IO_Main.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/IO/IO_Main.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
-    ("Files/IO/IO_Main.cpp", "Files/Runner/GameFile.h", "upward include, being removed by the floors work"),
     ("Files/IO/Input_Events.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
     ("Files/IO/JSON_Convert.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
-    ("Files/IO/LoadSave.cpp", "Files/Runner/GameFile.h", "upward include, being removed by the floors work"),
     ("Files/Language/Language_Manager.cpp", "Files/Graphics_API/TexturesM.h", "upward include, being removed by the floors work"),
-    ("Files/Language/Language_Manager.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
-    ("Files/Motion/Motion_Instance.cpp", "Files/Debug/Debug_Profiler.h", "upward include, being removed by the floors work"),
     ("Files/Motion/Motion_Instance.cpp", "Files/Run/Run_Collision.h", "upward include, being removed by the floors work"),
-    ("Files/Object/Instance_Class.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Object/Instance_State.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/Object/Object_Main.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Particle/Particle_Effect.cpp", "Files/Run/Run_FrameClock.h", "upward include, being removed by the floors work"),
-    ("Files/Particle/Particle_Effect.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Path/Path_Class.cpp", "Files/Graphics/Graphics_Draw.h", "upward include, being removed by the floors work"),
     ("Files/Path/Path_Class.cpp", "Files/Graphics_API/Graphics_Batch.h", "upward include, being removed by the floors work"),
     ("Files/Physics/PhysicsWorld_Class.cpp", "Files/Run/Run_FrameClock.h", "upward include, being removed by the floors work"),
@@ -203,7 +169,6 @@ EXCEPTIONS = [
     ("Files/Room/Layer_Functions.cpp", "Files/Background/Background_Main.h", "upward include, being removed by the floors work"),
     ("Files/Room/Layer_Functions.cpp", "Files/Function/Function_ArgText.h", "upward include, being removed by the floors work"),
     ("Files/Room/Layer_Functions.cpp", "Files/Graphics/Graphics_LayerDraw.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Layer_Functions.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Room/Layer_Main.cpp", "Files/Background/Background_Class.h", "upward include, being removed by the floors work"),
     ("Files/Room/Layer_Main.cpp", "Files/Background/Background_Main.h", "upward include, being removed by the floors work"),
     ("Files/Room/Layer_Main.cpp", "Files/Function/Function_Instance.h", "upward include, being removed by the floors work"),
@@ -211,12 +176,10 @@ EXCEPTIONS = [
     ("Files/Room/Layer_State.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
     ("Files/Room/Room_Class.cpp", "Files/Run/GameCheck.h", "upward include, being removed by the floors work"),
     ("Files/Room/Room_Class.cpp", "Files/Run/Run_Collision.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Room_Class.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Room/Room_Main.cpp", "Files/Function/Function_ArgText.h", "upward include, being removed by the floors work"),
     ("Files/Room/Room_Main.cpp", "Files/Function/Function_NotBuilt.h", "upward include, being removed by the floors work"),
     ("Files/Room/Room_Main.cpp", "Files/Function/Function_ResourceGroup.h", "upward include, being removed by the floors work"),
     ("Files/Room/Room_Main.cpp", "Files/Background/Background_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Room_Main.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Room/Room_State.cpp", "Files/Run/Run_Collision.h", "upward include, being removed by the floors work"),
     ("Files/Room/Room_State.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
     ("Files/Run/GameData.cpp", "Files/Background/Background_Main.h", "upward include, being removed by the floors work"),
@@ -236,39 +199,23 @@ EXCEPTIONS = [
     ("Files/Run/GameData.cpp", "Files/Sound/Audio_Main.h", "upward include, being removed by the floors work"),
     ("Files/Run/GameData.cpp", "Files/Sound/Sound_Main.h", "upward include, being removed by the floors work"),
     ("Files/Run/GameData.cpp", "Files/Sprite/Sprite_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Run/Run_CollisionQuery.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
-    ("Files/Run/Run_Command.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Run/Run_Motion.cpp", "Files/Function/Function_Math.h", "upward include, being removed by the floors work"),
     ("Files/Run/Run_Room.cpp", "Files/Function/Function_File.h", "upward include, being removed by the floors work"),
     ("Files/Run/Run_Room.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
-    ("Files/Run/Run_Room.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
-    ("Files/Run/Run_Room.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
-    ("Files/Run/Run_Room.cpp", "Files/Runner/GameFile.h", "upward include, being removed by the floors work"),
-    ("Files/Run/Run_Room.cpp", "Files/Runner/Runner.h", "upward include, being removed by the floors work"),
-    ("Files/Run/Run_SaveLoad.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
-    ("Files/Run/Run_SaveLoad.cpp", "Files/Runner/GameFile.h", "upward include, being removed by the floors work"),
-    ("Files/Run/Run_Score.cpp", "Files/Runner/GameFile.h", "upward include, being removed by the floors work"),
     ("Files/Sound/Audio_Group.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
     ("Files/Sound/Audio_Main.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
     ("Files/Sound/Audio_Main.cpp", "Files/Run/Run_FrameClock.h", "upward include, being removed by the floors work"),
     ("Files/Sound/Audio_Main.cpp", "Files/Run/Run_Room.h", "upward include, being removed by the floors work"),
-    ("Files/Sound/Audio_Main.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
-    ("Files/Sound/SoundHardware.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
-    ("Files/Sound/Sound_Functions.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
     ("Files/Sound/OBOpenAL/alut.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
     ("Files/Support/Support_Data_Structures.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
     ("Files/Support/Support_Data_Structures.cpp", "Files/Object/Object_Base.h", "upward include, being removed by the floors work"),
     ("Files/Support/Support_DsMap.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
-    ("Files/Variable/Variable_Access.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Variable/Variable_BuiltIn.cpp", "Files/Run/Run_FrameClock.h", "upward include, being removed by the floors work"),
-    ("Files/Variable/Variable_BuiltIn.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Debug/Debug_Overlay.h", "upward include, being removed by the floors work"),
     ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Room/Room_Class.h", "upward include, being removed by the floors work"),
     ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Room/Room_Main.h", "upward include, being removed by the floors work"),
     ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Run/Run_Command.h", "upward include, being removed by the floors work"),
     ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Run/Run_FrameClock.h", "upward include, being removed by the floors work"),
-    ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
-    ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Runner/GameFile.h", "upward include, being removed by the floors work"),
     ("Platform/MemoryManager.cpp", "Files/Base/Console.h", "upward include, being removed by the floors work"),
 ]
 
@@ -410,6 +357,18 @@ def write_dot(path, module_arrows, modules_present):
         out.write("\n".join(lines) + "\n")
 
 
+def drop_exceptions(pairs):
+    """Takes the lines of the pairs off EXCEPTIONS in this script."""
+    path = os.path.abspath(__file__)
+    with open(path, encoding="utf-8") as text:
+        lines = text.readlines()
+    drop = {f'    ("{source}", "{target}",' for source, target in pairs}
+    kept = [line for line in lines if not any(line.startswith(start) for start in drop)]
+    with open(path, "w", encoding="utf-8") as out:
+        out.writelines(kept)
+    print(f"floors check: {len(lines) - len(kept)} line(s) taken off EXCEPTIONS")
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="The floors check of the engine's modules.")
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -417,6 +376,7 @@ def main(argv):
     parser.add_argument("--upward", action="store_true", help="list every upward include, listed or not")
     parser.add_argument("--dot", metavar="FILE", help="write the module graph for Graphviz")
     parser.add_argument("--markdown", action="store_true", help="print the floors table for docs/ARCHITECTURE.md")
+    parser.add_argument("--drop-stale", action="store_true", help="take the lines off EXCEPTIONS that run up no more")
     args = parser.parse_args(argv)
     root = os.path.abspath(args.root)
     if args.markdown:
@@ -456,9 +416,12 @@ def main(argv):
         if (source, target) not in listed:
             faults.append(f'{source}:{number}: includes "{target}": {src[0]} (floor {src[1] + 1} '
                           f'{FLOORS[src[1]][0]}) may not include {dst[0]} (floor {dst[1] + 1} {FLOORS[dst[1]][0]})')
-    for source, target, reason in EXCEPTIONS:
-        if (source, target) not in seen:
-            faults.append(f'{source}: "{target}" is listed in EXCEPTIONS but runs up no more: take its line off')
+    stale = [(source, target) for source, target, _reason in EXCEPTIONS if (source, target) not in seen]
+    if args.drop_stale:
+        drop_exceptions(stale)
+        stale = []
+    for source, target in stale:
+        faults.append(f'{source}: "{target}" is listed in EXCEPTIONS but runs up no more: take its line off')
 
     if args.upward:
         for source, number, target, _src, _dst in upward:

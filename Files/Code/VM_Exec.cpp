@@ -13,7 +13,7 @@
 #include "Files/Code/VMBuffer.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 

@@ -5,7 +5,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Base/RunState.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"

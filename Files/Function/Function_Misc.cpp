@@ -16,7 +16,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_FrameClock.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"

@@ -26,7 +26,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_SaveLoad.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Base/RunState.h"
 #include "Files/Sprite/Sprite_Draw.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"

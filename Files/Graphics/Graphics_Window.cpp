@@ -1,6 +1,8 @@
 #include "Files/Graphics/Graphics_Window.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Base/RunState.h"
+#include "Files/Base/Thread.h"
 #include "Files/Graphics/Graphics_PNG.h"
 #include "Files/Graphics/Graphics_WindowIntake.h"
 #include "Files/IO/Gamepad_Class.h"
@@ -8,8 +10,7 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/GameFile.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Host/Window/HostWindow.h"
 
 #include <algorithm>
@@ -645,4 +646,26 @@ int GR_Window_DeviceMouseRoomY(int device)
     int x, y;
     GR_Window_DeviceMouseToRoom(device, &x, &y);
     return y;
+}
+
+void Platform_ProcessMessages()
+{
+    if (!Thread_IsMainThread())
+        return;
+    Host::Event event;
+    while (HostWindow_PollEvent(&event)) {
+        switch (event.kind) {
+        case Host::EventKind::Quit:
+            g_RunState.running = 0;
+            g_RunState.quit = 1;
+            return;
+        case Host::EventKind::Resized:
+            g_RunState.resizeEventPending = 1;
+            GR_Window_HandleEvent(event);
+            break;
+        default:
+            GR_Window_HandleEvent(event);
+            break;
+        }
+    }
 }

@@ -12,8 +12,8 @@
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/GameData.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Option/Option_CommandLine.h"
+#include "Files/Base/RunState.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
@@ -445,7 +445,7 @@ void GR_D3D_WaitForVBlank()
     if (elapsed - d.slack < frame) {
         double wait = static_cast<double>(frame) - 0.9 * period - static_cast<double>(elapsed) + static_cast<double>(d.slack);
         wait = std::clamp(std::trunc(wait), 0.0, 1000000.0);
-        Timing_Wait(static_cast<int64_t>(wait));
+        Timing_Wait(static_cast<int64_t>(wait), Platform_ProcessMessages);
         RasterStatus status;
         if (HasDevice() && d.device->GetRasterStatus(&status) == OK) {
             while (!status.InVBlank && d.device->GetRasterStatus(&status) == OK) {

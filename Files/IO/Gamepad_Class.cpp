@@ -11,7 +11,7 @@
 #include "Files/IO/Async_Request.h"
 #include "Files/IO/Gamepad_Mapping.h"
 #include "Files/Run/GameData.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Host/Gamepad/HostGamepad.h"
 
 namespace {

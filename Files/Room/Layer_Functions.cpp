@@ -20,7 +20,6 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Layer_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Runner/FrameLoop.h"
 
 namespace {
 

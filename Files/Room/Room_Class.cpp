@@ -10,7 +10,7 @@
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Collision.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Object/Instance_Class.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Platform/cARRAY.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Base/RunState.h"
 
 #include <cstdio>
 #include <cstring>

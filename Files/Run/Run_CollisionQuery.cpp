@@ -13,7 +13,6 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Runner/FrameLoop.h"
 
 namespace {
 

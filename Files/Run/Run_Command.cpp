@@ -9,7 +9,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Base/RunState.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
 #include <cmath>

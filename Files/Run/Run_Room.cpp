@@ -32,13 +32,13 @@
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Path/Path_Main.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/FrameLoop.h"
-#include "Files/Runner/GameFile.h"
+#include "Files/Option/Option_CommandLine.h"
+#include "Files/Base/RunState.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundHardware.h"
-#include "Files/Runner/Runner.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
@@ -55,11 +55,6 @@ namespace {
 std::vector<CRoom*> g_roomStates;
 std::vector<CInstance*> g_carried;
 
-struct GameChangeRequest {
-    std::string gameFile;
-    std::string exitGame;
-    std::string saveFolder;
-};
 GameChangeRequest g_change;
 
 void RemoveMarked()
@@ -339,44 +334,6 @@ void Run_FreeLists()
     g_carried.shrink_to_fit();
 }
 
-void Runner_End()
-{
-    g_Profiler.Finish();
-    IO_Shutdown();
-}
-
-void Runner_Shutdown()
-{
-    Gesture_Shutdown();
-    SoundSystem_Quit();
-    GC_FreeAllObjects();
-    GC_ResetGenerations();
-    Score_Save();
-    Score_Free();
-    File_CloseAll();
-    Ds_FreeAll();
-    Buffer_FreeAll();
-    Grid_FreeAll();
-    Constant_FreeAll();
-    Function_FreeTable();
-    for (CRoom* state : g_roomStates)
-        delete state;
-    g_roomStates.clear();
-    Instance_DeleteAll();
-    Run_FreeLists();
-    Game_FreeTables();
-    Layer_FreePools();
-    Variable_FreeTables();
-    Variable_FreeBuiltins();
-    OBObjectBase::ClearFreeList();
-    // Texture fonts use their records' texture-page entries in the game data.
-    Font_Shutdown();
-    Draw_FreeDefaultFont();
-    Particle_Shutdown();
-    Runner_FreeGameData();
-    g_Profiler.Free();
-}
-
 void Game_FreeTables()
 {
     Room_TableFree();
@@ -397,41 +354,18 @@ void Run_RequestGameChange(const std::string& gameFile, const std::string& exitG
 
 bool Run_ChangeOfGameRequested() { return !g_change.gameFile.empty(); }
 
-void Runner_PrepareRelaunch()
+GameChangeRequest Run_TakeGameChange()
 {
-    const std::string exe = g_CommandLine.empty() ? Platform_GetExePath() : g_CommandLine.front();
-    if (!g_change.gameFile.empty()) {
-        // The next pass's arguments stay a token list: nothing is parsed again from text.
-        g_CommandLine = {exe, "-game", g_change.gameFile};
-        std::string shown = "-game \"" + g_change.gameFile + "\"";
-        if (!g_change.exitGame.empty()) {
-            g_CommandLine.push_back("-exit");
-            g_CommandLine.push_back(g_change.exitGame);
-            shown += " -exit \"" + g_change.exitGame + "\"";
-            std::printf("%s\n", shown.c_str());
-            g_LaunchedByChange = true;
-        }
-        g_RelaunchSwitch = true;
-        Platform_SetSavePrePend(g_change.saveFolder);
-        g_change = GameChangeRequest();
-    } else if (!g_ExitGame.empty()) {
-        g_RuntimeErrors = RuntimeErrorState();
-        g_CommandLine = {exe, "-game", g_ExitGame};
-        g_LaunchedByChange = false;
-        g_RelaunchSwitch = true;
-        g_ExitGame.clear();
-        Platform_SetSavePrePend("");
-        g_GameHeader.gameName.clear();
-    }
+    GameChangeRequest change = g_change;
+    g_change = GameChangeRequest();
+    return change;
 }
 
-void Runner_FreeGlobals()
+void Room_DeleteStates()
 {
-    g_BuiltinGlobals.captionScore = RefString_Drop(g_BuiltinGlobals.captionScore);
-    g_BuiltinGlobals.captionLives = RefString_Drop(g_BuiltinGlobals.captionLives);
-    g_BuiltinGlobals.captionHealth = RefString_Drop(g_BuiltinGlobals.captionHealth);
-    g_GameFile.clear();
-    g_HasGameFile = false;
+    for (CRoom* state : g_roomStates)
+        delete state;
+    g_roomStates.clear();
 }
 
 bool Room_CurrentSpeed(int* speed)

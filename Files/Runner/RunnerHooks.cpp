@@ -10,6 +10,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Base/UsagePing.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Event/Event_Dispatch.h"
@@ -228,6 +229,8 @@ void Runner_ConnectHooks()
     g_GameDataHooks.setupObjectMode = [] { GC_SetObjectMode(true); };
 
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+    g_RuntimeErrorHooks.pumpMessages = Platform_ProcessMessages;
+    g_RuntimeErrorHooks.clearInput = IO_Clear;
     Code_SetInterpreter(VM_Run);
     VM_SetTrace(g_Options.trace);
     ConnectInput();
@@ -255,6 +258,8 @@ std::vector<std::string> Runner_MissingHooks()
         {"global object of the container reader", g_GameDataHooks.createGlobalObject != nullptr},
         {"object mode of the container reader", g_GameDataHooks.setupObjectMode != nullptr},
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
+        {"window and input of the error report",
+         g_RuntimeErrorHooks.pumpMessages != nullptr && g_RuntimeErrorHooks.clearInput != nullptr},
         {"bytecode interpreter of code records", Code_InterpreterInstalled()},
         {"input state of the built-in variables",
          g_BuiltinVariableServices.getKey != nullptr && g_BuiltinVariableServices.getKeyboardString != nullptr},

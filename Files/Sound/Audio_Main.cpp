@@ -18,7 +18,7 @@
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/OBOpenAL/OBOpenAL.h"

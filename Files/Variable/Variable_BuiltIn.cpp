@@ -6,7 +6,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_FrameClock.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Base/RunState.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Convert.h"
 

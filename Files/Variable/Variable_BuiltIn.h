@@ -24,8 +24,6 @@ void OS_RegisterBuiltinVariables();
 
 // The first call sets the working directory to the folder of the game file
 // (with its separator) and logs it on the silent console.
-void Variable_SetWorkingDirectory(const char* gameFile);
-const char* Variable_WorkingDirectory();
 
 // Game-wide state of the global block.
 struct BuiltinGlobalState {

@@ -6,7 +6,8 @@ vl_add_subsystem(container
   Files/Run/GameLink.cpp
   Files/Room/Room_Main.cpp)
 vl_add_subsystem(foundation
-  Files/Option/Option_Main.cpp)
+  Files/Option/Option_Main.cpp
+  Files/Option/Option_CommandLine.cpp)
 vl_add_subsystem(objects
   Files/Code/Code_Constant.cpp
   Files/Code/Code_ConstantBuiltins.cpp

@@ -14,6 +14,7 @@
 #include "Files/Function/Function_DsSecure.h"
 #include "Files/Function/Function_File.h"
 #include "Files/IO/JSON_Convert.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "support/BuiltinHarness.h"
 #include "support/TestPaths.h"
