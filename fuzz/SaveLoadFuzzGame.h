@@ -20,6 +20,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Room.h"

@@ -30,27 +30,32 @@ FLOORS = [
     ("host", "the platform's services behind the project's own interfaces (window, device, audio, files, clock, processes, HTTP)", {
         "Host": ["Host/"],
     }),
-    ("memory", "the memory manager and its pools, hashes and hash maps, pointer and growable arrays, images in BMP layout", {
+    ("memory", "the memory manager and its pools, hashes and hash maps, pointer and growable arrays", {
         "Platform": ["Platform/"],
         "Files/Platform": ["Files/Platform/"],
     }),
-    ("base", "consoles, timing and sleep, threads, CRC-32, random numbers, Base64 and URL, CSV, text and UTF-8 routines, the load "
-             "budget, the run state", {
+    ("base", "consoles, timing and sleep, threads, CRC-32, random numbers, Base64 and URL, text and UTF-8 routines, the "
+             "load budget, the run state; memory streams, the data structures' mutex, images in BMP layout", {
         "Files/Base": ["Files/Base/"],
+        "Files/Support streams": ["Files/Support/Support_Stream", "Files/Support/Support_DsMutex"],
+        "Files/Platform images": ["Files/Platform/TBitmap"],
     }),
-    ("values", "the script value: its kinds, conversions, operators, text forms and saved form; the runtime error", {
+    ("values", "the script value: its kinds, conversions, operators, text forms and saved form; the runtime error; the "
+               "text builder, CSV, the text of a built-in's argument", {
         "Files/Code values": ["Files/Code/Code_Value", "Files/Code/Code_Error."],
-    }),
-    ("support", "memory streams, the text builder, value comparison, the data structures and their text forms", {
-        "Files/Support": ["Files/Support/"],
+        "Files/Support text builder": ["Files/Support/TextBuilder"],
+        "Files/Base CSV": ["Files/Base/Csv"],
+        "Files/Function argument texts": ["Files/Function/Function_ArgText"],
     }),
     ("runtime", "the container's records and header, code records, variables, functions, constants and the code runner "
                 "(call stack, built-in and script calls, with-iteration, error reports), objects and instances, built-in "
-                "variables, events and their dispatch, scripts, timelines, options and the runner's options, extensions, the object "
-                "layer; the save area and its path rules, ini files, the profiler and debug tags, the system's facts", {
+                "variables, events and their dispatch, scripts, timelines, options and the runner's options, extensions, "
+                "the object layer; the save area and its path rules, ini files, the profiler and debug tags, the "
+                "system's facts, the frame clock", {
         "Files/Code": ["Files/Code/"],
         "files/javascript": ["files/javascript/"],
         "Files/Run container": ["Files/Run/GameChunk", "Files/Run/GameData", "Files/Run/GameLink"],
+        "Files/Run frame clock": ["Files/Run/Run_FrameClock"],
         "Files/Object": ["Files/Object/"],
         "Files/Variable": ["Files/Variable/"],
         "Files/Event": ["Files/Event/"],
@@ -63,18 +68,24 @@ FLOORS = [
         "Files/Debug profiler": ["Files/Debug/Debug_Profiler", "Files/Debug/Debug_Tags"],
         "Files/Runner system facts": ["Files/Runner/Platform_Services"],
     }),
-    ("world", "rooms and layers, the R-tree, motion, masks, the motion grid, paths", {
+    ("structures", "the data structures (stacks, queues, lists, maps, priority queues, grids), their id tables and "
+                   "text forms, value comparison", {
+        "Files/Support": ["Files/Support/"],
+    }),
+    ("world", "rooms and layers, the R-tree, motion, masks, the motion grid, paths, collisions", {
         "Files/Room": ["Files/Room/"],
         "Files/Motion": ["Files/Motion/"],
         "Files/Path": ["Files/Path/"],
+        "Files/Run collision": ["Files/Run/Run_Collision"],
     }),
-    ("io", "input (keyboard, mouse, gamepads, gestures), the save area and files, JSON, asynchronous requests, buffers, "
-           "the language table, networking and the debugger link", {
+    ("io", "input (keyboard, mouse, gamepads, gestures), files, JSON, asynchronous requests, buffers, the language "
+           "table, the usage report, networking and the debugger link", {
         "Files/IO": ["Files/IO/"],
         "Files/Buffer": ["Files/Buffer/"],
         "Files/Language": ["Files/Language/"],
         "Files/Debug": ["Files/Debug/"],
         "Files/Networking": ["Files/Networking/"],
+        "Files/Base usage report": ["Files/Base/UsagePing"],
     }),
     ("media", "the device layer, textures, surfaces, drawing, the window, cameras and views, room and layer drawing, "
               "sprites, fonts and text, backgrounds, particles, physics, sound, skeletons, the debug overlay", {
@@ -89,12 +100,14 @@ FLOORS = [
         "Files/Animation": ["Files/Animation/"],
         "Files/Debug overlay": ["Files/Debug/Debug_Overlay"],
     }),
-    ("run", "running a game: the container's passes, room changes and restarts, run commands, collision passes, saved "
-            "games, high scores", {
+    ("run", "running a game: the container's passes, room changes and restarts, run commands, saved games, high "
+            "scores", {
         "Files/Run": ["Files/Run/"],
     }),
-    ("builtins", "the built-in function groups; Steam and the online services", {
+    ("builtins", "the built-in function groups and the moves behind the motion built-ins; Steam and the online "
+                 "services", {
         "Files/Function": ["Files/Function/"],
+        "Files/Run motion built-ins": ["Files/Run/Run_Motion"],
         "Files/Steam": ["Files/Steam/"],
     }),
     ("interpreter", "the bytecode interpreter: the code buffer, the stack and the handlers", {
@@ -117,15 +130,7 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc")
 EXCEPTIONS = [
     ("Files/Base/Console.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
     ("Files/Base/Console.cpp", "Files/Graphics_API/Graphics_Device.h", "upward include, being removed by the floors work"),
-    ("Files/Base/Csv.cpp", "Files/Support/TextBuilder.h", "upward include, being removed by the floors work"),
-    ("Files/Base/UTF8.cpp", "Files/Code/Code_ValueConvert.h", "upward include, being removed by the floors work"),
-    ("Files/Base/UsagePing.cpp", "Files/Buffer/Buffer_Digest.h", "upward include, being removed by the floors work"),
-    ("Files/Base/UsagePing.cpp", "Files/Support/TextBuilder.h", "upward include, being removed by the floors work"),
-    ("Files/Buffer/Buffer_Async.cpp", "Files/Function/Function_ArgText.h", "upward include, being removed by the floors work"),
-    ("Files/Buffer/Buffer_Async.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
-    ("Files/Buffer/Buffer_Manager.cpp", "Files/Function/Function_ArgText.h", "upward include, being removed by the floors work"),
     ("Files/Buffer/Buffer_Manager.cpp", "Files/Graphics/Graphics_Surface.h", "upward include, being removed by the floors work"),
-    ("Files/Buffer/IBuffer.cpp", "Files/Function/Function_ArgText.h", "upward include, being removed by the floors work"),
     ("Files/Buffer/IBuffer.cpp", "Files/Graphics/Graphics_Surface.h", "upward include, being removed by the floors work"),
     ("Files/Buffer/IBuffer.cpp", "Files/Graphics/Graphics_Texture.h", "upward include, being removed by the floors work"),
     ("Files/Buffer/IBuffer.cpp", "Files/Graphics_API/Graphics_FunctionsM.h", "upward include, being removed by the floors work"),
@@ -139,83 +144,36 @@ EXCEPTIONS = [
     ("Files/Graphics/Graphics_BuiltinTexture.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
     ("Files/Graphics/Graphics_Camera.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
     ("Files/Graphics/Graphics_RoomDraw.cpp", "Files/Run/Run_SaveLoad.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics/Graphics_Surface.cpp", "Files/Runner/PendingSubsystems.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics/Graphics_TextureDraw.cpp", "Files/Runner/PendingSubsystems.h", "upward include, being removed by the floors work"),
     ("Files/Graphics/Graphics_Window.cpp", "Files/Run/Run_Command.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics_API/Graphics_Device.cpp", "Files/Runner/PendingSubsystems.h", "upward include, being removed by the floors work"),
     ("Files/Graphics_API/Graphics_Device.cpp", "Files/Runner/Runner.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics_API/Graphics_FunctionsM.cpp", "Files/Runner/PendingSubsystems.h", "upward include, being removed by the floors work"),
     ("Files/Graphics_API/Graphics_ImageFile.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics_API/Graphics_RenderState.cpp", "Files/Runner/PendingSubsystems.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics_API/TexturesM.cpp", "Files/Runner/PendingSubsystems.h", "upward include, being removed by the floors work"),
-    ("Files/IO/Async_Request.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
-    ("Files/IO/Gamepad_Class.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
-    ("Files/IO/Gesture_Main.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
     ("Files/IO/Gesture_Main.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
     ("Files/IO/IO_Main.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
     ("Files/IO/IO_Main.cpp", "Files/Graphics/Graphics_WindowIntake.h", "upward include, being removed by the floors work"),
     ("Files/IO/IO_Main.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
     ("Files/IO/Input_Events.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
-    ("Files/IO/JSON_Convert.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
     ("Files/Language/Language_Manager.cpp", "Files/Graphics_API/TexturesM.h", "upward include, being removed by the floors work"),
-    ("Files/Motion/Motion_Instance.cpp", "Files/Run/Run_Collision.h", "upward include, being removed by the floors work"),
     ("Files/Object/Instance_State.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/Particle/Particle_Effect.cpp", "Files/Run/Run_FrameClock.h", "upward include, being removed by the floors work"),
     ("Files/Path/Path_Class.cpp", "Files/Graphics/Graphics_Draw.h", "upward include, being removed by the floors work"),
     ("Files/Path/Path_Class.cpp", "Files/Graphics_API/Graphics_Batch.h", "upward include, being removed by the floors work"),
-    ("Files/Physics/PhysicsWorld_Class.cpp", "Files/Run/Run_FrameClock.h", "upward include, being removed by the floors work"),
-    ("Files/Platform/TBitmap.cpp", "Files/Support/Support_Stream.h", "upward include, being removed by the floors work"),
     ("Files/Room/Layer_Functions.cpp", "Files/Background/Background_Class.h", "upward include, being removed by the floors work"),
     ("Files/Room/Layer_Functions.cpp", "Files/Background/Background_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Layer_Functions.cpp", "Files/Function/Function_ArgText.h", "upward include, being removed by the floors work"),
     ("Files/Room/Layer_Functions.cpp", "Files/Graphics/Graphics_LayerDraw.h", "upward include, being removed by the floors work"),
     ("Files/Room/Layer_Main.cpp", "Files/Background/Background_Class.h", "upward include, being removed by the floors work"),
     ("Files/Room/Layer_Main.cpp", "Files/Background/Background_Main.h", "upward include, being removed by the floors work"),
     ("Files/Room/Layer_Main.cpp", "Files/Function/Function_Instance.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Layer_Main.cpp", "Files/Run/Run_FrameClock.h", "upward include, being removed by the floors work"),
     ("Files/Room/Layer_State.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Room_Class.cpp", "Files/Run/GameCheck.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Room_Class.cpp", "Files/Run/Run_Collision.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Room_Main.cpp", "Files/Function/Function_ArgText.h", "upward include, being removed by the floors work"),
     ("Files/Room/Room_Main.cpp", "Files/Function/Function_NotBuilt.h", "upward include, being removed by the floors work"),
     ("Files/Room/Room_Main.cpp", "Files/Function/Function_ResourceGroup.h", "upward include, being removed by the floors work"),
     ("Files/Room/Room_Main.cpp", "Files/Background/Background_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Room_State.cpp", "Files/Run/Run_Collision.h", "upward include, being removed by the floors work"),
     ("Files/Room/Room_State.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Background/Background_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Graphics/Graphics_RoomDraw.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Font/Font_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Graphics/Graphics_Texture.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Graphics_API/Graphics_ImageFile.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Graphics_API/TexturesM.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Graphics_API/Shader_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Language/Language_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Particle/Particle_System.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Path/Path_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Room/Room_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Run/GameCheck.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Run/Run_FrameClock.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Sound/Audio_Group.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Sound/Audio_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Sound/Sound_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Run/GameData.cpp", "Files/Sprite/Sprite_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Run/Run_Motion.cpp", "Files/Function/Function_Math.h", "upward include, being removed by the floors work"),
     ("Files/Run/Run_Room.cpp", "Files/Function/Function_File.h", "upward include, being removed by the floors work"),
-    ("Files/Run/Run_Room.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
-    ("Files/Sound/Audio_Group.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
-    ("Files/Sound/Audio_Main.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
-    ("Files/Sound/Audio_Main.cpp", "Files/Run/Run_FrameClock.h", "upward include, being removed by the floors work"),
     ("Files/Sound/Audio_Main.cpp", "Files/Run/Run_Room.h", "upward include, being removed by the floors work"),
     ("Files/Sound/OBOpenAL/alut.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/Support/Support_Data_Structures.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
-    ("Files/Support/Support_Data_Structures.cpp", "Files/Object/Object_Base.h", "upward include, being removed by the floors work"),
-    ("Files/Support/Support_DsMap.cpp", "Files/Function/Function_Data_Structures.h", "upward include, being removed by the floors work"),
-    ("Files/Variable/Variable_BuiltIn.cpp", "Files/Run/Run_FrameClock.h", "upward include, being removed by the floors work"),
     ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Debug/Debug_Overlay.h", "upward include, being removed by the floors work"),
     ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Room/Room_Class.h", "upward include, being removed by the floors work"),
     ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Room/Room_Main.h", "upward include, being removed by the floors work"),
     ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Run/Run_Command.h", "upward include, being removed by the floors work"),
-    ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Run/Run_FrameClock.h", "upward include, being removed by the floors work"),
     ("Platform/MemoryManager.cpp", "Files/Base/Console.h", "upward include, being removed by the floors work"),
 ]
 

@@ -102,35 +102,6 @@ RefArray* MakeWritable(RValue* v)
 
 // --- Strings -----------------------------------------------------------------
 
-char* String_Duplicate(const char* text)
-{
-    if (!text)
-        return nullptr;
-    size_t n = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(Mem_Alloc(n));
-    std::memcpy(copy, text, n);
-    return copy;
-}
-
-char* String_Concat(const char* a, const char* b)
-{
-    if (!a)
-        return String_Duplicate(b);
-    if (!b)
-        return String_Duplicate(a);
-    size_t na = std::strlen(a), nb = std::strlen(b);
-    char* text = static_cast<char*>(Mem_Alloc(na + nb + 1));
-    std::memcpy(text, a, na);
-    std::memcpy(text + na, b, nb + 1);
-    return text;
-}
-
-size_t String_LengthBounded(const char* text, size_t n)
-{
-    const void* end = std::memchr(text, 0, n);
-    return end ? static_cast<size_t>(static_cast<const char*>(end) - text) : n;
-}
-
 RefString::RefString(const char* source)
     : text(String_Duplicate(source)), refCount(1), length(source ? static_cast<int32_t>(std::strlen(source)) : 0)
 {

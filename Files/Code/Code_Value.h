@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Base/UTF8.h"
+
 class OBObjectBase;
 struct RefString;
 struct RefArray;
@@ -133,14 +135,6 @@ struct RefString {
 
     explicit RefString(const char* source);
 };
-
-// A new memory-manager copy of a zero-terminated text; null for null.
-char* String_Duplicate(const char* text);
-// A new text a followed by b; a copy of the other when one is null; null when
-// both are.
-char* String_Concat(const char* a, const char* b);
-// The text's length, but at most n.
-size_t String_LengthBounded(const char* text, size_t n);
 
 // One reference less; the last one frees the text and the holder.
 void RefString_Release(RefString* holder);

@@ -15,7 +15,6 @@
 #include "Files/Option/Option_CommandLine.h"
 #include "Files/Base/RunState.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
-#include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Host/Signal/HostSignal.h"

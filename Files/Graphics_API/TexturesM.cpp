@@ -17,7 +17,6 @@
 #include "Files/Run/GameData.h"
 #include "Files/Option/Option_CommandLine.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
-#include "Files/Runner/PendingSubsystems.h"
 #include "Host/Graphics/HostGraphicsDevice.h"
 #include "Platform/MemoryManager.h"
 

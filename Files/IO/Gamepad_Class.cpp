@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Files/Base/Console.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/IO/Gamepad_Mapping.h"
 #include "Files/Run/GameData.h"

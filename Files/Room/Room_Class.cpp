@@ -6,7 +6,7 @@
 #include "Files/Event/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Run/GameCheck.h"
+#include "Files/Run/GameChunk.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Collision.h"

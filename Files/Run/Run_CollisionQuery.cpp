@@ -12,7 +12,6 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Run/Run_Collision.h"
-#include "Files/Run/Run_Command.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "Files/Event/Event_ObjectLists.h"
 #include "Files/Event/Event_Perform.h"
 #include "Files/Font/Font_Main.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/IO/Gesture_Main.h"
 #include "Files/Object/Object_Class.h"

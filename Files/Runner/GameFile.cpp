@@ -12,6 +12,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameChunk.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Run/Run_Command.h"

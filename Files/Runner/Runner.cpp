@@ -10,6 +10,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Background/Background_Main.h"

@@ -15,7 +15,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Font/Font_Main.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/Gamepad_Class.h"

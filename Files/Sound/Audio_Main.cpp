@@ -12,7 +12,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/IO/Async_Request.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"

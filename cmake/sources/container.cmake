@@ -3,6 +3,7 @@
 # that keep other subsystems' records until those subsystems read them.
 vl_add_subsystem(container
   Files/Run/GameData.cpp
+  Files/Run/Run_Passes.cpp
   Files/Run/GameLink.cpp
   Files/Room/Room_Main.cpp)
 vl_add_subsystem(foundation

@@ -19,6 +19,7 @@
 #include "Files/Event/Event_ObjectLists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
 
