@@ -51,11 +51,12 @@ FLOORS = [
                 "(call stack, built-in and script calls, with-iteration, error reports), objects and instances, built-in "
                 "variables, events and their dispatch, scripts, timelines, options and the runner's options, extensions, "
                 "the object layer; the save area and its path rules, ini files, the profiler and debug tags, the "
-                "system's facts, the frame clock", {
+                "system's facts, the frame clock, byte buffers and the typed value stream of saved games", {
         "Files/Code": ["Files/Code/"],
         "files/javascript": ["files/javascript/"],
         "Files/Run container": ["Files/Run/GameChunk", "Files/Run/GameData", "Files/Run/GameLink"],
-        "Files/Run frame clock": ["Files/Run/Run_FrameClock"],
+        "Files/Run frame clock and saved-state stream": ["Files/Run/Run_FrameClock", "Files/Run/Run_SaveStream"],
+        "Files/Buffer byte buffers": ["Files/Buffer/IBuffer", "Files/Buffer/Buffer_Digest"],
         "Files/Object": ["Files/Object/"],
         "Files/Variable": ["Files/Variable/"],
         "Files/Event": ["Files/Event/"],
@@ -100,18 +101,22 @@ FLOORS = [
         "Files/Animation": ["Files/Animation/"],
         "Files/Debug overlay": ["Files/Debug/Debug_Overlay"],
     }),
-    ("run", "running a game: the container's passes, room changes and restarts, run commands, saved games, high "
-            "scores", {
-        "Files/Run": ["Files/Run/"],
-    }),
-    ("builtins", "the built-in function groups and the moves behind the motion built-ins; Steam and the online "
-                 "services", {
-        "Files/Function": ["Files/Function/"],
-        "Files/Run motion built-ins": ["Files/Run/Run_Motion"],
-        "Files/Steam": ["Files/Steam/"],
-    }),
     ("interpreter", "the bytecode interpreter: the code buffer, the stack and the handlers", {
         "Files/Code interpreter": ["Files/Code/VM"],
+    }),
+    ("run", "running a game: the container's passes, room changes and restarts, run commands, saved games, high "
+            "scores, the runner's options file", {
+        "Files/Run": ["Files/Run/"],
+        "Files/Language options file": ["Files/Language/Language_Manager"],
+    }),
+    ("builtins", "the built-in function groups, the room and layer built-ins, the moves behind the motion built-ins, "
+                 "the global built-in variables, the buffer built-ins; Steam and the online services", {
+        "Files/Function": ["Files/Function/"],
+        "Files/Room built-ins": ["Files/Room/Room_Functions", "Files/Room/Layer_Functions"],
+        "Files/Run motion built-ins": ["Files/Run/Run_Motion"],
+        "Files/Buffer built-ins": ["Files/Buffer/Buffer_Functions"],
+        "Files/Variable global built-ins": ["Files/Variable/Variable_BuiltInGlobal"],
+        "Files/Steam": ["Files/Steam/"],
     }),
     ("runner", "start-up and shutdown, the command line, the frame loop, the hooks that connect lower floors, the "
                "placeholders of subsystems to come", {
@@ -128,53 +133,12 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc")
 
 # Upward includes that the check lets pass for now: (file, included header, reason).
 EXCEPTIONS = [
-    ("Files/Base/Console.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
-    ("Files/Base/Console.cpp", "Files/Graphics_API/Graphics_Device.h", "upward include, being removed by the floors work"),
-    ("Files/Buffer/Buffer_Manager.cpp", "Files/Graphics/Graphics_Surface.h", "upward include, being removed by the floors work"),
-    ("Files/Buffer/IBuffer.cpp", "Files/Graphics/Graphics_Surface.h", "upward include, being removed by the floors work"),
-    ("Files/Buffer/IBuffer.cpp", "Files/Graphics/Graphics_Texture.h", "upward include, being removed by the floors work"),
-    ("Files/Buffer/IBuffer.cpp", "Files/Graphics_API/Graphics_FunctionsM.h", "upward include, being removed by the floors work"),
-    ("Files/Code/Code_Function.cpp", "Files/Code/VMBuffer.h", "upward include, being removed by the floors work"),
-    ("Files/Code/Code_Function.cpp", "Files/Code/VM_Stack.h", "upward include, being removed by the floors work"),
-    ("Files/Code/Code_Load.cpp", "Files/Code/VMBuffer.h", "upward include, being removed by the floors work"),
     ("Files/Code/Code_Main.h", "Files/Code/VMBuffer.h", "upward include, being removed by the floors work"),
     ("Files/Code/Code_ValueConvert.cpp", "files/javascript/JS_Conversions.h", "upward include, being removed by the floors work"),
-    ("Files/Event/Event_Perform.cpp", "Files/Run/Run_Room.h", "upward include, being removed by the floors work"),
-    ("Files/Function/Function_Misc.cpp", "Files/Code/VM_Exec.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics/Graphics_BuiltinTexture.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics/Graphics_Camera.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics/Graphics_RoomDraw.cpp", "Files/Run/Run_SaveLoad.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics/Graphics_Window.cpp", "Files/Run/Run_Command.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics_API/Graphics_Device.cpp", "Files/Runner/Runner.h", "upward include, being removed by the floors work"),
-    ("Files/Graphics_API/Graphics_ImageFile.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
     ("Files/IO/Gesture_Main.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
     ("Files/IO/IO_Main.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
     ("Files/IO/IO_Main.cpp", "Files/Graphics/Graphics_WindowIntake.h", "upward include, being removed by the floors work"),
-    ("Files/IO/IO_Main.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
     ("Files/IO/Input_Events.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
-    ("Files/Language/Language_Manager.cpp", "Files/Graphics_API/TexturesM.h", "upward include, being removed by the floors work"),
-    ("Files/Object/Instance_State.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/Path/Path_Class.cpp", "Files/Graphics/Graphics_Draw.h", "upward include, being removed by the floors work"),
-    ("Files/Path/Path_Class.cpp", "Files/Graphics_API/Graphics_Batch.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Layer_Functions.cpp", "Files/Background/Background_Class.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Layer_Functions.cpp", "Files/Background/Background_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Layer_Functions.cpp", "Files/Graphics/Graphics_LayerDraw.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Layer_Main.cpp", "Files/Background/Background_Class.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Layer_Main.cpp", "Files/Background/Background_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Layer_Main.cpp", "Files/Function/Function_Instance.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Layer_State.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Room_Main.cpp", "Files/Function/Function_NotBuilt.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Room_Main.cpp", "Files/Function/Function_ResourceGroup.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Room_Main.cpp", "Files/Background/Background_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Room/Room_State.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/Run/Run_Room.cpp", "Files/Function/Function_File.h", "upward include, being removed by the floors work"),
-    ("Files/Sound/Audio_Main.cpp", "Files/Run/Run_Room.h", "upward include, being removed by the floors work"),
-    ("Files/Sound/OBOpenAL/alut.cpp", "Files/Run/Run_SaveStream.h", "upward include, being removed by the floors work"),
-    ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Debug/Debug_Overlay.h", "upward include, being removed by the floors work"),
-    ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Room/Room_Class.h", "upward include, being removed by the floors work"),
-    ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Room/Room_Main.h", "upward include, being removed by the floors work"),
-    ("Files/Variable/Variable_BuiltInGlobal.cpp", "Files/Run/Run_Command.h", "upward include, being removed by the floors work"),
-    ("Platform/MemoryManager.cpp", "Files/Base/Console.h", "upward include, being removed by the floors work"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

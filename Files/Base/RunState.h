@@ -41,3 +41,18 @@ extern bool g_LaunchedByChange;
 
 // Ends the process with the code (-1 becomes 255), standard output flushed.
 [[noreturn]] void Runner_Exit(int code);
+// Ends the process on a failure the run cannot go on from, releasing what the
+// run acquired (Runner_ExitReleasing, which the runner connects at start-up;
+// until then the process ends as Runner_Exit ends it).
+struct RunHooks {
+    void (*exitReleasing)(int code) = nullptr;
+};
+extern RunHooks g_RunHooks;
+[[noreturn]] void Run_ExitReleasing(int code);
+
+// The pending room change to the end of the game, or to its restart (the
+// frame loop acts on it after the step). EndGame is the runner's name for the
+// first.
+void Command_GameEnd();
+void Command_GameRestart();
+void EndGame();

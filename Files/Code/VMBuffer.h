@@ -55,3 +55,7 @@ struct VMBuffer {
 // arguments), operands that handlers read are present, and a stack shuffle
 // exchanges two items of its type. False with the reason in why.
 bool VMBuffer_Check(const uint8_t* code, uint32_t size, uint32_t startOffset, char* why, size_t whySize);
+
+// After the second pass (every name bound): checks every CODE entry's
+// instructions (VMBuffer_Check); refuses the container at the first fault.
+void Code_CheckInstructions();

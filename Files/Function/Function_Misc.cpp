@@ -243,7 +243,7 @@ HANDLER(F_DebugEvent)
         void (*act)();
     };
     static const Command commands[] = {
-        {"DumpMemory", 6, [] { MemoryManager::DumpTotals(); }},
+        {"DumpMemory", 6, [] { Console_PrintMemoryTotals(); }},
         {"VMTraceOn", 9, [] { g_Options.vmTrace = true; }},
         {"VMTraceOff", 10, [] { g_Options.vmTrace = false; }},
         {"VMBadRefsIgnore", 15, [] { VM_SetIgnoreBadReferences(true); }},

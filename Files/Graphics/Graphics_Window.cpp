@@ -9,7 +9,6 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Option/Option_CommandLine.h"
 #include "Host/Window/HostWindow.h"
 
@@ -418,14 +417,17 @@ void GR_Window_SetCaption(const char* caption)
         dbg_csol->Output("The window caption is not valid UTF-8; the caption is left unchanged\n");
         return;
     }
-    g_MainWindow.caption = caption ? caption : "";
-    g_MainWindow.captionSet = true;
+    Console_SetWindowCaption(caption);
     GR_Window_ApplyCaption();
 }
 
-void GR_Window_ApplyCaption() { HostWindow_SetCaption(g_MainWindow.caption.c_str()); }
+void GR_Window_ApplyCaption()
+{
+    const char* caption = Console_WindowCaption();
+    HostWindow_SetCaption(caption ? caption : "");
+}
 
-const char* GR_Window_GetCaption() { return g_MainWindow.captionSet ? g_MainWindow.caption.c_str() : nullptr; }
+const char* GR_Window_GetCaption() { return Console_WindowCaption(); }
 
 void GR_Window_SetPosition(int x, int y) { HostWindow_SetPosition(x, y); }
 

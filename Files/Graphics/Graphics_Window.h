@@ -17,8 +17,6 @@ struct MainWindowState {
     uint32_t headerFlags = 0;     // the game header's flags word
     int32_t currentCursor = 0;    // cursor table index shown; -1 none
     int32_t cursorConstant = 0;
-    std::string caption;
-    bool captionSet = false;
     bool hasFocus = false;
     int32_t captureCount = 0;
     bool inSizing = false;

@@ -15,7 +15,6 @@
 #include "Files/Option/Option_CommandLine.h"
 #include "Files/Base/RunState.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
-#include "Files/Runner/Runner.h"
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Host/Signal/HostSignal.h"
 #include "Host/Window/HostWindow.h"
@@ -194,7 +193,7 @@ bool GR_D3D_CreateDevice(int width, int height, uint32_t flags)
         GR_D3D_FatalMessage("Failed to create Direct3D Device. Please check that your drivers are up-to-date. Alternatively "
                             "try switching your computer to a lower resolution to reduce graphics memory requirements.",
                             -1);
-        Runner_ExitReleasing(-1);
+        Run_ExitReleasing(-1);
     }
     silent_csol->Output("Creating screen render target\n");
     d.backBufferWidth = static_cast<int32_t>(pp.BackBufferWidth);

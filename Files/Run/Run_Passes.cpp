@@ -8,6 +8,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Code/Code_Load.h"
+#include "Files/Code/VMBuffer.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_Texture.h"

@@ -6,7 +6,6 @@
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer_Manager.h"
-#include "Files/Function/Function_File.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Execute.h"
@@ -122,7 +121,7 @@ void Game_Start()
     Room_Start(Room_GetFirst(), true);
     if (Run_PendingRoom >= 0)
         Room_Switch(Run_PendingRoom);
-    MemoryManager::DumpTotals();
+    Console_PrintMemoryTotals();
 }
 
 void Room_Start(int32_t n, bool first)
@@ -368,69 +367,4 @@ void Room_DeleteStates()
     g_roomStates.clear();
 }
 
-bool Room_CurrentSpeed(int* speed)
-{
-    CRoom* room = Room_Current();
-    if (!room)
-        return false;
-    *speed = room->speed;
-    return true;
-}
-
-void Room_SetCurrentSpeed(int speed)
-{
-    if (CRoom* room = Room_Current())
-        room->speed = speed;
-}
-
 void Room_RemoveMarkedInstances() { RemoveMarked(); }
-
-void Room_ScrollBackgrounds()
-{
-    if (CRoom* room = Room_Current())
-        room->ScrollBackgrounds();
-}
-
-bool Room_CurrentIsPersistent() { return Room_Current() && Room_Current()->persistent; }
-
-void Room_UpdateActiveLists()
-{
-    if (CRoom* room = Room_Current())
-        room->UpdateActiveLists();
-}
-
-void Instance_AdvanceImage(CInstance* instance)
-{
-    // Old-format games advance by the image speed per step.
-    instance->imageIndex += instance->imageSpeed;
-    int frames = instance->GetImageNumber();
-    if (Real_ToInt32Trunc(instance->imageIndex) >= frames) {
-        instance->imageIndex -= static_cast<float>(frames);
-    } else if (instance->imageIndex < 0) {
-        instance->imageIndex += static_cast<float>(frames);
-    } else {
-        return;
-    }
-    PerformInstanceEvent(instance, instance, ev_other, 7);
-}
-
-void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath)
-{
-    *anyTimelineRunning = false;
-    *anyOnPath = false;
-    CRoom* room = Room_Current();
-    if (!room)
-        return;
-    for (CInstance* instance = room->lists.active.head; instance;) {
-        CInstance* next = instance->next;
-        instance->xprevious = instance->x;
-        instance->yprevious = instance->y;
-        instance->pathPositionPrevious = instance->pathPosition;
-        Instance_AdvanceImage(instance);
-        if (instance->timelineRunning)
-            *anyTimelineRunning = true;
-        if (instance->pathIndex >= 0)
-            *anyOnPath = true;
-        instance = next;
-    }
-}

@@ -1,8 +1,10 @@
 #pragma once
-// Starting and ending games and rooms, persistent instances and rooms, and the
-// end of the run with the relaunch of another game.
+// Starting and ending games and rooms, persistent instances and rooms, the
+// tables freed between passes and the request to change the game.
 #include <cstdint>
 #include <string>
+
+#include "Files/Room/Room_Main.h"
 
 class CInstance;
 class CRoom;
@@ -43,12 +45,5 @@ GameChangeRequest Run_TakeGameChange();
 void Room_DeleteStates();
 
 // Step glue over the current room (frame loop).
-bool Room_CurrentSpeed(int* speed);
-void Room_SetCurrentSpeed(int speed);
 void Room_RemoveMarkedInstances();
-void Room_ScrollBackgrounds();
-bool Room_CurrentIsPersistent();
-void Room_UpdateActiveLists();
 // Per instance of the room: previous position and the image advance.
-void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath);
-void Instance_AdvanceImage(CInstance* instance);

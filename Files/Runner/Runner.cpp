@@ -1,3 +1,5 @@
+#include "Files/Variable/Variable_BuiltInGlobal.h"
+#include "Files/Room/Room_Functions.h"
 #include "Files/Runner/Runner.h"
 
 #include "Files/Base/Console.h"
@@ -14,7 +16,7 @@
 #include "Files/Run/Run_Score.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Background/Background_Main.h"
-#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Function/Function_AppSurface.h"
 #include "Files/Function/Function_D3D.h"

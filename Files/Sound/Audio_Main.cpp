@@ -17,7 +17,7 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_FrameClock.h"
-#include "Files/Run/Run_Room.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Option/Option_CommandLine.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Ogg.h"

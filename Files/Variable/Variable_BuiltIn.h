@@ -14,16 +14,7 @@ struct RefString;
 extern int32_t BuiltinGlobalStart;
 constexpr int BUILTIN_INSTANCE_VARIABLES = 85;
 
-// Clears the table, makes its name map and registers both blocks.
-void Variable_InitBuiltins();
 void Variable_RegisterInstanceBuiltins();
-void Variable_RegisterGlobalBuiltins();
-// The six read-only operating-system variables (a Windows desktop that is
-// no browser).
-void OS_RegisterBuiltinVariables();
-
-// The first call sets the working directory to the folder of the game file
-// (with its separator) and logs it on the silent console.
 
 // Game-wide state of the global block.
 struct BuiltinGlobalState {

@@ -23,11 +23,10 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_BuiltInGlobal.h"
 #include "Files/Variable/Variable_Convert.h"
 
 using namespace BuiltinConvert;
-
-BuiltinGlobalState g_BuiltinGlobals;
 
 namespace {
 
@@ -643,11 +642,10 @@ void OS_RegisterBuiltinVariables()
     Variable_AddBuiltin("browser_height", GetBrowserSize<true>, nullptr);
 }
 
-void Variable_ResetGameGlobals()
+void Variable_InitBuiltins()
 {
-    g_BuiltinGlobals.score = 0;
-    g_BuiltinGlobals.lives = -1;
-    g_BuiltinGlobals.cursorSprite = -1;
-    g_BuiltinGlobals.transitionKind = 0;
+    Variable_ResetBuiltins();
+    Variable_RegisterInstanceBuiltins();
+    Variable_RegisterGlobalBuiltins();
 }
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_DsSecure.h"
 #include "Files/Function/Function_File.h"

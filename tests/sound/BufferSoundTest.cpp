@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Support/Support_DsTables.h"

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Files/Variable/Variable_BuiltInGlobal.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Runner/Runner.h"
