@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Files/Buffer/Buffer_Async.h"
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Run/GameData.h"

@@ -218,3 +218,9 @@ void Instance_FinishObjectChange(CInstance* instance);
 void Instance_ReinsertByDepth(CInstance* instance);
 // Appends the instance to the depth re-sort list unless it is there.
 void Instance_QueueDepthChange(CInstance* instance);
+
+// Neither marked for removal nor deactivated.
+inline bool Instance_IsLive(const CInstance* instance)
+{
+    return instance != nullptr && !instance->markedForDeletion && !instance->deactivated;
+}

@@ -10,6 +10,7 @@
 #include "Files/Function/Function_ResourceGroup.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/GameData.h"
 
 namespace {
 void F_RoomAdd(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&result, Room_Add()); }

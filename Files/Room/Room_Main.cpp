@@ -11,6 +11,8 @@
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_Perform.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Base.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Base/RunState.h"
 
@@ -242,5 +244,33 @@ void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath)
         if (instance->pathIndex >= 0)
             *anyOnPath = true;
         instance = next;
+    }
+}
+
+void Command_DestroyInstance(CInstance* instance)
+{
+    if (!instance || instance->destroyed)
+        return;
+    instance->destroyed = 1;
+    PerformInstanceEvent(instance, instance, ev_destroy, 0);
+    PerformInstanceEvent(instance, instance, ev_cleanup, 0);
+    instance->markedForDeletion = 1;
+    ++g_InstanceChangeCount;
+}
+
+void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool performEvents)
+{
+    CInstanceIterator it;
+    it.Init(target, self, other, false);
+    for (CInstance* instance = it.Current(); instance != nullptr; instance = it.Next()) {
+        if (!Instance_IsLive(instance))
+            continue;
+        if (performEvents) {
+            Command_DestroyInstance(instance);
+            continue;
+        }
+        PerformInstanceEvent(instance, instance, ev_cleanup, 0);
+        instance->markedForDeletion = 1;
+        ++g_InstanceChangeCount;
     }
 }

@@ -53,3 +53,11 @@ bool Room_CurrentIsPersistent();
 void Room_UpdateActiveLists();
 void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath);
 void Instance_AdvanceImage(CInstance* instance);
+
+// Destroys the instance: its Destroy and Clean Up events run once, and it is
+// marked for removal after the stage.
+void Command_DestroyInstance(CInstance* instance);
+// Destroys every live instance of the target: with performEvents the Destroy
+// (once per instance) and Clean Up events run, without it only Clean Up; the
+// instances are marked for removal after the stage.
+void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool performEvents);

@@ -94,17 +94,6 @@ CInstance* Command_CreateInstanceOnNamedLayer(int32_t object, float x, float y, 
     return CreateOnLayer(room, layer, object, x, y);
 }
 
-void Command_DestroyInstance(CInstance* instance)
-{
-    if (!instance || instance->destroyed)
-        return;
-    instance->destroyed = 1;
-    PerformInstanceEvent(instance, instance, ev_destroy, 0);
-    PerformInstanceEvent(instance, instance, ev_cleanup, 0);
-    instance->markedForDeletion = 1;
-    ++g_InstanceChangeCount;
-}
-
 void Command_ChangeInstance(CInstance* instance, int32_t object, bool performEvents)
 {
     if (!Object_Exists(object)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Files/Base/RunState.h"
+#include "Files/Room/Room_Main.h"
 
 class CInstance;
 
@@ -13,7 +14,6 @@ CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, float d
 // On a layer of the current room by id or by name (null with the message when there is none).
 CInstance* Command_CreateInstanceOnLayer(int32_t object, float x, float y, int32_t layerId);
 CInstance* Command_CreateInstanceOnNamedLayer(int32_t object, float x, float y, const char* layerName);
-void Command_DestroyInstance(CInstance* instance);
 void Command_ChangeInstance(CInstance* instance, int32_t object, bool performEvents);
 void Command_SetSprite(CInstance* instance, int32_t sprite);
 void Command_MoveSnap(CInstance* instance, float h, float v);
