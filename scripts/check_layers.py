@@ -12,6 +12,7 @@ other.
     scripts/check_layers.py --counts        also the figures: upward includes, circles
     scripts/check_layers.py --upward        every upward include, listed or not
     scripts/check_layers.py --dot FILE      the modules and their arrows as a Graphviz graph
+    scripts/check_layers.py --picture FILE  the same drawn as SVG (Graphviz's dot): docs/floors.svg
     scripts/check_layers.py --markdown      the floors table of docs/ARCHITECTURE.md
     scripts/check_layers.py --drop-stale    takes the lines off EXCEPTIONS that run up no more
     scripts/check_layers.py --root DIR      checks the tree at DIR instead of this one
@@ -19,6 +20,7 @@ other.
 import argparse
 import os
 import re
+import subprocess
 import sys
 from collections import defaultdict
 
@@ -257,26 +259,50 @@ def floors_markdown():
     return "\n".join(lines) + "\n"
 
 
-def write_dot(path, module_arrows, modules_present):
-    """The modules, one row per floor (highest on top), and their arrows."""
-    lines = ["digraph floors {", '  rankdir=TB; newrank=true; node [shape=box, fontname="Helvetica", fontsize=10];',
-             '  edge [color="#666666", arrowsize=0.6];']
-    for number in range(len(FLOORS) - 1, -1, -1):
-        name = FLOORS[number][0]
-        members = [m for m in FLOORS[number][2] if m in modules_present]
-        lines.append(f'  subgraph cluster_{number} {{ label="{number + 1} {name}"; labeljust=l; style=rounded; color="#bbbbbb";')
-        lines.append("    rank=same;")
-        for module in members:
-            lines.append(f'    "{module}";')
-        lines.append("  }")
+def reachable_without(arrows, source, target):
+    """True when target can be reached from source by a path of two arrows or more."""
+    seen, todo = set(), [n for n in arrows.get(source, ()) if n != target]
+    while todo:
+        node = todo.pop()
+        if node == target:
+            return True
+        if node in seen:
+            continue
+        seen.add(node)
+        todo.extend(arrows.get(node, ()))
+    return False
+
+
+def module_dot(module_arrows, modules_present):
+    """The modules in one row per floor (the highest on top) and their arrows; an
+    arrow down that a longer path of arrows down implies is left out. Arrows
+    between modules of one floor are dashed; an arrow that runs up is red."""
     floor_of = {m: n for n, (_f, _o, modules) in enumerate(FLOORS) for m in modules}
-    for (source, target) in sorted(module_arrows):
-        colour = ' [color="#cc0000", penwidth=2]' if floor_of[target] > floor_of[source] else ""
-        same = ' [constraint=false, style=dashed]' if floor_of[target] == floor_of[source] else ""
-        lines.append(f'  "{source}" -> "{target}"{colour or same};')
+    down = defaultdict(set)
+    for source, target in module_arrows:
+        if floor_of[target] < floor_of[source]:
+            down[source].add(target)
+    lines = ["digraph floors {",
+             '  rankdir=TB; newrank=true; nodesep=0.15; ranksep=0.45; node [shape=box, fontname="Helvetica", fontsize=10, height=0.3];',
+             '  edge [color="#555555", arrowsize=0.5];']
+    for number in range(len(FLOORS) - 1, -1, -1):
+        members = [m for m in FLOORS[number][2] if m in modules_present]
+        lines.append(f'  subgraph cluster_{number} {{ label="{number + 1} {FLOORS[number][0]}"; labeljust=l; '
+                     'fontname="Helvetica"; fontsize=11; style=rounded; color="#aaaaaa";')
+        lines.append(f'    {{ rank=same; floor_{number} [style=invis, width=0, label=""];'
+                     + "".join(f' "{m}";' for m in members) + " }")
+        lines.append("  }")
+    for number in range(len(FLOORS) - 1, 0, -1):
+        lines.append(f"  floor_{number} -> floor_{number - 1} [style=invis];")
+    for source, target in sorted(module_arrows):
+        if floor_of[target] > floor_of[source]:
+            lines.append(f'  "{source}" -> "{target}" [color="#cc0000", penwidth=2, constraint=false];')
+        elif floor_of[target] == floor_of[source]:
+            lines.append(f'  "{source}" -> "{target}" [style=dashed, color="#999999", constraint=false];')
+        elif not reachable_without(down, source, target):
+            lines.append(f'  "{source}" -> "{target}";')
     lines.append("}")
-    with open(path, "w", encoding="utf-8") as out:
-        out.write("\n".join(lines) + "\n")
+    return "\n".join(lines) + "\n"
 
 
 def drop_exceptions(pairs):
@@ -297,6 +323,7 @@ def main(argv):
     parser.add_argument("--counts", action="store_true", help="print the upward includes and the largest circles")
     parser.add_argument("--upward", action="store_true", help="list every upward include, listed or not")
     parser.add_argument("--dot", metavar="FILE", help="write the module graph for Graphviz")
+    parser.add_argument("--picture", metavar="FILE.svg", help="draw the module graph with Graphviz (dot) as SVG")
     parser.add_argument("--markdown", action="store_true", help="print the floors table for docs/ARCHITECTURE.md")
     parser.add_argument("--drop-stale", action="store_true", help="take the lines off EXCEPTIONS that run up no more")
     args = parser.parse_args(argv)
@@ -359,7 +386,11 @@ def main(argv):
               + (f": {', '.join(module_circle)}" if module_circle else ""))
         print(f"largest circle of units (a header with its source; includes): {len(unit_circle)} of {len(units)}")
     if args.dot:
-        write_dot(args.dot, module_arrows, modules_present)
+        with open(args.dot, "w", encoding="utf-8") as out:
+            out.write(module_dot(module_arrows, modules_present))
+    if args.picture:
+        subprocess.run(["dot", "-Tsvg", "-o", args.picture], input=module_dot(module_arrows, modules_present),
+                       text=True, check=True)
 
     for fault in faults:
         print(fault, file=sys.stderr)
