@@ -4,17 +4,13 @@
 Reads every `#include "..."` of Files/, files/, Host/, Platform/ and game/, maps each
 file to its floor through FLOORS (the one table of floors; docs/ARCHITECTURE.md shows
 it), and fails, naming the file and the include, when a file includes a header of a
-higher floor that EXCEPTIONS does not list. A listed include that no longer runs up
-fails too: its line is to be taken off. Two modules of one floor may include each
-other.
+higher floor. Two modules of one floor may include each other.
 
     scripts/check_layers.py                 the check (exit code 1 on a fault)
     scripts/check_layers.py --counts        also the figures: upward includes, circles
-    scripts/check_layers.py --upward        every upward include, listed or not
     scripts/check_layers.py --dot FILE      the modules and their arrows as a Graphviz graph
     scripts/check_layers.py --picture FILE  the same drawn as SVG (Graphviz's dot): docs/floors.svg
     scripts/check_layers.py --markdown      the floors table of docs/ARCHITECTURE.md
-    scripts/check_layers.py --drop-stale    takes the lines off EXCEPTIONS that run up no more
     scripts/check_layers.py --root DIR      checks the tree at DIR instead of this one
 """
 import argparse
@@ -43,8 +39,9 @@ FLOORS = [
         "Files/Platform images": ["Files/Platform/TBitmap"],
     }),
     ("values", "the script value: its kinds, conversions, operators, text forms and saved form; the runtime error; the "
-               "text builder, CSV, the text of a built-in's argument", {
+               "object layer's number conversions; the text builder, CSV, the text of a built-in's argument", {
         "Files/Code values": ["Files/Code/Code_Value", "Files/Code/Code_Error."],
+        "files/javascript number conversions": ["files/javascript/JS_Conversions", "files/javascript/JS_NumberText"],
         "Files/Support text builder": ["Files/Support/TextBuilder"],
         "Files/Base CSV": ["Files/Base/Csv"],
         "Files/Function argument texts": ["Files/Function/Function_ArgText"],
@@ -81,8 +78,8 @@ FLOORS = [
         "Files/Path": ["Files/Path/"],
         "Files/Run collision": ["Files/Run/Run_Collision"],
     }),
-    ("io", "input (keyboard, mouse, gamepads, gestures), files, JSON, asynchronous requests, buffers, the language "
-           "table, the usage report, networking and the debugger link", {
+    ("io", "files, JSON, asynchronous requests, buffers, the language table, the usage report, networking and the "
+           "debugger link", {
         "Files/IO": ["Files/IO/"],
         "Files/Buffer": ["Files/Buffer/"],
         "Files/Language": ["Files/Language/"],
@@ -90,8 +87,9 @@ FLOORS = [
         "Files/Networking": ["Files/Networking/"],
         "Files/Base usage report": ["Files/Base/UsagePing"],
     }),
-    ("media", "the device layer, textures, surfaces, drawing, the window, cameras and views, room and layer drawing, "
-              "sprites, fonts and text, backgrounds, particles, physics, sound, skeletons, the debug overlay", {
+    ("media", "the device layer, textures, surfaces, drawing, the window and what it takes in (keyboard, mouse, "
+              "gamepads, gestures), cameras and views, room and layer drawing, sprites, fonts and text, backgrounds, "
+              "particles, physics, sound, skeletons, the debug overlay", {
         "Files/Graphics_API": ["Files/Graphics_API/"],
         "Files/Graphics": ["Files/Graphics/"],
         "Files/Sprite": ["Files/Sprite/"],
@@ -102,6 +100,7 @@ FLOORS = [
         "Files/Sound": ["Files/Sound/"],
         "Files/Animation": ["Files/Animation/"],
         "Files/Debug overlay": ["Files/Debug/Debug_Overlay"],
+        "Files/IO input": ["Files/IO/IO_Main", "Files/IO/Input_Events", "Files/IO/Gesture_", "Files/IO/Gamepad_"],
     }),
     ("interpreter", "the bytecode interpreter: the code buffer, the stack and the handlers", {
         "Files/Code interpreter": ["Files/Code/VM"],
@@ -132,16 +131,6 @@ FLOORS = [
 # The folders whose files are checked.
 CHECKED = ("Files/", "files/", "Host/", "Platform/", "game/")
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc")
-
-# Upward includes that the check lets pass for now: (file, included header, reason).
-EXCEPTIONS = [
-    ("Files/Code/Code_Main.h", "Files/Code/VMBuffer.h", "upward include, being removed by the floors work"),
-    ("Files/Code/Code_ValueConvert.cpp", "files/javascript/JS_Conversions.h", "upward include, being removed by the floors work"),
-    ("Files/IO/Gesture_Main.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
-    ("Files/IO/IO_Main.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
-    ("Files/IO/IO_Main.cpp", "Files/Graphics/Graphics_WindowIntake.h", "upward include, being removed by the floors work"),
-    ("Files/IO/Input_Events.cpp", "Files/Graphics/Graphics_Window.h", "upward include, being removed by the floors work"),
-]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -305,27 +294,13 @@ def module_dot(module_arrows, modules_present):
     return "\n".join(lines) + "\n"
 
 
-def drop_exceptions(pairs):
-    """Takes the lines of the pairs off EXCEPTIONS in this script."""
-    path = os.path.abspath(__file__)
-    with open(path, encoding="utf-8") as text:
-        lines = text.readlines()
-    drop = {f'    ("{source}", "{target}",' for source, target in pairs}
-    kept = [line for line in lines if not any(line.startswith(start) for start in drop)]
-    with open(path, "w", encoding="utf-8") as out:
-        out.writelines(kept)
-    print(f"floors check: {len(lines) - len(kept)} line(s) taken off EXCEPTIONS")
-
-
 def main(argv):
     parser = argparse.ArgumentParser(description="The floors check of the engine's modules.")
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser.add_argument("--counts", action="store_true", help="print the upward includes and the largest circles")
-    parser.add_argument("--upward", action="store_true", help="list every upward include, listed or not")
     parser.add_argument("--dot", metavar="FILE", help="write the module graph for Graphviz")
     parser.add_argument("--picture", metavar="FILE.svg", help="draw the module graph with Graphviz (dot) as SVG")
     parser.add_argument("--markdown", action="store_true", help="print the floors table for docs/ARCHITECTURE.md")
-    parser.add_argument("--drop-stale", action="store_true", help="take the lines off EXCEPTIONS that run up no more")
     args = parser.parse_args(argv)
     root = os.path.abspath(args.root)
     if args.markdown:
@@ -338,7 +313,6 @@ def main(argv):
         faults.append(f"{path}: no floor: add its folder (or its group) to FLOORS in scripts/check_layers.py")
 
     includes = read_includes(root)
-    listed = {(source, target) for source, target, _reason in EXCEPTIONS}
     upward = []
     module_arrows = set()
     modules_present = set()
@@ -353,35 +327,22 @@ def main(argv):
         if src[0] != dst[0]:
             module_arrows.add((src[0], dst[0]))
         if dst[1] > src[1]:
-            upward.append((source, number, target, src, dst))
+            upward.append(f'{source}:{number}: includes "{target}": {src[0]} (floor {src[1] + 1} '
+                          f'{FLOORS[src[1]][0]}) may not include {dst[0]} (floor {dst[1] + 1} {FLOORS[dst[1]][0]})')
     for path in source_files(root):
         mapped = module_of(path)
         if mapped:
             modules_present.add(mapped[0])
 
-    seen = set()
-    for source, number, target, src, dst in upward:
-        seen.add((source, target))
-        if (source, target) not in listed:
-            faults.append(f'{source}:{number}: includes "{target}": {src[0]} (floor {src[1] + 1} '
-                          f'{FLOORS[src[1]][0]}) may not include {dst[0]} (floor {dst[1] + 1} {FLOORS[dst[1]][0]})')
-    stale = [(source, target) for source, target, _reason in EXCEPTIONS if (source, target) not in seen]
-    if args.drop_stale:
-        drop_exceptions(stale)
-        stale = []
-    for source, target in stale:
-        faults.append(f'{source}: "{target}" is listed in EXCEPTIONS but runs up no more: take its line off')
+    faults.extend(upward)
 
-    if args.upward:
-        for source, number, target, _src, _dst in upward:
-            print(f'    ("{source}", "{target}", "upward include, being removed by the floors work"),')
     if args.counts:
         module_circle = largest_circle(modules_present, {m: {b for a, b in module_arrows if a == m} for m in modules_present})
         units = set(unit_arrows) | {t for ts in unit_arrows.values() for t in ts}
         unit_circle = largest_circle(units, {u: unit_arrows[u] - {u} for u in units})
         print(f"modules: {len(modules_present)}; includes between checked files: {len(includes)}; "
               f"between modules: {sum(1 for s, _n, t in includes if module_of(s) and module_of(t) and module_of(s)[0] != module_of(t)[0])}")
-        print(f"upward includes: {len(upward)} (listed as exceptions: {len(listed)})")
+        print(f"upward includes: {len(upward)}")
         print(f"largest circle of modules (includes): {len(module_circle)} of {len(modules_present)}"
               + (f": {', '.join(module_circle)}" if module_circle else ""))
         print(f"largest circle of units (a header with its source; includes): {len(unit_circle)} of {len(units)}")
@@ -399,7 +360,7 @@ def main(argv):
               "and docs/ARCHITECTURE.md", file=sys.stderr)
         return 1
     print(f"floors check: {len(includes)} includes of {len(set(source_files(root)))} files, "
-          f"{len(upward)} upward (all listed as exceptions)")
+          "none upward")
     return 0
 
 
