@@ -15,6 +15,7 @@
 #include "Files/Option/Option_CommandLine.h"
 #include "Files/Base/RunState.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Shader_Main.h"
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Host/Signal/HostSignal.h"
 #include "Host/Window/HostWindow.h"
@@ -325,6 +326,7 @@ void GR_D3D_Shutdown()
     }
     Surface_FreeAll();
     GR_D3D_FreeVertexBuffers();
+    VertexBuffer_ReleaseDevice();
     ReleaseDevice();
     g_D3D.adapters.clear();
 }
@@ -494,7 +496,13 @@ void GR_D3D_Clear(uint32_t colour, float depth, uint32_t, uint32_t flags)
         return;
     }
     // Adapters whose Clear misbehaves: a quad over each target, with depth
-    // writes only when the depth buffer is to be cleared.
+    // writes only when the depth buffer is to be cleared, drawn without a shader.
+    ShaderRecord* shader = Shader_GetCurrent();
+    ShaderRecord* pending = Shader_GetPending();
+    if (shader) {
+        Shader_SetPending(nullptr);
+        Shader_Apply();
+    }
     g_GPUState.Push();
     g_GPUState.SetRenderState(GPU_RS_ZENABLE, 1);
     g_GPUState.SetRenderState(GPU_RS_ZFUNC, 8);
@@ -526,6 +534,11 @@ void GR_D3D_Clear(uint32_t colour, float depth, uint32_t, uint32_t flags)
     g_GPUState.Pop();
     for (int i = 0; i < 3; ++i)
         d.device->SetTransform(kTransforms[i], &saved[i]);
+    if (shader) {
+        Shader_SetPending(shader);
+        Shader_Apply();
+        Shader_SetPending(pending);
+    }
 }
 
 // ---- Device loss, reset and display changes ----

@@ -58,6 +58,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
+#include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Particle/Particle_Functions.h"
 #include "Files/Particle/Particle_System.h"
@@ -65,6 +66,9 @@
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Graphics_Light.h"
+#include "Files/Graphics_API/Shader_Main.h"
+#include "Files/Function/Function_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/Run_ScreenSave.h"
@@ -219,6 +223,7 @@ bool Runner_InitSubsystems()
     Constant_RegisterBuiltins(g_GameHeader.newFormat, g_Options.steam);
     GR_Graphics_InitState();
     Particle_FreeAll();
+    LightState_Reset();
     Run_Init();
     Variable_InitBuiltins();
     Path_ResetTable();
@@ -274,7 +279,7 @@ void InitVLSFunctions()
          }},
         {"Networking..", InitNetworkingFunctions},
         {"Shaders..", [] {
-             InitShaderFunctions();
+             Shader_RegisterFunctions();
              VertexFormat_RegisterFunctions();
              InitSteamFunctions();
              InitPushNotificationFunctions();
@@ -570,6 +575,9 @@ void Runner_Shutdown()
     Font_Shutdown();
     Draw_FreeDefaultFont();
     Particle_Shutdown();
+    // Models and shaders hold device objects: they go while the device lives.
+    D3DModel_FreeAll();
+    Shader_FreeAll();
     Runner_FreeGameData();
     g_Profiler.Free();
 }
