@@ -179,6 +179,17 @@ struct Macro {
     std::vector<Token> body;
 };
 
+// The binding strength of a binary operator, shared by #if expressions and
+// the program's expressions; 0 for a token that is none.
+int Precedence(const std::string& op)
+{
+    static const std::map<std::string, int> p = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4}, {"&", 5}, {"==", 6}, {"!=", 6},
+                                                  {"<", 7}, {">", 7},  {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},
+                                                  {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
+    auto it = p.find(op);
+    return it == p.end() ? 0 : it->second;
+}
+
 class Preprocessor {
 public:
     explicit Preprocessor(size_t sourceLength) : budget_(sourceLength * 64 + 100000) {}
@@ -318,11 +329,16 @@ private:
                 continue;
             }
             const Macro& macro = m->second;
+            // Every copy is charged, the disabled names and the tokens an
+            // expansion hands up, so a nested expansion's work stays within
+            // the budget too.
+            Charge(disabled.size() + 1, t);
             std::set<std::string> inner = disabled;
             inner.insert(t.text);
             if (!macro.function) {
                 Charge(macro.body.size(), t);
                 std::vector<Token> body = Expand(Relocated(macro.body, t), inner, depth + 1);
+                Charge(body.size(), t);
                 out.insert(out.end(), body.begin(), body.end());
                 continue;
             }
@@ -368,6 +384,7 @@ private:
                 }
             }
             std::vector<Token> expanded = Expand(body, inner, depth + 1);
+            Charge(expanded.size(), t);
             out.insert(out.end(), expanded.begin(), expanded.end());
             i = j;
         }
@@ -415,15 +432,6 @@ private:
         if (t[pos].kind != Token::End)
             throw TranslateError(at.line, at.column, "bad #if expression");
         return v;
-    }
-
-    static int Precedence(const std::string& op)
-    {
-        static const std::map<std::string, int> p = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4}, {"&", 5}, {"==", 6}, {"!=", 6},
-                                                      {"<", 7}, {">", 7},  {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},
-                                                      {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
-        auto it = p.find(op);
-        return it == p.end() ? 0 : it->second;
     }
 
     int64_t Unary(const std::vector<Token>& t, size_t& pos, int depth)
@@ -1699,15 +1707,6 @@ private:
             Fail(q, "bad condition of '?'");
         }
         return out;
-    }
-
-    static int Precedence(const std::string& op)
-    {
-        static const std::map<std::string, int> p = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4}, {"&", 5}, {"==", 6}, {"!=", 6},
-                                                      {"<", 7}, {">", 7},  {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},
-                                                      {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
-        auto it = p.find(op);
-        return it == p.end() ? 0 : it->second;
     }
 
     Value Binary(int minPrecedence)
