@@ -17,6 +17,7 @@
 #include "Files/Graphics_API/TexturesM.h"
 #include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
 #include "Host/Window/HostWindow.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "ImageTestSupport.h"
 
 using Host::RecordedCall;
@@ -62,6 +63,25 @@ TEST_F(TextureTableTest, FreedIdsAreHandedOutAgain)
     GR_Texture_Free(99);
     EXPECT_EQ(GR_Texture_CreateFromPixels(2, 2, reinterpret_cast<uint8_t*>(pixels), 16), a);
     EXPECT_EQ(GR_Texture_Count(), 2);
+}
+
+// No texture outlives its device: a game's textures and surfaces go when the
+// device is shut down (a game booted after it on a new device kept every one
+// of them before, some 20 MB a game).
+TEST_F(TextureTableTest, ShuttingTheDeviceDownFreesEveryTexture)
+{
+    const uint32_t pixels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GE(GR_Texture_CreateFromPixels(2, 2, reinterpret_cast<const uint8_t*>(pixels), 16), 0);
+    ASSERT_GE(Surface_Create(8, 8, -1), 0);
+    EXPECT_EQ(GR_NativeTexture_Count(), textures + 4);
+    GR_D3D_Shutdown();
+    // What is left is the device's white texture, which the fixture took out of the table.
+    EXPECT_EQ(GR_NativeTexture_Count(), textures);
+    EXPECT_EQ(GR_Texture_Count(), 0);
+    // The next device starts with only its own white texture.
+    ASSERT_TRUE(GR_D3D_Init(64, 64, 0));
+    EXPECT_EQ(GR_NativeTexture_Count(), textures + 1);
 }
 
 TEST_F(TextureTableTest, ScalesComeFromThePowerOfTwoDeviceTexture)

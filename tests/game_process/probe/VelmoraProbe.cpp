@@ -6,6 +6,11 @@
 // the frame loop's stages: each step begins with its input stage, which in a
 // playback reads the step's record, so a count of steps is a count of
 // records played back whatever the machine's speed.
+// VELMORA_PROBE_RESTARTS=n,k restarts the game (game_restart) every n steps,
+// k times, printing after each restart's first n - 1 steps the player's place
+// and the process's resident memory:
+//   probe restart 3: man x 512.25 ... resident kb 123456
+// and ends the game after the last.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +24,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/GameLink.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Variable/Variable_Access.h"
@@ -28,6 +34,20 @@ namespace {
 
 std::set<long> g_reportAt;
 long g_stepsRun = 0;
+long g_restartEvery = 0, g_restarts = 0, g_restartsDone = 0;
+
+// The resident memory of this process in KB (VmRSS), 0 when unreadable.
+long ResidentKilobytes()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+    std::fclose(status);
+    return kb;
+}
 
 // The instance's own variable, undefined when it has none.
 struct Value {
@@ -84,6 +104,14 @@ void Observe(const char* stage)
         std::fflush(stdout);
     }
     ++g_stepsRun;
+    if (g_restartEvery > 0 && g_stepsRun % g_restartEvery == 0) {
+        std::printf("probe restart %ld: %s resident kb %ld\n", g_restartsDone, Describe().c_str(), ResidentKilobytes());
+        std::fflush(stdout);
+        if (g_restartsDone++ < g_restarts)
+            Command_GameRestart();
+        else
+            Command_GameEnd();
+    }
 }
 
 } // namespace
@@ -101,6 +129,13 @@ int main(int argc, char** argv)
             }
             g_reportAt.insert(n);
             p = *end == ',' ? end + 1 : end;
+        }
+        Runner_SetStepStageObserver(Observe);
+    }
+    if (const char* restarts = std::getenv("VELMORA_PROBE_RESTARTS")) {
+        if (std::sscanf(restarts, "%ld,%ld", &g_restartEvery, &g_restarts) != 2 || g_restartEvery <= 1 || g_restarts < 0) {
+            std::fprintf(stderr, "VELMORA_PROBE_RESTARTS: steps between restarts (above 1), a comma, the restarts\n");
+            return 2;
         }
         Runner_SetStepStageObserver(Observe);
     }
