@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""The floors check (scripts/check_layers.py) on this tree and on copies of it with
+planted includes, and the floors table of docs/ARCHITECTURE.md against the script's."""
+import contextlib
+import io
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import check_layers  # noqa: E402
+
+
+def run_check(root, *extra):
+    """(exit code, standard output, standard error) of one check of the tree at root."""
+    out, err = io.StringIO(), io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+        code = check_layers.main(["--root", root, *extra])
+    return code, out.getvalue(), err.getvalue()
+
+
+class FloorsCheck(unittest.TestCase):
+    def setUp(self):
+        # A copy of the checked folders' sources: the plants go into it.
+        self.tree = tempfile.mkdtemp(prefix="floors-")
+        self.addCleanup(shutil.rmtree, self.tree)
+        for top in check_layers.CHECKED:
+            shutil.copytree(os.path.join(ROOT, top), os.path.join(self.tree, top),
+                            ignore=lambda folder, names: [n for n in names if not os.path.isdir(os.path.join(folder, n))
+                                                          and not n.endswith(check_layers.SOURCE_SUFFIXES)])
+
+    def plant(self, path, text):
+        full = os.path.join(self.tree, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "a", encoding="utf-8") as out:
+            out.write(text)
+
+    def test_the_tree_passes(self):
+        code, out, err = run_check(ROOT)
+        self.assertEqual(code, 0, err)
+        self.assertIn("floors check:", out)
+
+    def test_planted_includes(self):
+        # (file, planted line, fails, words the report must hold)
+        cases = [
+            ("Files/Base/Random.cpp", '#include "Files/Runner/Runner.h"\n', True,
+             ['Files/Base/Random.cpp:', '"Files/Runner/Runner.h"', "floor 3 base", "floor 13 runner"]),
+            # Found beside the including file first, as the compiler does.
+            ("Files/Base/Random.cpp", '#include "../Room/Room_Main.h"\n', True,
+             ['Files/Base/Random.cpp:', '"Files/Room/Room_Main.h"']),
+            # A file group of a folder has the floor of its group, not of the folder.
+            ("Files/Code/Code_Value.cpp", '#include "Files/Code/Code_Function.h"\n', True,
+             ['Files/Code/Code_Value.cpp:', '"Files/Code/Code_Function.h"', "Files/Code values"]),
+            ("Files/Runner/Runner.cpp", '  #  include "Files/Base/Random.h"\n', False, []),
+            # Two modules of one floor may include each other.
+            ("Files/Event/Event_Class.cpp", '#include "Files/Timeline/TimeLine_Main.h"\n', False, []),
+            ("Files/Timeline/TimeLine_Main.cpp", '#include "Files/Event/Event_Names.h"\n', False, []),
+            # Headers outside the checked folders are no concern of the check.
+            ("Files/Base/Random.cpp", '#include "tools/vlpack/GameDescription.h"\n#include <SDL.h>\n', False, []),
+            ("Files/Newfolder/Thing.cpp", '#include "Files/Base/Random.h"\n', True,
+             ["Files/Newfolder/Thing.cpp: no floor"]),
+        ]
+        for path, line, fails, words in cases:
+            with self.subTest(path=path, line=line):
+                original = os.path.join(self.tree, path)
+                saved = open(original, encoding="utf-8").read() if os.path.exists(original) else None
+                self.plant(path, line)
+                code, _out, err = run_check(self.tree)
+                self.assertEqual(code, 1 if fails else 0, err)
+                for word in words:
+                    self.assertIn(word, err)
+                if saved is None:
+                    os.remove(original)
+                else:
+                    with open(original, "w", encoding="utf-8") as out:
+                        out.write(saved)
+
+    def test_a_listed_include_that_runs_up_no_more_fails(self):
+        listed = ("Files/Base/Random.cpp", "Files/Runner/Runner.h", "a planted exception")
+        saved = check_layers.EXCEPTIONS
+        self.addCleanup(setattr, check_layers, "EXCEPTIONS", saved)
+        check_layers.EXCEPTIONS = saved + [listed]
+        self.plant(listed[0], f'#include "{listed[1]}"\n')
+        self.assertEqual(run_check(self.tree)[0], 0)
+        with open(os.path.join(self.tree, listed[0]), encoding="utf-8") as text:
+            kept = [line for line in text if listed[1] not in line]
+        with open(os.path.join(self.tree, listed[0]), "w", encoding="utf-8") as out:
+            out.writelines(kept)
+        code, _out, err = run_check(self.tree)
+        self.assertEqual(code, 1)
+        self.assertIn(f'{listed[0]}: "{listed[1]}" is listed in EXCEPTIONS but runs up no more', err)
+
+    def test_the_architecture_shows_the_scripts_floors(self):
+        with open(os.path.join(ROOT, "docs", "ARCHITECTURE.md"), encoding="utf-8") as text:
+            architecture = text.read()
+        self.assertIn(check_layers.floors_markdown(), architecture,
+                      "docs/ARCHITECTURE.md: paste the output of scripts/check_layers.py --markdown as its floors table")
+
+
+if __name__ == "__main__":
+    unittest.main()
