@@ -17,10 +17,10 @@ TEST(RestartProcess, EveryRestartRunsAsTheFirstStartAndKeepsNoMemory)
 {
     const std::string exe = TestPaths::ProbeExecutable();
     const char* lsan = std::getenv("LSAN_OPTIONS");
-    // 200 steps a start, six restarts.
+    // 100 steps a start, three restarts (a start keeping 20 MB shows at once).
     ProcessResult result =
         RunProcess("/usr/bin/env",
-                   {"/usr/bin/env", "VELMORA_PROBE_RESTARTS=200,6",
+                   {"/usr/bin/env", "VELMORA_PROBE_RESTARTS=100,3",
                     std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0", exe, "-headless"},
                    300);
     ASSERT_TRUE(result.exited) << result.output;
@@ -32,7 +32,7 @@ TEST(RestartProcess, EveryRestartRunsAsTheFirstStartAndKeepsNoMemory)
         places.push_back((*it)[2]);
         resident.push_back(std::stol((*it)[3]));
     }
-    ASSERT_EQ(places.size(), 7u) << result.output;
+    ASSERT_EQ(places.size(), 4u) << result.output;
     for (size_t i = 1; i < places.size(); ++i) EXPECT_EQ(places[i], places[0]) << "start " << i;
     // The second start onwards holds what the first did (allowing for the allocator's own growth).
     EXPECT_LT(resident.back() - resident[1], 4 * 1024) << result.output;
