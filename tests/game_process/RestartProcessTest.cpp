@@ -17,11 +17,15 @@ TEST(RestartProcess, EveryRestartRunsAsTheFirstStartAndKeepsNoMemory)
 {
     const std::string exe = TestPaths::ProbeExecutable();
     const char* lsan = std::getenv("LSAN_OPTIONS");
+    // The sanitizer's quarantine keeps freed memory resident (up to 256 MB):
+    // without it the resident memory shows what a game holds.
+    const char* asan = std::getenv("ASAN_OPTIONS");
     // 100 steps a start, three restarts (a start keeping 20 MB shows at once).
     ProcessResult result =
         RunProcess("/usr/bin/env",
                    {"/usr/bin/env", "VELMORA_PROBE_RESTARTS=100,3",
-                    std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0", exe, "-headless"},
+                    std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0",
+                    std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":quarantine_size_mb=0", exe, "-headless"},
                    300);
     ASSERT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
