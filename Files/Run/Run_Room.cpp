@@ -2,7 +2,9 @@
 
 #include "Files/Base/Random.h"
 #include "Files/Graphics_API/GPUState.h"
+#include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Base/Console.h"
@@ -376,6 +378,9 @@ void Runner_Shutdown()
     Font_Shutdown();
     Draw_FreeDefaultFont();
     Particle_Shutdown();
+    // Models and shaders hold device objects: they go while the device lives.
+    D3DModel_FreeAll();
+    Shader_FreeAll();
     Runner_FreeGameData();
     g_Profiler.Free();
 }
