@@ -194,6 +194,23 @@ char* String_Duplicate(const char* text)
     return copy;
 }
 
+char* String_Repeat(const char* text, size_t length, size_t count)
+{
+    const size_t total = length * count;
+    char* out = static_cast<char*>(Mem_Alloc(total + 1));
+    // Doubling copies: a few calls of memcpy whatever the count.
+    size_t done = total > 0 ? length : 0;
+    if (done > 0)
+        std::memcpy(out, text, length);
+    while (done < total) {
+        const size_t step = done < total - done ? done : total - done;
+        std::memcpy(out + done, out, step);
+        done += step;
+    }
+    out[total] = '\0';
+    return out;
+}
+
 char* String_Concat(const char* a, const char* b)
 {
     if (!a)

@@ -47,6 +47,9 @@ void UTF8_DeleteRange(char* text, int index, int count);
 
 // A new memory-manager copy of a zero-terminated text; null for null.
 char* String_Duplicate(const char* text);
+// A new memory-manager text of count copies of the length bytes at text; the
+// caller has bounded the total.
+char* String_Repeat(const char* text, size_t length, size_t count);
 // A new text a followed by b; a copy of the other when one is null; null when
 // both are.
 char* String_Concat(const char* a, const char* b);

@@ -33,6 +33,8 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Stack.h"
+#include "Files/Runner/FrameLoop.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
@@ -249,6 +251,7 @@ void Runner_ConnectHooks()
     g_RuntimeErrorHooks.pumpMessages = Platform_ProcessMessages;
     g_RuntimeErrorHooks.clearInput = IO_Clear;
     Code_SetInterpreter(VM_Run);
+    VM_SetMessagePump(Runner_PumpInterpreter);
     VM_SetTrace(g_Options.trace);
     ConnectInput();
     Sprite_ConnectServices();
@@ -282,6 +285,7 @@ std::vector<std::string> Runner_MissingHooks()
         {"window and input of the error report",
          g_RuntimeErrorHooks.pumpMessages != nullptr && g_RuntimeErrorHooks.clearInput != nullptr},
         {"bytecode interpreter of code records", Code_InterpreterInstalled()},
+        {"message pump of the interpreter", VM_MessagePumpConnected()},
         {"input state of the built-in variables",
          g_BuiltinVariableServices.getKey != nullptr && g_BuiltinVariableServices.getKeyboardString != nullptr},
         {"input state of saved games", g_GameStateServices.writeInput != nullptr && g_GameStateServices.readInput != nullptr},
