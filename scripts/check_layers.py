@@ -137,7 +137,6 @@ EXCEPTIONS = [
     ("Files/Code/Code_Load.cpp", "Files/Code/VMBuffer.h", "upward include, being removed by the floors work"),
     ("Files/Code/Code_Main.h", "Files/Code/VMBuffer.h", "upward include, being removed by the floors work"),
     ("Files/Code/Code_ValueConvert.cpp", "files/javascript/JS_Conversions.h", "upward include, being removed by the floors work"),
-    ("Files/Code/VM_Exec.cpp", "Files/Runner/FrameLoop.h", "upward include, being removed by the floors work"),
     ("Files/Debug/Debug_Profiler.cpp", "Files/Runner/CommandLine.h", "upward include, being removed by the floors work"),
     ("Files/Debug/Debug_Profiler.cpp", "Files/Runner/GameFile.h", "upward include, being removed by the floors work"),
     ("Files/Debug/Debug_Profiler.cpp", "Files/Runner/Platform_Services.h", "upward include, being removed by the floors work"),

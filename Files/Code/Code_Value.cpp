@@ -112,6 +112,23 @@ char* String_Duplicate(const char* text)
     return copy;
 }
 
+char* String_Repeat(const char* text, size_t length, size_t count)
+{
+    const size_t total = length * count;
+    char* out = static_cast<char*>(Mem_Alloc(total + 1));
+    // Doubling copies: a few calls of memcpy whatever the count.
+    size_t done = total > 0 ? length : 0;
+    if (done > 0)
+        std::memcpy(out, text, length);
+    while (done < total) {
+        const size_t step = done < total - done ? done : total - done;
+        std::memcpy(out + done, out, step);
+        done += step;
+    }
+    out[total] = '\0';
+    return out;
+}
+
 char* String_Concat(const char* a, const char* b)
 {
     if (!a)
@@ -131,9 +148,29 @@ size_t String_LengthBounded(const char* text, size_t n)
     return end ? static_cast<size_t>(static_cast<const char*>(end) - text) : n;
 }
 
-RefString::RefString(const char* source)
-    : text(String_Duplicate(source)), refCount(1), length(source ? static_cast<int32_t>(std::strlen(source)) : 0)
+bool String_FitsLength(size_t bytes, const char* who)
 {
+    if (bytes <= STRING_MAX_BYTES)
+        return true;
+    if (who == nullptr || *who == '\0')
+        who = *Builtin_CurrentName() ? Builtin_CurrentName() : "string";
+    RuntimeError("%s :: text too large to build (%zu bytes; a string holds at most %zu)", who, bytes,
+                 STRING_MAX_BYTES);
+    return false;
+}
+
+RefString::RefString(const char* source) : text(nullptr), refCount(1), length(0)
+{
+    if (source == nullptr)
+        return;
+    // A text too long for the holder leaves it empty, decided before the copy.
+    size_t bytes = std::strlen(source);
+    if (!String_FitsLength(bytes))
+        bytes = 0;
+    text = static_cast<char*>(Mem_Alloc(bytes + 1));
+    std::memcpy(text, source, bytes);
+    text[bytes] = '\0';
+    length = static_cast<int32_t>(bytes);
 }
 
 void RefString_Release(RefString* holder)
@@ -175,6 +212,10 @@ void RValue_SetStringOwned(RValue* v, char* text)
 {
     RValue_Free(v);
     v->pRefString = new (std::nothrow) RefString(nullptr);
+    if (text != nullptr && !String_FitsLength(std::strlen(text))) {
+        Mem_Free(text);
+        text = String_Duplicate("");
+    }
     if (v->pRefString) {
         v->pRefString->text = text;
         v->pRefString->length = text ? static_cast<int32_t>(std::strlen(text)) : 0;

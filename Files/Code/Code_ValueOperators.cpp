@@ -39,9 +39,14 @@ double RealOf(RValue* right)
     return RValue_Kind(right) == KIND_NUMBER ? right->val : RValue_ToReal(right);
 }
 
-// The text of the left text and the right text joined; null when neither has any.
+// The text of the left text and the right text joined; null when neither has
+// any, and the empty text (after the runtime error) when the join is longer
+// than a string holds.
 char* JoinTexts(const RValue* left, const RValue* right)
 {
+    const auto length = [](const RValue* v) { return v->pRefString ? size_t(v->pRefString->length) : 0; };
+    if (!String_FitsLength(length(left) + length(right), "+"))
+        return String_Duplicate("");
     return String_Concat(RValue_GetStringText(left), RValue_GetStringText(right));
 }
 

@@ -116,6 +116,9 @@ bool VMBuffer_Check(const uint8_t* code, uint32_t size, uint32_t startOffset, ch
             break;
         }
         case 25:
+            if ((word & 0xffff) > uint32_t(VM_MAX_CALL_ARGUMENTS))
+                FAIL("the call at %u passes %u arguments, more than a call takes (%d)", at, word & 0xffff,
+                     VM_MAX_CALL_ARGUMENTS);
             if (type1 == VM_INT32 && hasOperand) {
                 const int32_t function = int32_t(operand);
                 if (function >= 0 && function < 100000) {

@@ -687,9 +687,24 @@ HANDLER(F_DsPriorityRead)
 
 // --- Grid -------------------------------------------------------------------------------
 
+// A grid side as a script gives it, toward zero: -1 for a number below 0 or
+// not a number, 2^31 (more than any grid has) for one past 32 bits. The create
+// and resize built-ins read their sizes through it alone.
+int64_t GridSide(RValue* args, int index)
+{
+    constexpr double kPast = 2147483648.0;
+    const RValue* a = &args[index];
+    const uint32_t kind = RValue_Kind(a);
+    const double side = kind == KIND_NUMBER || kind == KIND_BOOL ? a->val : OBGR(args, index);
+    return !(side >= 0) ? -1 : side >= kPast ? int64_t(kPast) : int64_t(side);
+}
+
+bool FitsInt32(int64_t side) { return side >= 0 && side <= INT32_MAX; }
+
 HANDLER(F_DsGridCreate)
 {
-    int32_t id = DsGrid_Create(OBGI32(args, 0), OBGI32(args, 1));
+    const int64_t width = GridSide(args, 0), height = GridSide(args, 1);
+    const int32_t id = FitsInt32(width) && FitsInt32(height) ? DsGrid_Create(int32_t(width), int32_t(height)) : -1;
     if (id < 0)
         RuntimeError_Report("Error: Can not create a grid of that size\n", true);
     RValue_SetReal(&result, id);
@@ -700,12 +715,12 @@ HANDLER(F_DsGridResize)
     CDS_Grid* g = Checked(g_grids, OBGI32(args, 0));
     if (!g)
         return;
-    int32_t width = OBGI32(args, 1), height = OBGI32(args, 2);
+    const int64_t width = GridSide(args, 1), height = GridSide(args, 2);
     if (width <= 0 || height <= 0) {
         RuntimeError_Report("Error: Can not resize a grid with a dimension of <=0\n", true);
         return;
     }
-    if (!g->Resize(width, height))
+    if (!FitsInt32(width) || !FitsInt32(height) || !g->Resize(int32_t(width), int32_t(height)))
         RuntimeError_Report("Error: Can not resize a grid to that many cells\n", true);
 }
 

@@ -10,11 +10,14 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/GameFile.h"
+#include "Host/System/HostSystem.h"
 #include "Host/Window/HostWindow.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 MainWindowState g_MainWindow;
@@ -250,13 +253,18 @@ bool GR_Window_Create(int width, int height)
     MainWindowState& w = g_MainWindow;
     w = MainWindowState();
     w.headerFlags = g_GameHeader.infoFlags;
-    bool started = false;
-    if (!g_Options.headless) {
-        started = HostWindow_Init(Host::WindowBackend::SDL);
-        if (!started)
-            dbg_csol->Output("No display: running without a window\n");
+    if (!g_Options.headless && !HostWindow_Init(Host::WindowBackend::SDL)) {
+        // Without a display (a server, a session over ssh) a windowed run would
+        // play unseen: the runner says so and stops, pointing to -headless.
+        const std::optional<std::string> display = HostSystem_GetEnv("DISPLAY");
+        const std::string why = display && !display->empty() ? "the display \"" + *display + "\" cannot be opened"
+                                                              : "DISPLAY is not set";
+        const std::string text = "No display found (" + why +
+                                 "): the game needs a window. Start it with -headless to run it without one.";
+        Platform_MessageBox(text.c_str());
+        return false;
     }
-    if (!started && !HostWindow_Init(Host::WindowBackend::Null))
+    if (g_Options.headless && !HostWindow_Init(Host::WindowBackend::Null))
         return false;
     int screenWidth = 0, screenHeight = 0;
     HostWindow_DesktopSize(&screenWidth, &screenHeight);

@@ -322,11 +322,11 @@ void GR_D3D_FatalMessage(const char* text, int exitCode)
 
 void GR_D3D_Shutdown()
 {
-    if (g_D3D.whiteTexture != -1) {
-        GR_Texture_Free(g_D3D.whiteTexture);
-        g_D3D.whiteTexture = -1;
-    }
-    Surface_FreeAll();
+    // No texture outlives its device: those of a game that ended with it (its
+    // texture pages, sprites, fonts, surfaces) go with the device, so a game
+    // started afterwards in this process keeps none of their memory.
+    GR_Texture_DeleteAll();
+    g_D3D.whiteTexture = -1;
     GR_D3D_FreeVertexBuffers();
     VertexBuffer_ReleaseDevice();
     ReleaseDevice();

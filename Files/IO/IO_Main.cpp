@@ -378,7 +378,7 @@ void OpenRecordingFile()
     std::string error;
     if (g_recording.playback) {
         g_recording.record = false;
-        const std::string path = LoadSave_ExistingPath(g_recording.name.c_str());
+        const std::string path = LoadSave_ExistingPath(g_recording.name.c_str(), true);
         g_recording.file = path.empty() ? nullptr : LoadSave_OpenForRead(path, &error);
         if (!g_recording.file)
             dbg_csol->Output("Playback file %s cannot be opened (%s): no input reaches the game\n",

@@ -347,13 +347,16 @@ bool LoadSave_SaveFileExists(const char* name) { return LoadSave_FileExists(Save
 
 bool LoadSave_BundleFileExists(const char* name) { return LoadSave_FileExists(LoadSave_MakeBundlePath(name)); }
 
-std::string LoadSave_ExistingPath(const char* name)
+std::string LoadSave_ExistingPath(const char* name, bool anyKind)
 {
+    const auto exists = [anyKind](const std::string& path) {
+        return anyKind ? !path.empty() && HostFS_EntryExists(path) : LoadSave_FileExists(path);
+    };
     const std::string save = SaveReadPath(name);
-    if (LoadSave_FileExists(save))
+    if (exists(save))
         return save;
     const std::string bundle = LoadSave_MakeBundlePath(name);
-    return LoadSave_FileExists(bundle) ? bundle : std::string();
+    return exists(bundle) ? bundle : std::string();
 }
 
 bool LoadSave_ReadExistingFile(const char* name, std::vector<uint8_t>* bytes)
@@ -399,12 +402,27 @@ std::FILE* LoadSave_OpenForRead(const std::string& path, std::string* error)
     return HostFS_OpenRegularForRead(path, error);
 }
 
+namespace {
+// A refused write says why: into *error for a caller that reports it itself,
+// else on the debug console.
+bool Reported(bool done, const std::string& path, const std::string& reason, std::string* error)
+{
+    if (done)
+        return true;
+    if (error)
+        *error = reason;
+    else
+        dbg_csol->Output("Error! cannot write '%s' (%s)\n", path.c_str(), reason.c_str());
+    return false;
+}
+} // namespace
+
 bool LoadSave_CreateDirectories(const std::string& path, std::string* error)
 {
-    std::string folder, relative;
-    if (BelowSaveArea(path, &folder, &relative))
-        return HostFS_CreateDirectoriesBelow(folder, relative, error);
-    return HostFS_CreateDirectories(path, error);
+    std::string folder, relative, reason;
+    const bool made = BelowSaveArea(path, &folder, &relative) ? HostFS_CreateDirectoriesBelow(folder, relative, &reason)
+                                                              : HostFS_CreateDirectories(path, &reason);
+    return Reported(made, path, reason, error);
 }
 
 bool LoadSave_IsSaveAreaFolder(const char* name)
@@ -417,12 +435,11 @@ bool LoadSave_IsSaveAreaFolder(const char* name)
 
 bool LoadSave_WriteFile(const std::string& path, const void* bytes, size_t count, std::string* error)
 {
-    std::FILE* file = LoadSave_OpenForWrite(path, error);
+    std::string reason;
+    std::FILE* file = LoadSave_OpenForWrite(path, &reason);
     if (!file)
-        return false;
+        return Reported(false, path, reason, error);
     bool written = count == 0 || std::fwrite(bytes, 1, count, file) == count;
     written = std::fclose(file) == 0 && written;
-    if (!written && error)
-        *error = "write failed";
-    return written;
+    return Reported(written, path, "write failed", error);
 }

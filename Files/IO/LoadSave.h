@@ -65,8 +65,9 @@ bool LoadSave_ReadBundleFile(const char* name, std::vector<uint8_t>* bytes);
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
 // The path of an existing file: the save-area copy, else the copy beside the
-// game; "" when neither exists.
-std::string LoadSave_ExistingPath(const char* name);
+// game; "" when neither exists. With anyKind an entry that is not a regular
+// file (a FIFO, a folder) counts too, so that its opener can say what it is.
+std::string LoadSave_ExistingPath(const char* name, bool anyKind = false);
 // Reads the save-area copy, else the copy beside the game.
 bool LoadSave_ReadExistingFile(const char* name, std::vector<uint8_t>* bytes);
 // Resolves by the write rule, makes the missing parent folders and writes the
@@ -87,9 +88,11 @@ std::FILE* LoadSave_OpenForWrite(const std::string& path, std::string* error);
 // Opens an existing regular file for reading; below the save area no link is followed.
 std::FILE* LoadSave_OpenForRead(const std::string& path, std::string* error);
 // Writes a whole file through LoadSave_OpenForWrite. False with the reason in
-// *error (may be null).
+// *error; with a null error the reason goes to the debug console as
+// "Error! cannot write '<path>' (<reason>)".
 bool LoadSave_WriteFile(const std::string& path, const void* bytes, size_t count, std::string* error);
-// Makes a folder and its missing parents; below the save area no link is followed.
+// Makes a folder and its missing parents; below the save area no link is
+// followed. A refusal is reported as by LoadSave_WriteFile.
 bool LoadSave_CreateDirectories(const std::string& path, std::string* error);
 // True when the name is the save area or a folder below it, its links resolved.
 bool LoadSave_IsSaveAreaFolder(const char* name);

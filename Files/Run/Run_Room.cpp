@@ -1,5 +1,6 @@
 #include "Files/Run/Run_Room.h"
 
+#include "Files/Base/Random.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Background/Background_Main.h"
@@ -118,6 +119,8 @@ void Room_SetState(int32_t room, CRoom* state)
 
 void Game_Start()
 {
+    // Nothing of an earlier game (in this process, or before a restart) steers this one.
+    Random_Reset();
     Object_RebuildEventLists();
     Variable_ResetGameGlobals();
     g_RunState.stepCounter = 0;

@@ -11,6 +11,7 @@
 #include "Files/Runner/RunnerHooks.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Event/Event_Perform.h"
@@ -391,6 +392,14 @@ void Run_AnnounceMainLoop()
     silent_csol->Output("**********************************.\n");
     silent_csol->Output("Entering main loop.\n");
     silent_csol->Output("**********************************.\n");
+}
+
+void Runner_PumpInterpreter()
+{
+    Platform_ProcessMessages();
+    if (g_RunState.quit)
+        for (VMExec* frame = VM_CurrentFrame(); frame != nullptr; frame = frame->outer)
+            VM_Stop(frame);
 }
 
 void Platform_ProcessMessages()

@@ -60,6 +60,10 @@ void Game_LoadQueued();
 bool HandleInstanceMovement(bool anyInstanceOnPath);
 // The message pump; only the main thread pumps.
 void Platform_ProcessMessages();
+// The interpreter's pump (every 4,096 branches): the message pump, then, when
+// the run is ending (a quit request, the window closed), every running
+// interpreter frame is stopped, so that a busy script's event returns.
+void Runner_PumpInterpreter();
 
 // Observes the stages of DoAStep by name as they begin (tests, debugger).
 using StepStageObserver = void (*)(const char* stage);

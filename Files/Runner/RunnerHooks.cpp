@@ -28,6 +28,8 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Stack.h"
+#include "Files/Runner/FrameLoop.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
@@ -229,6 +231,7 @@ void Runner_ConnectHooks()
 
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
     Code_SetInterpreter(VM_Run);
+    VM_SetMessagePump(Runner_PumpInterpreter);
     VM_SetTrace(g_Options.trace);
     ConnectInput();
     Sprite_ConnectServices();
@@ -256,6 +259,7 @@ std::vector<std::string> Runner_MissingHooks()
         {"object mode of the container reader", g_GameDataHooks.setupObjectMode != nullptr},
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
         {"bytecode interpreter of code records", Code_InterpreterInstalled()},
+        {"message pump of the interpreter", VM_MessagePumpConnected()},
         {"input state of the built-in variables",
          g_BuiltinVariableServices.getKey != nullptr && g_BuiltinVariableServices.getKeyboardString != nullptr},
         {"input state of saved games", g_GameStateServices.writeInput != nullptr && g_GameStateServices.readInput != nullptr},

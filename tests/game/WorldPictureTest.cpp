@@ -25,7 +25,9 @@
 #include "support/PictureTest.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <vector>
 
 VLS_FUNCTION(vls_Script_apples_in_tree);
 VLS_FUNCTION(vls_Script_set_pixel_size);
@@ -164,6 +166,37 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
     PictureTest_ExpectReference("tests/game/data/world_start.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
     MemoryManager::Free(pixels);
     End_Frame(false);
+    EXPECT_TRUE(errors.empty());
+}
+
+// Two games booted one after the other in one process run alike: the start
+// area's picture after 60 frames of the second game is the first's, pixel for
+// pixel. Nothing of the first (its random generator's state among them)
+// steers the second.
+TEST_F(WorldPicture, ASecondGameInTheProcessDrawsWhatTheFirstDrew)
+{
+    std::vector<uint8_t> pictures[2];
+    for (std::vector<uint8_t>& picture : pictures) {
+        if (&picture != &pictures[0]) {
+            harness.Unload();
+            clock.Restart(); // the second game starts at the same time of day
+            ASSERT_TRUE(harness.LoadCompiledGame(CompiledGame_FillLink)) << harness.Error();
+            harness.Start();
+            camera = harness.FirstInstanceOf(OBJ_o_camera);
+            ASSERT_NE(camera, nullptr);
+            caller = camera;
+        }
+        Prepare(620, -420, 0.6);
+        uint8_t* pixels = FramesThenPixels(60);
+        ASSERT_NE(pixels, nullptr) << (errors.empty() ? "" : errors.front());
+        picture.assign(pixels, pixels + size_t(kWidth) * kHeight * 4);
+        MemoryManager::Free(pixels);
+        End_Frame(false);
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < pictures[0].size(); i += 4)
+        differing += std::memcmp(&pictures[0][i], &pictures[1][i], 4) != 0;
+    EXPECT_EQ(differing, 0u) << "pixels that differ between the two games";
     EXPECT_TRUE(errors.empty());
 }
 

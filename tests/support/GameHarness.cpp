@@ -35,7 +35,9 @@ GameHarness::GameHarness() : calls(m_functions.calls), recordIds(m_functions.rec
     Run_PendingRoom = ROOM_CHANGE_NONE;
 }
 
-GameHarness::~GameHarness()
+GameHarness::~GameHarness() { Unload(); }
+
+void GameHarness::Unload()
 {
     End();
     Room_TableReset();

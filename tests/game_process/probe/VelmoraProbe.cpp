@@ -27,6 +27,12 @@
 // seeded with n before the first step and `randomize` seeds it from the step
 // count and its own calls instead of the clock, so a playback meets the same
 // throws and wanderings every time (a recording holds no seed).
+//
+// VELMORA_PROBE_RESTARTS=n,k restarts the game (game_restart) every n steps,
+// k times, printing after each restart's first n - 1 steps the player's place
+// and the process's resident memory:
+//   probe restart 3: man x 512.25 ... resident kb 123456
+// and ends the game after the last.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +53,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/GameLink.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Variable/Variable_Access.h"
@@ -62,6 +69,20 @@ bool g_seeded = false;
 uint32_t g_seed = 0, g_randomizeCalls = 0;
 std::set<int> g_held;
 long g_stepsRun = 0;
+long g_restartEvery = 0, g_restarts = 0, g_restartsDone = 0;
+
+// The resident memory of this process in KB (VmRSS), 0 when unreadable.
+long ResidentKilobytes()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+    std::fclose(status);
+    return kb;
+}
 
 // The instance's own variable, undefined when it has none.
 struct Value {
@@ -194,6 +215,14 @@ void Observe(const char* stage)
         Steer(g_steer ? keys : "");
     }
     ++g_stepsRun;
+    if (g_restartEvery > 0 && g_stepsRun % g_restartEvery == 0) {
+        std::printf("probe restart %ld: %s resident kb %ld\n", g_restartsDone, Place("man").c_str(), ResidentKilobytes());
+        std::fflush(stdout);
+        if (g_restartsDone++ < g_restarts)
+            Command_GameRestart();
+        else
+            Command_GameEnd();
+    }
 }
 
 } // namespace
@@ -224,7 +253,13 @@ int main(int argc, char** argv)
         g_seeded = true;
         g_seed = uint32_t(std::strtoul(seed, nullptr, 10));
     }
-    if (!g_reportAt.empty() || g_steer || g_fast || g_seeded) Runner_SetStepStageObserver(Observe);
+    if (const char* restarts = std::getenv("VELMORA_PROBE_RESTARTS")) {
+        if (std::sscanf(restarts, "%ld,%ld", &g_restartEvery, &g_restarts) != 2 || g_restartEvery <= 1 || g_restarts < 0) {
+            std::fprintf(stderr, "VELMORA_PROBE_RESTARTS: steps between restarts (above 1), a comma, the restarts\n");
+            return 2;
+        }
+    }
+    if (!g_reportAt.empty() || g_steer || g_fast || g_seeded || g_restartEvery > 0) Runner_SetStepStageObserver(Observe);
     std::vector<std::string> arguments(argv, argv + argc);
     return Runner_Main(arguments, CompiledGame_FillLink) & 0xFF;
 }
