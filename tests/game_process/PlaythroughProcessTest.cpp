@@ -61,9 +61,10 @@ struct Playthrough {
 };
 std::vector<Playthrough> Playthroughs()
 {
-    return {{"tests/game_process/data/letter_and_ladder.rec", Script(kLetterAndLadder)},
-            {"tests/game_process/data/player_two.rec", Script(kPlayerTwo)},
-            {"tests/game_process/data/shovel_and_kart.rec", Script(kShovelAndHoles, kKartWheels)}};
+    return {{"tests/game_process/data/letter_and_ladder.rec", Script(kOpening, kPassage, kLetterAndLadder)},
+            {"tests/game_process/data/player_two.rec", Script(kOpening, kPlayerTwo)},
+            {"tests/game_process/data/shovel_and_kart.rec",
+             Script(kOpening, kPassage, kShovelAndHoles, kKartWheels)}};
 }
 
 std::string Source(const char* path) { return std::string(TestPaths::SourceDir()) + "/" + path; }
