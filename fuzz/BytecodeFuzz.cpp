@@ -15,6 +15,7 @@
 #include "Files/Code/VM_Stack.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
 #include "LoadedGameSteps.h"
 

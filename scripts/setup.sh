@@ -11,6 +11,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev valgrind
   libmimalloc-dev nettle-dev
   love
+  graphviz
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

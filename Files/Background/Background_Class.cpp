@@ -294,3 +294,23 @@ void CBackground::Assign(const CBackground& source)
     CreateTexture();
     if (!(source.m_entry && !source.m_ownsEntry)) BuildEntry();
 }
+
+int32_t Tileset_TileWidth(const CBackground* set) { return set->tileSet[0]; }
+int32_t Tileset_TileHeight(const CBackground* set) { return set->tileSet[1]; }
+int32_t Tileset_TileCount(const CBackground* set) { return set->tileSet[5]; }
+int32_t Tileset_FramesPerTile(const CBackground* set) { return set->tileSet[6]; }
+int64_t Tileset_FrameTime(const CBackground* set)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(set->tileSet[7])) |
+                                static_cast<uint64_t>(static_cast<uint32_t>(set->tileSet[8])) << 32);
+}
+int32_t Tileset_FrameEntry(const CBackground* set, uint32_t index, int32_t frame)
+{
+    const int32_t frames = Tileset_FramesPerTile(set);
+    if (!set->tileData || frames <= 0 || frame < 0 || frame >= frames ||
+        index >= static_cast<uint32_t>(std::max(Tileset_TileCount(set), 0)))
+        return 0;
+    int32_t entry;
+    std::memcpy(&entry, set->tileData + (static_cast<uint64_t>(index) * static_cast<uint64_t>(frames) + frame) * 4, 4);
+    return entry;
+}

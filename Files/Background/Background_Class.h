@@ -91,3 +91,13 @@ private:
     TexturePageEntry* m_entry = nullptr;
     bool m_ownsEntry = false;
 };
+
+// Tile sets (backgrounds with tile-set words): tile size, tile count, frames
+// per tile, the frame time in microseconds, and the frame table's entry (the
+// tile shown for an index and frame; 0 for nothing or outside the table).
+int32_t Tileset_TileWidth(const CBackground* set);
+int32_t Tileset_TileHeight(const CBackground* set);
+int32_t Tileset_TileCount(const CBackground* set);
+int32_t Tileset_FramesPerTile(const CBackground* set);
+int64_t Tileset_FrameTime(const CBackground* set);
+int32_t Tileset_FrameEntry(const CBackground* set, uint32_t index, int32_t frame);

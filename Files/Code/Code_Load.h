@@ -18,10 +18,6 @@ bool Code_ReadEntry(int index, CodeEntry* entry);
 // First pass: checks every CODE entry against the container.
 void Code_CheckEntries(const GameChunk& chunk);
 
-// After the second pass (every name bound): checks every CODE entry's
-// instructions (VMBuffer_Check); refuses the container at the first fault.
-void Code_CheckInstructions();
-
 bool VARI_Load(const GameChunk& chunk);
 bool Code_ConvertOld(const GameChunk& chunk);
 bool FUNC_Load(const GameChunk& chunk);

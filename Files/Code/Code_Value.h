@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Base/UTF8.h"
+
 class OBObjectBase;
 struct RefString;
 struct RefArray;
@@ -142,17 +144,6 @@ constexpr size_t STRING_MAX_BYTES = 0x7fffffff;
 // returns false. Every maker of a text asks before it allocates the text, and makes
 // the empty string when the error returns.
 bool String_FitsLength(size_t bytes, const char* who = nullptr);
-
-// A new memory-manager copy of a zero-terminated text; null for null.
-char* String_Duplicate(const char* text);
-// A new memory-manager text of count copies of the length bytes at text; the
-// caller has checked the total with String_FitsLength.
-char* String_Repeat(const char* text, size_t length, size_t count);
-// A new text a followed by b; a copy of the other when one is null; null when
-// both are.
-char* String_Concat(const char* a, const char* b);
-// The text's length, but at most n.
-size_t String_LengthBounded(const char* text, size_t n);
 
 // One reference less; the last one frees the text and the holder.
 void RefString_Release(RefString* holder);

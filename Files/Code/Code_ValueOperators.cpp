@@ -7,6 +7,8 @@
 #include "Files/Code/Code_ValueConvert.h"
 #include "Platform/MemoryManager.h"
 
+double MathEpsilon = 1e-10;
+
 namespace {
 
 // Two's-complement arithmetic without overflow checks (signed overflow would be

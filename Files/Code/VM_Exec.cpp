@@ -1,4 +1,5 @@
 #include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Listing.h"
 
 #include <cstdarg>
 #include <cstdio>

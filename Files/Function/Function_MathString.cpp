@@ -343,7 +343,7 @@ HANDLER(F_StringCount)
 
 HANDLER(F_StringHashToNewline)
 {
-    char* form = RValue_Kind(&args[0]) == KIND_STRING ? nullptr : String_FromValue(&args[0]);
+    char* form = RValue_Kind(&args[0]) == KIND_STRING ? nullptr : RValue_TextForm(&args[0]);
     const char* text = form ? form : RValue_GetStringText(&args[0]);
     // Each unescaped "#" grows by one byte: the length is decided first.
     size_t length = 0;

@@ -107,3 +107,21 @@ constexpr uint64_t kSettingsFileMaxBytes = 4u << 20;  // "options.ini", "gamecon
 // Reads a settings file whole; one larger than kSettingsFileMaxBytes is not
 // read, with a line saying so on the release console.
 bool LoadSave_ReadSettingsFile(const std::string& path, std::vector<uint8_t>* bytes);
+
+// The folders the rules resolve against. The program's own path; the program
+// directory (the game file's folder, ending in '/'; found from the game file
+// when first asked); the save prefix (the save area's folder, made from the
+// game's name when first asked; empty without a user data folder).
+const std::string& Platform_GetExePath();
+const std::string& Platform_GetProgramDirectory();
+const std::string& Platform_GetSavePrePend();
+// Forgets the cached save prefix (a game change sets a new one).
+void Platform_SetSavePrePend(const std::string& prefix);
+// Sets the program directory (ending in '/'); empty: found again from the game file.
+void Platform_SetProgramDirectory(const std::string& folder);
+// The working directory: the folder of the first game file named (ending in
+// '/'), kept for the rest of the process; empty for a name without a folder.
+void LoadSave_SetWorkingDirectory(const char* gameFile);
+const char* LoadSave_WorkingDirectory();
+// The folder part of a path: up to its last '/', else its last '\'; empty when none.
+std::string LoadSave_FolderOf(const std::string& path);

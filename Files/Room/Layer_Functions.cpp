@@ -19,8 +19,8 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Layer_Main.h"
+#include "Files/Room/Room_Functions.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Runner/FrameLoop.h"
 
 namespace {
 

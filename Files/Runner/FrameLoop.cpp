@@ -40,12 +40,6 @@
 
 #include <cstdlib>
 
-RunState g_RunState;
-int32_t Run_PendingRoom = ROOM_CHANGE_NONE;
-std::vector<CInstance*> g_PendingObjectChanges;
-std::vector<CInstance*> g_PendingDepthChanges;
-std::vector<CInstance*> g_PendingActivationChanges;
-
 namespace {
 StepStageObserver g_stageObserver = nullptr;
 
@@ -126,7 +120,7 @@ int64_t Runner_Frame()
         DebugOverlay_BeginTiming(0xff804040, "TimingWait");
         if (g_ProfilerActive)
             g_Profiler.BeginMark(PROFILE_KIND_ENGINE, PROFILE_MARK_ROOM_SPEED_SYNC);
-        Timing_Wait(static_cast<int64_t>(rs.waitTime));
+        Timing_Wait(static_cast<int64_t>(rs.waitTime), Platform_ProcessMessages);
         if (g_ProfilerActive)
             g_Profiler.EndMark();
         DebugOverlay_EndTiming();
@@ -400,26 +394,4 @@ void Runner_PumpInterpreter()
     if (g_RunState.quit)
         for (VMExec* frame = VM_CurrentFrame(); frame != nullptr; frame = frame->outer)
             VM_Stop(frame);
-}
-
-void Platform_ProcessMessages()
-{
-    if (!Thread_IsMainThread())
-        return;
-    Host::Event event;
-    while (HostWindow_PollEvent(&event)) {
-        switch (event.kind) {
-        case Host::EventKind::Quit:
-            g_RunState.running = 0;
-            g_RunState.quit = 1;
-            return;
-        case Host::EventKind::Resized:
-            g_RunState.resizeEventPending = 1;
-            GR_Window_HandleEvent(event);
-            break;
-        default:
-            GR_Window_HandleEvent(event);
-            break;
-        }
-    }
 }

@@ -16,6 +16,7 @@
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/GameChunk.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "game/Game_Container.h"
 #include "support/PictureTest.h"
 

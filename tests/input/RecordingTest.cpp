@@ -6,6 +6,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_SaveStream.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Host/Window/HostWindow.h"

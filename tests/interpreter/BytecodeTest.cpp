@@ -7,6 +7,7 @@
 #include "Assembler.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Code/VM_Listing.h"
 #include "InterpreterSupport.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"

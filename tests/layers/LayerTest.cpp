@@ -5,6 +5,7 @@
 // deactivated.
 #include "LayerFixture.h"
 
+#include "Files/Room/Room_Functions.h"
 #include "Files/Background/Background_Main.h"
 #include "JsonDescription.h"
 #include "Files/Code/Code_Value.h"

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer.h"
