@@ -61,9 +61,10 @@ struct Playthrough {
 };
 std::vector<Playthrough> Playthroughs()
 {
-    return {{"tests/game_process/data/letter_and_ladder.rec", Script(kLetterAndLadder)},
-            {"tests/game_process/data/player_two.rec", Script(kPlayerTwo)},
-            {"tests/game_process/data/shovel_and_kart.rec", Script(kShovelAndHoles, kKartWheels)}};
+    return {{"tests/game_process/data/letter_and_ladder.rec", Script(kOpening, kPassage, kLetterAndLadder)},
+            {"tests/game_process/data/player_two.rec", Script(kOpening, kPlayerTwo)},
+            {"tests/game_process/data/shovel_and_kart.rec",
+             Script(kOpening, kPassage, kShovelAndHoles, kKartWheels)}};
 }
 
 std::string Source(const char* path) { return std::string(TestPaths::SourceDir()) + "/" + path; }
@@ -264,12 +265,6 @@ TEST(PlaythroughProcess, PlayerTwoWalksWithWASDJumpsWithNAndGrabsWithM)
 // open and no treasure-map piece appears (the world's task checks).
 TEST(PlaythroughProcess, TheWorldsShovelDigsOutTheBuriedTyreAndTwoTyresAreMountedOnTheGoKart)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Known fault, open: in the sanitizer build (debug, pools off) this recording's
-    // world has no tyres left at step 1898 (#obj_autoband = 0), so the route it was
-    // recorded for cannot be played there. Skipped in that build until it is found.
-    GTEST_SKIP() << "the sanitizer build's world loses the tyres before the recording reaches them";
-#endif
     constexpr int kShovel = 1899, kDug = 1975, kPlayground = 2541, kPopped = 2650, kFirstHeld = 2737,
                   kFirstFixed = 2879, kSecondHeld = 2932, kSecondFixed = 3035;
     const std::vector<std::string> tyres = {"obj_autoband@0.ingegraven", "obj_autoband@1.ingegraven",

@@ -13,20 +13,29 @@ struct KeySegment {
 };
 constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
 
-// From the start: "mirlen: p2" (so that nothing but the keys moves the
-// characters), through the passage to the mailbox, pulled until it tears
-// loose and throws its letter out, the letter taken and read; the mailbox
-// corner's stick taken to the first stick spawner's stick and let go there.
-const KeySegment kLetterAndLadder[] = {
-    // the title: its prompt, then "options", "mirlen: p2", "back" and "play"; led out of the start area
+// Every route's opening, from the start: the title's prompt, then "options",
+// "mirlen: p2" (so that nothing but the keys moves the characters), "back" and
+// "play"; the player led out of the start area.
+const KeySegment kOpening[] = {
     {{}, 500}, {{'Z'}, 1}, {{}, 19}, {{kDown}, 1}, {{}, 9}, {{'Z'}, 1}, {{}, 9}, {{kDown}, 1}, {{}, 9},
     {{kDown}, 1}, {{}, 9}, {{kDown}, 1}, {{}, 9}, {{'Z'}, 1}, {{}, 9}, {{kDown}, 1}, {{}, 9}, {{'Z'}, 1},
     {{}, 9}, {{kUp}, 1}, {{}, 9}, {{'Z'}, 1}, {{}, 246},
-    // through the passage to the mailbox
+};
+
+// On from the opening: the player through the passage to the mailbox corner.
+const KeySegment kPassage[] = {
     {{kDown}, 6}, {{kLeft, kDown}, 12}, {{kDown}, 30}, {{kLeft, kDown}, 12}, {{kDown}, 12},
     {{kLeft, kDown}, 33}, {{kDown}, 12}, {{kLeft, kDown}, 12}, {{kDown}, 12}, {{kLeft, kDown}, 12},
     {{kDown}, 12}, {{kLeft, kDown}, 10}, {{kLeft}, 30}, {{kLeft, kDown}, 12}, {{kLeft}, 11},
-    {{kLeft, kUp}, 30}, {{kLeft}, 18}, {{kLeft, kUp}, 49}, {{kLeft}, 7}, {{kLeft, kUp}, 24}, {{kLeft}, 4},
+    {{kLeft, kUp}, 30}, {{kLeft}, 18},
+};
+
+// On from the passage: the mailbox pulled until it tears loose and throws its
+// letter out, the letter taken and read; the mailbox corner's stick taken to
+// the first stick spawner's stick and let go there.
+const KeySegment kLetterAndLadder[] = {
+    // on to the mailbox
+    {{kLeft, kUp}, 49}, {{kLeft}, 7}, {{kLeft, kUp}, 24}, {{kLeft}, 4},
     // X takes the mailbox; pulled away north-east until it tears loose
     {{'X'}, 1}, {{kRight, kDown, 'X'}, 11}, {{kRight, 'X'}, 34}, {{kUp, kRight, 'X'}, 10},
     // the box throws its letter out
@@ -45,14 +54,12 @@ const KeySegment kLetterAndLadder[] = {
     {{kUp, kRight, 'X'}, 31}, {{kRight, 'X'}, 23}, {{kRight, kDown, 'X'}, 12}, {{'X'}, 5}, {{}, 60},
 };
 
-// From the start: "mirlen: p2"; once both characters are led out of the start
-// area, W, A, S and D each walk the neighbour for 40 steps, N makes him jump,
-// and he walks through the passage to the mailbox corner's stick, which M takes.
+// On from the opening: once the neighbour is led out of the start area too,
+// W, A, S and D each walk him for 40 steps, N makes him jump, and he walks
+// through the passage to the mailbox corner's stick, which M takes.
 const KeySegment kPlayerTwo[] = {
-    // the title: its prompt, then "options", "mirlen: p2", "back" and "play"; both led out of the start area
-    {{}, 500}, {{'Z'}, 1}, {{}, 19}, {{kDown}, 1}, {{}, 9}, {{'Z'}, 1}, {{}, 9}, {{kDown}, 1}, {{}, 9},
-    {{kDown}, 1}, {{}, 9}, {{kDown}, 1}, {{}, 9}, {{'Z'}, 1}, {{}, 9}, {{kDown}, 1}, {{}, 9}, {{'Z'}, 1},
-    {{}, 9}, {{kUp}, 1}, {{}, 9}, {{'Z'}, 1}, {{}, 276},
+    // the neighbour led out of the start area too
+    {{}, 30},
     // W walks the neighbour, then he stands
     {{'W'}, 40}, {{}, 30},
     // A walks the neighbour, then he stands
@@ -70,20 +77,13 @@ const KeySegment kPlayerTwo[] = {
     {{'A'}, 6}, {{'A', 'W'}, 18}, {{'A'}, 12}, {{'A', 'W'}, 12}, {{'A'}, 6}, {{'M'}, 21},
 };
 
-// From the start: through the passage and the mailbox corner, south of the
-// shed, to the orchard's shovel, which X takes; a hole dug with Z; the shovel
+// On from the passage: through the mailbox corner, south of the shed, to
+// the orchard's shovel, which X takes; a hole dug with Z; the shovel
 // carried south past the sheep fold and the thicket to the playground, and a
 // second hole dug beside the buried tyre, which pops out of the ground.
 const KeySegment kShovelAndHoles[] = {
-    // the title: its prompt, then "options", "mirlen: p2", "back" and "play"; led out of the start area
-    {{}, 500}, {{'Z'}, 1}, {{}, 19}, {{kDown}, 1}, {{}, 9}, {{'Z'}, 1}, {{}, 9}, {{kDown}, 1}, {{}, 9},
-    {{kDown}, 1}, {{}, 9}, {{kDown}, 1}, {{}, 9}, {{'Z'}, 1}, {{}, 9}, {{kDown}, 1}, {{}, 9}, {{'Z'}, 1},
-    {{}, 9}, {{kUp}, 1}, {{}, 9}, {{'Z'}, 1}, {{}, 246},
-    // through the passage and the mailbox corner, south of the shed, to the orchard
-    {{kDown}, 6}, {{kLeft, kDown}, 12}, {{kDown}, 30}, {{kLeft, kDown}, 12}, {{kDown}, 12},
-    {{kLeft, kDown}, 33}, {{kDown}, 12}, {{kLeft, kDown}, 12}, {{kDown}, 12}, {{kLeft, kDown}, 12},
-    {{kDown}, 12}, {{kLeft, kDown}, 10}, {{kLeft}, 30}, {{kLeft, kDown}, 12}, {{kLeft}, 11},
-    {{kLeft, kUp}, 30}, {{kLeft}, 18}, {{kLeft, kUp}, 7}, {{kLeft}, 36}, {{kLeft, kUp}, 18}, {{kLeft}, 18},
+    // on through the mailbox corner, south of the shed, to the orchard
+    {{kLeft, kUp}, 7}, {{kLeft}, 36}, {{kLeft, kUp}, 18}, {{kLeft}, 18},
     {{kLeft, kUp}, 9}, {{kLeft}, 24}, {{kLeft, kDown}, 36}, {{kDown}, 125}, {{kLeft, kDown}, 12},
     {{kDown}, 12}, {{kLeft, kDown}, 12}, {{kDown}, 12}, {{kLeft, kDown}, 12}, {{kDown}, 12},
     {{kLeft, kDown}, 12}, {{kDown}, 12}, {{kLeft, kDown}, 12}, {{kDown}, 1}, {{kLeft}, 36},

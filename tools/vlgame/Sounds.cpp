@@ -128,6 +128,13 @@ void AddBurst(Samples& out, Noise& noise, double at, double seconds, double low,
         out[start + i] += gain * Envelope(Time(i), 0.003, decay) * band(noise.Next()) * 3;
 }
 
+// A burst of low-passed noise from the start, fading from its onset.
+void AddLowBurst(Samples& out, Noise& noise, double cutoff, double gain, double decay)
+{
+    LowPass lp(cutoff);
+    for (size_t i = 0; i < out.size(); ++i) out[i] += gain * lp(noise.Next()) * Envelope(Time(i), 0.003, decay);
+}
+
 // A low thump: a sine falling in pitch.
 void AddThump(Samples& out, double at, double from, double to, double gain, double decay)
 {
@@ -184,13 +191,11 @@ Samples Synthesise(const SoundFacts& facts, uint32_t seed)
         AddBurst(out, noise, 0, facts.seconds, 500, 1100, 0.6, 0.02);
         AddTone(out, 0, 380 + 40 * v, 0.5, 0.03, {1, 2.3}, false);
         break;
-    case SoundKind::Landing: {
+    case SoundKind::Landing:
         // Something falling onto the ground: a thump and a spray of low noise.
         AddThump(out, 0, 160, 70, 1.0, 0.06);
-        LowPass lp(500);
-        for (size_t i = 0; i < n; ++i) out[i] += 0.8 * lp(noise.Next()) * Envelope(Time(i), 0.003, 0.05);
+        AddLowBurst(out, noise, 500, 0.8, 0.05);
         break;
-    }
     case SoundKind::LandingStone:
         AddThump(out, 0, 220, 110, 0.6, 0.04);
         AddBurst(out, noise, 0, 0.06, 1800, 5000, 0.8, 0.012);
@@ -205,12 +210,10 @@ Samples Synthesise(const SoundFacts& facts, uint32_t seed)
         AddThump(out, 0, 170, 90, 0.5, 0.04);
         AddTone(out, 0, 980 + 150 * v, 0.5, 0.12, {1, 2.31, 3.77}, false);
         break;
-    case SoundKind::LandingLight: {
+    case SoundKind::LandingLight:
         // A light thing settling: a short soft patter.
-        LowPass lp(1600);
-        for (size_t i = 0; i < n; ++i) out[i] = lp(noise.Next()) * Envelope(Time(i), 0.003, 0.025);
+        AddLowBurst(out, noise, 1600, 1, 0.025);
         break;
-    }
     case SoundKind::Grab:
         // A quick rustling grasp: noise swept upward.
         {

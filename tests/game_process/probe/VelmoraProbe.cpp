@@ -9,7 +9,9 @@
 //
 // VELMORA_PROBE_WATCH adds lines to each report, one per watch (separated by
 // commas): "buurman" the first instance's place and item as for the player,
-// "#obj_gat" the number of instances of the object and its descendants,
+// "#obj_gat" the number of active instances of the object and its
+// descendants (those the world's distance culling has deactivated, far from
+// the camera, do not count),
 // "obj_letter.in_brievenbus" a variable of the object's first instance;
 // "obj_autoband@2" and "obj_autoband@2.z" name the object's third active
 // instance (in the room's order) instead of its first:
