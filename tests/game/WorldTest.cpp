@@ -1329,63 +1329,102 @@ TEST_F(World, NoSolidPropStandsOnAGivenItem)
 // The sheep fold pens its sheep: from the sheep's place no way leads farther
 // than 600 that keeps clear of every wall, fence and trunk line (their radius
 // plus the sheep's doubled radius, as the sheep collides with them) and of both
-// edges (the doubled radius), as the running world links them.
-TEST_F(World, TheSheepFoldPensItsSheep)
+// edges (the doubled radius), as the running world links them. The fold's
+// sticks lie between its posts and turn into fences four steps after the start;
+// the sheep's survey on its sixth step finds them as its pen, so that it ignores
+// apples until one of them is gone. A hole dug beside the middle post knocks
+// the post down, its fences go with it, the fold opens and the sheep may follow
+// apples.
+TEST_F(World, TheSheepFoldPensItsSheepBehindFencesThatAHoleBesideAPostOpens)
 {
     GameCode_Set(world, VAR_culling_enabled, GValue(0));
-    harness.RunFrames(2);
+    harness.RunFrames(8);
     ASSERT_TRUE(errors.empty()) << errors.front();
     CInstance* sheep = Instance_FindById(
         GameCode_Call(caller, caller, BFN_ds_map_find_value, GameCode_Get(world, VAR_level_obj), "schaap_achter_hek").Int32());
     ASSERT_NE(sheep, nullptr);
     const double reach = 2 * Of(sheep, VAR_radius);
-    struct Barrier {
-        Point a, b;
-        double radius;
-    };
-    std::vector<Barrier> barriers;
-    CInstance* self = caller;
-    CInstance* other = caller;
-    for (int object : {int(OBJ_obj_hek), int(OBJ_obj_wereld_rand)})
-        for (GameWith with(self, other, object); with.Next();) {
-            const GValue next = GameCode_Get(self, VAR_next);
-            CInstance* end = next.Real() >= 100000 ? Instance_FindById(next.Int32()) : nullptr;
-            if (!end) continue;
-            const double own = object == OBJ_obj_hek ? Of(self, VAR_radius) : 0;
-            barriers.push_back({{GameCode_GetBuiltin(self, BVAR_x).Real(), GameCode_GetBuiltin(self, BVAR_y).Real()},
-                                {GameCode_GetBuiltin(end, BVAR_x).Real(), GameCode_GetBuiltin(end, BVAR_y).Real()},
-                                own + reach});
-        }
     const double cx = GameCode_GetBuiltin(sheep, BVAR_x).Real(), cy = GameCode_GetBuiltin(sheep, BVAR_y).Real();
-    constexpr int kCells = 300;
-    constexpr double kCell = 4;
-    auto blocked = [&](int i, int j) {
-        const Point p{cx + (i - kCells / 2) * kCell, cy + (j - kCells / 2) * kCell};
-        return std::any_of(barriers.begin(), barriers.end(),
-                           [&](const Barrier& b) { return SegmentDistance(p, b.a, b.b) < b.radius; });
-    };
-    std::vector<char> seen(size_t(kCells) * kCells, 0);
-    std::vector<std::pair<int, int>> todo = {{kCells / 2, kCells / 2}};
-    ASSERT_FALSE(blocked(kCells / 2, kCells / 2)) << "the sheep stands in a wall";
-    seen[size_t(kCells / 2) * kCells + kCells / 2] = 1;
-    int cells = 0;
-    while (!todo.empty()) {
-        const auto [i, j] = todo.back();
-        todo.pop_back();
-        ++cells;
-        ASSERT_TRUE(i > 0 && j > 0 && i < kCells - 1 && j < kCells - 1)
-            << "the sheep can walk out of its fold by (" << cx + (i - kCells / 2) * kCell << ", "
-            << cy + (j - kCells / 2) * kCell << ")";
-        for (const auto [di, dj] : {std::make_pair(1, 0), std::make_pair(-1, 0), std::make_pair(0, 1), std::make_pair(0, -1)}) {
-            const int a = i + di, b = j + dj;
-            char& mark = seen[size_t(b) * kCells + a];
-            if (!mark && !blocked(a, b)) {
-                mark = 1;
-                todo.emplace_back(a, b);
+    // The area the sheep can reach, in cells of 4 around it; 0 when a way leads out farther than 600.
+    auto room = [&]() {
+        struct Barrier {
+            Point a, b;
+            double radius;
+        };
+        std::vector<Barrier> barriers;
+        CInstance* self = caller;
+        CInstance* other = caller;
+        for (int object : {int(OBJ_obj_hek), int(OBJ_obj_wereld_rand)})
+            for (GameWith with(self, other, object); with.Next();) {
+                const GValue next = GameCode_Get(self, VAR_next);
+                CInstance* end = next.Real() >= 100000 ? Instance_FindById(next.Int32()) : nullptr;
+                if (!end) continue;
+                const double own = object == OBJ_obj_hek ? Of(self, VAR_radius) : 0;
+                barriers.push_back({{GameCode_GetBuiltin(self, BVAR_x).Real(), GameCode_GetBuiltin(self, BVAR_y).Real()},
+                                    {GameCode_GetBuiltin(end, BVAR_x).Real(), GameCode_GetBuiltin(end, BVAR_y).Real()},
+                                    own + reach});
+            }
+        constexpr int kCells = 300;
+        constexpr double kCell = 4;
+        auto blocked = [&](int i, int j) {
+            const Point p{cx + (i - kCells / 2) * kCell, cy + (j - kCells / 2) * kCell};
+            return std::any_of(barriers.begin(), barriers.end(),
+                               [&](const Barrier& b) { return SegmentDistance(p, b.a, b.b) < b.radius; });
+        };
+        EXPECT_FALSE(blocked(kCells / 2, kCells / 2)) << "the sheep stands in a wall";
+        std::vector<char> seen(size_t(kCells) * kCells, 0);
+        std::vector<std::pair<int, int>> todo = {{kCells / 2, kCells / 2}};
+        seen[size_t(kCells / 2) * kCells + kCells / 2] = 1;
+        double area = 0;
+        while (!todo.empty()) {
+            const auto [i, j] = todo.back();
+            todo.pop_back();
+            area += kCell * kCell;
+            if (i == 0 || j == 0 || i == kCells - 1 || j == kCells - 1) return 0.0;
+            for (const auto [di, dj] :
+                 {std::make_pair(1, 0), std::make_pair(-1, 0), std::make_pair(0, 1), std::make_pair(0, -1)}) {
+                const int a = i + di, b = j + dj;
+                char& mark = seen[size_t(b) * kCells + a];
+                if (!mark && !blocked(a, b)) {
+                    mark = 1;
+                    todo.emplace_back(a, b);
+                }
             }
         }
-    }
-    EXPECT_GT(cells * kCell * kCell, 100.0 * 100.0) << "the fold leaves the sheep room to move";
+        return area;
+    };
+    // Both sticks have become fences between the posts; the survey found them.
+    CInstance* self = caller;
+    CInstance* other = caller;
+    std::vector<CInstance*> fences;
+    for (GameWith with(self, other, OBJ_obj_hek); with.Next();)
+        if (self->objectIndex == OBJ_obj_hek && GameCode_Get(self, VAR_next).Real() >= 100000 &&
+            std::hypot(GameCode_GetBuiltin(self, BVAR_x).Real() - cx, GameCode_GetBuiltin(self, BVAR_y).Real() - cy) < 200)
+            fences.push_back(self);
+    EXPECT_EQ(fences.size(), 2u);
+    ASSERT_EQ(Of(sheep, VAR_start_hekjes_count), 2);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_NE(std::find_if(fences.begin(), fences.end(), [&](CInstance* f) { return f->id == Of(sheep, VAR_start_hekjes, k); }),
+                  fences.end());
+    // The fences the sheep recorded: while all stand it ignores apples.
+    auto standing = [&]() {
+        int n = 0;
+        for (int k = 0; k < 2; ++k) n += Instance_FindById(int32_t(Of(sheep, VAR_start_hekjes, k))) != nullptr;
+        return n;
+    };
+    EXPECT_EQ(standing(), 2);
+    const double penned = room();
+    EXPECT_GT(penned, 100.0 * 100.0) << "the fold leaves the sheep room to move";
+    // The hole beside the middle post, 20 north of it: more than 30 from the two others.
+    CInstance* middle = Instance_FindById(GameCode_Call(caller, caller, BFN_instance_nearest, -140, 855, OBJ_obj_paaltje).Int32());
+    ASSERT_NE(middle, nullptr);
+    ASSERT_NE(Create(OBJ_obj_gat, GameCode_GetBuiltin(middle, BVAR_x).Real(), GameCode_GetBuiltin(middle, BVAR_y).Real() - 20),
+              nullptr);
+    harness.RunFrames(2);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(Count(OBJ_obj_paaltje), 36);
+    EXPECT_EQ(room(), 0.0) << "the fold stays closed without its middle post";
+    EXPECT_EQ(standing(), 0);
 }
 
 // The layout's rope lies between a sheep and a post: its first step ties its

@@ -64,7 +64,7 @@ std::vector<Playthrough> Playthroughs()
     return {{"tests/game_process/data/letter_and_ladder.rec", Script(kOpening, kPassage, kLetterAndLadder)},
             {"tests/game_process/data/player_two.rec", Script(kOpening, kPlayerTwo)},
             {"tests/game_process/data/shovel_and_kart.rec",
-             Script(kOpening, kPassage, kShovelAndHoles, kKartWheels)}};
+             Script(kOpening, kPassage, kToTheShovel, kShovelAndHoles, kKartWheels)}};
 }
 
 std::string Source(const char* path) { return std::string(TestPaths::SourceDir()) + "/" + path; }
@@ -265,8 +265,8 @@ TEST(PlaythroughProcess, PlayerTwoWalksWithWASDJumpsWithNAndGrabsWithM)
 // open and no treasure-map piece appears (the world's task checks).
 TEST(PlaythroughProcess, TheWorldsShovelDigsOutTheBuriedTyreAndTwoTyresAreMountedOnTheGoKart)
 {
-    constexpr int kShovel = 1899, kDug = 1975, kPlayground = 2541, kPopped = 2650, kFirstHeld = 2737,
-                  kFirstFixed = 2879, kSecondHeld = 2932, kSecondFixed = 3035;
+    constexpr int kShovel = 1899, kDug = 1975, kPlayground = 2545, kPopped = 2650, kFirstHeld = 2737,
+                  kFirstFixed = 2879, kSecondHeld = 2932, kSecondFixed = 3007;
     const std::vector<std::string> tyres = {"obj_autoband@0.ingegraven", "obj_autoband@1.ingegraven",
                                             "obj_autoband@2.ingegraven", "obj_autoband@3.ingegraven"};
     std::vector<std::string> watches = {"#obj_gat", "#obj_autoband", "#obj_treasure_map", "world.skelter_completed"};

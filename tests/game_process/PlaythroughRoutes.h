@@ -78,10 +78,8 @@ const KeySegment kPlayerTwo[] = {
 };
 
 // On from the passage: through the mailbox corner, south of the shed, to
-// the orchard's shovel, which X takes; a hole dug with Z; the shovel
-// carried south past the sheep fold and the thicket to the playground, and a
-// second hole dug beside the buried tyre, which pops out of the ground.
-const KeySegment kShovelAndHoles[] = {
+// the orchard's shovel, which X takes.
+const KeySegment kToTheShovel[] = {
     // on through the mailbox corner, south of the shed, to the orchard
     {{kLeft, kUp}, 7}, {{kLeft}, 36}, {{kLeft, kUp}, 18}, {{kLeft}, 18},
     {{kLeft, kUp}, 9}, {{kLeft}, 24}, {{kLeft, kDown}, 36}, {{kDown}, 125}, {{kLeft, kDown}, 12},
@@ -93,6 +91,12 @@ const KeySegment kShovelAndHoles[] = {
     {{kLeft, kDown}, 6}, {{kLeft}, 5}, {{kLeft, kDown}, 60}, {{kLeft}, 29}, {{kLeft, kUp}, 42}, {{kLeft}, 5},
     // X takes the shovel
     {{'X'}, 21},
+};
+
+// On from the shovel: a hole dug with Z; the shovel carried south past the
+// sheep fold and the thicket to the playground, and a second hole dug beside
+// the buried tyre, which pops out of the ground.
+const KeySegment kShovelAndHoles[] = {
     // Z held with X: the shovel digs a hole
     {{'X', 'Z'}, 56}, {{'X'}, 20},
     // the shovel carried south past the fold and the thicket to the playground
@@ -119,7 +123,7 @@ const KeySegment kKartWheels[] = {
     {{kLeft, 'X'}, 18}, {{kLeft, kUp, 'X'}, 18}, {{kLeft, 'X'}, 12}, {{kLeft, kUp, 'X'}, 12},
     {{kLeft, 'X'}, 12}, {{kLeft, kUp, 'X'}, 15}, {{'X'}, 5}, {{}, 40},
     // to the free tyre, X takes it
-    {{kLeft}, 42}, {{kLeft, kDown}, 10}, {{'X'}, 11},
+    {{kLeft}, 42}, {{kLeft, kDown}, 10}, {{'X'}, 1},
     // carried to a bare wheel of the go-kart and let go there: fix wheel
-    {{kUp, kRight, 'X'}, 42}, {{kUp, 'X'}, 6}, {{'X'}, 5}, {{}, 40},
+    {{kRight, 'X'}, 18}, {{kRight, kUp, 'X'}, 12}, {{'X'}, 5}, {{}, 40},
 };

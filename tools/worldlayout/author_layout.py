@@ -24,8 +24,10 @@ trees stand where the start's camera shows their crowns clear of the
 characters, and no bush or tree stands in the clearing where the player
 takes control. Walls and
 iron fences stand in runs whose pieces chain; the sheep fold's two walls and
-the open land's one close the fold between its trunk line and the middle edge,
-so that the fold's sheep is penned. Every area reaches its stated extent and
+the open land's one close the fold's west between its trunk line and the middle
+edge, and its three posts with a stick between each two close its north: the
+sticks become fences at the start, which the fold's sheep finds as its pen, so
+that it follows apples once a hole dug beside a post knocks the post down. Every area reaches its stated extent and
 the stated counts of the bounds hold. Rerunning the script writes the same
 tables.
 """
@@ -182,6 +184,12 @@ RUNS = {
     ("beyond", "obj_ijzeren_hek"): [(-905, 870)],
 }
 SHARED_BOX = (-944, 1977, -381, 2602)
+# The fold's fence across its northern opening, from the trunk line's start (-50, 813) to the fold's first wall:
+# the wall, the three posts 47 apart along the opening, and a stick at the midpoint of each two neighbouring posts
+# (within 30 of their fence option, so that each turns into a fence four steps after the start).
+FOLD_WALL = (-225, 895)
+FOLD_POSTS = [(-97, 835), (-140, 855), (-183, 875)]
+FOLD_STICKS = [(-118, 845), (-162, 865)]
 
 
 # The second list's objects in order, as runs of (object, count).
@@ -661,6 +669,7 @@ def main(out1, out2):
         assert (x, y) not in world_positions
         rows2[n] = (x, y, obj, "", area)
     extend2(rows2, pair, lay)
+    fence_the_fold(rows1, rows2, shared_of, lay)
     write(out1, rows1, 614, "world's placements", "world_create")
     write(out2, rows2, 497, "second list's placements", "script163")
 
@@ -802,6 +811,30 @@ def extend2(rows2, pair, lay):
     x, y, obj, tag, area = rows2[north]
     rows2[north] = (x, -1143, obj, tag, area)
     assert area_fits("beyond", obj, x, -1143) and (x, -1143) not in lay.positions
+
+
+def fence_the_fold(rows1, rows2, shared_of, lay):
+    """Moves the fold's first wall, its posts and its sticks onto the fold's fence, last, so that every other row
+    keeps the place the generator gave it."""
+    def rows_of(obj):
+        return sorted(n for n, r in rows1.items() if r[2] == obj and r[4] == "sheep_fold")
+    walls, posts, sticks = rows_of("obj_muur"), rows_of("obj_paaltje"), rows_of("obj_stok")
+    moves = list(zip(walls[:1], [FOLD_WALL])) + list(zip(posts, FOLD_POSTS)) + list(zip(sticks, FOLD_STICKS))
+    assert len(posts) == len(FOLD_POSTS) and len(sticks) == len(FOLD_STICKS)
+    old = {rows1[n][:2] for n, _ in moves}
+    new = {p for _, p in moves}
+    # The solid props that stay, the moved wall's run joined anew.
+    solids = [s for s in lay.solids if not old & set(s[1])]
+    solids.append((SOLID["obj_muur"], [FOLD_WALL, rows1[walls[1]][:2]]))
+    for n, (x, y) in moves:
+        obj = rows1[n][2]
+        assert area_fits("sheep_fold", obj, x, y) and (x, y) not in lay.positions - old, (obj, x, y)
+        if obj == "obj_paaltje":
+            assert solid_clear(obj, x, y, [s for s in solids if (x, y) not in s[1]]), (obj, x, y)
+        rows1[n] = (x, y) + rows1[n][2:]
+        if n in shared_of:
+            rows2[shared_of[n]] = rows1[n]
+    assert not new & {(r[0], r[1]) for n, r in rows1.items() if n not in dict(moves)}
 
 
 def write(path, rows, count, what, script):
