@@ -64,7 +64,8 @@ std::vector<Playthrough> Playthroughs()
     return {{"tests/game_process/data/letter_and_ladder.rec", Script(kOpening, kPassage, kLetterAndLadder)},
             {"tests/game_process/data/player_two.rec", Script(kOpening, kPlayerTwo)},
             {"tests/game_process/data/shovel_and_kart.rec",
-             Script(kOpening, kPassage, kToTheShovel, kShovelAndHoles, kKartWheels)}};
+             Script(kOpening, kPassage, kToTheShovel, kShovelAndHoles, kKartWheels)},
+            {"tests/game_process/data/sheep_pen.rec", Script(kOpening, kPassage, kToTheShovel, kSheepPen)}};
 }
 
 std::string Source(const char* path) { return std::string(TestPaths::SourceDir()) + "/" + path; }
@@ -312,6 +313,59 @@ TEST(PlaythroughProcess, TheWorldsShovelDigsOutTheBuriedTyreAndTwoTyresAreMounte
         EXPECT_EQ(r.Text(step, "world.skelter_completed"), "0") << out;
         EXPECT_EQ(r.Text(step, "#obj_treasure_map"), "0") << out;
     }
+}
+
+// The sheep pen task (the world's task checks): from the start to the
+// world's shovel, a hole dug beside the middle post of the sheep fold's fence
+// knocks the post down (a hole within 30 of a post, the posts' description),
+// and a hole beside the post the open land's sheep is tethered to unties the
+// rope (a rope end whose target is gone comes loose). The apple taken and
+// held, both sheep follow it (a sheep with wool follows an apple somebody
+// holds within 300 of its head) into the sheep pen: the moment the third
+// sheep is within 400 of (1160, 29), the task is done and a piece of the
+// treasure map appears in the mailbox, the first piece (number 0).
+TEST(PlaythroughProcess, TwoSheepLedWithAnAppleIntoThePenCompleteTheTaskAndAMapPieceAppears)
+{
+    constexpr int kShovel = 1919, kBeforeFold = 2100, kFoldDug = 2170, kBeforeRope = 2480, kRopeDug = 2482,
+                  kLetGo = 2504, kBeforeApple = 2710, kApple = 2711, kTwoIn = 5660, kThreeIn = 5685;
+    const std::vector<std::string> sheep = {"obj_schaap@0", "obj_schaap@1", "obj_schaap@2"};
+    std::vector<std::string> watches = {"#obj_gat", "obj_rope.end_attached_to", "world.sheep_pen_completed",
+                                        "#obj_treasure_map", "obj_treasure_map.in_brievenbus",
+                                        "obj_treasure_map.image_index", "obj_treasure_map.name"};
+    watches.insert(watches.end(), sheep.begin(), sheep.end());
+    const Reports r = Play("tests/game_process/data/sheep_pen.rec",
+                           {kShovel, kBeforeFold, kFoldDug, kBeforeRope, kRopeDug, kLetGo, kBeforeApple, kApple, kTwoIn,
+                            kThreeIn},
+                           watches);
+    const std::string& out = r.Output();
+    EXPECT_EQ(r.Item(kShovel, "man"), "obj_schep \"shovel\"") << out;
+    // Each dig makes one hole more; the second unties the rope's end from its post.
+    EXPECT_EQ(r.Number(kFoldDug, "#obj_gat"), r.Number(kBeforeFold, "#obj_gat") + 1) << out;
+    EXPECT_GE(r.Number(kBeforeRope, "obj_rope.end_attached_to"), 100000) << out;
+    EXPECT_EQ(r.Number(kRopeDug, "#obj_gat"), r.Number(kBeforeRope, "#obj_gat") + 1) << out;
+    EXPECT_EQ(r.Text(kRopeDug, "obj_rope.end_attached_to"), "-4") << out;
+    EXPECT_EQ(r.Item(kLetGo, "man"), "noone") << out;
+    EXPECT_EQ(r.Item(kBeforeApple, "man"), "noone") << out;
+    EXPECT_EQ(r.Item(kApple, "man"), "obj_apple \"apple\"") << out;
+    // The sheep within the pen's circle.
+    auto inPen = [&](int step) {
+        int n = 0;
+        for (const std::string& s : sheep)
+            n += std::hypot(r.Coordinate(step, s, "x") - 1160, r.Coordinate(step, s, "y") - 29) < 400;
+        return n;
+    };
+    // Two of the three: the task is open, no map piece.
+    EXPECT_EQ(inPen(kTwoIn), 2) << out;
+    EXPECT_EQ(r.Text(kTwoIn, "world.sheep_pen_completed"), "0") << out;
+    EXPECT_EQ(r.Text(kTwoIn, "#obj_treasure_map"), "0") << out;
+    // All three, the apple still held: done, and the first piece of the map waits in the mailbox.
+    EXPECT_EQ(inPen(kThreeIn), 3) << out;
+    EXPECT_EQ(r.Item(kThreeIn, "man"), "obj_apple \"apple\"") << out;
+    EXPECT_EQ(r.Text(kThreeIn, "world.sheep_pen_completed"), "1") << out;
+    EXPECT_EQ(r.Text(kThreeIn, "#obj_treasure_map"), "1") << out;
+    EXPECT_EQ(r.Text(kThreeIn, "obj_treasure_map.in_brievenbus"), "1") << out;
+    EXPECT_EQ(r.Text(kThreeIn, "obj_treasure_map.image_index"), "0") << out;
+    EXPECT_EQ(r.Text(kThreeIn, "obj_treasure_map.name"), "\"piece of map\"") << out;
 }
 
 } // namespace

@@ -127,3 +127,57 @@ const KeySegment kKartWheels[] = {
     // carried to a bare wheel of the go-kart and let go there: fix wheel
     {{kRight, 'X'}, 18}, {{kRight, kUp, 'X'}, 12}, {{'X'}, 5}, {{}, 40},
 };
+
+// On from the shovel: the sheep pen task. Z with X digs a hole beside the
+// middle post of the fold's fence, which knocks the post down and opens the
+// fold; a second hole beside the post that the open land's sheep is tethered
+// to knocks that post down and unties the rope. The shovel let go, the
+// orchard's apple taken, and held: the tethered sheep, then the fold's sheep
+// follow it, slowly, east across the open land into the sheep pen, where the
+// third sheep grazes.
+const KeySegment kSheepPen[] = {
+    // south-east to the fold's fence, facing its middle post: a hole beside it
+    {{kRight, kDown, 'X'}, 156}, {{kDown, 'X'}, 6}, {{kRight, kDown, 'X'}, 6}, {{kDown, 'X'}, 6},
+    {{kRight, kDown, 'X'}, 6}, {{kLeft, kDown, 'X'}, 15}, {{'X', 'Z'}, 56}, {{'X'}, 20},
+    // north to the tethered sheep's post, facing it: a hole beside it
+    {{kUp, 'X'}, 192}, {{kLeft, kUp, 'X'}, 18}, {{kUp, 'X'}, 26}, {{'X', 'Z'}, 56}, {{'X'}, 20},
+    // the shovel let go; west to the orchard's apple, X takes it
+    {{}, 10}, {{kLeft}, 186}, {{kLeft, kDown}, 12}, {{kLeft, kUp, 'X'}, 10}, {{'X'}, 10},
+    // with the apple held: to the tethered sheep, which follows, south to the fold's sheep, which follows
+    // too, and east with both into the sheep pen
+    {{kRight, 'X'}, 30}, {{'X'}, 309}, {{kRight, 'X'}, 6}, {{kRight, kDown, 'X'}, 6}, {{kRight, 'X'}, 6},
+    {{kRight, kDown, 'X'}, 6}, {{kRight, 'X'}, 21}, {{kRight, kDown, 'X'}, 6}, {{kRight, 'X'}, 12},
+    {{kRight, kDown, 'X'}, 6}, {{kRight, 'X'}, 9}, {{kRight, kDown, 'X'}, 6}, {{kRight, 'X'}, 39},
+    {{kRight, kDown, 'X'}, 6}, {{kRight, 'X'}, 9}, {{kRight, kDown, 'X'}, 6}, {{kRight, 'X'}, 9},
+    {{kRight, kDown, 'X'}, 9}, {{kRight, 'X'}, 9}, {{kDown, 'X'}, 3}, {{kLeft, kDown, 'X'}, 9}, {{kDown, 'X'}, 51},
+    {{'X'}, 21}, {{kDown, 'X'}, 6}, {{'X'}, 12}, {{kDown, 'X'}, 3}, {{'X'}, 6}, {{kDown, 'X'}, 6}, {{'X'}, 18},
+    {{kDown, 'X'}, 9}, {{'X'}, 15}, {{kDown, 'X'}, 42}, {{'X'}, 9}, {{kDown, 'X'}, 6}, {{'X'}, 3}, {{kDown, 'X'}, 3},
+    {{'X'}, 12}, {{kDown, 'X'}, 3}, {{'X'}, 3}, {{kDown, 'X'}, 3}, {{'X'}, 3}, {{kDown, 'X'}, 3}, {{'X'}, 15},
+    {{kDown, 'X'}, 6}, {{'X'}, 6}, {{kDown, 'X'}, 3}, {{'X'}, 15}, {{kDown, 'X'}, 6}, {{'X'}, 15}, {{kDown, 'X'}, 3},
+    {{'X'}, 6}, {{kDown, 'X'}, 6}, {{'X'}, 135}, {{kLeft, kDown, 'X'}, 72}, {{kDown, 'X'}, 9}, {{'X'}, 63},
+    {{kUp, 'X'}, 9}, {{kRight, kUp, 'X'}, 156}, {{'X'}, 15}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 12},
+    {{kRight, kUp, 'X'}, 6}, {{'X'}, 15}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 6}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 18},
+    {{kRight, kUp, 'X'}, 3}, {{'X'}, 12}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 6}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 21},
+    {{kRight, kUp, 'X'}, 6}, {{'X'}, 18}, {{kRight, kUp, 'X'}, 3}, {{kRight, 'X'}, 3}, {{'X'}, 18},
+    {{kRight, kUp, 'X'}, 6}, {{'X'}, 18}, {{kRight, 'X'}, 6}, {{'X'}, 9}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 18},
+    {{kRight, 'X'}, 3}, {{'X'}, 21}, {{kRight, 'X'}, 3}, {{'X'}, 24}, {{kRight, 'X'}, 3}, {{'X'}, 21},
+    {{kRight, 'X'}, 3}, {{'X'}, 21}, {{kRight, 'X'}, 6}, {{'X'}, 27}, {{kRight, 'X'}, 6}, {{'X'}, 21},
+    {{kRight, 'X'}, 3}, {{'X'}, 12}, {{kRight, 'X'}, 6}, {{'X'}, 15}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 6},
+    {{kRight, kUp, 'X'}, 3}, {{'X'}, 12}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 9}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 18},
+    {{kRight, kUp, 'X'}, 6}, {{'X'}, 12}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 9}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 15},
+    {{kRight, kUp, 'X'}, 6}, {{'X'}, 12}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 6}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 12},
+    {{kRight, kUp, 'X'}, 3}, {{'X'}, 6}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 12}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 9},
+    {{kRight, kUp, 'X'}, 3}, {{kRight, 'X'}, 3}, {{'X'}, 9}, {{kRight, 'X'}, 3}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 9},
+    {{kRight, 'X'}, 6}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 6}, {{kRight, kUp, 'X'}, 3}, {{kRight, 'X'}, 6},
+    {{kRight, kUp, 'X'}, 9}, {{kRight, 'X'}, 3}, {{kRight, kUp, 'X'}, 6}, {{kRight, 'X'}, 3},
+    {{kRight, kUp, 'X'}, 12}, {{kRight, 'X'}, 3}, {{kRight, kUp, 'X'}, 42}, {{kRight, 'X'}, 3},
+    {{kRight, kUp, 'X'}, 78}, {{kRight, 'X'}, 3}, {{kRight, kUp, 'X'}, 45}, {{kRight, 'X'}, 3},
+    {{kRight, kUp, 'X'}, 21}, {{kRight, 'X'}, 3}, {{kRight, kUp, 'X'}, 228}, {{kUp, 'X'}, 63}, {{kLeft, kUp, 'X'}, 9},
+    {{kRight, kUp, 'X'}, 36}, {{'X'}, 24}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 18}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 48},
+    {{kRight, kUp, 'X'}, 6}, {{'X'}, 30}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 12}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 24},
+    {{kRight, kUp, 'X'}, 6}, {{'X'}, 18}, {{kUp, 'X'}, 12}, {{'X'}, 12}, {{kUp, 'X'}, 6}, {{kRight, kUp, 'X'}, 3},
+    {{'X'}, 15}, {{kUp, 'X'}, 6}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 9}, {{kRight, kUp, 'X'}, 3}, {{'X'}, 9},
+    {{kRight, kUp, 'X'}, 6}, {{'X'}, 21}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 15}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 15},
+    {{kRight, kUp, 'X'}, 3}, {{'X'}, 6}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 18}, {{kUp, 'X'}, 6},
+    {{kRight, kUp, 'X'}, 3}, {{kUp, 'X'}, 3}, {{'X'}, 12}, {{kRight, kUp, 'X'}, 3}, {{kUp, 'X'}, 3}, {{'X'}, 39},
+};
