@@ -11,7 +11,6 @@
 void FileSystem_Init() {}
 
 
-void Services_Update() {}
 void Network_Poll() {}
 void Steam_RunCallbacks() {}
 void Debug_Tick() {}
@@ -26,6 +25,3 @@ void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 void InitActionFunctions() {}
 void InitNetworkingFunctions() {}
 void InitSteamFunctions() {}
-void InitPushNotificationFunctions() {}
-void InitOmbraFunctions() {}
-void InitLiveTileFunctions() {}

@@ -15,7 +15,6 @@ class CInstance;
 void FileSystem_Init();
 
 // Online services, networking, debugger link.
-void Services_Update();
 void Network_Poll();
 void Steam_RunCallbacks();
 void Debug_Tick();
@@ -33,6 +32,3 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 void InitActionFunctions();
 void InitNetworkingFunctions();
 void InitSteamFunctions();
-void InitPushNotificationFunctions();
-void InitOmbraFunctions();
-void InitLiveTileFunctions();

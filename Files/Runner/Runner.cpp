@@ -18,7 +18,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Files/Function/Function_AppSurface.h"
+#include "Files/Function/Ombra_Functions.h"
 #include "Files/Function/Function_D3D.h"
 #include "Files/Function/Function_Physics.h"
 #include "Files/Function/Function_Data_Structures.h"
@@ -282,13 +282,11 @@ void InitVLSFunctions()
              Shader_RegisterFunctions();
              VertexFormat_RegisterFunctions();
              InitSteamFunctions();
-             InitPushNotificationFunctions();
+             Push_RegisterFunctions();
          }},
         {"Ombra..", [] {
-             InitOmbraFunctions();
-             AppSurface_RegisterFunctions();
-             Platform_RegisterFunctions();
-             InitLiveTileFunctions();
+             OmbraServices_Init();
+             Win8_RegisterFunctions();
              InitLayerFunctions();
          }},
     };
@@ -557,6 +555,7 @@ void Runner_Shutdown()
     GC_ResetGenerations();
     Score_Save();
     Score_Free();
+    OmbraServices_Shutdown();
     File_CloseAll();
     Ds_FreeAll();
     Buffer_FreeAll();
