@@ -32,6 +32,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/Input_Events.h"
 #include "Files/Function/Ombra_Functions.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Room/Layer_Main.h"
@@ -244,7 +245,7 @@ void DoAStep()
         return;
     Stage("Network");
     Network_Poll();
-    Steam_RunCallbacks();
+    Steam_Update();
     if (StageEnds())
         return;
     Stage("Timelines");

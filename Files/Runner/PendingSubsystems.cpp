@@ -12,7 +12,6 @@ void FileSystem_Init() {}
 
 
 void Network_Poll() {}
-void Steam_RunCallbacks() {}
 void Debug_Tick() {}
 
 bool Extension_Prepare() { return true; }
@@ -24,4 +23,3 @@ void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
 void InitNetworkingFunctions() {}
-void InitSteamFunctions() {}

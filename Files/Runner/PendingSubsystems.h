@@ -16,7 +16,6 @@ void FileSystem_Init();
 
 // Online services, networking, debugger link.
 void Network_Poll();
-void Steam_RunCallbacks();
 void Debug_Tick();
 
 // Objects, scripts, constants, events.
@@ -31,4 +30,3 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 // Built-in function groups, registered while the header chunk is read.
 void InitActionFunctions();
 void InitNetworkingFunctions();
-void InitSteamFunctions();

@@ -19,6 +19,8 @@
 #include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Function/Ombra_Functions.h"
+#include "Files/Steam/Steam_Functions.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/Function/Function_D3D.h"
 #include "Files/Function/Function_Physics.h"
 #include "Files/Function/Function_Data_Structures.h"
@@ -553,6 +555,7 @@ void Runner_Shutdown()
     SoundSystem_Quit();
     GC_FreeAllObjects();
     GC_ResetGenerations();
+    Steam_Shutdown();
     Score_Save();
     Score_Free();
     OmbraServices_Shutdown();

@@ -9,6 +9,17 @@ vl_add_subsystem(networking
   Files/Function/Ombra_Functions.cpp
 )
 
+# The Steam layer: the library bound at run time, its start-up, step and
+# shutdown, statistics and leaderboards, cloud, screenshots, overlay and user,
+# and the steam_* built-ins.
+vl_add_subsystem(networking
+  Files/Steam/Steam_Binding.cpp
+  Files/Steam/Steam_Functions.cpp
+  Files/Steam/Steam_Main.cpp
+  Files/Steam/steam_remotestorage.cpp
+  Files/Steam/steam_userstats.cpp
+)
+
 if(VL_FUZZ)
   # The achievement cache's reader: a cache file of any bytes.
   add_executable(fuzz_achievement_cache ${PROJECT_SOURCE_DIR}/fuzz/AchievementCacheFuzz.cpp)

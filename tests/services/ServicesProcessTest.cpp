@@ -16,6 +16,8 @@ TEST(ServicesProcess, OsVariablesPauseEventAndCacheFile)
 {
     const fs::path root = TestPaths::MakeTempDir("services-process");
     fs::create_directories(root / "prog");
+    // The runner's own folder: a game without a Steam application writes nothing there.
+    fs::create_hard_link(TestPaths::FixtureRunnerExecutable(), root / "prog" / "velmora_fixtures");
     const fs::path saveArea = root / "data" / "Services Fixture";
     fs::create_directories(saveArea);
     const std::vector<unsigned char> cache = {1, 0, 0, 0, 'a', 0, 1, 2, 3, 4,  2, 0, 0, 0, 'b', 'c', 0, 0, 0, 0x20,
@@ -24,7 +26,7 @@ TEST(ServicesProcess, OsVariablesPauseEventAndCacheFile)
     const std::string debugLog = TestPaths::MakeTempDir("services-process-log") + "/debug.txt";
     ProcessResult result = RunProcess("/usr/bin/env",
                                       {"/usr/bin/env", "VELMORA_FIXTURE=services",
-                                       "XDG_DATA_HOME=" + (root / "data").string(), TestPaths::FixtureRunnerExecutable(),
+                                       "XDG_DATA_HOME=" + (root / "data").string(), (root / "prog" / "velmora_fixtures").string(),
                                        "-headless", "-debugoutput", debugLog},
                                       60, (root / "prog").string());
     ASSERT_TRUE(result.exited) << result.output;
@@ -40,6 +42,7 @@ TEST(ServicesProcess, OsVariablesPauseEventAndCacheFile)
     std::ifstream in(saveArea / "playerachievementcache.dat", std::ios::binary);
     const std::vector<unsigned char> after{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(after, cache);
+    EXPECT_FALSE(fs::exists(root / "prog" / "steam_appid.txt"));
 }
 
 } // namespace
