@@ -19,7 +19,7 @@
 typedef struct {
     SteamAPICall call; /* 0 for a broadcast */
     int32_t id;
-    unsigned char bytes[RESULT_BYTES];
+    _Alignas(8) unsigned char bytes[RESULT_BYTES]; /* aligned for any result structure */
 } Pending;
 
 static Pending g_pending[MAX_RESULTS];
