@@ -19,9 +19,6 @@
 
 namespace {
 
-void Untouched(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void ResultZero(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&result, 0); }
-void ResultMinusOne(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&result, -1); }
 
 // --- Advertising, clickables, rating ------------------------------------------------
 
@@ -264,17 +261,17 @@ void Ombra_RegisterAdvertisingFunctions()
     Function_Add("ads_event", TextHook<Platform_AdsEvent>, 1, 0);
     Function_Add("ads_event_preload", TextHook<Platform_AdsEventPreload>, 1, 0);
     Function_Add("ads_setup", TextHook<Platform_AdsSetup>, 2, 0);
-    Function_Add("ads_interstitial_available", ResultZero, 0, 0);
-    Function_Add("ads_interstitial_display", ResultZero, 0, 0);
-    Function_Add("ads_engagement_available", ResultZero, 1, 0);
-    Function_Add("ads_engagement_active", ResultZero, 1, 0);
-    Function_Add("ads_engagement_launch", Untouched, 1, 0);
-    Function_Add("ads_set_reward_callback", Untouched, 1, 0);
+    Function_Add("ads_interstitial_available", Ombra_ResultZero, 0, 0);
+    Function_Add("ads_interstitial_display", Ombra_ResultZero, 0, 0);
+    Function_Add("ads_engagement_available", Ombra_ResultZero, 1, 0);
+    Function_Add("ads_engagement_active", Ombra_ResultZero, 1, 0);
+    Function_Add("ads_engagement_launch", Ombra_Untouched, 1, 0);
+    Function_Add("ads_set_reward_callback", Ombra_Untouched, 1, 0);
     const NamedCount clickables[] = {{"clickable_add", 6},    {"clickable_add_ext", 8}, {"clickable_change", 4},
                                      {"clickable_change_ext", 5}, {"clickable_delete", 1}, {"clickable_exists", 1},
                                      {"clickable_set_style", 2}};
     for (const NamedCount& c : clickables)
-        Function_Add(c.name, Untouched, c.count, 0);
+        Function_Add(c.name, Ombra_Untouched, c.count, 0);
     Function_Add("shop_leave_rating", F_ShopLeaveRating, 4, 0);
     Function_Add("Ombra_LeaveRating", F_ShopLeaveRating, 4, 0);
 }
@@ -307,13 +304,13 @@ void Ombra_RegisterSocialFunctions()
     Function_Add("facebook_logout", F_FacebookLogout, 0, 0);
     Function_Add("facebook_user_id", F_FacebookUserId, 0, 0);
     Function_Add("facebook_accesstoken", F_FacebookAccessToken, 0, 0);
-    Function_Add("facebook_launch_offerwall", ResultZero, 1, 0);
+    Function_Add("facebook_launch_offerwall", Ombra_ResultZero, 1, 0);
     Function_Add("facebook_post_message", F_FacebookPostMessage, 7, 0);
     Function_Add("facebook_send_invite", F_FacebookSendInvite, 5, 0);
-    Function_Add("facebook_check_permission", ResultZero, 1, 0);
-    Function_Add("facebook_request_read_permissions", ResultZero, 1, 0);
-    Function_Add("facebook_request_publish_permissions", ResultZero, 1, 0);
-    Function_Add("Ombra_GetSessionKey", ResultZero, 0, 0);
+    Function_Add("facebook_check_permission", Ombra_ResultZero, 1, 0);
+    Function_Add("facebook_request_read_permissions", Ombra_ResultZero, 1, 0);
+    Function_Add("facebook_request_publish_permissions", Ombra_ResultZero, 1, 0);
+    Function_Add("Ombra_GetSessionKey", Ombra_ResultZero, 0, 0);
 }
 
 void Ombra_RegisterPhoneTileFunctions()
@@ -401,7 +398,7 @@ void Ombra_RegisterConsoleFunctions()
         {"video_open", 1}, {"video_close", 0}, {"video_draw", 0}, {"video_set_volume", 1},
     };
     for (const NamedCount& n : names)
-        Function_Add(n.name, ResultMinusOne, n.count, 1);
+        Function_Add(n.name, Ombra_ResultMinusOne, n.count, 1);
 }
 
 void Win8_RegisterFunctions()
@@ -430,7 +427,7 @@ void Push_RegisterFunctions()
 {
     silent_csol->Output("InitPushFunctions...");
     Function_Add("push_local_notification", F_PushLocalNotification, 4, 0);
-    Function_Add("push_get_first_local_notification", ResultMinusOne, 1, 0);
-    Function_Add("push_get_next_local_notification", ResultMinusOne, 1, 0);
-    Function_Add("push_cancel_local_notification", ResultMinusOne, 1, 0);
+    Function_Add("push_get_first_local_notification", Ombra_ResultMinusOne, 1, 0);
+    Function_Add("push_get_next_local_notification", Ombra_ResultMinusOne, 1, 0);
+    Function_Add("push_cancel_local_notification", Ombra_ResultMinusOne, 1, 0);
 }

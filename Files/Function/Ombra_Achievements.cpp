@@ -293,9 +293,6 @@ void Ombra_InitAchievementCache()
 
 namespace {
 
-void Untouched(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void ResultZero(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&result, 0); }
-
 // The checks of the three posting built-ins; false after the report.
 bool PostArgumentsOk(RValue& result, int argc, RValue* args)
 {
@@ -429,12 +426,8 @@ void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     if (!CloudArgumentsOk(result, argc, args))
         return;
     ArgText name(args, 0), description(args, 1);
-    std::string path;
-    if (LoadSave_SaveFileExists(name.c_str()))
-        path = LoadSave_MakeSavePath(name.c_str());
-    else if (LoadSave_BundleFileExists(name.c_str()))
-        path = LoadSave_MakeBundlePath(name.c_str());
-    else {
+    const std::string path = LoadSave_ExistingPath(name.c_str());
+    if (path.empty()) {
         dbg_csol->Output("ERROR!!! :: Failed to open file: %s\n", name.c_str());
         return;
     }
@@ -475,16 +468,16 @@ void Ombra_RegisterAchievementFunctions()
     Function_Add("achievement_post_score", F_AchievementPostScore, 2, 0);
     Function_Add("Ombra_PostScore", F_AchievementPostScore, 2, 0);
     Function_Add("achievement_event", F_AchievementEvent, 1, 0);
-    Function_Add("achievement_login", Untouched, 0, 0);
-    Function_Add("Ombra_LoginAchievements", Untouched, 0, 0);
-    Function_Add("achievement_logout", Untouched, 0, 0);
-    Function_Add("Ombra_LogoutAchievements", Untouched, 0, 0);
-    Function_Add("achievement_reset", Untouched, 0, 0);
-    Function_Add("achievement_show_achievements", Untouched, 0, 0);
-    Function_Add("achievement_show_leaderboards", Untouched, 0, 0);
-    Function_Add("achievement_load_friends", Untouched, 0, 0);
-    Function_Add("achievement_get_challenges", Untouched, 0, 0);
-    Function_Add("achievement_load_progress", ResultZero, 0, 0);
+    Function_Add("achievement_login", Ombra_Untouched, 0, 0);
+    Function_Add("Ombra_LoginAchievements", Ombra_Untouched, 0, 0);
+    Function_Add("achievement_logout", Ombra_Untouched, 0, 0);
+    Function_Add("Ombra_LogoutAchievements", Ombra_Untouched, 0, 0);
+    Function_Add("achievement_reset", Ombra_Untouched, 0, 0);
+    Function_Add("achievement_show_achievements", Ombra_Untouched, 0, 0);
+    Function_Add("achievement_show_leaderboards", Ombra_Untouched, 0, 0);
+    Function_Add("achievement_load_friends", Ombra_Untouched, 0, 0);
+    Function_Add("achievement_get_challenges", Ombra_Untouched, 0, 0);
+    Function_Add("achievement_load_progress", Ombra_ResultZero, 0, 0);
     Function_Add("achievement_show", F_AchievementShow, 2, 0);
     Function_Add("achievement_get_pic", F_AchievementGetPic, 1, 0);
     Function_Add("achievement_get_info", F_AchievementGetInfo, 1, 0);

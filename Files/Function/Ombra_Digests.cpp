@@ -14,7 +14,6 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Function/Function_ArgText.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/IO/LoadSaveFOpen.h"
 
 namespace {
 
@@ -70,28 +69,20 @@ void FeedUnits(Digest& digest, const char* text)
     digest.Feed(piece, used);
 }
 
-// Feeds the file's bytes: the save area's copy when there is one, else the
-// one beside the program. False when neither exists or it cannot be read.
+// Feeds the file's bytes in pieces: the save area's copy when there is one,
+// else the one beside the program. False when neither exists or it cannot be read.
 template <typename Digest>
 bool FeedFile(Digest& digest, const char* name)
 {
-    if (LoadSave_SaveFileExists(name)) {
-        std::FILE* file = LoadSave_OpenForRead(LoadSave_MakeSavePath(name), nullptr);
-        if (!file)
-            return false;
-        uint8_t piece[2048];
-        size_t got;
-        while ((got = std::fread(piece, 1, sizeof piece, file)) > 0)
-            digest.Feed(piece, got);
-        std::fclose(file);
-        return true;
-    }
-    if (!LoadSave_BundleFileExists(name))
+    const std::string path = LoadSave_ExistingPath(name);
+    std::FILE* file = path.empty() ? nullptr : LoadSave_OpenForRead(path, nullptr);
+    if (!file)
         return false;
-    std::vector<uint8_t> bytes;
-    if (!LoadSave_ReadBundleFile(name, &bytes))
-        return false;
-    digest.Feed(bytes.data(), bytes.size());
+    uint8_t piece[2048];
+    size_t got;
+    while ((got = std::fread(piece, 1, sizeof piece, file)) > 0)
+        digest.Feed(piece, got);
+    std::fclose(file);
     return true;
 }
 

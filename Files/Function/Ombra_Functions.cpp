@@ -37,7 +37,6 @@
 
 namespace {
 
-void ResultZero(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&result, 0); }
 
 // --- Pause event and script callbacks ---------------------------------------------------
 
@@ -79,23 +78,17 @@ void OpenUrl(RValue& result, int argc, RValue* args)
     if (!text)
         text = "";
     if (NamesFile(text)) {
-        std::string path;
-        if (LoadSave_SaveFileExists(text))
-            path = LoadSave_MakeSavePath(text);
-        else if (LoadSave_BundleFileExists(text))
-            path = LoadSave_MakeBundlePath(text);
-        else {
+        const std::string path = LoadSave_ExistingPath(text);
+        if (path.empty()) {
             RuntimeError_Report("Protocol missing from URL. Should start with http, https, mailto etc or reference a "
                                 "saved or included file.",
                                 false);
             return;
         }
-        if (!path.empty()) {
-            char buffer[1024];
-            std::snprintf(buffer, sizeof buffer, "file:/%s", path.c_str());
-            RValue_SetReal(&result, OpenURL(buffer));
-            return;
-        }
+        char buffer[1024];
+        std::snprintf(buffer, sizeof buffer, "file:/%s", path.c_str());
+        RValue_SetReal(&result, OpenURL(buffer));
+        return;
     }
     if (strncasecmp(text, "file:/", 6) == 0) {
         RuntimeError_Report("file URI protocol not support.", false);
@@ -383,11 +376,8 @@ void F_ReleaseMode(RValue&, CInstance*, CInstance*, int, RValue* args)
 
 std::string ResolveGameFile(const char* name)
 {
-    if (LoadSave_SaveFileExists(name))
-        return LoadSave_MakeSavePath(name);
-    if (LoadSave_BundleFileExists(name))
-        return LoadSave_MakeBundlePath(name);
-    return LoadSave_MakeSavePath(name);
+    const std::string existing = LoadSave_ExistingPath(name);
+    return existing.empty() ? LoadSave_MakeSavePath(name) : existing;
 }
 
 void F_PlayerRun(RValue&, CInstance*, CInstance*, int, RValue* args)
@@ -440,7 +430,7 @@ void RegisterUrls()
 void RegisterOsQueries()
 {
     Add("get_timer", "Ombra_GetTimer", F_GetTimer, 0);
-    Add("Ombra_GetPlatform", nullptr, ResultZero, 0);
+    Add("Ombra_GetPlatform", nullptr, Ombra_ResultZero, 0);
     Add("Ombra_GetDevice", nullptr, F_GetDevice, 0);
     Add("Ombra_GetCPUDetails", nullptr, F_GetCPUDetails, 0);
     Add("os_get_config", "Ombra_GetConfig", F_OsGetConfig, 0);
@@ -450,8 +440,8 @@ void RegisterOsQueries()
     Add("code_is_compiled", nullptr, F_CodeIsCompiled, 0);
     Add("display_get_dpi_x", nullptr, F_DpiX, 0);
     Add("display_get_dpi_y", nullptr, F_DpiY, 0);
-    Add("os_request_permission", nullptr, ResultZero, 1);
-    Add("os_check_permission", nullptr, ResultZero, 1);
+    Add("os_request_permission", nullptr, Ombra_ResultZero, 1);
+    Add("os_check_permission", nullptr, Ombra_ResultZero, 1);
 }
 
 void RegisterGuiSize()
@@ -471,10 +461,10 @@ void RegisterMouseTiltKeypad()
     Add("device_mouse_x_to_gui", nullptr, F_MouseToGui<0>, 1);
     Add("device_mouse_y_to_gui", nullptr, F_MouseToGui<1>, 1);
     // Nothing tilts or opens a keypad here.
-    Add("device_get_tilt_x", "Ombra_GetTiltX", ResultZero, 0);
-    Add("device_get_tilt_y", "Ombra_GetTiltY", ResultZero, 0);
-    Add("device_get_tilt_z", "Ombra_GetTiltZ", ResultZero, 0);
-    Add("device_is_keypad_open", "Ombra_IsKeypadOpen", ResultZero, 0);
+    Add("device_get_tilt_x", "Ombra_GetTiltX", Ombra_ResultZero, 0);
+    Add("device_get_tilt_y", "Ombra_GetTiltY", Ombra_ResultZero, 0);
+    Add("device_get_tilt_z", "Ombra_GetTiltZ", Ombra_ResultZero, 0);
+    Add("device_is_keypad_open", "Ombra_IsKeypadOpen", Ombra_ResultZero, 0);
 }
 
 void RegisterPauseFocus()
@@ -511,11 +501,15 @@ void RegisterRunningGames()
 
 void RegisterExtensionPlaceholders()
 {
-    Add("extension_stubfunc_real", nullptr, ResultZero, 0);
+    Add("extension_stubfunc_real", nullptr, Ombra_ResultZero, 0);
     Add("extension_stubfunc_string", nullptr, F_StubString, 0);
 }
 
 } // namespace
+
+void Ombra_Untouched(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void Ombra_ResultZero(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&result, 0); }
+void Ombra_ResultMinusOne(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&result, -1); }
 
 void OmbraServices_Init()
 {

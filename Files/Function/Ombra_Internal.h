@@ -13,5 +13,11 @@ void Ombra_RegisterLeaderboardServiceFunctions();
 void Ombra_RegisterSocialFunctions();
 void Ombra_RegisterPhoneTileFunctions();
 void Ombra_RegisterConsoleFunctions();
+// The shared fixed answers: the result untouched, 0, -1.
+#include "Files/Code/Code_Function.h"
+void Ombra_Untouched(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void Ombra_ResultZero(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void Ombra_ResultMinusOne(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
 // Empties the queue, loads the cache file and turns the service off.
 void Ombra_InitAchievementCache();

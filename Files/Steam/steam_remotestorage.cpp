@@ -35,16 +35,6 @@ bool g_overlayActive = false;
 SteamBroadcast* g_screenshotCallback = nullptr;
 bool g_screenshotRequested = false;
 
-// The path of a file of the save area, else of the bundle; empty when neither has it.
-std::string LocalFile(const char* name)
-{
-    if (LoadSave_SaveFileExists(name))
-        return LoadSave_MakeSavePath(name);
-    if (LoadSave_BundleFileExists(name))
-        return LoadSave_MakeBundlePath(name);
-    return std::string();
-}
-
 void PublishWhenShared()
 {
     if (--g_publish.sharesOutstanding > 0)
@@ -146,7 +136,7 @@ double RemoteStorage_WriteFile(const char* name, const void* data, int32_t size)
 
 double RemoteStorage_WriteLocalFile(const char* cloudName, const char* localName)
 {
-    const std::string path = LocalFile(localName);
+    const std::string path = LoadSave_ExistingPath(localName);
     if (path.empty()) {
         dbg_csol->Output("Failed to find local file %s\n", localName);
         return 0;
@@ -246,7 +236,7 @@ double Screenshots_TakeRequested()
 
 double Screenshots_Send(const char* file, int32_t width, int32_t height)
 {
-    const std::string path = LocalFile(file);
+    const std::string path = LoadSave_ExistingPath(file);
     if (path.empty()) {
         dbg_csol->Output("steam_send_screenshot: failed to find file %s\n", file);
         return -1;
