@@ -18,7 +18,9 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Files/Function/Function_AppSurface.h"
+#include "Files/Function/Ombra_Functions.h"
+#include "Files/Steam/Steam_Functions.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/Function/Function_D3D.h"
 #include "Files/Function/Function_Physics.h"
 #include "Files/Function/Function_Data_Structures.h"
@@ -282,13 +284,11 @@ void InitVLSFunctions()
              Shader_RegisterFunctions();
              VertexFormat_RegisterFunctions();
              InitSteamFunctions();
-             InitPushNotificationFunctions();
+             Push_RegisterFunctions();
          }},
         {"Ombra..", [] {
-             InitOmbraFunctions();
-             AppSurface_RegisterFunctions();
-             Platform_RegisterFunctions();
-             InitLiveTileFunctions();
+             OmbraServices_Init();
+             Win8_RegisterFunctions();
              InitLayerFunctions();
          }},
     };
@@ -555,8 +555,10 @@ void Runner_Shutdown()
     SoundSystem_Quit();
     GC_FreeAllObjects();
     GC_ResetGenerations();
+    Steam_Shutdown();
     Score_Save();
     Score_Free();
+    OmbraServices_Shutdown();
     File_CloseAll();
     Ds_FreeAll();
     Buffer_FreeAll();
