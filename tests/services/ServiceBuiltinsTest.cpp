@@ -13,6 +13,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/Platform_Services.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Host/Process/HostProcess.h"
 
 namespace fs = std::filesystem;
@@ -292,6 +293,22 @@ TEST_F(ServiceBuiltinsTest, PauseEventLastsOneUpdate)
     EXPECT_EQ(h.Call("os_is_paused", {}).Real(), 0);
     OmbraServices_Update();
     EXPECT_EQ(h.Call("os_is_paused", {}).Real(), 0);
+}
+
+TEST_F(ServiceBuiltinsTest, ScriptCallbacksDrainTheQueueSkippingWhatNamesNoScript)
+{
+    OmbraServices_RunQueuedCalls(); // no queue: nothing to do
+    const int32_t queue = DsQueue_Create();
+    // A text head and a negative head are skipped; script 5 does not exist, so its
+    // entry (a count of 2 and two arguments) is taken and dropped; a count larger
+    // than what is left takes only what is there.
+    DsQueue_EnqueueValues(queue, 9, 0.0, "not a script", -1.0, nullptr, 5.0, nullptr, 2.0, nullptr, 1.0, nullptr,
+                          2.0, nullptr, 7.0, nullptr, 1000000.0, nullptr, 3.0, nullptr);
+    OmbraServices_SetCallbackQueue(queue);
+    OmbraServices_RunScriptCallbacks();
+    EXPECT_EQ(DsQueue_Size(queue), 0);
+    OmbraServices_SetCallbackQueue(-1);
+    Ds_FreeAll();
 }
 
 TEST_F(ServiceBuiltinsTest, RegistrationKeepsGroupOrderAndAliases)
