@@ -41,7 +41,17 @@ enum {
     STEAM_CB_GAME_OVERLAY_ACTIVATED = 7,
     STEAM_CB_SCREENSHOT_REQUESTED = 8,
     STEAM_CB_FILE_SHARE_RESULT = 9,
-    STEAM_CB_PUBLISH_FILE_RESULT = 10
+    STEAM_CB_PUBLISH_FILE_RESULT = 10,
+    STEAM_CB_ITEM_SUBSCRIBED = 11,
+    STEAM_CB_ITEM_UNSUBSCRIBED = 12,
+    STEAM_CB_ITEM_INSTALLED = 13,
+    STEAM_CB_DOWNLOAD_UGC_RESULT = 14,
+    STEAM_CB_CREATE_ITEM_RESULT = 15,
+    STEAM_CB_SUBMIT_ITEM_UPDATE_RESULT = 16,
+    STEAM_CB_SUBSCRIBE_ITEM_RESULT = 17,
+    STEAM_CB_UNSUBSCRIBE_ITEM_RESULT = 18,
+    STEAM_CB_UGC_DETAILS_RESULT = 19,
+    STEAM_CB_UGC_QUERY_COMPLETED = 20
 };
 
 typedef struct {
@@ -91,6 +101,73 @@ typedef struct {
     int32_t result;
     uint64_t publishedFileId;
 } SteamPublishFileResult;
+
+/* A workshop item subscribed, unsubscribed or installed. */
+typedef struct {
+    uint64_t publishedFileId;
+    uint32_t appId;
+} SteamItemChanged;
+typedef struct {
+    int32_t result;
+    uint64_t ugc;
+    uint32_t appId;
+    int32_t size;
+    char fileName[260];
+} SteamDownloadUGCResult;
+typedef struct {
+    int32_t result;
+    uint64_t publishedFileId;
+    uint8_t legalAgreementRequired;
+} SteamCreateItemResult;
+typedef struct {
+    int32_t result;
+    uint8_t legalAgreementRequired;
+} SteamSubmitItemUpdateResult;
+/* Both the subscribe and the unsubscribe results. */
+typedef struct {
+    int32_t result;
+    uint64_t publishedFileId;
+} SteamSubscriptionResult;
+/* One workshop item's details. */
+typedef struct {
+    uint64_t publishedFileId;
+    int32_t result;
+    int32_t fileType;
+    uint32_t creatorAppId;
+    uint32_t consumerAppId;
+    char title[129];
+    char description[8000];
+    uint64_t owner;
+    uint32_t timeCreated;
+    uint32_t timeUpdated;
+    uint32_t timeAddedToUserList;
+    int32_t visibility;
+    uint8_t banned;
+    uint8_t acceptedForUse;
+    uint8_t tagsTruncated;
+    char tags[1025];
+    uint64_t file;
+    uint64_t previewFile;
+    char fileName[260];
+    int32_t fileSize;
+    int32_t previewFileSize;
+    char url[256];
+    uint32_t votesUp;
+    uint32_t votesDown;
+    float score;
+    uint32_t numChildren;
+} SteamUGCDetails;
+typedef struct {
+    SteamUGCDetails details;
+    uint8_t cachedData;
+} SteamUGCDetailsResult;
+typedef struct {
+    uint64_t query;
+    int32_t result;
+    uint32_t numResults;
+    uint32_t totalMatching;
+    uint8_t cachedData;
+} SteamUGCQueryCompleted;
 
 /* Interface tables. Each function is the method of the one interface object. */
 typedef struct {
@@ -158,12 +235,54 @@ typedef struct {
     SteamAPICall (*FileShare)(const char* name);
     SteamAPICall (*PublishWorkshopFile)(const char* file, const char* preview, uint32_t appId, const char* title,
                                         const char* description, int32_t visibility, int32_t fileType);
+    /* priority 0 is the lowest */
+    SteamAPICall (*UGCDownloadToLocation)(uint64_t ugc, const char* path, uint32_t priority);
 } SteamRemoteStorageApi;
 
 typedef struct {
     void (*HookScreenshots)(bool hook);
     uint32_t (*AddScreenshotToLibrary)(const char* path, const char* thumbnail, int32_t width, int32_t height);
 } SteamScreenshotsApi;
+
+typedef struct {
+    SteamAPICall (*CreateItem)(uint32_t appId, int32_t fileType);
+    uint64_t (*StartItemUpdate)(uint32_t appId, uint64_t publishedFileId);
+    bool (*SetItemTitle)(uint64_t update, const char* title);
+    bool (*SetItemDescription)(uint64_t update, const char* description);
+    bool (*SetItemVisibility)(uint64_t update, int32_t visibility);
+    bool (*SetItemTags)(uint64_t update, const char* const* tags, int32_t count);
+    bool (*SetItemContent)(uint64_t update, const char* folder);
+    bool (*SetItemPreview)(uint64_t update, const char* file);
+    SteamAPICall (*SubmitItemUpdate)(uint64_t update, const char* note);
+    /* the status (0 to 5) */
+    int32_t (*GetItemUpdateProgress)(uint64_t update, uint64_t* processed, uint64_t* total);
+    SteamAPICall (*SubscribeItem)(uint64_t publishedFileId);
+    SteamAPICall (*UnsubscribeItem)(uint64_t publishedFileId);
+    uint32_t (*GetNumSubscribedItems)(void);
+    uint32_t (*GetSubscribedItems)(uint64_t* ids, uint32_t max);
+    /* bits: 1 subscribed, 2 legacy, 4 installed, 8 needs update, 16 downloading, 32 download pending */
+    uint32_t (*GetItemState)(uint64_t publishedFileId);
+    bool (*GetItemInstallInfo)(uint64_t publishedFileId, uint64_t* size, char* folder, uint32_t folderSize,
+                               uint32_t* timeStamp);
+    bool (*GetItemDownloadInfo)(uint64_t publishedFileId, uint64_t* downloaded, uint64_t* total);
+    SteamAPICall (*RequestUGCDetails)(uint64_t publishedFileId, uint32_t maxAgeSeconds);
+    uint64_t (*CreateQueryUserUGCRequest)(uint32_t accountId, int32_t listType, int32_t matchingType, int32_t sortOrder,
+                                          uint32_t creatorAppId, uint32_t consumerAppId, uint32_t page);
+    uint64_t (*CreateQueryAllUGCRequest)(int32_t queryType, int32_t matchingType, uint32_t creatorAppId,
+                                         uint32_t consumerAppId, uint32_t page);
+    bool (*SetCloudFileNameFilter)(uint64_t query, const char* name);
+    bool (*SetMatchAnyTag)(uint64_t query, bool any);
+    bool (*SetSearchText)(uint64_t query, const char* text);
+    bool (*SetRankedByTrendDays)(uint64_t query, uint32_t days);
+    bool (*AddRequiredTag)(uint64_t query, const char* tag);
+    bool (*AddExcludedTag)(uint64_t query, const char* tag);
+    bool (*SetReturnLongDescription)(uint64_t query, bool on);
+    bool (*SetReturnTotalOnly)(uint64_t query, bool on);
+    bool (*SetAllowCachedResponse)(uint64_t query, uint32_t maxAgeSeconds);
+    SteamAPICall (*SendQueryUGCRequest)(uint64_t query);
+    bool (*GetQueryUGCResult)(uint64_t query, uint32_t index, SteamUGCDetails* details);
+    bool (*ReleaseQueryUGCRequest)(uint64_t query);
+} SteamUGCApi;
 
 /* The client object: interfaces by version (null when refused) and the
  * warning hook. The utilities are asked for with the pipe only (user 0). */

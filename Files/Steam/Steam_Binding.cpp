@@ -91,7 +91,7 @@ bool Steam_GetInterfaces(SteamInterfaces* out)
         {"STEAMHTTP_INTERFACE_VERSION002", &out->http, false},
         {"STEAMUNIFIEDMESSAGES_INTERFACE_VERSION001", &out->unifiedMessages, false},
         {"SteamController003", &out->controller, false},
-        {"STEAMUGC_INTERFACE_VERSION007", &out->ugc, false},
+        {"STEAMUGC_INTERFACE_VERSION007", reinterpret_cast<const void**>(&out->ugc), false},
         {"STEAMAPPLIST_INTERFACE_VERSION001", &out->appList, false},
         {"STEAMMUSIC_INTERFACE_VERSION001", &out->music, false},
         {"STEAMMUSICREMOTE_INTERFACE_VERSION001", &out->musicRemote, false},

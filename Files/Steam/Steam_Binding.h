@@ -19,8 +19,8 @@ struct SteamEntryPoints {
 extern SteamEntryPoints g_SteamApi;
 
 // The interface pointers, null when not handed out. Only the user, friends,
-// utilities, statistics, apps, remote-storage and screenshot interfaces are
-// called; the others are asked for and kept.
+// utilities, statistics, apps, remote-storage, screenshot and UGC interfaces
+// are called; the others are asked for and kept.
 struct SteamInterfaces {
     const SteamUserApi* user;
     const SteamFriendsApi* friends;
@@ -35,7 +35,7 @@ struct SteamInterfaces {
     const void* http;
     const void* unifiedMessages;
     const void* controller;
-    const void* ugc;
+    const SteamUGCApi* ugc;
     const void* appList;
     const void* music;
     const void* musicRemote;

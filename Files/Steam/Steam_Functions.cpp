@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Function/Function_ArgText.h"
-#include "Files/Function/Function_NotBuilt.h"
 #include "Files/Steam/Steam_Internal.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Steam/steam_remotestorage.h"
+#include "Files/Steam/steam_ugc.h"
 
 namespace {
 
@@ -246,21 +247,126 @@ STEAM_BUILTIN(F_DownloadFriendsScores) { Download(result, args, 2); }
 STEAM_BUILTIN(F_GetAppId) { RValue_SetReal(&result, On() ? Utils_AppId() : -1); }
 STEAM_BUILTIN(F_GetUserAccountId) { RValue_SetReal(&result, On() ? User_AccountId() : -1); }
 
-// --- Workshop (not built here: its not-initialised values only) --------------------------------
+// --- Workshop ----------------------------------------------------------------------------------
 
-template <int Off>
-void Workshop(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+bool UgcUsable() { return On() && Steam_UGC_Available(); }
+
+STEAM_BUILTIN(F_UgcDownload)
 {
-    if (On()) {
-        Function_NotBuilt(result, self, other, argc, args);
-        return;
-    }
-    if (Off == 1)
-        SetInt64(result, -1);
-    else if (Off == 0)
-        RValue_SetReal(&result, -1);
+    const int64_t ugc = OBGI64(args, 0);
+    ArgText destination(args, 1);
+    RValue_SetReal(&result, UgcUsable() && Storage() ? UGC_Download(uint64_t(ugc), destination.c_str()) : -1);
 }
-constexpr int kReal = 0, kInt64 = 1, kUntouched = 2;
+STEAM_BUILTIN(F_UgcCreateItem)
+{
+    const int32_t app = OBGI32(args, 0), type = OBGI32(args, 1);
+    RValue_SetReal(&result, UgcUsable() ? UGC_CreateItem(uint32_t(app), type) : -1);
+}
+// Undefined while the layer is off.
+STEAM_BUILTIN(F_UgcStartItemUpdate)
+{
+    const int32_t app = OBGI32(args, 0);
+    const int64_t id = OBGI64(args, 1);
+    if (UgcUsable())
+        SetInt64(result, int64_t(UGC_StartItemUpdate(uint32_t(app), uint64_t(id))));
+}
+
+template <double (*Set)(uint64_t, const char*)>
+STEAM_BUILTIN(F_UgcSetText)
+{
+    const int64_t handle = OBGI64(args, 0);
+    ArgText text(args, 1);
+    RValue_SetReal(&result, UgcUsable() ? Set(uint64_t(handle), text.c_str()) : -1);
+}
+STEAM_BUILTIN(F_UgcSetVisibility)
+{
+    const int64_t handle = OBGI64(args, 0);
+    const int32_t visibility = OBGI32(args, 1);
+    RValue_SetReal(&result, UgcUsable() ? UGC_SetItemVisibility(uint64_t(handle), visibility) : -1);
+}
+// The texts are the string elements of the array's first row, in order.
+STEAM_BUILTIN(F_UgcSetTags)
+{
+    const int64_t handle = OBGI64(args, 0);
+    std::vector<std::string> tags;
+    if (RValue_Kind(&args[1]) == KIND_ARRAY && args[1].pRefArray && args[1].pRefArray->rowCount > 0) {
+        const RefArrayRow& row = args[1].pRefArray->rows[0];
+        for (int32_t i = 0; i < row.length; ++i)
+            if (const char* text = RValue_Kind(&row.values[i]) == KIND_STRING ? RValue_GetStringText(&row.values[i]) : nullptr)
+                tags.emplace_back(text);
+    }
+    RValue_SetReal(&result, UgcUsable() ? UGC_SetItemTags(uint64_t(handle), tags) : -1);
+}
+STEAM_BUILTIN(F_UgcUpdateProgress)
+{
+    const int64_t handle = OBGI64(args, 0);
+    const int32_t map = OBGI32(args, 1);
+    RValue_SetReal(&result, UgcUsable() ? UGC_GetItemUpdateProgress(uint64_t(handle), map) : -1);
+}
+template <double (*Act)(uint64_t)>
+STEAM_BUILTIN(F_UgcItem)
+{
+    const int64_t id = OBGI64(args, 0);
+    RValue_SetReal(&result, UgcUsable() ? Act(uint64_t(id)) : -1);
+}
+template <double (*Act)(uint64_t, int32_t)>
+STEAM_BUILTIN(F_UgcItemMap)
+{
+    const int64_t id = OBGI64(args, 0);
+    const int32_t map = OBGI32(args, 1);
+    RValue_SetReal(&result, UgcUsable() ? Act(uint64_t(id), map) : -1);
+}
+STEAM_BUILTIN(F_UgcNumSubscribed) { RValue_SetReal(&result, UgcUsable() ? UGC_NumSubscribedItems() : -1); }
+STEAM_BUILTIN(F_UgcSubscribedItems)
+{
+    const int32_t list = OBGI32(args, 0);
+    RValue_SetReal(&result, UgcUsable() ? UGC_GetSubscribedItems(list) : -1);
+}
+STEAM_BUILTIN(F_UgcRequestDetails)
+{
+    const int64_t id = OBGI64(args, 0);
+    const int32_t age = OBGI32(args, 1);
+    RValue_SetReal(&result, UgcUsable() ? UGC_RequestItemDetails(uint64_t(id), uint32_t(age)) : -1);
+}
+STEAM_BUILTIN(F_UgcQueryUser)
+{
+    const int32_t list = OBGI32(args, 0), matching = OBGI32(args, 1), sort = OBGI32(args, 2), page = OBGI32(args, 3);
+    SetInt64(result, UgcUsable() ? int64_t(UGC_CreateQueryUser(list, matching, sort, uint32_t(page))) : -1);
+}
+STEAM_BUILTIN(F_UgcQueryUserEx)
+{
+    const int32_t list = OBGI32(args, 0), matching = OBGI32(args, 1), sort = OBGI32(args, 2), page = OBGI32(args, 3);
+    const int32_t account = OBGI32(args, 4), creator = OBGI32(args, 5), consumer = OBGI32(args, 6);
+    SetInt64(result, UgcUsable() ? int64_t(UGC_CreateQueryUserEx(list, matching, sort, uint32_t(page), uint32_t(account),
+                                                                 uint32_t(creator), uint32_t(consumer)))
+                                 : -1);
+}
+STEAM_BUILTIN(F_UgcQueryAll)
+{
+    const int32_t type = OBGI32(args, 0), matching = OBGI32(args, 1), page = OBGI32(args, 2);
+    SetInt64(result, UgcUsable() ? int64_t(UGC_CreateQueryAll(type, matching, uint32_t(page))) : -1);
+}
+STEAM_BUILTIN(F_UgcQueryAllEx)
+{
+    const int32_t type = OBGI32(args, 0), matching = OBGI32(args, 1), page = OBGI32(args, 2);
+    const int32_t creator = OBGI32(args, 3), consumer = OBGI32(args, 4);
+    SetInt64(result, UgcUsable() ? int64_t(UGC_CreateQueryAllEx(type, matching, uint32_t(page), uint32_t(creator),
+                                                                uint32_t(consumer)))
+                                 : -1);
+}
+template <UgcFilter Filter, bool Text>
+STEAM_BUILTIN(F_UgcFilter)
+{
+    const int64_t query = OBGI64(args, 0);
+    ArgText text(args, 1);
+    const int64_t value = Text ? 0 : OBGI32(args, 1);
+    RValue_SetReal(&result, UgcUsable() ? UGC_QueryFilter(uint64_t(query), Filter, text.c_str(), value) : -1);
+}
+STEAM_BUILTIN(F_UgcSendQuery)
+{
+    const int64_t query = OBGI64(args, 0);
+    RValue_SetReal(&result, UgcUsable() ? UGC_SendQuery(uint64_t(query)) : -1);
+}
 
 #undef STEAM_BUILTIN
 
@@ -321,38 +427,38 @@ const SteamName kNames[] = {
     {"steam_upload_score_buffer_ext", 4, F_UploadScoreBufferExt},
     {"steam_get_app_id", 0, F_GetAppId},
     {"steam_get_user_account_id", 0, F_GetUserAccountId},
-    {"steam_ugc_download", 2, Workshop<kReal>},
-    {"steam_ugc_create_item", 2, Workshop<kReal>},
-    {"steam_ugc_start_item_update", 2, Workshop<kUntouched>},
-    {"steam_ugc_set_item_title", 2, Workshop<kReal>},
-    {"steam_ugc_set_item_description", 2, Workshop<kReal>},
-    {"steam_ugc_set_item_visibility", 2, Workshop<kReal>},
-    {"steam_ugc_set_item_tags", 2, Workshop<kReal>},
-    {"steam_ugc_set_item_content", 2, Workshop<kReal>},
-    {"steam_ugc_set_item_preview", 2, Workshop<kReal>},
-    {"steam_ugc_submit_item_update", 2, Workshop<kReal>},
-    {"steam_ugc_get_item_update_progress", 2, Workshop<kReal>},
-    {"steam_ugc_subscribe_item", 1, Workshop<kReal>},
-    {"steam_ugc_unsubscribe_item", 1, Workshop<kReal>},
-    {"steam_ugc_num_subscribed_items", 0, Workshop<kReal>},
-    {"steam_ugc_get_subscribed_items", 1, Workshop<kReal>},
-    {"steam_ugc_get_item_install_info", 2, Workshop<kReal>},
-    {"steam_ugc_get_item_update_info", 2, Workshop<kReal>},
-    {"steam_ugc_request_item_details", 2, Workshop<kReal>},
-    {"steam_ugc_create_query_user", 4, Workshop<kInt64>},
-    {"steam_ugc_create_query_user_ex", 7, Workshop<kInt64>},
-    {"steam_ugc_create_query_all", 3, Workshop<kInt64>},
-    {"steam_ugc_create_query_all_ex", 5, Workshop<kInt64>},
-    {"steam_ugc_query_set_cloud_filename_filter", 2, Workshop<kReal>},
-    {"steam_ugc_query_set_match_any_tag", 2, Workshop<kReal>},
-    {"steam_ugc_query_set_search_text", 2, Workshop<kReal>},
-    {"steam_ugc_query_set_ranked_by_trend_days", 2, Workshop<kReal>},
-    {"steam_ugc_query_add_required_tag", 2, Workshop<kReal>},
-    {"steam_ugc_query_add_excluded_tag", 2, Workshop<kReal>},
-    {"steam_ugc_query_set_return_long_description", 2, Workshop<kReal>},
-    {"steam_ugc_query_set_return_total_only", 2, Workshop<kReal>},
-    {"steam_ugc_query_set_allow_cached_response", 2, Workshop<kReal>},
-    {"steam_ugc_send_query", 1, Workshop<kReal>},
+    {"steam_ugc_download", 2, F_UgcDownload},
+    {"steam_ugc_create_item", 2, F_UgcCreateItem},
+    {"steam_ugc_start_item_update", 2, F_UgcStartItemUpdate},
+    {"steam_ugc_set_item_title", 2, F_UgcSetText<UGC_SetItemTitle>},
+    {"steam_ugc_set_item_description", 2, F_UgcSetText<UGC_SetItemDescription>},
+    {"steam_ugc_set_item_visibility", 2, F_UgcSetVisibility},
+    {"steam_ugc_set_item_tags", 2, F_UgcSetTags},
+    {"steam_ugc_set_item_content", 2, F_UgcSetText<UGC_SetItemContent>},
+    {"steam_ugc_set_item_preview", 2, F_UgcSetText<UGC_SetItemPreview>},
+    {"steam_ugc_submit_item_update", 2, F_UgcSetText<UGC_SubmitItemUpdate>},
+    {"steam_ugc_get_item_update_progress", 2, F_UgcUpdateProgress},
+    {"steam_ugc_subscribe_item", 1, F_UgcItem<UGC_SubscribeItem>},
+    {"steam_ugc_unsubscribe_item", 1, F_UgcItem<UGC_UnsubscribeItem>},
+    {"steam_ugc_num_subscribed_items", 0, F_UgcNumSubscribed},
+    {"steam_ugc_get_subscribed_items", 1, F_UgcSubscribedItems},
+    {"steam_ugc_get_item_install_info", 2, F_UgcItemMap<UGC_GetItemInstallInfo>},
+    {"steam_ugc_get_item_update_info", 2, F_UgcItemMap<UGC_GetItemUpdateInfo>},
+    {"steam_ugc_request_item_details", 2, F_UgcRequestDetails},
+    {"steam_ugc_create_query_user", 4, F_UgcQueryUser},
+    {"steam_ugc_create_query_user_ex", 7, F_UgcQueryUserEx},
+    {"steam_ugc_create_query_all", 3, F_UgcQueryAll},
+    {"steam_ugc_create_query_all_ex", 5, F_UgcQueryAllEx},
+    {"steam_ugc_query_set_cloud_filename_filter", 2, F_UgcFilter<UgcFilter::CloudFileName, true>},
+    {"steam_ugc_query_set_match_any_tag", 2, F_UgcFilter<UgcFilter::MatchAnyTag, false>},
+    {"steam_ugc_query_set_search_text", 2, F_UgcFilter<UgcFilter::SearchText, true>},
+    {"steam_ugc_query_set_ranked_by_trend_days", 2, F_UgcFilter<UgcFilter::RankedByTrendDays, false>},
+    {"steam_ugc_query_add_required_tag", 2, F_UgcFilter<UgcFilter::RequiredTag, true>},
+    {"steam_ugc_query_add_excluded_tag", 2, F_UgcFilter<UgcFilter::ExcludedTag, true>},
+    {"steam_ugc_query_set_return_long_description", 2, F_UgcFilter<UgcFilter::ReturnLongDescription, false>},
+    {"steam_ugc_query_set_return_total_only", 2, F_UgcFilter<UgcFilter::ReturnTotalOnly, false>},
+    {"steam_ugc_query_set_allow_cached_response", 2, F_UgcFilter<UgcFilter::AllowCachedResponse, false>},
+    {"steam_ugc_send_query", 1, F_UgcSendQuery},
 };
 static_assert(sizeof kNames / sizeof kNames[0] == 82, "82 steam_* names");
 

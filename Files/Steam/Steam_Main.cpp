@@ -7,6 +7,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/GameData.h"
 #include "Files/Steam/Steam_Internal.h"
+#include "Files/Steam/steam_ugc.h"
 
 namespace {
 
@@ -93,6 +94,8 @@ bool StartApi()
     Steam_Screenshots_Init();
     dbg_csol->Output("Steam - Steam_Friends_Init()\n");
     Steam_Friends_Init();
+    dbg_csol->Output("Steam - Steam_UGC_Init()\n");
+    Steam_UGC_Init();
     g_steam.initialised = true;
     dbg_csol->Output("g_bSteamInitialised being set to true");
     return true;
@@ -156,6 +159,7 @@ void Steam_Shutdown()
     Steam_RemoteStorage_Shutdown();
     Steam_Screenshots_Shutdown();
     Steam_Friends_Shutdown();
+    Steam_UGC_Shutdown();
     Steam_FreeAwaitedResults();
     g_SteamApi.shutdown();
     g_steam.initialised = false;

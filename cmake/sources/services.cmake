@@ -17,6 +17,7 @@ vl_add_subsystem(networking
   Files/Steam/Steam_Functions.cpp
   Files/Steam/Steam_Main.cpp
   Files/Steam/steam_remotestorage.cpp
+  Files/Steam/steam_ugc.cpp
   Files/Steam/steam_userstats.cpp
 )
 

@@ -1,6 +1,7 @@
 // The service built-ins called by name as compiled code calls them: digests
 // and Base64, the fixed answers of absent services, URL and virtual-key
 // checks, the posting and analytics argument checks, and the pause event.
+#include "support/BuiltinCall.h"
 #include "support/BuiltinHarness.h"
 #include "support/TestPaths.h"
 
@@ -9,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "Files/Buffer/Buffer_Digest.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Function/Ombra_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/Platform_Services.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Host/Process/HostProcess.h"
 
 namespace fs = std::filesystem;
@@ -270,6 +273,13 @@ TEST_F(ServiceBuiltinsTest, DeviceQueriesAnswerForTheTenDevicesOnly)
     EXPECT_EQ(h.Call("display_get_gui_width", {}).Real(), 320);
     EXPECT_EQ(h.Call("display_get_gui_height", {}).Real(), 200);
     h.Call("display_set_gui_size", {Num(-1), Num(-1)});
+    // The machine's facts: a new map whose "udid" is the machine id or "NOT SUPPORTED".
+    BuiltinCall info = h.Call("os_get_info", {});
+    ASSERT_GE(info.Real(), 0);
+    RValue udid = Builtin_MapValue(int32_t(info.Real()), "udid");
+    ASSERT_EQ(RValue_Kind(&udid), KIND_STRING);
+    EXPECT_EQ(RValue_GetStringText(&udid), Platform_GetMachineId());
+    Ds_FreeAll();
 }
 
 TEST_F(ServiceBuiltinsTest, AnalyticsPairsMustBeTextAndNumber)
@@ -292,6 +302,49 @@ TEST_F(ServiceBuiltinsTest, PauseEventLastsOneUpdate)
     EXPECT_EQ(h.Call("os_is_paused", {}).Real(), 0);
     OmbraServices_Update();
     EXPECT_EQ(h.Call("os_is_paused", {}).Real(), 0);
+}
+
+TEST_F(ServiceBuiltinsTest, ScriptCallbacksDrainTheQueueSkippingWhatNamesNoScript)
+{
+    OmbraServices_RunQueuedCalls(); // no queue: nothing to do
+    const int32_t queue = DsQueue_Create();
+    // A text head and a negative head are skipped; script 5 does not exist, so its
+    // entry (a count of 2 and two arguments) is taken and dropped; a count larger
+    // than what is left takes only what is there.
+    DsQueue_EnqueueValues(queue, 9, 0.0, "not a script", -1.0, nullptr, 5.0, nullptr, 2.0, nullptr, 1.0, nullptr,
+                          2.0, nullptr, 7.0, nullptr, 1000000.0, nullptr, 3.0, nullptr);
+    OmbraServices_SetCallbackQueue(queue);
+    OmbraServices_RunScriptCallbacks();
+    EXPECT_EQ(DsQueue_Size(queue), 0);
+    OmbraServices_SetCallbackQueue(-1);
+    Ds_FreeAll();
+}
+
+TEST(ServiceConstants, SystemsDevicesBrowsersAndKinds)
+{
+    Constant_FreeAll();
+    Constant_RegisterBuiltins(false, false);
+    const struct {
+        const char* name;
+        double value;
+    } cases[] = {{"os_windows", 0},         {"os_win32", 0},           {"os_psp", 2},
+                 {"os_amazon", 19},         {"os_llvm_win32", 65536},  {"os_llvm_winphone", 65543},
+                 {"device_emulator", 256},  {"device_tablet", 2},      {"device_ios_ipad", 2},
+                 {"browser_not_a_browser", -1}, {"browser_ie_mobile", 10}, {"of_challenge_tie", 2},
+                 {"leaderboard_type_time_mins_secs", 1}, {"achievement_our_info", 1002},
+                 {"achievement_challenge_launched", 1011}, {"achievement_filter_friends_alt", 3},
+                 {"achievement_type_achievement_score", 1}, {"asset_unknown", -1}, {"asset_timeline", 8},
+                 {"ds_type_map", 1}, {"ds_type_priority", 6}, {"fb_login_forcing_safari", 5}};
+    for (const auto& c : cases) {
+        const RValue* v = Constant_Find(c.name);
+        ASSERT_NE(v, nullptr) << c.name;
+        EXPECT_EQ(v->val, c.value) << c.name;
+    }
+    Constant_FreeAll();
+    Constant_RegisterBuiltins(true, false); // a new-format game's flag
+    EXPECT_EQ(Constant_Find("os_psp"), nullptr);
+    EXPECT_NE(Constant_Find("os_ios"), nullptr);
+    Constant_FreeAll();
 }
 
 TEST_F(ServiceBuiltinsTest, RegistrationKeepsGroupOrderAndAliases)

@@ -66,7 +66,20 @@ TEST(SteamProcess, TheStandInLibraryAnswersThroughTheBuiltinsAndEvents)
     EXPECT_TRUE(Has(out, "status=-1 lb_name=0 num_entries=0 entries=0")) << out; // the board Steam cannot find
     EXPECT_TRUE(Has(out, "event event_type=user_persona_name")) << out;
     EXPECT_TRUE(Has(out, "persona_name=Ann \"A\" \\ B")) << out;
+    // Workshop items and queries.
+    for (const char* line :
+         {"ugc create ", "ugc update 1005 title 1 preview 0\n", "ugc progress UploadingContent\n",
+          "ugc subscribed 2 2 listed 2\n", "ugc install 1\n", "ugc legacy 1\n", "ugc query 41 search 1 sent ",
+          "ugc user query 33\n", "event event_type=ugc_item_subscribed published_file_id=11\n",
+          " result=1 published_file_id=555\n", "event event_type=ugc_update_item ",
+          "result=1 published_file_id=11 title=Bridge \"one\"\n", "result=1 num_results=2 results_list size 2 First Second\n",
+          "result=1 dest_filename=got.bin original_filename=remote.bin\n"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
     const std::string debug = ReadTextFile(debugLog);
+    EXPECT_TRUE(Has(debug, "Adding Workshop Item to whitelist: " + folder + "/items/11\n")) << debug;
+    // The legacy item's folder text names its file: the folder holding it is allowed.
+    EXPECT_TRUE(Has(debug, "Adding Workshop Item to whitelist: " + folder + "/items/12\n")) << debug;
+    EXPECT_TRUE(Has(debug, "ERROR:failed to find preview file none.png\n")) << debug;
     for (const char* line : {"steamfile:", "Steam_Init\n", "Steam - SteamAPI_InitSafe\n",
                              "g_bSteamInitialised being set to true", "LoadSteamLib and _steamInit both ok\n",
                              "Received stats and achievements from Steam\n", "StoreStats called\n",

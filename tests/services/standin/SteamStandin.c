@@ -14,7 +14,7 @@
 #define MAX_RESULTS 256
 #define MAX_CALLBACKS 64
 #define MAX_BOARDS 32
-#define RESULT_BYTES 64
+#define RESULT_BYTES 10240
 
 typedef struct {
     SteamAPICall call; /* 0 for a broadcast */
@@ -246,9 +246,21 @@ static SteamAPICall PublishWorkshopFile(const char* file, const char* preview, u
     SteamPublishFileResult r = {1, 77};
     return Queue(STEAM_CB_PUBLISH_FILE_RESULT, &r, sizeof r, 0);
 }
+static SteamAPICall DownloadToLocation(uint64_t ugc, const char* path, uint32_t priority)
+{
+    (void)path, (void)priority;
+    SteamDownloadUGCResult r;
+    memset(&r, 0, sizeof r);
+    r.result = 1;
+    r.ugc = ugc;
+    r.appId = AppId();
+    r.size = 3;
+    snprintf(r.fileName, sizeof r.fileName, "remote.bin");
+    return Queue(STEAM_CB_DOWNLOAD_UGC_RESULT, &r, sizeof r, 0);
+}
 static const SteamRemoteStorageApi g_storage = {CloudOn,   CloudOn,     FilePersisted, GetQuota,   FileForget,
                                                 FileWrite, SetSyncPlatforms, FileRead, FileDelete, FilePersisted,
-                                                GetFileSize, FileShare, PublishWorkshopFile};
+                                                GetFileSize, FileShare, PublishWorkshopFile, DownloadToLocation};
 
 static void HookScreenshots(bool hook) { (void)hook; }
 static uint32_t AddScreenshot(const char* path, const char* thumbnail, int32_t width, int32_t height)
@@ -257,6 +269,151 @@ static uint32_t AddScreenshot(const char* path, const char* thumbnail, int32_t w
     return 5;
 }
 static const SteamScreenshotsApi g_screenshots = {HookScreenshots, AddScreenshot};
+
+/* --- Workshop ------------------------------------------------------------------------------ */
+
+/* Items 11 (installed) and 12 (a legacy item, installed as one file) are subscribed; their
+ * folders lie in "items" beside the program. */
+static void ItemFolder(uint64_t id, char* out, uint32_t size)
+{
+    char exe[900];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    exe[n > 0 ? n : 0] = '\0';
+    char* slash = strrchr(exe, '/');
+    if (slash)
+        *slash = '\0';
+    if (id == 12)
+        snprintf(out, size, "%s/items/12/item.bin", exe);
+    else
+        snprintf(out, size, "%s/items/%llu", exe, (unsigned long long)id);
+}
+
+static void FillDetails(SteamUGCDetails* d, uint64_t id, const char* title)
+{
+    memset(d, 0, sizeof *d);
+    d->publishedFileId = id;
+    d->result = 1;
+    d->creatorAppId = AppId();
+    d->consumerAppId = AppId();
+    snprintf(d->title, sizeof d->title, "%s", title);
+    snprintf(d->description, sizeof d->description, "about %s", title);
+    d->owner = GetSteamID();
+    snprintf(d->tags, sizeof d->tags, "maps,levels");
+    d->score = 0.5f;
+    d->votesUp = 3;
+}
+
+static SteamAPICall CreateItem(uint32_t app, int32_t type)
+{
+    (void)app, (void)type;
+    SteamCreateItemResult r = {1, 555, 1};
+    return Queue(STEAM_CB_CREATE_ITEM_RESULT, &r, sizeof r, 0);
+}
+static uint64_t StartItemUpdate(uint32_t app, uint64_t id) { (void)app; return id + 1000; }
+static bool SetText(uint64_t update, const char* text) { (void)text; return update != 0; }
+static bool SetVisibility(uint64_t update, int32_t visibility) { (void)visibility; return update != 0; }
+static bool SetTags(uint64_t update, const char* const* tags, int32_t count) { (void)tags; return update != 0 && count == 2; }
+static SteamAPICall SubmitItemUpdate(uint64_t update, const char* note)
+{
+    (void)update, (void)note;
+    SteamSubmitItemUpdateResult r = {1, 0};
+    return Queue(STEAM_CB_SUBMIT_ITEM_UPDATE_RESULT, &r, sizeof r, 0);
+}
+static int32_t UpdateProgress(uint64_t update, uint64_t* processed, uint64_t* total)
+{
+    (void)update;
+    *processed = 50;
+    *total = 100;
+    return 3;
+}
+static SteamAPICall Subscribe(uint64_t id)
+{
+    SteamSubscriptionResult r = {1, id};
+    SteamItemChanged changed = {id, AppId()};
+    Queue(STEAM_CB_ITEM_SUBSCRIBED, &changed, sizeof changed, 1);
+    return Queue(STEAM_CB_SUBSCRIBE_ITEM_RESULT, &r, sizeof r, 0);
+}
+static SteamAPICall Unsubscribe(uint64_t id)
+{
+    SteamSubscriptionResult r = {1, id};
+    return Queue(STEAM_CB_UNSUBSCRIBE_ITEM_RESULT, &r, sizeof r, 0);
+}
+static uint32_t NumSubscribed(void) { return 2; }
+static uint32_t Subscribed(uint64_t* ids, uint32_t max)
+{
+    uint32_t n = 0;
+    if (n < max)
+        ids[n++] = 11;
+    if (n < max)
+        ids[n++] = 12;
+    return n;
+}
+static uint32_t ItemState(uint64_t id) { return id == 12 ? 1 | 2 | 4 : id == 11 ? 1 | 4 : 8 | 16; }
+static bool InstallInfo(uint64_t id, uint64_t* size, char* folder, uint32_t folderSize, uint32_t* stamp)
+{
+    if (id != 11 && id != 12)
+        return false;
+    *size = 4096;
+    *stamp = 7;
+    ItemFolder(id, folder, folderSize);
+    return true;
+}
+static bool DownloadInfo(uint64_t id, uint64_t* downloaded, uint64_t* total)
+{
+    (void)id;
+    *downloaded = 5;
+    *total = 10;
+    return true;
+}
+static SteamAPICall RequestDetails(uint64_t id, uint32_t age)
+{
+    (void)age;
+    static SteamUGCDetailsResult r;
+    FillDetails(&r.details, id, "Bridge \"one\"");
+    r.cachedData = 1;
+    return Queue(STEAM_CB_UGC_DETAILS_RESULT, &r, sizeof r, 0);
+}
+static uint64_t QueryUser(uint32_t account, int32_t list, int32_t matching, int32_t sort, uint32_t creator,
+                          uint32_t consumer, uint32_t page)
+{
+    (void)list, (void)matching, (void)sort, (void)creator, (void)page;
+    return account == 7 && consumer == AppId() ? 33 : 0;
+}
+static uint64_t QueryAll(int32_t type, int32_t matching, uint32_t creator, uint32_t consumer, uint32_t page)
+{
+    (void)type, (void)matching, (void)creator, (void)consumer;
+    return 40 + page;
+}
+static bool QueryText(uint64_t query, const char* text) { (void)text; return query != 0; }
+static bool QueryFlag(uint64_t query, bool on) { (void)on; return query != 0; }
+static bool QueryNumber(uint64_t query, uint32_t value) { (void)value; return query != 0; }
+static int g_queriesReleased;
+static SteamAPICall SendQuery(uint64_t query)
+{
+    /* Query 41 (page 1 of all items) has two results; any other none. */
+    SteamUGCQueryCompleted r = {query, 1, query == 41 ? 2u : 0u, query == 41 ? 2u : 0u, 0};
+    return Queue(STEAM_CB_UGC_QUERY_COMPLETED, &r, sizeof r, 0);
+}
+static bool QueryResult(uint64_t query, uint32_t index, SteamUGCDetails* details)
+{
+    if (query != 41 || index > 1)
+        return false;
+    FillDetails(details, 100 + index, index == 0 ? "First" : "Second");
+    return true;
+}
+static bool ReleaseQuery(uint64_t query)
+{
+    (void)query;
+    ++g_queriesReleased;
+    return true;
+}
+static const SteamUGCApi g_ugc = {CreateItem,  StartItemUpdate, SetText,        SetText,      SetVisibility,
+                                  SetTags,     SetText,         SetText,        SubmitItemUpdate, UpdateProgress,
+                                  Subscribe,   Unsubscribe,     NumSubscribed,  Subscribed,   ItemState,
+                                  InstallInfo, DownloadInfo,    RequestDetails, QueryUser,    QueryAll,
+                                  QueryText,   QueryFlag,       QueryText,      QueryNumber,  QueryText,
+                                  QueryText,   QueryFlag,       QueryFlag,      QueryNumber,  SendQuery,
+                                  QueryResult, ReleaseQuery};
 
 /* --- Client ----------------------------------------------------------------------------- */
 
@@ -279,6 +436,8 @@ static void* GetInterface(SteamPipeHandle user, SteamPipeHandle pipe, const char
         return (void*)&g_storage;
     if (strcmp(version, "STEAMSCREENSHOTS_INTERFACE_VERSION002") == 0)
         return (void*)&g_screenshots;
+    if (strcmp(version, "STEAMUGC_INTERFACE_VERSION007") == 0)
+        return (void*)&g_ugc;
     return &g_other;
 }
 static void SetWarningMessageHook(void (*hook)(int32_t, const char*)) { g_warningHook = hook; }
@@ -327,7 +486,7 @@ void SteamAPI_UnregisterCallResult(SteamCallbackBase* callback, SteamAPICall cal
 void SteamAPI_RunCallbacks(void)
 {
     /* Only what was asked before this run; answers may queue more for the next. */
-    Pending batch[MAX_RESULTS];
+    static Pending batch[MAX_RESULTS];
     const int count = g_pendingCount;
     memcpy(batch, g_pending, sizeof(Pending) * (size_t)count);
     g_pendingCount = 0;
