@@ -21,8 +21,9 @@ namespace {
 
 constexpr int32_t kBlockSize = 32768;
 constexpr int32_t kGrowStep = 16384;
-// Stack a run may take before it is stopped (runaway pushes).
-constexpr int64_t kLargestStack = 16 * 1024 * 1024;
+// Stack a run may take before it is stopped: runaway recursion of interpreted
+// scripts (about 70,000 calls deep) or pushes end with the stack-overflow error.
+constexpr int64_t kLargestStack = 8 * 1024 * 1024;
 // The interpreter's words at the end of the block and the record under the first code.
 constexpr int32_t kGuardBytes = 16;
 constexpr int32_t kRecordBytes = int32_t(sizeof(VMCallRecord));
@@ -197,7 +198,7 @@ uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes)
     if (grow < f->stackSize) grow = f->stackSize;
     int64_t size = int64_t(f->stackSize) + grow;
     if (size > kLargestStack) {
-        VM_RuntimeError(f, "VM :: stack overflow in %s", f->codeName ? f->codeName : "<unknown>");
+        VM_RuntimeError(f, "Stack overflow detected - %s", f->codeName ? f->codeName : "<unknown>");
         return nullptr;
     }
     uint8_t* block = TakeBlock(int32_t(size));

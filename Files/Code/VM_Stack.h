@@ -115,8 +115,8 @@ void VM_StackClose(VMExec* f);
 
 // Makes room for bytes more below sp (the block grows, moving every position
 // into it, when fewer lie between sp and its start); the new sp position of
-// the same item. Null after the runtime error "stack overflow" when the block
-// would pass its largest size.
+// the same item. Null after the runtime error "Stack overflow detected - <code
+// name>" when the block would pass its largest size (8 MB).
 uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes);
 inline uint8_t* VM_Reserve(VMExec* f, uint8_t* sp, int64_t bytes)
 {

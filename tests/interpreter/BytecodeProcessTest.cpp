@@ -164,3 +164,73 @@ TEST(BytecodeProcess, ARuntimeErrorInBytecodeEndsWithCodeOne)
 }
 
 } // namespace
+
+namespace {
+
+// Runs a bytecode game headless; its debug output follows the process's.
+ProcessResult RunCreateGame(const char* name, const vlpack::GameDescription& game)
+{
+    fs::path dir = TestPaths::MakeTempDir(name);
+    std::vector<uint8_t> container = vlpack::Pack(game).container;
+    WriteBinaryFile((dir / "game.win").string(), std::vector<unsigned char>(container.begin(), container.end()));
+    const std::string log = (dir / "log.txt").string();
+    ProcessResult result = RunProcess(TestPaths::RunnerExecutable(),
+                                      {TestPaths::RunnerExecutable(), "-headless", "-game", (dir / "game.win").string(),
+                                       "-output", log},
+                                      120);
+    result.output += ReadTextFile(log);
+    return result;
+}
+
+// recurse(n) = n <= 0 ? 0 : recurse(n - 1) + 1, called from a Create event
+// with the depth given.
+vlpack::GameDescription RecursionGame(int depth)
+{
+    vlpack::GameDescription game;
+    game.header.gameName = "Recursion Fixture";
+    game.objects = {MakeObject("obj_main", {{0, 0}})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001, 0, 0)})};
+    game.scripts = {{"recurse"}};
+    game.bytecode.localCount = 1;
+    vlpack::Assemble(game, vlpack::ScriptFunctionName("recurse"), R"(
+        push.v arg 0
+        push.d 0
+        set.d.v le
+        bf deeper
+        push.d 0
+        conv.d.v
+        ret.v
+    deeper:
+        push.v arg 0
+        push.d 1
+        sub.d.v
+        call.i recurse 1
+        push.d 1
+        add.d.v
+        ret.v
+    )");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0),
+                     "push.d " + std::to_string(depth) + "\nconv.d.v\ncall.i recurse 1\ncall.i show_debug_message 1\npopz.v\n" +
+                         "push.s \"after the recursion\"\n" + kPrint + "call.i game_end 0\npopz.v\nexit.i");
+    return game;
+}
+
+TEST(BytecodeProcess, RecursionOfAHundredThousandCallsIsAStackOverflowError)
+{
+    ProcessResult result = RunCreateGame("recursion_deep", RecursionGame(100000));
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output.substr(0, 2000);
+    EXPECT_EQ(result.exitCode, 1) << result.output.substr(0, 2000);
+    EXPECT_NE(result.output.find("Stack overflow detected - " + vlpack::ScriptFunctionName("recurse")), std::string::npos)
+        << result.output.substr(0, 2000);
+    EXPECT_EQ(result.output.find("after the recursion"), std::string::npos) << "the run ended at the error";
+}
+
+TEST(BytecodeProcess, RecursionOfTenThousandCallsReturns)
+{
+    ProcessResult result = RunCreateGame("recursion_ok", RecursionGame(10000));
+    ASSERT_TRUE(result.exited) << result.output.substr(0, 2000);
+    EXPECT_EQ(result.exitCode, 0) << result.output.substr(0, 2000);
+    EXPECT_NE(result.output.find("10000\nafter the recursion"), std::string::npos) << result.output.substr(0, 2000);
+}
+
+} // namespace

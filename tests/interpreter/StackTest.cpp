@@ -345,7 +345,7 @@ TEST(StackInstructions, TheBlockGrowsKeepingItsItemsAndArgumentsAndStopsAtItsLar
     EXPECT_STREQ(f.arguments[1].pRefString->text, "arg");
     EXPECT_EQ(f.arguments[1].pRefString->refCount, 2);
     EXPECT_EQ(VM_Reserve(&f, sp, 32 * 1024 * 1024), nullptr);
-    EXPECT_EQ(errors.First(), "VM :: stack overflow in <unknown>");
+    EXPECT_EQ(errors.First(), "Stack overflow detected - <unknown>");
     VM_StackClose(&f);
     EXPECT_EQ(args[1].pRefString->refCount, 1) << "the copies were released with the block";
     RValue_Free(&args[1]);
