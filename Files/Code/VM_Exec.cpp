@@ -243,12 +243,6 @@ void VM_RuntimeError(VMExec* frame, const char* format, ...)
     RuntimeError("%s", message);
 }
 
-uint8_t* VM_NotBuilt(VMExec* f, uint8_t* sp, const char* name)
-{
-    VM_RuntimeError(f, "%s :: not built yet", name);
-    return sp;
-}
-
 uint8_t* VM_BadItem(VMExec* f, uint8_t* sp, const char* handler)
 {
     VM_RuntimeError(f, "%s :: Execution Error - the stack holds no item of the instruction's type", handler);

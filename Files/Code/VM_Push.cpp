@@ -306,6 +306,32 @@ uint8_t* DoConvIntToVar(uint32_t, uint8_t* sp, const uint8_t*, VMExec* f)
     return VM_PushValue(f, sp + 4, value);
 }
 
+uint8_t* VM_CallNative(VMExec* f, uint8_t* sp, int argc, RValue* result, void (*call)(void*, RValue*, RValue*), void* context)
+{
+    if (sp + int64_t(argc) * 16 > f->stackBase) return VM_BadItem(f, sp, "DoCall");
+    for (int i = 0; i < argc; ++i)
+        if (!VM_IsValue(f, sp + 16 * i)) return VM_BadItem(f, sp, "DoCall");
+    {
+        // The callee may run code that grows this frame's block: positions are re-read after it.
+        const ptrdiff_t at = sp - f->stack;
+        std::vector<RValue> args(static_cast<size_t>(argc));
+        if (argc > 0) std::memcpy(static_cast<void*>(args.data()), sp, 16 * size_t(argc));
+        call(context, args.data(), result);
+        VM_SetCurrentFrame(f);
+        sp = f->stack + at;
+    }
+    for (int i = 0; i < argc; ++i) VM_ReleaseItem(f, sp + 16 * i, VM_VARIABLE);
+    VM_SetTags(f, sp, 16 * argc, VM_TAG_PLAIN);
+    sp += 16 * argc;
+    // Room for the result: the arguments made at least 16 bytes unless there were none.
+    uint8_t* room = VM_Reserve(f, sp, 16);
+    if (room == nullptr) {
+        RValue_Free(result);
+        return sp;
+    }
+    return VM_PushValue(f, room, *result);
+}
+
 // The built-in branch of a call: the arguments (first on top) go to the
 // handler; they are released and replaced by the result.
 uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
@@ -322,34 +348,23 @@ uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand,
         VM_RuntimeError(f, "DoCall :: %s takes %d arguments, not %d", entry->name, entry->argumentCount, argc);
         return sp;
     }
-    if (sp + int64_t(argc) * 16 > f->stackBase) return VM_BadItem(f, sp, "DoCall");
-    for (int i = 0; i < argc; ++i)
-        if (!VM_IsValue(f, sp + 16 * i)) return VM_BadItem(f, sp, "DoCall");
+    struct Call {
+        BuiltinFunction* entry;
+        int32_t index;
+        VMExec* f;
+        int argc;
+    } call{entry, index, f, argc};
     RValue result;
     RValue_SetReal(&result, 0.0);
-    {
-        const ptrdiff_t at = sp - f->stack;
-        std::vector<RValue> args(static_cast<size_t>(argc) + 0);
-        if (argc > 0) std::memcpy(static_cast<void*>(args.data()), sp, 16 * size_t(argc));
+    return VM_CallNative(f, sp, argc, &result, [](void* context, RValue* args, RValue* result) {
+        const Call& c = *static_cast<Call*>(context);
         const bool profiled = g_ProfilerActive;
-        if (profiled) g_Profiler.BeginMark(PROFILE_KIND_BUILTIN, uint32_t(index));
-        CallstackFrameGuard guard(entry->name, -1);
+        if (profiled) g_Profiler.BeginMark(PROFILE_KIND_BUILTIN, uint32_t(c.index));
+        CallstackFrameGuard guard(c.entry->name, -1);
         const char* previous = Builtin_CurrentName();
-        Builtin_SetCurrentName(entry->name);
-        if (entry->handler) entry->handler(result, f->self, f->other, argc, args.data());
+        Builtin_SetCurrentName(c.entry->name);
+        if (c.entry->handler) c.entry->handler(*result, c.f->self, c.f->other, c.argc, args);
         Builtin_SetCurrentName(previous);
-        VM_SetCurrentFrame(f);
         if (profiled) g_Profiler.EndMark();
-        sp = f->stack + at;
-    }
-    for (int i = 0; i < argc; ++i) VM_ReleaseItem(f, sp + 16 * i, VM_VARIABLE);
-    VM_SetTags(f, sp, 16 * argc, VM_TAG_PLAIN);
-    sp += 16 * argc;
-    // Room for the result: the arguments made at least 16 bytes unless there were none.
-    uint8_t* room = VM_Reserve(f, sp, 16);
-    if (room == nullptr) {
-        RValue_Free(&result);
-        return sp;
-    }
-    return VM_PushValue(f, room, result);
+    }, &call);
 }

@@ -249,6 +249,12 @@ uint8_t* VM_ReturnFromCall(VMExec* f);
 uint8_t* VM_ReturnWithValue(VMExec* f, uint8_t* sp, const RValue& value);
 bool VM_Trace();
 
+// A call of native code with the argc values at sp (the first on top): call
+// gets (context, copies of the arguments, result); then the arguments are
+// released and removed and the result pushed in their place.
+uint8_t* VM_CallNative(VMExec* f, uint8_t* sp, int argc, RValue* result, void (*call)(void*, RValue*, RValue*),
+                       void* context);
+
 // --- variables -----------------------------------------------------------------
 // The variable push (DoPush of .v) and the two stores (DoPop of .i and .v).
 uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f);
@@ -298,8 +304,5 @@ uint8_t* DoExit(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoPushEnv(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoPopEnv(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 
-// A handler whose instruction this runner does not run yet: the runtime
-// error "<name> :: not built yet", stack unchanged.
-uint8_t* VM_NotBuilt(VMExec* f, uint8_t* sp, const char* name);
 // The runtime error for an item that is not of the type the word names.
 uint8_t* VM_BadItem(VMExec* f, uint8_t* sp, const char* handler);
