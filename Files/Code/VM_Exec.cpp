@@ -9,6 +9,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Object/Object_Base.h"
@@ -296,16 +297,50 @@ OBObjectBase* VM_CreateLocals(int slotCount)
 
 void VM_Shutdown() {}
 
-void VM_ExecLoop(VMExec* frame, RValue* result)
+bool VM_CodeEnded(VMExec* frame, uint8_t** sp)
+{
+    if (frame->callDepth == 0) return false;
+    if (frame->stopped) {
+        // A stopped run leaves every call it is in.
+        VM_ReleaseRange(frame, *sp, frame->stackBase);
+        VM_SetTags(frame, *sp, int(frame->stackBase - *sp), VM_TAG_PLAIN);
+        *sp = VM_ReturnFromCall(frame);
+        frame->pc = frame->codeSize;
+        return true;
+    }
+    // A called code that ends without ret or exit returns the real 0.
+    RValue zero;
+    RValue_SetReal(&zero, 0.0);
+    *sp = VM_ReturnWithValue(frame, *sp, zero);
+    return true;
+}
+
+void VM_FinishLoop(VMExec* frame, uint8_t* sp, RValue* result)
+{
+    if (result != nullptr && frame->stackBase - sp >= 16 && VM_IsValue(frame, sp)) {
+        RValue_Free(result);
+        std::memcpy(result, sp, 16);
+        VM_SetTags(frame, sp, 16, VM_TAG_PLAIN);
+    }
+    VM_ReleaseRange(frame, sp, frame->stackBase);
+}
+
+VMExec* VM_EnterLoop(VMExec* frame)
 {
     ++s_loops;
     VMExec* outer = s_current;
     s_current = frame;
+    return outer;
+}
+
+void VM_ExecLoop(VMExec* frame, RValue* result)
+{
+    VMExec* outer = VM_EnterLoop(frame);
     uint8_t* sp = frame->stackBase;
     const int32_t argc = frame->argumentCount;
-    frame->handlerIndex = frame->offsetMap[frame->pc >> 2];
-    VMHandler handler = frame->handlers[frame->handlerIndex++];
-    for (;;) {
+    do {
+        frame->handlerIndex = frame->offsetMap[frame->pc >> 2];
+        VMHandler handler = frame->handlers[frame->handlerIndex++];
         while (frame->pc < frame->codeSize) {
             const int32_t at = frame->pc;
             frame->currentInstruction = at;
@@ -315,28 +350,9 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
             sp = handler(word, sp, frame->code + at + 4, frame);
             handler = frame->handlers[frame->handlerIndex++];
         }
-        if (frame->callDepth == 0) break;
-        if (frame->stopped) {
-            // A stopped run leaves every call it is in.
-            VM_ReleaseRange(frame, sp, frame->stackBase);
-            VM_SetTags(frame, sp, int(frame->stackBase - sp), VM_TAG_PLAIN);
-            sp = VM_ReturnFromCall(frame);
-            frame->pc = frame->codeSize;
-            continue;
-        }
-        // A called code that ends without ret or exit returns the real 0.
-        RValue zero;
-        RValue_SetReal(&zero, 0.0);
-        sp = VM_ReturnWithValue(frame, sp, zero);
-        handler = frame->handlers[frame->handlerIndex++];
-    }
+    } while (VM_CodeEnded(frame, &sp));
     frame->argumentCount = argc;
-    if (result != nullptr && frame->stackBase - sp >= 16 && VM_IsValue(frame, sp)) {
-        RValue_Free(result);
-        std::memcpy(result, sp, 16);
-        VM_SetTags(frame, sp, 16, VM_TAG_PLAIN);
-    }
-    VM_ReleaseRange(frame, sp, frame->stackBase);
+    VM_FinishLoop(frame, sp, result);
     s_current = outer;
 }
 
@@ -382,7 +398,10 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
 
     const bool errorBefore = g_RuntimeErrors.scriptErrorFlag;
     g_RuntimeErrors.scriptErrorFlag = false;
-    VM_ExecLoop(&frame, result);
+    if (VM_DebugServer() != nullptr)
+        VM_ExecLoopDebug(&frame, result, false);
+    else
+        VM_ExecLoop(&frame, result);
     const bool failed = g_RuntimeErrors.scriptErrorFlag;
     g_RuntimeErrors.scriptErrorFlag = errorBefore || failed;
 

@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Object_Base.h"
@@ -200,26 +201,9 @@ uint8_t* DoPopLocalDirect(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
     return DoPop(word, sp, operand, f);
 }
 
-// Break words: 0xFFFF checks the element index on top of the stack (it
-// stays); 0 is a debugger stop, which without a debugger link (and so without
-// armed breakpoints whose saved words could run in its place) passes on; any
-// other low half does nothing.
-uint8_t* VM_Break(uint32_t word, uint8_t* sp, VMExec* f)
-{
-    if ((word & 0xffff) == 0xffff) {
-        if (sp + 4 > f->stackBase || !VM_IsPlain(f, sp, 4)) return VM_BadItem(f, sp, "VM_Break");
-        const int32_t index = VM_Read<int32_t>(sp);
-        if (index < 0)
-            VM_RuntimeError(f, "Array index must be positive");
-        else if (index > 31999)
-            VM_RuntimeError(f, "Array index must be < %d", 32000);
-    }
-    return sp;
-}
-
 uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
 {
-    if ((word >> 24) == 0xff) return VM_Break(word, sp, f);
+    if ((word >> 24) == 0xff) return VM_Break(word, sp, f, true);
     const int type = int((word >> 16) & 0xf);
     const int size = type == VM_DEBUGTEXT ? 4 : VM_StackItemSize(type);
     if (size == 0) return sp;

@@ -176,6 +176,17 @@ void VM_ReleaseItem(VMExec* f, uint8_t* p, int type);
 // Releases every string and value of the range [from, to) (whole items only).
 void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to);
 
+// The end of the running code: false at call depth 0 (the loop ends);
+// otherwise the call returns (the real 0 as its value, or, in a stopped run,
+// without one) and the loop goes on in the caller.
+bool VM_CodeEnded(VMExec* frame, uint8_t** sp);
+// After a loop: the whole value on top goes into result (when given), and
+// what is left above the stack base is released.
+void VM_FinishLoop(VMExec* frame, uint8_t* sp, RValue* result);
+// Increments the run counter of loops and makes frame current; the frame
+// that was current.
+VMExec* VM_EnterLoop(VMExec* frame);
+
 // The running frame becomes f (after a built-in call that may have run others).
 void VM_SetCurrentFrame(VMExec* f);
 // A branch was executed: every 4096th pumps the window's messages.
@@ -273,7 +284,6 @@ uint8_t* DoPop(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoDup(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoPopNull(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMExec*);
-uint8_t* VM_Break(uint32_t word, uint8_t* sp, VMExec* f);
 uint8_t* DoPopLocalDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoCallBuiltinDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoCallScriptDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);

@@ -17,7 +17,6 @@ void Steam_RunCallbacks() {}
 void Debug_Tick() {}
 
 bool Extension_Prepare() { return true; }
-void VM_ResetBreakpoints() {}
 
 
 

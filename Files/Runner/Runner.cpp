@@ -48,6 +48,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Debug.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"

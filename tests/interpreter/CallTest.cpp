@@ -185,8 +185,12 @@ TEST(Calls, ReturnValuesOfEveryKind)
         RValue_SetUndefined(&result);
         ASSERT_TRUE(RunOn(int(std::size(cases) + i), caller, caller, &result)) << errors.First();
         ASSERT_EQ(RValue_Kind(&result), c.kind);
-        if (c.kind == KIND_NUMBER || c.kind == KIND_BOOL) EXPECT_DOUBLE_EQ(result.val, c.number);
-        if (c.kind == KIND_INT64) EXPECT_EQ(result.v64, 12);
+        if (c.kind == KIND_NUMBER || c.kind == KIND_BOOL) {
+            EXPECT_DOUBLE_EQ(result.val, c.number);
+        }
+        if (c.kind == KIND_INT64) {
+            EXPECT_EQ(result.v64, 12);
+        }
         if (c.kind == KIND_STRING) {
             EXPECT_STREQ(result.pRefString->text, c.text);
             EXPECT_EQ(result.pRefString->refCount, 1) << "the result holds the only reference";
