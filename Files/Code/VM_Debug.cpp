@@ -6,6 +6,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Load.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Debug/Debug_Profiler.h"
@@ -17,6 +18,7 @@ namespace {
 
 VMDebugServer* s_server = nullptr;
 VMBreakpoint s_breakpoints[VM_BREAKPOINT_COUNT];
+bool s_armed = false;
 // Instructions since the debug loop last looked at the clock.
 int32_t s_pollCount = 0;
 
@@ -99,14 +101,21 @@ void VM_ExecLoopDebug(VMExec* frame, RValue* result, bool freeLocals)
 void VM_AddBreakpoint(uint8_t* address, int32_t conditionSize, const uint8_t* condition)
 {
     if (address == nullptr || VM_FindBreakpoint(address) != nullptr) return;
-    for (VMBreakpoint& b : s_breakpoints) {
-        if (b.address != nullptr) continue;
-        b.address = address;
-        b.savedWord = VM_Read<uint32_t>(address);
-        b.conditionSize = conditionSize;
-        b.condition = condition;
-        return;
+    // The address comes from the debugger: only an instruction of the game's
+    // code is overwritten, and only its own word is saved.
+    const bool armed = s_armed;
+    if (armed) VM_DisarmBreakpoints();
+    if (Code_IsInstructionStart(address)) {
+        for (VMBreakpoint& b : s_breakpoints) {
+            if (b.address != nullptr) continue;
+            b.address = address;
+            b.savedWord = VM_Read<uint32_t>(address);
+            b.conditionSize = conditionSize > 0 ? conditionSize : 0;
+            b.condition = conditionSize > 0 ? condition : nullptr;
+            break;
+        }
     }
+    if (armed) VM_ArmBreakpoints();
 }
 
 VMBreakpoint* VM_FindBreakpoint(const uint8_t* address)
@@ -117,13 +126,19 @@ VMBreakpoint* VM_FindBreakpoint(const uint8_t* address)
     return nullptr;
 }
 
+// While the table is armed a freed record's word goes back first: its break
+// word would otherwise stay in the code with nothing to restore it.
 void VM_RemoveBreakpoint(const uint8_t* address)
 {
-    if (VMBreakpoint* b = VM_FindBreakpoint(address)) *b = VMBreakpoint{};
+    if (VMBreakpoint* b = VM_FindBreakpoint(address)) {
+        if (s_armed) VM_Write<uint32_t>(b->address, b->savedWord);
+        *b = VMBreakpoint{};
+    }
 }
 
 void VM_ClearBreakpoints()
 {
+    if (s_armed) VM_DisarmBreakpoints();
     for (VMBreakpoint& b : s_breakpoints) b = VMBreakpoint{};
 }
 
@@ -135,12 +150,14 @@ void VM_ResetBreakpoints()
 
 void VM_ArmBreakpoints()
 {
+    s_armed = true;
     for (VMBreakpoint& b : s_breakpoints)
         if (b.address != nullptr) VM_Write<uint32_t>(b.address, VM_BREAKPOINT_WORD);
 }
 
 void VM_DisarmBreakpoints()
 {
+    s_armed = false;
     for (int i = VM_BREAKPOINT_COUNT - 1; i >= 0; --i)
         if (s_breakpoints[i].address != nullptr) VM_Write<uint32_t>(s_breakpoints[i].address, s_breakpoints[i].savedWord);
 }

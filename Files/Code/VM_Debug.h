@@ -43,6 +43,14 @@ struct VMDebugServer {
     int32_t stepDepth = 0;
     // A break asked for by the debugger: the next instruction stops.
     bool breakRequest = false;
+    // The link's own sections of the state payload (VM_WriteDebugState): the
+    // debug output collected since the last update (a string, the collection
+    // emptied), the texture and surface section (the switch on or off) and
+    // the last runtime error's text (a string, then cleared). Without them the
+    // sections are written empty (an empty string, u32 0).
+    void (*writeDebugOutput)(IBuffer* buffer) = nullptr;
+    void (*writeTextures)(IBuffer* buffer, bool on) = nullptr;
+    void (*writeLastError)(IBuffer* buffer) = nullptr;
 };
 
 // Installs the link's debug server (null: none). While one is installed every
@@ -70,12 +78,16 @@ struct VMBreakpoint {
     const uint8_t* condition = nullptr; // compiled condition expression (the link's), or null
 };
 
-// A record for the word at address (nothing when one holds it already or the
-// table is full): the word now there is saved, with the condition.
+// A record for the word at address (nothing when one holds it already, the
+// table is full, or the address is not where an instruction of the game's
+// code starts): the instruction's word is saved, with the condition (none
+// for a size of 0 or less).
 void VM_AddBreakpoint(uint8_t* address, int32_t conditionSize, const uint8_t* condition);
 VMBreakpoint* VM_FindBreakpoint(const uint8_t* address);
-// Frees the record holding the address (the code word is not touched).
+// Frees the record holding the address (the code word is not touched unless
+// the table is armed: then the saved word goes back).
 void VM_RemoveBreakpoint(const uint8_t* address);
+// Frees every record (after disarming an armed table).
 void VM_ClearBreakpoints();
 // As VM_ClearBreakpoints, and the debug loop's poll count starts again.
 void VM_ResetBreakpoints();

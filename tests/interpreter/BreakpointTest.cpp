@@ -73,17 +73,23 @@ struct TestServer {
     std::function<void()> onPause;
 };
 
-TEST(Breakpoints, TheTableKeepsOneRecordPerAddressUpToItsSize)
+TEST(Breakpoints, TheTableKeepsOneRecordPerInstructionUpToItsSize)
 {
-    std::vector<uint32_t> code(VM_BREAKPOINT_COUNT + 1, 0x84000001u);
-    auto at = [&](int i) { return reinterpret_cast<uint8_t*>(&code[size_t(i)]); };
+    // 257 instructions of 12 bytes (push.d and its operand), then exit.
+    std::string code;
+    for (int i = 0; i <= VM_BREAKPOINT_COUNT; ++i) code += "push.d 1\npopz.d\n";
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game({{"long", code + "exit.i"}}))) << harness.Error();
+    CCode entry(0, false);
+    uint8_t* bytes = entry.bytecode->code;
+    auto at = [&](int i) { return bytes + 16 * i; };
     for (int i = 0; i <= VM_BREAKPOINT_COUNT; ++i) VM_AddBreakpoint(at(i), 0, nullptr);
     VM_AddBreakpoint(at(0), 0, nullptr);
     int held = 0;
     for (int i = 0; i <= VM_BREAKPOINT_COUNT; ++i) held += VM_FindBreakpoint(at(i)) != nullptr;
     EXPECT_EQ(held, VM_BREAKPOINT_COUNT) << "the 256th distinct address has a record, the 257th none";
     EXPECT_EQ(VM_FindBreakpoint(at(VM_BREAKPOINT_COUNT)), nullptr);
-    EXPECT_EQ(VM_FindBreakpoint(at(3))->savedWord, 0x84000001u);
+    EXPECT_EQ(VM_FindBreakpoint(at(3))->savedWord, VM_Read<uint32_t>(at(3)));
     VM_RemoveBreakpoint(at(3));
     EXPECT_EQ(VM_FindBreakpoint(at(3)), nullptr);
     VM_RemoveBreakpoint(at(3)); // an address no record holds
@@ -91,6 +97,26 @@ TEST(Breakpoints, TheTableKeepsOneRecordPerAddressUpToItsSize)
     EXPECT_NE(VM_FindBreakpoint(at(VM_BREAKPOINT_COUNT)), nullptr) << "the freed record is taken again";
     VM_ResetBreakpoints();
     for (int i = 0; i <= VM_BREAKPOINT_COUNT; ++i) EXPECT_EQ(VM_FindBreakpoint(at(i)), nullptr);
+
+    // Addresses from the debugger that are no instruction start take no record.
+    uint32_t elsewhere = 0;
+    for (uint8_t* address : {bytes + 4, bytes + 2, reinterpret_cast<uint8_t*>(&elsewhere), bytes + entry.bytecode->size}) {
+        VM_AddBreakpoint(address, 0, nullptr);
+        EXPECT_EQ(VM_FindBreakpoint(address), nullptr);
+    }
+    // Records freed while the table is armed give their words back.
+    const uint32_t word = VM_Read<uint32_t>(at(1));
+    VM_AddBreakpoint(at(1), 0, nullptr);
+    VM_AddBreakpoint(at(2), 0, nullptr);
+    VM_ArmBreakpoints();
+    VM_AddBreakpoint(at(5), 0, nullptr); // added while armed: the instruction's own word is saved
+    EXPECT_EQ(VM_FindBreakpoint(at(5))->savedWord, word);
+    EXPECT_EQ(VM_Read<uint32_t>(at(5)), VM_BREAKPOINT_WORD) << "and the table is armed again";
+    VM_RemoveBreakpoint(at(1));
+    EXPECT_EQ(VM_Read<uint32_t>(at(1)), word);
+    VM_ClearBreakpoints();
+    EXPECT_EQ(VM_Read<uint32_t>(at(2)), word);
+    EXPECT_EQ(VM_Read<uint32_t>(at(5)), word);
 }
 
 const char* const kCounted = R"(
