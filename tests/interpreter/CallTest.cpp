@@ -109,8 +109,14 @@ TEST(Calls, ZeroToSixteenArgumentsReachEveryKindOfFunction)
 // after the call, and the globals are back when the run ends.
 TEST(Calls, TheRunningCallsArgumentsAreRestoredAfterEachCall)
 {
-    const int count = Variable_FindBuiltin("argument_count");
-    const int second = Variable_FindBuiltin("argument2");
+    int count = -1, second = -1;
+    {
+        // The built-in variables are registered when a game is read.
+        GameHarness names;
+        ASSERT_TRUE(names.LoadBytecode(Game({}))) << names.Error();
+        count = Variable_FindBuiltin("argument_count");
+        second = Variable_FindBuiltin("argument2");
+    }
     ASSERT_GE(count, 0);
     ASSERT_GE(second, 0);
     const std::string read = "pushb " + std::to_string(count) + "\npush.d 100\nmul.d.v\npushb " +
