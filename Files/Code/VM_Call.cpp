@@ -21,6 +21,7 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
+#include "files/javascript/JS_Exception.h"
 
 namespace {
 
@@ -164,7 +165,8 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
     if (record.profiled) g_Profiler.EndMark();
     const int argc = f->argumentCount;
     uint8_t* end = f->stack + f->stackSize;
-    if (!f->localsBorrowed && f->locals != nullptr) OBObjectBase::Free(f->locals);
+    if (!f->localsBorrowed && f->locals != nullptr) OBObjectBase::Discard(f->locals);
+    VM_FreeTryRecords(reinterpret_cast<VMCallRecord*>(at));
     f->locals = record.locals;
     f->localsBorrowed = record.localsBorrowed;
     f->self = record.self;
@@ -363,6 +365,11 @@ static uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* f)
             method->nativeFunction(result, newSelf, f->other, argc, args.data());
             VM_SetCurrentFrame(f);
             sp = f->stack + at;
+        }
+        if (g_JSException.unwinding) {
+            // The loop unwinds from here; the arguments stay for it to release.
+            RValue_Free(&result);
+            return sp;
         }
         VM_ReleaseRange(f, sp, sp + 16 * argc);
         VM_SetTags(f, sp, 16 * argc, VM_TAG_PLAIN);

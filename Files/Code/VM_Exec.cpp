@@ -16,6 +16,7 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
+#include "files/javascript/JS_Exception.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
         } else if (tag == VM_TAG_FRAME && p + sizeof(VMCallRecord) <= f->stack + f->stackSize &&
                    VM_Read<uint32_t>(p) == VM_CALL_MARK) {
             // A call record is passed over whole: its words are never read as another record's.
+            VM_FreeTryRecords(reinterpret_cast<VMCallRecord*>(p));
             p += sizeof(VMCallRecord);
         } else if (tag == VM_TAG_STRING) {
             VM_ReleaseItem(f, p, VM_STRING);
@@ -310,6 +312,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
     const int32_t argc = frame->argumentCount;
     frame->handlerIndex = frame->offsetMap[frame->pc >> 2];
     VMHandler handler = frame->handlers[frame->handlerIndex++];
+    bool leftByException = false;
     for (;;) {
         while (frame->pc < frame->codeSize) {
             const int32_t at = frame->pc;
@@ -318,9 +321,18 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
             // The code was checked at load: every operand lies inside it.
             frame->pc = at + 4 + ((word & 0x40000000u) ? VM_OperandSize(word) : 0);
             sp = handler(word, sp, frame->code + at + 4, frame);
+            if (g_JSException.unwinding) {
+                // A thrown exception: this frame resumes at its handler, or
+                // leaves (the unwinding already ended its calls).
+                if (g_JSException.handlerFrame != frame) {
+                    leftByException = true;
+                    break;
+                }
+                sp = VM_ResumeAtHandler(frame, sp);
+            }
             handler = frame->handlers[frame->handlerIndex++];
         }
-        if (frame->callDepth == 0) break;
+        if (leftByException || frame->callDepth == 0) break;
         if (frame->stopped) {
             // A stopped run leaves every call it is in.
             VM_ReleaseRange(frame, sp, frame->stackBase);
@@ -336,7 +348,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         handler = frame->handlers[frame->handlerIndex++];
     }
     frame->argumentCount = argc;
-    if (result != nullptr && frame->stackBase - sp >= 16 && VM_IsValue(frame, sp)) {
+    if (result != nullptr && !leftByException && frame->stackBase - sp >= 16 && VM_IsValue(frame, sp)) {
         RValue_Free(result);
         std::memcpy(result, sp, 16);
         VM_SetTags(frame, sp, 16, VM_TAG_PLAIN);
@@ -395,7 +407,7 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     if (frame.outer) frame.outer->inner = nullptr;
     VM_StackClose(&frame);
     Script_SetCurrentArguments(savedArguments, savedCount);
-    if (!frame.localsBorrowed && frame.locals != nullptr) OBObjectBase::Free(frame.locals);
+    if (!frame.localsBorrowed && frame.locals != nullptr) OBObjectBase::Discard(frame.locals);
     return !failed;
 }
 

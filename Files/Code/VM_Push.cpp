@@ -11,6 +11,7 @@
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
 #include "Files/Variable/Variable_Access.h"
+#include "files/javascript/JS_Exception.h"
 
 namespace {
 
@@ -341,6 +342,11 @@ uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand,
         VM_SetCurrentFrame(f);
         if (profiled) g_Profiler.EndMark();
         sp = f->stack + at;
+    }
+    if (g_JSException.unwinding) {
+        // A thrown exception: the loop unwinds from here and releases the arguments.
+        RValue_Free(&result);
+        return sp;
     }
     for (int i = 0; i < argc; ++i) VM_ReleaseItem(f, sp + 16 * i, VM_VARIABLE);
     VM_SetTags(f, sp, 16 * argc, VM_TAG_PLAIN);

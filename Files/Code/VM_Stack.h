@@ -191,6 +191,7 @@ void VM_SetMessagePump(void (*pump)());
 const char* VM_WatchString(uint32_t index);
 
 // --- records ------------------------------------------------------------------
+struct JSTryRecord;
 // The interpreter's own words on the stack (tagged VM_TAG_FRAME whole); the
 // first word marks the kind, so a handler only takes a record of its kind.
 constexpr uint32_t VM_CALL_MARK = 0x4c4c4143u; // "CALL"
@@ -214,7 +215,9 @@ struct VMCallRecord {
     const char* codeName;
     OBObjectBase* locals;
     int32_t localsBorrowed;
-    int32_t profiled; // the call opened a profiler mark
+    int32_t profiled;          // the call opened a profiler mark
+    JSTryRecord* tryRecord;    // the call's innermost try block (object layer), or null
+    uint64_t padding;          // keeps the record a whole number of 16-byte values
 };
 static_assert(sizeof(VMCallRecord) % 16 == 0, "records keep the values above them 16-byte sized");
 
@@ -235,6 +238,14 @@ static_assert(sizeof(VMWithRecord) % 16 == 0, "records keep the values above the
 // Frees the instance array of a with record at p (a run or call that ends
 // inside the block); false when no with record lies there.
 bool VM_ReleaseWithRecord(VMExec* f, uint8_t* p);
+// Frees the try records a call record holds (the call ends).
+void VM_FreeTryRecords(VMCallRecord* record);
+
+// --- exceptions of the object layer ------------------------------------------------
+// The frame resumes at the handler the unwinding chose: what lies between sp
+// and the resume position is released (with blocks left restore self and
+// other), the thrown value is pushed there and the unwinding ends. The new sp.
+uint8_t* VM_ResumeAtHandler(VMExec* f, uint8_t* sp);
 
 // --- calls ---------------------------------------------------------------------
 class CScript;

@@ -167,6 +167,15 @@ const BuiltinVariable* Variable_BuiltinEntry(int index)
     return index >= 0 && index < s_builtinCount ? &s_builtins[index] : nullptr;
 }
 
+bool Variable_BuiltinNeedsInstance(const void* getterOrSetter)
+{
+    for (int i = 0; i < BuiltinGlobalStart && i < s_builtinCount; ++i)
+        if (reinterpret_cast<const void*>(s_builtins[i].getter) == getterOrSetter ||
+            reinterpret_cast<const void*>(s_builtins[i].setter) == getterOrSetter)
+            return true;
+    return false;
+}
+
 void Variable_FreeBuiltins()
 {
     for (BuiltinVariable& entry : s_builtins) {
