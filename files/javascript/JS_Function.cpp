@@ -79,6 +79,14 @@ void RunBody(CScriptRef* f, OBObjectBase* self, RValue* result, int argc, RValue
     OBObjectBase* locals = g_JSInterpreter.createLocals();
     if (OBObjectBase* scope = JS_ObjectIn(&f->scope))
         locals->outerScope = scope;
+    // The Arguments object counts the arguments given (its store has room for
+    // the declared ones); the body sees at least as many as it declares.
+    OBObjectBase* argumentsObject = nullptr;
+    if (code->argumentFlags & 1) {
+        RValue made;
+        JS_MakeArgumentsObject(&made, f, argc, args, false);
+        argumentsObject = made.pObj;
+    }
     std::vector<RValue> padded;
     const double declared = std::min(JS_FunctionLength(f), kMostDeclaredArguments);
     if (declared > argc) {
@@ -88,12 +96,6 @@ void RunBody(CScriptRef* f, OBObjectBase* self, RValue* result, int argc, RValue
         std::copy(args, args + argc, padded.begin());
         args = padded.data();
         argc = int(padded.size());
-    }
-    OBObjectBase* argumentsObject = nullptr;
-    if (code->argumentFlags & 1) {
-        RValue made;
-        JS_MakeArgumentsObject(&made, f, argc, args, false);
-        argumentsObject = made.pObj;
     }
     g_JSInterpreter.execute(code, self, self, result, locals, argc, args, argumentsObject);
     if ((code->argumentFlags & 3) == 0)
