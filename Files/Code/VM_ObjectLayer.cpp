@@ -6,12 +6,14 @@
 
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
 #include "files/javascript/JS_Exception.h"
+#include "files/javascript/JS_Function.h"
 #include "files/javascript/JS_Object.h"
 
 namespace {
@@ -145,4 +147,69 @@ uint8_t* VM_ResumeAtHandler(VMExec* f, uint8_t* sp)
     RValue thrown;
     RValue_Copy(&thrown, &state.thrown);
     return VM_PushValue(f, room, thrown);
+}
+
+// --- the scope chain ------------------------------------------------------------------
+
+namespace {
+
+// The cell of a member slot in a scope (none created), when the scope has member slots.
+RValue* ScopeCell(OBObjectBase* scope, int32_t id)
+{
+    return scope->slotCount > 0 ? JS_FindMember(scope, id - VARIABLE_ID_USER) : nullptr;
+}
+
+bool IsSet(const RValue* cell) { return cell != nullptr && RValue_Kind(cell) != KIND_UNSET; }
+
+} // namespace
+
+bool VM_ScopeGet(int32_t id, int32_t index, RValue* out)
+{
+    for (OBObjectBase* scope = Variable_GlobalObject(); scope != nullptr; scope = scope->outerScope) {
+        RValue* cell = ScopeCell(scope, id);
+        if (!IsSet(cell)) continue;
+        if (JS_IsAccessorProperty(cell)) {
+            RValue_SetUndefined(out);
+            JS_CallGetter(scope, out, cell);
+        } else {
+            RValue_GetIndexed(out, cell, index);
+        }
+        return true;
+    }
+    return false;
+}
+
+void VM_ScopeSet(int32_t id, int32_t index, const RValue* value)
+{
+    OBObjectBase* head = Variable_GlobalObject();
+    OBObjectBase* target = nullptr;
+    for (OBObjectBase* scope = head; scope != nullptr && target == nullptr; scope = scope->outerScope)
+        if (IsSet(ScopeCell(scope, id))) target = scope;
+    if (target == nullptr) target = head != nullptr && head->slotCount > 0 ? head : nullptr;
+    if (target == nullptr) return;
+    RValue* cell = target->MemberCell(id - VARIABLE_ID_USER);
+    if (cell == nullptr) return;
+    if (JS_IsAccessorProperty(cell)) {
+        JS_CallSetter(target, value, cell);
+        return;
+    }
+    GCContextStack_PopScope context(target);
+    const bool wasUnset = RValue_Kind(cell) == KIND_UNSET;
+    const uint32_t flags = wasUnset ? JS_ATTRIBUTES : cell->flags;
+    RValue_SetIndexed(cell, value, index);
+    cell->flags = flags;
+}
+
+bool VM_ScopeDelete(int32_t id, int32_t)
+{
+    for (OBObjectBase* scope = Variable_GlobalObject(); scope != nullptr; scope = scope->outerScope) {
+        RValue* cell = ScopeCell(scope, id);
+        if (!IsSet(cell)) continue;
+        if ((cell->flags & JS_CONFIGURABLE) == 0) return false;
+        GCContextStack_PopScope context(scope);
+        RValue_Free(cell);
+        JS_SetUnset(cell);
+        return true;
+    }
+    return true;
 }

@@ -12,6 +12,7 @@
 #include "Files/Run/GameData.h"
 #include "Files/Variable/Variable_Access.h"
 #include "files/javascript/JS_Exception.h"
+#include "files/javascript/JS_Global.h"
 
 namespace {
 
@@ -337,7 +338,16 @@ uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand,
         CallstackFrameGuard guard(entry->name, -1);
         const char* previous = Builtin_CurrentName();
         Builtin_SetCurrentName(entry->name);
-        if (entry->handler) entry->handler(result, f->self, f->other, argc, args.data());
+        if (entry->handler) {
+            // The object mode's self may be any object: the engine's built-ins get instances.
+            CInstance* self = f->self;
+            CInstance* other = f->other;
+            if ((!JS_IsInstanceOrNull(self) || !JS_IsInstanceOrNull(other)) && !JS_IsHookBuiltin(entry->handler)) {
+                self = JS_EngineSelf(self);
+                other = JS_EngineSelf(other);
+            }
+            entry->handler(result, self, other, argc, args.data());
+        }
         Builtin_SetCurrentName(previous);
         VM_SetCurrentFrame(f);
         if (profiled) g_Profiler.EndMark();

@@ -246,6 +246,14 @@ void VM_FreeTryRecords(VMCallRecord* record);
 // and the resume position is released (with blocks left restore self and
 // other), the thrown value is pushed there and the unwinding ends. The new sp.
 uint8_t* VM_ResumeAtHandler(VMExec* f, uint8_t* sp);
+// The object mode's scope chain (the global object, then the built-ins object,
+// each the next through its scope link), by variable id: the read (an
+// accessor's getter called; false when no scope holds it set), the write (to
+// the first scope that holds it, else the head; an accessor's setter called)
+// and the delete (false for a member that may not be deleted).
+bool VM_ScopeGet(int32_t id, int32_t index, RValue* out);
+void VM_ScopeSet(int32_t id, int32_t index, const RValue* value);
+bool VM_ScopeDelete(int32_t id, int32_t index);
 
 // --- calls ---------------------------------------------------------------------
 class CScript;

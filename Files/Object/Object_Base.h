@@ -27,6 +27,9 @@ enum ObjectKind : int32_t {
 constexpr uint32_t OBJECT_FLAG_EXTENSIBLE = 1;
 constexpr uint32_t OBJECT_FLAG_UNMARKED = 2;
 constexpr uint32_t OBJECT_FLAG_CAPTURED = 4;
+// Bit 3 of a function object over an engine built-in: its handler takes
+// instances as self and other (any other object is replaced by a stand-in).
+constexpr uint32_t OBJECT_FLAG_ENGINE_HANDLER = 8;
 
 // The collector's state that marking and construction read and write
 // (the collector itself keeps and drives it).

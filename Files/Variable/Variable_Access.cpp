@@ -15,6 +15,7 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/HashMap.h"
+#include "files/javascript/JS_Global.h"
 
 uint8_t g_VariableNotFound = 0;
 
@@ -193,6 +194,7 @@ void Variable_FreeBuiltins()
 bool Variable_Get(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* out)
 {
     if (id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT) {
+        instance = JS_EngineSelf(instance); // an object of the object mode reads the stand-in's
         // The instance block needs an instance; the global block ignores it.
         if (id >= s_builtinCount || (instance == nullptr && id < BuiltinGlobalStart))
             return false;
@@ -207,6 +209,7 @@ bool Variable_Get(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* o
 bool Variable_Set(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* value)
 {
     if (id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT) {
+        instance = JS_EngineSelf(instance);
         if (id >= s_builtinCount || !s_builtins[id].canSet || (instance == nullptr && id < BuiltinGlobalStart))
             return false;
         return s_builtins[id].setter(instance, arrayIndex, value);

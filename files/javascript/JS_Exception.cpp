@@ -1,8 +1,10 @@
 #include "files/javascript/JS_Exception.h"
 
+#include <cstdio>
 #include <string>
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
@@ -136,7 +138,12 @@ void JS_ReportUnhandledException()
             callstack = text;
     RValue_Free(&thrown);
     s_reporting = false;
-    RuntimeError("Unable to find a handler for exception %s\n%s\n", shown.c_str(), callstack.c_str());
+    // The fatal script error, reported as the interpreter reports its own.
+    char message[1024];
+    std::snprintf(message, sizeof message, "Unable to find a handler for exception %s\n%s\n", shown.c_str(), callstack.c_str());
+    g_RuntimeErrors.scriptErrorFlag = true;
+    RuntimeError_SetRunErrorText(message);
+    RuntimeError("%s", message);
 }
 
 void JS_ResetExceptions()

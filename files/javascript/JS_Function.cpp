@@ -11,6 +11,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "files/javascript/JS_Exception.h"
+#include "files/javascript/JS_Global.h"
 #include "files/javascript/JS_Object.h"
 
 JSInterpreterServices g_JSInterpreter;
@@ -239,7 +240,10 @@ int JS_CallFunctionObject(OBObjectBase* self, RValue* result, CScriptRef* functi
         RunBody(function, thisObject, result, argc, args);
     } else if (function->nativeFunction != nullptr) {
         GCContextStack_PopScope context(thisObject);
-        function->nativeFunction(*result, JS_AsSelf(thisObject), JS_AsSelf(thisObject), argc, args);
+        CInstance* self = JS_AsSelf(thisObject);
+        if (function->flags & OBJECT_FLAG_ENGINE_HANDLER)
+            self = JS_EngineSelf(self);
+        function->nativeFunction(*result, self, self, argc, args);
     }
     return JS_Unwinding() ? 2 : 0;
 }

@@ -190,6 +190,8 @@ void JS_InitGlobalObject()
         if (entry == nullptr)
             continue;
         CScriptRef* f = JS_NewBuiltinFunction(entry->handler, entry->argumentCount, false);
+        if (!JS_IsHookBuiltin(entry->handler))
+            f->flags |= OBJECT_FLAG_ENGINE_HANDLER;
         builtins->AddObject(entry->name, f, JS_ENUMERABLE);
     }
     for (int i = 0; i < Constant_Count(); ++i) {
@@ -228,42 +230,66 @@ void JS_CreateResourceObject(const JSAssetKind* kinds, int kindCount)
     global->AddObject("resource", resources, JS_ENUMERABLE);
 }
 
+namespace {
+
+struct HookBuiltin {
+    const char* name;
+    BuiltinHandler handler;
+    int argc;
+};
+const HookBuiltin kHooks[] = {
+    {"$PRINT", Print, 1},
+    {"$FAIL", Fail, 1},
+    {"$ERROR", Fail, 1},
+    {"ERROR", Fail, 1},
+    {"testFailed", Fail, 1},
+    {"@@typeof@@", JS_TypeOf, 1},
+    {"@@new@@", JS_New, 1},
+    {"@@delete@@", Delete, 1},
+    {"@@try_hook@@", JS_TryHook, 2},
+    {"@@try_unhook@@", JS_TryUnhook, 0},
+    {"@@throw@@", JS_ThrowHook, 1},
+    {"@@finish_catch@@", JS_FinishCatch, 0},
+    {"@@finish_finally@@", JS_FinishFinally, 0},
+    {"@@script_ref@@", JS_ScriptRef, 0},
+    {"@@instanceof@@", JS_InstanceOf, 2},
+    {"@@This@@", This, 0},
+    {"@@Null@@", Null, 0},
+    {"@@Other@@", Other, 0},
+    {"@@GlobalScope@@", GlobalScope, 0},
+    {"@@NewVLSArray@@", JS_NewVLSArray, 0},
+    {"@@NewArray@@", JS_NewArrayLiteral, 0},
+    {"@@NewObject@@", NewObject, 0},
+    {"@@NewProperty@@", NewProperty, 0},
+    {"@@ForInIterator@@", JS_ForInIteratorBegin, 0},
+    {"@@ForInIteratorGetNext@@", JS_ForInIteratorGetNext, 0},
+    {"@@ForInIteratorDelete@@", JS_ForInIteratorDelete, 0},
+};
+
+} // namespace
+
 void JS_RegisterHookBuiltins()
 {
-    const struct {
-        const char* name;
-        BuiltinHandler handler;
-        int argc;
-    } hooks[] = {
-        {"$PRINT", Print, 1},
-        {"$FAIL", Fail, 1},
-        {"$ERROR", Fail, 1},
-        {"ERROR", Fail, 1},
-        {"testFailed", Fail, 1},
-        {"@@typeof@@", JS_TypeOf, 1},
-        {"@@new@@", JS_New, 1},
-        {"@@delete@@", Delete, 1},
-        {"@@try_hook@@", JS_TryHook, 2},
-        {"@@try_unhook@@", JS_TryUnhook, 0},
-        {"@@throw@@", JS_ThrowHook, 1},
-        {"@@finish_catch@@", JS_FinishCatch, 0},
-        {"@@finish_finally@@", JS_FinishFinally, 0},
-        {"@@script_ref@@", JS_ScriptRef, 0},
-        {"@@instanceof@@", JS_InstanceOf, 2},
-        {"@@This@@", This, 0},
-        {"@@Null@@", Null, 0},
-        {"@@Other@@", Other, 0},
-        {"@@GlobalScope@@", GlobalScope, 0},
-        {"@@NewVLSArray@@", JS_NewVLSArray, 0},
-        {"@@NewArray@@", JS_NewArrayLiteral, 0},
-        {"@@NewObject@@", NewObject, 0},
-        {"@@NewProperty@@", NewProperty, 0},
-        {"@@ForInIterator@@", JS_ForInIteratorBegin, 0},
-        {"@@ForInIteratorGetNext@@", JS_ForInIteratorGetNext, 0},
-        {"@@ForInIteratorDelete@@", JS_ForInIteratorDelete, 0},
-    };
-    for (const auto& hook : hooks)
+    for (const HookBuiltin& hook : kHooks)
         Function_Add(hook.name, hook.handler, hook.argc, 1);
+}
+
+bool JS_IsHookBuiltin(BuiltinHandler handler)
+{
+    for (const HookBuiltin& hook : kHooks)
+        if (hook.handler == handler)
+            return true;
+    return false;
+}
+
+CInstance* JS_EngineSelf(CInstance* self)
+{
+    const OBObjectBase* object = JS_ObjectOf(self);
+    if (object == nullptr || object->kind == ObjectKind_Instance)
+        return self;
+    if (g_JSLayer.standIn == nullptr)
+        g_JSLayer.standIn = new CInstance(0, 0, 0, -2, false);
+    return g_JSLayer.standIn;
 }
 
 RValueObjectHooks JS_ValueObjectHooks()

@@ -5,7 +5,9 @@
 // scripts reach the engine's functions, constants and global variables, the
 // resource object of asset names, the hook built-ins every game registers,
 // and the services the value runtime, the collector and instances ask of it.
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
+#include "files/javascript/JS_Object.h"
 
 class CInstance;
 class OBObjectBase;
@@ -37,3 +39,16 @@ void JS_CallDispose(OBObjectBase* object);
 // Object mode: the built-in instance variables as accessor members of a new
 // instance (enumerable only; accessor objects shared by every instance).
 void JS_AddInstanceAccessors(CInstance* instance);
+
+// The self or other an engine built-in (or a built-in variable's getter or
+// setter) may be given: an instance or null as it is; any other object of the
+// object mode becomes a stand-in instance outside every room, so that the
+// engine never reads an instance's fields from an object that has none.
+CInstance* JS_EngineSelf(CInstance* self);
+inline bool JS_IsInstanceOrNull(CInstance* self)
+{
+    const OBObjectBase* object = JS_ObjectOf(self);
+    return object == nullptr || object->kind == ObjectKind_Instance;
+}
+// True for the handlers of the hook built-ins (they take any object as self).
+bool JS_IsHookBuiltin(BuiltinHandler handler);

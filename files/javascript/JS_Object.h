@@ -145,6 +145,9 @@ struct JSLayer {
     // instance of the object mode (one per variable of the table, or null).
     OBObjectBase** instanceAccessors = nullptr;
     int instanceAccessorCount = 0;
+    // The instance the engine's built-ins get as self or other when the
+    // object mode runs them with an object that is no instance.
+    CInstance* standIn = nullptr;
 };
 extern JSLayer g_JSLayer;
 
