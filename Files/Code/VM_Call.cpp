@@ -22,6 +22,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 #include "files/javascript/JS_Exception.h"
+#include "files/javascript/JS_Global.h"
 
 namespace {
 
@@ -362,7 +363,10 @@ static uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* f)
             std::vector<RValue> args(static_cast<size_t>(argc));
             if (argc > 0) std::memcpy(static_cast<void*>(args.data()), sp, 16 * size_t(argc));
             GCContextStack_PopScope context(nullptr);
-            method->nativeFunction(result, newSelf, f->other, argc, args.data());
+            // An engine built-in gets instances (a stand-in for any other object).
+            const bool engine = (method->flags & OBJECT_FLAG_ENGINE_HANDLER) != 0;
+            method->nativeFunction(result, engine ? JS_EngineSelf(newSelf) : newSelf,
+                                   engine ? JS_EngineSelf(f->other) : f->other, argc, args.data());
             VM_SetCurrentFrame(f);
             sp = f->stack + at;
         }

@@ -159,7 +159,10 @@ bool ReadMember(VMExec* f, int32_t target, int32_t id, int32_t index, const RVal
             else
                 RValue_GetIndexed(result, const_cast<RValue*>(cell), index);
         }
-    } else if (object->className != nullptr && std::strcmp(object->className, "Array") == 0) {
+    } else if (object->className != nullptr && std::strcmp(object->className, "Array") == 0 &&
+               RValue_Kind(key) != KIND_STRING) {
+        // An Array object's element by a number key; a text key names a member
+        // ("length", a method) or, as digits, an element through the array's hooks.
         RValue objectValue, element;
         JS_SetObject(&objectValue, object);
         JS_SetUnset(&element);

@@ -149,9 +149,9 @@ void MakeInstanceAccessors()
 
 void JS_Init()
 {
-    // Member slots 0 and 1 are the prototype slot and the element store.
-    while (Variable_InstanceCount() < 2)
-        Variable_FindOrAddSlot(nullptr, Variable_InstanceCount() == 0 ? "prototype" : "[[Elements]]");
+    JS_MemberCount(); // the fixed member slots have their names
+    JS_ResetExceptions();
+    JS_ForInLoop_DeleteAll();
     JS_ResetFunctionCache();
     JS_InitFunction();
     JS_InitGlobalObject();

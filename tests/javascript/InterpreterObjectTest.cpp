@@ -24,7 +24,7 @@
 namespace {
 
 // Instance variable names (member ids 100000 + index).
-const char* const kNames[] = {"prototype", "[[Elements]]", "value", "other", "room_speed"};
+const char* const kNames[] = {"prototype", "[[Elements]]", "value", "other", "debug_mode"};
 constexpr int kValue = 100002;
 
 // Wraps a body in a try block whose catch returns the thrown value.
@@ -210,7 +210,7 @@ TEST_F(InterpreterObjects, TheScopeChainRunsFromTheGlobalObjectToTheBuiltins)
         {"read value", "push.v scope 100002\nret.v"},
         {"write value", "push.d 9\nconv.d.v\npop.v.v scope 100002\npush.d 0\nconv.d.v\nret.v"},
         {"delete value", "pop.v.~ scope 100002\nret.v"},
-        {"room speed", "push.v scope 100004\nret.v"},
+        {"debug mode", "push.v scope 100004\nret.v"},
     });
     // Nothing holds "value" yet: reading it is the interpreter's error, and a
     // write goes to the head of the chain, the global object.
@@ -231,15 +231,15 @@ TEST_F(InterpreterObjects, TheScopeChainRunsFromTheGlobalObjectToTheBuiltins)
     inBuiltins.flags = JS_ATTRIBUTES;
     JS_DefineOwnProperty(g_JSLayer.builtins, "value", &inBuiltins, false);
     EXPECT_EQ(Run(0).val, 12);
-    RValue speed = Run(3);
-    EXPECT_EQ(RValue_Kind(&speed), KIND_NUMBER);
+    RValue debugMode = Run(3);
+    EXPECT_EQ(RValue_Kind(&debugMode), KIND_NUMBER);
     EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
 TEST_F(InterpreterObjects, OperatorComparisonAndStoreErrorsAreCaughtAsExceptions)
 {
     Load({
-        {"unset operand", Caught("push.v none 0\npush.d 1\nconv.d.v\nsub.v.v|0x100\npopz.v")},
+        {"unset operand", Caught("push.v none 0\npush.d 1\nconv.d.v\nsub.v.v |0x100\npopz.v")},
         {"no primitive", Caught("push.v global 100001\npush.d 1\nconv.d.v\nset.v.v 12\npopz.v")},
         {"in a number", Caught("push.s \"a\"\nconv.s.v\npush.d 1\nconv.d.v\nset.v.v 11\npopz.v")},
         {"invalid store", Caught("push.v none 0\npop.v.v global 100000")},
