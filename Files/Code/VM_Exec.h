@@ -86,6 +86,9 @@ const uint8_t* VM_StackItemToValue(RValue* out, int type, const uint8_t* positio
 int VM_StackItemSize(int type);
 
 // --- the object layer's services (connected at start-up) ------------------------
+struct JSInterpreterServices;
+// The services below, as the object layer asks for them.
+JSInterpreterServices VM_ObjectLayerServices();
 // Runs a function object's code with self as this, the locals given (slot 0
 // holding the Arguments object in the object mode).
 void VM_ExecuteForObjectLayer(CCode* code, OBObjectBase* self, OBObjectBase* other, RValue* result,

@@ -46,6 +46,18 @@ bool IsInstruction(VMExec* f, int32_t offset) { return f->buffer != nullptr && f
 
 } // namespace
 
+JSInterpreterServices VM_ObjectLayerServices()
+{
+    JSInterpreterServices services;
+    services.execute = VM_ExecuteForObjectLayer;
+    services.createLocals = VM_CreateCallLocals;
+    services.captureLocals = VM_CaptureLocals;
+    services.unwindException = VM_UnwindException;
+    services.pushTry = VM_PushTry;
+    services.popTry = VM_PopTry;
+    return services;
+}
+
 void VM_FreeTryRecords(VMCallRecord* record)
 {
     for (JSTryRecord* t = record->tryRecord; t != nullptr;) {

@@ -116,6 +116,17 @@ int KeyName(const RValue* key, std::string* name)
     return status;
 }
 
+// The TypeError (or, for an unset container, the ReferenceError) of a member
+// access whose container cannot be resolved; bracket: the key form's text.
+void ThrowUnresolved(VMExec* f, int type, bool bracket, int32_t target, int32_t id, int32_t index)
+{
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  bracket ? "Variable %s[%s](%d, %d) cannot be resolved." : "Variable %s.%s(%d, %d) cannot be resolved.",
+                  ObjectName(f, target), VariableName(f, target, id), id, index);
+    JS_ThrowError(type, text);
+}
+
 // The read of a member of a value on the stack (targets -9 and -10) into
 // result: false when the instruction ends with an exception thrown or pending.
 bool ReadMember(VMExec* f, int32_t target, int32_t id, int32_t index, const RValue* container, const RValue* key,
@@ -133,15 +144,8 @@ bool ReadMember(VMExec* f, int32_t target, int32_t id, int32_t index, const RVal
             *found = true;
             return true;
         }
-        char text[512];
-        std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.", ObjectName(f, target),
-                      VariableName(f, target, id), id, index);
-        if (kind == KIND_UNSET) {
-            JS_ThrowReferenceError(text);
-            return false;
-        }
-        if (kind == KIND_UNDEFINED || kind == KIND_OBJECT || kind == KIND_PTR) {
-            JS_ThrowTypeError(text);
+        if (kind == KIND_UNSET || kind == KIND_UNDEFINED || kind == KIND_OBJECT || kind == KIND_PTR) {
+            ThrowUnresolved(f, kind == KIND_UNSET ? JS_REFERENCE_ERROR : JS_TYPE_ERROR, false, target, id, index);
             return false;
         }
         RValue wrapped;
@@ -200,11 +204,7 @@ bool WriteMember(VMExec* f, int32_t target, int32_t id, int32_t index, const RVa
             if (isDelete) RValue_SetReal(answer, 0.0);
             return true;
         }
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      target == -9 ? "Variable %s.%s(%d, %d) cannot be resolved." : "Variable %s[%s](%d, %d) cannot be resolved.",
-                      ObjectName(f, target), VariableName(f, target, id), id, index);
-        JS_ThrowTypeError(text);
+        ThrowUnresolved(f, JS_TYPE_ERROR, target == -10, target, id, index);
         return false;
     }
     GCContextStack_PopScope context(object);

@@ -137,13 +137,7 @@ void ConnectObjectLayer()
     g_InstanceServices.addBuiltinAccessors = JS_AddInstanceAccessors;
     g_GameDataHooks.registerObjectLayer = JS_Init;
     g_GameDataHooks.setupObjectMode = SetupObjectMode;
-    JSInterpreterServices& vm = g_JSInterpreter;
-    vm.execute = VM_ExecuteForObjectLayer;
-    vm.createLocals = VM_CreateCallLocals;
-    vm.captureLocals = VM_CaptureLocals;
-    vm.unwindException = VM_UnwindException;
-    vm.pushTry = VM_PushTry;
-    vm.popTry = VM_PopTry;
+    g_JSInterpreter = VM_ObjectLayerServices();
 }
 
 void CreateGlobalObject()

@@ -56,18 +56,6 @@ bool IsNumberKind(uint32_t k)
     return k == KIND_NUMBER || k == KIND_INT32 || k == KIND_INT64;
 }
 
-// The numeric value of a number, int32 or int64 value.
-double NumberOf(const RValue* v)
-{
-    switch (RValue_Kind(v)) {
-    case KIND_INT32:
-        return v->v32;
-    case KIND_INT64:
-        return static_cast<double>(v->v64);
-    default:
-        return v->val;
-    }
-}
 
 // Steps the cursor over white space, stopping at the first other code point.
 void SkipWhiteSpace(Utf8Cursor* cursor)
@@ -225,7 +213,7 @@ int JS_ToNumber(RValue* result, const RValue* value)
         return JS_DONE;
     case KIND_INT32:
     case KIND_INT64:
-        SetNumber(result, NumberOf(value));
+        SetNumber(result, JS_NumberOf(value));
         return JS_DONE;
     case KIND_NULL:
         SetNumber(result, 0.0);
@@ -256,7 +244,7 @@ int JS_ToString(RValue* result, const RValue* value)
     result->kind = KIND_UNSET;
     const uint32_t k = RValue_Kind(value);
     if (IsNumberKind(k)) {
-        const double x = NumberOf(value);
+        const double x = JS_NumberOf(value);
         char text[256];
         if (std::isnan(x))
             RValue_SetString(result, "NaN");
@@ -300,7 +288,7 @@ bool JS_ToBoolean(const RValue* value)
 {
     const uint32_t k = RValue_Kind(value);
     if (IsNumberKind(k)) {
-        const double x = NumberOf(value);
+        const double x = JS_NumberOf(value);
         return !(x == 0 || std::isnan(x));
     }
     switch (k) {

@@ -169,20 +169,29 @@ void GetPrototypeOf(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         SetObjectResult(result, object->prototype);
 }
 
-void GetOwnPropertyDescriptor(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+// Argument 0 as an object and argument 1 as a property name; null when either
+// fails (after the TypeError: "NoMessage" for the object, the given text for
+// the name; an exception of the name's conversion stays pending).
+OBObjectBase* ObjectAndKey(int argc, RValue* args, const char* keyFailure, std::string* key)
 {
     OBObjectBase* object = ObjectArgument(argc, args);
     if (object == nullptr)
-        return;
+        return nullptr;
     const RValue p = Argument(argc, args, 1);
+    const int status = KeyText(&p, key);
+    if (status == JS_DONE)
+        return object;
+    if (status != JS_EXCEPTION)
+        JS_ThrowTypeError(keyFailure);
+    return nullptr;
+}
+
+void GetOwnPropertyDescriptor(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
     std::string key;
-    const int status = KeyText(&p, &key);
-    if (status == JS_EXCEPTION)
+    OBObjectBase* object = ObjectAndKey(argc, args, "Could not convert property name to a string", &key);
+    if (object == nullptr)
         return;
-    if (status != JS_DONE) {
-        JS_ThrowTypeError("Could not convert property name to a string");
-        return;
-    }
     RValue own;
     JS_GetOwnProperty(object, &own, key.c_str());
     RValue descriptor;
@@ -276,18 +285,10 @@ void Create(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 void DefineProperty(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    OBObjectBase* object = ObjectArgument(argc, args);
+    std::string key;
+    OBObjectBase* object = ObjectAndKey(argc, args, "NoMessage", &key);
     if (object == nullptr)
         return;
-    const RValue p = Argument(argc, args, 1);
-    std::string key;
-    const int status = KeyText(&p, &key);
-    if (status == JS_EXCEPTION)
-        return;
-    if (status != JS_DONE) {
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
     const RValue attributes = Argument(argc, args, 2);
     RValue descriptor;
     if (JS_ToPropertyDescriptor(&descriptor, &attributes) != 0) {

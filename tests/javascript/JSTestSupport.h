@@ -40,13 +40,7 @@ protected:
         g_GCRoots.forgetObjectLayer = JS_ForgetLayer;
         g_GCRoots.markObjectLayer = JS_MarkLayer;
         g_ObjectLayerHooks.callDispose = JS_CallDispose;
-        JSInterpreterServices& vm = g_JSInterpreter;
-        vm.execute = VM_ExecuteForObjectLayer;
-        vm.createLocals = VM_CreateCallLocals;
-        vm.captureLocals = VM_CaptureLocals;
-        vm.unwindException = VM_UnwindException;
-        vm.pushTry = VM_PushTry;
-        vm.popTry = VM_PopTry;
+        g_JSInterpreter = VM_ObjectLayerServices();
         Variable_SetGlobalObject(OBObjectBase::Alloc(JS_MemberCount(), KIND_UNSET, false));
         JS_Init();
     }

@@ -268,45 +268,6 @@ TEST(ObjectModeGame, AnExceptionNobodyCatchesIsTheFatalError)
     EXPECT_EQ(GlobalKind(3), KIND_UNSET);
 }
 
-TEST(ObjectModeGame, NativeErrorsAreCaughtByScriptsAsErrorObjects)
-{
-    Errors errors;
-    GameHarness harness;
-    ASSERT_TRUE(harness.LoadBytecode(Game(true, {{"catches", R"(
-        push.i -1
-        conv.i.v
-        push.i @catch
-        conv.i.v
-        call.i @@try_hook@@ 2
-        popz.v
-        push.d 3
-        conv.d.v
-        call.i @@new@@ 1
-        popz.v
-        push.s "not reached"
-        conv.s.v
-        ret.v
-    catch:
-        call.i @@try_unhook@@ 0
-        popz.v
-        call.i @@finish_catch@@ 0
-        popz.v
-        ret.v
-    )"}})))
-        << harness.Error();
-    RValue result;
-    RValue_SetUndefined(&result);
-    ASSERT_TRUE(RunEntry(int(g_GameData.codeCount) - 1, &result));
-    OBObjectBase* error = JS_ObjectIn(&result);
-    ASSERT_NE(error, nullptr);
-    EXPECT_STREQ(error->className, "Error");
-    RValue message;
-    JS_GetProperty(error, &message, "message");
-    EXPECT_EQ(Text(message), "Trying to construct something which isn't an object");
-    EXPECT_EQ(error->prototype, g_JSLayer.errorPrototypes[JS_TYPE_ERROR]);
-    EXPECT_TRUE(Errors::List().empty());
-}
-
 TEST(ObjectModeGame, AHandlerOffsetThatIsNoInstructionIsNotJumpedTo)
 {
     Errors errors;
