@@ -10,6 +10,7 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Access.h"
+#include "Host/Concurrency/HostConcurrency.h"
 #include "files/javascript/JS_Exception.h"
 #include "files/javascript/JS_Global.h"
 #include "files/javascript/JS_Object.h"
@@ -21,6 +22,18 @@ namespace {
 // Padded argument blocks and element stores of Arguments objects stop here:
 // a script that sets a function's "length" to a huge number gets no huge block.
 constexpr double kMostDeclaredArguments = 65535;
+
+// Native stack a call must leave for the calls it makes: functions that call
+// each other without end (a toString that reads itself through another
+// method, a getter that reads its own property) stop with a RangeError.
+constexpr size_t kStackReserve = 256 * 1024;
+bool StackExhausted()
+{
+    if (HostConcurrency_StackLeft() >= kStackReserve)
+        return false;
+    JS_ThrowRangeError("Maximum call stack size exceeded");
+    return true;
+}
 
 CScriptRef* FunctionIn(const RValue* v)
 {
@@ -108,6 +121,8 @@ void RunBody(CScriptRef* f, OBObjectBase* self, RValue* result, int argc, RValue
 // variable (getter or setter by isSetter).
 void CallAccessorSlot(OBObjectBase* self, RValue* result, CScriptRef* f, int argc, RValue* args, bool isSetter)
 {
+    if (StackExhausted())
+        return;
     if (f->code != nullptr) {
         RunBody(f, self, result, argc, args);
         return;
@@ -129,6 +144,7 @@ void CallAccessorSlot(OBObjectBase* self, RValue* result, CScriptRef* f, int arg
 }
 
 int s_lengthIndex = -2; // the member index of "length", found once
+
 
 } // namespace
 
@@ -236,6 +252,8 @@ int JS_CallFunctionObject(OBObjectBase* self, RValue* result, CScriptRef* functi
         thisObject = bound;
     if (argc < 0)
         argc = 0;
+    if (StackExhausted())
+        return 2;
     if (function->code != nullptr) {
         RunBody(function, thisObject, result, argc, args);
     } else if (function->nativeFunction != nullptr) {

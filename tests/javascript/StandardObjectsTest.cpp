@@ -63,6 +63,19 @@ TEST_F(ObjectConstructor, PrototypeMethods)
     EXPECT_EQ(Text(Call(arguments.pObj, "toString")), "[object Arguments]");
 }
 
+TEST_F(ObjectConstructor, FunctionsThatCallEachOtherWithoutEndStopWithARangeError)
+{
+    // toString is toLocaleString, which calls toString: a conversion to text never ends.
+    OBObjectBase* o = JS_NewPlainObject();
+    RValue method = Get(g_JSLayer.objectPrototype, "toLocaleString");
+    method.flags = JS_ATTRIBUTES;
+    JS_DefineOwnProperty(o, "toString", &method, false);
+    RValue value = Obj(o), text;
+    JS_ToString(&text, &value);
+    RValue_Free(&text);
+    EXPECT_EQ(TakeError(), Uncaught("RangeError: Maximum call stack size exceeded"));
+}
+
 TEST_F(ObjectConstructor, CalledAndConstructed)
 {
     RValue object = Get(Global(), "Object");
