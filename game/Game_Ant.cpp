@@ -5,7 +5,7 @@
 // its projection needs.
 #include "game/Game_Character.h"
 
-using namespace GameChar;
+using namespace game;
 
 VLS_FUNCTION(vls_Object_obj_ant_Create_0)
 {
@@ -34,8 +34,8 @@ VLS_FUNCTION(vls_Object_obj_ant_Step_0)
                               GameCode_GetBuiltin(self, BVAR_room_speed)));
         const GValue speed = GameCode_Call(self, other, BFN_random_range, 5, 8);
         const GValue dir = GameCode_Call(self, other, BFN_random, 360);
-        Set(self, VAR_hspd, GameCode_Call(self, other, BFN_lengthdir_x, speed, dir));
-        Set(self, VAR_vspd, GameCode_Call(self, other, BFN_lengthdir_y, speed, dir));
+        Set(self, VAR_hspd, Ldx(speed, dir));
+        Set(self, VAR_vspd, Ldy(speed, dir));
     }
     return result;
 }
@@ -43,7 +43,7 @@ VLS_FUNCTION(vls_Object_obj_ant_Step_0)
 VLS_FUNCTION(vls_Object_obj_ant_Draw_0)
 {
     GameScript event("vls_Object_obj_ant_Draw_0", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, 0);
+    SetColour(self, other, 0);
     GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), GValue(0), GValue(1));
     return result;
 }

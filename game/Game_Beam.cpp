@@ -8,7 +8,7 @@ VLS_FUNCTION(vls_Script_set_axes);
 VLS_FUNCTION(vls_Script_spring_to_point);
 VLS_FUNCTION(vls_Script_plaats_balk_in_gat);
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 // The per-branch arrays of a trunk (empty on a plain beam: element 0 is 0).
@@ -42,7 +42,7 @@ VLS_FUNCTION(vls_Object_obj_balk_Create_0)
 {
     GameScript event("vls_Object_obj_balk_Create_0", result);
     auto set = [&](GameVariable v, const GValue& value) { Set(self, v, value); };
-    auto hex = [&](int rgb) { return GameCode_CallScript(vls_Script_color_hex, self, other, GValue(rgb)); };
+    auto hex = [&](int rgb) { return Hex(self, other, GValue(rgb)); };
     GameCode_Call(self, other, BFN_event_inherited);
     GameCode_CallScript(vls_Script_set_axes, self, other, GValue(0));
     const GValue ander = Get(self, VAR_ander);
@@ -110,8 +110,7 @@ VLS_FUNCTION(vls_Object_obj_balk_Step_0)
     const GValue length = get(VAR_length), radius = get(VAR_radius);
     // A stump or hole destroyed meanwhile lets go of the beam.
     for (GameVariable link : {VAR_my_stump, VAR_my_gat})
-        if (!IsNoone(get(link)) && !True(GameCode_Call(self, other, BFN_instance_exists, get(link))))
-            Set(self, link, Noone());
+        if (!IsNoone(get(link)) && !Exists(self, other, get(link))) Set(self, link, Noone());
     const GValue stump = get(VAR_my_stump);
     if (!IsNoone(stump)) {
         const GValue& lower = ends.lower;
@@ -132,15 +131,13 @@ VLS_FUNCTION(vls_Object_obj_balk_Step_0)
     // Set into a free hole within 35 pixels while held nearly upright.
     const GValue nearest = GameCode_Call(self, other, BFN_instance_nearest, lx, ly, int(OBJ_obj_gat));
     if (!IsNoone(nearest) && !True(On(nearest, VAR_occupied)) &&
-        GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, lx, ly, XOn(nearest), YOn(nearest)),
-                      GValue(35)) &&
+        GameCode_Less(Dist(self, other, lx, ly, XOn(nearest), YOn(nearest)), GValue(35)) &&
         GameCode_Greater(rise, length * GValue(0.8)) &&
         GameCode_Greater(On(ends.upper, VAR_pick_up_count) + On(ends.lower, VAR_pick_up_count), GValue(0)))
         GameCode_CallScript(vls_Script_plaats_balk_in_gat, self, other, me, nearest);
     const GValue hole = get(VAR_my_gat);
     if (!IsNoone(hole)) {
-        GameCode_SetBuiltin(self, BVAR_depth,
-                            GameCode_CallScript(vls_Script_position_to_depth, self, other, lx, ly, lz + GValue(30)));
+        SetDepth(self, other, lx, ly, lz + GValue(30));
         SetOn(ends.lower, VAR_ground_z, GValue(-5) - radius);
         Set(self, VAR_gat_lerp, get(VAR_gat_lerp) + (GValue(1) - get(VAR_gat_lerp)) * GValue(0.05));
         const GValue settle = get(VAR_gat_lerp);

@@ -12,16 +12,9 @@ VLS_FUNCTION(vls_Script_sprite_normal);
 VLS_FUNCTION(vls_Script_sprite);
 VLS_FUNCTION(vls_Script_sprite_line);
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
-struct Point {
-    GValue x, y, z;
-};
-Point Along(const Point& a, const Point& b, const GValue& t)
-{
-    return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t)};
-}
 } // namespace
 
 VLS_FUNCTION(vls_Object_obj_balk_Draw_0)
@@ -31,11 +24,8 @@ VLS_FUNCTION(vls_Object_obj_balk_Draw_0)
     const Point a{X(self), Y(self), Get(self, VAR_z)};
     const Point b{XOn(ander), YOn(ander), On(ander, VAR_z)};
     const GValue radius = Get(self, VAR_radius), width = radius * GValue(2), scale = radius / GValue(16);
-    auto colour = [&](const GValue& c) { GameCode_Call(self, other, BFN_draw_set_colour, c); };
-    auto depthOf = [&](const Point& p) {
-        return GameCode_CallScript(vls_Script_position_to_depth, self, other, p.x, p.y, p.z);
-    };
-    colour(Get(self, VAR_tree_color));
+    auto depthOf = [&](const Point& p) { return Depth(self, other, p.x, p.y, p.z); };
+    SetColour(self, other, Get(self, VAR_tree_color));
     const GValue depthA = depthOf(a), depthB = depthOf(b);
     GameCode_CallScript(vls_Script_line, self, other, a.x, a.y, a.z, b.x, b.y, b.z, width, 1);
     const GValue dist = GameCode_CallScript(vls_Script_point_dist_3d, self, other, a.x, a.y, a.z, b.x, b.y, b.z);
@@ -46,16 +36,15 @@ VLS_FUNCTION(vls_Object_obj_balk_Draw_0)
     };
     const GValue depth = GameCode_GetBuiltin(self, BVAR_depth);
     if (GameCode_Greater(depthA, depth)) disc(a, 1);
-    colour(Get(self, VAR_tree_color_dark));
+    SetColour(self, other, Get(self, VAR_tree_color_dark));
     const GValue branches = Get(self, VAR_takken_count);
-    if (branches.IsNumber() && GameCode_Equal(branches, GValue(0))) colour(Get(self, VAR_tree_color));
+    if (branches.IsNumber() && GameCode_Equal(branches, GValue(0))) SetColour(self, other, Get(self, VAR_tree_color));
     if (GameCode_Greater(depthB, depth)) disc(b, 1);
     const Point border = Along(a, b, GValue(0.75));
     GameCode_CallScript(vls_Script_world_pos_to_screen_pos, self, other, a.x, a.y, a.z);
     const GValue sax = Get(self, VAR_res_screen_x), say = Get(self, VAR_res_screen_y);
     GameCode_CallScript(vls_Script_world_pos_to_screen_pos, self, other, b.x, b.y, b.z);
-    Set(self, VAR_screen_dr, GameCode_Call(self, other, BFN_point_direction, sax, say, Get(self, VAR_res_screen_x),
-                                           Get(self, VAR_res_screen_y)));
+    Set(self, VAR_screen_dr, Dir(sax, say, Get(self, VAR_res_screen_x), Get(self, VAR_res_screen_y)));
     if (GameCode_Greater(branches, GValue(0))) {
         GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_boom_randje), 0, border.x, border.y, border.z, 1,
                             width / GValue(26), Get(self, VAR_screen_dr), Get(self, VAR_tree_color_dark), 0);
@@ -68,7 +57,7 @@ VLS_FUNCTION(vls_Object_obj_balk_Draw_0)
         GameCode_CallScript(vls_Script_sprite_line, self, other, int(SPR_spr_touw_lelijk), 0, q1.x, q1.y, q1.z, q2.x,
                             q2.y, q2.z, width + GValue(2));
     }
-    colour(GValue(16777215));
+    SetColour(self, other, GValue(16777215));
     if (!GameCode_Greater(depthA, depth)) disc(a, 0);
     if (!GameCode_Greater(depthB, depth)) disc(b, 0);
     return result;

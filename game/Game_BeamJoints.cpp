@@ -17,8 +17,7 @@ VLS_FUNCTION(vls_Script_disconnect_capsules);
 VLS_FUNCTION(vls_Script_disconnect_balken);
 VLS_FUNCTION(vls_Script_balk_remove_touw);
 
-using namespace GameChar;
-using player::IsObject;
+using namespace game;
 
 namespace {
 GValue Row(const GValue& beam, GameVariable table, int32_t row, int32_t column)
@@ -36,10 +35,6 @@ void AppendJoint(const GValue& beam, int32_t i, const GValue& body, const GValue
     SetRow(beam, VAR_touw_connections, i, n.Int32(), body);
     SetRow(beam, VAR_touw_connections_t, i, n.Int32(), t);
     GameCode_SetOn(beam, VAR_touw_connection_count, i, n + GValue(1));
-}
-bool Alive(CInstance* self, CInstance* other, const GValue& id)
-{
-    return True(GameCode_Call(self, other, BFN_instance_exists, id));
 }
 // Adds change to the joint count of both ends of a body.
 void CountOn(const GValue& leader, const GValue& change)
@@ -66,7 +61,7 @@ VLS_FUNCTION(vls_Script_connect_balken)
     const GValue at = On(a, VAR_touw_t, ai);
     // The joining sound, once the camera has finished its Create.
     const GValue camera = Get(self, VAR_camera);
-    if (GameCode_IsPlainKind(camera.value.kind) && True(GameCode_Call(self, other, BFN_instance_exists, camera)) &&
+    if (GameCode_IsPlainKind(camera.value.kind) && Exists(self, other, camera) &&
         GameCode_Equal(GameCode_GetBuiltinOn(camera, BVAR_image_speed), GValue(-1)))
         GameCode_CallScript(vls_Script_sound_world, self, other, XOn(a), YOn(a), On(a, VAR_z),
                             GameCode_Call(self, other, BFN_choose, int(SND_snd_balkConnect0), int(SND_snd_balkConnect1)),
@@ -100,7 +95,7 @@ VLS_FUNCTION(vls_Script_disconnect_balken)
     const GValue a = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
     // A body destroyed meanwhile keeps no records; a record naming one is
     // removed without touching it.
-    const bool aliveA = Alive(self, other, a), aliveB = Alive(self, other, b);
+    const bool aliveA = Exists(self, other, a), aliveB = Exists(self, other, b);
     if (aliveA && aliveB) GameCode_CallScript(vls_Script_disconnect_capsules, self, other, a, b);
     int32_t foundPoint = -1, foundEntry = -1;
     const int32_t points = aliveA ? On(a, VAR_touwen).Int32() : 0;
@@ -143,7 +138,7 @@ VLS_FUNCTION(vls_Script_disconnect_golfplaat)
         for (GValue& c : JointsAt(g, i))
             bodies.push_back(std::move(c));
     for (const GValue& c : bodies) {
-        if (Alive(self, other, c))
+        if (Exists(self, other, c))
             for (int32_t k = 0; k < 2; ++k)
                 if (GameCode_Equal(On(c, VAR_golfplaat_point_occupied, k), g))
                     GameCode_SetOn(c, VAR_golfplaat_point_occupied, k, Noone());

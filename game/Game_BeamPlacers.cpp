@@ -8,7 +8,7 @@ VLS_FUNCTION(vls_Script_plaats_balk_in_gat);
 VLS_FUNCTION(vls_Script_connect_balken);
 VLS_FUNCTION(vls_Script_instance_nth_nearest);
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 GValue NewBeam(CInstance* self, CInstance* other)

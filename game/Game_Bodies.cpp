@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_find_camera);
 VLS_FUNCTION(vls_Script_remove_from_array);
 VLS_FUNCTION(vls_Script_unmark_as_static);
@@ -26,7 +28,6 @@ void GameBodies_Remove(CInstance* self, CInstance* other, GameVariable list, Gam
 }
 
 namespace {
-GValue Id(CInstance* self) { return GValue(double(self->id)); }
 
 // A random fully saturated colour.
 GValue RandomColour(CInstance* self, CInstance* other)
@@ -222,11 +223,4 @@ VLS_FUNCTION(vls_Object_obj_ball_Destroy_0)
     GameCode_CallScript(vls_Script_unmark_as_static, self, other, Id(self));
     GameBodies_Remove(self, other, VAR_ball_obj, VAR_ball_count, Id(self));
     return result;
-}
-
-bool GameBodies_FlagOn(const GValue& flag) { return std::trunc(flag.Real()) >= 1; }
-
-void GameBodies_Add(const GValue& instance, GameVariable variable, const GValue& change)
-{
-    GameCode_SetOn(instance, variable, GameCode_GetOn(instance, variable) + change);
 }

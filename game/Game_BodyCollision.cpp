@@ -11,6 +11,8 @@
 // (as b) takes the whole change at its first end; a total mass of 0 gives no response.
 #include "game/Game_Bodies.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_sqrt_);
 VLS_FUNCTION(vls_Script_point_line_distance_3d_squared);
 VLS_FUNCTION(vls_Script_point_line_distance_2d_squared);
@@ -18,9 +20,6 @@ VLS_FUNCTION(vls_Script_line_line_distance_3d_squared);
 VLS_FUNCTION(vls_Script_point_dist_3d);
 
 namespace {
-GValue X(const GValue& i) { return GameCode_GetBuiltinOn(i, BVAR_x); }
-GValue Y(const GValue& i) { return GameCode_GetBuiltinOn(i, BVAR_y); }
-GValue Z(const GValue& i) { return GameCode_GetOn(i, VAR_z); }
 GValue Radius(const GValue& i) { return GameCode_GetOn(i, VAR_radius); }
 GValue Mass(const GValue& i) { return GameCode_GetOn(i, VAR_mass); }
 
@@ -44,11 +43,11 @@ VLS_FUNCTION(vls_Script_ball_ball_collision)
     const GValue a = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
     GameCode_Set(self, VAR_radii, Radius(a) + Radius(b));
     const GValue radii = GameCode_Get(self, VAR_radii);
-    const GValue dx = X(a) - X(b);
+    const GValue dx = XOn(a) - XOn(b);
     if (Apart(dx, radii)) return result;
-    const GValue dy = Y(a) - Y(b);
+    const GValue dy = YOn(a) - YOn(b);
     if (Apart(dy, radii)) return result;
-    const GValue dz = Z(a) - Z(b);
+    const GValue dz = ZOn(a) - ZOn(b);
     if (Apart(dz, radii)) return result;
     const GValue d2 = dx * dx + dy * dy + dz * dz;
     if (!GameCode_Less(d2, radii * radii)) return result;
@@ -62,12 +61,12 @@ VLS_FUNCTION(vls_Script_ball_ball_collision)
     if (sum.Real() == 0) return result;
     const GValue k = GValue(1) / sum;
     const GValue shareA = massB * k, shareB = massA * k;
-    GameBodies_Add(a, VAR_hspd, -(px * shareA));
-    GameBodies_Add(a, VAR_vspd, -(py * shareA));
-    GameBodies_Add(a, VAR_zspd, -(pz * shareA));
-    GameBodies_Add(b, VAR_hspd, px * shareB);
-    GameBodies_Add(b, VAR_vspd, py * shareB);
-    GameBodies_Add(b, VAR_zspd, pz * shareB);
+    game::AddOn(a, VAR_hspd, -(px * shareA));
+    game::AddOn(a, VAR_vspd, -(py * shareA));
+    game::AddOn(a, VAR_zspd, -(pz * shareA));
+    game::AddOn(b, VAR_hspd, px * shareB);
+    game::AddOn(b, VAR_vspd, py * shareB);
+    game::AddOn(b, VAR_zspd, pz * shareB);
     return result;
 }
 
@@ -77,21 +76,21 @@ VLS_FUNCTION(vls_Script_capsule_ball_collision)
     const GValue c = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
     const GValue e = GameCode_GetOn(c, VAR_ander);
     const GValue reach = Radius(b) + Radius(c);
-    if (!BoxesMeet(self, other, c, e, b, X) || !BoxesMeet(self, other, c, e, b, Y) ||
-        !BoxesMeet(self, other, c, e, b, Z))
+    if (!BoxesMeet(self, other, c, e, b, XOn) || !BoxesMeet(self, other, c, e, b, YOn) ||
+        !BoxesMeet(self, other, c, e, b, ZOn))
         return result;
-    const GValue bx = X(b), by = Y(b), bz = Z(b);
-    GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_3d_squared, self, other, bx, by, bz, X(c), Y(c),
-                                    Z(c), X(e), Y(e), Z(e), 1);
+    const GValue bx = XOn(b), by = YOn(b), bz = ZOn(b);
+    GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_3d_squared, self, other, bx, by, bz, XOn(c), YOn(c),
+                                    ZOn(c), XOn(e), YOn(e), ZOn(e), 1);
     GValue projX = GameCode_Get(self, VAR_res_proj_x), projY = GameCode_Get(self, VAR_res_proj_y);
     GValue projZ = GameCode_Get(self, VAR_res_proj_z);
     GValue t;
     const GValue length = GameCode_Get(self, VAR_res_line_length);
     if (length.Real() == 0) {
         // Ends at one point: a ball at c.
-        projX = X(c);
-        projY = Y(c);
-        projZ = Z(c);
+        projX = XOn(c);
+        projY = YOn(c);
+        projZ = ZOn(c);
         const GValue vx = bx - projX, vy = by - projY, vz = bz - projZ;
         d2 = vx * vx + vy * vy + vz * vz;
         t = GValue(1);
@@ -109,15 +108,15 @@ VLS_FUNCTION(vls_Script_capsule_ball_collision)
     const GValue k = GValue(1) / sum;
     const GValue shareC = (massB * k) * GValue(0.5), shareB = ((massC + massE) * k) * GValue(0.5);
     const GValue rest = GValue(1) - t;
-    GameBodies_Add(c, VAR_hspd, (t * px) * shareC);
-    GameBodies_Add(c, VAR_vspd, (t * py) * shareC);
-    GameBodies_Add(c, VAR_zspd, (t * pz) * shareC);
-    GameBodies_Add(e, VAR_hspd, (rest * px) * shareC);
-    GameBodies_Add(e, VAR_vspd, (rest * py) * shareC);
-    GameBodies_Add(e, VAR_zspd, (rest * pz) * shareC);
-    GameBodies_Add(b, VAR_hspd, -(px * shareB));
-    GameBodies_Add(b, VAR_vspd, -(py * shareB));
-    GameBodies_Add(b, VAR_zspd, -(pz * shareB));
+    game::AddOn(c, VAR_hspd, (t * px) * shareC);
+    game::AddOn(c, VAR_vspd, (t * py) * shareC);
+    game::AddOn(c, VAR_zspd, (t * pz) * shareC);
+    game::AddOn(e, VAR_hspd, (rest * px) * shareC);
+    game::AddOn(e, VAR_vspd, (rest * py) * shareC);
+    game::AddOn(e, VAR_zspd, (rest * pz) * shareC);
+    game::AddOn(b, VAR_hspd, -(px * shareB));
+    game::AddOn(b, VAR_vspd, -(py * shareB));
+    game::AddOn(b, VAR_zspd, -(pz * shareB));
     return result;
 }
 
@@ -127,11 +126,11 @@ VLS_FUNCTION(vls_Script_cylinder_ball_collision)
     const GValue k = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
     GameCode_Set(self, VAR_radii, Radius(k) + Radius(b));
     const GValue radii = GameCode_Get(self, VAR_radii);
-    const GValue dx = X(k) - X(b);
+    const GValue dx = XOn(k) - XOn(b);
     if (Apart(dx, radii)) return result;
-    const GValue dy = Y(k) - Y(b);
+    const GValue dy = YOn(k) - YOn(b);
     if (Apart(dy, radii)) return result;
-    const GValue bz = Z(b);
+    const GValue bz = ZOn(b);
     const GValue dz = GameCode_Call(self, other, BFN_clamp, bz, 0, GameCode_GetOn(k, VAR_height)) - bz;
     const GValue d2 = dx * dx + dy * dy + dz * dz;
     if (!GameCode_Less(d2, radii * radii)) return result;
@@ -139,9 +138,9 @@ VLS_FUNCTION(vls_Script_cylinder_ball_collision)
     if (d.Real() == 0) return result;
     GameCode_Set(self, VAR_diff, d - radii);
     const GValue diff = GameCode_Get(self, VAR_diff);
-    GameCode_SetBuiltinOn(b, BVAR_x, X(b) + (dx / d) * diff);
-    GameCode_SetBuiltinOn(b, BVAR_y, Y(b) + (dy / d) * diff);
-    GameCode_SetOn(b, VAR_z, Z(b) + (dz / d) * diff);
+    GameCode_SetBuiltinOn(b, BVAR_x, XOn(b) + (dx / d) * diff);
+    GameCode_SetBuiltinOn(b, BVAR_y, YOn(b) + (dy / d) * diff);
+    GameCode_SetOn(b, VAR_z, ZOn(b) + (dz / d) * diff);
     return result;
 }
 
@@ -150,18 +149,18 @@ VLS_FUNCTION(vls_Script_cylinder_capsule_collision)
     GameScript script("vls_Script_cylinder_capsule_collision", result);
     const GValue k = GameCode_Arg(args, 0), c = GameCode_Arg(args, 1);
     const GValue e = GameCode_GetOn(c, VAR_ander);
-    if (!BoxesMeet(self, other, c, e, k, X) || !BoxesMeet(self, other, c, e, k, Y)) return result;
+    if (!BoxesMeet(self, other, c, e, k, XOn) || !BoxesMeet(self, other, c, e, k, YOn)) return result;
     const GValue reach = Radius(k) + Radius(c);
-    const GValue kx = X(k), ky = Y(k);
-    GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_2d_squared, self, other, kx, ky, X(c), Y(c), X(e),
-                                    Y(e), 1);
+    const GValue kx = XOn(k), ky = YOn(k);
+    GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_2d_squared, self, other, kx, ky, XOn(c), YOn(c),
+                                    XOn(e), YOn(e), 1);
     GValue projX = GameCode_Get(self, VAR_res_proj_x), projY = GameCode_Get(self, VAR_res_proj_y);
     GValue t;
     const GValue length = GameCode_Get(self, VAR_res_line_length);
     if (length.Real() == 0) {
         // Ends at one point in the plane: a circle at c.
-        projX = X(c);
-        projY = Y(c);
+        projX = XOn(c);
+        projY = YOn(c);
         const GValue vx = kx - projX, vy = ky - projY;
         d2 = vx * vx + vy * vy;
         t = GValue(1);
@@ -174,10 +173,10 @@ VLS_FUNCTION(vls_Script_cylinder_capsule_collision)
     const GValue gap = d - reach;
     const GValue px = ((kx - projX) / d) * gap, py = ((ky - projY) / d) * gap;
     const GValue rest = GValue(1) - t;
-    GameBodies_Add(c, VAR_hspd, t * px);
-    GameBodies_Add(c, VAR_vspd, t * py);
-    GameBodies_Add(e, VAR_hspd, rest * px);
-    GameBodies_Add(e, VAR_vspd, rest * py);
+    game::AddOn(c, VAR_hspd, t * px);
+    game::AddOn(c, VAR_vspd, t * py);
+    game::AddOn(e, VAR_hspd, rest * px);
+    game::AddOn(e, VAR_vspd, rest * py);
     return result;
 }
 
@@ -187,18 +186,20 @@ VLS_FUNCTION(vls_Script_capsule_capsule_collision)
     const GValue a = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
     const GValue ea = GameCode_GetOn(a, VAR_ander), eb = GameCode_GetOn(b, VAR_ander);
     const GValue reach = Radius(a) + Radius(b);
-    for (GValue (*axis)(const GValue&) : {X, Y, Z}) {
+    for (GValue (*axis)(const GValue&) : {XOn, YOn, ZOn}) {
         const GValue loA = GameCode_Call(self, other, BFN_min, axis(a) - Radius(a), axis(ea) - Radius(ea));
         const GValue hiA = GameCode_Call(self, other, BFN_max, axis(a) + Radius(a), axis(ea) + Radius(ea));
         const GValue loB = GameCode_Call(self, other, BFN_min, axis(b) - Radius(b), axis(eb) - Radius(eb));
         const GValue hiB = GameCode_Call(self, other, BFN_max, axis(b) + Radius(b), axis(eb) + Radius(eb));
         if (GameCode_Less(hiA, loB) || GameCode_Less(hiB, loA)) return result;
     }
-    const GValue d2 = GameCode_CallScript(vls_Script_line_line_distance_3d_squared, self, other, X(a), Y(a), Z(a),
-                                          X(ea), Y(ea), Z(ea), X(b), Y(b), Z(b), X(eb), Y(eb), Z(eb), 20);
+    const GValue d2 =
+        GameCode_CallScript(vls_Script_line_line_distance_3d_squared, self, other, XOn(a), YOn(a), ZOn(a), XOn(ea),
+                            YOn(ea), ZOn(ea), XOn(b), YOn(b), ZOn(b), XOn(eb), YOn(eb), ZOn(eb), 20);
     if (!GameCode_Less(d2, reach * reach)) return result;
     const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
-    const GValue lengthB = GameCode_CallScript(vls_Script_point_dist_3d, self, other, X(b), Y(b), Z(b), X(eb), Y(eb), Z(eb));
+    const GValue lengthB =
+        GameCode_CallScript(vls_Script_point_dist_3d, self, other, XOn(b), YOn(b), ZOn(b), XOn(eb), YOn(eb), ZOn(eb));
     const GValue massA = Mass(a), massB = Mass(b);
     const GValue sum = massB + massA;
     if (d.Real() == 0 || sum.Real() == 0) return result;
@@ -206,11 +207,10 @@ VLS_FUNCTION(vls_Script_capsule_capsule_collision)
     GameCode_Set(self, VAR_res_b_t,
                  lengthB.Real() == 0 ? GValue(0) : GameCode_Get(self, VAR_res_proj_dot) / lengthB);
     const GValue ta = GameCode_Get(self, VAR_res_a_t), tb = GameCode_Get(self, VAR_res_b_t);
-    auto lerp = [&](const GValue& p, const GValue& q, const GValue& t) { return GameCode_Call(self, other, BFN_lerp, p, q, t); };
     const GValue diff = GameCode_Get(self, VAR_diff);
-    const GValue px = ((lerp(X(b), X(eb), tb) - lerp(X(a), X(ea), ta)) / d) * diff;
-    const GValue py = ((lerp(Y(b), Y(eb), tb) - lerp(Y(a), Y(ea), ta)) / d) * diff;
-    const GValue pz = ((lerp(Z(b), Z(eb), tb) - lerp(Z(a), Z(ea), ta)) / d) * diff;
+    const GValue px = ((Lerp(XOn(b), XOn(eb), tb) - Lerp(XOn(a), XOn(ea), ta)) / d) * diff;
+    const GValue py = ((Lerp(YOn(b), YOn(eb), tb) - Lerp(YOn(a), YOn(ea), ta)) / d) * diff;
+    const GValue pz = ((Lerp(ZOn(b), ZOn(eb), tb) - Lerp(ZOn(a), ZOn(ea), ta)) / d) * diff;
     const GValue k = GValue(1) / sum;
     const GValue shareA = massB * k, shareB = massA * k;
     const GValue vax = px * shareA, vay = py * shareA, vaz = pz * shareA;
@@ -218,17 +218,17 @@ VLS_FUNCTION(vls_Script_capsule_capsule_collision)
     GameCode_Set(self, VAR_res_a_t, GValue(1) - GameCode_Get(self, VAR_res_a_t));
     GameCode_Set(self, VAR_res_b_t, GValue(1) - GameCode_Get(self, VAR_res_b_t));
     const GValue wa = GameCode_Get(self, VAR_res_a_t), wb = GameCode_Get(self, VAR_res_b_t);
-    GameBodies_Add(a, VAR_hspd, vax * wa);
-    GameBodies_Add(a, VAR_vspd, vay * wa);
-    GameBodies_Add(a, VAR_zspd, vaz * wa);
-    GameBodies_Add(ea, VAR_hspd, vax * (GValue(1) - wa));
-    GameBodies_Add(ea, VAR_vspd, vay * (GValue(1) - wa));
-    GameBodies_Add(ea, VAR_zspd, vaz * (GValue(1) - wa));
-    GameBodies_Add(b, VAR_hspd, vbx * wb);
-    GameBodies_Add(b, VAR_vspd, vby * wb);
-    GameBodies_Add(b, VAR_zspd, vbz * wb);
-    GameBodies_Add(eb, VAR_hspd, vbx * (GValue(1) - wb));
-    GameBodies_Add(eb, VAR_vspd, vby * (GValue(1) - wb));
-    GameBodies_Add(eb, VAR_zspd, vbz * (GValue(1) - wb));
+    game::AddOn(a, VAR_hspd, vax * wa);
+    game::AddOn(a, VAR_vspd, vay * wa);
+    game::AddOn(a, VAR_zspd, vaz * wa);
+    game::AddOn(ea, VAR_hspd, vax * (GValue(1) - wa));
+    game::AddOn(ea, VAR_vspd, vay * (GValue(1) - wa));
+    game::AddOn(ea, VAR_zspd, vaz * (GValue(1) - wa));
+    game::AddOn(b, VAR_hspd, vbx * wb);
+    game::AddOn(b, VAR_vspd, vby * wb);
+    game::AddOn(b, VAR_zspd, vbz * wb);
+    game::AddOn(eb, VAR_hspd, vbx * (GValue(1) - wb));
+    game::AddOn(eb, VAR_vspd, vby * (GValue(1) - wb));
+    game::AddOn(eb, VAR_zspd, vbz * (GValue(1) - wb));
     return result;
 }

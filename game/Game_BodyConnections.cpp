@@ -3,6 +3,8 @@
 // capsule in the other's partner list and the partner in the holder's ignore list.
 #include "game/Game_Runtime.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_add_to_ignore_list);
 VLS_FUNCTION(vls_Script_remove_from_ignore_list);
 VLS_FUNCTION(vls_Script_remove_from_array);
@@ -10,16 +12,6 @@ VLS_FUNCTION(vls_Script_point_dist_3d);
 
 namespace {
 // One coordinate of the point of capsule c at fraction t (not clamped).
-GValue Along(CInstance* self, CInstance* other, const GValue& c, const GValue& t, GameBuiltinVariable builtin)
-{
-    return GameCode_Call(self, other, BFN_lerp, GameCode_GetBuiltinOn(c, builtin),
-                         GameCode_GetBuiltinOn(GameCode_GetOn(c, VAR_ander), builtin), t);
-}
-GValue AlongZ(CInstance* self, CInstance* other, const GValue& c, const GValue& t)
-{
-    return GameCode_Call(self, other, BFN_lerp, GameCode_GetOn(c, VAR_z),
-                         GameCode_GetOn(GameCode_GetOn(c, VAR_ander), VAR_z), t);
-}
 
 void AppendPartner(const GValue& holder, const GValue& partner)
 {
@@ -58,11 +50,9 @@ VLS_FUNCTION(vls_Script_connect_capsules)
     GameCode_SetOn(a, VAR_connections_t1, i, t1);
     GameCode_SetOn(a, VAR_connections_t2, i, t2);
     GameCode_SetOn(a, VAR_connections_lerp, i, GValue(0));
+    const Point pa = Along(a, t1), pb = Along(b, t2);
     GameCode_SetOn(a, VAR_connections_dist, i,
-                   GameCode_CallScript(vls_Script_point_dist_3d, self, other, Along(self, other, a, t1, BVAR_x),
-                                       Along(self, other, a, t1, BVAR_y), AlongZ(self, other, a, t1),
-                                       Along(self, other, b, t2, BVAR_x), Along(self, other, b, t2, BVAR_y),
-                                       AlongZ(self, other, b, t2)));
+                   GameCode_CallScript(vls_Script_point_dist_3d, self, other, pa.x, pa.y, pa.z, pb.x, pb.y, pb.z));
     AppendPartner(a, b);
     AppendPartner(b, a);
     GameCode_SetOn(a, VAR_connect_list_length, GValue(i + 1));

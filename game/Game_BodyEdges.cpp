@@ -5,13 +5,13 @@
 // has no push direction: that segment is skipped.
 #include "game/Game_Bodies.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_sqrt_);
 VLS_FUNCTION(vls_Script_point_line_distance_2d_squared);
 VLS_FUNCTION(vls_Script_point_line_distance_3d_squared);
-VLS_FUNCTION(vls_Script_instance_exists_real);
 
 namespace {
-bool IsNoone(const GValue& v) { return v.IsNumber() && GameCode_Equal(v, GValue(GAME_NOONE)); }
 GValue Min(CInstance* self, CInstance* other, const GValue& a, const GValue& b)
 {
     return GameCode_Call(self, other, BFN_min, a, b);
@@ -72,8 +72,7 @@ VLS_FUNCTION(vls_Script_collide_hek)
         const GValue rr = GameCode_Get(self, VAR_radius) + br;
         const GValue rr2 = rr * rr;
         const GValue next = GameCode_Get(self, VAR_next);
-        if (IsNoone(next) || !GameCode_True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, next)))
-            continue;
+        if (IsNoone(next) || !ExistsReal(self, other, next)) continue;
         const GValue px = GameCode_GetBuiltin(self, BVAR_x), py = GameCode_GetBuiltin(self, BVAR_y);
         const GValue nx = GameCode_GetBuiltinOn(next, BVAR_x), ny = GameCode_GetBuiltinOn(next, BVAR_y);
         if (!GameCode_Greater(bx + br, Min(self, other, px, nx) - rr) ||

@@ -6,7 +6,8 @@
 
 #include "game/Game_Runtime.h"
 
-VLS_FUNCTION(vls_Script_point_dist);
+using namespace game;
+
 VLS_FUNCTION(vls_Script_point_dist_3d);
 VLS_FUNCTION(vls_Script_dot);
 VLS_FUNCTION(vls_Script_sqrt_);
@@ -25,15 +26,12 @@ void ClampProjection(CInstance* self, CInstance* other, const GValue& flag)
 }
 
 // The point of segment A at fraction t, each coordinate by the built-in lerp.
-struct Point3 {
-    GValue x, y, z;
-};
-Point3 PointAt(CInstance* self, CInstance* other, RValue** args, const GValue& t)
+Point PointAt(CInstance* self, CInstance* other, RValue** args, const GValue& t)
 {
-    Point3 p;
-    p.x = GameCode_Call(self, other, BFN_lerp, GameCode_Arg(args, 0), GameCode_Arg(args, 3), t);
-    p.y = GameCode_Call(self, other, BFN_lerp, GameCode_Arg(args, 1), GameCode_Arg(args, 4), t);
-    p.z = GameCode_Call(self, other, BFN_lerp, GameCode_Arg(args, 2), GameCode_Arg(args, 5), t);
+    Point p;
+    p.x = Lerp(GameCode_Arg(args, 0), GameCode_Arg(args, 3), t);
+    p.y = Lerp(GameCode_Arg(args, 1), GameCode_Arg(args, 4), t);
+    p.z = Lerp(GameCode_Arg(args, 2), GameCode_Arg(args, 5), t);
     return p;
 }
 } // namespace
@@ -106,7 +104,7 @@ VLS_FUNCTION(vls_Script_point_line_distance_2d_squared)
     if (argc > 7) GameCode_Set(self, VAR_res_line_length, GameCode_Arg(args, 7));
     GValue dx = GameCode_Arg(args, 4) - ax, dy = GameCode_Arg(args, 5) - ay;
     if (IsUnsetLength(GameCode_Get(self, VAR_res_line_length)))
-        GameCode_Set(self, VAR_res_line_length, GameCode_CallScript(vls_Script_point_dist, self, other, 0, 0, dx, dy));
+        GameCode_Set(self, VAR_res_line_length, Dist(self, other, 0, 0, dx, dy));
     const GValue length = GameCode_Get(self, VAR_res_line_length);
     dx = dx / length;
     dy = dy / length;
@@ -151,27 +149,24 @@ VLS_FUNCTION(vls_Script_line_line_distance_3d_squared)
     const GValue b1x = GameCode_Arg(args, 6), b1y = GameCode_Arg(args, 7), b1z = GameCode_Arg(args, 8);
     const GValue b2x = GameCode_Arg(args, 9), b2y = GameCode_Arg(args, 10), b2z = GameCode_Arg(args, 11);
     auto distanceAt = [&](const GValue& t) {
-        const Point3 p = PointAt(self, other, args, t);
+        const Point p = PointAt(self, other, args, t);
         return GameCode_CallScript(vls_Script_point_line_distance_3d_squared, self, other, p.x, p.y, p.z, b1x, b1y,
                                    b1z, b2x, b2y, b2z, 1);
-    };
-    auto lerp = [&](const GValue& a, const GValue& b, double t) {
-        return GameCode_Call(self, other, BFN_lerp, a, b, t);
     };
     GValue lo = GValue(0), hi = GValue(1);
     GValue best = distanceAt(GValue(0.5));
     const int32_t steps = GameCode_Arg(args, 12).Int32();
     for (int32_t k = 0; k < steps; ++k) {
-        const GValue d = distanceAt(lerp(lo, hi, 0.75));
+        const GValue d = distanceAt(Lerp(lo, hi, 0.75));
         if (GameCode_Less(d, best)) {
-            lo = lerp(lo, hi, 0.5);
+            lo = Lerp(lo, hi, 0.5);
             best = d;
         } else {
-            best = distanceAt(lerp(lo, hi, 0.25));
-            hi = lerp(lo, hi, 0.5);
+            best = distanceAt(Lerp(lo, hi, 0.25));
+            hi = Lerp(lo, hi, 0.5);
         }
     }
-    GameCode_Set(self, VAR_res_a_t, lerp(lo, hi, 0.5));
+    GameCode_Set(self, VAR_res_a_t, Lerp(lo, hi, 0.5));
     script.Return(best);
     return result;
 }

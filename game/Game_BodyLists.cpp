@@ -4,6 +4,8 @@
 // moving a body between the world's moving and static lists.
 #include "game/Game_Bodies.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_remove_from_array);
 
 // 1 when b is in a's ignore list or a in b's.
@@ -91,8 +93,6 @@ bool IsCapsule(CInstance* self, CInstance* other, const GValue& body)
 }
 } // namespace
 
-VLS_FUNCTION(vls_Script_instance_exists_real);
-
 // Moves a moving body to its shape's static list (a capsule's other end takes the flag too).
 VLS_FUNCTION(vls_Script_mark_as_static)
 {
@@ -120,8 +120,7 @@ VLS_FUNCTION(vls_Script_unmark_as_static)
     GameCode_SetOn(o, VAR_is_static, GValue(0));
     if (IsCapsule(self, other, o)) {
         const GValue ander = GameCode_GetOn(o, VAR_ander);
-        if (GameCode_True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, ander)))
-            GameCode_SetOn(ander, VAR_is_static, GValue(0));
+        if (ExistsReal(self, other, ander)) GameCode_SetOn(ander, VAR_is_static, GValue(0));
         GameBodies_Remove(self, other, VAR_static_capsule_obj, VAR_static_capsule_count, o);
         GameBodies_Append(VAR_capsule_obj, VAR_capsule_count, o);
     } else {

@@ -5,21 +5,18 @@
 // default drawing.
 #include "game/Game_Bodies.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_is_in_ignore_list);
 VLS_FUNCTION(vls_Script_ball_ball_collision);
 VLS_FUNCTION(vls_Script_capsule_ball_collision);
 VLS_FUNCTION(vls_Script_cylinder_ball_collision);
 VLS_FUNCTION(vls_Script_point_dist_squared);
-VLS_FUNCTION(vls_Script_position_to_depth);
 VLS_FUNCTION(vls_Script_circle);
 
 namespace {
 bool IsMinusOne(const GValue& v) { return v.IsNumber() && GameCode_Equal(v, GValue(-1)); }
 
-bool Exists(CInstance* self, CInstance* other, const GValue& body)
-{
-    return GameCode_True(GameCode_Call(self, other, BFN_instance_exists, body));
-}
 bool Collides(const GValue& body) { return GameCode_True(GameCode_GetOn(body, VAR_do_collision)); }
 bool Ignored(CInstance* self, CInstance* other, const GValue& a, const GValue& b)
 {
@@ -75,12 +72,10 @@ VLS_FUNCTION(vls_Object_obj_ball_Step_0)
     GameScript event("vls_Object_obj_ball_Step_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
     if (GameCode_True(GameCode_Get(self, VAR_set_depth)))
-        GameCode_SetBuiltin(self, BVAR_depth,
-                            GameCode_CallScript(vls_Script_position_to_depth, self, other,
-                                                GameCode_GetBuiltin(self, BVAR_x), GameCode_GetBuiltin(self, BVAR_y),
-                                                GameCode_Get(self, VAR_z)));
+        SetDepth(self, other, GameCode_GetBuiltin(self, BVAR_x), GameCode_GetBuiltin(self, BVAR_y),
+                 GameCode_Get(self, VAR_z));
     const GValue world(OBJ_world);
-    GameBodies_Add(world, VAR_ball_collision_counter, GValue(1));
+    game::AddOn(world, VAR_ball_collision_counter, GValue(1));
     if (GameCode_Less(GameCode_GetOn(world, VAR_ball_collision_counter),
                       GameCode_GetOn(world, VAR_ball_count) + GameCode_GetOn(world, VAR_static_ball_count)))
         return result;
@@ -92,7 +87,7 @@ VLS_FUNCTION(vls_Object_obj_ball_Step_0)
 VLS_FUNCTION(vls_Object_obj_ball_Draw_0)
 {
     GameScript event("vls_Object_obj_ball_Draw_0", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_Get(self, VAR_color));
+    SetColour(self, other, GameCode_Get(self, VAR_color));
     GameCode_CallScript(vls_Script_circle, self, other, GameCode_GetBuiltin(self, BVAR_x),
                         GameCode_GetBuiltin(self, BVAR_y), GameCode_Get(self, VAR_z), GameCode_Get(self, VAR_radius));
     return result;
@@ -114,7 +109,7 @@ VLS_FUNCTION(vls_Object_obj_cylinder_Step_0)
 VLS_FUNCTION(vls_Object_obj_cylinder_Draw_0)
 {
     GameScript event("vls_Object_obj_cylinder_Draw_0", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, GValue(0xFFFFFF));
+    SetColour(self, other, GValue(0xFFFFFF));
     for (int k = 0; k < 200; k += 10)
         GameCode_CallScript(vls_Script_circle, self, other, GameCode_GetBuiltin(self, BVAR_x),
                             GameCode_GetBuiltin(self, BVAR_y), k, GameCode_Get(self, VAR_radius));

@@ -10,12 +10,11 @@
 // masses sum to zero.
 #include "game/Game_Bodies.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_sqrt_);
 
 namespace {
-struct Vector {
-    GValue x, y, z;
-};
 
 // Whether the law acts on a difference with squared length d2: compressed with
 // push on, or stretched with pull on.
@@ -27,11 +26,10 @@ bool Acts(const GValue& d2, const GValue& length, bool push, bool pull)
     return false;
 }
 
-GValue SquaredLength(const Vector& d) { return d.x * d.x + d.y * d.y + d.z * d.z; }
+GValue SquaredLength(const Point& d) { return d.x * d.x + d.y * d.y + d.z * d.z; }
 
 // The body law's change: each component times (k * (dist - len)) / dist; false at distance 0.
-bool BodyChange(CInstance* self, CInstance* other, Vector& d, const GValue& d2, const GValue& length,
-                const GValue& k)
+bool BodyChange(CInstance* self, CInstance* other, Point& d, const GValue& d2, const GValue& length, const GValue& k)
 {
     const GValue dist = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
     if (dist.Real() == 0) return false;
@@ -43,7 +41,7 @@ bool BodyChange(CInstance* self, CInstance* other, Vector& d, const GValue& d2, 
 }
 
 // The node law's change: each component ((k * (dist - len)) * component) / dist; false at distance 0.
-bool NodeChange(CInstance* self, CInstance* other, Vector& d, const GValue& k, const GValue& length)
+bool NodeChange(CInstance* self, CInstance* other, Point& d, const GValue& k, const GValue& length)
 {
     const GValue dist = GameCode_CallScript(vls_Script_sqrt_, self, other, SquaredLength(d));
     if (dist.Real() == 0) return false;
@@ -53,22 +51,22 @@ bool NodeChange(CInstance* self, CInstance* other, Vector& d, const GValue& k, c
     return true;
 }
 
-void AddToBody(const GValue& body, const Vector& d, const GValue& share)
+void AddToBody(const GValue& body, const Point& d, const GValue& share)
 {
-    GameBodies_Add(body, VAR_hspd, d.x * share);
-    GameBodies_Add(body, VAR_vspd, d.y * share);
-    GameBodies_Add(body, VAR_zspd, d.z * share);
+    game::AddOn(body, VAR_hspd, d.x * share);
+    game::AddOn(body, VAR_vspd, d.y * share);
+    game::AddOn(body, VAR_zspd, d.z * share);
 }
 
 // Adds sign * the change to node i's velocities.
-void AddToNode(CInstance* self, int32_t i, const Vector& d, double sign)
+void AddToNode(CInstance* self, int32_t i, const Point& d, double sign)
 {
     GameCode_Set(self, VAR_node_hspd, i, GameCode_Get(self, VAR_node_hspd, i) + d.x * GValue(sign));
     GameCode_Set(self, VAR_node_vspd, i, GameCode_Get(self, VAR_node_vspd, i) + d.y * GValue(sign));
     GameCode_Set(self, VAR_node_zspd, i, GameCode_Get(self, VAR_node_zspd, i) + d.z * GValue(sign));
 }
 
-Vector NodeMinus(CInstance* self, int32_t i, const GValue& x, const GValue& y, const GValue& z)
+Point NodeMinus(CInstance* self, int32_t i, const GValue& x, const GValue& y, const GValue& z)
 {
     return {GameCode_Get(self, VAR_node_x, i) - x, GameCode_Get(self, VAR_node_y, i) - y,
             GameCode_Get(self, VAR_node_z, i) - z};
@@ -81,11 +79,11 @@ VLS_FUNCTION(vls_Script_spring)
     GameScript script("vls_Script_spring", result);
     const GValue a = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
     const GValue length = GameCode_Arg(args, 2), k = GameCode_Arg(args, 3);
-    const bool push = argc > 4 ? GameBodies_FlagOn(GameCode_Arg(args, 4)) : true;
-    const bool pull = argc > 5 ? GameBodies_FlagOn(GameCode_Arg(args, 5)) : true;
-    Vector d{GameCode_GetBuiltinOn(a, BVAR_x) - GameCode_GetBuiltinOn(b, BVAR_x),
-             GameCode_GetBuiltinOn(a, BVAR_y) - GameCode_GetBuiltinOn(b, BVAR_y),
-             GameCode_GetOn(a, VAR_z) - GameCode_GetOn(b, VAR_z)};
+    const bool push = argc > 4 ? GameCode_FlagOn(GameCode_Arg(args, 4)) : true;
+    const bool pull = argc > 5 ? GameCode_FlagOn(GameCode_Arg(args, 5)) : true;
+    Point d{GameCode_GetBuiltinOn(a, BVAR_x) - GameCode_GetBuiltinOn(b, BVAR_x),
+            GameCode_GetBuiltinOn(a, BVAR_y) - GameCode_GetBuiltinOn(b, BVAR_y),
+            GameCode_GetOn(a, VAR_z) - GameCode_GetOn(b, VAR_z)};
     const GValue d2 = SquaredLength(d);
     if (!Acts(d2, length, push, pull) || !BodyChange(self, other, d, d2, length, k)) return result;
     const GValue massA = GameCode_GetOn(a, VAR_mass), massB = GameCode_GetOn(b, VAR_mass);
@@ -103,11 +101,11 @@ VLS_FUNCTION(vls_Script_spring_to_point)
     GameScript script("vls_Script_spring_to_point", result);
     const GValue body = GameCode_Arg(args, 0);
     const GValue length = GameCode_Arg(args, 4), k = GameCode_Arg(args, 5);
-    const bool push = argc > 6 ? GameBodies_FlagOn(GameCode_Arg(args, 6)) : true;
-    const bool pull = argc > 7 ? GameBodies_FlagOn(GameCode_Arg(args, 7)) : true;
-    Vector d{GameCode_GetBuiltinOn(body, BVAR_x) - GameCode_Arg(args, 1),
-             GameCode_GetBuiltinOn(body, BVAR_y) - GameCode_Arg(args, 2),
-             GameCode_GetOn(body, VAR_z) - GameCode_Arg(args, 3)};
+    const bool push = argc > 6 ? GameCode_FlagOn(GameCode_Arg(args, 6)) : true;
+    const bool pull = argc > 7 ? GameCode_FlagOn(GameCode_Arg(args, 7)) : true;
+    Point d{GameCode_GetBuiltinOn(body, BVAR_x) - GameCode_Arg(args, 1),
+            GameCode_GetBuiltinOn(body, BVAR_y) - GameCode_Arg(args, 2),
+            GameCode_GetOn(body, VAR_z) - GameCode_Arg(args, 3)};
     const GValue d2 = SquaredLength(d);
     if (!Acts(d2, length, push, pull) || !BodyChange(self, other, d, d2, length, k)) return result;
     AddToBody(body, d, GValue(-1));
@@ -119,8 +117,8 @@ VLS_FUNCTION(vls_Script_spring_node)
 {
     GameScript script("vls_Script_spring_node", result);
     const int32_t i = GameCode_Arg(args, 0).Int32(), j = GameCode_Arg(args, 1).Int32();
-    Vector d = NodeMinus(self, i, GameCode_Get(self, VAR_node_x, j), GameCode_Get(self, VAR_node_y, j),
-                         GameCode_Get(self, VAR_node_z, j));
+    Point d = NodeMinus(self, i, GameCode_Get(self, VAR_node_x, j), GameCode_Get(self, VAR_node_y, j),
+                        GameCode_Get(self, VAR_node_z, j));
     if (!NodeChange(self, other, d, GameCode_Arg(args, 2), GameCode_Arg(args, 3))) return result;
     AddToNode(self, i, d, -1);
     AddToNode(self, j, d, 1);
@@ -132,7 +130,7 @@ VLS_FUNCTION(vls_Script_spring_node_to_point)
 {
     GameScript script("vls_Script_spring_node_to_point", result);
     const int32_t i = GameCode_Arg(args, 0).Int32();
-    Vector d = NodeMinus(self, i, GameCode_Arg(args, 1), GameCode_Arg(args, 2), GameCode_Arg(args, 3));
+    Point d = NodeMinus(self, i, GameCode_Arg(args, 1), GameCode_Arg(args, 2), GameCode_Arg(args, 3));
     if (!NodeChange(self, other, d, GameCode_Arg(args, 4), GameCode_Arg(args, 5))) return result;
     AddToNode(self, i, d, -1);
     return result;
@@ -144,41 +142,30 @@ VLS_FUNCTION(vls_Script_slow_capsule)
     GameScript script("vls_Script_slow_capsule", result);
     const GValue capsule = GameCode_Arg(args, 0), t = GameCode_Arg(args, 1), factor = GameCode_Arg(args, 2);
     for (const GameVariable speed : {VAR_hspd, VAR_vspd, VAR_zspd})
-        GameCode_SetOn(capsule, speed,
-                       GameCode_GetOn(capsule, speed) * GameCode_Call(self, other, BFN_lerp, factor, 1, t));
+        GameCode_SetOn(capsule, speed, GameCode_GetOn(capsule, speed) * Lerp(factor, 1, t));
     for (const GameVariable speed : {VAR_hspd, VAR_vspd, VAR_zspd}) {
         const GValue ander = GameCode_GetOn(capsule, VAR_ander);
-        GameCode_SetOn(ander, speed, GameCode_GetOn(ander, speed) * GameCode_Call(self, other, BFN_lerp, 1, factor, t));
+        GameCode_SetOn(ander, speed, GameCode_GetOn(ander, speed) * Lerp(1, factor, t));
     }
     return result;
 }
 
 namespace {
 // The point of capsule c at position t (not clamped), each coordinate by the built-in lerp.
-Vector PointAlong(CInstance* self, CInstance* other, const GValue& c, const GValue& t)
-{
-    return {GameCode_Call(self, other, BFN_lerp, GameCode_GetBuiltinOn(c, BVAR_x),
-                          GameCode_GetBuiltinOn(GameCode_GetOn(c, VAR_ander), BVAR_x), t),
-            GameCode_Call(self, other, BFN_lerp, GameCode_GetBuiltinOn(c, BVAR_y),
-                          GameCode_GetBuiltinOn(GameCode_GetOn(c, VAR_ander), BVAR_y), t),
-            GameCode_Call(self, other, BFN_lerp, GameCode_GetOn(c, VAR_z),
-                          GameCode_GetOn(GameCode_GetOn(c, VAR_ander), VAR_z), t)};
-}
-
 // A change at position t of capsule c: (1 - t) of it to c, t to its other end.
-void AddAlong(const GValue& c, const GValue& t, const Vector& change)
+void AddAlong(const GValue& c, const GValue& t, const Point& change)
 {
     const GValue own = GValue(1) - t;
-    GameBodies_Add(c, VAR_hspd, change.x * own);
-    GameBodies_Add(c, VAR_vspd, change.y * own);
-    GameBodies_Add(c, VAR_zspd, change.z * own);
-    GameBodies_Add(GameCode_GetOn(c, VAR_ander), VAR_hspd, change.x * (GValue(1) - own));
-    GameBodies_Add(GameCode_GetOn(c, VAR_ander), VAR_vspd, change.y * (GValue(1) - own));
-    GameBodies_Add(GameCode_GetOn(c, VAR_ander), VAR_zspd, change.z * (GValue(1) - own));
+    game::AddOn(c, VAR_hspd, change.x * own);
+    game::AddOn(c, VAR_vspd, change.y * own);
+    game::AddOn(c, VAR_zspd, change.z * own);
+    game::AddOn(GameCode_GetOn(c, VAR_ander), VAR_hspd, change.x * (GValue(1) - own));
+    game::AddOn(GameCode_GetOn(c, VAR_ander), VAR_vspd, change.y * (GValue(1) - own));
+    game::AddOn(GameCode_GetOn(c, VAR_ander), VAR_zspd, change.z * (GValue(1) - own));
 }
 
-Vector Scaled(const Vector& d, const GValue& s) { return {d.x * s, d.y * s, d.z * s}; }
-Vector Minus(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Point Scaled(const Point& d, const GValue& s) { return {d.x * s, d.y * s, d.z * s}; }
+Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 } // namespace
 
 // A spring from the point at t along capsule c to ball b; the ball's velocity is replaced by its share.
@@ -187,10 +174,10 @@ VLS_FUNCTION(vls_Script_spring_capsule_ball)
     GameScript script("vls_Script_spring_capsule_ball", result);
     const GValue c = GameCode_Arg(args, 0), t = GameCode_Arg(args, 1), b = GameCode_Arg(args, 2);
     const GValue length = GameCode_Arg(args, 3), k = GameCode_Arg(args, 4);
-    const bool push = argc > 5 ? GameBodies_FlagOn(GameCode_Arg(args, 5)) : true;
-    const bool pull = argc > 6 ? GameBodies_FlagOn(GameCode_Arg(args, 6)) : true;
-    const Vector p = PointAlong(self, other, c, t);
-    Vector d = Minus({GameCode_GetBuiltinOn(b, BVAR_x), GameCode_GetBuiltinOn(b, BVAR_y), GameCode_GetOn(b, VAR_z)}, p);
+    const bool push = argc > 5 ? GameCode_FlagOn(GameCode_Arg(args, 5)) : true;
+    const bool pull = argc > 6 ? GameCode_FlagOn(GameCode_Arg(args, 6)) : true;
+    const Point p = Along(c, t);
+    Point d = Minus({GameCode_GetBuiltinOn(b, BVAR_x), GameCode_GetBuiltinOn(b, BVAR_y), GameCode_GetOn(b, VAR_z)}, p);
     const GValue d2 = SquaredLength(d);
     if (!Acts(d2, length, push, pull) || !BodyChange(self, other, d, d2, length, k)) return result;
     const GValue massB = GameCode_GetOn(b, VAR_mass), massC = GameCode_GetOn(c, VAR_mass);
@@ -211,10 +198,10 @@ VLS_FUNCTION(vls_Script_spring_capsule_to_point)
     GameScript script("vls_Script_spring_capsule_to_point", result);
     const GValue c = GameCode_Arg(args, 0), t = GameCode_Arg(args, 1);
     const GValue length = GameCode_Arg(args, 5), k = GameCode_Arg(args, 6);
-    const bool push = argc > 7 ? GameBodies_FlagOn(GameCode_Arg(args, 7)) : true;
-    const bool pull = argc > 8 ? GameBodies_FlagOn(GameCode_Arg(args, 8)) : true;
-    const Vector p = PointAlong(self, other, c, t);
-    Vector d = Minus({GameCode_Arg(args, 2), GameCode_Arg(args, 3), GameCode_Arg(args, 4)}, p);
+    const bool push = argc > 7 ? GameCode_FlagOn(GameCode_Arg(args, 7)) : true;
+    const bool pull = argc > 8 ? GameCode_FlagOn(GameCode_Arg(args, 8)) : true;
+    const Point p = Along(c, t);
+    Point d = Minus({GameCode_Arg(args, 2), GameCode_Arg(args, 3), GameCode_Arg(args, 4)}, p);
     const GValue d2 = SquaredLength(d);
     if (!Acts(d2, length, push, pull) || !BodyChange(self, other, d, d2, length, k)) return result;
     AddAlong(c, t, d);
@@ -228,20 +215,20 @@ VLS_FUNCTION(vls_Script_spring_capsules)
     const GValue a = GameCode_Arg(args, 0), ta = GameCode_Arg(args, 1);
     const GValue b = GameCode_Arg(args, 2), tb = GameCode_Arg(args, 3);
     const GValue length = GameCode_Arg(args, 4), k = GameCode_Arg(args, 5);
-    const bool push = argc > 6 ? GameBodies_FlagOn(GameCode_Arg(args, 6)) : true;
-    const bool pull = argc > 7 ? GameBodies_FlagOn(GameCode_Arg(args, 7)) : true;
-    const Vector pa = PointAlong(self, other, a, ta);
-    const Vector pb = PointAlong(self, other, b, tb);
-    Vector d = Minus(pb, pa);
+    const bool push = argc > 6 ? GameCode_FlagOn(GameCode_Arg(args, 6)) : true;
+    const bool pull = argc > 7 ? GameCode_FlagOn(GameCode_Arg(args, 7)) : true;
+    const Point pa = Along(a, ta);
+    const Point pb = Along(b, tb);
+    Point d = Minus(pb, pa);
     const GValue d2 = SquaredLength(d);
     if (!Acts(d2, length, push, pull) || !BodyChange(self, other, d, d2, length, k)) return result;
     const GValue massA = GameCode_GetOn(a, VAR_mass), massB = GameCode_GetOn(b, VAR_mass);
     const GValue sum = massB + massA;
     if (sum.Real() == 0) return result;
     const GValue inv = GValue(1) / sum;
-    const Vector changeA = Scaled(d, massB * inv);
+    const Point changeA = Scaled(d, massB * inv);
     const GValue shareB = massA * inv;
-    const Vector changeB{-d.x * shareB, -d.y * shareB, -d.z * shareB};
+    const Point changeB{-d.x * shareB, -d.y * shareB, -d.z * shareB};
     AddAlong(a, ta, changeA);
     AddAlong(b, tb, changeB);
     return result;

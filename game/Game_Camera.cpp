@@ -3,24 +3,17 @@
 // stages with the rotation, zoom and pitch values it computes itself.
 #include "game/Game_Camera.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_find_camera);
 VLS_FUNCTION(vls_Script_set_aspect_zoom);
 VLS_FUNCTION(vls_Script_toggle_fullscreen);
 VLS_FUNCTION(vls_Script_set_pixel_size);
 VLS_FUNCTION(vls_Script_resize_application_surface);
 VLS_FUNCTION(vls_Script_check_window_resize);
-VLS_FUNCTION(vls_Script_instance_exists_real);
 
 namespace {
 GValue View(CInstance* self, GameBuiltinVariable variable) { return GameCode_GetBuiltin(self, variable, 0); }
-GValue LengthX(CInstance* self, CInstance* other, double length, const GValue& direction)
-{
-    return GameCode_Call(self, other, BFN_lengthdir_x, length, direction);
-}
-GValue LengthY(CInstance* self, CInstance* other, double length, const GValue& direction)
-{
-    return GameCode_Call(self, other, BFN_lengthdir_y, length, direction);
-}
 void SetViewSize(CInstance* self)
 {
     GameCode_Set(self, VAR_width, View(self, BVAR_view_wview));
@@ -28,10 +21,7 @@ void SetViewSize(CInstance* self)
 }
 } // namespace
 
-bool GameCamera_PlayerExists(CInstance* self, CInstance* other)
-{
-    return GameCode_True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, int(OBJ_man)));
-}
+bool GameCamera_PlayerExists(CInstance* self, CInstance* other) { return ExistsReal(self, other, OBJ_man); }
 
 // Start values: projection, window, follow, menu and input values; alarm 1
 // makes the first step switch to full screen.
@@ -82,10 +72,10 @@ VLS_FUNCTION(vls_Object_o_camera_Create_0)
     GameCode_Set(self, VAR_pixel_scale, GValue(1));
     SetViewSize(self);
     const GValue rotation = GameCode_Get(self, VAR_rotation);
-    GameCode_Set(self, VAR_m00, LengthX(self, other, 1, rotation));
-    GameCode_Set(self, VAR_m01, LengthY(self, other, -1, rotation));
-    GameCode_Set(self, VAR_m10, LengthY(self, other, 1, rotation));
-    GameCode_Set(self, VAR_m11, LengthX(self, other, 1, rotation));
+    GameCode_Set(self, VAR_m00, Ldx(1, rotation));
+    GameCode_Set(self, VAR_m01, Ldy(-1, rotation));
+    GameCode_Set(self, VAR_m10, Ldy(1, rotation));
+    GameCode_Set(self, VAR_m11, Ldx(1, rotation));
     GameCode_Set(self, VAR_pitch, GValue(-45));
     GameCode_Set(self, VAR_should_cull, zero);
     GameCode_Set(self, VAR_current_arena, GValue(GAME_NOONE));
@@ -136,7 +126,7 @@ VLS_FUNCTION(vls_Object_o_camera_KeyPress_115)
 {
     GameScript script("vls_Object_o_camera_KeyPress_115", result);
     const GValue editor(OBJ_editor);
-    if (!GameCode_True(GameCode_Call(self, other, BFN_instance_exists, editor))) return result;
+    if (!Exists(self, other, editor)) return result;
     const GValue active = GameCode_GetOn(editor, VAR_is_active);
     if (active.IsNumber() && GameCode_True(active)) GameCode_CallScript(vls_Script_toggle_fullscreen, self, other);
     return result;
@@ -151,10 +141,10 @@ VLS_FUNCTION(vls_Object_o_camera_Step_0)
     GameCamera_PauseStage(self, other);
     // The rotation values, taken before the follow turns the camera.
     const GValue rotation = GameCode_Get(self, VAR_rotation);
-    GameCode_Set(self, VAR_m00, LengthX(self, other, 1, rotation));
-    GameCode_Set(self, VAR_m10, LengthY(self, other, -1, rotation));
-    GameCode_Set(self, VAR_m01, LengthY(self, other, 1, rotation));
-    GameCode_Set(self, VAR_m11, LengthX(self, other, 1, rotation));
+    GameCode_Set(self, VAR_m00, Ldx(1, rotation));
+    GameCode_Set(self, VAR_m10, Ldy(-1, rotation));
+    GameCode_Set(self, VAR_m01, Ldy(1, rotation));
+    GameCode_Set(self, VAR_m11, Ldx(1, rotation));
     GameCamera_FollowStage(self, other);
     GameCamera_RegionStage(self, other);
     GameCamera_MenuStage(self, other, pad);
@@ -163,7 +153,7 @@ VLS_FUNCTION(vls_Object_o_camera_Step_0)
     GameCode_Set(self, VAR_zoom, GameCode_Get(self, VAR_game_zoom) * GameCode_Get(self, VAR_aspect_zoom));
     GameCamera_SecondPlayerStage(self, other);
     const GValue pitch = GameCode_Get(self, VAR_pitch);
-    GameCode_Set(self, VAR_yscale, LengthY(self, other, 1, pitch));
-    GameCode_Set(self, VAR_zscale, LengthX(self, other, 1, pitch));
+    GameCode_Set(self, VAR_yscale, Ldy(1, pitch));
+    GameCode_Set(self, VAR_zscale, Ldx(1, pitch));
     return result;
 }

@@ -4,11 +4,11 @@
 // to points that are gone. The marker points are positions alone.
 #include "game/Game_Runtime.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_find_camera);
-VLS_FUNCTION(vls_Script_point_dist);
 
 namespace {
-const GValue kNoone(GAME_NOONE);
 
 // A new line point (self) becomes the previous point of every earlier point of
 // its kind nearer than reach; its own next is the last of them visited, and
@@ -20,9 +20,8 @@ void LinkLine(CInstance* self, CInstance* other, int object, double reach)
     CInstance* o = other;
     for (GameWith with(s, o, object); with.Next();) {
         if (s->id == self->id) continue;
-        const GValue d = GameCode_CallScript(vls_Script_point_dist, s, o, GameCode_GetBuiltin(s, BVAR_x),
-                                             GameCode_GetBuiltin(s, BVAR_y), GameCode_GetBuiltin(o, BVAR_x),
-                                             GameCode_GetBuiltin(o, BVAR_y));
+        const GValue d = Dist(s, o, GameCode_GetBuiltin(s, BVAR_x), GameCode_GetBuiltin(s, BVAR_y),
+                              GameCode_GetBuiltin(o, BVAR_x), GameCode_GetBuiltin(o, BVAR_y));
         if (!GameCode_Less(d, GValue(reach))) continue;
         GameCode_Set(o, VAR_next, GValue(double(s->id)));
         GameCode_Set(s, VAR_prev, me);
@@ -33,8 +32,7 @@ void LinkLine(CInstance* self, CInstance* other, int object, double reach)
 }
 void Unlink(CInstance* self, CInstance* other, GameVariable link)
 {
-    if (!GameCode_True(GameCode_Call(self, other, BFN_instance_exists, GameCode_Get(self, link))))
-        GameCode_Set(self, link, kNoone);
+    if (!Exists(self, other, GameCode_Get(self, link))) GameCode_Set(self, link, Noone());
 }
 } // namespace
 
@@ -43,8 +41,8 @@ VLS_FUNCTION(vls_Object_camera_arena_Create_0)
     GameScript script("vls_Object_camera_arena_Create_0", result);
     GameCode_Set(self, VAR_zoom_targ, GValue(0.8));
     GameCode_Set(self, VAR_radius, GameCode_Call(self, other, BFN_choose, 400, 500, 600));
-    GameCode_Set(self, VAR_next, kNoone);
-    GameCode_Set(self, VAR_prev, kNoone);
+    GameCode_Set(self, VAR_next, Noone());
+    GameCode_Set(self, VAR_prev, Noone());
     GameCode_Set(self, VAR_orchard, GValue(0));
     GameCode_CallScript(vls_Script_find_camera, self, other);
     return result;
@@ -59,8 +57,7 @@ VLS_FUNCTION(vls_Object_camera_arena_Draw_72)
     const GValue world(OBJ_world);
     const GValue cx = GameCode_GetOn(world, VAR_orchard_check_x), cy = GameCode_GetOn(world, VAR_orchard_check_y);
     if (!cx.IsNumber() || !cy.IsNumber()) return result;
-    const GValue d = GameCode_CallScript(vls_Script_point_dist, self, other, GameCode_GetBuiltin(self, BVAR_x),
-                                         GameCode_GetBuiltin(self, BVAR_y), cx, cy);
+    const GValue d = Dist(self, other, GameCode_GetBuiltin(self, BVAR_x), GameCode_GetBuiltin(self, BVAR_y), cx, cy);
     if (GameCode_Less(d, GValue(300))) GameCode_Set(self, VAR_zoom_targ, GValue(0.92));
     return result;
 }
@@ -78,8 +75,8 @@ VLS_FUNCTION(vls_Object_camera_arena_line_Create_0)
     GameScript script("vls_Object_camera_arena_line_Create_0", result);
     GameCode_Set(self, VAR_zoom_targ, GValue(0.85));
     GameCode_Set(self, VAR_radius, GameCode_Call(self, other, BFN_choose, 400, 500, 600));
-    GameCode_Set(self, VAR_next, kNoone);
-    GameCode_Set(self, VAR_prev, kNoone);
+    GameCode_Set(self, VAR_next, Noone());
+    GameCode_Set(self, VAR_prev, Noone());
     LinkLine(self, other, OBJ_camera_arena_line, 1200);
     GameCode_CallScript(vls_Script_find_camera, self, other);
     return result;
@@ -91,8 +88,8 @@ VLS_FUNCTION(vls_Object_camera_arena_line_2_Create_0)
     GameCode_CallScript(vls_Script_find_camera, self, other);
     GameCode_Set(self, VAR_zoom_targ, GValue(0.8));
     GameCode_Set(self, VAR_radius, GValue(450));
-    GameCode_Set(self, VAR_next, kNoone);
-    GameCode_Set(self, VAR_prev, kNoone);
+    GameCode_Set(self, VAR_next, Noone());
+    GameCode_Set(self, VAR_prev, Noone());
     LinkLine(self, other, OBJ_camera_arena_line_2, 2400);
     return result;
 }

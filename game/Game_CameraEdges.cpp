@@ -3,15 +3,16 @@
 // clears them and has the world relink them in the next step.
 #include "game/Game_World.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_find_camera);
 
 namespace {
-const GValue kNoone(GAME_NOONE);
 
 // The outer rule (reach 300, every piece) or the middle rule (reach 250, middle pieces alone).
 void CreatePiece(CInstance* self, CInstance* other, int object, double reach, bool sameOnly)
 {
-    GameCode_Set(self, VAR_next, kNoone);
+    GameCode_Set(self, VAR_next, Noone());
     GameCode_CallScript(vls_Script_find_camera, self, other);
     GameChain_Relink(self, other, object, reach, sameOnly);
     GameCode_Set(self, VAR_should_cull, GValue(1));

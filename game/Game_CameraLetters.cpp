@@ -5,12 +5,13 @@
 // overlay eases them out of view.
 #include "game/Game_Camera.h"
 
+using namespace game;
+
 namespace {
-const GValue kNoone(GAME_NOONE);
 
 bool IsLetter(const GValue& item)
 {
-    if (GameCode_Equal(item, kNoone)) return false;
+    if (IsNoone(item)) return false;
     const GValue object = GameCode_GetBuiltinOn(item, BVAR_object_index);
     for (int kind : {int(OBJ_obj_letter), int(OBJ_obj_treasure_map), int(OBJ_obj_end_letter)})
         if (GameCode_Equal(object, GValue(kind))) return true;
@@ -35,10 +36,7 @@ void Letter(CInstance* self, CInstance* other, const Screen& sc, bool held, bool
     if (GameCode_True(GameCode_Get(self, VAR_do_animation)))
         target = sc.h * GValue(0.5);
     else if (held)
-        target =
-            sc.h + h -
-            (GameCode_Call(self, other, BFN_lengthdir_x, 4, GameCode_Get(other, VAR_brieven_wobble)) + GValue(80)) *
-                sc.z;
+        target = sc.h + h - (Ldx(4, GameCode_Get(other, VAR_brieven_wobble)) + GValue(80)) * sc.z;
     GameCode_Set(self, VAR_letter_target, target);
     // A letter that came into being while the overlay runs starts where a parked one lies.
     GValue y = GameCode_Get(self, VAR_draw_y);
@@ -72,7 +70,7 @@ void Map(CInstance* self, CInstance* other, const Screen& sc, bool held)
         GValue tx, ty;
         if (GameCode_True(GameCode_Get(self, VAR_do_animation))) {
             tx = sc.w * GValue(0.5) + xoff;
-            ty = sc.h * GValue(0.5) + yoff + GameCode_Call(self, other, BFN_lengthdir_x, 4, wobble - GValue(20 * i));
+            ty = sc.h * GValue(0.5) + yoff + Ldx(4, wobble - GValue(20 * i));
         } else if (held) {
             const GValue t = GameCode_Get(self, VAR_piece_t, i) + GValue(1);
             GameCode_Set(self, VAR_piece_t, i, t);
@@ -98,10 +96,10 @@ void GameCamera_LetterOverlay(CInstance* self, CInstance* other)
     GameCode_Set(self, VAR_brieven_wobble, GameCode_Get(self, VAR_brieven_wobble) + GValue(2));
     const bool playerExists = GameCamera_PlayerExists(self, other);
     const bool twoPlayers = !GameCode_True(GameCode_Get(self, VAR_mirlen_AI));
-    const GValue manItem = playerExists ? GameCode_GetOn(GValue(OBJ_man), VAR_item) : kNoone;
-    const bool neighbour = GameCode_True(GameCode_Call(self, other, BFN_instance_exists, int(OBJ_buurman)));
+    const GValue manItem = playerExists ? GameCode_GetOn(GValue(OBJ_man), VAR_item) : Noone();
+    const bool neighbour = Exists(self, other, OBJ_buurman);
     const GValue buurItem =
-        playerExists && neighbour && twoPlayers ? GameCode_GetOn(GValue(OBJ_buurman), VAR_item) : kNoone;
+        playerExists && neighbour && twoPlayers ? GameCode_GetOn(GValue(OBJ_buurman), VAR_item) : Noone();
     if (IsLetter(manItem) || IsLetter(buurItem)) GameCode_Set(self, VAR_brief_teken_timer, GValue(100));
     const Screen sc{GameCode_GetBuiltin(self, BVAR_view_wview, 0), GameCode_GetBuiltin(self, BVAR_view_hview, 0),
                     GameCode_Get(self, VAR_aspect_zoom)};
@@ -118,8 +116,7 @@ void GameCamera_LetterOverlay(CInstance* self, CInstance* other)
         const bool held = GameCode_Equal(manItem, id) || GameCode_Equal(buurItem, id);
         const GValue object = GameCode_GetBuiltin(s, BVAR_object_index);
         if (GameCode_Equal(object, GValue(OBJ_obj_letter))) {
-            if (GameCode_Equal(GameCode_Get(s, VAR_letter_sprite), kNoone) ||
-                GameCode_True(GameCode_Get(s, VAR_in_brievenbus)))
+            if (IsNoone(GameCode_Get(s, VAR_letter_sprite)) || GameCode_True(GameCode_Get(s, VAR_in_brievenbus)))
                 continue;
             Letter(s, o, sc, held, true);
         } else if (GameCode_Equal(object, GValue(OBJ_obj_treasure_map))) {

@@ -7,6 +7,8 @@
 // spring, no joint upkeep, no drawing for it.
 #include "game/Game_Bodies.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_spring);
 VLS_FUNCTION(vls_Script_spring_capsules);
 VLS_FUNCTION(vls_Script_slow_capsule);
@@ -14,17 +16,11 @@ VLS_FUNCTION(vls_Script_is_in_ignore_list);
 VLS_FUNCTION(vls_Script_capsule_ball_collision);
 VLS_FUNCTION(vls_Script_capsule_capsule_collision);
 VLS_FUNCTION(vls_Script_cylinder_capsule_collision);
-VLS_FUNCTION(vls_Script_position_to_depth);
 VLS_FUNCTION(vls_Script_circle);
 VLS_FUNCTION(vls_Script_line);
 
 namespace {
 bool IsMinusOne(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && GameCode_Equal(v, GValue(-1)); }
-bool IsNoone(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && GameCode_Equal(v, GValue(GAME_NOONE)); }
-bool Exists(CInstance* self, CInstance* other, const GValue& body)
-{
-    return GameCode_True(GameCode_Call(self, other, BFN_instance_exists, body));
-}
 bool Set(const GValue& body, GameVariable flag) { return GameCode_True(GameCode_GetOn(body, flag)); }
 
 // Entry j of a world list while j is below its count (read again every time).
@@ -91,11 +87,9 @@ VLS_FUNCTION(vls_Object_obj_capsule_Alarm_0)
     GameCode_SetOn(ander, VAR_radius, get(VAR_radius));
     if (GameCode_True(get(VAR_set_ander_pos))) {
         GameCode_SetBuiltinOn(ander, BVAR_x,
-                              GameCode_GetBuiltin(self, BVAR_x) +
-                                  GameCode_Call(self, other, BFN_lengthdir_x, get(VAR_length), get(VAR_start_dir)));
+                              GameCode_GetBuiltin(self, BVAR_x) + Ldx(get(VAR_length), get(VAR_start_dir)));
         GameCode_SetBuiltinOn(ander, BVAR_y,
-                              GameCode_GetBuiltin(self, BVAR_y) +
-                                  GameCode_Call(self, other, BFN_lengthdir_y, get(VAR_length), get(VAR_start_dir)));
+                              GameCode_GetBuiltin(self, BVAR_y) + Ldy(get(VAR_length), get(VAR_start_dir)));
         GameCode_SetOn(ander, VAR_z, get(VAR_ground_z));
     }
     if (IsMinusOne(get(VAR_sta_radius))) GameCode_Set(self, VAR_sta_radius, get(VAR_radius));
@@ -132,19 +126,17 @@ VLS_FUNCTION(vls_Object_obj_capsule_Step_0)
         }
     }
     const GValue world(OBJ_world);
-    GameBodies_Add(world, VAR_capsule_collision_counter, GValue(1));
+    game::AddOn(world, VAR_capsule_collision_counter, GValue(1));
     if (!GameCode_Less(GameCode_GetOn(world, VAR_capsule_collision_counter),
                        GameCode_GetOn(world, VAR_capsule_count) + GameCode_GetOn(world, VAR_static_capsule_count))) {
         CapsulePass(self, other);
         GameCode_SetOn(world, VAR_capsule_collision_counter, GValue(0));
     }
     if (Exists(self, other, ander)) {
-        auto mid = [&](const GValue& a, const GValue& b) { return GameCode_Call(self, other, BFN_lerp, a, b, 0.5); };
-        GameCode_SetBuiltin(self, BVAR_depth,
-                            GameCode_CallScript(vls_Script_position_to_depth, self, other,
-                                                mid(GameCode_GetBuiltin(self, BVAR_x), GameCode_GetBuiltinOn(ander, BVAR_x)),
-                                                mid(GameCode_GetBuiltin(self, BVAR_y), GameCode_GetBuiltinOn(ander, BVAR_y)),
-                                                mid(GameCode_Get(self, VAR_z), GameCode_GetOn(ander, VAR_z))));
+        auto mid = [&](const GValue& a, const GValue& b) { return Lerp(a, b, 0.5); };
+        SetDepth(self, other, mid(GameCode_GetBuiltin(self, BVAR_x), GameCode_GetBuiltinOn(ander, BVAR_x)),
+                 mid(GameCode_GetBuiltin(self, BVAR_y), GameCode_GetBuiltinOn(ander, BVAR_y)),
+                 mid(GameCode_Get(self, VAR_z), GameCode_GetOn(ander, VAR_z)));
     }
     return result;
 }
@@ -153,7 +145,7 @@ VLS_FUNCTION(vls_Object_obj_capsule_Draw_0)
 {
     GameScript event("vls_Object_obj_capsule_Draw_0", result);
     const GValue ander = GameCode_Get(self, VAR_ander);
-    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_Get(self, VAR_color));
+    SetColour(self, other, GameCode_Get(self, VAR_color));
     const GValue x = GameCode_GetBuiltin(self, BVAR_x), y = GameCode_GetBuiltin(self, BVAR_y);
     const GValue z = GameCode_Get(self, VAR_z), radius = GameCode_Get(self, VAR_radius);
     GameCode_CallScript(vls_Script_circle, self, other, x, y, z, radius, 1, 1, 0, "bezier");

@@ -6,14 +6,9 @@
 // boxes, and the limbs' and talk box's Creates.
 #include "game/Game_Character.h"
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
-GValue Hex(CInstance* self, CInstance* other, int rgb)
-{
-    return GameCode_CallScript(vls_Script_color_hex, self, other, GValue(double(rgb)));
-}
-
 // A man_hand_voet of this character at its position.
 GValue NewLimb(CInstance* self, CInstance* other, int index, bool foot)
 {

@@ -8,17 +8,9 @@
 
 #include "game/Game_Character.h"
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
-GValue Depth(CInstance* self, CInstance* other, const GValue& x, const GValue& y, const GValue& z)
-{
-    return GameCode_CallScript(vls_Script_position_to_depth, self, other, x, y, z);
-}
-void Colour(CInstance* self, CInstance* other, const GValue& colour)
-{
-    GameCode_Call(self, other, BFN_draw_set_colour, colour);
-}
 
 // The head, eyes, nose and mouth points with their depths.
 void FaceAnchors(CInstance* self, CInstance* other)
@@ -63,13 +55,13 @@ VLS_FUNCTION(vls_Object_man_parent_Draw_0)
                         get(VAR_hoofd_y) + get(VAR_up_y) * hr, get(VAR_hoofd_z) + get(VAR_up_z) * hr);
     const GValue tx = get(VAR_res_screen_x), ty = get(VAR_res_screen_y);
     const GValue camera = get(VAR_camera);
-    const GValue d = GameCode_CallScript(vls_Script_point_dist, self, other, sx, sy, tx, ty);
+    const GValue d = Dist(self, other, sx, sy, tx, ty);
     const GValue r = dr * On(camera, VAR_zoom);
-    const GValue dir = GameCode_Call(self, other, BFN_point_direction, sx, sy, tx, ty);
+    const GValue dir = Dir(sx, sy, tx, ty);
     const GValue one(1);
-    Colour(self, other, get(VAR_huid_color));
+    SetColour(self, other, get(VAR_huid_color));
     GameCode_CallScript(vls_Script_circle_half, self, other, x, y, z, dr - GValue(3), one, one, dir + GValue(90));
-    Colour(self, other, get(VAR_shirt_color));
+    SetColour(self, other, get(VAR_shirt_color));
     GameCode_CallScript(vls_Script_circle_half, self, other, x, y, z, dr, one, one, dir - GValue(90));
     const GValue q = Lerp(GValue(0.66), On(camera, VAR_yscale), GValue(0.5));
     GameCode_CallScript(vls_Script_circle, self, other, x, y, z, dr, one, q, dir - GValue(90));
@@ -78,30 +70,30 @@ VLS_FUNCTION(vls_Object_man_parent_Draw_0)
         const GValue a = GameCode_Call(self, other, BFN_arctan,
                                        GameCode_CallScript(vls_Script_sqrt_, self, other, d * d - r * r) / r) *
                          GValue(180) / GValue(M_PI);
-        auto ldx = [&](const GValue& l, const GValue& angle) { return GameCode_Call(self, other, BFN_lengthdir_x, l, angle); };
-        auto ldy = [&](const GValue& l, const GValue& angle) { return GameCode_Call(self, other, BFN_lengthdir_y, l, angle); };
+        auto ldx = [&](const GValue& l, const GValue& angle) { return Ldx(l, angle); };
+        auto ldy = [&](const GValue& l, const GValue& angle) { return Ldy(l, angle); };
         const GValue a1x = ldx(r, dir + a), a1y = ldy(r, dir + a);
         const GValue a2x = ldx(r, dir - a), a2y = ldy(r, dir - a);
         const GValue n1x = Lerp(sx + a1x, tx, GValue(0.35)), n1y = Lerp(sy + a1y, ty, GValue(0.35));
         const GValue n2x = Lerp(sx + a2x, tx, GValue(0.35)), n2y = Lerp(sy + a2y, ty, GValue(0.35));
-        const GValue w = GameCode_CallScript(vls_Script_point_dist, self, other, n1x, n1y, n2x, n2y);
+        const GValue w = Dist(self, other, n1x, n1y, n2x, n2y);
         const GValue mx = (n1x + n2x) / GValue(2);
         GValue my = (n1y + n2y) / GValue(2);
         GameCode_CallScript(vls_Script_triangle_screen, self, other, sx + a1x - one, sy + a1y, sx + a2x, sy + a2y, n1x,
                             n1y);
         GameCode_CallScript(vls_Script_triangle_screen, self, other, sx + a2x, sy + a2y, n1x, n1y, n2x, n2y);
-        Colour(self, other, get(VAR_shirt_binnen_color));
+        SetColour(self, other, get(VAR_shirt_binnen_color));
         GameCode_CallScript(vls_Script_circle_screen, self, other, mx, my, w / GValue(2), one, q, dir + GValue(90));
         const GValue zoom = On(camera, VAR_zoom);
         my = my + GValue(10) * q * zoom;
-        Colour(self, other, GValue(0));
+        SetColour(self, other, GValue(0));
         GameCode_CallScript(vls_Script_line_screen, self, other, tx, ty, mx, my, GValue(5) * zoom);
         my = my + GValue(10) * q * zoom;
-        Colour(self, other, get(VAR_kraag_color));
+        SetColour(self, other, get(VAR_kraag_color));
         GameCode_CallScript(vls_Script_bezier_screen, self, other, n1x, n1y, mx, my, n2x, n2y, GValue(5) * zoom,
                             GValue(5));
     }
-    Colour(self, other, get(VAR_hoofd_color));
+    SetColour(self, other, get(VAR_hoofd_color));
     GameCode_CallScript(vls_Script_circle, self, other, get(VAR_hoofd_x), get(VAR_hoofd_y), get(VAR_hoofd_z), hr, one,
                         one, GValue(0), one);
     GameCode_CallScript(vls_Script_draw_shadow, self, other, x, y, GValue(0), dr);

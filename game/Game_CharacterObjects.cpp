@@ -6,28 +6,12 @@
 #include "game/Game_Character.h"
 #include "game/Game_Draw.h"
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 constexpr int kGpFace1 = 32769, kGpShoulderLb = 32775, kGpShoulderRb = 32776;
 constexpr int kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
 
-bool Key(CInstance* self, CInstance* other, int key)
-{
-    return GameCode_True(GameCode_Call(self, other, BFN_keyboard_check, key));
-}
-bool KeyPressed(CInstance* self, CInstance* other, int key)
-{
-    return GameCode_True(GameCode_Call(self, other, BFN_keyboard_check_pressed, key));
-}
-bool Button(CInstance* self, CInstance* other, int pad, int button)
-{
-    return GameCode_True(GameCode_Call(self, other, BFN_gamepad_button_check, pad, button));
-}
-bool ButtonPressed(CInstance* self, CInstance* other, int pad, int button)
-{
-    return GameCode_True(GameCode_Call(self, other, BFN_gamepad_button_check_pressed, pad, button));
-}
 GValue Flag(bool on) { return GValue(on ? 1 : 0); }
 double Axis(CInstance* self, CInstance* other, int plus, int minus)
 {
@@ -77,8 +61,7 @@ VLS_FUNCTION(vls_Object_man_Step_0)
 VLS_FUNCTION(vls_Object_buurman_Step_0)
 {
     GameScript event("vls_Object_buurman_Step_0", result);
-    if (!GameCode_True(GameCode_Call(self, other, BFN_instance_exists, Get(self, VAR_item))))
-        Set(self, VAR_item, Noone());
+    if (!Exists(self, other, Get(self, VAR_item))) Set(self, VAR_item, Noone());
     GameCode_Call(self, other, BFN_event_inherited);
     Set(self, VAR_ai_controlled, On(Get(self, VAR_camera), VAR_mirlen_AI));
     if (True(Get(self, VAR_ai_controlled))) {
@@ -120,8 +103,8 @@ VLS_FUNCTION(vls_Object_buurman_Alarm_7)
         const GValue on = On(player, VAR_staat_op);
         if (IsNoone(on) || !GameCode_Equal(GameCode_GetBuiltinOn(on, BVAR_object_index), GValue(OBJ_obj_skelter))) {
             const GValue dir = Get(self, VAR_angle) - GValue(90);
-            Set(self, VAR_hspd, GameCode_Call(self, other, BFN_lengthdir_x, 3, dir));
-            Set(self, VAR_vspd, GameCode_Call(self, other, BFN_lengthdir_y, 3, dir));
+            Set(self, VAR_hspd, Ldx(3, dir));
+            Set(self, VAR_vspd, Ldy(3, dir));
             Set(self, VAR_zspd, GValue(7));
             const GValue head = Get(self, VAR_hoofd);
             SetOn(head, VAR_hspd, Get(self, VAR_hspd) * GValue(1.1));
@@ -142,7 +125,7 @@ VLS_FUNCTION(vls_Object_man_hand_voet_Step_0)
 {
     GameScript event("vls_Object_man_hand_voet_Step_0", result);
     // A limb lives as long as its character.
-    if (!GameCode_True(GameCode_Call(self, other, BFN_instance_exists, Get(self, VAR_parent)))) {
+    if (!Exists(self, other, Get(self, VAR_parent))) {
         GameCode_Call(self, other, BFN_instance_destroy);
         return result;
     }
@@ -157,7 +140,7 @@ VLS_FUNCTION(vls_Object_man_hand_voet_Step_0)
         py = Lerp(py, On(parent, VAR_schouder_y, index), GValue(0.3));
         pz = Lerp(pz, On(parent, VAR_schouder_z, index), GValue(0.3));
     }
-    GameCode_SetBuiltin(self, BVAR_depth, GameCode_CallScript(vls_Script_position_to_depth, self, other, px, py, pz));
+    SetDepth(self, other, px, py, pz);
     if (foot)
         GameCode_SetBuiltin(self, BVAR_depth,
                             GameCode_Call(self, other, BFN_max, GameCode_GetBuiltin(self, BVAR_depth),
@@ -182,7 +165,7 @@ VLS_FUNCTION(vls_Object_man_hand_voet_Draw_0)
         const GValue jx = On(me, ax, i), jy = On(me, ay, i), jz = On(me, az, i);
         GameDraw_AddShadowLine(jx, jy, jz, lx, ly, lz, GValue(foot ? 8 : 6));
         GameCode_CallScript(vls_Script_draw_shadow, self, other, lx, ly, lz, GValue(foot ? 4 : 3));
-        GameCode_Call(self, other, BFN_draw_set_colour, Get(self, VAR_huid_color));
+        SetColour(self, other, Get(self, VAR_huid_color));
         if (foot) {
             GameCode_CallScript(vls_Script_line_rounded, self, other, jx, jy, jz, lx, ly, lz, GValue(6));
             continue;
@@ -190,7 +173,7 @@ VLS_FUNCTION(vls_Object_man_hand_voet_Draw_0)
         const GValue s(2 * i - 1);
         const GValue dr = Get(self, VAR_draw_radius);
         const GValue item = Get(self, VAR_item);
-        const bool holds = !item.IsNumber() || !GameCode_Equal(item, Noone());
+        const bool holds = !IsNoone(item);
         const GValue p = dr * GValue(0.2) * Get(self, VAR_houd_handen_op) * s + dr * GValue(0.2) * GValue(holds ? 1 : 0) * s;
         const GValue ex = Lerp(jx, lx, GValue(0.66)) + Get(self, VAR_side_x) * p;
         const GValue ey = Lerp(jy, ly, GValue(0.66)) + Get(self, VAR_side_y) * p;
@@ -198,7 +181,7 @@ VLS_FUNCTION(vls_Object_man_hand_voet_Draw_0)
         const GValue sleeve = Get(self, VAR_mouw_part);
         GameCode_CallScript(vls_Script_bezier_part, self, other, lx, ly, lz, ex, ey, ez, jx, jy, jz, GValue(5), GValue(5),
                             GValue(1) - sleeve);
-        GameCode_Call(self, other, BFN_draw_set_colour, Get(self, VAR_shirt_color));
+        SetColour(self, other, Get(self, VAR_shirt_color));
         GameCode_CallScript(vls_Script_bezier_part, self, other, jx, jy, jz, ex, ey, ez, lx, ly, lz, GValue(9), GValue(5),
                             sleeve);
         GameCode_CallScript(vls_Script_circle, self, other, jx, jy, jz, GValue(4.5));

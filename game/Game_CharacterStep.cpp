@@ -8,21 +8,10 @@
 // and foot instances, and the ageing footprints.
 #include "game/Game_Character.h"
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 constexpr int kGoKart = 95, kCart = 96;
-
-GValue Call(CInstance* self, CInstance* other, GameBuiltinFunction f, const GValue& a, const GValue& b)
-{
-    return GameCode_Call(self, other, f, a, b);
-}
-GValue ObjectOf(const GValue& instance) { return GameCode_GetBuiltinOn(instance, BVAR_object_index); }
-bool IsObject(const GValue& instance, int object) { return GameCode_Equal(ObjectOf(instance), GValue(object)); }
-bool Exists(CInstance* self, CInstance* other, const GValue& instance)
-{
-    return True(GameCode_Call(self, other, BFN_instance_exists, instance));
-}
 
 // Moves hand i a fraction k of the way to T, x then y then z.
 void MoveHand(CInstance* self, int i, const GValue& tx, const GValue& ty, const GValue& tz, const GValue& k)
@@ -107,12 +96,12 @@ void WalkBeam(CInstance* self, CInstance* other, const GValue& a, const GValue& 
         const GValue middle = (Get(self, VAR_voet_t, 0) + Get(self, VAR_voet_t, 1)) / GValue(2);
         Add(self, VAR_sta_t, (middle - Get(self, VAR_sta_t)) * GValue(0.5));
     }
-    const GValue sway = Call(self, other, BFN_lengthdir_y, GValue(0.1),
-                             Get(self, VAR_stap_index) * GValue(180) +
-                                 GValue(180) * Get(self, VAR_stap_teller) / Get(self, VAR_stap_snelheid_balk));
+    const GValue sway =
+        Ldy(GValue(0.1), Get(self, VAR_stap_index) * GValue(180) +
+                             GValue(180) * Get(self, VAR_stap_teller) / Get(self, VAR_stap_snelheid_balk));
     const GValue across = Get(self, VAR_sta_dir) + GValue(90);
-    const GValue swayX = Call(self, other, BFN_lengthdir_x, sway, across);
-    const GValue swayY = Call(self, other, BFN_lengthdir_y, sway, across);
+    const GValue swayX = Ldx(sway, across);
+    const GValue swayY = Ldy(sway, across);
     Add(self, VAR_hspd, swayX);
     Add(self, VAR_vspd, swayY);
     const GValue head = Get(self, VAR_hoofd);
@@ -136,7 +125,7 @@ void RestingHands(CInstance* self, const GValue& on)
         GValue k(0.1);
         if (kart) {
             const GValue across = On(on, VAR_rij_angle) + GValue(90);
-            const GValue ox = LdxF(GValue(20), across), oy = LdyF(GValue(20), across);
+            const GValue ox = Ldx(GValue(20), across), oy = Ldy(GValue(20), across);
             tx = On(on, VAR_stuur_x) + s * ox;
             ty = On(on, VAR_stuur_y) + s * oy;
             tz = On(on, VAR_stuur_z);
@@ -164,15 +153,14 @@ void Standing(CInstance* self, CInstance* other)
         sz = Lerp(On(a, VAR_z), On(b, VAR_z), t);
         AddOn(a, VAR_zspd, -Lerp(grav, GValue(0), t));
         AddOn(b, VAR_zspd, -Lerp(grav, GValue(0), GValue(1) - get(VAR_sta_t)));
-        Set(self, VAR_sta_dir, GameCode_Call(self, other, BFN_point_direction, XOn(a), YOn(a), XOn(b), YOn(b)) +
-                                   GValue(90) - GValue(90) * get(VAR_sta_kant));
+        Set(self, VAR_sta_dir, Dir(XOn(a), YOn(a), XOn(b), YOn(b)) + GValue(90) - GValue(90) * get(VAR_sta_kant));
         if (!kart) {
             for (int i = 0; i < 2; ++i) {
                 const GValue vt = Get(self, VAR_voet_t, i);
                 const GValue r = On(a, VAR_sta_radius) * GValue(0.66);
                 const GValue d = get(VAR_sta_dir) + GValue(90 * (2 * i - 1));
-                Set(self, VAR_voet_x, i, Lerp(XOn(a), XOn(b), vt) + Call(self, other, BFN_lengthdir_x, r, d));
-                Set(self, VAR_voet_y, i, Lerp(YOn(a), YOn(b), vt) + Call(self, other, BFN_lengthdir_y, r, d));
+                Set(self, VAR_voet_x, i, Lerp(XOn(a), XOn(b), vt) + Ldx(r, d));
+                Set(self, VAR_voet_y, i, Lerp(YOn(a), YOn(b), vt) + Ldy(r, d));
                 Set(self, VAR_voet_z, i,
                     Lerp(On(a, VAR_z), On(b, VAR_z), vt) + On(a, VAR_radius) + On(a, VAR_sta_z_offset));
             }
@@ -190,13 +178,13 @@ void Standing(CInstance* self, CInstance* other)
         if (!kart && !IsObject(a, kCart)) WalkBeam(self, other, a, b);
         // Lifted off the axis along the capsule's upward normal.
         const GValue offset = On(a, VAR_radius) + dr;
-        const GValue dir = GameCode_Call(self, other, BFN_point_direction, XOn(a), YOn(a), XOn(b), YOn(b));
-        const GValue len = GameCode_CallScript(vls_Script_point_dist, self, other, XOn(a), YOn(a), XOn(b), YOn(b));
-        const GValue pitch = GameCode_Call(self, other, BFN_point_direction, GValue(0), On(b, VAR_z), len, On(a, VAR_z));
-        const GValue lift = Call(self, other, BFN_lengthdir_y, offset, pitch);
-        sx = sx + Call(self, other, BFN_lengthdir_x, lift, dir);
-        sy = sy + Call(self, other, BFN_lengthdir_y, lift, dir);
-        sz = sz + Call(self, other, BFN_lengthdir_x, offset, pitch);
+        const GValue dir = Dir(XOn(a), YOn(a), XOn(b), YOn(b));
+        const GValue len = Dist(self, other, XOn(a), YOn(a), XOn(b), YOn(b));
+        const GValue pitch = Dir(GValue(0), On(b, VAR_z), len, On(a, VAR_z));
+        const GValue lift = Ldy(offset, pitch);
+        sx = sx + Ldx(lift, dir);
+        sy = sy + Ldy(lift, dir);
+        sz = sz + Ldx(offset, pitch);
         sz = sz + (dr * GValue(1.25) + On(a, VAR_sta_z_offset));
     } else {
         Set(self, VAR_sta_dir, get(VAR_angle));
@@ -204,8 +192,8 @@ void Standing(CInstance* self, CInstance* other)
         for (int i = 0; i < 2; ++i) {
             const GValue r = On(a, VAR_sta_radius) * GValue(0.66);
             const GValue d = get(VAR_angle) + GValue(90 * (2 * i - 1));
-            Set(self, VAR_voet_x, i, sx + Call(self, other, BFN_lengthdir_x, r, d));
-            Set(self, VAR_voet_y, i, sy + Call(self, other, BFN_lengthdir_y, r, d));
+            Set(self, VAR_voet_x, i, sx + Ldx(r, d));
+            Set(self, VAR_voet_y, i, sy + Ldy(r, d));
             Set(self, VAR_voet_z, i, sz + On(a, VAR_sta_radius) + On(a, VAR_sta_z_offset));
         }
         sz = sz + (On(a, VAR_sta_radius) + On(a, VAR_sta_z_offset) + dr * GValue(2.5));
@@ -214,9 +202,9 @@ void Standing(CInstance* self, CInstance* other)
     if (!kart) {
         Add(self, VAR_sta_wobble_rot, GValue(3));
         const GValue rot = get(VAR_sta_wobble_rot);
-        const GValue g = Call(self, other, BFN_lengthdir_x, GValue(0.05), rot);
-        const GValue d = get(VAR_sta_dir) + GValue(90) + Call(self, other, BFN_lengthdir_x, GValue(30), rot * GValue(0.324));
-        const GValue wx = Call(self, other, BFN_lengthdir_x, g, d), wy = Call(self, other, BFN_lengthdir_y, g, d);
+        const GValue g = Ldx(GValue(0.05), rot);
+        const GValue d = get(VAR_sta_dir) + GValue(90) + Ldx(GValue(30), rot * GValue(0.324));
+        const GValue wx = Ldx(g, d), wy = Ldy(g, d);
         Add(self, VAR_hspd, wx);
         Add(self, VAR_vspd, wy);
         AddOn(head, VAR_hspd, wx * GValue(1.5));
@@ -243,8 +231,7 @@ void FreeBody(CInstance* self, CInstance* other)
         Add(self, VAR_zspd, (dr * GValue(2) - get(VAR_z)) * GValue(0.2));
         for (GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd}) Set(self, v, get(v) * GValue(0.8));
         SteadyHead(head);
-        Add(self, VAR_stap_teller,
-            GameCode_CallScript(vls_Script_point_dist, self, other, GValue(0), GValue(0), get(VAR_hspd), get(VAR_vspd)));
+        Add(self, VAR_stap_teller, Dist(self, other, GValue(0), GValue(0), get(VAR_hspd), get(VAR_vspd)));
         if (!GameCode_Less(get(VAR_stap_teller), get(VAR_stap_snelheid))) {
             Add(self, VAR_stap_teller, -get(VAR_stap_snelheid));
             GameCode_CallScript(vls_Script_stap_voet, self, other, get(VAR_stap_index));
@@ -254,7 +241,7 @@ void FreeBody(CInstance* self, CInstance* other)
         // The bob, unless the hands hold a resting item that is no capsule.
         const GValue item = get(VAR_item);
         if (IsNoone(item) || !True(On(item, VAR_sleep_item)) || True(On(item, VAR_is_capsule)))
-            Add(self, VAR_zspd, LdyF(GValue(1), GValue(180) * get(VAR_stap_teller) / get(VAR_stap_snelheid)));
+            Add(self, VAR_zspd, Ldy(GValue(1), GValue(180) * get(VAR_stap_teller) / get(VAR_stap_snelheid)));
         return;
     }
     if (True(get(VAR_op_schouders))) {
@@ -293,16 +280,14 @@ void FreeHands(CInstance* self, CInstance* other)
 {
     auto get = [&](GameVariable v) { return Get(self, v); };
     const GValue dr = get(VAR_draw_radius);
-    const GValue w =
-        GameCode_CallScript(vls_Script_point_dist, self, other, GValue(0), GValue(0), get(VAR_hspd), get(VAR_vspd)) *
-        dr * GValue(0.66);
+    const GValue w = Dist(self, other, GValue(0), GValue(0), get(VAR_hspd), get(VAR_vspd)) * dr * GValue(0.66);
     for (int i = 0; i < 2; ++i) {
         const GValue s(2 * i - 1);
         const GValue phase = (GValue(i) + get(VAR_stap_index) + GValue(1)) * GValue(180) +
                              GValue(180) * get(VAR_stap_teller) / get(VAR_stap_snelheid);
-        GValue f = LdxF(w, phase);
+        GValue f = Ldx(w, phase);
         if (!True(get(VAR_on_ground))) f = w - GValue(2);
-        GValue u = -dr - GameCode_Call(self, other, BFN_abs, LdyF(w * GValue(0.05), phase));
+        GValue u = -dr - GameCode_Call(self, other, BFN_abs, Ldy(w * GValue(0.05), phase));
         if (True(get(VAR_hold_up))) u = dr;
         auto along = [&](const GValue& side, const GValue& up, const GValue& forward, const char axis) {
             const GameVariable sv = axis == 'x' ? VAR_side_x : axis == 'y' ? VAR_side_y : VAR_side_z;
@@ -319,14 +304,13 @@ void FreeHands(CInstance* self, CInstance* other)
                 // Without a player there is no item to reach for.
                 const GValue item = On(GValue(OBJ_man), VAR_item);
                 if (item.IsNumber() && !IsNoone(item)) {
-                    a = DirF(X(self), Y(self), XOn(item), YOn(item));
+                    a = Dir(X(self), Y(self), XOn(item), YOn(item));
                     len = GameCode_Call(self, other, BFN_min, len,
-                                        GameCode_CallScript(vls_Script_point_dist, self, other, X(self), Y(self),
-                                                            XOn(item), YOn(item)));
+                                        Dist(self, other, X(self), Y(self), XOn(item), YOn(item)));
                 }
             }
-            dx = LdxF(len, a - GValue(5) * s);
-            dy = LdyF(len, a - GValue(5) * s);
+            dx = Ldx(len, a - GValue(5) * s);
+            dy = Ldy(len, a - GValue(5) * s);
             dz = GValue(-0.5) * dr;
         }
         if (True(get(VAR_man_ver_weg))) {

@@ -5,7 +5,7 @@
 
 VLS_FUNCTION(vls_Script_add_to_ignore_list);
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 // The per-branch arrays that the trunk takes over from the tree.

@@ -5,7 +5,7 @@
 
 VLS_FUNCTION(vls_Script_point_dist_squared);
 
-using namespace GameChar;
+using namespace game;
 
 VLS_FUNCTION(vls_Script_create_hek_optie)
 {

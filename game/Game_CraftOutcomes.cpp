@@ -5,7 +5,7 @@
 #include "game/Game_Character.h"
 #include "game/Game_Player.h"
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 void Keep(const GValue& item) { SetOn(item, VAR_destroy_on_craft, GValue(0)); }
@@ -18,7 +18,7 @@ void AppendOn(const GValue& owner, GameVariable list, GameVariable count, const 
 }
 GValue GroundDistance(CInstance* self, CInstance* other, const GValue& p1, const GValue& p2)
 {
-    return GameCode_CallScript(vls_Script_point_dist, self, other, XOn(p1), YOn(p1), XOn(p2), YOn(p2));
+    return Dist(self, other, XOn(p1), YOn(p1), XOn(p2), YOn(p2));
 }
 } // namespace
 
@@ -49,10 +49,10 @@ VLS_FUNCTION(vls_Script_combine_ladders)
     // Centred on the end that was met, along the partner ladder.
     const GValue bAnder = On(b, VAR_ander);
     const GValue bx = XOn(b), by = YOn(b);
-    const GValue dir = GameCode_Call(self, other, BFN_point_direction, bx, by, XOn(bAnder), YOn(bAnder));
+    const GValue dir = Dir(bx, by, XOn(bAnder), YOn(bAnder));
     const GValue half = Get(self, VAR_length) / GValue(2);
-    const GValue dx = GameCode_Call(self, other, BFN_lengthdir_x, half, dir);
-    const GValue dy = GameCode_Call(self, other, BFN_lengthdir_y, half, dir);
+    const GValue dx = Ldx(half, dir);
+    const GValue dy = Ldy(half, dir);
     SetX(self, bx - dx);
     SetY(self, by - dy);
     const GValue ander = Get(self, VAR_ander);

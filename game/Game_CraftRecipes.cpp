@@ -7,8 +7,7 @@
 #include "game/Game_Character.h"
 #include "game/Game_Player.h"
 
-using namespace GameChar;
-using player::IsObject;
+using namespace game;
 
 namespace {
 // A flag that is a number: set, or clear. A value of another kind is neither.
@@ -19,7 +18,6 @@ bool NameIs(const GValue& item, const char* text)
     const GValue name = On(item, VAR_name);
     return name.IsString() && std::strcmp(name.Text(), text) == 0;
 }
-bool IsNooneNumber(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && GameCode_Equal(v, Noone()); }
 
 // The object name of an item, as object_get_name gives it.
 GValue ObjectName(CInstance* self, CInstance* other, const GValue& item)
@@ -45,7 +43,7 @@ bool LaddersCombine(const GValue& first, const GValue& second)
         GameCode_Equal(firstAnder, second))
         return false;
     const GValue a = LeadingEnd(first), b = LeadingEnd(second);
-    if (!IsNooneNumber(On(a, VAR_springing_moveable)) || !IsNooneNumber(On(b, VAR_springing_moveable))) return false;
+    if (!IsNoone(On(a, VAR_springing_moveable)) || !IsNoone(On(b, VAR_springing_moveable))) return false;
     const GValue la = On(a, VAR_length), lb = On(b, VAR_length);
     if (!GameCode_IsPlainKind(la.value.kind) || !GameCode_IsPlainKind(lb.value.kind)) return false;
     return GameCode_Less(la + lb, GValue(400));
@@ -143,7 +141,7 @@ VLS_FUNCTION(vls_Script_nearest_craftable)
     CInstance* s = self;
     CInstance* o = other;
     for (GameWith with(s, o, OBJ_obj_moveable); with.Next();) {
-        if (!GameBodies_FlagOn(Get(s, VAR_craftable)) || True(Get(s, VAR_is_crafting))) continue;
+        if (!GameCode_FlagOn(Get(s, VAR_craftable)) || True(Get(s, VAR_is_crafting))) continue;
         const GValue held = Get(s, VAR_pick_up_count);
         if (!GameCode_IsPlainKind(held.value.kind) || !GameCode_Equal(held, GValue(0))) continue;
         const GValue c = Id(s);

@@ -3,6 +3,8 @@
 // Curves register no shadows.
 #include "game/Game_Draw.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_line);
 VLS_FUNCTION(vls_Script_circle);
 VLS_FUNCTION(vls_Script_line_screen);
@@ -11,10 +13,6 @@ VLS_FUNCTION(vls_Script_bezier);
 VLS_FUNCTION(vls_Script_cubic_bezier);
 
 namespace {
-
-struct Point {
-    GValue x, y, z;
-};
 
 // The walk shared by every curve: t from 0 by 1 / steps while t - 1 <= epsilon
 // (or, with an end fraction, up to it); a disc at each inner point, drawn
@@ -54,18 +52,13 @@ void Walk(CInstance* self, CInstance* other, bool world, const GValue& width, co
     }
 }
 
-GValue Lerp(CInstance* self, CInstance* other, const GValue& a, const GValue& b, const GValue& t)
-{
-    return GameCode_Call(self, other, BFN_lerp, a, b, t);
-}
-
 // One coordinate of the quadratic curve: lerp of the lerps.
 GValue Quadratic(CInstance* self, CInstance* other, const GValue& p0, const GValue& p1, const GValue& p2,
                  const GValue& t)
 {
-    const GValue a = Lerp(self, other, p0, p1, t);
-    const GValue b = Lerp(self, other, p1, p2, t);
-    return Lerp(self, other, a, b, t);
+    const GValue a = Lerp(p0, p1, t);
+    const GValue b = Lerp(p1, p2, t);
+    return Lerp(a, b, t);
 }
 
 // A quadratic world curve (start, control, end, width, steps), whole or up to an end fraction.

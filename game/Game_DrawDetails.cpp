@@ -3,9 +3,10 @@
 #include "Files/Graphics/Graphics_Draw.h"
 #include "game/Game_Draw.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_circle);
 VLS_FUNCTION(vls_Script_circle_screen);
-VLS_FUNCTION(vls_Script_color_hex);
 VLS_FUNCTION(vls_Script_world_pos_to_screen_pos);
 
 namespace {
@@ -20,24 +21,21 @@ VLS_FUNCTION(vls_Script_draw_wol)
     GameScript script("vls_Script_draw_wol", result);
     SetColour(GameCode_Get(self, VAR_wol_color));
     const GValue zero(0), one(1);
-    auto lerp = [&](const GValue& a, const GValue& b, const GValue& t) {
-        return GameCode_Call(self, other, BFN_lerp, a, b, t);
-    };
     for (GValue i(0); GameCode_Less(i, GameCode_Get(self, VAR_wols)); i = i + one) {
         const int32_t k = i.Int32();
         const GValue head = GameCode_Get(self, VAR_hoofd);
         const GValue t = GameCode_Get(self, VAR_wol_t, k);
-        const GValue px = lerp(GameCode_GetBuiltin(self, BVAR_x, VARIABLE_NO_INDEX),
+        const GValue px = Lerp(GameCode_GetBuiltin(self, BVAR_x, VARIABLE_NO_INDEX),
                                GameCode_GetBuiltinOn(head, BVAR_x, VARIABLE_NO_INDEX), t);
-        const GValue py = lerp(GameCode_GetBuiltin(self, BVAR_y, VARIABLE_NO_INDEX),
+        const GValue py = Lerp(GameCode_GetBuiltin(self, BVAR_y, VARIABLE_NO_INDEX),
                                GameCode_GetBuiltinOn(head, BVAR_y, VARIABLE_NO_INDEX), t);
-        const GValue pz = lerp(GameCode_Get(self, VAR_z), GameCode_GetOn(head, VAR_z), t);
+        const GValue pz = Lerp(GameCode_Get(self, VAR_z), GameCode_GetOn(head, VAR_z), t);
         const GValue scale = GameCode_Get(self, VAR_wol_scale);
-        GameCode_CallScript(vls_Script_circle, self, other, px + lerp(zero, GameCode_Get(self, VAR_wol_xoff, k), scale),
-                             py + lerp(zero, GameCode_Get(self, VAR_wol_yoff, k), scale),
-                             pz + lerp(zero, GameCode_Get(self, VAR_wol_zoff, k), scale),
-                             GameCode_Get(self, VAR_wol_radius, k) * GameCode_Get(self, VAR_wol_scale), one, one,
-                             zero, zero);
+        GameCode_CallScript(vls_Script_circle, self, other, px + Lerp(zero, GameCode_Get(self, VAR_wol_xoff, k), scale),
+                            py + Lerp(zero, GameCode_Get(self, VAR_wol_yoff, k), scale),
+                            pz + Lerp(zero, GameCode_Get(self, VAR_wol_zoff, k), scale),
+                            GameCode_Get(self, VAR_wol_radius, k) * GameCode_Get(self, VAR_wol_scale), one, one, zero,
+                            zero);
     }
     return result;
 }
@@ -50,7 +48,7 @@ VLS_FUNCTION(vls_Script_draw_schaap_ogen)
     const GValue s = (GameCode_Arg(args, 0) * GValue(2) - GValue(1)) * GValue(-1);
     for (GValue i(0); GameCode_Less(i, GValue(2)); i = i + GValue(1)) {
         const int32_t k = i.Int32();
-        GameCode_Call(self, other, BFN_draw_set_colour, GValue(0));
+        SetColour(self, other, GValue(0));
         if (GameCode_Greater(GameCode_Get(self, VAR_oog_depth, k) * s, GameCode_Get(self, VAR_hoofd_depth) * s))
             GameCode_CallScript(vls_Script_circle, self, other, GameCode_Get(self, VAR_oog_x, k), GameCode_Get(self, VAR_oog_y, k),
                                  GameCode_Get(self, VAR_oog_z, k), GValue(2));
@@ -73,7 +71,7 @@ VLS_FUNCTION(vls_Script_gat_draw)
     };
     const Ring rings[] = {{0xF2D296, 0, 1, 0}, {0xDDBC7E, 1, 0.85, 6}, {0x9B7B53, 2, 0.8, 9}};
     for (const Ring& ring : rings) {
-        SetColour(GameCode_CallScript(vls_Script_color_hex, self, other, GValue(ring.colour)));
+        SetColour(Hex(self, other, GValue(ring.colour)));
         const GValue zoom = GameCode_GetOn(c, VAR_zoom);
         const GValue radius = GameCode_Get(self, VAR_radius);
         // The outer ellipse takes the radius as it is.

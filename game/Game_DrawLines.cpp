@@ -3,8 +3,9 @@
 #include "Files/Function/Function_Math.h"
 #include "game/Game_Draw.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_circle);
-VLS_FUNCTION(vls_Script_point_dist);
 
 namespace {
 // The two ends projected through the caller's camera, on copies of the arguments.
@@ -26,15 +27,6 @@ bool OffView(CInstance* self, const ScreenSegment& s, const GValue& margin)
     return GameDraw_OffView(self, GameDraw_Min({s.x1, s.x2}) - margin, GameDraw_Min({s.y1, s.y2}) - margin,
                             GameDraw_Max({s.x1, s.x2}) + margin, GameDraw_Max({s.y1, s.y2}) + margin);
 }
-float Direction(const GValue& x1, const GValue& y1, const GValue& x2, const GValue& y2)
-{
-    return Math_PointDirection(float(x1.Real()), float(y1.Real()), float(x2.Real()), float(y2.Real()));
-}
-GValue Distance(CInstance* self, CInstance* other, const GValue& x1, const GValue& y1, const GValue& x2,
-                const GValue& y2)
-{
-    return GameCode_CallScript(vls_Script_point_dist, self, other, x1, y1, x2, y2);
-}
 // A shadow flag asks for a line when its number is above 0.5.
 GValue LineShadowFlag(int argc, RValue** args, int position) { return GameCode_ArgOr(argc, args, position, GValue(0)); }
 } // namespace
@@ -53,8 +45,8 @@ VLS_FUNCTION(vls_Script_line)
     const ScreenSegment s = Project(self, args, 0);
     const GValue thickness = w * GameCode_GetOn(s.camera, VAR_zoom);
     if (OffView(self, s, thickness / GValue(2))) return result;
-    const float dir = Direction(s.x1, s.y1, s.x2, s.y2);
-    const GValue len = Distance(self, other, s.x1, s.y1, s.x2, s.y2);
+    const float dir = float(Dir(s.x1, s.y1, s.x2, s.y2).Real());
+    const GValue len = Dist(self, other, s.x1, s.y1, s.x2, s.y2);
     GameCode_Set(self, VAR_res_line_screen_dir, GValue(double(dir)));
     const float alpha = GameDraw_Alpha(self, other);
     const int colour = GameDraw_Colour(self, other);
@@ -89,8 +81,8 @@ VLS_FUNCTION(vls_Script_line_screen)
     const GValue two(2);
     const GValue w = GameCode_Arg(args, 4) / two;
     const int colour = GameDraw_Colour(self, other);
-    const float dir = Direction(x1, y1, x2, y2);
-    const GValue len = Distance(self, other, x1, y1, x2, y2);
+    const float dir = float(Dir(x1, y1, x2, y2).Real());
+    const GValue len = Dist(self, other, x1, y1, x2, y2);
     const float alpha = GameDraw_Alpha(self, other);
     GameDraw_Sprite(self, GValue(SPR_spr_pixel), GValue(0), (x1 + x2) / two, (y1 + y2) / two, len / two, w,
                     GValue(double(dir)), colour, alpha);
@@ -113,8 +105,8 @@ VLS_FUNCTION(vls_Script_sprite_line)
     const ScreenSegment s = Project(self, args, 2);
     const GValue height = thickness * GameCode_GetOn(s.camera, VAR_zoom);
     if (OffView(self, s, height / GValue(2))) return result;
-    const float dir = Direction(s.x1, s.y1, s.x2, s.y2);
-    const GValue len = Distance(self, other, s.x1, s.y1, s.x2, s.y2);
+    const float dir = float(Dir(s.x1, s.y1, s.x2, s.y2).Real());
+    const GValue len = Dist(self, other, s.x1, s.y1, s.x2, s.y2);
     const GValue two(2);
     GameDraw_Sprite(self, sprite, frame, (s.x1 + s.x2) / two, (s.y1 + s.y2) / two,
                     len / GameCode_Call(self, other, BFN_sprite_get_width, sprite),

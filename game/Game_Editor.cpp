@@ -4,11 +4,11 @@
 // button), deleting it (Delete) and the markers and status overlay.
 #include "game/Game_Runtime.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_find_camera);
 VLS_FUNCTION(vls_Script_screen_pos_to_world_pos);
 VLS_FUNCTION(vls_Script_create_obj);
-VLS_FUNCTION(vls_Script_instance_exists_real);
-VLS_FUNCTION(vls_Script_point_dist);
 VLS_FUNCTION(vls_Script_circle);
 
 namespace {
@@ -19,16 +19,7 @@ constexpr int kButtonPlace = 1;  // mb_left
 constexpr int kButtonDrag = 3;   // mb_middle
 constexpr double kPickDistance = 80;
 constexpr int kRed = 255;
-const GValue kNoone(GAME_NOONE);
 
-bool Pressed(CInstance* self, CInstance* other, int key)
-{
-    return GameCode_True(GameCode_Call(self, other, BFN_keyboard_check_pressed, key));
-}
-bool Exists(CInstance* self, CInstance* other, const GValue& instance)
-{
-    return GameCode_True(GameCode_Call(self, other, BFN_instance_exists, instance));
-}
 // self.res_world_x, self.res_world_y: the world point under screen point (sx, sy).
 void ScreenToWorld(CInstance* self, CInstance* other, const GValue& sx, const GValue& sy)
 {
@@ -85,14 +76,12 @@ VLS_FUNCTION(vls_Object_editor_Step_0)
 {
     GameScript script("vls_Object_editor_Step_0", result);
     if (!GameCode_True(GameCode_Get(self, VAR_is_active))) return result;
-    if (!GameCode_True(GameCode_CallScript(vls_Script_instance_exists_real, self, other,
-                                           GameCode_Get(self, VAR_selected_obj))))
-        GameCode_Set(self, VAR_selected_obj, kNoone);
+    if (!ExistsReal(self, other, GameCode_Get(self, VAR_selected_obj))) GameCode_Set(self, VAR_selected_obj, Noone());
 
     // The kind wraps around both ways; K and L together cancel out.
     GValue index = GameCode_Get(self, VAR_spawnable_index);
-    if (Pressed(self, other, kKeyPrevious)) index = index - GValue(1);
-    if (Pressed(self, other, kKeyNext)) index = index + GValue(1);
+    if (KeyPressed(self, other, kKeyPrevious)) index = index - GValue(1);
+    if (KeyPressed(self, other, kKeyNext)) index = index + GValue(1);
     GameCode_Set(self, VAR_spawnable_index, index);
     if (GameCode_Less(GameCode_Get(self, VAR_spawnable_index), GValue(0)))
         GameCode_Set(self, VAR_spawnable_index,
@@ -114,20 +103,18 @@ VLS_FUNCTION(vls_Object_editor_Step_0)
     // Picking: the most recently recorded live instance strictly within 80.
     const bool dragging = GameCode_True(GameCode_Call(self, other, BFN_mouse_check_button, kButtonDrag));
     if (!dragging) {
-        GameCode_Set(self, VAR_selected_obj, kNoone);
+        GameCode_Set(self, VAR_selected_obj, Noone());
         for (int32_t i = 0; GameCode_Less(GValue(i), GameCode_Get(self, VAR_created_obj_count)); ++i) {
             const GValue instance = GameCode_Get(self, VAR_created_obj, i);
             if (!Exists(self, other, instance)) continue;
-            const GValue d = GameCode_CallScript(vls_Script_point_dist, self, other, GameCode_Get(self, VAR_res_world_x),
-                                                 GameCode_Get(self, VAR_res_world_y),
-                                                 GameCode_GetBuiltinOn(instance, BVAR_x),
-                                                 GameCode_GetBuiltinOn(instance, BVAR_y));
+            const GValue d = Dist(self, other, GameCode_Get(self, VAR_res_world_x), GameCode_Get(self, VAR_res_world_y),
+                                  GameCode_GetBuiltinOn(instance, BVAR_x), GameCode_GetBuiltinOn(instance, BVAR_y));
             if (GameCode_Less(d, GValue(kPickDistance))) GameCode_Set(self, VAR_selected_obj, instance);
         }
     }
 
     const GValue selected = GameCode_Get(self, VAR_selected_obj);
-    if (GameCode_Equal(selected, kNoone)) return result;
+    if (IsNoone(selected)) return result;
     if (dragging) {
         const GValue wx = GameCode_Get(self, VAR_res_world_x), wy = GameCode_Get(self, VAR_res_world_y);
         GameCode_SetBuiltinOn(selected, BVAR_x, wx);
@@ -145,7 +132,7 @@ VLS_FUNCTION(vls_Object_editor_Step_0)
             GameCode_SetOn(selected, VAR_moved_in_editor, GValue(1));
         }
     }
-    if (Pressed(self, other, kKeyDelete)) {
+    if (KeyPressed(self, other, kKeyDelete)) {
         const int32_t i = RegisterIndexOf(self, selected);
         if (i >= 0) {
             GameCode_Set(self, VAR_created_obj_count, GameCode_Get(self, VAR_created_obj_count) - GValue(1));
@@ -155,7 +142,7 @@ VLS_FUNCTION(vls_Object_editor_Step_0)
             }
         }
         GameCode_Call(self, other, BFN_instance_destroy, selected);
-        GameCode_Set(self, VAR_selected_obj, kNoone);
+        GameCode_Set(self, VAR_selected_obj, Noone());
     }
     return result;
 }
@@ -173,7 +160,7 @@ VLS_FUNCTION(vls_Object_editor_Draw_73)
     GameScript script("vls_Object_editor_Draw_73", result);
     if (!GameCode_True(GameCode_Get(self, VAR_is_active))) return result;
     ScreenToWorld(self, other, GameCode_GetBuiltin(self, BVAR_mouse_x), GameCode_GetBuiltin(self, BVAR_mouse_y));
-    GameCode_Call(self, other, BFN_draw_set_colour, kRed);
+    SetColour(self, other, kRed);
     GameCode_CallScript(vls_Script_circle, self, other, GameCode_Get(self, VAR_res_world_x),
                         GameCode_Get(self, VAR_res_world_y), 0, 5);
     const GValue selected = GameCode_Get(self, VAR_selected_obj);
@@ -222,8 +209,8 @@ VLS_FUNCTION(vls_Object_editor_Draw_73)
     ScreenToWorld(self, other, GValue(0), GValue(0));
     const GValue x1 = GameCode_Get(self, VAR_res_world_x), y1 = GameCode_Get(self, VAR_res_world_y);
     ScreenToWorld(self, other, wview, hview);
-    const GValue span = GameCode_CallScript(vls_Script_point_dist, self, other, x1, y1,
-                                            GameCode_Get(self, VAR_res_world_x), GameCode_Get(self, VAR_res_world_y));
+    const GValue span =
+        Dist(self, other, x1, y1, GameCode_Get(self, VAR_res_world_x), GameCode_Get(self, VAR_res_world_y));
     line(240, "allowed cull dist ", span * GValue(0.5));
     line(280, "culled objs: ", GameCode_GetOn(world, VAR_culled_obj_count));
     GameCode_Call(self, other, BFN_draw_set_font, FNT_fnt_waku);

@@ -3,7 +3,7 @@
 // option between two posts, the swinging gate and the fixed old fence.
 #include "game/Game_Fence.h"
 
-using namespace GameChar;
+using namespace game;
 
 VLS_FUNCTION(vls_Script_create_hek_optie);
 VLS_FUNCTION(vls_Script_remove_from_array);
@@ -11,21 +11,6 @@ VLS_FUNCTION(vls_Script_spring_to_point);
 VLS_FUNCTION(vls_Script_mark_as_static);
 
 bool GameFence_EditorActive() { return True(On(GValue(OBJ_editor), VAR_is_active)); }
-
-void GameFence_Colour(CInstance* self, CInstance* other, int rgb)
-{
-    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, GValue(rgb)));
-}
-
-void GameFence_Depth(CInstance* self, CInstance* other, const GValue& x, const GValue& y, const GValue& z)
-{
-    GameCode_SetBuiltin(self, BVAR_depth, GameCode_CallScript(vls_Script_position_to_depth, self, other, x, y, z));
-}
-
-bool GameFence_ExistsReal(CInstance* self, CInstance* other, const GValue& id)
-{
-    return True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, id));
-}
 
 // --- obj_hek: one link of a chain ------------------------------------------------------------------
 
@@ -56,8 +41,7 @@ VLS_FUNCTION(vls_Object_obj_hek_Create_0)
 VLS_FUNCTION(vls_Object_obj_hek_Step_0)
 {
     GameScript event("vls_Object_obj_hek_Step_0", result);
-    if (!IsNoone(Get(self, VAR_next)) && !GameFence_ExistsReal(self, other, Get(self, VAR_next)))
-        Set(self, VAR_next, Noone());
+    if (!IsNoone(Get(self, VAR_next)) && !ExistsReal(self, other, Get(self, VAR_next))) Set(self, VAR_next, Noone());
     Set(self, VAR_z, Get(self, VAR_height));
     Set(self, VAR_ander, Get(self, VAR_next));
     const GValue next = Get(self, VAR_next);
@@ -103,7 +87,7 @@ void RailStick(CInstance* self, CInstance* other, CInstance* p, const GValue& n)
                       int(OBJ_obj_stok));
     GameCode_SetBuiltinOn(stick, BVAR_alarm, 0, GValue(0));
     SetOn(stick, VAR_z, GValue(0.75) * Get(p, VAR_height));
-    SetOn(stick, VAR_angle, GameCode_Call(self, other, BFN_point_direction, X(p), Y(p), XOn(n), YOn(n)));
+    SetOn(stick, VAR_angle, Dir(X(p), Y(p), XOn(n), YOn(n)));
 }
 
 // A hole within 30: the post falls apart into one stick per rail leaving it,
@@ -136,7 +120,7 @@ void KnockDown(CInstance* self, CInstance* other)
 VLS_FUNCTION(vls_Object_obj_paaltje_Step_0)
 {
     GameScript event("vls_Object_obj_paaltje_Step_0", result);
-    GameFence_Depth(self, other, X(self), Y(self), GValue(0));
+    SetDepth(self, other, X(self), Y(self), GValue(0));
     Set(self, VAR_ground_z, Get(self, VAR_radius) * GValue(2));
     if (True(Get(self, VAR_moved_in_editor))) {
         Set(self, VAR_x_start, X(self));
@@ -145,9 +129,7 @@ VLS_FUNCTION(vls_Object_obj_paaltje_Step_0)
     }
     Set(self, VAR_standable, GameCode_Equal(Get(self, VAR_next_hekjes_count), GValue(0)) ? 1 : 0);
     const GValue hole = GameCode_Call(self, other, BFN_instance_nearest, X(self), Y(self), int(OBJ_obj_gat));
-    if (!IsNoone(hole) &&
-        GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, X(self), Y(self), XOn(hole), YOn(hole)),
-                      GValue(30)))
+    if (!IsNoone(hole) && GameCode_Less(Dist(self, other, X(self), Y(self), XOn(hole), YOn(hole)), GValue(30)))
         KnockDown(self, other);
     GameCode_CallScript(vls_Script_create_hek_optie, self, other);
     return result;
@@ -156,7 +138,7 @@ VLS_FUNCTION(vls_Object_obj_paaltje_Step_0)
 VLS_FUNCTION(vls_Object_obj_paaltje_Draw_0)
 {
     GameScript event("vls_Object_obj_paaltje_Draw_0", result);
-    GameFence_Colour(self, other, 0x705142);
+    SetColour(self, other, Hex(self, other, 0x705142));
     SetX(self, Get(self, VAR_x_start) + Get(self, VAR_xoff));
     SetY(self, Get(self, VAR_y_start) + Get(self, VAR_yoff));
     Set(self, VAR_z, Get(self, VAR_height));
@@ -166,7 +148,7 @@ VLS_FUNCTION(vls_Object_obj_paaltje_Draw_0)
     const GValue q(0.75);
     for (int32_t i = 0; GameCode_Less(GValue(i), Get(self, VAR_next_hekjes_count)); ++i) {
         const GValue n = Get(self, VAR_next_hekjes, i);
-        if (!True(GameCode_Call(self, other, BFN_instance_exists, n))) continue;
+        if (!Exists(self, other, n)) continue;
         GameCode_CallScript(vls_Script_line, self, other, Lerp(xs, x, q), Lerp(ys, y, q), Lerp(GValue(0), z, q),
                             Lerp(On(n, VAR_x_start), XOn(n), q), Lerp(On(n, VAR_y_start), YOn(n), q),
                             Lerp(GValue(0), On(n, VAR_z), q), r, 1);
@@ -178,7 +160,7 @@ VLS_FUNCTION(vls_Object_obj_paaltje_Draw_0)
     for (int32_t i = 0; GameCode_Less(GValue(i), Get(self, VAR_gate_count)); ++i) {
         const GValue gate = Get(self, VAR_gates, i);
         // A gate deleted by other means (the editor) has no swinging end to draw to.
-        if (!True(GameCode_Call(self, other, BFN_instance_exists, gate))) continue;
+        if (!Exists(self, other, gate)) continue;
         const GValue a = On(gate, VAR_ander), h = Get(self, VAR_height);
         const GValue ax = XOn(a), ay = YOn(a);
         GameCode_CallScript(vls_Script_line, self, other, x, y, GValue(0.9) * h, ax, ay, GValue(0.9) * h, r, 1);
@@ -212,12 +194,10 @@ VLS_FUNCTION(vls_Object_obj_hek_optie_Create_0)
 VLS_FUNCTION(vls_Object_obj_hek_optie_Step_0)
 {
     GameScript event("vls_Object_obj_hek_optie_Step_0", result);
-    if (GameFence_ExistsReal(self, other, Get(self, VAR_paaltje1)) &&
-        GameFence_ExistsReal(self, other, Get(self, VAR_paaltje2)))
+    if (ExistsReal(self, other, Get(self, VAR_paaltje1)) && ExistsReal(self, other, Get(self, VAR_paaltje2)))
         return result;
     const GValue hek = Get(self, VAR_hek);
-    if (True(Get(self, VAR_used)) && True(GameCode_Call(self, other, BFN_instance_exists, hek)))
-        GameCode_Call(self, other, BFN_instance_destroy, hek);
+    if (True(Get(self, VAR_used)) && Exists(self, other, hek)) GameCode_Call(self, other, BFN_instance_destroy, hek);
     GameCode_Call(self, other, BFN_instance_destroy);
     return result;
 }
@@ -226,7 +206,7 @@ VLS_FUNCTION(vls_Object_obj_hek_optie_Draw_0)
 {
     GameScript event("vls_Object_obj_hek_optie_Draw_0", result);
     if (!GameFence_EditorActive()) return result;
-    GameCode_Call(self, other, BFN_draw_set_colour, True(Get(self, VAR_used)) ? 255 : 32768);
+    SetColour(self, other, True(Get(self, VAR_used)) ? 255 : 32768);
     GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), Get(self, VAR_z), 5);
     return result;
 }
@@ -280,7 +260,7 @@ namespace {
 void EditorLine(CInstance* self, CInstance* other)
 {
     const GValue a = Get(self, VAR_ander);
-    GameCode_Call(self, other, BFN_draw_set_colour, 255);
+    SetColour(self, other, 255);
     GameCode_CallScript(vls_Script_line, self, other, X(self), Y(self), Get(self, VAR_z), XOn(a), YOn(a),
                         On(a, VAR_z), 3, 0);
 }

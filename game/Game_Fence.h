@@ -1,7 +1,6 @@
 #pragma once
-// What the fences, fixtures and props share: the character helpers' short
-// forms (GameChar), the drawing and body scripts they call, and a few small
-// steps every one of them repeats.
+// What the fences, fixtures and props share: the drawing and body scripts they
+// call and the editor's switch.
 #include "game/Game_Character.h"
 
 VLS_FUNCTION(vls_Script_quad);
@@ -15,9 +14,3 @@ VLS_FUNCTION(vls_Script_man_let_go);
 
 // The editor's `is_active` is set.
 bool GameFence_EditorActive();
-// draw_set_colour of a colour written 0xRRGGBB (through color_hex).
-void GameFence_Colour(CInstance* self, CInstance* other, int rgb);
-// depth = position_to_depth(x, y, z) of self.
-void GameFence_Depth(CInstance* self, CInstance* other, const GValue& x, const GValue& y, const GValue& z);
-// instance_exists_real: the instance is live or only culled.
-bool GameFence_ExistsReal(CInstance* self, CInstance* other, const GValue& id);

@@ -5,7 +5,7 @@
 // picture between two rails.
 #include "game/Game_Fence.h"
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 struct Kind {
@@ -23,8 +23,8 @@ void Shape(CInstance* self, CInstance* other, const Kind& kind)
 {
     const GValue dir = GameCode_Call(self, other, BFN_random, 360);
     const GValue len = GameCode_Call(self, other, BFN_random_range, kind.leanLow, kind.leanHigh);
-    Set(self, VAR_xoff, GameCode_Call(self, other, BFN_lengthdir_x, len, dir));
-    Set(self, VAR_yoff, GameCode_Call(self, other, BFN_lengthdir_y, len, dir));
+    Set(self, VAR_xoff, Ldx(len, dir));
+    Set(self, VAR_yoff, Ldy(len, dir));
     Set(self, VAR_height, GameCode_Call(self, other, BFN_random_range, kind.heightLow, kind.heightHigh));
 }
 
@@ -34,9 +34,6 @@ void Relink(CInstance* self, CInstance* other, const Kind& kind)
 }
 
 // The point of upright u at parameter t: its foot is t = 0, its leaning top t = 1.
-struct Point {
-    GValue x, y, z;
-};
 Point At(const GValue& u, const GValue& t)
 {
     return {XOn(u) + On(u, VAR_xoff) * t, YOn(u) + On(u, VAR_yoff) * t, On(u, VAR_height) * t};
@@ -73,12 +70,12 @@ void Step(CInstance* self, CInstance* other)
         mx = (X(self) + XOn(next)) * GValue(0.5);
         my = (Y(self) + YOn(next)) * GValue(0.5);
     }
-    GameFence_Depth(self, other, mx, my, GValue(0));
+    SetDepth(self, other, mx, my, GValue(0));
 }
 
 void DropGone(CInstance* self, CInstance* other, GameVariable link)
 {
-    if (!GameFence_ExistsReal(self, other, Get(self, link))) Set(self, link, Noone());
+    if (!ExistsReal(self, other, Get(self, link))) Set(self, link, Noone());
 }
 } // namespace
 
@@ -126,7 +123,7 @@ VLS_FUNCTION(vls_Object_obj_muur_Draw_0)
     DropGone(self, other, VAR_prev);
     const GValue next = Get(self, VAR_next), prev = Get(self, VAR_prev), me = Id(self);
     if (!inScreen && (IsNoone(next) || !True(On(next, VAR_in_screen)))) return result;
-    GameFence_Colour(self, other, kWallFace);
+    SetColour(self, other, Hex(self, other, kWallFace));
     GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), 0, w / GValue(2));
     if (!IsNoone(next)) {
         const Point t0 = Top(me), b0 = Bottom(me), t1 = Top(next), b1 = Bottom(next);
@@ -135,20 +132,20 @@ VLS_FUNCTION(vls_Object_obj_muur_Draw_0)
         Line(self, other, b0, b1, w);
     }
     Upright(self, other);
-    GameFence_Colour(self, other, kWallCap);
+    SetColour(self, other, Hex(self, other, kWallCap));
     const GValue depth = GameCode_GetBuiltin(self, BVAR_depth);
     if (!IsNoone(next)) {
         Line(self, other, Top(me), Top(next), w);
         // This stretch covers the cap of next when drawn after it: that cap again, on top.
         if (GameCode_Less(depth, GameCode_GetBuiltinOn(next, BVAR_depth))) {
-            GameFence_Colour(self, other, kWallCap);
+            SetColour(self, other, Hex(self, other, kWallCap));
             CInstance* s = self;
             CInstance* o = other;
             for (GameWith with(s, o, next.Int32()); with.Next();) Cap(s, o);
         }
     }
     if (IsNoone(prev) || GameCode_Less(depth, GameCode_GetBuiltinOn(prev, BVAR_depth))) {
-        GameFence_Colour(self, other, kWallCap);
+        SetColour(self, other, Hex(self, other, kWallCap));
         Cap(self, other);
     }
     return result;
@@ -188,12 +185,12 @@ VLS_FUNCTION(vls_Object_obj_ijzeren_hek_Draw_0)
     DropGone(self, other, VAR_next);
     const GValue next = Get(self, VAR_next), me = Id(self), w = Get(self, VAR_w);
     if (!IsNoone(next)) {
-        GameCode_Call(self, other, BFN_draw_set_colour, 0xFFFFFF);
+        SetColour(self, other, 0xFFFFFF);
         const Point t0 = Top(me), b0 = Bottom(me), b1 = Bottom(next), t1 = Top(next);
         GameCode_CallScript(vls_Script_sprite_perspective, self, other, int(SPR_spr_ijzeren_hek), 0, t0.x, t0.y, t0.z,
                             b0.x, b0.y, b0.z, b1.x, b1.y, b1.z, t1.x, t1.y, t1.z);
     }
-    GameFence_Colour(self, other, kIronBar);
+    SetColour(self, other, Hex(self, other, kIronBar));
     Upright(self, other);
     if (!IsNoone(next)) {
         Line(self, other, Bottom(me), Bottom(next), w);

@@ -6,10 +6,11 @@
 
 #include "game/Game_Runtime.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_find_camera);
 VLS_FUNCTION(vls_Script_text_draw);
 VLS_FUNCTION(vls_Script_sprite_screen);
-VLS_FUNCTION(vls_Script_color_hex);
 
 namespace {
 // The maker's name, drawn in two halves of three letters.
@@ -19,11 +20,6 @@ constexpr const char* kNameFull = "novika";
 constexpr int kBackground = 0xFF2070;
 constexpr double kLetterStep = 0.333334;
 
-bool True(CInstance* self, GameVariable v) { return GameCode_True(GameCode_Get(self, v)); }
-GValue Dir(CInstance* self, CInstance* other, GameBuiltinFunction f, const GValue& length, const GValue& direction)
-{
-    return GameCode_Call(self, other, f, length, direction);
-}
 void PlayQuiet(CInstance* self, CInstance* other, const GValue& sound)
 {
     const GValue voice = GameCode_Call(self, other, BFN_audio_play_sound, sound, 1, 0);
@@ -98,7 +94,7 @@ VLS_FUNCTION(vls_Object_intro_Step_0)
 {
     GameScript script("vls_Object_intro_Step_0", result);
     GameCode_Set(self, VAR_scaleTarg, GValue(0.4));
-    if (!True(self, VAR_draw)) {
+    if (!True(Get(self, VAR_draw))) {
         GameCode_SetBuiltin(self, BVAR_image_xscale, GValue(0));
         GameCode_SetBuiltin(self, BVAR_image_yscale, GValue(0));
         GameCode_Set(self, VAR_haar_xscale, GValue(0));
@@ -110,15 +106,13 @@ VLS_FUNCTION(vls_Object_intro_Step_0)
     GameCode_Set(self, VAR_anglePlus, GameCode_Get(self, VAR_anglePlus) * GValue(0.95));
     GameCode_Set(self, VAR_angleRot, GValue(std::fmod(GameCode_Get(self, VAR_angleRot).Real(), 360.0)));
     const GValue rot = GameCode_Get(self, VAR_angleRot), plus = GameCode_Get(self, VAR_anglePlus);
-    GameCode_SetBuiltin(self, BVAR_image_angle, Dir(self, other, BFN_lengthdir_x, plus * GValue(10), rot) - GValue(10));
+    GameCode_SetBuiltin(self, BVAR_image_angle, Ldx(plus * GValue(10), rot) - GValue(10));
     const GValue scale = GameCode_Get(self, VAR_scale);
     GameCode_Set(self, VAR_scale, scale + (GameCode_Get(self, VAR_scaleTarg) - scale) * GValue(0.15));
     const GValue s = GameCode_Get(self, VAR_scale), one(1);
-    GameCode_SetBuiltin(self, BVAR_image_xscale,
-                        (Dir(self, other, BFN_lengthdir_x, plus * GValue(0.1), rot) + one) * s);
-    GameCode_SetBuiltin(self, BVAR_image_yscale,
-                        (Dir(self, other, BFN_lengthdir_y, plus * GValue(0.1), rot + GValue(30)) + one) * s);
-    if (GameCode_Less(plus, GValue(0.4)) && !True(self, VAR_name_first_started)) {
+    GameCode_SetBuiltin(self, BVAR_image_xscale, (Ldx(plus * GValue(0.1), rot) + one) * s);
+    GameCode_SetBuiltin(self, BVAR_image_yscale, (Ldy(plus * GValue(0.1), rot + GValue(30)) + one) * s);
+    if (GameCode_Less(plus, GValue(0.4)) && !True(Get(self, VAR_name_first_started))) {
         GameCode_Call(self, other, BFN_randomize);
         const GValue pick = GameCode_Call(self, other, BFN_floor, GameCode_Call(self, other, BFN_random, 13));
         PlayQuiet(self, other, GameCode_Get(self, VAR_tovreks, pick.Int32()));
@@ -131,13 +125,11 @@ VLS_FUNCTION(vls_Object_intro_Step_0)
     for (int k = 0; k < 2; ++k) {
         const GValue t = GameCode_Get(self, halves[k].second);
         const GValue length = GameCode_Call(self, other, BFN_string_length, GameCode_Get(self, texts[k]));
-        if (True(self, halves[k].first) && GameCode_Less(t, length))
+        if (True(Get(self, halves[k].first)) && GameCode_Less(t, length))
             GameCode_Set(self, halves[k].second, t + GValue(kLetterStep));
     }
-    GameCode_Set(self, VAR_haar_xscale,
-                 (Dir(self, other, BFN_lengthdir_x, plus * GValue(0.11), rot - GValue(30)) + one) * s);
-    GameCode_Set(self, VAR_haar_yscale,
-                 (Dir(self, other, BFN_lengthdir_y, plus * GValue(0.11), rot - GValue(10)) + one) * s);
+    GameCode_Set(self, VAR_haar_xscale, (Ldx(plus * GValue(0.11), rot - GValue(30)) + one) * s);
+    GameCode_Set(self, VAR_haar_yscale, (Ldy(plus * GValue(0.11), rot - GValue(10)) + one) * s);
     return result;
 }
 
@@ -146,14 +138,14 @@ VLS_FUNCTION(vls_Object_intro_Step_0)
 VLS_FUNCTION(vls_Object_intro_Draw_73)
 {
     GameScript script("vls_Object_intro_Draw_73", result);
-    GameCode_Call(self, other, BFN_draw_clear, GameCode_CallScript(vls_Script_color_hex, self, other, kBackground));
-    if (True(self, VAR_done)) return result;
+    GameCode_Call(self, other, BFN_draw_clear, Hex(self, other, kBackground));
+    if (True(Get(self, VAR_done))) return result;
     const GValue x = GameCode_GetBuiltin(self, BVAR_view_wview, 0) / GValue(2);
     const GValue y = GameCode_GetBuiltin(self, BVAR_view_hview, 0) * GValue(0.6);
     GameCode_Call(self, other, BFN_draw_set_font, int(FNT_fnt_waku));
     GameCode_Call(self, other, BFN_draw_set_valign, 2);
     GameCode_Call(self, other, BFN_draw_set_halign, 1);
-    GameCode_Call(self, other, BFN_draw_set_colour, 16777215);
+    SetColour(self, other, 16777215);
     const GValue k(0.62), f(2.15);
     const GValue a = GameCode_GetOn(GameCode_Get(self, VAR_camera), VAR_aspect_zoom);
     const GValue w = k * GValue(0.5) * GameCode_Call(self, other, BFN_string_width, GameCode_Get(self, VAR_name_full)) *
@@ -172,7 +164,7 @@ VLS_FUNCTION(vls_Object_intro_Draw_73)
     GameCode_CallScript(vls_Script_sprite_screen, self, other, int(SPR_spr_tov), frame, x, y,
                         GameCode_GetBuiltin(self, BVAR_image_xscale) * a * f,
                         GameCode_GetBuiltin(self, BVAR_image_yscale) * a * f, angle, -1, 1);
-    if (True(self, VAR_draw))
+    if (True(Get(self, VAR_draw)))
         GameCode_CallScript(vls_Script_sprite_screen, self, other, int(SPR_spr_tovhaartjes), frame, x, y,
                             GameCode_Get(self, VAR_haar_xscale) * a * f, GameCode_Get(self, VAR_haar_yscale) * a * f,
                             angle, -1, 1);

@@ -6,8 +6,9 @@
 
 #include "game/Game_Camera.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_find_camera);
-VLS_FUNCTION(vls_Script_point_dist);
 VLS_FUNCTION(vls_Script_sound);
 
 namespace {
@@ -16,8 +17,6 @@ void Zone(CInstance* self, CInstance* other, double radius)
     GameCode_Set(self, VAR_radius, GValue(radius));
     GameCode_CallScript(vls_Script_find_camera, self, other);
 }
-GValue X(CInstance* i) { return GameCode_GetBuiltin(i, BVAR_x); }
-GValue Y(CInstance* i) { return GameCode_GetBuiltin(i, BVAR_y); }
 } // namespace
 
 VLS_FUNCTION(vls_Object_obj_intro_arena_Create_0)
@@ -51,19 +50,17 @@ VLS_FUNCTION(vls_Object_obj_einde_arena_Step_0)
     GameScript script("vls_Object_obj_einde_arena_Step_0", result);
     if (GameCode_True(GameCode_Get(self, VAR_dug_out))) return result;
     const GValue hole = GameCode_Call(self, other, BFN_instance_nearest, X(self), Y(self), int(OBJ_obj_gat));
-    if (GameCode_Equal(hole, GValue(GAME_NOONE))) return result;
+    if (IsNoone(hole)) return result;
     const GValue hx = GameCode_GetBuiltinOn(hole, BVAR_x), hy = GameCode_GetBuiltinOn(hole, BVAR_y);
-    if (!GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, X(self), Y(self), hx, hy),
-                       GameCode_Get(self, VAR_dig_radius)))
-        return result;
+    if (!GameCode_Less(Dist(self, other, X(self), Y(self), hx, hy), GameCode_Get(self, VAR_dig_radius))) return result;
     GameCode_Set(self, VAR_dug_out, GValue(1));
     const GValue letter = GameCode_Call(self, other, BFN_instance_create, hx, hy, int(OBJ_obj_end_letter));
     GameCode_SetOn(letter, VAR_z, GValue(0));
     GameCode_SetOn(letter, VAR_in_brievenbus, GValue(0));
     const GValue d = GameCode_Call(self, other, BFN_random, 360);
     const GValue s = GameCode_Call(self, other, BFN_random_range, 1, 3);
-    GameCode_SetOn(letter, VAR_hspd, GameCode_Call(self, other, BFN_lengthdir_x, s, d));
-    GameCode_SetOn(letter, VAR_vspd, GameCode_Call(self, other, BFN_lengthdir_y, s, d));
+    GameCode_SetOn(letter, VAR_hspd, Ldx(s, d));
+    GameCode_SetOn(letter, VAR_vspd, Ldy(s, d));
     GameCode_SetOn(letter, VAR_zspd, GValue(4));
     const GValue cart = GameCode_Call(self, other, BFN_instance_create, hx, hy, int(OBJ_obj_karretje));
     CInstance* c = self;
@@ -98,12 +95,12 @@ VLS_FUNCTION(vls_Object_obj_press_z_area_Step_0)
     const GValue man(OBJ_man);
     const GValue mx = GameCode_GetBuiltinOn(man, BVAR_x), my = GameCode_GetBuiltinOn(man, BVAR_y);
     const GValue radius = GameCode_Get(self, VAR_radius);
-    if (GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, X(self), Y(self), mx, my), radius) &&
+    if (GameCode_Less(Dist(self, other, X(self), Y(self), mx, my), radius) &&
         !GameCode_True(GameCode_Get(self, VAR_active))) {
         GameCode_Set(self, VAR_active, GValue(1));
         GameCode_SetBuiltin(self, BVAR_alarm, 0, GValue(60));
     }
-    if (GameCode_Greater(GameCode_CallScript(vls_Script_point_dist, self, other, X(self), Y(self), mx, my), radius) &&
+    if (GameCode_Greater(Dist(self, other, X(self), Y(self), mx, my), radius) &&
         GameCode_Greater(my, Y(self) + GValue(100))) {
         const GValue world(OBJ_world);
         const std::pair<GameVariable, int> tracks[3] = {{VAR_orchard_music, SND_snd_buurmanSoundtrack2},

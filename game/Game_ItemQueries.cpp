@@ -28,29 +28,29 @@ VLS_FUNCTION(vls_Script_nearest_item)
     const GValue limit = ReachLimit(argc, args);
     GValue best(GAME_NOONE), bestDist = limit, bestPriority(-9999);
     const GValue asker = Id(self);
-    const bool askerCapsule = On(GameCode_Get(self, VAR_is_capsule));
+    const bool askerCapsule = True(GameCode_Get(self, VAR_is_capsule));
     const GValue askerAnder = GameCode_Get(self, VAR_ander);
     const bool askerIsMan = IsObject(asker, OBJ_man);
     const GValue staatOp = askerIsMan ? GameCode_Get(self, VAR_staat_op) : GValue(GAME_NOONE);
     const GValue staatOpAnder =
-        !Noone(staatOp) && On(Of(staatOp, VAR_is_capsule)) ? Of(staatOp, VAR_ander) : GValue(GAME_NOONE);
+        !IsNoone(staatOp) && True(On(staatOp, VAR_is_capsule)) ? On(staatOp, VAR_ander) : GValue(GAME_NOONE);
     CInstance* withSelf = self;
     CInstance* withOther = other;
     for (GameWith with(withSelf, withOther, OBJ_obj_moveable); with.Next();) {
         auto get = [&](GameVariable variable) { return GameCode_Get(withSelf, variable); };
         const GValue c = Id(withSelf);
-        if (On(get(VAR_is_crafting)) || !On(get(VAR_can_be_picked_up)) || !On(get(VAR_is_item)) || Same(c, asker))
+        if (True(get(VAR_is_crafting)) || !True(get(VAR_can_be_picked_up)) || !True(get(VAR_is_item)) || Same(c, asker))
             continue;
         if (askerCapsule && Same(askerAnder, c)) continue;
-        const bool capsule = On(get(VAR_is_capsule));
+        const bool capsule = True(get(VAR_is_capsule));
         if (capsule && Same(get(VAR_ander), asker)) continue;
-        if (askerIsMan && (Same(staatOp, c) || (!Noone(staatOpAnder) && Same(staatOpAnder, c)))) continue;
+        if (askerIsMan && (Same(staatOp, c) || (!IsNoone(staatOpAnder) && Same(staatOpAnder, c)))) continue;
         GValue d;
-        if (capsule && On(get(VAR_midden_pak))) {
+        if (capsule && True(get(VAR_midden_pak))) {
             const GValue ander = get(VAR_ander);
-            d = Squared((GameCode_GetBuiltin(withSelf, BVAR_x) + X(ander)) / GValue(2) - px) +
-                Squared((GameCode_GetBuiltin(withSelf, BVAR_y) + Y(ander)) / GValue(2) - py) +
-                Squared((get(VAR_z) + Z(ander)) / GValue(2) - pz);
+            d = Squared((GameCode_GetBuiltin(withSelf, BVAR_x) + XOn(ander)) / GValue(2) - px) +
+                Squared((GameCode_GetBuiltin(withSelf, BVAR_y) + YOn(ander)) / GValue(2) - py) +
+                Squared((get(VAR_z) + ZOn(ander)) / GValue(2) - pz);
         } else {
             d = SquaredTo(withSelf, px, py, pz);
         }
@@ -91,8 +91,8 @@ VLS_FUNCTION(vls_Script_buur_try_pick_up)
     CInstance* withSelf = self;
     CInstance* withOther = other;
     for (GameWith with(withSelf, withOther, OBJ_buurman); with.Next();) {
-        if (!On(GameCode_Get(withSelf, VAR_houd_handen_op))) continue;
-        if (!Noone(GameCode_Get(withSelf, VAR_item))) GameCode_CallScript(vls_Script_man_let_go, withSelf, withOther);
+        if (!True(GameCode_Get(withSelf, VAR_houd_handen_op))) continue;
+        if (!IsNoone(GameCode_Get(withSelf, VAR_item))) GameCode_CallScript(vls_Script_man_let_go, withSelf, withOther);
         GameCode_CallScript(vls_Script_man_pick_up, withSelf, withOther, item);
     }
     return result;
@@ -109,19 +109,19 @@ VLS_FUNCTION(vls_Script_nearest_ladderable)
     for (GameWith with(withSelf, withOther, OBJ_obj_moveable); with.Next();) {
         auto get = [&](GameVariable variable) { return GameCode_Get(withSelf, variable); };
         const GValue c = Id(withSelf);
-        if (!On(get(VAR_ladderable)) || On(get(VAR_is_crafting))) continue;
+        if (!True(get(VAR_ladderable)) || True(get(VAR_is_crafting))) continue;
         const GValue held = get(VAR_pick_up_count);
         if (!held.IsNumber() || !GameCode_Equal(held, GValue(0))) continue;
         if (Same(c, asker) || Same(askerAnder, c)) continue;
-        const bool capsule = On(get(VAR_is_capsule));
+        const bool capsule = True(get(VAR_is_capsule));
         const GValue ander = get(VAR_ander);
         if (capsule && Same(ander, asker)) continue;
         if (IsCharacter(c) || (capsule && IsCharacter(ander))) continue;
-        if (capsule && !On(get(VAR_leader))) continue;
+        if (capsule && !True(get(VAR_leader))) continue;
         const GValue d =
             capsule ? GameCode_CallScript(vls_Script_point_line_distance_3d_squared, withSelf, withOther, px, py, pz,
                                           GameCode_GetBuiltin(withSelf, BVAR_x), GameCode_GetBuiltin(withSelf, BVAR_y),
-                                          get(VAR_z), X(ander), Y(ander), Z(ander), 1)
+                                          get(VAR_z), XOn(ander), YOn(ander), ZOn(ander), 1)
                     : SquaredTo(withSelf, px, py, pz);
         if (GameCode_Less(d, bestDist)) {
             best = c;
@@ -142,7 +142,8 @@ VLS_FUNCTION(vls_Script_nearest_ropeable)
     CInstance* withOther = other;
     for (GameWith with(withSelf, withOther, OBJ_obj_moveable); with.Next();) {
         const GValue c = Id(withSelf);
-        if (!On(GameCode_Get(withSelf, VAR_can_attach_rope)) || Same(c, start) || Same(c, end) || IsObject(c, OBJ_man))
+        if (!True(GameCode_Get(withSelf, VAR_can_attach_rope)) || Same(c, start) || Same(c, end) ||
+            IsObject(c, OBJ_man))
             continue;
         const GValue d = SquaredTo(withSelf, px, py, pz);
         if (GameCode_Less(d, bestDist)) {
@@ -160,7 +161,7 @@ VLS_FUNCTION(vls_Script_closest_waypoint_to_target)
     GameScript script("vls_Script_closest_waypoint_to_target", result);
     const GValue tx = GameCode_Arg(args, 0), ty = GameCode_Arg(args, 1);
     const GValue fx = GameCode_Arg(args, 2), fy = GameCode_Arg(args, 3), leaveOut = GameCode_Arg(args, 4);
-    const GValue remaining = GameCode_CallScript(vls_Script_point_dist, self, other, fx, fy, tx, ty);
+    const GValue remaining = Dist(self, other, fx, fy, tx, ty);
     GValue best(GAME_NOONE), bestDist(10000);
     CInstance* withSelf = self;
     CInstance* withOther = other;
@@ -168,9 +169,8 @@ VLS_FUNCTION(vls_Script_closest_waypoint_to_target)
         const GValue node = Id(withSelf);
         if (Same(node, leaveOut)) continue;
         const GValue nx = GameCode_GetBuiltin(withSelf, BVAR_x), ny = GameCode_GetBuiltin(withSelf, BVAR_y);
-        if (!GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, nx, ny, tx, ty), remaining))
-            continue;
-        const GValue d = GameCode_CallScript(vls_Script_point_dist, self, other, fx, fy, nx, ny);
+        if (!GameCode_Less(Dist(self, other, nx, ny, tx, ty), remaining)) continue;
+        const GValue d = Dist(self, other, fx, fy, nx, ny);
         if (GameCode_Less(d, bestDist)) {
             best = node;
             bestDist = d;

@@ -3,11 +3,12 @@
 // landing and pick-up sounds, and this step's contact kept for the next.
 #include "game/Game_Bodies.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_point_dist_3d);
 VLS_FUNCTION(vls_Script_sound_world);
 
 namespace {
-bool IsNoone(const GValue& v) { return v.IsNumber() && GameCode_Equal(v, GValue(GAME_NOONE)); }
 
 // Destroys the body (and first its other end when it is a capsule), or releases it from the craft.
 void FinishCraftOf(CInstance* self, CInstance* other, const GValue& body)
@@ -116,13 +117,13 @@ VLS_FUNCTION(vls_Object_obj_moveable_Step_2)
 {
     GameScript event("vls_Object_obj_moveable_Step_2", result);
     auto get = [&](GameVariable variable) { return GameCode_Get(self, variable); };
-    if (GameBodies_FlagOn(get(VAR_is_crafting)) && !IsNoone(get(VAR_craft_target))) CraftStep(self, other);
+    if (GameCode_FlagOn(get(VAR_is_crafting)) && !IsNoone(get(VAR_craft_target))) CraftStep(self, other);
     if (!GameCode_True(get(VAR_is_static)) && !GameCode_True(get(VAR_is_crafting))) Move(self, other);
     if (!IsNoone(get(VAR_drop_sound))) {
         GameCode_Set(self, VAR_drop_sound_cooldown, get(VAR_drop_sound_cooldown) - GValue(1));
         const GValue was = get(VAR_was_grounded);
         const bool firstStep = was.IsNumber() && GameCode_Equal(was, GValue(-1));
-        if (!firstStep && GameBodies_FlagOn(get(VAR_grounded)) && !GameCode_True(was) &&
+        if (!firstStep && GameCode_FlagOn(get(VAR_grounded)) && !GameCode_True(was) &&
             !GameCode_Greater(get(VAR_drop_sound_cooldown), GValue(0))) {
             GameCode_Set(self, VAR_drop_sound_cooldown, GValue(40));
             PlayAt(self, other, get(VAR_drop_sound), 0.9, GValue(0.2) * get(VAR_drop_sound_vol_factor));

@@ -10,7 +10,7 @@
 // is mounted (`attached`).
 #include "game/Game_Kart.h"
 
-using namespace GameToys;
+using namespace game;
 
 namespace {
 constexpr int kWheels = 4;
@@ -20,19 +20,20 @@ bool Attached(const GValue& wheel) { return True(On(wheel, VAR_attached)); }
 // Velocity of one end split along heading and across it; the sideways part
 // keeps 1 - 0.4 per mounted tyre while the end is on the ground. Returns the
 // forward part.
-GValue Grip(const Calls& c, const GValue& end, const GValue& heading, const GValue& wheelA, const GValue& wheelB)
+GValue Grip(CInstance* self, CInstance* other, const GValue& end, const GValue& heading, const GValue& wheelA,
+            const GValue& wheelB)
 {
     const GValue zero(0);
     const GValue hspd = On(end, VAR_hspd), vspd = On(end, VAR_vspd);
-    const GValue v = c.Dist(zero, zero, hspd, vspd);
-    const GValue a = c.Dir(zero, zero, hspd, vspd) - heading;
-    const GValue forward = c.Ldx(v, a);
-    GValue side = c.Ldy(v, a);
+    const GValue v = Dist(self, other, zero, zero, hspd, vspd);
+    const GValue a = Dir(zero, zero, hspd, vspd) - heading;
+    const GValue forward = Ldx(v, a);
+    GValue side = Ldy(v, a);
     if (True(On(end, VAR_on_ground)))
         side *= GValue(1) - GValue(0.4) * On(wheelA, VAR_attached) - GValue(0.4) * On(wheelB, VAR_attached);
     const GValue across = heading - GValue(90);
-    SetOn(end, VAR_hspd, c.Ldx(forward, heading) + c.Ldx(side, across));
-    SetOn(end, VAR_vspd, c.Ldy(forward, heading) + c.Ldy(side, across));
+    SetOn(end, VAR_hspd, Ldx(forward, heading) + Ldx(side, across));
+    SetOn(end, VAR_vspd, Ldy(forward, heading) + Ldy(side, across));
     return forward;
 }
 
@@ -48,24 +49,24 @@ void Sag(const GValue& end, const GValue& wheelA, const GValue& wheelB)
     }
 }
 
-void DriveSound(const Calls& c, CInstance* self, const GValue& frontSpeed)
+void DriveSound(CInstance* self, CInstance* other, const GValue& frontSpeed)
 {
-    GValue target = GameCode_Call(c.self, c.other, BFN_min, 0.066,
-                                  GameCode_Call(c.self, c.other, BFN_abs, frontSpeed) * GValue(0.013));
+    GValue target =
+        GameCode_Call(self, other, BFN_min, 0.066, GameCode_Call(self, other, BFN_abs, frontSpeed) * GValue(0.013));
     Set(self, VAR_target_drive_pitch, GValue(1));
     const GValue rider = On(GValue(OBJ_man), VAR_staat_op);
     if (!rider.IsNumber() || !GameCode_Equal(rider, Id(self))) target = GValue(0);
-    if (GameCode_Less(GameCode_Call(c.self, c.other, BFN_abs, frontSpeed), GValue(0.1))) target = GValue(0);
+    if (GameCode_Less(GameCode_Call(self, other, BFN_abs, frontSpeed), GValue(0.1))) target = GValue(0);
     Set(self, VAR_target_drive_vol, target);
     const GValue sound = Get(self, VAR_drive_sound);
-    if (GameCode_Equal(sound, Noone()) || !True(GameCode_Call(c.self, c.other, BFN_audio_is_playing, sound)))
+    if (IsNoone(sound) || !True(GameCode_Call(self, other, BFN_audio_is_playing, sound)))
         Set(self, VAR_drive_sound,
-            GameCode_CallScript(vls_Script_sound_world, c.self, c.other, X(self), Y(self), Z(self),
+            GameCode_CallScript(vls_Script_sound_world, self, other, X(self), Y(self), Z(self),
                                 GValue(SND_snd_skelterDrive0), 1.6, 0, 1));
     Add(self, VAR_drive_pitch, (Get(self, VAR_target_drive_pitch) - Get(self, VAR_drive_pitch)) * GValue(0.2));
     Add(self, VAR_drive_vol, (Get(self, VAR_target_drive_vol) - Get(self, VAR_drive_vol)) * GValue(0.2));
-    GameCode_Call(c.self, c.other, BFN_audio_sound_gain, Get(self, VAR_drive_sound), Get(self, VAR_drive_vol), 1);
-    GameCode_Call(c.self, c.other, BFN_audio_sound_pitch, Get(self, VAR_drive_sound), Get(self, VAR_drive_pitch));
+    GameCode_Call(self, other, BFN_audio_sound_gain, Get(self, VAR_drive_sound), Get(self, VAR_drive_vol), 1);
+    GameCode_Call(self, other, BFN_audio_sound_pitch, Get(self, VAR_drive_sound), Get(self, VAR_drive_pitch));
 }
 } // namespace
 
@@ -124,11 +125,10 @@ VLS_FUNCTION(vls_Object_obj_skelter_Alarm_0)
 {
     GameScript event("vls_Object_obj_skelter_Alarm_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    const Calls c{self, other};
     const GValue ander = Get(self, VAR_ander);
     Set(self, VAR_z, Get(self, VAR_ground_z));
     SetOn(ander, VAR_z, Z(self));
-    Set(self, VAR_angle, c.Dir(X(self), Y(self), XOn(ander), YOn(ander)));
+    Set(self, VAR_angle, Dir(X(self), Y(self), XOn(ander), YOn(ander)));
     Set(self, VAR_rij_angle, Get(self, VAR_angle));
     GameCode_CallScript(vls_Script_slow_capsule, self, other, Id(self), 0, 0);
     GameCode_CallScript(vls_Script_slow_capsule, self, other, Id(self), 1, 0);
@@ -139,7 +139,6 @@ VLS_FUNCTION(vls_Object_obj_skelter_Step_0)
 {
     GameScript event("vls_Object_obj_skelter_Step_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    const Calls c{self, other};
     const GValue ander = Get(self, VAR_ander);
     const GValue one(1);
     auto onGround = [](const GValue& z, const GValue& groundZ, const GValue& radius) {
@@ -157,19 +156,18 @@ VLS_FUNCTION(vls_Object_obj_skelter_Step_0)
     Sag(Id(self), wheels[0], wheels[1]);
     SetOn(ander, VAR_ground_z, GValue(0));
     Sag(ander, wheels[2], wheels[3]);
-    Set(self, VAR_angle, c.Dir(X(self), Y(self), XOn(ander), YOn(ander)));
+    Set(self, VAR_angle, Dir(X(self), Y(self), XOn(ander), YOn(ander)));
     Add(self, VAR_rij_angle,
-        GameCode_CallScript(vls_Script_lerp_angle, self, other, Get(self, VAR_rij_angle),
-                            Get(self, VAR_angle) + Get(self, VAR_rij_angle_targ), 0.1));
+        LerpAngle(self, other, Get(self, VAR_rij_angle), Get(self, VAR_angle) + Get(self, VAR_rij_angle_targ), 0.1));
     GameCode_CallScript(vls_Script_slow_capsule, self, other, Id(self), 0.5, k);
-    const GValue forward = Grip(c, Id(self), Get(self, VAR_angle), wheels[0], wheels[1]);
+    const GValue forward = Grip(self, other, Id(self), Get(self, VAR_angle), wheels[0], wheels[1]);
     Add(self, VAR_trapper_rot, GValue(2) * forward);
     Set(self, VAR_real_speed, forward);
-    const GValue frontForward = Grip(c, ander, Get(self, VAR_rij_angle), wheels[2], wheels[3]);
-    DriveSound(c, self, frontForward);
-    const GValue s = GameCode_CallScript(
-        vls_Script_getsign, self, other,
-        c.Ldx(one, Get(self, VAR_angle) + GameCode_GetOn(Get(self, VAR_camera), VAR_rotation)));
+    const GValue frontForward = Grip(self, other, ander, Get(self, VAR_rij_angle), wheels[2], wheels[3]);
+    DriveSound(self, other, frontForward);
+    const GValue s =
+        GameCode_CallScript(vls_Script_getsign, self, other,
+                            Ldx(one, Get(self, VAR_angle) + GameCode_GetOn(Get(self, VAR_camera), VAR_rotation)));
     const GValue depth = GameCode_GetBuiltin(self, BVAR_depth);
     for (int i = 0; i < kWheels; ++i)
         GameCode_SetBuiltinOn(wheels[i], BVAR_depth, depth + GValue(i % 2 == 0 ? 4 : -4) * s);
@@ -207,21 +205,20 @@ VLS_FUNCTION(vls_Object_obj_skelter_wiel_Draw_0)
     const int32_t i = Get(self, VAR_index).Int32();
     for (GameWith with(self, other, parent.Int32()); with.Next();) {
         // self is the vehicle, other the wheel.
-        const Calls c{self, other};
         const GValue one(1);
         const GValue a = Get(self, i >= 2 ? VAR_rij_angle : VAR_angle);
         const GValue camera = Get(self, VAR_camera);
         const GValue r = Get(self, VAR_wiel_radius);
         const GValue s = r / GValue(64);
-        const GValue nx = c.Ldx(one, a + GValue(90)), ny = c.Ldy(one, a + GValue(90));
-        GValue tx = c.Ldx(one, a), ty = c.Ldy(one, a);
+        const GValue nx = Ldx(one, a + GValue(90)), ny = Ldy(one, a + GValue(90));
+        GValue tx = Ldx(one, a), ty = Ldy(one, a);
         const GValue turned = a + On(camera, VAR_rotation);
-        if (GameCode_Greater(c.Ldy(one, turned), GValue(0))) {
+        if (GameCode_Greater(Ldy(one, turned), GValue(0))) {
             tx = -tx;
             ty = -ty;
         }
         GValue bx = nx, by = ny;
-        if (GameCode_Greater(c.Ldx(one, turned), GValue(0))) {
+        if (GameCode_Greater(Ldx(one, turned), GValue(0))) {
             bx = -bx;
             by = -by;
         }
@@ -229,12 +226,12 @@ VLS_FUNCTION(vls_Object_obj_skelter_wiel_Draw_0)
         if (Attached(Id(other))) {
             const GValue ys = On(camera, VAR_yscale), zs = On(camera, VAR_zscale);
             const GValue five(5);
-            c.Colour(0x382F2A);
+            SetColour(self, other, Hex(self, other, 0x382F2A));
             GameCode_CallScript(vls_Script_sprite_normal, self, other, GValue(SPR_spr_circle_64), 0, wx - five * bx,
                                 wy - five * by, wz, nx, ny, 0, s, s, 0);
             GameCode_CallScript(vls_Script_line, self, other, wx + tx * r * ys, wy + ty * r * ys, wz + r * zs,
                                 wx - tx * r * ys, wy - ty * r * ys, wz - r * zs, 11);
-            GameCode_Call(self, other, BFN_draw_set_colour, GValue(0xFFFFFF));
+            SetColour(self, other, GValue(0xFFFFFF));
             GameCode_CallScript(vls_Script_sprite_normal, self, other, GValue(SPR_spr_wiel_64), 0, wx + five * bx,
                                 wy + five * by, wz, nx, ny, 0, s, s, 0);
         }

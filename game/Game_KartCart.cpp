@@ -8,7 +8,7 @@
 // cylinders; its Draw draws the box and handle and places the wheels.
 #include "game/Game_Kart.h"
 
-using namespace GameToys;
+using namespace game;
 
 VLS_FUNCTION(vls_Object_obj_karretje_Create_0)
 {
@@ -57,38 +57,35 @@ VLS_FUNCTION(vls_Object_obj_karretje_Step_0)
 {
     GameScript event("vls_Object_obj_karretje_Step_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    const Calls c{self, other};
     const GValue grip = Get(self, VAR_ander), id = Id(self), one(1);
     const GValue d = GameCode_CallScript(vls_Script_point_dist_3d, self, other, X(self), Y(self), Z(self), XOn(grip),
                                          YOn(grip), ZOn(grip));
     const GValue k = one - GameCode_Call(self, other, BFN_clamp, (d - Get(self, VAR_length)) / GValue(10), 0, 1);
     GameCode_CallScript(vls_Script_slow_capsule, self, other, id, 0.5, k);
-    GameCode_SetBuiltin(self, BVAR_depth,
-                        GameCode_CallScript(vls_Script_position_to_depth, self, other, X(self), Y(self), Z(self)));
+    SetDepth(self, other, X(self), Y(self), Z(self));
     const GValue ease(0.2);
     Add(self, VAR_ground_z, (GValue(0) - Get(self, VAR_ground_z)) * ease);
     AddOn(grip, VAR_ground_z, (-On(grip, VAR_radius) - On(grip, VAR_ground_z)) * ease);
-    const GValue s = GameCode_CallScript(
-        vls_Script_getsign, self, other,
-        c.Ldx(one, Get(self, VAR_angle) + On(Get(self, VAR_camera), VAR_rotation)));
+    const GValue s = GameCode_CallScript(vls_Script_getsign, self, other,
+                                         Ldx(one, Get(self, VAR_angle) + On(Get(self, VAR_camera), VAR_rotation)));
     const GValue depth = GameCode_GetBuiltin(self, BVAR_depth);
     GameCode_SetBuiltinOn(Get(self, VAR_wiel, 0), BVAR_depth, depth + GValue(4) * s);
     GameCode_SetBuiltinOn(Get(self, VAR_wiel, 1), BVAR_depth, depth - GValue(4) * s);
     // The hitch; a go-kart that no longer exists (removed in the editor) pulls no more.
     const GValue kart = Get(self, VAR_attached_to);
-    if (!IsNoone(kart) && c.ExistsReal(kart))
+    if (!IsNoone(kart) && ExistsReal(self, other, kart))
         GameCode_CallScript(vls_Script_spring, self, other, grip, kart, 0, 1);
     for (GameWith with(self, other, OBJ_obj_capsule); with.Next();)
         if (self != other) GameCode_CallScript(vls_Script_capsule_ball_collision, self, other, Id(self), Id(other));
-    Set(self, VAR_angle, c.Dir(X(self), Y(self), XOn(grip), YOn(grip)));
+    Set(self, VAR_angle, Dir(X(self), Y(self), XOn(grip), YOn(grip)));
     // The wheels keep the speed along the heading and a tenth of the speed across it.
     const GValue zero(0), angle = Get(self, VAR_angle);
     const GValue hspd = Get(self, VAR_hspd), vspd = Get(self, VAR_vspd);
-    const GValue m = c.Dir(zero, zero, hspd, vspd) - angle;
-    const GValue v = c.Dist(zero, zero, hspd, vspd);
-    const GValue along = c.Ldx(v, m), side = c.Ldy(v, m) * GValue(0.1);
-    Set(self, VAR_hspd, c.Ldx(along, angle) + c.Ldx(side, angle - GValue(90)));
-    Set(self, VAR_vspd, c.Ldy(along, angle) + c.Ldy(side, angle - GValue(90)));
+    const GValue m = Dir(zero, zero, hspd, vspd) - angle;
+    const GValue v = Dist(self, other, zero, zero, hspd, vspd);
+    const GValue along = Ldx(v, m), side = Ldy(v, m) * GValue(0.1);
+    Set(self, VAR_hspd, Ldx(along, angle) + Ldx(side, angle - GValue(90)));
+    Set(self, VAR_vspd, Ldy(along, angle) + Ldy(side, angle - GValue(90)));
     return result;
 }
 
@@ -108,27 +105,26 @@ VLS_FUNCTION(vls_Object_obj_karretje_Step_2)
 VLS_FUNCTION(vls_Object_obj_karretje_Draw_0)
 {
     GameScript event("vls_Object_obj_karretje_Draw_0", result);
-    const Calls c{self, other};
     const GValue grip = Get(self, VAR_ander), one(1), zero(0);
     const GValue x = X(self), y = Y(self), z = Z(self);
     const GValue gx = XOn(grip), gy = YOn(grip), gz = ZOn(grip);
-    const GValue pitch = c.Dir(zero, z, c.Dist(x, y, gx, gy), gz);
-    const GValue cp = c.Ldx(one, pitch);
+    const GValue pitch = Dir(zero, z, Dist(self, other, x, y, gx, gy), gz);
+    const GValue cp = Ldx(one, pitch);
     const GValue angle = Get(self, VAR_angle);
-    const GValue sx = c.Ldx(one, angle + GValue(90)), sy = c.Ldy(one, angle + GValue(90));
+    const GValue sx = Ldx(one, angle + GValue(90)), sy = Ldy(one, angle + GValue(90));
     const GValue r = Get(self, VAR_draw_radius), backR = Get(self, VAR_back_r);
-    const GValue fx = c.Ldx(cp, angle) * r, fy = c.Ldy(cp, angle) * r, fz = c.Ldy(one, pitch) * r;
+    const GValue fx = Ldx(cp, angle) * r, fy = Ldy(cp, angle) * r, fz = Ldy(one, pitch) * r;
     const GValue lx = x + sx * backR, ly = y + sy * backR, rx = x - sx * backR, ry = y - sy * backR;
     auto box = [&](double offset) {
         const GValue h = z + GValue(offset);
         GameCode_CallScript(vls_Script_quad, self, other, lx + fx, ly + fy, h + fz, lx - fx, ly - fy, h - fz, rx + fx,
                             ry + fy, h + fz, rx - fx, ry - fy, h - fz);
     };
-    c.Colour(0x9A3B3F);
+    SetColour(self, other, Hex(self, other, 0x9A3B3F));
     box(-2);
-    c.Colour(0xFFDECC);
+    SetColour(self, other, Hex(self, other, 0xFFDECC));
     GameCode_CallScript(vls_Script_line, self, other, x, y, z, gx, gy, gz, 5, 1);
-    c.Colour(0xE56947);
+    SetColour(self, other, Hex(self, other, 0xE56947));
     box(2);
     const GValue six(6), wheelZ = GameCode_Call(self, other, BFN_max, Get(self, VAR_wiel_radius), z);
     Set(self, VAR_wiel_x, 0, lx + six * sx);

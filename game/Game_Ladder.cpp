@@ -14,7 +14,7 @@ VLS_FUNCTION(vls_Script_nearest_ladderable);
 VLS_FUNCTION(vls_Script_point_line_distance_3d);
 VLS_FUNCTION(vls_Script_spring_to_point);
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 // A value on the ladder and on its other end.
@@ -28,14 +28,14 @@ void SetBoth(CInstance* self, GameVariable v, const GValue& value)
 void Frame(CInstance* self, CInstance* other, const GValue& ander)
 {
     const GValue d = Dist(self, other, X(self), Y(self), XOn(ander), YOn(ander));
-    Set(self, VAR_dir_z, Dir(self, other, GValue(0), Get(self, VAR_z), d, ZOn(ander)));
+    Set(self, VAR_dir_z, Dir(GValue(0), Get(self, VAR_z), d, ZOn(ander)));
     const GValue dirZ = Get(self, VAR_dir_z), dir = Get(self, VAR_dir), one(1);
-    const GValue level = Ldx(self, other, one, dirZ + GValue(90));
-    Set(self, VAR_xf, Ldx(self, other, level, dir));
-    Set(self, VAR_yf, Ldy(self, other, level, dir));
-    Set(self, VAR_zf, Ldy(self, other, one, dirZ - GValue(90)));
-    Set(self, VAR_xs, Ldx(self, other, one, dir + GValue(90)));
-    Set(self, VAR_ys, Ldy(self, other, one, dir + GValue(90)));
+    const GValue level = Ldx(one, dirZ + GValue(90));
+    Set(self, VAR_xf, Ldx(level, dir));
+    Set(self, VAR_yf, Ldy(level, dir));
+    Set(self, VAR_zf, Ldy(one, dirZ - GValue(90)));
+    Set(self, VAR_xs, Ldx(one, dir + GValue(90)));
+    Set(self, VAR_ys, Ldy(one, dir + GValue(90)));
     Set(self, VAR_zs, GValue(0));
 }
 
@@ -56,11 +56,10 @@ void SearchSupport(CInstance* self, CInstance* other, const GValue& held)
         if (GameCode_Less(dist, GValue(40))) {
             Set(self, VAR_spring_target_x, Get(self, VAR_res_proj_x));
             Set(self, VAR_spring_target_y, Get(self, VAR_res_proj_y));
-            const GValue a =
-                Dir(self, other, Get(self, VAR_spring_target_x), Get(self, VAR_spring_target_y), X(self), Y(self));
+            const GValue a = Dir(Get(self, VAR_spring_target_x), Get(self, VAR_spring_target_y), X(self), Y(self));
             const GValue reach = On(lad, VAR_radius) + Get(self, VAR_radius);
-            Add(self, VAR_spring_target_x, Ldx(self, other, reach, a));
-            Add(self, VAR_spring_target_y, Ldy(self, other, reach, a));
+            Add(self, VAR_spring_target_x, Ldx(reach, a));
+            Add(self, VAR_spring_target_y, Ldy(reach, a));
             Set(self, VAR_spring_target_z, Get(self, VAR_res_proj_z));
             Set(self, VAR_spring_target_z,
                 GameCode_Call(self, other, BFN_min, top, Get(self, VAR_spring_target_z)));
@@ -73,10 +72,10 @@ void SearchSupport(CInstance* self, CInstance* other, const GValue& held)
     lad = Get(self, VAR_nearest_lad);
     if (!IsNoone(lad) && !True(On(lad, VAR_is_capsule))) {
         if (GameCode_Less(Dist(self, other, hx, hy, XOn(lad), YOn(lad)), GValue(40))) {
-            const GValue a = Dir(self, other, XOn(lad), YOn(lad), X(self), Y(self));
+            const GValue a = Dir(XOn(lad), YOn(lad), X(self), Y(self));
             const GValue reach = On(lad, VAR_radius) + Get(self, VAR_radius);
-            Set(self, VAR_spring_target_x, XOn(lad) + Ldx(self, other, reach, a));
-            Set(self, VAR_spring_target_y, YOn(lad) + Ldy(self, other, reach, a));
+            Set(self, VAR_spring_target_x, XOn(lad) + Ldx(reach, a));
+            Set(self, VAR_spring_target_y, YOn(lad) + Ldy(reach, a));
             Set(self, VAR_spring_target_z, GameCode_Call(self, other, BFN_min, top, hz));
         } else {
             Set(self, VAR_nearest_lad, Noone());
@@ -191,7 +190,7 @@ VLS_FUNCTION(vls_Object_obj_ladder_Step_2)
 {
     GameScript event("vls_Object_obj_ladder_Step_2", result);
     const GValue ander = Get(self, VAR_ander), id = Id(self);
-    if (!True(GameCode_Call(self, other, BFN_instance_exists, ander))) return result;
+    if (!Exists(self, other, ander)) return result;
     Frame(self, other, ander);
     const GValue total = Get(self, VAR_pick_up_count) + On(ander, VAR_pick_up_count);
     if (IsNoone(Get(self, VAR_springing_moveable))) {
@@ -215,16 +214,12 @@ VLS_FUNCTION(vls_Object_obj_ladder_Step_2)
     if (IsNoone(placing)) {
         if (ExistsReal(self, other, ander)) {
             const GValue half(0.5);
-            GameCode_SetBuiltin(self, BVAR_depth,
-                                GameCode_CallScript(vls_Script_position_to_depth, self, other,
-                                                    Lerp(X(self), XOn(ander), half), Lerp(Y(self), YOn(ander), half),
-                                                    Lerp(Get(self, VAR_z), ZOn(ander), half)));
+            SetDepth(self, other, Lerp(X(self), XOn(ander), half), Lerp(Y(self), YOn(ander), half),
+                     Lerp(Get(self, VAR_z), ZOn(ander), half));
         }
     } else {
         const GValue foot = Get(self, VAR_other_moveable);
-        GameCode_SetBuiltin(self, BVAR_depth,
-                            GameCode_CallScript(vls_Script_position_to_depth, self, other, XOn(foot), YOn(foot),
-                                                ZOn(foot)));
+        SetDepth(self, other, XOn(foot), YOn(foot), ZOn(foot));
     }
     return result;
 }

@@ -5,7 +5,7 @@
 // spring targets, the support and the length as a debug overlay.
 #include "game/Game_Character.h"
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 
@@ -15,7 +15,7 @@ void Overlay(CInstance* self, CInstance* other, const GValue& ander)
         GameCode_CallScript(vls_Script_circle, self, other, x, y, z, r);
     };
     const GValue z = Get(self, VAR_z);
-    GameCode_Call(self, other, BFN_draw_set_colour, 255);
+    SetColour(self, other, 255);
     circle(X(self), Y(self), z, Get(self, VAR_radius));
     circle(XOn(ander), YOn(ander), ZOn(ander), On(ander, VAR_radius));
     GameCode_CallScript(vls_Script_line, self, other, X(self), Y(self), z, XOn(ander), YOn(ander), ZOn(ander),
@@ -26,7 +26,7 @@ void Overlay(CInstance* self, CInstance* other, const GValue& ander)
         circle(Get(self, VAR_other_target_x), Get(self, VAR_other_target_y), Get(self, VAR_other_target_z),
                GValue(4));
     }
-    GameCode_Call(self, other, BFN_draw_set_colour, 32768);
+    SetColour(self, other, 32768);
     const GValue lad = Get(self, VAR_nearest_lad);
     if (!IsNoone(lad)) circle(XOn(lad), YOn(lad), ZOn(lad), GValue(10));
     GameCode_CallScript(vls_Script_world_pos_to_screen_pos, self, other, X(self), Y(self), z);
@@ -38,14 +38,14 @@ void Overlay(CInstance* self, CInstance* other, const GValue& ander)
 VLS_FUNCTION(vls_Object_obj_ladder_Draw_0)
 {
     GameScript event("vls_Object_obj_ladder_Draw_0", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, 0x7C5A49));
+    SetColour(self, other, Hex(self, other, 0x7C5A49));
     const GValue ander = Get(self, VAR_ander);
     const GValue x = X(self), y = Y(self), z = Get(self, VAR_z);
     const GValue ax = XOn(ander), ay = YOn(ander), az = ZOn(ander);
-    Set(self, VAR_dir, GameCode_Call(self, other, BFN_point_direction, x, y, ax, ay));
+    Set(self, VAR_dir, Dir(x, y, ax, ay));
     const GValue across = Get(self, VAR_dir) + GValue(90), halfWidth = Get(self, VAR_width) / GValue(2);
-    const GValue wx = GameCode_Call(self, other, BFN_lengthdir_x, halfWidth, across);
-    const GValue wy = GameCode_Call(self, other, BFN_lengthdir_y, halfWidth, across);
+    const GValue wx = Ldx(halfWidth, across);
+    const GValue wy = Ldy(halfWidth, across);
     GameCode_CallScript(vls_Script_line_rounded, self, other, x + wx, y + wy, z, ax + wx, ay + wy, az, 8, 1);
     GameCode_CallScript(vls_Script_line_rounded, self, other, x - wx, y - wy, z, ax - wx, ay - wy, az, 8, 1);
     Set(self, VAR_tree_part, GValue(18) / Get(self, VAR_length));

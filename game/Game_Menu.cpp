@@ -3,12 +3,12 @@
 // and what each entry does, and the options texts.
 #include "game/Game_Camera.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_set_gamepad_controls);
 VLS_FUNCTION(vls_Script_sound);
 VLS_FUNCTION(vls_Script_man_let_go);
 VLS_FUNCTION(vls_Script_toggle_fullscreen);
-VLS_FUNCTION(vls_Script_instance_exists_real);
-VLS_FUNCTION(vls_Script_point_dist);
 
 namespace {
 // Keys (virtual-key codes) and pad buttons and axes (the engine's constants).
@@ -18,15 +18,6 @@ const GValue kMan(OBJ_man);
 const GValue kBuurman(OBJ_buurman);
 const GValue kWorld(OBJ_world);
 
-bool True(CInstance* self, GameVariable v) { return GameCode_True(GameCode_Get(self, v)); }
-bool KeyPressed(CInstance* self, CInstance* other, int key)
-{
-    return GameCode_True(GameCode_Call(self, other, BFN_keyboard_check_pressed, key));
-}
-bool PadPressed(CInstance* self, CInstance* other, int pad, int button)
-{
-    return GameCode_True(GameCode_Call(self, other, BFN_gamepad_button_check_pressed, pad, button));
-}
 void Sound(CInstance* self, CInstance* other, int sound, const GValue& pitch, double gain)
 {
     GameCode_CallScript(vls_Script_sound, self, other, sound, pitch, gain);
@@ -44,7 +35,7 @@ void AcceptMain(CInstance* self, CInstance* other)
 {
     if (GameCode_Equal(GameCode_Get(self, VAR_menu_sel), GValue(0))) {
         Sound(self, other, SND_snd_seedPlant0, GValue(1), 0.07);
-        if (True(self, VAR_menu)) {
+        if (True(Get(self, VAR_menu))) {
             GameCode_Set(self, VAR_menu, GValue(0));
             GameCode_Set(self, VAR_ga_uit_menu, GValue(1));
         } else {
@@ -111,21 +102,22 @@ GameCameraPad GameCamera_InputStage(CInstance* self, CInstance* other)
     GameCode_Set(self, VAR_gamepad_up_last, GameCode_Get(self, VAR_gamepad_up));
     GameCode_Set(self, VAR_gamepad_up, GValue(GameCode_Less(s, GValue(-0.3)) ? 1 : 0));
     GameCameraPad pad;
-    pad.downPress = True(self, VAR_gamepad_down) && !True(self, VAR_gamepad_down_last);
-    pad.upPress = True(self, VAR_gamepad_up) && !True(self, VAR_gamepad_up_last);
+    pad.downPress = True(Get(self, VAR_gamepad_down)) && !True(Get(self, VAR_gamepad_down_last));
+    pad.upPress = True(Get(self, VAR_gamepad_up)) && !True(Get(self, VAR_gamepad_up_last));
     return pad;
 }
 
 void GameCamera_PauseStage(CInstance* self, CInstance* other)
 {
-    const bool pressed = KeyPressed(self, other, kEscape) || PadPressed(self, other, 0, kPadStart) ||
-                         PadPressed(self, other, 1, kPadStart);
-    if (!pressed || True(self, VAR_menu)) return;
+    const bool pressed = KeyPressed(self, other, kEscape) || ButtonPressed(self, other, 0, kPadStart) ||
+                         ButtonPressed(self, other, 1, kPadStart);
+    if (!pressed || True(Get(self, VAR_menu))) return;
     const bool playerExists = GameCamera_PlayerExists(self, other);
-    if (!True(self, VAR_escape_menu) && !(playerExists && GameCode_True(GameCode_GetOn(kMan, VAR_controlled)))) return;
+    if (!True(Get(self, VAR_escape_menu)) && !(playerExists && GameCode_True(GameCode_GetOn(kMan, VAR_controlled))))
+        return;
     GameCode_Set(self, VAR_escape_menu, Not(GameCode_Get(self, VAR_escape_menu)));
-    const bool ai = True(self, VAR_mirlen_AI);
-    if (!True(self, VAR_escape_menu)) {
+    const bool ai = True(Get(self, VAR_mirlen_AI));
+    if (!True(Get(self, VAR_escape_menu))) {
         Sound(self, other, SND_snd_seedPlant0, GValue(1.1), 0.07);
         GameCode_SetOn(kMan, VAR_forced_let_go, GValue(1));
         if (!ai) GameCode_SetOn(kBuurman, VAR_forced_let_go, GValue(1));
@@ -142,27 +134,25 @@ void GameCamera_MenuStage(CInstance* self, CInstance* other, const GameCameraPad
 {
     const bool playerExists = GameCamera_PlayerExists(self, other);
     const GValue start(OBJ_obj_intro_arena);
-    if (playerExists && GameCode_True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, start)) &&
-        !True(self, VAR_ga_uit_menu)) {
-        const GValue d = GameCode_CallScript(vls_Script_point_dist, self, other, GameCode_GetBuiltinOn(kMan, BVAR_x),
-                                             GameCode_GetBuiltinOn(kMan, BVAR_y), GameCode_GetBuiltinOn(start, BVAR_x),
-                                             GameCode_GetBuiltinOn(start, BVAR_y));
+    if (playerExists && ExistsReal(self, other, start) && !True(Get(self, VAR_ga_uit_menu))) {
+        const GValue d = Dist(self, other, GameCode_GetBuiltinOn(kMan, BVAR_x), GameCode_GetBuiltinOn(kMan, BVAR_y),
+                              GameCode_GetBuiltinOn(start, BVAR_x), GameCode_GetBuiltinOn(start, BVAR_y));
         if (GameCode_Less(d, GameCode_GetOn(start, VAR_radius))) {
             // The title clock starts when the title opens; the player stays in
             // the start area while the title shows, so it is not held at 0.
-            if (!True(self, VAR_menu)) GameCode_Set(self, VAR_title_t, GValue(0));
+            if (!True(Get(self, VAR_menu))) GameCode_Set(self, VAR_title_t, GValue(0));
             GameCode_Set(self, VAR_menu, GValue(1));
             GameCode_Set(self, VAR_last_arena, GValue(GAME_NOONE));
             GameCode_SetOn(kMan, VAR_controlled, GValue(0));
         }
     }
-    if (True(self, VAR_escape_menu)) GameCode_SetOn(kMan, VAR_controlled, GValue(0));
-    if (!True(self, VAR_menu) && !True(self, VAR_escape_menu)) return;
-    if (True(self, VAR_menu)) GameCode_Set(self, VAR_escape_menu, GValue(0));
+    if (True(Get(self, VAR_escape_menu))) GameCode_SetOn(kMan, VAR_controlled, GValue(0));
+    if (!True(Get(self, VAR_menu)) && !True(Get(self, VAR_escape_menu))) return;
+    if (True(Get(self, VAR_menu))) GameCode_Set(self, VAR_escape_menu, GValue(0));
     if (GameCode_Less(GameCode_Get(self, VAR_title_t), GValue(4.05))) return;
     const bool accept = KeyPressed(self, other, 'X') || KeyPressed(self, other, 'Z') ||
                         KeyPressed(self, other, kFullStop) || KeyPressed(self, other, kComma) ||
-                        PadPressed(self, other, 0, kPadFace1) || PadPressed(self, other, 1, kPadFace1);
+                        ButtonPressed(self, other, 0, kPadFace1) || ButtonPressed(self, other, 1, kPadFace1);
     if (accept) {
         if (GameCode_Equal(GameCode_Get(self, VAR_opties), GValue(0)))
             AcceptMain(self, other);
@@ -185,7 +175,8 @@ void GameCamera_TextStage(CInstance* self, CInstance* other)
     GameCode_Set(self, VAR_menu_main, GameIndex(1, 1), GValue("pixel scale: ") + scale + GValue("x"));
     const bool music = GameCode_True(GameCode_GetOn(kWorld, VAR_music_on));
     GameCode_Set(self, VAR_menu_main, GameIndex(2, 1), GValue(music ? "music: on" : "music: off"));
-    GameCode_Set(self, VAR_menu_main, GameIndex(3, 1), GValue(True(self, VAR_mirlen_AI) ? "mirlen: AI" : "mirlen: p2"));
+    GameCode_Set(self, VAR_menu_main, GameIndex(3, 1),
+                 GValue(True(Get(self, VAR_mirlen_AI)) ? "mirlen: AI" : "mirlen: p2"));
     if (GameCamera_PlayerExists(self, other) && GameCode_True(GameCode_GetOn(kMan, VAR_controlled)))
         GameCode_Set(self, VAR_ga_uit_menu, GValue(0));
 }

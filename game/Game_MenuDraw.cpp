@@ -4,19 +4,18 @@
 // bullet. The title clock runs here.
 #include "game/Game_Camera.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_text_draw);
 VLS_FUNCTION(vls_Script_circle_screen);
-VLS_FUNCTION(vls_Script_color_hex);
 VLS_FUNCTION(vls_Script_sound);
 
 namespace {
 constexpr int kComma = 188, kFullStop = 190, kPadFace1 = 32769, kPadStart = 32778;
 
-bool True(CInstance* self, GameVariable v) { return GameCode_True(GameCode_Get(self, v)); }
 void Colour(CInstance* self, CInstance* other, int rgb)
 {
-    GameCode_Call(self, other, BFN_draw_set_colour,
-                  rgb == 0 ? GValue(0) : GameCode_CallScript(vls_Script_color_hex, self, other, rgb));
+    SetColour(self, other, rgb == 0 ? GValue(0) : Hex(self, other, rgb));
 }
 void Text(CInstance* self, CInstance* other, const GValue& x, const GValue& y, const GValue& text, const GValue& scale)
 {
@@ -28,11 +27,9 @@ constexpr int kCream = 0xFFEECE, kOrange = 0xEA883C;
 void StartPrompt(CInstance* self, CInstance* other, const GValue& cx, GValue& ty, const GValue& s, const GValue& a)
 {
     bool press = false;
-    for (int key : {int('Z'), int('X'), kFullStop, kComma})
-        press = press || GameCode_True(GameCode_Call(self, other, BFN_keyboard_check_pressed, key));
+    for (int key : {int('Z'), int('X'), kFullStop, kComma}) press = press || KeyPressed(self, other, key);
     for (int pad : {0, 1})
-        for (int button : {kPadFace1, kPadStart})
-            press = press || GameCode_True(GameCode_Call(self, other, BFN_gamepad_button_check_pressed, pad, button));
+        for (int button : {kPadFace1, kPadStart}) press = press || ButtonPressed(self, other, pad, button);
     if (press) {
         GameCode_Set(self, VAR_xz_pressed, GValue(1));
         GameCode_CallScript(vls_Script_sound, self, other, int(SND_snd_seedToFlower0), 1, 0.1);
@@ -59,7 +56,7 @@ void Title(CInstance* self, CInstance* other, const GValue& cx, GValue& ty, cons
         Text(self, other, cx - GValue(4) * s, ty - GValue(2) * s, GValue("open field"), GValue(0.7) * s);
     }
     ty = ty + GValue(80) * s;
-    if (!True(self, VAR_xz_pressed) && !GameCode_Less(t, GValue(4)) && True(self, VAR_menu))
+    if (!True(Get(self, VAR_xz_pressed)) && !GameCode_Less(t, GValue(4)) && True(Get(self, VAR_menu)))
         StartPrompt(self, other, cx, ty, s, a);
 }
 
@@ -97,11 +94,11 @@ void Entries(CInstance* self, CInstance* other, const GValue& cx, GValue& ty, co
 VLS_FUNCTION(vls_Object_o_camera_Draw_73)
 {
     GameScript script("vls_Object_o_camera_Draw_73", result);
-    GameCode_Set(self, VAR_menu_main, GameIndex(0, 0), GValue(True(self, VAR_escape_menu) ? "continue" : "play"));
+    GameCode_Set(self, VAR_menu_main, GameIndex(0, 0), GValue(True(Get(self, VAR_escape_menu)) ? "continue" : "play"));
     GameCamera_LetterOverlay(self, other);
-    if (!True(self, VAR_menu) && !True(self, VAR_escape_menu)) return result;
-    if (GameCode_True(GameCode_Call(self, other, BFN_instance_exists, int(OBJ_intro)))) return result;
-    if (True(self, VAR_xz_pressed) || GameCode_Less(GameCode_Get(self, VAR_title_t), GValue(4)))
+    if (!True(Get(self, VAR_menu)) && !True(Get(self, VAR_escape_menu))) return result;
+    if (Exists(self, other, OBJ_intro)) return result;
+    if (True(Get(self, VAR_xz_pressed)) || GameCode_Less(GameCode_Get(self, VAR_title_t), GValue(4)))
         GameCode_Set(self, VAR_title_t, GameCode_Get(self, VAR_title_t) + GValue(0.0166666666666667));
     GameCode_Call(self, other, BFN_draw_set_font, int(FNT_fnt_waku));
     GameCode_Call(self, other, BFN_draw_set_halign, 1);
@@ -111,7 +108,7 @@ VLS_FUNCTION(vls_Object_o_camera_Draw_73)
     const GValue s = GameCode_Get(self, VAR_aspect_zoom) * GValue(1.2);
     const GValue a = GValue(0.45) * s;
     Colour(self, other, 0);
-    if (GameCode_Greater(GameCode_Get(self, VAR_title_t), GValue(1)) && True(self, VAR_menu))
+    if (GameCode_Greater(GameCode_Get(self, VAR_title_t), GValue(1)) && True(Get(self, VAR_menu)))
         Title(self, other, cx, ty, s, a);
     Entries(self, other, cx, ty, s, a);
     return result;

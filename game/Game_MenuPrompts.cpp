@@ -5,6 +5,8 @@
 // plays with a pad.
 #include "game/Game_Camera.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_find_camera);
 VLS_FUNCTION(vls_Script_opgepakt);
 VLS_FUNCTION(vls_Script_sprite);
@@ -38,10 +40,8 @@ void Draw(CInstance* self, CInstance* other, double ease, bool padLarger)
     const GValue wobble = GameCode_Get(self, VAR_wobble);
     GameCode_Set(self, VAR_wobblerot, GameCode_Get(self, VAR_wobblerot) + GValue(4) + GValue(4) * wobble);
     const GValue rot = GameCode_Get(self, VAR_wobblerot), s = GameCode_Get(self, VAR_scale);
-    GameCode_Set(self, VAR_xscale,
-                 s * (GameCode_Call(self, other, BFN_lengthdir_x, wobble * GValue(0.1), rot) + GValue(1)));
-    GameCode_Set(self, VAR_yscale,
-                 s * (GameCode_Call(self, other, BFN_lengthdir_y, wobble * GValue(0.1), rot - GValue(30)) + GValue(1)));
+    GameCode_Set(self, VAR_xscale, s * (Ldx(wobble * GValue(0.1), rot) + GValue(1)));
+    GameCode_Set(self, VAR_yscale, s * (Ldy(wobble * GValue(0.1), rot - GValue(30)) + GValue(1)));
     const GValue pad = GameCode_GetOn(GameCode_Get(self, VAR_camera), VAR_gamepad_controls, 0);
     if (padLarger && GameCode_True(pad)) {
         GameCode_Set(self, VAR_xscale, GameCode_Get(self, VAR_xscale) * GValue(1.2));
@@ -60,8 +60,8 @@ VLS_FUNCTION(vls_Object_obj_xje_Create_0)
     const GValue d =
         GameCode_Call(self, other, BFN_choose, 1, -1) * GameCode_GetOn(GameCode_Get(self, VAR_camera), VAR_rotation) +
         GValue(180);
-    GameCode_Set(self, VAR_hspd, GameCode_Call(self, other, BFN_lengthdir_x, 0.2, d));
-    GameCode_Set(self, VAR_vspd, GameCode_Call(self, other, BFN_lengthdir_y, 0.2, d));
+    GameCode_Set(self, VAR_hspd, Ldx(0.2, d));
+    GameCode_Set(self, VAR_vspd, Ldy(0.2, d));
     GameCode_Set(self, VAR_zspd, GValue(1));
     GameCode_Set(self, VAR_target_name, GValue(""));
     GameCode_SetBuiltin(self, BVAR_alarm, 0, GValue(180));

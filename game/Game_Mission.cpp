@@ -12,7 +12,6 @@ VLS_FUNCTION(vls_Script_mission_tuin_start);
 using namespace neighbour;
 
 namespace {
-const GValue kNoone(GAME_NOONE);
 
 GValue Waypoint(CInstance* self, CInstance* other, const GValue& name)
 {
@@ -21,7 +20,7 @@ GValue Waypoint(CInstance* self, CInstance* other, const GValue& name)
 GValue PlayerDistance(CInstance* self, CInstance* other, int object, const GValue& waypoint)
 {
     const GValue who(object);
-    return Dist(self, other, X(who), Y(who), X(waypoint), Y(waypoint));
+    return Dist(self, other, XOn(who), YOn(who), XOn(waypoint), YOn(waypoint));
 }
 
 void StartMission(CInstance* self, CInstance* other, const GValue& mission, const GValue& name)
@@ -47,19 +46,19 @@ void StartMission(CInstance* self, CInstance* other, const GValue& mission, cons
 VLS_FUNCTION(vls_Script_handle_missions)
 {
     GameScript script("vls_Script_handle_missions", result);
-    if (Noone(Get(self, VAR_active_mission))) {
+    if (IsNoone(Get(self, VAR_active_mission))) {
         GameCode_SetOn(Buurman(), VAR_behaviour_script, GValue(SCR_buurman_follow_player));
         for (int32_t i = 0; GameCode_Less(GValue(i), Get(self, VAR_mission_count)); ++i) {
-            if (On(GameCode_Get(self, VAR_mission_completed_arr, i))) continue;
+            if (True(GameCode_Get(self, VAR_mission_completed_arr, i))) continue;
             const GValue mission = GameCode_Get(self, VAR_missions, i);
             const GValue name = GameCode_Call(self, other, BFN_script_get_name, mission);
             const GValue waypoint = Waypoint(self, other, name);
-            if (On(GameCode_Call(self, other, BFN_is_undefined, waypoint))) {
+            if (True(GameCode_Call(self, other, BFN_is_undefined, waypoint))) {
                 GameCode_Call(self, other, BFN_show_debug_message, GValue("no waypoint for ") + name);
                 continue;
             }
-            if (Less(PlayerDistance(self, other, OBJ_man, waypoint), 500) &&
-                Less(PlayerDistance(self, other, OBJ_buurman, waypoint), 500 * 0.5))
+            if (GameCode_Less(PlayerDistance(self, other, OBJ_man, waypoint), 500) &&
+                GameCode_Less(PlayerDistance(self, other, OBJ_buurman, waypoint), 500 * 0.5))
                 StartMission(self, other, mission, name);
         }
     } else {
@@ -69,16 +68,16 @@ VLS_FUNCTION(vls_Script_handle_missions)
         const GValue waypoint = Waypoint(self, other, name);
         // A waypoint that is gone drops the mission as walking away does.
         if (!GameCode_IsPlainKind(waypoint.value.kind) || !Exists(self, other, waypoint) ||
-            !Less(PlayerDistance(self, other, OBJ_man, waypoint), 700))
-            Set(self, VAR_active_mission, kNoone);
+            !GameCode_Less(PlayerDistance(self, other, OBJ_man, waypoint), 700))
+            Set(self, VAR_active_mission, Noone());
     }
-    if (On(Get(self, VAR_cur_mission_completed))) {
+    if (True(Get(self, VAR_cur_mission_completed))) {
         Add(self, VAR_mission_complete_timer, GValue(1));
         if (GameCode_Greater(Get(self, VAR_mission_complete_timer),
                              GValue(6) * GameCode_GetBuiltin(self, BVAR_room_speed))) {
             Set(self, VAR_cur_mission_completed, GValue(0));
-            Set(self, VAR_active_mission, kNoone);
-            Set(self, VAR_next_mission, kNoone);
+            Set(self, VAR_active_mission, Noone());
+            Set(self, VAR_next_mission, Noone());
         }
     } else {
         Set(self, VAR_mission_complete_timer, GValue(0));
@@ -89,7 +88,7 @@ VLS_FUNCTION(vls_Script_handle_missions)
 VLS_FUNCTION(vls_Script_complete_mission)
 {
     GameScript script("vls_Script_complete_mission", result);
-    if (On(Get(self, VAR_cur_mission_completed))) return result;
+    if (True(Get(self, VAR_cur_mission_completed))) return result;
     const GValue active = Get(self, VAR_active_mission);
     for (int32_t i = 0; GameCode_Less(GValue(i), Get(self, VAR_mission_count)); ++i)
         if (GameCode_Equal(GameCode_Get(self, VAR_missions, i), active))
@@ -113,14 +112,14 @@ VLS_FUNCTION(vls_Script_buurman_follow_player)
     if (!StateIs(self, "idle")) return result;
     const GValue player(OBJ_man);
     const bool close =
-        GameCode_Less(Dist(self, other, SelfX(self), SelfY(self), X(player), Y(player)), Get(self, VAR_follow_dist));
+        GameCode_Less(Dist(self, other, X(self), Y(self), XOn(player), YOn(player)), Get(self, VAR_follow_dist));
     if (close) {
         Set(self, VAR_lopen, GValue(0));
-        if (!On(Get(self, VAR_was_close_enough)))
+        if (!True(Get(self, VAR_was_close_enough)))
             Set(self, VAR_follow_dist, GameCode_Call(self, other, BFN_random_range, 100, 240));
     } else {
-        Set(self, VAR_xtarg, X(player));
-        Set(self, VAR_ytarg, Y(player));
+        Set(self, VAR_xtarg, XOn(player));
+        Set(self, VAR_ytarg, YOn(player));
         Set(self, VAR_lopen, GValue(1));
     }
     Set(self, VAR_was_close_enough, GValue(close ? 1 : 0));

@@ -23,20 +23,18 @@ VLS_FUNCTION(vls_Script_mission_apples)
     CInstance* apple = self;
     CInstance* caller = other;
     for (GameWith with(apple, caller, OBJ_obj_apple); with.Next();)
-        if (On(Get(apple, VAR_delivered))) ++delivered;
+        if (True(Get(apple, VAR_delivered))) ++delivered;
     if (delivered >= 3) GameCode_CallScript(vls_Script_complete_mission, self, other);
     return result;
 }
 
 namespace {
-const GValue kNoone(GAME_NOONE);
 
 // Truncated toward zero, above 0.
-bool Whole(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && std::trunc(v.Real()) > 0; }
 
 bool SomeoneOnShoulders(CInstance* self)
 {
-    return On(Of(GValue(OBJ_man), VAR_op_schouders)) || On(Get(self, VAR_op_schouders));
+    return True(On(GValue(OBJ_man), VAR_op_schouders)) || True(Get(self, VAR_op_schouders));
 }
 
 // In idle: an apple lying about is fetched after 41 idle steps; with none, a
@@ -45,10 +43,10 @@ void IdleTrips(CInstance* self, CInstance* other)
 {
     const GValue room = GameCode_GetBuiltin(self, BVAR_room_speed);
     const GValue target = Get(self, VAR_target_apple);
-    if (Noone(target)) {
+    if (IsNoone(target)) {
         Set(self, VAR_apple_timer, GValue(0));
         Add(self, VAR_shaken_tree_timer, GValue(-1));
-        if (!Greater(Get(self, VAR_state_timer), 70) || !Less(Get(self, VAR_shaken_tree_timer), 0) ||
+        if (!GameCode_Greater(Get(self, VAR_state_timer), 70) || !GameCode_Less(Get(self, VAR_shaken_tree_timer), 0) ||
             SomeoneOnShoulders(self))
             return;
         Set(self, VAR_shaken_tree_timer, GameCode_Call(self, other, BFN_random_range, 5, 15) * room);
@@ -56,13 +54,13 @@ void IdleTrips(CInstance* self, CInstance* other)
         CInstance* caller = other;
         for (GameWith with(apple, caller, OBJ_obj_apple); with.Next();) {
             const GValue crown = Get(apple, VAR_my_tree_top);
-            if (!Noone(crown)) Set(self, VAR_item_targ, Of(Of(crown, VAR_parent), VAR_fake_moveable));
+            if (!IsNoone(crown)) Set(self, VAR_item_targ, On(On(crown, VAR_parent), VAR_fake_moveable));
         }
         // With no tree bearing an apple there is nothing to shake.
         const GValue handle = Get(self, VAR_item_targ);
-        if (Noone(handle) || !Exists(self, other, handle)) return;
-        Set(self, VAR_xtarg, X(handle));
-        Set(self, VAR_ytarg, Y(handle));
+        if (IsNoone(handle) || !Exists(self, other, handle)) return;
+        Set(self, VAR_xtarg, XOn(handle));
+        Set(self, VAR_ytarg, YOn(handle));
         Set(self, VAR_next_state, "shake tree");
         Set(self, VAR_state, "go to item");
         Set(self, VAR_lopen, GValue(1));
@@ -70,10 +68,10 @@ void IdleTrips(CInstance* self, CInstance* other)
         return;
     }
     Add(self, VAR_apple_timer, GValue(1));
-    if (!Greater(Get(self, VAR_apple_timer), 40) || SomeoneOnShoulders(self)) return;
+    if (!GameCode_Greater(Get(self, VAR_apple_timer), 40) || SomeoneOnShoulders(self)) return;
     Set(self, VAR_item_targ, target);
-    Set(self, VAR_xtarg, X(target));
-    Set(self, VAR_ytarg, Y(target));
+    Set(self, VAR_xtarg, XOn(target));
+    Set(self, VAR_ytarg, YOn(target));
     Set(self, VAR_next_state, "deliver apple");
     Set(self, VAR_state, "go to item");
     Set(self, VAR_apple_timer, GValue(0));
@@ -87,9 +85,9 @@ void TreeTripGuard(CInstance* self, CInstance* other)
     const bool trip = (StateIs(self, "go to item") && !TextIs(Get(self, VAR_next_state), "deliver apple")) ||
                       StateIs(self, "shake tree");
     if (!trip) return;
-    const GValue held = Get(self, VAR_pick_up_count) + Of(Get(self, VAR_ander), VAR_pick_up_count);
-    if (!Greater(held, 0) && Noone(Get(self, VAR_target_apple)) && !Noone(Get(self, VAR_item)) &&
-        !Whole(Of(GValue(OBJ_man), VAR_op_schouders)))
+    const GValue held = Get(self, VAR_pick_up_count) + On(Get(self, VAR_ander), VAR_pick_up_count);
+    if (!GameCode_Greater(held, 0) && IsNoone(Get(self, VAR_target_apple)) && !IsNoone(Get(self, VAR_item)) &&
+        !GameCode_FlagOn(On(GValue(OBJ_man), VAR_op_schouders)))
         return;
     Set(self, VAR_state_timer, GValue(0));
     LetGo(self, other);
@@ -102,34 +100,34 @@ VLS_FUNCTION(vls_Script_buurman_apples)
 {
     GameScript script("vls_Script_buurman_apples", result);
     if (StateIs(self, "idle") || StateIs(self, "shake tree")) {
-        GValue target = kNoone;
+        GValue target = Noone();
         CInstance* apple = self;
         CInstance* caller = other;
         for (GameWith with(apple, caller, OBJ_obj_apple); with.Next();)
-            if (Noone(Get(apple, VAR_my_tree_top)) && !On(Get(apple, VAR_delivered))) target = Id(apple);
+            if (IsNoone(Get(apple, VAR_my_tree_top)) && !True(Get(apple, VAR_delivered))) target = Id(apple);
         Set(self, VAR_target_apple, target);
     }
     if (StateIs(self, "idle")) IdleTrips(self, other);
     TreeTripGuard(self, other);
     if (StateIs(self, "shake tree")) {
-        if (Greater(Get(self, VAR_state_timer), 30)) {
+        if (GameCode_Greater(Get(self, VAR_state_timer), 30)) {
             Set(self, VAR_shake_dir, GameCode_Call(self, other, BFN_random, 360));
             Set(self, VAR_state_timer, GValue(0));
         }
         const GValue dir = Get(self, VAR_shake_dir);
-        Add(self, VAR_hspd, Ldx(self, other, GValue(0.1), dir));
-        Add(self, VAR_vspd, Ldy(self, other, GValue(0.1), dir));
+        Add(self, VAR_hspd, Ldx(GValue(0.1), dir));
+        Add(self, VAR_vspd, Ldy(GValue(0.1), dir));
     }
     if (StateIs(self, "deliver apple")) {
         const GValue point(OBJ_obj_deliverpoint);
         Set(self, VAR_state, "go to target");
-        Set(self, VAR_xtarg, X(point));
-        Set(self, VAR_ytarg, Y(point));
+        Set(self, VAR_xtarg, XOn(point));
+        Set(self, VAR_ytarg, YOn(point));
     }
     // Nothing enters this state; it would leave the apple delivered and go back to the player.
     if (StateIs(self, "reached target")) {
         const GValue item = Get(self, VAR_item);
-        if (Noone(item)) {
+        if (IsNoone(item)) {
             Set(self, VAR_lopen, GValue(0));
             Set(self, VAR_state, "idle");
         } else {
@@ -138,8 +136,8 @@ VLS_FUNCTION(vls_Script_buurman_apples)
             LetGo(self, other);
             const GValue player(OBJ_man);
             Set(self, VAR_state, "go to target");
-            Set(self, VAR_xtarg, X(player));
-            Set(self, VAR_ytarg, Y(player));
+            Set(self, VAR_xtarg, XOn(player));
+            Set(self, VAR_ytarg, YOn(player));
         }
     }
     return result;

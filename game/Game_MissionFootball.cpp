@@ -7,14 +7,14 @@ using namespace neighbour;
 
 namespace {
 // A number value naming an instance (a hole's or piece's unset link never does).
-bool Link(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && !Noone(v); }
+bool Link(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && !IsNoone(v); }
 
 // The target's satisfied when the midpoint lies within its radius (a target
 // missing from the level map counts as none).
 void Satisfy(CInstance* self, CInstance* other, const GValue& goal, const GValue& mx, const GValue& my)
 {
     if (!Link(goal)) return;
-    if (GameCode_Less(Dist(self, other, mx, my, X(goal), Y(goal)), Of(goal, VAR_check_radius)))
+    if (GameCode_Less(Dist(self, other, mx, my, XOn(goal), YOn(goal)), On(goal, VAR_check_radius)))
         GameCode_SetOn(goal, VAR_satisfied, GValue(1));
 }
 } // namespace
@@ -42,28 +42,29 @@ VLS_FUNCTION(vls_Script_mission_voetbal)
     for (GameWith with(hole, caller, OBJ_obj_gat); with.Next();) {
         const GValue a = Get(hole, VAR_occupied_by);
         if (!Link(a)) continue;
-        for (int32_t j = 0; GameCode_Less(GValue(j), Of(a, VAR_my_cons_count)); ++j) {
-            const GValue b = Of(a, VAR_my_cons, j);
-            if (GameCode_Less(Of(b, VAR_my_cons_count), GValue(2)) || !Noone(Of(b, VAR_my_gat))) continue;
-            for (int32_t k = 0; GameCode_Less(GValue(k), Of(b, VAR_my_cons_count)); ++k) {
-                const GValue c = Of(b, VAR_my_cons, k);
-                if (Same(c, a) || Noone(Of(c, VAR_my_gat))) continue;
-                const GValue second = Of(c, VAR_my_gat);
-                const GValue mx = (SelfX(hole) + X(second)) / GValue(2), my = (SelfY(hole) + Y(second)) / GValue(2);
+        for (int32_t j = 0; GameCode_Less(GValue(j), On(a, VAR_my_cons_count)); ++j) {
+            const GValue b = On(a, VAR_my_cons, j);
+            if (GameCode_Less(On(b, VAR_my_cons_count), GValue(2)) || !IsNoone(On(b, VAR_my_gat))) continue;
+            for (int32_t k = 0; GameCode_Less(GValue(k), On(b, VAR_my_cons_count)); ++k) {
+                const GValue c = On(b, VAR_my_cons, k);
+                if (Same(c, a) || IsNoone(On(c, VAR_my_gat))) continue;
+                const GValue second = On(c, VAR_my_gat);
+                const GValue mx = (X(hole) + XOn(second)) / GValue(2), my = (Y(hole) + YOn(second)) / GValue(2);
                 Satisfy(self, other, goal1, mx, my);
                 Satisfy(self, other, goal2, mx, my);
             }
         }
     }
-    const bool satisfied = (Link(goal1) && On(Of(goal1, VAR_satisfied))) || (Link(goal2) && On(Of(goal2, VAR_satisfied)));
+    const bool satisfied =
+        (Link(goal1) && True(On(goal1, VAR_satisfied))) || (Link(goal2) && True(On(goal2, VAR_satisfied)));
     if (!satisfied) return result;
-    if (!On(Get(self, VAR_goal_built))) {
+    if (!True(Get(self, VAR_goal_built))) {
         Set(self, VAR_goal_built, GValue(1));
         // Without its waypoint there is no place for the ball to drop.
         const GValue waypoint = GameCode_Call(self, other, BFN_ds_map_find_value, map, "mission_voetbal");
         if (Link(waypoint) && Exists(self, other, waypoint)) {
             const GValue ball =
-                GameCode_Call(self, other, BFN_instance_create, X(waypoint), Y(waypoint), int(OBJ_obj_voetbal));
+                GameCode_Call(self, other, BFN_instance_create, XOn(waypoint), YOn(waypoint), int(OBJ_obj_voetbal));
             GameCode_SetOn(ball, VAR_z, GValue(100));
         }
     }
@@ -77,13 +78,11 @@ VLS_FUNCTION(vls_Script_buurman_voetbal)
 {
     GameScript script("vls_Script_buurman_voetbal", result);
     const GValue ball(OBJ_obj_voetbal);
-    if (!StateIs(self, "idle") || !On(GameCode_CallScript(vls_Script_instance_exists_real, self, other, ball)) ||
-        On(Get(self, VAR_went_to_voetbal)))
-        return result;
+    if (!StateIs(self, "idle") || !ExistsReal(self, other, ball) || True(Get(self, VAR_went_to_voetbal))) return result;
     Set(self, VAR_went_to_voetbal, GValue(1));
     Set(self, VAR_item_targ, ball);
-    Set(self, VAR_xtarg, X(ball));
-    Set(self, VAR_ytarg, Y(ball));
+    Set(self, VAR_xtarg, XOn(ball));
+    Set(self, VAR_ytarg, YOn(ball));
     Jump(self, other);
     Set(self, VAR_next_state, "idle");
     Set(self, VAR_state, "go to item");

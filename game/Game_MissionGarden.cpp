@@ -7,7 +7,6 @@
 #include "game/Game_Neighbour.h"
 
 VLS_FUNCTION(vls_Script_point_dist_squared);
-VLS_FUNCTION(vls_Script_color_hex);
 VLS_FUNCTION(vls_Script_create_hek_optie);
 
 using namespace neighbour;
@@ -17,19 +16,14 @@ constexpr double kGardenSquared = 700.0 * 700.0;
 
 GValue GardenWaypoint(CInstance* self, CInstance* other)
 {
-    return GameCode_Call(self, other, BFN_ds_map_find_value, Of(GValue(OBJ_world), VAR_level_obj), "mission_tuin");
+    return GameCode_Call(self, other, BFN_ds_map_find_value, On(GValue(OBJ_world), VAR_level_obj), "mission_tuin");
 }
 bool InGarden(CInstance* self, CInstance* other, CInstance* instance, const GValue& waypoint)
 {
-    return Less(GameCode_CallScript(vls_Script_point_dist_squared, self, other, SelfX(instance), SelfY(instance),
-                                    X(waypoint), Y(waypoint)),
-                kGardenSquared);
+    return GameCode_Less(GameCode_CallScript(vls_Script_point_dist_squared, self, other, X(instance), Y(instance),
+                                             XOn(waypoint), YOn(waypoint)),
+                         kGardenSquared);
 }
-bool Real(CInstance* self, CInstance* other, const GValue& instance)
-{
-    return On(GameCode_CallScript(vls_Script_instance_exists_real, self, other, instance));
-}
-bool Whole(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && std::trunc(v.Real()) > 0; }
 } // namespace
 
 VLS_FUNCTION(vls_Script_mission_tuin_start)
@@ -52,18 +46,18 @@ VLS_FUNCTION(vls_Script_mission_tuin)
     CInstance* caller = other;
     for (GameWith with(it, caller, OBJ_obj_hek_optie); with.Next();) {
         const GValue p1 = Get(it, VAR_paaltje1), p2 = Get(it, VAR_paaltje2);
-        if (!Real(it, caller, p1) || !Real(it, caller, p2) || On(Of(p1, VAR_player_made)) ||
-            On(Of(p2, VAR_player_made)) || !InGarden(it, caller, it, w))
+        if (!ExistsReal(it, caller, p1) || !ExistsReal(it, caller, p2) || True(On(p1, VAR_player_made)) ||
+            True(On(p2, VAR_player_made)) || !InGarden(it, caller, it, w))
             continue;
         ++fences;
-        if (On(Get(it, VAR_used))) ++built;
+        if (True(Get(it, VAR_used))) ++built;
     }
     for (GameWith with(it, caller, OBJ_obj_onkruid); with.Next();)
         if (InGarden(it, caller, it, w)) ++weeds;
     for (GameWith with(it, caller, OBJ_obj_flower); with.Next();)
         if (TextIs(Get(it, VAR_state), "grown") && InGarden(it, caller, it, w)) ++flowers;
     for (GameWith with(it, caller, OBJ_obj_scarecrow); with.Next();)
-        if (InGarden(it, caller, it, w) && Whole(Get(it, VAR_has_head))) ++scarecrows;
+        if (InGarden(it, caller, it, w) && GameCode_FlagOn(Get(it, VAR_has_head))) ++scarecrows;
     const int score = (scarecrows >= 1) + (weeds < 3) + (flowers >= 3) + (fences == built);
     if (score >= 4) GameCode_CallScript(vls_Script_complete_mission, self, other);
     return result;
@@ -75,12 +69,12 @@ VLS_FUNCTION(vls_Script_buurman_tuin)
     GameScript script("vls_Script_buurman_tuin", result);
     if (StateIs(self, "idle")) {
         Add(self, VAR_onkruid_timer, GValue(1));
-        if (Greater(Get(self, VAR_onkruid_timer), 200)) {
+        if (GameCode_Greater(Get(self, VAR_onkruid_timer), 200)) {
             const GValue dx = GameCode_Call(self, other, BFN_random_range, -100, 100);
             const GValue dy = GameCode_Call(self, other, BFN_random_range, -100, 100);
-            const GValue weed = GameCode_Call(self, other, BFN_instance_nearest, SelfX(self) + dx, SelfY(self) + dy,
-                                              int(OBJ_obj_onkruid));
-            if (Noone(weed)) return result;
+            const GValue weed =
+                GameCode_Call(self, other, BFN_instance_nearest, X(self) + dx, Y(self) + dy, int(OBJ_obj_onkruid));
+            if (IsNoone(weed)) return result;
             Set(self, VAR_item_targ, weed);
             Set(self, VAR_state, "go to item");
             Set(self, VAR_onkruid_timer, GValue(0));
@@ -100,9 +94,9 @@ void GardenBall(CInstance* self, CInstance* other, const GValue& w, double radiu
 {
     const GValue dy = GameCode_Call(self, other, BFN_random_range, -40, 40);
     const GValue dx = GameCode_Call(self, other, BFN_random_range, -40, 40);
-    const GValue ball = GameCode_Call(self, other, BFN_instance_create, X(w) + dx, Y(w) + dy, int(OBJ_obj_ball));
+    const GValue ball = GameCode_Call(self, other, BFN_instance_create, XOn(w) + dx, YOn(w) + dy, int(OBJ_obj_ball));
     GameCode_SetOn(ball, VAR_radius, GValue(radius));
-    GameCode_SetOn(ball, VAR_color, GameCode_CallScript(vls_Script_color_hex, self, other, GValue(double(rgb))));
+    GameCode_SetOn(ball, VAR_color, Hex(self, other, GValue(double(rgb))));
     GameCode_SetOn(ball, VAR_set_depth, GValue(1));
 }
 } // namespace
@@ -121,20 +115,20 @@ VLS_FUNCTION(vls_Script_mission_tuin_init)
     for (GameWith with(it, caller, OBJ_obj_paaltje); with.Next();)
         GameCode_CallScript(vls_Script_create_hek_optie, it, caller);
     for (GameWith with(it, caller, OBJ_obj_hek_optie); with.Next();) {
-        if (!InGarden(it, caller, it, w) || On(Get(it, VAR_used)) ||
-            !Less(GameCode_Call(it, caller, BFN_random, 100), 40))
+        if (!InGarden(it, caller, it, w) || True(Get(it, VAR_used)) ||
+            !GameCode_Less(GameCode_Call(it, caller, BFN_random, 100), 40))
             continue;
         const GValue p1 = Get(it, VAR_paaltje1), p2 = Get(it, VAR_paaltje2);
-        const GValue count = Of(p1, VAR_next_hekjes_count);
+        const GValue count = On(p1, VAR_next_hekjes_count);
         GameCode_SetOn(p1, VAR_next_hekjes, count.Int32(), p2);
         GameCode_SetOn(p1, VAR_next_hekjes_count, count + GValue(1));
         Set(it, VAR_used, GValue(1));
-        const GValue hek = GameCode_Call(it, caller, BFN_instance_create, X(p1), Y(p1), int(OBJ_obj_hek));
+        const GValue hek = GameCode_Call(it, caller, BFN_instance_create, XOn(p1), YOn(p1), int(OBJ_obj_hek));
         Set(it, VAR_hek, hek);
-        const GValue far = Of(hek, VAR_ander);
+        const GValue far = On(hek, VAR_ander);
         if (GameCode_IsPlainKind(far.value.kind) && Exists(it, caller, far)) {
-            GameCode_SetBuiltinOn(far, BVAR_x, X(p2));
-            GameCode_SetBuiltinOn(far, BVAR_y, Y(p2));
+            GameCode_SetBuiltinOn(far, BVAR_x, XOn(p2));
+            GameCode_SetBuiltinOn(far, BVAR_y, YOn(p2));
         }
     }
     return result;

@@ -9,19 +9,11 @@ namespace neighbour {
 void Push(CInstance* self, CInstance* other, const GValue& direction, const GValue& body, const GValue& headX,
           const GValue& headY)
 {
-    Add(self, VAR_hspd, Ldx(self, other, body, direction));
-    Add(self, VAR_vspd, Ldy(self, other, body, direction));
+    Add(self, VAR_hspd, Ldx(body, direction));
+    Add(self, VAR_vspd, Ldy(body, direction));
     const GValue head = Get(self, VAR_hoofd);
-    GameBodies_Add(head, VAR_hspd, Ldx(self, other, headX, direction));
-    GameBodies_Add(head, VAR_vspd, Ldy(self, other, headY, direction));
-}
-
-GValue TurnToward(CInstance* self, CInstance* other, const GValue& direction, const GValue& t)
-{
-    const GValue angle = Get(self, VAR_angle);
-    const GValue turn = LerpAngle(self, other, angle, direction, t);
-    Set(self, VAR_angle, angle + turn);
-    return turn;
+    game::AddOn(head, VAR_hspd, Ldx(headX, direction));
+    game::AddOn(head, VAR_vspd, Ldy(headY, direction));
 }
 
 void LetGo(CInstance* self, CInstance* other) { GameCode_CallScript(vls_Script_man_let_go, self, other); }
@@ -32,23 +24,22 @@ namespace {
 // neighbour turns toward it while it is within 70 of the hand point.
 void ReachForOffer(CInstance* self, CInstance* other)
 {
-    const GValue offered = Of(GValue(OBJ_man), VAR_item);
-    if (!Noone(Get(self, VAR_item)) || !StateIs(self, "idle") || Noone(offered) ||
-        Greater(Get(self, VAR_drop_timer), 0))
+    const GValue offered = On(GValue(OBJ_man), VAR_item);
+    if (!IsNoone(Get(self, VAR_item)) || !StateIs(self, "idle") || IsNoone(offered) ||
+        GameCode_Greater(Get(self, VAR_drop_timer), 0))
         return;
     const GValue reach = Get(self, VAR_draw_radius) * GValue(0.5);
     const bool carriedByTwo =
-        On(Of(offered, VAR_is_capsule)) && On(Of(offered, VAR_til_samen)) && !On(Of(offered, VAR_is_tool));
-    const bool qualifies = !carriedByTwo && On(Of(offered, VAR_giveable));
+        True(On(offered, VAR_is_capsule)) && True(On(offered, VAR_til_samen)) && !True(On(offered, VAR_is_tool));
+    const bool qualifies = !carriedByTwo && True(On(offered, VAR_giveable));
     const GValue angle = Get(self, VAR_angle);
-    const GValue hx = SelfX(self) + Ldx(self, other, reach, angle), hy = SelfY(self) + Ldy(self, other, reach, angle);
+    const GValue hx = X(self) + Ldx(reach, angle), hy = Y(self) + Ldy(reach, angle);
     if (!qualifies) return;
-    const GValue d = GameCode_CallScript(vls_Script_point_dist_3d, self, other, X(offered), Y(offered), Z(offered), hx,
-                                         hy, Get(self, VAR_z));
-    if (!Less(d, 70)) return;
+    const GValue d = GameCode_CallScript(vls_Script_point_dist_3d, self, other, XOn(offered), YOn(offered),
+                                         ZOn(offered), hx, hy, Get(self, VAR_z));
+    if (!GameCode_Less(d, 70)) return;
     Set(self, VAR_houd_handen_op, GValue(1));
-    const GValue turn =
-        TurnToward(self, other, Dir(self, other, SelfX(self), SelfY(self), X(offered), Y(offered)), GValue(0.1));
+    const GValue turn = TurnToward(self, other, Dir(X(self), Y(self), XOn(offered), YOn(offered)), GValue(0.1));
     Add(self, VAR_stap_teller, GameCode_Call(self, other, BFN_abs, turn) * GValue(1.3));
 }
 } // namespace
@@ -63,16 +54,17 @@ VLS_FUNCTION(vls_Script_buurman_logic)
     // The player is far beyond 350 and stays far until within 300.
     const GValue far = GValue(350) - GValue(50) * Get(self, VAR_man_ver_weg);
     Set(self, VAR_man_ver_weg, GValue(GameCode_Greater(DistToPlayer(self, other), far) ? 1 : 0));
-    if (Greater(Get(self, VAR_pause_timer), 0)) Add(self, VAR_pause_timer, GValue(-1.0 / 60));
+    if (GameCode_Greater(Get(self, VAR_pause_timer), 0)) Add(self, VAR_pause_timer, GValue(-1.0 / 60));
     Set(self, VAR_houd_handen_op, GValue(0));
     ReachForOffer(self, other);
-    const bool onShoulders = On(Of(buur, VAR_op_schouders)) || On(Of(buur, VAR_van_schouders_afgesprongen));
+    const bool onShoulders = True(On(buur, VAR_op_schouders)) || True(On(buur, VAR_van_schouders_afgesprongen));
     Set(self, VAR_is_item, GValue(onShoulders ? 0 : 1));
-    if (On(Get(self, VAR_op_schouders)) && !Same(Of(buur, VAR_item), Id(self))) Set(self, VAR_op_schouders, GValue(0));
-    if (On(Get(self, VAR_op_schouders))) Set(self, VAR_state, "idle");
+    if (True(Get(self, VAR_op_schouders)) && !Same(On(buur, VAR_item), Id(self)))
+        Set(self, VAR_op_schouders, GValue(0));
+    if (True(Get(self, VAR_op_schouders))) Set(self, VAR_state, "idle");
     if (StateIs(self, "kar")) KarStage(self, other);
     Step step;
-    if (StateIs(self, "idle") && !Greater(Get(self, VAR_pause_timer), 0)) IdleStages(self, other, step);
+    if (StateIs(self, "idle") && !GameCode_Greater(Get(self, VAR_pause_timer), 0)) IdleStages(self, other, step);
     SecondHalf(self, other, step);
     return result;
 }

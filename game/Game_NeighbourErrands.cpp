@@ -9,11 +9,11 @@
 
 namespace neighbour {
 namespace {
-const GValue kNoone(GAME_NOONE);
 
 bool Idle(CInstance* self)
 {
-    return StateIs(self, "idle") && !Greater(Get(self, VAR_drop_timer), 0) && !On(Get(self, VAR_op_schouders));
+    return StateIs(self, "idle") && !GameCode_Greater(Get(self, VAR_drop_timer), 0) &&
+           !True(Get(self, VAR_op_schouders));
 }
 
 // Sends the neighbour to take the item: it drops what it holds, hops, slows
@@ -24,8 +24,8 @@ void StartErrand(CInstance* self, CInstance* other, const GValue& target, bool s
     Set(self, VAR_item_targ, target);
     Set(self, VAR_state, "go to item");
     Set(self, VAR_next_state, "idle");
-    Set(self, VAR_xtarg, X(target));
-    Set(self, VAR_ytarg, Y(target));
+    Set(self, VAR_xtarg, XOn(target));
+    Set(self, VAR_ytarg, YOn(target));
     if (stopFollowing) Set(self, VAR_volgen, GValue(0));
     LetGo(self, other);
     Jump(self, other);
@@ -33,7 +33,7 @@ void StartErrand(CInstance* self, CInstance* other, const GValue& target, bool s
     for (GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd}) {
         if (v == VAR_zspd && !halveHeight) continue;
         Set(self, v, Get(self, v) * GValue(0.5));
-        GameCode_SetOn(head, v, Of(head, v) * GValue(0.5));
+        GameCode_SetOn(head, v, On(head, v) * GValue(0.5));
     }
     Set(self, VAR_pause_timer, GValue(pause));
 }
@@ -42,18 +42,18 @@ void StartErrand(CInstance* self, CInstance* other, const GValue& target, bool s
 void AppleErrand(CInstance* self, CInstance* other)
 {
     const GValue world(OBJ_world);
-    const GValue cx = Of(world, VAR_orchard_check_x), cy = Of(world, VAR_orchard_check_y);
+    const GValue cx = On(world, VAR_orchard_check_x), cy = On(world, VAR_orchard_check_y);
     const GValue item = Get(self, VAR_item);
-    if (!GameCode_Less(Dist(self, other, SelfX(self), SelfY(self), cx, cy), Of(world, VAR_orchard_check_radius)) ||
-        !Idle(self) || On(Of(Get(self, VAR_buur), VAR_op_schouders)) ||
-        (!Noone(item) && IsObject(item, OBJ_obj_apple)))
+    if (!GameCode_Less(Dist(self, other, X(self), Y(self), cx, cy), On(world, VAR_orchard_check_radius)) ||
+        !Idle(self) || True(On(Get(self, VAR_buur), VAR_op_schouders)) ||
+        (!IsNoone(item) && IsObject(item, OBJ_obj_apple)))
         return;
     GValue apple = GameCode_Call(self, other, BFN_instance_nearest, cx, cy, int(OBJ_obj_apple));
-    if (!Noone(apple) && (!Noone(Of(apple, VAR_my_tree_top)) ||
-                          Greater(Dist(self, other, SelfX(self), SelfY(self), X(apple), Y(apple)), 400)))
-        apple = kNoone;
+    if (!IsNoone(apple) && (!IsNoone(On(apple, VAR_my_tree_top)) ||
+                            GameCode_Greater(Dist(self, other, X(self), Y(self), XOn(apple), YOn(apple)), 400)))
+        apple = Noone();
     Set(self, VAR_item_targ, apple);
-    if (!Noone(apple)) StartErrand(self, other, apple, false, false, 1);
+    if (!IsNoone(apple)) StartErrand(self, other, apple, false, false, 1);
 }
 
 // The handle of the tree that the player saws.
@@ -61,29 +61,30 @@ void TreeErrand(CInstance* self, CInstance* other)
 {
     const GValue saw(OBJ_obj_zaag), buur = Get(self, VAR_buur);
     if (!Exists(self, other, saw)) return;
-    const GValue tree = Of(saw, VAR_zaag_targ);
+    const GValue tree = On(saw, VAR_zaag_targ);
     // A saw that reports a tree it has lost (for one step) gives no handle.
-    const GValue handle = Noone(tree) ? kNoone : Of(tree, VAR_fake_moveable);
-    if (!On(Of(buur, VAR_on_ground)) || !On(Of(saw, VAR_in_boom)) || Same(Get(self, VAR_item), handle) ||
-        !Less(Dist(self, other, SelfX(self), SelfY(self), X(saw), Y(saw)), 400) ||
-        !Less(Dist(self, other, X(buur), Y(buur), X(saw), Y(saw)), 240) || !Idle(self))
+    const GValue handle = IsNoone(tree) ? Noone() : On(tree, VAR_fake_moveable);
+    if (!True(On(buur, VAR_on_ground)) || !True(On(saw, VAR_in_boom)) || Same(Get(self, VAR_item), handle) ||
+        !GameCode_Less(Dist(self, other, X(self), Y(self), XOn(saw), YOn(saw)), 400) ||
+        !GameCode_Less(Dist(self, other, XOn(buur), YOn(buur), XOn(saw), YOn(saw)), 240) || !Idle(self))
         return;
     Set(self, VAR_item_targ, handle);
-    if (!Noone(handle)) StartErrand(self, other, handle, true, false, 1);
+    if (!IsNoone(handle)) StartErrand(self, other, handle, true, false, 1);
 }
 
 // A loose tyre near the player: the last one the instance order visits.
 void TyreErrand(CInstance* self, CInstance* other)
 {
-    GValue chosen = kNoone;
+    GValue chosen = Noone();
     CInstance* withSelf = self;
     CInstance* withOther = other;
     for (GameWith with(withSelf, withOther, OBJ_obj_autoband); with.Next();)
-        if (!On(Get(withSelf, VAR_ingegraven)) && Noone(Get(withSelf, VAR_my_tree)) && Less(Get(withSelf, VAR_z), 100))
+        if (!True(Get(withSelf, VAR_ingegraven)) && IsNoone(Get(withSelf, VAR_my_tree)) &&
+            GameCode_Less(Get(withSelf, VAR_z), 100))
             chosen = Id(withSelf);
     const GValue buur = Get(self, VAR_buur);
-    if (Noone(chosen) || Same(Get(self, VAR_item), chosen) ||
-        !Less(Dist(self, other, X(buur), Y(buur), X(chosen), Y(chosen)), 300) || !Idle(self))
+    if (IsNoone(chosen) || Same(Get(self, VAR_item), chosen) ||
+        !GameCode_Less(Dist(self, other, XOn(buur), YOn(buur), XOn(chosen), YOn(chosen)), 300) || !Idle(self))
         return;
     StartErrand(self, other, chosen, true, true, 0.2);
 }
@@ -93,30 +94,30 @@ void TyreErrand(CInstance* self, CInstance* other)
 // while the player hops back.
 void SawReaction(CInstance* self, CInstance* other, Step& step)
 {
-    const GValue buur = Get(self, VAR_buur), held = Of(buur, VAR_item);
-    step.sawFlag = !Noone(held) && On(Of(held, VAR_is_capsule)) &&
-                   (IsObject(held, OBJ_obj_zaag) || IsObject(Of(held, VAR_ander), OBJ_obj_zaag));
-    step.heldSaw = kNoone;
+    const GValue buur = Get(self, VAR_buur), held = On(buur, VAR_item);
+    step.sawFlag = !IsNoone(held) && True(On(held, VAR_is_capsule)) &&
+                   (IsObject(held, OBJ_obj_zaag) || IsObject(On(held, VAR_ander), OBJ_obj_zaag));
+    step.heldSaw = Noone();
     if (!step.sawFlag) return;
-    step.heldSaw = IsObject(held, OBJ_obj_zaag) ? held : Of(held, VAR_ander);
-    if (!On(Of(step.heldSaw, VAR_in_boom)) && !On(Of(step.heldSaw, VAR_valt_uit_boom))) return;
+    step.heldSaw = IsObject(held, OBJ_obj_zaag) ? held : On(held, VAR_ander);
+    if (!True(On(step.heldSaw, VAR_in_boom)) && !True(On(step.heldSaw, VAR_valt_uit_boom))) return;
     Set(self, VAR_houd_handen_op, GValue(0));
-    if (Noone(Get(self, VAR_item))) return;
+    if (IsNoone(Get(self, VAR_item))) return;
     LetGo(self, other);
-    const GValue tree = Of(step.heldSaw, VAR_zaag_targ);
+    const GValue tree = On(step.heldSaw, VAR_zaag_targ);
     // Without its tree there is no place to walk away from.
-    if (Noone(tree)) return;
-    Set(self, VAR_xtarg, X(tree) + Ldx(self, other, GValue(250), GValue(50)));
-    Set(self, VAR_ytarg, Y(tree) + Ldy(self, other, GValue(250), GValue(50)));
+    if (IsNoone(tree)) return;
+    Set(self, VAR_xtarg, XOn(tree) + Ldx(GValue(250), GValue(50)));
+    Set(self, VAR_ytarg, YOn(tree) + Ldy(GValue(250), GValue(50)));
     Set(self, VAR_state, "go to target");
     Set(self, VAR_next_state, "idle");
     Set(self, VAR_volgen, GValue(0));
-    const GValue angle = Of(buur, VAR_angle);
-    const GValue hx = Ldx(self, other, GValue(2.5), angle), hy = Ldy(self, other, GValue(2.5), angle);
+    const GValue angle = On(buur, VAR_angle);
+    const GValue hx = Ldx(GValue(2.5), angle), hy = Ldy(GValue(2.5), angle);
     GameCode_SetOn(buur, VAR_hspd, hx);
     GameCode_SetOn(buur, VAR_vspd, hy);
     GameCode_SetOn(buur, VAR_zspd, GValue(8));
-    const GValue head = Of(buur, VAR_hoofd);
+    const GValue head = On(buur, VAR_hoofd);
     GameCode_SetOn(head, VAR_hspd, hx * GValue(1.1));
     GameCode_SetOn(head, VAR_vspd, hy * GValue(1.1));
     GameCode_SetOn(head, VAR_zspd, GValue(8));
@@ -126,25 +127,26 @@ void SawReaction(CInstance* self, CInstance* other, Step& step)
 // the other end, or, the item being fastened and raised, for the player.
 void LiftTogether(CInstance* self, CInstance* other, const Step& step)
 {
-    const GValue item = Get(self, VAR_item), buur = Get(self, VAR_buur), carried = Of(buur, VAR_item);
-    if (!Noone(item) && On(Of(item, VAR_is_capsule))) return;
-    if (Noone(carried) || !Exists(self, other, carried)) return;
-    if (!On(Of(carried, VAR_is_capsule)) || !On(Of(carried, VAR_til_samen)) || !On(Of(carried, VAR_sleep_item))) return;
-    if (step.sawFlag && On(Of(step.heldSaw, VAR_in_boom))) return;
-    const GValue fastenings = Of(carried, VAR_vastgemaakt_count), far = Of(carried, VAR_ander);
+    const GValue item = Get(self, VAR_item), buur = Get(self, VAR_buur), carried = On(buur, VAR_item);
+    if (!IsNoone(item) && True(On(item, VAR_is_capsule))) return;
+    if (IsNoone(carried) || !Exists(self, other, carried)) return;
+    if (!True(On(carried, VAR_is_capsule)) || !True(On(carried, VAR_til_samen)) || !True(On(carried, VAR_sleep_item)))
+        return;
+    if (step.sawFlag && True(On(step.heldSaw, VAR_in_boom))) return;
+    const GValue fastenings = On(carried, VAR_vastgemaakt_count), far = On(carried, VAR_ander);
     if (GameCode_Equal(fastenings, GValue(0)) &&
-        GameCode_Less(Z(far), Get(self, VAR_z) + Get(self, VAR_radius) * GValue(5))) {
+        GameCode_Less(ZOn(far), Get(self, VAR_z) + Get(self, VAR_radius) * GValue(5))) {
         Set(self, VAR_item_targ, far);
         Set(self, VAR_state, "go to item");
         Set(self, VAR_next_state, "hold with buur");
-        Set(self, VAR_xtarg, X(far));
-        Set(self, VAR_ytarg, Y(far));
-    } else if (!GameCode_Equal(fastenings, GValue(0)) && On(Of(buur, VAR_hold_up))) {
+        Set(self, VAR_xtarg, XOn(far));
+        Set(self, VAR_ytarg, YOn(far));
+    } else if (!GameCode_Equal(fastenings, GValue(0)) && True(On(buur, VAR_hold_up))) {
         Set(self, VAR_item_targ, buur);
         Set(self, VAR_state, "go to item");
         Set(self, VAR_next_state, "idle");
-        Set(self, VAR_xtarg, X(buur));
-        Set(self, VAR_ytarg, Y(buur));
+        Set(self, VAR_xtarg, XOn(buur));
+        Set(self, VAR_ytarg, YOn(buur));
     }
     LetGo(self, other);
 }
@@ -152,11 +154,11 @@ void LiftTogether(CInstance* self, CInstance* other, const Step& step)
 // Both hold the very same instance and are pulled too far apart.
 void PulledApart(CInstance* self, CInstance* other)
 {
-    const GValue buur = Get(self, VAR_buur), held = Of(buur, VAR_item);
-    if (Noone(held) || !Same(held, Get(self, VAR_item))) return;
+    const GValue buur = Get(self, VAR_buur), held = On(buur, VAR_item);
+    if (IsNoone(held) || !Same(held, Get(self, VAR_item))) return;
     const GValue half(0.5);
-    const GValue d = GameCode_CallScript(vls_Script_point_dist_3d, self, other, SelfX(self), SelfY(self),
-                                         Get(self, VAR_z) * half, X(buur), Y(buur), Z(buur) * half);
+    const GValue d = GameCode_CallScript(vls_Script_point_dist_3d, self, other, X(self), Y(self),
+                                         Get(self, VAR_z) * half, XOn(buur), YOn(buur), ZOn(buur) * half);
     if (!GameCode_Greater(d, Get(self, VAR_draw_radius) * GValue(4))) return;
     LetGo(self, other);
     Set(self, VAR_drop_timer, GValue(60));
@@ -166,20 +168,21 @@ void PulledApart(CInstance* self, CInstance* other)
 void FenceLookAhead(CInstance* self, CInstance* other)
 {
     const GValue hspd = Get(self, VAR_hspd), vspd = Get(self, VAR_vspd);
-    if (!Greater(Dist(self, other, GValue(0), GValue(0), hspd, vspd), 0.5) || !On(Get(self, VAR_on_ground))) {
+    if (!GameCode_Greater(Dist(self, other, GValue(0), GValue(0), hspd, vspd), 0.5) ||
+        !True(Get(self, VAR_on_ground))) {
         Set(self, VAR_jump_timer, GValue(0));
         return;
     }
     const GValue count = Get(self, VAR_jump_timer);
     Set(self, VAR_jump_timer, count + GValue(1));
-    if (!Greater(count, 20)) return;
+    if (!GameCode_Greater(count, 20)) return;
     const GValue ahead(12);
-    GameCode_SetBuiltin(self, BVAR_x, SelfX(self) + hspd * ahead);
-    GameCode_SetBuiltin(self, BVAR_y, SelfY(self) + vspd * ahead);
+    GameCode_SetBuiltin(self, BVAR_x, X(self) + hspd * ahead);
+    GameCode_SetBuiltin(self, BVAR_y, Y(self) + vspd * ahead);
     const GValue hit = GameCode_CallScript(vls_Script_collide_hek, self, other, GValue(OBJ_obj_hek), GValue(0));
-    GameCode_SetBuiltin(self, BVAR_x, SelfX(self) - hspd * ahead);
-    GameCode_SetBuiltin(self, BVAR_y, SelfY(self) - vspd * ahead);
-    if (On(hit)) Jump(self, other);
+    GameCode_SetBuiltin(self, BVAR_x, X(self) - hspd * ahead);
+    GameCode_SetBuiltin(self, BVAR_y, Y(self) - vspd * ahead);
+    if (True(hit)) Jump(self, other);
     Set(self, VAR_jump_timer, GValue(0));
 }
 
@@ -187,43 +190,43 @@ void FenceLookAhead(CInstance* self, CInstance* other)
 // beyond its far end, letting go with him, the hands stepping along it.
 void HoldWithBuur(CInstance* self, CInstance* other)
 {
-    if (!StateIs(self, "hold with buur") || Noone(Get(self, VAR_item))) return;
+    if (!StateIs(self, "hold with buur") || IsNoone(Get(self, VAR_item))) return;
     const GValue buur = Get(self, VAR_buur);
-    const bool raised = On(Of(buur, VAR_hold_up));
+    const bool raised = True(On(buur, VAR_hold_up));
     {
-        const GValue item = Get(self, VAR_item), far = Of(item, VAR_ander);
-        const GValue zero(0), px = Of(buur, VAR_hspd_plus), py = Of(buur, VAR_vspd_plus);
-        const GValue pushDir = Dir(self, other, zero, zero, px, py);
+        const GValue item = Get(self, VAR_item), far = On(item, VAR_ander);
+        const GValue zero(0), px = On(buur, VAR_hspd_plus), py = On(buur, VAR_vspd_plus);
+        const GValue pushDir = Dir(zero, zero, px, py);
         const GValue pushLength = Dist(self, other, zero, zero, px, py);
-        const GValue itemDir = Dir(self, other, X(item), Y(item), X(far), Y(far));
-        const GValue along = Ldx(self, other, pushLength, pushDir - itemDir);
-        if (!raised && On(Get(self, VAR_on_ground))) {
-            Add(self, VAR_hspd, Ldx(self, other, along, itemDir));
-            Add(self, VAR_vspd, Ldy(self, other, along, itemDir));
+        const GValue itemDir = Dir(XOn(item), YOn(item), XOn(far), YOn(far));
+        const GValue along = Ldx(pushLength, pushDir - itemDir);
+        if (!raised && True(Get(self, VAR_on_ground))) {
+            Add(self, VAR_hspd, Ldx(along, itemDir));
+            Add(self, VAR_vspd, Ldy(along, itemDir));
         }
     }
-    const GValue carried = Of(buur, VAR_item);
-    if (!Noone(carried) && On(Of(carried, VAR_is_capsule)) && !raised) {
-        const GValue far = Of(carried, VAR_ander);
-        const GValue endDir = Dir(self, other, X(carried), Y(carried), X(far), Y(far));
-        const GValue reach = Of(buur, VAR_radius) * GValue(1.5) + Of(carried, VAR_radius);
-        const GValue ex = X(far) + Ldx(self, other, reach, endDir), ey = Y(far) + Ldy(self, other, reach, endDir);
-        if (Greater(Dist(self, other, SelfX(self), SelfY(self), ex, ey), 1) && On(Get(self, VAR_on_ground))) {
-            const GValue dir = Dir(self, other, SelfX(self), SelfY(self), ex, ey);
-            Add(self, VAR_hspd, Ldx(self, other, GValue(0.2), dir));
-            Add(self, VAR_vspd, Ldy(self, other, GValue(0.2), dir));
+    const GValue carried = On(buur, VAR_item);
+    if (!IsNoone(carried) && True(On(carried, VAR_is_capsule)) && !raised) {
+        const GValue far = On(carried, VAR_ander);
+        const GValue endDir = Dir(XOn(carried), YOn(carried), XOn(far), YOn(far));
+        const GValue reach = On(buur, VAR_radius) * GValue(1.5) + On(carried, VAR_radius);
+        const GValue ex = XOn(far) + Ldx(reach, endDir), ey = YOn(far) + Ldy(reach, endDir);
+        if (GameCode_Greater(Dist(self, other, X(self), Y(self), ex, ey), 1) && True(Get(self, VAR_on_ground))) {
+            const GValue dir = Dir(X(self), Y(self), ex, ey);
+            Add(self, VAR_hspd, Ldx(GValue(0.2), dir));
+            Add(self, VAR_vspd, Ldy(GValue(0.2), dir));
         }
     }
-    if (Noone(carried)) {
+    if (IsNoone(carried)) {
         LetGo(self, other);
         Set(self, VAR_state, "idle");
     }
     const GValue item = Get(self, VAR_item);
-    if (Noone(item) || !On(Of(item, VAR_is_capsule))) return;
-    const GValue length = Of(item, VAR_length);
-    GValue grip = (GValue(1) - GameCode_Call(self, other, BFN_clamp,
-                                             (GValue(1) - Of(buur, VAR_hold_t)) * GValue(2), 0, 1)) *
-                  Get(self, VAR_radius) * GValue(2) / length;
+    if (IsNoone(item) || !True(On(item, VAR_is_capsule))) return;
+    const GValue length = On(item, VAR_length);
+    GValue grip =
+        (GValue(1) - GameCode_Call(self, other, BFN_clamp, (GValue(1) - On(buur, VAR_hold_t)) * GValue(2), 0, 1)) *
+        Get(self, VAR_radius) * GValue(2) / length;
     if (!raised) grip = GValue(0);
     Add(self, VAR_hand_stap_teller,
         GameCode_Call(self, other, BFN_abs, Get(self, VAR_hold_t) - grip) * length);
@@ -249,8 +252,8 @@ void GoToTarget(CInstance* self, CInstance* other)
 
 void GoToItem(CInstance* self, CInstance* other)
 {
-    if (!StateIs(self, "go to item") || Greater(Get(self, VAR_pause_timer), 0)) return;
-    if (!TextIs(Get(self, VAR_next_state), "hold with buur") && On(Get(self, VAR_on_ground)))
+    if (!StateIs(self, "go to item") || GameCode_Greater(Get(self, VAR_pause_timer), 0)) return;
+    if (!TextIs(Get(self, VAR_next_state), "hold with buur") && True(Get(self, VAR_on_ground)))
         Set(self, VAR_houd_handen_op, GValue(1));
     const GValue target = Get(self, VAR_item_targ);
     if (!Exists(self, other, target)) {
@@ -258,14 +261,15 @@ void GoToItem(CInstance* self, CInstance* other)
         Set(self, VAR_state, "idle");
         return;
     }
-    Set(self, VAR_xtarg, X(target));
-    Set(self, VAR_ytarg, Y(target));
+    Set(self, VAR_xtarg, XOn(target));
+    Set(self, VAR_ytarg, YOn(target));
     Set(self, VAR_lopen, GValue(1));
-    GValue grab = Get(self, VAR_radius) * GValue(3) + Of(target, VAR_radius);
-    if (IsObject(target, OBJ_obj_autoband) && On(Of(target, VAR_ingegraven))) grab = grab + Get(self, VAR_draw_radius);
-    const GValue d = GameCode_CallScript(vls_Script_point_dist_3d, self, other, Get(self, VAR_navel_x),
-                                         Get(self, VAR_navel_y), Get(self, VAR_navel_z), X(target), Y(target),
-                                         Z(target));
+    GValue grab = Get(self, VAR_radius) * GValue(3) + On(target, VAR_radius);
+    if (IsObject(target, OBJ_obj_autoband) && True(On(target, VAR_ingegraven)))
+        grab = grab + Get(self, VAR_draw_radius);
+    const GValue d =
+        GameCode_CallScript(vls_Script_point_dist_3d, self, other, Get(self, VAR_navel_x), Get(self, VAR_navel_y),
+                            Get(self, VAR_navel_z), XOn(target), YOn(target), ZOn(target));
     if (!GameCode_Less(d, grab)) return;
     GameCode_CallScript(vls_Script_man_pick_up, self, other, target);
     Set(self, VAR_state, Get(self, VAR_next_state));
@@ -277,19 +281,19 @@ void GoToItem(CInstance* self, CInstance* other)
 void WalkingPush(CInstance* self, CInstance* other)
 {
     GValue speed(0), direction(0);
-    if (On(Get(self, VAR_lopen)) && !Greater(Get(self, VAR_pause_timer), 0)) {
-        direction = Dir(self, other, SelfX(self), SelfY(self), Get(self, VAR_xtarg), Get(self, VAR_ytarg));
+    if (True(Get(self, VAR_lopen)) && !GameCode_Greater(Get(self, VAR_pause_timer), 0)) {
+        direction = Dir(X(self), Y(self), Get(self, VAR_xtarg), Get(self, VAR_ytarg));
         speed = GValue(0.4);
         const GValue item = Get(self, VAR_item);
-        if (Noone(item) || !On(Of(item, VAR_sleep_item))) TurnToward(self, other, direction, GValue(0.05));
+        if (IsNoone(item) || !True(On(item, VAR_sleep_item))) TurnToward(self, other, direction, GValue(0.05));
         if (StateIs(self, "go to item")) speed = GValue(0.55);
     }
-    if (!On(Get(self, VAR_on_ground))) return;
-    Add(self, VAR_hspd, Ldx(self, other, speed, direction));
-    Add(self, VAR_vspd, Ldy(self, other, speed, direction));
+    if (!True(Get(self, VAR_on_ground))) return;
+    Add(self, VAR_hspd, Ldx(speed, direction));
+    Add(self, VAR_vspd, Ldy(speed, direction));
     const GValue head = Get(self, VAR_hoofd), angle = Get(self, VAR_angle);
-    GameBodies_Add(head, VAR_hspd, Ldx(self, other, speed, angle));
-    GameBodies_Add(head, VAR_vspd, Ldy(self, other, speed, angle));
+    game::AddOn(head, VAR_hspd, Ldx(speed, angle));
+    game::AddOn(head, VAR_vspd, Ldy(speed, angle));
 }
 } // namespace
 
@@ -299,14 +303,14 @@ void SecondHalf(CInstance* self, CInstance* other, Step& step)
     TreeErrand(self, other);
     TyreErrand(self, other);
     const GValue behaviour = Get(self, VAR_behaviour_script);
-    if (!Noone(behaviour)) GameCode_CallScriptIndex(self, other, behaviour);
+    if (!IsNoone(behaviour)) GameCode_CallScriptIndex(self, other, behaviour);
     SawReaction(self, other, step);
     LiftTogether(self, other, step);
     PulledApart(self, other);
-    if (Greater(Get(self, VAR_drop_timer), 0)) Add(self, VAR_drop_timer, GValue(-1));
+    if (GameCode_Greater(Get(self, VAR_drop_timer), 0)) Add(self, VAR_drop_timer, GValue(-1));
     if (!StateIs(self, "hold with buur")) FenceLookAhead(self, other);
     HoldWithBuur(self, other);
-    Set(self, VAR_hold_angle, GValue(On(Of(Get(self, VAR_buur), VAR_op_schouders)) ? 90 : 0));
+    Set(self, VAR_hold_angle, GValue(True(On(Get(self, VAR_buur), VAR_op_schouders)) ? 90 : 0));
     GoToTarget(self, other);
     GoToItem(self, other);
     WalkingPush(self, other);

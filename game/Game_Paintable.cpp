@@ -6,8 +6,9 @@
 #include "Files/Graphics/Graphics_Surface.h"
 #include "game/Game_Draw.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_circle_screen);
-VLS_FUNCTION(vls_Script_point_dist);
 VLS_FUNCTION(vls_Script_surface_grounded);
 
 // Records the surface's size and angle and creates it.
@@ -52,7 +53,7 @@ VLS_FUNCTION(vls_Script_circle_on_paintable)
         if (!Direct_surface_set_target(surface.Int32())) continue;
         const GValue px0 = GameCode_GetBuiltin(self, BVAR_x, VARIABLE_NO_INDEX);
         const GValue py0 = GameCode_GetBuiltin(self, BVAR_y, VARIABLE_NO_INDEX);
-        const GValue d = GameCode_CallScript(vls_Script_point_dist, self, other, px0, py0, x, y);
+        const GValue d = Dist(self, other, px0, py0, x, y);
         const GValue direction(double(
             Math_PointDirection(float(px0.Real()), float(py0.Real()), float(x.Real()), float(y.Real()))));
         const GValue phi = direction - GameCode_Get(self, VAR_paint_angle);

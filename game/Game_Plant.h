@@ -2,8 +2,7 @@
 // What the plants' events share: the on-screen test refreshed on alternate
 // steps, the leaf store's motion and drawing (tree crowns and the world's
 // leaf store), the trees' colours, branch layout, bark strip and branch
-// clusters (real and decorative trees), and the scripts they call. The short
-// forms of the helper layer are the characters' (GameChar).
+// clusters (real and decorative trees), and the scripts they call.
 #include "game/Game_Character.h"
 
 VLS_FUNCTION(vls_Script_add_blad);
@@ -21,35 +20,8 @@ VLS_FUNCTION(vls_Script_sprite_grounded);
 
 namespace GamePlant {
 
-inline GValue Hex(CInstance* self, CInstance* other, int rgb)
-{
-    return GameCode_CallScript(vls_Script_color_hex, self, other, rgb);
-}
-inline GValue Random(CInstance* self, CInstance* other, double limit)
-{
-    return GameCode_Call(self, other, BFN_random, limit);
-}
-inline GValue RandomRange(CInstance* self, CInstance* other, double low, double high)
-{
-    return GameCode_Call(self, other, BFN_random_range, low, high);
-}
-inline GValue Depth(CInstance* self, CInstance* other, const GValue& x, const GValue& y, const GValue& z)
-{
-    return GameCode_CallScript(vls_Script_position_to_depth, self, other, x, y, z);
-}
-inline void SetDepth(CInstance* self, const GValue& depth) { GameCode_SetBuiltin(self, BVAR_depth, depth); }
-inline GValue Camera(CInstance* self, GameVariable v) { return GameCode_GetOn(GameCode_Get(self, VAR_camera), v); }
-inline void SetColour(CInstance* self, CInstance* other, const GValue& colour)
-{
-    GameCode_Call(self, other, BFN_draw_set_colour, colour);
-}
 // instance_number(object) mod 2.
 int CullIndex(CInstance* self, CInstance* other, int object);
-// A new instance of the object at (x, y): its id.
-inline GValue Create(CInstance* self, CInstance* other, const GValue& x, const GValue& y, int object)
-{
-    return GameCode_Call(self, other, BFN_instance_create, x, y, object);
-}
 
 // On the steps whose world `cull_timer` equals self's `cull_index`: projects
 // (x, y, z) and sets `in_screen` to whether the screen point lies within

@@ -6,7 +6,7 @@
 // enough (`grow`), turns into a young tree grown by the player.
 #include "game/Game_Plant.h"
 
-using namespace GameChar;
+using namespace game;
 using namespace GamePlant;
 
 namespace {
@@ -14,12 +14,12 @@ namespace {
 void Hang(CInstance* self, CInstance* other, const GValue& t)
 {
     // A culled crown's values do not move it: the apple stays where it is.
-    if (!True(GameCode_Call(self, other, BFN_instance_exists, t))) {
+    if (!Exists(self, other, t)) {
         Set(self, VAR_grav, GValue(0));
         for (GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd}) Set(self, v, GValue(0));
         return;
     }
-    SetDepth(self, GameCode_GetBuiltinOn(t, BVAR_depth) - GValue(10));
+    GameCode_SetBuiltin(self, BVAR_depth, GameCode_GetBuiltinOn(t, BVAR_depth) - GValue(10));
     Set(self, VAR_grav, GValue(0));
     GameCode_CallScript(vls_Script_spring_to_point, self, other, Id(self), XOn(t) + Get(self, VAR_tree_top_offset_x),
                         YOn(t) + Get(self, VAR_tree_top_offset_y), On(t, VAR_z) + Get(self, VAR_tree_top_offset_z), 1,
@@ -67,10 +67,9 @@ VLS_FUNCTION(vls_Object_obj_apple_Step_0)
 {
     GameScript event("vls_Object_obj_apple_Step_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    SetDepth(self, Depth(self, other, X(self), Y(self), Get(self, VAR_z)));
+    SetDepth(self, other, X(self), Y(self), Get(self, VAR_z));
     const GValue t = Get(self, VAR_my_tree_top);
-    if (!True(GameCode_Call(self, other, BFN_instance_exists, t)) &&
-        !True(GameCode_CallScript(vls_Script_obj_is_culled, self, other, t)))
+    if (!Exists(self, other, t) && !True(GameCode_CallScript(vls_Script_obj_is_culled, self, other, t)))
         Set(self, VAR_my_tree_top, Noone());
     const GValue scale = Get(self, VAR_scale_t);
     Set(self, VAR_scale_t, scale + (GValue(1) - scale) * GValue(0.1));
@@ -93,14 +92,11 @@ VLS_FUNCTION(vls_Object_obj_apple_Draw_0)
     SetColour(self, other, Hex(self, other, 0xFF515D));
     GameCode_CallScript(vls_Script_circle, self, other, x, y, z, r * scale, 0.95, 1, 0, 1);
     if (GameCode_Greater(Get(self, VAR_pick_up_count), GValue(0))) Set(self, VAR_angle, Get(self, VAR_pick_up_angle));
-    const GValue v = GameCode_CallScript(vls_Script_point_dist, self, other, 0, 0, Get(self, VAR_hspd),
-                                         Get(self, VAR_vspd)) +
-                     GValue(1);
+    const GValue v = Dist(self, other, 0, 0, Get(self, VAR_hspd), Get(self, VAR_vspd)) + GValue(1);
     const GValue angle = Get(self, VAR_angle);
     SetColour(self, other, Hex(self, other, 0x7F5454));
-    GameCode_CallScript(vls_Script_line, self, other, x, y, z + r, x + Ldx(self, other, v, angle) * scale,
-                        y + Ldy(self, other, v, angle) * scale, z + (r + GValue(10) + Get(self, VAR_zspd)) * scale,
-                        GValue(3) * scale);
+    GameCode_CallScript(vls_Script_line, self, other, x, y, z + r, x + Ldx(v, angle) * scale, y + Ldy(v, angle) * scale,
+                        z + (r + GValue(10) + Get(self, VAR_zspd)) * scale, GValue(3) * scale);
     return result;
 }
 
@@ -122,7 +118,7 @@ VLS_FUNCTION(vls_Object_obj_applehole_Create_0)
 VLS_FUNCTION(vls_Object_obj_applehole_Step_0)
 {
     GameScript event("vls_Object_obj_applehole_Step_0", result);
-    SetDepth(self, Depth(self, other, X(self), Y(self), GValue(0)));
+    SetDepth(self, other, X(self), Y(self), GValue(0));
     if (!True(Get(self, VAR_grow))) return result;
     const GValue tree = Create(self, other, X(self), Y(self), OBJ_obj_tree);
     SetOn(tree, VAR_grow_t, GValue(0));

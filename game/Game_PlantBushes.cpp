@@ -6,7 +6,7 @@
 // test to the drawing script.
 #include "game/Game_Plant.h"
 
-using namespace GameChar;
+using namespace game;
 using namespace GamePlant;
 
 namespace {
@@ -65,7 +65,7 @@ void DrawSeenBush(CInstance* self, CInstance* other, const BushKind& kind)
     const GValue tint = Hex(self, other, kind.tint);
     SetColour(self, other, tint);
     DrawBush(self, other, kind, tint);
-    SetDepth(self, Depth(self, other, X(self), Y(self), GValue(0)));
+    SetDepth(self, other, X(self), Y(self), GValue(0));
 }
 } // namespace
 
@@ -107,7 +107,7 @@ VLS_FUNCTION(vls_Object_obj_really_big_bush_Create_0)
 VLS_FUNCTION(vls_Object_obj_really_big_bush_Step_0)
 {
     GameScript event("vls_Object_obj_really_big_bush_Step_0", result);
-    SetDepth(self, Depth(self, other, X(self), Y(self), GValue(0)));
+    SetDepth(self, other, X(self), Y(self), GValue(0));
     Add(self, VAR_timer, GValue(1));
     return result;
 }

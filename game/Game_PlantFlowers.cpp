@@ -9,17 +9,12 @@
 
 #include "game/Game_Plant.h"
 
-using namespace GameChar;
+using namespace game;
 using namespace GamePlant;
 
 namespace {
 constexpr int kWhite = 0xFFFFFF;
 
-bool StateIs(CInstance* self, const char* state)
-{
-    const GValue s = Get(self, VAR_state);
-    return s.IsString() && std::strcmp(s.Text(), state) == 0;
-}
 GValue Cos(CInstance* self, CInstance* other, const GValue& a) { return GameCode_Call(self, other, BFN_cos, a); }
 GValue Sin(CInstance* self, CInstance* other, const GValue& a) { return GameCode_Call(self, other, BFN_sin, a); }
 
@@ -85,7 +80,7 @@ VLS_FUNCTION(vls_Object_obj_flower_Step_0)
         Set(self, VAR_fake_z, Get(self, VAR_height));
     }
     Add(self, VAR_timer, GValue(1));
-    SetDepth(self, Depth(self, other, X(self), Y(self), GValue(0)));
+    SetDepth(self, other, X(self), Y(self), GValue(0));
     if (StateIs(self, "planted")) {
         Set(self, VAR_can_be_picked_up, GValue(0));
     } else if (StateIs(self, "grown")) {
@@ -148,7 +143,7 @@ VLS_FUNCTION(vls_Object_obj_seed_Draw_0)
 {
     GameScript event("vls_Object_obj_seed_Draw_0", result);
     const GValue x = X(self), y = Y(self), z = Get(self, VAR_z);
-    SetDepth(self, Depth(self, other, x, y, z));
+    SetDepth(self, other, x, y, z);
     GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_seed), 0, x, y, z, 0.5, 0.5, 0, kWhite, 1);
     return result;
 }
@@ -195,7 +190,7 @@ VLS_FUNCTION(vls_Object_obj_onkruid_Step_0)
 VLS_FUNCTION(vls_Object_obj_onkruid_Draw_0)
 {
     GameScript event("vls_Object_obj_onkruid_Draw_0", result);
-    SetDepth(self, Depth(self, other, X(self), Y(self), Get(self, VAR_z)));
+    SetDepth(self, other, X(self), Y(self), Get(self, VAR_z));
     SeedFromSpot(self, other);
     SetColour(self, other, Hex(self, other, 0x7C6B5A));
     Sapling(self, other, Get(self, VAR_height));

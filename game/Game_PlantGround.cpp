@@ -6,7 +6,7 @@
 // (obj_gras_drawer, obj_gras_klein), the grass area and the moss tuft.
 #include "game/Game_Plant.h"
 
-using namespace GameChar;
+using namespace game;
 using namespace GamePlant;
 
 // --- Holes ---------------------------------------------------------------------------------------
@@ -36,9 +36,7 @@ VLS_FUNCTION(vls_Object_obj_gat_Step_0)
     if (True(Get(self, VAR_init))) return result;
     Set(self, VAR_init, GValue(1));
     const GValue f = GameCode_Call(self, other, BFN_instance_nearest, X(self), Y(self), int(OBJ_obj_fundering));
-    if (!IsNoone(f) && GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, X(self), Y(self), XOn(f),
-                                                         YOn(f)),
-                                     GValue(160)))
+    if (!IsNoone(f) && GameCode_Less(Dist(self, other, X(self), Y(self), XOn(f), YOn(f)), GValue(160)))
         Set(self, VAR_kan_appel_planten, GValue(0));
     return result;
 }
@@ -70,7 +68,7 @@ VLS_FUNCTION(vls_Object_tree_stump_Step_0)
 {
     GameScript event("vls_Object_tree_stump_Step_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    SetDepth(self, Depth(self, other, X(self), Y(self), GValue(0)));
+    SetDepth(self, other, X(self), Y(self), GValue(0));
     return result;
 }
 
@@ -130,7 +128,7 @@ VLS_FUNCTION(vls_Object_obj_graspatch_Draw_0)
 {
     GameScript event("vls_Object_obj_graspatch_Draw_0", result);
     const GValue x = X(self), y = Y(self), z = Get(self, VAR_z);
-    SetDepth(self, Depth(self, other, x, y, z));
+    SetDepth(self, other, x, y, z);
     SetColour(self, other, Hex(self, other, 0x8C9E4F));
     GameCode_CallScript(vls_Script_circle, self, other, x, y, z, Get(self, VAR_radius));
     return result;
@@ -156,10 +154,7 @@ VLS_FUNCTION(vls_Object_obj_mushroom_Step_0)
 {
     GameScript event("vls_Object_obj_mushroom_Step_0", result);
     const GValue n = GameCode_Call(self, other, BFN_instance_nearest, X(self), Y(self), int(OBJ_obj_gat));
-    if (IsNoone(n) ||
-        !GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, X(self), Y(self), XOn(n), YOn(n)),
-                       GValue(30)))
-        return result;
+    if (IsNoone(n) || !GameCode_Less(Dist(self, other, X(self), Y(self), XOn(n), YOn(n)), GValue(30))) return result;
     const GValue smoke = Create(self, other, X(self), Y(self), OBJ_obj_smoke);
     SetOn(smoke, VAR_part_scale, GValue(0.2));
     GameCode_Call(self, other, BFN_instance_destroy);
@@ -180,7 +175,7 @@ VLS_FUNCTION(vls_Object_obj_mushroom_Draw_0)
                         Get(self, VAR_bottom_rot));
     GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_mushroom_top), 0, x, y, stem,
                         Get(self, VAR_flip_top) * s, s, 0, colour, 0);
-    SetDepth(self, Depth(self, other, x, y, GValue(0)));
+    SetDepth(self, other, x, y, GValue(0));
     GameCode_CallScript(vls_Script_draw_shadow, self, other, x, y, 0, r);
     return result;
 }

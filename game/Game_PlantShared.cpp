@@ -5,7 +5,7 @@
 
 #include "game/Game_Plant.h"
 
-using namespace GameChar;
+using namespace game;
 
 namespace GamePlant {
 
@@ -43,9 +43,9 @@ void MoveLeaves(CInstance* self, CInstance* other)
             Set(self, VAR_hs, i, Get(self, VAR_hs, i) + On(world, VAR_wind_x) * size);
             Set(self, VAR_vs, i, Get(self, VAR_vs, i) + On(world, VAR_wind_y) * size);
             Set(self, VAR_wobble, i, GameCode_Call(self, other, BFN_max, Get(self, VAR_wobble, i), 0.5));
-            const GValue s = Ldx(self, other, size * GValue(0.066), Get(self, VAR_zz, i) * GValue(8));
-            Set(self, VAR_hs, i, Get(self, VAR_hs, i) + Ldx(self, other, s, Get(self, VAR_rot, i)));
-            Set(self, VAR_vs, i, Get(self, VAR_vs, i) + Ldy(self, other, s, Get(self, VAR_rot, i)));
+            const GValue s = Ldx(size * GValue(0.066), Get(self, VAR_zz, i) * GValue(8));
+            Set(self, VAR_hs, i, Get(self, VAR_hs, i) + Ldx(s, Get(self, VAR_rot, i)));
+            Set(self, VAR_vs, i, Get(self, VAR_vs, i) + Ldy(s, Get(self, VAR_rot, i)));
         }
         Set(self, VAR_wobblerot, i, Get(self, VAR_wobblerot, i) + Get(self, VAR_wobble, i) * GValue(4) + GValue(4));
         Set(self, VAR_wobble, i, Get(self, VAR_wobble, i) * GValue(0.95));
@@ -59,9 +59,9 @@ void DrawLeaves(CInstance* self, CInstance* other, bool onGround)
         if (GameCode_Greater(zz, GValue(0)) == onGround) continue;
         const GValue wobble = Get(self, VAR_wobble, i) * GValue(0.1), turn = Get(self, VAR_wobblerot, i);
         const GValue size = Get(self, VAR_rr, i) / GValue(15);
-        const GValue xs = (GValue(1) + Ldx(self, other, wobble, turn)) * size;
-        const GValue ys = (GValue(1) + Ldy(self, other, wobble, turn - GValue(60))) * size;
-        const GValue angle = Ldx(self, other, GValue(45), Get(self, VAR_rot, i) + zz * GValue(8));
+        const GValue xs = (GValue(1) + Ldx(wobble, turn)) * size;
+        const GValue ys = (GValue(1) + Ldy(wobble, turn - GValue(60))) * size;
+        const GValue angle = Ldx(GValue(45), Get(self, VAR_rot, i) + zz * GValue(8));
         const GValue colour = Get(self, VAR_color, i);
         SetColour(self, other, colour);
         GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_blad2), onGround ? 0 : 1, Get(self, VAR_xx, i),
@@ -93,10 +93,10 @@ void TreeBranches(CInstance* self, CInstance* other)
         const GValue d = RandomRange(self, other, i - 0.2, i + 0.2) * GValue(360) / Get(self, VAR_takken_count);
         const GValue e = RandomRange(self, other, 45, 90) * Get(self, VAR_tak_t, i);
         const GValue length = Get(self, VAR_tak_length, i);
-        const GValue h = Ldx(self, other, length, e);
-        Set(self, VAR_tak_xoff, i, Ldx(self, other, h, d));
-        Set(self, VAR_tak_yoff, i, Ldy(self, other, h, d));
-        Set(self, VAR_tak_zoff, i, -Ldy(self, other, length, e));
+        const GValue h = Ldx(length, e);
+        Set(self, VAR_tak_xoff, i, Ldx(h, d));
+        Set(self, VAR_tak_yoff, i, Ldy(h, d));
+        Set(self, VAR_tak_zoff, i, -Ldy(length, e));
         Set(self, VAR_tak_wobblerot, i, Random(self, other, 360));
         Set(self, VAR_tak_wobble, i, GValue(0));
         Set(self, VAR_tak_blad_angle, i, RandomRange(self, other, -45, 45));
@@ -137,8 +137,8 @@ void BranchClusters(CInstance* self, CInstance* other, bool grows)
             const GValue fx = Lerp(X(self), XOn(top), t), fy = Lerp(Y(self), YOn(top), t);
             const GValue fz = Lerp(Get(self, VAR_z), On(top, VAR_z), t) + r * GValue(0.5);
             const GValue wobble = Get(self, VAR_tak_wobble, i) * GValue(0.1), turn = Get(self, VAR_tak_wobblerot, i);
-            const GValue xs = (GValue(1) + Ldx(self, other, wobble, turn)) * r / GValue(80);
-            const GValue ys = (GValue(1) + Ldy(self, other, wobble, turn - GValue(60))) * r / GValue(80);
+            const GValue xs = (GValue(1) + Ldx(wobble, turn)) * r / GValue(80);
+            const GValue ys = (GValue(1) + Ldy(wobble, turn - GValue(60))) * r / GValue(80);
             const GValue dx = grows ? Get(self, VAR_tak_xoff, i) * g : Get(self, VAR_tak_xoff, i);
             const GValue dy = grows ? Get(self, VAR_tak_yoff, i) * g : Get(self, VAR_tak_yoff, i);
             const GValue dz = grows ? Get(self, VAR_tak_zoff, i) * g : Get(self, VAR_tak_zoff, i);
@@ -157,7 +157,7 @@ void Sapling(CInstance* self, CInstance* other, const GValue& height)
         const GValue f = RandomRange(self, other, 0.4, 0.8);
         const GValue l = RandomRange(self, other, 6, 10);
         const GValue d = Random(self, other, 360);
-        const GValue dx = Ldx(self, other, l, d), dy = Ldy(self, other, l, d);
+        const GValue dx = Ldx(l, d), dy = Ldy(l, d);
         const GValue dz = RandomRange(self, other, 5, 10);
         GameCode_CallScript(vls_Script_line, self, other, x, y, height * f, x + dx, y + dy, height * f + dz,
                             w * GValue(2), 0);

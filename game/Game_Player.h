@@ -1,46 +1,18 @@
 #pragma once
-// What the characters' scripts share (game/Game_Player*.cpp): small readers
-// of other instances and the step-local values that the three stages of
-// man_logic (movement, prompts, grabbing) pass from one to the next.
-#include <cstring>
-
+// What the characters' scripts share (game/Game_Player*.cpp): the step-local
+// values that the three stages of man_logic (movement, prompts, grabbing) pass
+// from one to the next.
 #include "game/Game_Bodies.h"
 #include "game/Game_Functions.h"
 #include "game/Game_World.h"
 
 namespace player {
-// A value that is a number within the epsilon of noone; other kinds never are.
-inline bool Noone(const GValue& v)
-{
-    return GameCode_IsPlainKind(v.value.kind) && GameCode_Equal(v, GValue(GAME_NOONE));
-}
-inline bool On(const GValue& v) { return GameCode_True(v); }
-inline GValue Id(CInstance* instance) { return GValue(double(instance->id)); }
-inline GValue Of(const GValue& target, GameVariable variable) { return GameCode_GetOn(target, variable); }
-inline GValue Of(const GValue& target, GameVariable variable, int32_t index)
-{
-    return GameCode_GetOn(target, variable, index);
-}
-inline GValue X(const GValue& target) { return GameCode_GetBuiltinOn(target, BVAR_x); }
-inline GValue Y(const GValue& target) { return GameCode_GetBuiltinOn(target, BVAR_y); }
-inline GValue Z(const GValue& target) { return GameCode_GetOn(target, VAR_z); }
-// The instance's object index is that object (a value that is not a number never is).
-inline bool IsObject(const GValue& target, int object)
-{
-    const GValue index = GameCode_GetBuiltinOn(target, BVAR_object_index);
-    return index.IsNumber() && GameCode_Equal(index, GValue(object));
-}
+using namespace game;
+
 inline bool IsCharacter(const GValue& target) { return IsObject(target, OBJ_man) || IsObject(target, OBJ_buurman); }
-// Two values that are numbers and equal within the epsilon (instance ids).
-inline bool Same(const GValue& a, const GValue& b)
-{
-    return GameCode_IsPlainKind(a.value.kind) && GameCode_IsPlainKind(b.value.kind) && GameCode_Equal(a, b);
-}
-// A string value with exactly that text.
-inline bool TextIs(const GValue& v, const char* text) { return v.IsString() && std::strcmp(v.Text(), text) == 0; }
-inline GValue SelfX(CInstance* self) { return GameCode_GetBuiltin(self, BVAR_x); }
-inline GValue SelfY(CInstance* self) { return GameCode_GetBuiltin(self, BVAR_y); }
-inline bool MirlenAI(const GValue& camera) { return On(Of(camera, VAR_mirlen_AI)); }
+inline bool MirlenAI(const GValue& camera) { return True(On(camera, VAR_mirlen_AI)); }
+// angle += lerp_angle(angle, direction, t); the turn made.
+GValue TurnToward(CInstance* self, CInstance* other, const GValue& direction, const GValue& t);
 // Plays a sound at a world point through the world's positional sound.
 void PlayAt(CInstance* self, CInstance* other, const GValue& x, const GValue& y, const GValue& z, const GValue& sound,
             const GValue& pitch, const GValue& gain);
@@ -74,12 +46,10 @@ VLS_FUNCTION(vls_Script_connect_balken);
 VLS_FUNCTION(vls_Script_opgepakt);
 VLS_FUNCTION(vls_Script_buur_try_pick_up);
 VLS_FUNCTION(vls_Script_sound_world);
-VLS_FUNCTION(vls_Script_point_dist);
 VLS_FUNCTION(vls_Script_point_dist_3d);
 VLS_FUNCTION(vls_Script_point_line_projection_3d);
 VLS_FUNCTION(vls_Script_point_line_distance_3d);
 VLS_FUNCTION(vls_Script_point_line_distance_3d_squared);
-VLS_FUNCTION(vls_Script_lerp_angle);
 VLS_FUNCTION(vls_Script_sqrt_);
 VLS_FUNCTION(vls_Script_getsign);
 VLS_FUNCTION(vls_Script_is_in_ignore_list);

@@ -2,6 +2,8 @@
 // (behind or in front of the head) that its depth puts it in.
 #include "game/Game_Player.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_sprite_normal);
 VLS_FUNCTION(vls_Script_circle);
 
@@ -13,7 +15,7 @@ VLS_FUNCTION(vls_Script_draw_man_ledematen)
     const GValue head = get(VAR_hoofd_depth) * s;
     auto inLayer = [&](const GValue& depth) { return GameCode_Greater(depth * s, head); };
 
-    GameCode_Call(self, other, BFN_draw_set_colour, 0);
+    SetColour(self, other, 0);
     if (inLayer(get(VAR_mond_depth))) {
         GValue frame(0);
         if (GameCode_Greater(get(VAR_ooo_timer), GValue(0))) {
@@ -23,11 +25,11 @@ VLS_FUNCTION(vls_Script_draw_man_ledematen)
         GameCode_CallScript(vls_Script_sprite_normal, self, other, GValue(SPR_spr_mond), frame, get(VAR_mond_x),
                             get(VAR_mond_y), get(VAR_mond_z), get(VAR_for_x), get(VAR_for_y), get(VAR_for_z), 0.5, 0.5);
     }
-    GameCode_Call(self, other, BFN_draw_set_colour, get(VAR_neus_color));
+    SetColour(self, other, get(VAR_neus_color));
     if (inLayer(get(VAR_neus_depth)))
         GameCode_CallScript(vls_Script_circle, self, other, get(VAR_neus_x), get(VAR_neus_y), get(VAR_neus_z), 4, 1, 1,
                             0, 0);
-    GameCode_Call(self, other, BFN_draw_set_colour, 0);
+    SetColour(self, other, 0);
     for (int32_t i = 0; i < 2; ++i)
         if (inLayer(GameCode_Get(self, VAR_oog_depth, i)))
             GameCode_CallScript(vls_Script_circle, self, other, GameCode_Get(self, VAR_oog_x, i),

@@ -10,7 +10,7 @@ VLS_FUNCTION(vls_Script_stap_voet)
     using namespace player;
     const GValue foot = GameCode_Arg(args, 0);
     const GValue reach = GameCode_ArgOr(argc, args, 1, GValue(20));
-    const bool quadruped = On(GameCode_ArgOr(argc, args, 2, GValue(0)));
+    const bool quadruped = True(GameCode_ArgOr(argc, args, 2, GValue(0)));
     const int32_t f = foot.Int32();
     const int32_t k = f % 2;
     if (!quadruped) {

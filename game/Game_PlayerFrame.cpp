@@ -11,11 +11,11 @@ VLS_FUNCTION(vls_Script_man_set_positioning_vars)
     auto get = [&](GameVariable variable) { return GameCode_Get(self, variable); };
     GameCode_CallScript(vls_Script_set_axes, self, other, get(VAR_angle));
     const GValue hoofd = get(VAR_hoofd);
-    const GValue x = SelfX(self), y = SelfY(self), z = get(VAR_z);
+    const GValue x = X(self), y = Y(self), z = get(VAR_z);
     const GValue half(0.5);
-    GameCode_Set(self, VAR_navel_x, GameCode_Call(self, other, BFN_lerp, x, X(hoofd), half));
-    GameCode_Set(self, VAR_navel_y, GameCode_Call(self, other, BFN_lerp, y, Y(hoofd), half));
-    GameCode_Set(self, VAR_navel_z, GameCode_Call(self, other, BFN_lerp, z, Z(hoofd), half));
+    GameCode_Set(self, VAR_navel_x, Lerp(x, XOn(hoofd), half));
+    GameCode_Set(self, VAR_navel_y, Lerp(y, YOn(hoofd), half));
+    GameCode_Set(self, VAR_navel_z, Lerp(z, ZOn(hoofd), half));
     const GValue radius = get(VAR_radius);
     const GValue side[3] = {get(VAR_side_x), get(VAR_side_y), get(VAR_side_z)};
     const GValue up[3] = {get(VAR_up_x), get(VAR_up_y), get(VAR_up_z)};

@@ -2,6 +2,8 @@
 // on the camera so that its prompts name the matching buttons.
 #include "game/Game_Player.h"
 
+using namespace game;
+
 namespace {
 // Player one's keys, then player two's (virtual-key codes).
 constexpr int kPlayerOneKeys[] = {90, 88, 188, 190, 37, 39, 38, 40, 27};
@@ -14,18 +16,18 @@ bool AnyKey(CInstance* self, CInstance* other, int slot)
 {
     if (slot == 0) {
         for (const int key : kPlayerOneKeys)
-            if (player::On(GameCode_Call(self, other, BFN_keyboard_check, key))) return true;
+            if (Key(self, other, key)) return true;
         return false;
     }
     for (const int key : kPlayerTwoKeys)
-        if (player::On(GameCode_Call(self, other, BFN_keyboard_check, key))) return true;
+        if (Key(self, other, key)) return true;
     return false;
 }
 
 bool PadUsed(CInstance* self, CInstance* other, int slot)
 {
     for (const int button : kButtons)
-        if (player::On(GameCode_Call(self, other, BFN_gamepad_button_check, slot, button))) return true;
+        if (Button(self, other, slot, button)) return true;
     for (const int axis : {kAxisH, kAxisV}) {
         const GValue value = GameCode_Call(self, other, BFN_gamepad_axis_value, slot, axis);
         if (GameCode_Greater(GameCode_Call(self, other, BFN_abs, value), GValue(0.5))) return true;
@@ -41,8 +43,8 @@ VLS_FUNCTION(vls_Script_set_gamepad_controls)
         if (AnyKey(self, other, k)) GameCode_Set(self, VAR_gamepad_controls, k, GValue(0));
         if (PadUsed(self, other, k)) GameCode_Set(self, VAR_gamepad_controls, k, GValue(1));
         const GValue connected = GameCode_Call(self, other, BFN_gamepad_is_connected, k);
-        if (!player::On(connected)) GameCode_Set(self, VAR_gamepad_controls, k, GValue(0));
-        if (player::On(connected) && !player::On(GameCode_Get(self, VAR_gamepad_connected_last, k)))
+        if (!True(connected)) GameCode_Set(self, VAR_gamepad_controls, k, GValue(0));
+        if (True(connected) && !True(GameCode_Get(self, VAR_gamepad_connected_last, k)))
             GameCode_Set(self, VAR_gamepad_controls, k, GValue(1));
         GameCode_Set(self, VAR_gamepad_connected_last, k, connected);
     }

@@ -8,13 +8,13 @@ namespace {
 // A buried tyre or a tree: picking up and releasing it sound heavy.
 bool Heavy(const GValue& item)
 {
-    return (IsObject(item, OBJ_obj_autoband) && On(Of(item, VAR_ingegraven))) || TextIs(Of(item, VAR_name), "tree");
+    return (IsObject(item, OBJ_obj_autoband) && True(On(item, VAR_ingegraven))) || TextIs(On(item, VAR_name), "tree");
 }
 
 void Voice(CInstance* self, CInstance* other, const GValue& sound)
 {
     const GValue pitch = GameCode_Call(self, other, BFN_random_range, 0.9, 1.1) * GameCode_Get(self, VAR_man_pitch);
-    PlayAt(self, other, SelfX(self), SelfY(self), GameCode_Get(self, VAR_z), sound, pitch, GValue(0.05));
+    PlayAt(self, other, X(self), Y(self), GameCode_Get(self, VAR_z), sound, pitch, GValue(0.05));
 }
 } // namespace
 } // namespace player
@@ -25,29 +25,29 @@ VLS_FUNCTION(vls_Script_man_pick_up)
 {
     GameScript script("vls_Script_man_pick_up", result);
     const GValue item = GameCode_ArgOr(argc, args, 0, GValue(GAME_NOONE));
-    if (Noone(item) || !Noone(GameCode_Get(self, VAR_item))) return result;
+    if (IsNoone(item) || !IsNoone(GameCode_Get(self, VAR_item))) return result;
     GameCode_Set(self, VAR_item, item);
-    GameBodies_Add(item, VAR_pick_up_count, GValue(1));
-    const GValue x = SelfX(self), y = SelfY(self), z = GameCode_Get(self, VAR_z);
-    if (On(Of(item, VAR_is_capsule))) {
-        const GValue ander = Of(item, VAR_ander);
-        GValue holdT = GameCode_CallScript(vls_Script_point_line_projection_3d, self, other, x, y, z, X(item), Y(item),
-                                           Z(item), X(ander), Y(ander), Z(ander), 1);
+    game::AddOn(item, VAR_pick_up_count, GValue(1));
+    const GValue x = X(self), y = Y(self), z = GameCode_Get(self, VAR_z);
+    if (True(On(item, VAR_is_capsule))) {
+        const GValue ander = On(item, VAR_ander);
+        GValue holdT = GameCode_CallScript(vls_Script_point_line_projection_3d, self, other, x, y, z, XOn(item),
+                                           YOn(item), ZOn(item), XOn(ander), YOn(ander), ZOn(ander), 1);
         if (IsObject(ander, OBJ_obj_karretje)) holdT = GValue(0);
         GameCode_Set(self, VAR_hold_t, holdT);
         GameCode_Set(self, VAR_hand_t, 0, holdT);
         GameCode_Set(self, VAR_hand_t, 1, holdT);
     }
     if (IsCharacter(item)) {
-        const GValue itsItem = Of(item, VAR_item);
-        if (Noone(itsItem) || On(Of(itsItem, VAR_can_hold_while_held))) {
+        const GValue itsItem = On(item, VAR_item);
+        if (IsNoone(itsItem) || True(On(itsItem, VAR_can_hold_while_held))) {
             GameCode_SetOn(item, VAR_op_schouders, GValue(1));
             GameCode_SetOn(item, VAR_on_ground, GValue(0));
             GameCode_Set(self, VAR_can_be_picked_up, GValue(0));
         }
     }
     GameCode_Set(self, VAR_hold_dist,
-                 GameCode_CallScript(vls_Script_point_dist_3d, self, other, x, y, z, X(item), Y(item), Z(item)));
+                 GameCode_CallScript(vls_Script_point_dist_3d, self, other, x, y, z, XOn(item), YOn(item), ZOn(item)));
     GameCode_Set(self, VAR_hold_lerp, GValue(0));
     GameCode_Set(self, VAR_ooo_timer, GValue(1.5));
     GValue sound;
@@ -60,10 +60,10 @@ VLS_FUNCTION(vls_Script_man_pick_up)
         sound = GameCode_Call(self, other, BFN_choose, SND_snd_mirlenGrab0, SND_snd_mirlenGrab1);
     }
     Voice(self, other, sound);
-    const GValue name = Of(item, VAR_name);
+    const GValue name = On(item, VAR_name);
     const bool keepsList =
         IsObject(Id(self), OBJ_man) || (IsObject(Id(self), OBJ_buurman) && !MirlenAI(GameCode_Get(self, VAR_camera)));
-    if (!TextIs(name, "") && keepsList && !On(GameCode_CallScript(vls_Script_opgepakt, self, other, name))) {
+    if (!TextIs(name, "") && keepsList && !True(GameCode_CallScript(vls_Script_opgepakt, self, other, name))) {
         const GValue count = GameCode_Get(self, VAR_opgepakt_count);
         GameCode_Set(self, VAR_opgepakte_items, count.Int32(), name);
         GameCode_Set(self, VAR_opgepakt_count, count + GValue(1));
@@ -75,11 +75,12 @@ VLS_FUNCTION(vls_Script_man_let_go)
 {
     GameScript script("vls_Script_man_let_go", result);
     const GValue item = GameCode_Get(self, VAR_item);
-    if (Noone(item)) return result;
+    if (IsNoone(item)) return result;
     for (const GameVariable speed : {VAR_hspd, VAR_vspd, VAR_zspd})
-        GameCode_SetOn(item, speed, Of(item, speed) * GValue(0.3));
-    GameBodies_Add(item, VAR_pick_up_count, GValue(-1));
-    if (On(Of(item, VAR_is_capsule)) && On(Of(item, VAR_is_tool))) GameCode_SetOn(item, VAR_do_animation, GValue(0));
+        GameCode_SetOn(item, speed, On(item, speed) * GValue(0.3));
+    game::AddOn(item, VAR_pick_up_count, GValue(-1));
+    if (True(On(item, VAR_is_capsule)) && True(On(item, VAR_is_tool)))
+        GameCode_SetOn(item, VAR_do_animation, GValue(0));
     GameCode_Set(self, VAR_hold_lerp, GValue(0));
     if (IsCharacter(item)) {
         GameCode_SetOn(item, VAR_op_schouders, GValue(0));
@@ -97,7 +98,7 @@ VLS_FUNCTION(vls_Script_man_let_go)
         GameCode_CallScript(vls_Script_buur_try_pick_up, self, other, item);
     // The other character comes off the shoulders in every case (no other character: nothing to clear).
     const GValue buur = GameCode_Get(self, VAR_buur);
-    if (!Noone(buur)) {
+    if (!IsNoone(buur)) {
         GameCode_SetOn(buur, VAR_op_schouders, GValue(0));
         GameCode_SetOn(buur, VAR_van_schouders_afgesprongen, GValue(1));
     }
@@ -108,19 +109,19 @@ VLS_FUNCTION(vls_Script_man_let_go)
 VLS_FUNCTION(vls_Script_man_jump)
 {
     GameScript script("vls_Script_man_jump", result);
-    if (!GameBodies_FlagOn(GameCode_Get(self, VAR_on_ground))) return result;
+    if (!GameCode_FlagOn(GameCode_Get(self, VAR_on_ground))) return result;
     const GValue item = GameCode_Get(self, VAR_item);
-    if (!Noone(item)) {
-        if (On(Of(item, VAR_is_capsule)) && !On(Of(item, VAR_jump_met_capsule))) return result;
-        if (TextIs(Of(item, VAR_use_type), "animation") || On(Of(item, VAR_prevent_jump))) return result;
+    if (!IsNoone(item)) {
+        if (True(On(item, VAR_is_capsule)) && !True(On(item, VAR_jump_met_capsule))) return result;
+        if (TextIs(On(item, VAR_use_type), "animation") || True(On(item, VAR_prevent_jump))) return result;
     }
     GValue weight = GValue(2) * GameCode_Get(self, VAR_op_schouders);
-    if (!Noone(item)) weight = weight + GValue(4);
+    if (!IsNoone(item)) weight = weight + GValue(4);
     const GValue speed = GameCode_Call(self, other, BFN_max, 0, GValue(9) - weight);
     GameCode_Set(self, VAR_zspd, speed);
     GameCode_SetOn(GameCode_Get(self, VAR_hoofd), VAR_zspd, speed);
     GameCode_Set(self, VAR_on_ground, GValue(0));
-    PlayAt(self, other, SelfX(self), SelfY(self), GameCode_Get(self, VAR_z), GValue(SND_snd_buurman_jump),
+    PlayAt(self, other, X(self), Y(self), GameCode_Get(self, VAR_z), GValue(SND_snd_buurman_jump),
            GValue(0.8) * GameCode_Get(self, VAR_man_pitch), GValue(0.15));
     return result;
 }

@@ -24,10 +24,10 @@ void TryAxis(CInstance* self, CInstance* candidate, Search& search)
 {
     const GValue ander = GameCode_Get(candidate, VAR_ander);
     const GValue h = GameCode_Get(candidate, VAR_radius) + GValue(2) * GameCode_Get(self, VAR_radius);
-    const GValue e = GameCode_CallScript(vls_Script_point_line_distance_3d, candidate, self, SelfX(self), SelfY(self),
+    const GValue e = GameCode_CallScript(vls_Script_point_line_distance_3d, candidate, self, X(self), Y(self),
                                          GameCode_Get(self, VAR_z) - h, GameCode_GetBuiltin(candidate, BVAR_x),
                                          GameCode_GetBuiltin(candidate, BVAR_y), GameCode_Get(candidate, VAR_z),
-                                         X(ander), Y(ander), Z(ander), 1);
+                                         XOn(ander), YOn(ander), ZOn(ander), 1);
     if (!GameCode_Less(e, search.bound)) return;
     const GValue t = GameCode_Get(candidate, VAR_res_proj_dot) / GameCode_Get(candidate, VAR_length);
     if (GameCode_Less(t, GameCode_Get(candidate, VAR_min_sta_t)) ||
@@ -43,8 +43,8 @@ void TryRound(CInstance* self, CInstance* candidate, const GValue& h, Search& se
 {
     const GValue e =
         GameCode_CallScript(vls_Script_point_dist_3d, candidate, self, GameCode_GetBuiltin(candidate, BVAR_x),
-                            GameCode_GetBuiltin(candidate, BVAR_y), GameCode_Get(candidate, VAR_z) + h, SelfX(self),
-                            SelfY(self), GameCode_Get(self, VAR_z));
+                            GameCode_GetBuiltin(candidate, BVAR_y), GameCode_Get(candidate, VAR_z) + h, X(self),
+                            Y(self), GameCode_Get(self, VAR_z));
     if (!GameCode_Less(e, search.bound)) return;
     search.bound = e;
     GameCode_Set(self, VAR_staat_op, Id(candidate));
@@ -61,24 +61,24 @@ void Find(CInstance* self, CInstance* other)
     CInstance* withOther = other;
     for (GameWith with(withSelf, withOther, OBJ_obj_capsule); with.Next();) {
         const GValue c = Id(withSelf), ander = GameCode_Get(withSelf, VAR_ander);
-        if (!GameBodies_FlagOn(GameCode_Get(withSelf, VAR_standable)) || Same(c, stondOp) ||
-            !GameBodies_FlagOn(GameCode_Get(withSelf, VAR_leader)) || Noone(ander) || Same(item, c) ||
+        if (!GameCode_FlagOn(GameCode_Get(withSelf, VAR_standable)) || Same(c, stondOp) ||
+            !GameCode_FlagOn(GameCode_Get(withSelf, VAR_leader)) || IsNoone(ander) || Same(item, c) ||
             Same(item, ander))
             continue;
         TryAxis(self, withSelf, search);
     }
     for (GameWith with(withSelf, withOther, OBJ_obj_hek); with.Next();) {
-        if (Same(Id(withSelf), stondOp) || Noone(GameCode_Get(withSelf, VAR_ander))) continue;
+        if (Same(Id(withSelf), stondOp) || IsNoone(GameCode_Get(withSelf, VAR_ander))) continue;
         TryAxis(self, withSelf, search);
     }
     for (GameWith with(withSelf, withOther, OBJ_obj_ball); with.Next();) {
-        if (!GameBodies_FlagOn(GameCode_Get(withSelf, VAR_standable)) || Same(Id(withSelf), stondOp)) continue;
+        if (!GameCode_FlagOn(GameCode_Get(withSelf, VAR_standable)) || Same(Id(withSelf), stondOp)) continue;
         const GValue own = GameCode_Get(withSelf, VAR_radius);
         const GValue h = IsObject(Id(withSelf), OBJ_obj_autoband) ? own + radius : own + GValue(2) * radius;
         TryRound(self, withSelf, h, search);
     }
     for (GameWith with(withSelf, withOther, OBJ_obj_cylinder); with.Next();) {
-        if (!GameBodies_FlagOn(GameCode_Get(withSelf, VAR_standable)) || Same(Id(withSelf), stondOp)) continue;
+        if (!GameCode_FlagOn(GameCode_Get(withSelf, VAR_standable)) || Same(Id(withSelf), stondOp)) continue;
         TryRound(self, withSelf, GameCode_Get(withSelf, VAR_radius) + GValue(2) * radius, search);
     }
 }
@@ -86,9 +86,9 @@ void Find(CInstance* self, CInstance* other)
 void LandOnAxis(CInstance* self, CInstance* other, const GValue& thing)
 {
     bool footstep = true;
-    const GValue ander = Of(thing, VAR_ander);
+    const GValue ander = On(thing, VAR_ander);
     GameCode_Set(self, VAR_sta_kant, GValue(1));
-    const GValue along = GameCode_Call(self, other, BFN_point_direction, X(thing), Y(thing), X(ander), Y(ander));
+    const GValue along = Dir(XOn(thing), YOn(thing), XOn(ander), YOn(ander));
     const GValue diff = GameCode_Call(self, other, BFN_angle_difference, GameCode_Get(self, VAR_angle), along);
     if (GameCode_Greater(GameCode_Call(self, other, BFN_abs, diff), GValue(90)))
         GameCode_Set(self, VAR_sta_kant, GValue(-1));
@@ -105,35 +105,35 @@ void LandOnAxis(CInstance* self, CInstance* other, const GValue& thing)
         GameCode_Set(self, VAR_sta_kant, GValue(1));
         const GValue sound = GameCode_Call(self, other, BFN_choose, SND_snd_skelterNoise0, SND_snd_skelterNoise1,
                                            SND_snd_skelterNoise2, SND_snd_skelterNoise3);
-        PlayAt(self, other, X(thing), Y(thing), Z(thing), sound, GameCode_Call(self, other, BFN_random_range, 0.8, 1.1),
-               GValue(0.1));
+        PlayAt(self, other, XOn(thing), YOn(thing), ZOn(thing), sound,
+               GameCode_Call(self, other, BFN_random_range, 0.8, 1.1), GValue(0.1));
         GameCode_Set(self, VAR_sta_t, GValue(kart ? 0.2 : 0));
         footstep = false;
     }
     if (footstep && IsObject(Id(self), OBJ_man)) {
         const GValue sound = GameCode_Call(self, other, BFN_choose, SND_snd_footstep_wood0, SND_snd_footstep_wood1,
                                            SND_snd_footstep_wood2);
-        PlayAt(self, other, SelfX(self), SelfY(self), GameCode_Get(self, VAR_z), sound, GValue(1), GValue(1));
+        PlayAt(self, other, X(self), Y(self), GameCode_Get(self, VAR_z), sound, GValue(1), GValue(1));
     }
 }
 
 void LandOnRound(CInstance* self, CInstance* other, const GValue& thing)
 {
-    GameBodies_Add(thing, VAR_hspd, GameCode_Get(self, VAR_hspd));
-    GameBodies_Add(thing, VAR_vspd, GameCode_Get(self, VAR_vspd));
-    GameBodies_Add(thing, VAR_zspd, GameCode_Get(self, VAR_zspd));
+    game::AddOn(thing, VAR_hspd, GameCode_Get(self, VAR_hspd));
+    game::AddOn(thing, VAR_vspd, GameCode_Get(self, VAR_vspd));
+    game::AddOn(thing, VAR_zspd, GameCode_Get(self, VAR_zspd));
     if (!IsObject(thing, OBJ_obj_autoband)) return;
     const GValue sound = GameCode_Call(self, other, BFN_choose, SND_snd_landOnTire0, SND_snd_landOnTire1);
-    PlayAt(self, other, X(thing), Y(thing), Z(thing), sound, GameCode_Call(self, other, BFN_random_range, 0.8, 1.2),
-           GValue(0.1));
+    PlayAt(self, other, XOn(thing), YOn(thing), ZOn(thing), sound,
+           GameCode_Call(self, other, BFN_random_range, 0.8, 1.2), GValue(0.1));
     const GValue hoofd = GameCode_Get(self, VAR_hoofd);
     const GValue angle = GameCode_Get(self, VAR_angle);
-    const GValue dx = GameCode_Call(self, other, BFN_lengthdir_x, 1, angle);
-    const GValue dy = GameCode_Call(self, other, BFN_lengthdir_y, 1, angle);
+    const GValue dx = Ldx(1, angle);
+    const GValue dy = Ldy(1, angle);
     for (const GValue& body : {Id(self), hoofd}) {
         GameCode_SetOn(body, VAR_zspd, GValue(13));
-        GameCode_SetOn(body, VAR_hspd, (Of(body, VAR_hspd) + dx) * GValue(1.5));
-        GameCode_SetOn(body, VAR_vspd, (Of(body, VAR_vspd) + dy) * GValue(1.5));
+        GameCode_SetOn(body, VAR_hspd, (On(body, VAR_hspd) + dx) * GValue(1.5));
+        GameCode_SetOn(body, VAR_vspd, (On(body, VAR_vspd) + dy) * GValue(1.5));
     }
     GameCode_SetOn(thing, VAR_wobble, GValue(5));
     GameCode_SetOn(thing, VAR_zspd, GValue(3));
@@ -147,9 +147,9 @@ VLS_FUNCTION(vls_Script_man_spring_op_iets)
     GameScript script("vls_Script_man_spring_op_iets", result);
     Find(self, other);
     const GValue thing = GameCode_Get(self, VAR_staat_op);
-    if (Noone(thing)) return result;
+    if (IsNoone(thing)) return result;
     GameCode_Set(self, VAR_stond_op, thing);
-    if (On(Of(thing, VAR_is_capsule)))
+    if (True(On(thing, VAR_is_capsule)))
         LandOnAxis(self, other, thing);
     else
         LandOnRound(self, other, thing);

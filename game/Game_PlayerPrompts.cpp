@@ -13,21 +13,6 @@ void Say(const GValue& talkie, const GValue& text, const GValue& target)
     GameCode_SetOn(talkie, VAR_target, target);
 }
 
-GValue Lerp(CInstance* self, CInstance* other, const GValue& a, const GValue& b, const GValue& t)
-{
-    return GameCode_Call(self, other, BFN_lerp, a, b, t);
-}
-
-// The point at t along the capsule from body to its other end.
-struct Point {
-    GValue x, y, z;
-};
-Point Along(CInstance* self, CInstance* other, const GValue& body, const GValue& t)
-{
-    const GValue ander = Of(body, VAR_ander);
-    return {Lerp(self, other, X(body), X(ander), t), Lerp(self, other, Y(body), Y(ander), t),
-            Lerp(self, other, Z(body), Z(ander), t)};
-}
 GValue Distance(CInstance* self, CInstance* other, const Point& a, const Point& b)
 {
     return GameCode_CallScript(vls_Script_point_dist_3d, self, other, a.x, a.y, a.z, b.x, b.y, b.z);
@@ -40,12 +25,12 @@ void ConnectSearch(CInstance* self, CInstance* other, ManStep& step, const GValu
     step.connectTarget = GValue(GAME_NOONE);
     step.targetPointIndex = GValue(0);
     step.heldPointIndex = GValue(0);
-    if (Noone(item) || !On(Of(item, VAR_is_capsule))) return;
-    const GValue itemAnder = Of(item, VAR_ander);
+    if (IsNoone(item) || !True(On(item, VAR_is_capsule))) return;
+    const GValue itemAnder = On(item, VAR_ander);
     const bool holdsBalk = IsObject(item, OBJ_obj_balk) || IsObject(itemAnder, OBJ_obj_balk);
     const bool holdsGolfplaat = IsObject(item, OBJ_obj_golfplaat) || IsObject(itemAnder, OBJ_obj_golfplaat);
     if (!holdsBalk && !holdsGolfplaat) return;
-    const GValue held = On(Of(item, VAR_leader)) ? item : itemAnder;
+    const GValue held = True(On(item, VAR_leader)) ? item : itemAnder;
     step.heldLeader = held;
     CInstance* withSelf = self;
     CInstance* withOther = self;
@@ -53,9 +38,9 @@ void ConnectSearch(CInstance* self, CInstance* other, ManStep& step, const GValu
         const GValue b = Id(withSelf);
         const GValue bAnder = GameCode_Get(withSelf, VAR_ander);
         if (Same(b, held) || !IsObject(b, OBJ_obj_balk) || Same(bAnder, held)) continue;
-        if (On(GameCode_CallScript(vls_Script_is_in_ignore_list, withSelf, withOther, b, held)) ||
-            On(GameCode_CallScript(vls_Script_is_in_ignore_list, withSelf, withOther,
-                                   GameCode_GetBuiltinOn(bAnder, BVAR_id), held)))
+        if (True(GameCode_CallScript(vls_Script_is_in_ignore_list, withSelf, withOther, b, held)) ||
+            True(GameCode_CallScript(vls_Script_is_in_ignore_list, withSelf, withOther,
+                                     GameCode_GetBuiltinOn(bAnder, BVAR_id), held)))
             continue;
         auto consider = [&](const GValue& d, const GValue& t, int32_t target, int32_t own) {
             if (!GameCode_Less(d, connectDist)) return;
@@ -65,30 +50,30 @@ void ConnectSearch(CInstance* self, CInstance* other, ManStep& step, const GValu
             step.targetPointIndex = GValue(target);
             step.heldPointIndex = GValue(own);
         };
-        const int32_t heldPoints = Of(held, VAR_touwen).Int32();
+        const int32_t heldPoints = On(held, VAR_touwen).Int32();
         if (holdsBalk) {
             const int32_t points = GameCode_Get(withSelf, VAR_touwen).Int32();
             for (int32_t i = 0; i < points; ++i)
                 for (int32_t j = 0; j < heldPoints; ++j) {
                     const GValue t = GameCode_Get(withSelf, VAR_touw_t, i);
-                    const Point own = Along(self, other, held, Of(held, VAR_touw_t, j));
-                    consider(Distance(self, other, own, Along(self, other, b, t)), t, i, j);
+                    const Point own = Along(held, On(held, VAR_touw_t, j));
+                    consider(Distance(self, other, own, Along(b, t)), t, i, j);
                 }
         } else {
             const GValue fastened = GameCode_Get(withSelf, VAR_vastgemaakt_count);
-            if (!GameCode_Less(fastened, GValue(2)) && Noone(GameCode_Get(withSelf, VAR_my_gat))) {
+            if (!GameCode_Less(fastened, GValue(2)) && IsNoone(GameCode_Get(withSelf, VAR_my_gat))) {
                 const int32_t points = GameCode_Get(withSelf, VAR_golfplaat_points).Int32();
                 for (int32_t j = 0; j < heldPoints; ++j)
                     for (int32_t i = 0; i < points; ++i) {
-                        if (!Noone(GameCode_Get(withSelf, VAR_golfplaat_point_occupied, i))) continue;
+                        if (!IsNoone(GameCode_Get(withSelf, VAR_golfplaat_point_occupied, i))) continue;
                         const GValue t = GameCode_Get(withSelf, VAR_golfplaat_t, i);
-                        const Point own = Along(self, other, held, Of(held, VAR_touw_t, j));
-                        consider(Distance(self, other, own, Along(self, other, b, t)), t, i, j);
+                        const Point own = Along(held, On(held, VAR_touw_t, j));
+                        consider(Distance(self, other, own, Along(b, t)), t, i, j);
                     }
             }
         }
     }
-    if (Noone(step.connectTarget)) return;
+    if (IsNoone(step.connectTarget)) return;
     Say(talkie, GValue("release to connect"), step.connectTarget);
     GameCode_SetOn(talkie, VAR_target_t, targetPointT);
     GameCode_SetOn(talkie, VAR_talking, GValue(1));
@@ -102,39 +87,40 @@ void ManPrompts(CInstance* self, CInstance* other, ManStep& step)
     const GValue item = get(VAR_item);
     const GValue talkie = get(VAR_my_talkie);
     step.interactTarget = GValue(GAME_NOONE);
-    if (Noone(item)) {
-        if (!On(get(VAR_forced_let_go))) {
+    if (IsNoone(item)) {
+        if (!True(get(VAR_forced_let_go))) {
             const GValue radius = get(VAR_radius), angle = get(VAR_angle);
-            const GValue px = SelfX(self) + GameCode_Call(self, other, BFN_lengthdir_x, radius, angle);
-            const GValue py = SelfY(self) + GameCode_Call(self, other, BFN_lengthdir_y, radius, angle);
+            const GValue px = X(self) + Ldx(radius, angle);
+            const GValue py = Y(self) + Ldy(radius, angle);
             step.interactTarget =
                 GameCode_CallScript(vls_Script_nearest_item, self, other, px, py, get(VAR_z), radius * GValue(3));
         }
-    } else if (TextIs(Of(item, VAR_name), "rope")) {
-        step.interactTarget = Of(item, VAR_closest_ropeable);
+    } else if (TextIs(On(item, VAR_name), "rope")) {
+        step.interactTarget = On(item, VAR_closest_ropeable);
     } else {
         step.interactTarget =
-            GameCode_CallScript(vls_Script_nearest_craftable, self, other, X(item), Y(item), Z(item), item, 80);
+            GameCode_CallScript(vls_Script_nearest_craftable, self, other, XOn(item), YOn(item), ZOn(item), item, 80);
     }
     step.craftPossible = GValue(0);
     GameCode_Set(self, VAR_talk_type, GValue(""));
 
     const GValue target = step.interactTarget;
-    if (!Noone(target)) {
-        if (Noone(item)) {
-            const GValue name = Of(target, VAR_name);
+    if (!IsNoone(target)) {
+        if (IsNoone(item)) {
+            const GValue name = On(target, VAR_name);
             if (IsObject(Id(self), OBJ_man) && !TextIs(name, "") &&
-                !On(GameCode_CallScript(vls_Script_opgepakt, self, other, name)) &&
-                !On(GameCode_Call(self, other, BFN_instance_exists, OBJ_obj_xje))) {
-                const GValue hint = GameCode_Call(self, other, BFN_instance_create, X(target), Y(target), OBJ_obj_xje);
-                GameCode_SetOn(hint, VAR_z, Z(target));
+                !True(GameCode_CallScript(vls_Script_opgepakt, self, other, name)) &&
+                !Exists(self, other, OBJ_obj_xje)) {
+                const GValue hint =
+                    GameCode_Call(self, other, BFN_instance_create, XOn(target), YOn(target), OBJ_obj_xje);
+                GameCode_SetOn(hint, VAR_z, ZOn(target));
                 GameCode_SetOn(hint, VAR_target_name, name);
             }
-        } else if (TextIs(Of(item, VAR_name), "rope")) {
+        } else if (TextIs(On(item, VAR_name), "rope")) {
             Say(talkie, GValue("attach rope"), target);
             GameCode_SetOn(talkie, VAR_talking, GValue(1));
             GameCode_Set(self, VAR_talk_type, GValue("rope"));
-        } else if (On(Of(item, VAR_craftable))) {
+        } else if (True(On(item, VAR_craftable))) {
             step.craftPossible = GameCode_CallScript(vls_Script_check_craft, self, other, item, target);
             Say(talkie, get(VAR_res_craft_name), target);
             GameCode_SetOn(talkie, VAR_target_t, GValue(0.5));
@@ -146,24 +132,24 @@ void ManPrompts(CInstance* self, CInstance* other, ManStep& step)
     ConnectSearch(self, other, step, item, talkie);
     GameCode_SetOn(talkie, VAR_target_z_offset, GValue(0));
 
-    if (!Noone(item) && On(Of(item, VAR_is_capsule)) &&
-        (IsObject(item, OBJ_obj_ladder) || IsObject(Of(item, VAR_ander), OBJ_obj_ladder))) {
-        const GValue ladder = On(Of(item, VAR_leader)) ? item : Of(item, VAR_ander);
-        const GValue lad = Of(ladder, VAR_nearest_lad);
-        if (!Noone(lad)) {
+    if (!IsNoone(item) && True(On(item, VAR_is_capsule)) &&
+        (IsObject(item, OBJ_obj_ladder) || IsObject(On(item, VAR_ander), OBJ_obj_ladder))) {
+        const GValue ladder = True(On(item, VAR_leader)) ? item : On(item, VAR_ander);
+        const GValue lad = On(ladder, VAR_nearest_lad);
+        if (!IsNoone(lad)) {
             Say(talkie, GValue("place ladder"), lad);
-            if (On(Of(lad, VAR_is_capsule)))
-                GameCode_SetOn(talkie, VAR_target_t, Of(ladder, VAR_target_t));
+            if (True(On(lad, VAR_is_capsule)))
+                GameCode_SetOn(talkie, VAR_target_t, On(ladder, VAR_target_t));
             else
-                GameCode_SetOn(talkie, VAR_target_z_offset, Z(Of(ladder, VAR_held)) - GValue(30));
+                GameCode_SetOn(talkie, VAR_target_z_offset, ZOn(On(ladder, VAR_held)) - GValue(30));
             GameCode_SetOn(talkie, VAR_talking, GValue(1));
             GameCode_Set(self, VAR_talk_type, GValue("ladder"));
         }
     }
 
-    if (!Noone(item) && IsObject(item, OBJ_obj_wol) && !Noone(Of(item, VAR_target_balk))) {
-        Say(talkie, GValue("add rope"), Of(item, VAR_target_balk));
-        GameCode_SetOn(talkie, VAR_target_t, Of(item, VAR_target_balk_t));
+    if (!IsNoone(item) && IsObject(item, OBJ_obj_wol) && !IsNoone(On(item, VAR_target_balk))) {
+        Say(talkie, GValue("add rope"), On(item, VAR_target_balk));
+        GameCode_SetOn(talkie, VAR_target_t, On(item, VAR_target_balk_t));
         GameCode_SetOn(talkie, VAR_talking, GValue(1));
         GameCode_Set(self, VAR_talk_type, GValue("addrope"));
     }

@@ -6,7 +6,7 @@
 // The reading overlay is the camera's (GameCamera_LetterOverlay).
 #include "game/Game_Fence.h"
 
-using namespace GameChar;
+using namespace game;
 
 VLS_FUNCTION(vls_Script_spring_to_point);
 
@@ -14,8 +14,7 @@ namespace {
 // The character (man or buurman) exists and holds the instance.
 bool Holds(CInstance* self, CInstance* other, int character, const GValue& id)
 {
-    return True(GameCode_Call(self, other, BFN_instance_exists, character)) &&
-           GameCode_Equal(On(GValue(character), VAR_item), id);
+    return Exists(self, other, character) && GameCode_Equal(On(GValue(character), VAR_item), id);
 }
 
 // The use-button label of player one followed by the text.
@@ -63,7 +62,7 @@ VLS_FUNCTION(vls_Object_obj_letter_Step_0)
 {
     GameScript event("vls_Object_obj_letter_Step_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    GameFence_Depth(self, other, X(self), Y(self), Get(self, VAR_z));
+    SetDepth(self, other, X(self), Y(self), Get(self, VAR_z));
     Set(self, VAR_use_text, Prompt(self, " to read"));
     if (True(Get(self, VAR_in_brievenbus))) {
         Set(self, VAR_can_be_picked_up, 0);
@@ -86,7 +85,7 @@ VLS_FUNCTION(vls_Object_obj_letter_Step_0)
 VLS_FUNCTION(vls_Object_obj_letter_Draw_0)
 {
     GameScript event("vls_Object_obj_letter_Draw_0", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, 0xFFFFFF);
+    SetColour(self, other, 0xFFFFFF);
     if (True(Get(self, VAR_in_brievenbus))) return result;
     const GValue me = Id(self);
     GValue tx(0), ty(0), tz(0.999);
@@ -219,8 +218,8 @@ void Frame(CInstance* self, CInstance* other)
     if (GameCode_Equal(d, GValue(0))) return;
     const GValue ux = (X(self) - xs) / d, uy = (Y(self) - ys) / d, uz = Get(self, VAR_z) / d;
     const GValue angle = Get(self, VAR_angle);
-    const GValue fx = -GameCode_Call(self, other, BFN_lengthdir_x, 1, angle);
-    const GValue fy = -GameCode_Call(self, other, BFN_lengthdir_y, 1, angle);
+    const GValue fx = -Ldx(1, angle);
+    const GValue fy = -Ldy(1, angle);
     const GValue fz(0);
     GValue sx = uy * fz - uz * fy, sy = uz * fx - ux * fz, sz = ux * fy - uy * fx;
     const GValue len = GameCode_CallScript(vls_Script_point_dist_3d, self, other, 0, 0, 0, sx, sy, sz);
@@ -261,8 +260,7 @@ VLS_FUNCTION(vls_Object_obj_brievenbus_Step_0)
     Add(self, VAR_hspd, (xs - X(self)) * k);
     Add(self, VAR_vspd, (ys - Y(self)) * k);
     Add(self, VAR_zspd, (height - Get(self, VAR_z)) * k);
-    Add(self, VAR_angle_speed,
-        GameCode_CallScript(vls_Script_lerp_angle, self, other, Get(self, VAR_angle), Get(self, VAR_start_angle), 0.02));
+    Add(self, VAR_angle_speed, LerpAngle(self, other, Get(self, VAR_angle), Get(self, VAR_start_angle), 0.02));
     GameCode_CallScript(vls_Script_spring_to_point, self, other, Id(self), xs, ys, 0, height * GValue(0.85), 0.95, 1, 0);
     for (GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd}) Set(self, v, Get(self, v) * GValue(0.94));
     Set(self, VAR_angle_speed, Get(self, VAR_angle_speed) * GValue(0.96));
@@ -287,10 +285,8 @@ VLS_FUNCTION(vls_Object_obj_brievenbus_Step_0)
     }
     if (GameCode_Greater(held, GValue(0))) Set(self, VAR_doe_het, 0);
     const GValue me = Id(self);
-    if (!GameCode_Equal(held, GValue(0)) &&
-        (Holds(self, other, OBJ_man, me) || Holds(self, other, OBJ_buurman, me)) &&
-        GameCode_Greater(GameCode_CallScript(vls_Script_point_dist, self, other, X(self), Y(self), xs, ys),
-                         Get(self, VAR_radius) * GValue(3))) {
+    if (!GameCode_Equal(held, GValue(0)) && (Holds(self, other, OBJ_man, me) || Holds(self, other, OBJ_buurman, me)) &&
+        GameCode_Greater(Dist(self, other, X(self), Y(self), xs, ys), Get(self, VAR_radius) * GValue(3))) {
         Set(self, VAR_can_be_picked_up, 0);
         CInstance* s = self;
         CInstance* o = other;
@@ -299,12 +295,10 @@ VLS_FUNCTION(vls_Object_obj_brievenbus_Step_0)
         Set(self, VAR_doe_het, 1);
     }
     if (True(Get(self, VAR_doe_het)) &&
-        GameCode_Greater(GameCode_CallScript(vls_Script_point_dist, self, other, 0, 0, Get(self, VAR_hspd),
-                                             Get(self, VAR_vspd)),
-                         GValue(0.6)) &&
+        GameCode_Greater(Dist(self, other, 0, 0, Get(self, VAR_hspd), Get(self, VAR_vspd)), GValue(0.6)) &&
         !GameCode_Greater(GameCode_GetBuiltin(self, BVAR_alarm, 0), GValue(0)))
         GameCode_SetBuiltin(self, BVAR_alarm, 0, GValue(24));
-    GameFence_Depth(self, other, X(self), Y(self), Get(self, VAR_z));
+    SetDepth(self, other, X(self), Y(self), Get(self, VAR_z));
     return result;
 }
 
@@ -313,7 +307,7 @@ VLS_FUNCTION(vls_Object_obj_brievenbus_Alarm_0)
 {
     GameScript event("vls_Object_obj_brievenbus_Alarm_0", result);
     const GValue hspd = Get(self, VAR_hspd), vspd = Get(self, VAR_vspd);
-    const GValue spd = GameCode_CallScript(vls_Script_point_dist, self, other, 0, 0, hspd, vspd);
+    const GValue spd = Dist(self, other, 0, 0, hspd, vspd);
     const GValue bx = X(self), by = Y(self), height = Get(self, VAR_height);
     CInstance* s = self;
     CInstance* o = other;
@@ -323,12 +317,11 @@ VLS_FUNCTION(vls_Object_obj_brievenbus_Alarm_0)
         SetX(s, bx);
         SetY(s, by);
         Set(s, VAR_z, height);
-        const GValue dir = GameCode_Call(s, o, BFN_point_direction, 0, 0, hspd, vspd) +
-                           GameCode_Call(s, o, BFN_random_range, -30, 30);
+        const GValue dir = Dir(0, 0, hspd, vspd) + GameCode_Call(s, o, BFN_random_range, -30, 30);
         const GValue speed =
             GameCode_Call(s, o, BFN_min, 5, spd * GameCode_Call(s, o, BFN_random_range, 1.4, 2.2));
-        Set(s, VAR_hspd, GameCode_Call(s, o, BFN_lengthdir_x, speed, dir));
-        Set(s, VAR_vspd, GameCode_Call(s, o, BFN_lengthdir_y, speed, dir));
+        Set(s, VAR_hspd, Ldx(speed, dir));
+        Set(s, VAR_vspd, Ldy(speed, dir));
     }
     Set(self, VAR_doe_het, 0);
     Set(self, VAR_can_be_picked_up, 1);
@@ -341,18 +334,18 @@ VLS_FUNCTION(vls_Object_obj_brievenbus_Draw_0)
     const GValue xs = GameCode_GetBuiltin(self, BVAR_xstart), ys = GameCode_GetBuiltin(self, BVAR_ystart);
     const GValue x = X(self), y = Y(self), z = Get(self, VAR_z), r = Get(self, VAR_radius);
     const GValue height = Get(self, VAR_height);
-    GameFence_Colour(self, other, 0x705142);
+    SetColour(self, other, Hex(self, other, 0x705142));
     GameCode_CallScript(vls_Script_bezier, self, other, xs, ys, 0, xs, ys, height / GValue(2), x, y, z, 5, 4);
     const GValue nx = Get(self, VAR_for_x), ny = Get(self, VAR_for_y), nz = Get(self, VAR_for_z);
     const GValue fx = nx * r, fy = ny * r, fz = nz * r;
     const GValue plate = r / GValue(16), flap = GValue(0.8) * r / GValue(16);
-    GameFence_Colour(self, other, 0xE56947);
+    SetColour(self, other, Hex(self, other, 0xE56947));
     GameCode_CallScript(vls_Script_sprite_normal, self, other, int(SPR_spr_brievenbus), 0, x - fx, y - fy, z - fz, nx,
                         ny, nz, plate, plate, 0);
     GameCode_CallScript(vls_Script_line, self, other, x + fx, y + fy, z + fz, x - fx, y - fy, z - fz, r);
     GameCode_CallScript(vls_Script_sprite_normal, self, other, int(SPR_spr_brievenbus), 0, x + fx, y + fy, z + fz, nx,
                         ny, nz, plate, plate, 0);
-    GameFence_Colour(self, other, 0xA54B35);
+    SetColour(self, other, Hex(self, other, 0xA54B35));
     GameCode_CallScript(vls_Script_sprite_normal, self, other, int(SPR_spr_brievenbus), 1, x + fx, y + fy, z + fz, nx,
                         ny, nz, flap, flap, 0);
     GameCode_Call(self, other, BFN_draw_set_halign, 1);
@@ -364,9 +357,9 @@ VLS_FUNCTION(vls_Object_obj_brievenbus_Draw_0)
     const GValue s = Get(self, VAR_scale);
     if (!GameCode_Greater(s, GValue(0.01))) return result;
     const GValue wobble = Get(self, VAR_wobble) * GValue(5), rot = Get(self, VAR_wobble_rot);
-    const GValue bob = GameCode_Call(self, other, BFN_lengthdir_y, wobble, rot);
+    const GValue bob = Ldy(wobble, rot);
     GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_uitroepteken), 1, xs, ys,
                         height + GValue(20) + (bob + GValue(20)) * s, GValue(0.25) * s, GValue(0.25) * s,
-                        GameCode_Call(self, other, BFN_lengthdir_x, wobble, rot));
+                        Ldx(wobble, rot));
     return result;
 }

@@ -4,7 +4,7 @@
 // over the garden) with its spawner.
 #include "game/Game_Fence.h"
 
-using namespace GameChar;
+using namespace game;
 
 // --- obj_smoke -------------------------------------------------------------------------------------
 
@@ -54,14 +54,14 @@ VLS_FUNCTION(vls_Object_obj_smoke_Step_0)
     if (GameCode_Equal(Get(self, VAR_small_parts), Get(self, VAR_particle_count)))
         GameCode_Call(self, other, BFN_instance_destroy, Id(self));
     const GValue z = True(Get(self, VAR_in_front)) ? Get(self, VAR_z) + GValue(150) : GValue(0);
-    GameFence_Depth(self, other, X(self), Y(self), z);
+    SetDepth(self, other, X(self), Y(self), z);
     return result;
 }
 
 VLS_FUNCTION(vls_Object_obj_smoke_Draw_0)
 {
     GameScript event("vls_Object_obj_smoke_Draw_0", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, 0xFFFFFF);
+    SetColour(self, other, 0xFFFFFF);
     const GValue x = X(self), y = Y(self), z = Get(self, VAR_z), scale = Get(self, VAR_part_scale);
     for (int32_t i = 0; GameCode_Less(GValue(i), Get(self, VAR_particle_count)); ++i)
         GameCode_CallScript(vls_Script_circle, self, other, x + Get(self, VAR_part_x, i), y + Get(self, VAR_part_y, i),
@@ -82,7 +82,7 @@ VLS_FUNCTION(vls_Object_obj_voetstap_smoke_Create_0)
     Set(self, VAR_zspd, 3);
     for (GameVariable v : {VAR_can_be_picked_up, VAR_ladderable, VAR_standable, VAR_can_attach_rope}) Set(self, v, 0);
     Set(self, VAR_timer, 0);
-    GameFence_Depth(self, other, X(self), Y(self), Get(self, VAR_z));
+    SetDepth(self, other, X(self), Y(self), Get(self, VAR_z));
     return result;
 }
 
@@ -94,7 +94,7 @@ VLS_FUNCTION(vls_Object_obj_voetstap_smoke_Step_0)
     const GValue r = Get(self, VAR_radius);
     Set(self, VAR_radius, r + (GValue(0) - r) * Get(self, VAR_rad_decay));
     if (GameCode_Less(Get(self, VAR_radius), GValue(0.05))) GameCode_Call(self, other, BFN_instance_destroy);
-    GameFence_Depth(self, other, X(self), Y(self), Get(self, VAR_z));
+    SetDepth(self, other, X(self), Y(self), Get(self, VAR_z));
     Add(self, VAR_timer, GValue(1));
     return result;
 }
@@ -102,7 +102,7 @@ VLS_FUNCTION(vls_Object_obj_voetstap_smoke_Step_0)
 VLS_FUNCTION(vls_Object_obj_voetstap_smoke_Draw_0)
 {
     GameScript event("vls_Object_obj_voetstap_smoke_Draw_0", result);
-    GameFence_Colour(self, other, 0xEDEFE8);
+    SetColour(self, other, Hex(self, other, 0xEDEFE8));
     const GValue r = Get(self, VAR_radius);
     const GValue pulse = GameCode_Call(self, other, BFN_sin, Get(self, VAR_timer) * GValue(0.1)) * r * GValue(0.05);
     GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), Get(self, VAR_z), r + pulse);
@@ -129,13 +129,13 @@ VLS_FUNCTION(vls_Object_obj_windstreak_Create_0)
 VLS_FUNCTION(vls_Object_obj_windstreak_Step_0)
 {
     GameScript event("vls_Object_obj_windstreak_Step_0", result);
-    GameFence_Depth(self, other, X(self), Y(self), Get(self, VAR_z));
+    SetDepth(self, other, X(self), Y(self), Get(self, VAR_z));
     Add(self, VAR_timer, GValue(1));
     const GValue hspd = Get(self, VAR_hspd), vspd = Get(self, VAR_vspd);
-    const GValue dir = GameCode_Call(self, other, BFN_point_direction, 0, 0, hspd, vspd);
+    const GValue dir = Dir(0, 0, hspd, vspd);
     const GValue sway = GValue(0.3) * GameCode_Call(self, other, BFN_sin, Get(self, VAR_timer) * GValue(0.1));
-    SetX(self, X(self) + hspd + GameCode_Call(self, other, BFN_lengthdir_x, sway, dir + GValue(90)));
-    SetY(self, Y(self) + vspd + GameCode_Call(self, other, BFN_lengthdir_y, sway, dir + GValue(90)));
+    SetX(self, X(self) + hspd + Ldx(sway, dir + GValue(90)));
+    SetY(self, Y(self) + vspd + Ldy(sway, dir + GValue(90)));
     const GValue lists[3] = {Get(self, VAR_xprev), Get(self, VAR_yprev), Get(self, VAR_zprev)};
     GameCode_Call(self, other, BFN_ds_list_add, lists[0], X(self));
     GameCode_Call(self, other, BFN_ds_list_add, lists[1], Y(self));
@@ -154,7 +154,7 @@ VLS_FUNCTION(vls_Object_obj_windstreak_Step_0)
 VLS_FUNCTION(vls_Object_obj_windstreak_Draw_0)
 {
     GameScript event("vls_Object_obj_windstreak_Draw_0", result);
-    GameFence_Colour(self, other, 0xEDEFE8);
+    SetColour(self, other, Hex(self, other, 0xEDEFE8));
     GameCode_Call(self, other, BFN_draw_set_alpha, 1);
     const GValue xs = Get(self, VAR_xprev), ys = Get(self, VAR_yprev), zs = Get(self, VAR_zprev);
     auto at = [&](const GValue& list, int32_t i) { return GameCode_Call(self, other, BFN_ds_list_find_value, list, i); };

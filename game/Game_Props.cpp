@@ -8,7 +8,7 @@
 // game on an unset variable.
 #include "game/Game_Fence.h"
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 GValue Range(CInstance* self, CInstance* other, double a, double b)
@@ -32,7 +32,7 @@ VLS_FUNCTION(vls_Object_obj_boulder_Create_0)
     GameCode_Call(self, other, BFN_event_inherited);
     Set(self, VAR_radius, Range(self, other, 50, 100));
     // choose of the one colour still takes a number from the generator.
-    Set(self, VAR_c, GameCode_CallScript(vls_Script_color_hex, self, other, GameCode_Call(self, other, BFN_choose, 0xFFDECC)));
+    Set(self, VAR_c, Hex(self, other, GameCode_Call(self, other, BFN_choose, 0xFFDECC)));
     Set(self, VAR_bottom_rot, GameCode_Call(self, other, BFN_random, 360));
     Set(self, VAR_flip_top, GameCode_Call(self, other, BFN_choose, -1, 1));
     return result;
@@ -41,12 +41,12 @@ VLS_FUNCTION(vls_Object_obj_boulder_Create_0)
 VLS_FUNCTION(vls_Object_obj_boulder_Draw_0)
 {
     GameScript event("vls_Object_obj_boulder_Draw_0", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, Get(self, VAR_c));
+    SetColour(self, other, Get(self, VAR_c));
     const GValue scale =
         Get(self, VAR_radius) / GameCode_Call(self, other, BFN_sprite_get_width, int(SPR_spr_boulder_dino)) * GValue(2);
     GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_boulder_dino), 0, X(self), Y(self), 0,
                         Get(self, VAR_flip_top) * scale, scale, 0, -1, 0);
-    GameFence_Depth(self, other, X(self), Y(self), GValue(0));
+    SetDepth(self, other, X(self), Y(self), GValue(0));
     return result;
 }
 
@@ -64,15 +64,14 @@ VLS_FUNCTION(vls_Object_obj_navigationpole_Create_0)
 VLS_FUNCTION(vls_Object_obj_navigationpole_Draw_0)
 {
     GameScript event("vls_Object_obj_navigationpole_Draw_0", result);
-    GameFence_Depth(self, other, X(self), Y(self), GValue(0));
-    GameFence_Colour(self, other, 0x7C5A49);
+    SetDepth(self, other, X(self), Y(self), GValue(0));
+    SetColour(self, other, Hex(self, other, 0x7C5A49));
     const GValue x = X(self), y = Y(self), h = Get(self, VAR_height), r = Get(self, VAR_radius);
     GameCode_CallScript(vls_Script_line, self, other, x, y, 0, x, y, h, r * GValue(2), 0);
     GameCode_CallScript(vls_Script_circle, self, other, x, y, h, r, 1, 1, 0, 0);
     const GValue arm(40), armHeight = GValue(0.9) * h, angle = Get(self, VAR_angle);
-    GameCode_CallScript(vls_Script_line_rounded, self, other, x, y, armHeight,
-                        x + GameCode_Call(self, other, BFN_lengthdir_x, arm, angle),
-                        y + GameCode_Call(self, other, BFN_lengthdir_y, arm, angle), armHeight, r * GValue(2));
+    GameCode_CallScript(vls_Script_line_rounded, self, other, x, y, armHeight, x + Ldx(arm, angle), y + Ldy(arm, angle),
+                        armHeight, r * GValue(2));
     GameCode_CallScript(vls_Script_draw_shadow, self, other, x, y, 0, r * GValue(2));
     return result;
 }
@@ -89,11 +88,11 @@ VLS_FUNCTION(vls_Object_obj_barrel_Create_0)
 VLS_FUNCTION(vls_Object_obj_barrel_Draw_0)
 {
     GameScript event("vls_Object_obj_barrel_Draw_0", result);
-    GameFence_Colour(self, other, 0xCC2418);
+    SetColour(self, other, Hex(self, other, 0xCC2418));
     const GValue r = Get(self, VAR_radius), h = r * GValue(3), s = r / GValue(16);
     GameCode_CallScript(vls_Script_line, self, other, X(self), Y(self), 0, X(self), Y(self), h, r * GValue(2), 0);
     Disc(self, other, SPR_spr_circle_16, GValue(0), -1, s);
-    GameFence_Colour(self, other, 0xB75247);
+    SetColour(self, other, Hex(self, other, 0xB75247));
     Disc(self, other, SPR_spr_barrel_top, h, 1, s);
     return result;
 }
@@ -142,8 +141,8 @@ VLS_FUNCTION(vls_Object_obj_waypoint_Draw_0)
     GameScript event("vls_Object_obj_waypoint_Draw_0", result);
     if (!GameFence_EditorActive()) return result;
     const GValue x = X(self), y = Y(self);
-    GameFence_Depth(self, other, x, y, GValue(0));
-    GameCode_Call(self, other, BFN_draw_set_colour, 0xFF0000);
+    SetDepth(self, other, x, y, GValue(0));
+    SetColour(self, other, 0xFF0000);
     Alpha(self, other, 0.3);
     GameCode_CallScript(vls_Script_circle, self, other, x, y, 0, 6);
     Alpha(self, other, 1);
@@ -154,7 +153,7 @@ VLS_FUNCTION(vls_Object_obj_waypoint_Draw_0)
                   GValue("node ") + GameCode_Call(self, other, BFN_string, Get(self, VAR_my_id)), 0.5, 0.5, 0);
     for (int32_t i = 0; GameCode_Less(GValue(i), Get(self, VAR_connection_count)); ++i) {
         const GValue c = Get(self, VAR_connections, i);
-        if (GameFence_ExistsReal(self, other, c))
+        if (ExistsReal(self, other, c))
             GameCode_CallScript(vls_Script_line, self, other, x, y, 0, XOn(c), YOn(c), 0, 2);
     }
     return result;
@@ -175,8 +174,8 @@ VLS_FUNCTION(vls_Object_obj_doel_target_Draw_0)
 {
     GameScript event("vls_Object_obj_doel_target_Draw_0", result);
     if (!GameFence_EditorActive()) return result;
-    GameFence_Depth(self, other, X(self), Y(self), GValue(0));
-    GameCode_Call(self, other, BFN_draw_set_colour, 255);
+    SetDepth(self, other, X(self), Y(self), GValue(0));
+    SetColour(self, other, 255);
     Alpha(self, other, 0.1);
     GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), 0, Get(self, VAR_check_radius));
     Alpha(self, other, 1);
@@ -196,9 +195,9 @@ VLS_FUNCTION(vls_Object_obj_teken_target_Create_0)
 VLS_FUNCTION(vls_Object_obj_teken_target_Draw_0)
 {
     GameScript event("vls_Object_obj_teken_target_Draw_0", result);
-    GameFence_Depth(self, other, X(self), Y(self), GValue(0));
+    SetDepth(self, other, X(self), Y(self), GValue(0));
     if (!GameFence_EditorActive()) return result;
-    GameCode_Call(self, other, BFN_draw_set_colour, True(Get(self, VAR_satisfied)) ? 32768 : 0);
+    SetColour(self, other, True(Get(self, VAR_satisfied)) ? 32768 : 0);
     Alpha(self, other, 0.2);
     GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), 0, Get(self, VAR_radius));
     Alpha(self, other, 1);
@@ -247,11 +246,10 @@ struct Arm {
 Arm MakeArm(CInstance* self, CInstance* other, double direction, double factor, double shoulder, double endHeight)
 {
     Arm a;
-    a.dx = GValue(factor) * GameCode_Call(self, other, BFN_lengthdir_x, 24, direction);
-    a.dy = GValue(factor) * GameCode_Call(self, other, BFN_lengthdir_y, 24, direction);
+    a.dx = GValue(factor) * Ldx(24, direction);
+    a.dy = GValue(factor) * Ldy(24, direction);
     a.shoulder = GValue(shoulder);
-    a.depth = GameCode_CallScript(vls_Script_position_to_depth, self, other, X(self) + a.dx, Y(self) + a.dy,
-                                  a.shoulder);
+    a.depth = Depth(self, other, X(self) + a.dx, Y(self) + a.dy, a.shoulder);
     a.endHeight = endHeight;
     return a;
 }
@@ -271,36 +269,36 @@ VLS_FUNCTION(vls_Object_obj_scarecrow_Draw_0)
     const GValue x = X(self), y = Y(self);
     const bool head = True(Get(self, VAR_has_head));
     const Arm arms[2] = {MakeArm(self, other, -90, 0.8, 60, 85), MakeArm(self, other, 90, 0.9, 55, 75)};
-    GameFence_Depth(self, other, x, y, Get(self, VAR_z));
-    GameFence_Colour(self, other, 0x996846);
+    SetDepth(self, other, x, y, Get(self, VAR_z));
+    SetColour(self, other, Hex(self, other, 0x996846));
     GameCode_CallScript(vls_Script_line, self, other, Get(self, VAR_start_x), Get(self, VAR_start_y), 0, x, y, 40, 6,
                         0);
-    Set(self, VAR_body_depth, GameCode_CallScript(vls_Script_position_to_depth, self, other, x, y, 50));
+    Set(self, VAR_body_depth, Depth(self, other, x, y, 50));
     const GValue body = Get(self, VAR_body_depth);
     for (const Arm& a : arms)
         if (!GameCode_Less(a.depth, body) && head) {
-            GameFence_Colour(self, other, 0x564E41);
+            SetColour(self, other, Hex(self, other, 0x564E41));
             DrawArm(self, other, a);
         }
-    GameFence_Colour(self, other, 0xED755A);
+    SetColour(self, other, Hex(self, other, 0xED755A));
     GameCode_CallScript(vls_Script_circle, self, other, x, y, 50, 24);
     if (head) {
-        GameFence_Colour(self, other, 0xFFF3A5);
+        SetColour(self, other, Hex(self, other, 0xFFF3A5));
         GameCode_CallScript(vls_Script_circle, self, other, x, y, 80, 16);
-        const GValue headDepth = GameCode_CallScript(vls_Script_position_to_depth, self, other, x, y, 80);
-        GameFence_Colour(self, other, 0x564E41);
+        const GValue headDepth = Depth(self, other, x, y, 80);
+        SetColour(self, other, Hex(self, other, 0x564E41));
         const struct {
             double direction, height, radius;
         } eyes[] = {{40, 85, 2}, {-35, 80, 3}};
         for (const auto& e : eyes) {
-            const GValue ex = x + GameCode_Call(self, other, BFN_lengthdir_x, 16, e.direction);
-            const GValue ey = y + GameCode_Call(self, other, BFN_lengthdir_y, 16, e.direction);
-            const GValue d = GameCode_CallScript(vls_Script_position_to_depth, self, other, ex, ey, e.height);
+            const GValue ex = x + Ldx(16, e.direction);
+            const GValue ey = y + Ldy(16, e.direction);
+            const GValue d = Depth(self, other, ex, ey, e.height);
             if (!GameCode_Greater(d, headDepth))
                 GameCode_CallScript(vls_Script_circle, self, other, ex, ey, e.height, e.radius);
         }
     }
-    GameFence_Colour(self, other, 0x564E41);
+    SetColour(self, other, Hex(self, other, 0x564E41));
     for (const Arm& a : arms)
         if (!GameCode_Greater(a.depth, body) && head) DrawArm(self, other, a);
     return result;
@@ -321,7 +319,7 @@ VLS_FUNCTION(vls_Object_obj_deliverpoint_Step_0)
 {
     GameScript event("vls_Object_obj_deliverpoint_Step_0", result);
     const GValue x = X(self), y = Y(self), z = Get(self, VAR_z);
-    GameFence_Depth(self, other, x, y, z);
+    SetDepth(self, other, x, y, z);
     CInstance* s = self;
     CInstance* o = other;
     for (GameWith with(s, o, OBJ_obj_apple); with.Next();) {
@@ -338,7 +336,7 @@ VLS_FUNCTION(vls_Object_obj_deliverpoint_Draw_0)
     GameScript event("vls_Object_obj_deliverpoint_Draw_0", result);
     if (!GameFence_EditorActive()) return result;
     const GValue x = X(self), y = Y(self), z = Get(self, VAR_z);
-    GameCode_Call(self, other, BFN_draw_set_colour, 255);
+    SetColour(self, other, 255);
     GameCode_CallScript(vls_Script_circle, self, other, x, y, z, 10);
     GameCode_Call(self, other, BFN_draw_set_halign, 1);
     GameCode_Call(self, other, BFN_draw_set_valign, 1);
@@ -364,18 +362,18 @@ VLS_FUNCTION(vls_Object_obj_battery_Draw_0)
     GameScript event("vls_Object_obj_battery_Draw_0", result);
     const GValue x = X(self), y = Y(self), r = Get(self, VAR_radius);
     const GValue h = r * GValue(3.5), mid = h * GValue(0.5), s = r / GValue(16), w = r * GValue(2);
-    GameFence_Depth(self, other, x, y, Get(self, VAR_z));
-    GameCode_Call(self, other, BFN_draw_set_colour, 0);
+    SetDepth(self, other, x, y, Get(self, VAR_z));
+    SetColour(self, other, 0);
     GameCode_CallScript(vls_Script_line, self, other, x, y, 0, x, y, mid, w, 0);
     Disc(self, other, SPR_spr_circle_16, GValue(0), -1, s);
-    GameFence_Colour(self, other, 0xFFA556);
+    SetColour(self, other, Hex(self, other, 0xFFA556));
     Disc(self, other, SPR_spr_circle_16, mid, -1, s);
     GameCode_CallScript(vls_Script_line, self, other, x, y, mid, x, y, h, w, 0);
-    GameFence_Colour(self, other, 0x455358);
+    SetColour(self, other, Hex(self, other, 0x455358));
     Disc(self, other, SPR_spr_circle_16, h, 1, s);
-    GameCode_Call(self, other, BFN_draw_set_colour, 0xFFFFFF);
+    SetColour(self, other, 0xFFFFFF);
     Disc(self, other, SPR_spr_circle_16, h, 1, s * GValue(0.9));
-    GameFence_Colour(self, other, 0x455358);
+    SetColour(self, other, Hex(self, other, 0x455358));
     Disc(self, other, SPR_spr_circle_16, h, 1, s * GValue(0.2));
     return result;
 }

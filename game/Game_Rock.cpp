@@ -6,7 +6,7 @@
 
 VLS_FUNCTION(vls_Script_sprite_perspective);
 
-using namespace GameChar;
+using namespace game;
 
 VLS_FUNCTION(vls_Object_obj_rock_Create_0)
 {
@@ -27,16 +27,14 @@ VLS_FUNCTION(vls_Object_obj_rock_Create_0)
 VLS_FUNCTION(vls_Object_obj_rock_Step_0)
 {
     GameScript event("vls_Object_obj_rock_Step_0", result);
-    GameCode_SetBuiltin(self, BVAR_depth,
-                        GameCode_CallScript(vls_Script_position_to_depth, self, other, X(self), Y(self),
-                                            Get(self, VAR_z)));
+    SetDepth(self, other, X(self), Y(self), Get(self, VAR_z));
     return result;
 }
 
 VLS_FUNCTION(vls_Object_obj_rock_Draw_0)
 {
     GameScript event("vls_Object_obj_rock_Draw_0", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, 0x937E6D));
+    SetColour(self, other, Hex(self, other, 0x937E6D));
     const GValue r = Get(self, VAR_radius), x = X(self), y = Y(self), z = Get(self, VAR_z);
     GameCode_CallScript(vls_Script_sprite_perspective, self, other, int(SPR_spr_circle_64), 0, x - r, y - r, z, x + r,
                         y - r, z, x + r, y + r, z, x - r, y + r, z);

@@ -13,7 +13,7 @@ VLS_FUNCTION(vls_Script_detach_rope);
 VLS_FUNCTION(vls_Script_spring_node);
 VLS_FUNCTION(vls_Script_continous_bezier);
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 
@@ -161,8 +161,8 @@ VLS_FUNCTION(vls_Object_obj_rope_Create_0)
     Set(self, VAR_a, GValue(0));
     const GValue zero(0);
     for (int32_t i = 0; GameCode_Less(GValue(i), Get(self, VAR_node_count)); ++i) {
-        SetNode(self, i, X(self) + Ldx(self, other, Get(self, VAR_length), Get(self, VAR_a)),
-                Y(self) + Ldy(self, other, Get(self, VAR_length), Get(self, VAR_a)), zero);
+        SetNode(self, i, X(self) + Ldx(Get(self, VAR_length), Get(self, VAR_a)),
+                Y(self) + Ldy(Get(self, VAR_length), Get(self, VAR_a)), zero);
         Add(self, VAR_a, GValue(60));
         Set(self, VAR_node_hspd, i, zero);
         Set(self, VAR_node_vspd, i, zero);
@@ -176,7 +176,7 @@ VLS_FUNCTION(vls_Object_obj_rope_Create_0)
     }
     Set(self, VAR_start_attached_to, Noone());
     Set(self, VAR_end_attached_to, Noone());
-    Set(self, VAR_rope_col, GameCode_CallScript(vls_Script_color_hex, self, other, 0xB57B4C));
+    Set(self, VAR_rope_col, Hex(self, other, 0xB57B4C));
     Set(self, VAR_should_cull, GValue(1));
     Set(self, VAR_player_made, GValue(0));
     GameCode_CallScript(vls_Script_find_camera, self, other);
@@ -187,7 +187,7 @@ VLS_FUNCTION(vls_Object_obj_wire_Create_0)
 {
     GameScript event("vls_Object_obj_wire_Create_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    Set(self, VAR_rope_col, GameCode_CallScript(vls_Script_color_hex, self, other, 0xE5404E));
+    Set(self, VAR_rope_col, Hex(self, other, 0xE5404E));
     return result;
 }
 
@@ -206,9 +206,8 @@ VLS_FUNCTION(vls_Object_obj_rope_Step_0)
 
     const GValue start = Get(self, VAR_start_move), end = Get(self, VAR_end_move);
     const GValue half(0.5);
-    GameCode_SetBuiltin(self, BVAR_depth,
-                        GameCode_CallScript(vls_Script_position_to_depth, self, other, Lerp(XOn(start), XOn(end), half),
-                                            Lerp(YOn(start), YOn(end), half), Lerp(ZOn(start), ZOn(end), half)));
+    SetDepth(self, other, Lerp(XOn(start), XOn(end), half), Lerp(YOn(start), YOn(end), half),
+             Lerp(ZOn(start), ZOn(end), half));
     for (GameVariable attached : {VAR_start_attached_to, VAR_end_attached_to}) {
         const GValue target = Get(self, attached);
         if (IsNoone(target)) continue;
@@ -258,7 +257,7 @@ VLS_FUNCTION(vls_Object_obj_rope_Step_0)
 VLS_FUNCTION(vls_Object_obj_rope_Draw_0)
 {
     GameScript event("vls_Object_obj_rope_Draw_0", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, Get(self, VAR_rope_col));
+    SetColour(self, other, Get(self, VAR_rope_col));
     const GValue width = Get(self, VAR_radius) * GValue(2);
     GameCode_CallScript(vls_Script_continous_bezier, self, other, Get(self, VAR_node_x), Get(self, VAR_node_y),
                         Get(self, VAR_node_z), width, 4);
@@ -275,15 +274,15 @@ VLS_FUNCTION(vls_Object_obj_rope_Draw_0)
         GameCode_CallScript(vls_Script_circle, self, other, x, y, z, r);
     };
     constexpr int kBlue = 0xFF0000, kRed = 0x0000FF; // the engine's colour words
-    GameCode_Call(self, other, BFN_draw_set_colour, kBlue);
+    SetColour(self, other, kBlue);
     mark(Get(self, VAR_node_x, 0), Get(self, VAR_node_y, 0), Get(self, VAR_node_z, 0), 4);
     mark(lx, ly, lz, 4);
-    GameCode_Call(self, other, BFN_draw_set_colour, kRed);
+    SetColour(self, other, kRed);
     for (GameVariable item : {VAR_start_move, VAR_end_move}) {
         const GValue i = Get(self, item);
         mark(XOn(i), YOn(i), ZOn(i), 4);
     }
-    GameCode_Call(self, other, BFN_draw_set_colour, kRed);
+    SetColour(self, other, kRed);
     for (int32_t i = 0; GameCode_Less(GValue(i), Get(self, VAR_node_count)); ++i)
         mark(Get(self, VAR_node_x, i), Get(self, VAR_node_y, i), Get(self, VAR_node_z, i), 2);
     return result;

@@ -14,12 +14,15 @@
 // code uses (tools/vlgame) and the runner binds them by name at start-up.
 // OBJ_, SPR_, SND_, SCR_ and FNT_ followed by an asset's name are its index,
 // generated from the game's description (game/Game_Indices.h).
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_Access.h"
 #include "game/Game_Functions.h"
@@ -405,3 +408,206 @@ private:
     int32_t m_count;
     bool m_started = false;
 };
+
+// --- Values every file tests ---------------------------------------------------------------------
+
+// A value is noone when the engine's comparison finds it equal to -4 within
+// the epsilon: numbers, bools and 32- and 64-bit integers are compared; texts,
+// arrays, undefined and the other kinds never are.
+inline bool GameCode_IsNoone(const GValue& v)
+{
+    if (v.value.kind == KIND_NUMBER) return MathEpsilon >= std::fabs(v.value.val - double(GAME_NOONE));
+    return GameCode_IsPlainKind(v.value.kind) && GameCode_Equal(v, GValue(GAME_NOONE));
+}
+// A flag that counts as a whole number: the value converted to a number and
+// truncated toward zero is at least 1 (0.5 and 0.99 are off).
+inline bool GameCode_FlagOn(const GValue& flag) { return std::trunc(flag.Real()) >= 1; }
+
+// --- Short forms ----------------------------------------------------------------------------------
+
+VLS_FUNCTION(vls_Script_instance_exists_real);
+VLS_FUNCTION(vls_Script_color_hex);
+VLS_FUNCTION(vls_Script_point_dist);
+VLS_FUNCTION(vls_Script_position_to_depth);
+VLS_FUNCTION(vls_Script_lerp_angle);
+
+// The one set of short forms of the game's files (`using namespace game;`):
+// own variables of self (Get, Set, Add), of a target (On, SetOn, AddOn,
+// ScaleOn), the built-in position (X and Y of self, XOn and YOn of a target;
+// Z and ZOn the own `z`), the tests every file makes, the maths built-ins and
+// the game's scripts that every part of the game calls.
+namespace game {
+
+inline GValue Id(CInstance* instance) { return GValue(double(instance->id)); }
+inline const GValue& Noone()
+{
+    static const GValue noone(GAME_NOONE);
+    return noone;
+}
+inline bool IsNoone(const GValue& v) { return GameCode_IsNoone(v); }
+inline bool True(const GValue& v) { return GameCode_True(v); }
+// Two plain values (instance ids) equal within the epsilon; other kinds never are.
+inline bool Same(const GValue& a, const GValue& b)
+{
+    return GameCode_IsPlainKind(a.value.kind) && GameCode_IsPlainKind(b.value.kind) && GameCode_Equal(a, b);
+}
+// A string value with exactly that text.
+inline bool TextIs(const GValue& v, const char* text) { return v.IsString() && std::strcmp(v.Text(), text) == 0; }
+
+inline GValue Get(CInstance* s, GameVariable v) { return GameCode_Get(s, v); }
+inline GValue Get(CInstance* s, GameVariable v, int32_t i) { return GameCode_Get(s, v, i); }
+inline void Set(CInstance* s, GameVariable v, const GValue& value) { GameCode_Set(s, v, value); }
+inline void Set(CInstance* s, GameVariable v, int32_t i, const GValue& value) { GameCode_Set(s, v, i, value); }
+inline GValue On(const GValue& t, GameVariable v) { return GameCode_GetOn(t, v); }
+inline GValue On(const GValue& t, GameVariable v, int32_t i) { return GameCode_GetOn(t, v, i); }
+inline void SetOn(const GValue& t, GameVariable v, const GValue& value) { GameCode_SetOn(t, v, value); }
+inline void SetOn(const GValue& t, GameVariable v, int32_t i, const GValue& value) { GameCode_SetOn(t, v, i, value); }
+// v += change on self, and on another instance; v *= factor on another instance.
+inline void Add(CInstance* s, GameVariable v, const GValue& change) { Set(s, v, Get(s, v) + change); }
+inline void AddOn(const GValue& t, GameVariable v, const GValue& change) { SetOn(t, v, On(t, v) + change); }
+inline void ScaleOn(const GValue& t, GameVariable v, const GValue& factor) { SetOn(t, v, On(t, v) * factor); }
+// The state is that text (a state that is no string never is).
+inline bool StateIs(CInstance* s, const char* text) { return TextIs(Get(s, VAR_state), text); }
+// A variable of self's camera (its `camera`).
+inline GValue Camera(CInstance* self, GameVariable v) { return GameCode_GetOn(GameCode_Get(self, VAR_camera), v); }
+
+inline GValue X(CInstance* s) { return GameCode_GetBuiltin(s, BVAR_x); }
+inline GValue Y(CInstance* s) { return GameCode_GetBuiltin(s, BVAR_y); }
+inline GValue Z(CInstance* s) { return Get(s, VAR_z); }
+inline GValue XOn(const GValue& t) { return GameCode_GetBuiltinOn(t, BVAR_x); }
+inline GValue YOn(const GValue& t) { return GameCode_GetBuiltinOn(t, BVAR_y); }
+inline GValue ZOn(const GValue& t) { return On(t, VAR_z); }
+inline void SetX(CInstance* s, const GValue& v) { GameCode_SetBuiltin(s, BVAR_x, v); }
+inline void SetY(CInstance* s, const GValue& v) { GameCode_SetBuiltin(s, BVAR_y, v); }
+// The instance's object index is that object (a value that is not a number never is).
+inline bool IsObject(const GValue& target, int object)
+{
+    const GValue index = GameCode_GetBuiltinOn(target, BVAR_object_index);
+    return index.IsNumber() && GameCode_Equal(index, GValue(object));
+}
+
+// instance_exists: the instance is live (a culled, deactivated one is not);
+// instance_exists_real: it is live or only culled.
+inline bool Exists(CInstance* self, CInstance* other, const GValue& instance)
+{
+    return GameCode_True(GameCode_Call(self, other, BFN_instance_exists, instance));
+}
+inline bool ExistsReal(CInstance* self, CInstance* other, const GValue& instance)
+{
+    return GameCode_True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, instance));
+}
+
+// draw_set_colour, the one colour setter; Hex gives the colour of a number
+// written 0xRRGGBB (color_hex).
+inline void SetColour(CInstance* self, CInstance* other, const GValue& colour)
+{
+    GameCode_Call(self, other, BFN_draw_set_colour, colour);
+}
+inline GValue Hex(CInstance* self, CInstance* other, const GValue& rgb)
+{
+    return GameCode_CallScript(vls_Script_color_hex, self, other, rgb);
+}
+
+// keyboard_check and keyboard_check_pressed of a key, gamepad_button_check and
+// gamepad_button_check_pressed of a pad's button, as truths.
+inline bool Key(CInstance* self, CInstance* other, int key)
+{
+    return GameCode_True(GameCode_Call(self, other, BFN_keyboard_check, key));
+}
+inline bool KeyPressed(CInstance* self, CInstance* other, int key)
+{
+    return GameCode_True(GameCode_Call(self, other, BFN_keyboard_check_pressed, key));
+}
+inline bool Button(CInstance* self, CInstance* other, int pad, int button)
+{
+    return GameCode_True(GameCode_Call(self, other, BFN_gamepad_button_check, pad, button));
+}
+inline bool ButtonPressed(CInstance* self, CInstance* other, int pad, int button)
+{
+    return GameCode_True(GameCode_Call(self, other, BFN_gamepad_button_check_pressed, pad, button));
+}
+
+// random(limit), random_range(low, high), and a new instance of the object at
+// (x, y) (its id).
+inline GValue Random(CInstance* self, CInstance* other, double limit)
+{
+    return GameCode_Call(self, other, BFN_random, limit);
+}
+inline GValue RandomRange(CInstance* self, CInstance* other, double low, double high)
+{
+    return GameCode_Call(self, other, BFN_random_range, low, high);
+}
+inline GValue Create(CInstance* self, CInstance* other, const GValue& x, const GValue& y, int object)
+{
+    return GameCode_Call(self, other, BFN_instance_create, x, y, object);
+}
+
+// lengthdir_x, lengthdir_y, point_direction and lerp as the game calls them:
+// finite numbers go straight to the engine's own routines (the built-ins give
+// the same bits), any other argument through the bound built-in, which
+// converts it or stops the game with its argument error. lengthdir and
+// point_direction work in single precision; lerp is a + t * (b - a).
+inline bool FiniteNumber(const GValue& v) { return v.value.kind == KIND_NUMBER && std::isfinite(v.value.val); }
+inline float Single(const GValue& v) { return float(v.value.val); }
+inline GValue Ldx(const GValue& length, const GValue& direction)
+{
+    if (FiniteNumber(length) && FiniteNumber(direction))
+        return GValue(double(Math_LengthdirX(Single(length), Single(direction))));
+    return GameCode_Call(nullptr, nullptr, BFN_lengthdir_x, length, direction);
+}
+inline GValue Ldy(const GValue& length, const GValue& direction)
+{
+    if (FiniteNumber(length) && FiniteNumber(direction))
+        return GValue(double(Math_LengthdirY(Single(length), Single(direction))));
+    return GameCode_Call(nullptr, nullptr, BFN_lengthdir_y, length, direction);
+}
+inline GValue Dir(const GValue& x1, const GValue& y1, const GValue& x2, const GValue& y2)
+{
+    if (FiniteNumber(x1) && FiniteNumber(y1) && FiniteNumber(x2) && FiniteNumber(y2))
+        return GValue(double(Math_PointDirection(Single(x1), Single(y1), Single(x2), Single(y2))));
+    return GameCode_Call(nullptr, nullptr, BFN_point_direction, x1, y1, x2, y2);
+}
+inline GValue Lerp(const GValue& a, const GValue& b, const GValue& t)
+{
+    if (FiniteNumber(a) && FiniteNumber(b) && FiniteNumber(t))
+        return GValue(a.value.val + t.value.val * (b.value.val - a.value.val));
+    return GameCode_Call(nullptr, nullptr, BFN_lerp, a, b, t);
+}
+
+// A point in the world.
+struct Point {
+    GValue x, y, z;
+};
+// The point at fraction t from a to b, and from a capsule body to its other
+// end (`ander`); t is not clamped.
+inline Point Along(const Point& a, const Point& b, const GValue& t)
+{
+    return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t)};
+}
+inline Point Along(const GValue& capsule, const GValue& t)
+{
+    const GValue ander = On(capsule, VAR_ander);
+    return Along({XOn(capsule), YOn(capsule), ZOn(capsule)}, {XOn(ander), YOn(ander), ZOn(ander)}, t);
+}
+
+// The game's scripts of distance and angle: point_dist (2D) and lerp_angle.
+inline GValue Dist(CInstance* self, CInstance* other, const GValue& x1, const GValue& y1, const GValue& x2,
+                   const GValue& y2)
+{
+    return GameCode_CallScript(vls_Script_point_dist, self, other, x1, y1, x2, y2);
+}
+inline GValue LerpAngle(CInstance* self, CInstance* other, const GValue& from, const GValue& to, const GValue& t)
+{
+    return GameCode_CallScript(vls_Script_lerp_angle, self, other, from, to, t);
+}
+// position_to_depth(x, y, z), and depth set to it.
+inline GValue Depth(CInstance* self, CInstance* other, const GValue& x, const GValue& y, const GValue& z)
+{
+    return GameCode_CallScript(vls_Script_position_to_depth, self, other, x, y, z);
+}
+inline void SetDepth(CInstance* self, CInstance* other, const GValue& x, const GValue& y, const GValue& z)
+{
+    GameCode_SetBuiltin(self, BVAR_depth, Depth(self, other, x, y, z));
+}
+
+} // namespace game

@@ -10,20 +10,9 @@
 
 #include "game/Game_Character.h"
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
-GValue Random(CInstance* self, CInstance* other, double limit) { return GameCode_Call(self, other, BFN_random, limit); }
-GValue RandomRange(CInstance* self, CInstance* other, double low, double high)
-{
-    return GameCode_Call(self, other, BFN_random_range, low, high);
-}
-bool StateIs(CInstance* self, const char* state)
-{
-    const GValue s = Get(self, VAR_state);
-    const char* text = s.Text();
-    return text != nullptr && std::strcmp(text, state) == 0;
-}
 // The home point the sheep wanders around (the built-in start position).
 void SetHome(CInstance* self, const GValue& x, const GValue& y)
 {
@@ -41,15 +30,14 @@ void Walk(CInstance* self, CInstance* other, const GValue& dir, double panic)
 {
     const GValue head = Get(self, VAR_hoofd);
     const GValue pull = Get(self, VAR_walk_speed) + GValue(panic * 0.4);
-    AddOn(head, VAR_hspd, Ldx(self, other, pull, dir));
-    AddOn(head, VAR_vspd, Ldy(self, other, pull, dir));
-    const GValue turn = GameCode_Call(
-        self, other, BFN_clamp,
-        GameCode_CallScript(vls_Script_lerp_angle, self, other, Get(self, VAR_angle), dir + GValue(180), GValue(0.01)),
-        -0.03, 0.03);
+    AddOn(head, VAR_hspd, Ldx(pull, dir));
+    AddOn(head, VAR_vspd, Ldy(pull, dir));
+    const GValue turn =
+        GameCode_Call(self, other, BFN_clamp,
+                      LerpAngle(self, other, Get(self, VAR_angle), dir + GValue(180), GValue(0.01)), -0.03, 0.03);
     const GValue across = Get(self, VAR_angle) + GValue(90);
-    Add(self, VAR_hspd, Ldx(self, other, turn, across));
-    Add(self, VAR_vspd, Ldy(self, other, turn, across));
+    Add(self, VAR_hspd, Ldx(turn, across));
+    Add(self, VAR_vspd, Ldy(turn, across));
 }
 
 // The fence posts within 200 of the sheep when it is first surveyed.
@@ -74,8 +62,8 @@ void Hips(CInstance* self, CInstance* other)
     for (int i = 0; i < 4; ++i) {
         const GValue side(i >= 2 ? 0.66 : 0);
         const GValue dir = Get(self, VAR_angle) + GValue(90) + GValue(180 * i);
-        Set(self, VAR_heup_x, i, Lerp(X(self), XOn(ander), side) + Ldx(self, other, r, dir));
-        Set(self, VAR_heup_y, i, Lerp(Y(self), YOn(ander), side) + Ldy(self, other, r, dir));
+        Set(self, VAR_heup_x, i, Lerp(X(self), XOn(ander), side) + Ldx(r, dir));
+        Set(self, VAR_heup_y, i, Lerp(Y(self), YOn(ander), side) + Ldy(r, dir));
         Set(self, VAR_heup_z, i, Lerp(Get(self, VAR_z), On(ander, VAR_z), side));
     }
 }
@@ -96,8 +84,8 @@ void Trot(CInstance* self, CInstance* other, double panic)
         Set(self, VAR_stap_index, GValue(1) - si);
     }
     const GValue p = GValue(180) * Get(self, VAR_stap_teller) / Get(self, VAR_stap_snelheid);
-    AddOn(Get(self, VAR_hoofd), VAR_zspd, Ldy(self, other, GValue(0.4), p));
-    Add(self, VAR_zspd, Ldy(self, other, GValue(0.4), p - GValue(10)));
+    AddOn(Get(self, VAR_hoofd), VAR_zspd, Ldy(GValue(0.4), p));
+    Add(self, VAR_zspd, Ldy(GValue(0.4), p - GValue(10)));
     for (int i = 0; i < 4; ++i) {
         if (GameCode_Less(Get(self, VAR_voet_lerp_t, i), GValue(1))) {
             Set(self, VAR_voet_lerp_t, i, Get(self, VAR_voet_lerp_t, i) + GValue(0.05 + panic * 0.05));
@@ -116,8 +104,7 @@ void Trot(CInstance* self, CInstance* other, double panic)
 void WalkToTarget(CInstance* self, CInstance* other, double panic)
 {
     const GValue head = Get(self, VAR_hoofd);
-    const GValue dir =
-        GameCode_Call(self, other, BFN_point_direction, XOn(head), YOn(head), Get(self, VAR_xtarg), Get(self, VAR_ytarg));
+    const GValue dir = Dir(XOn(head), YOn(head), Get(self, VAR_xtarg), Get(self, VAR_ytarg));
     Set(self, VAR_walk_speed, GValue(0.1));
     Walk(self, other, dir, panic);
     if (GameCode_Less(Dist(self, other, XOn(head), YOn(head), Get(self, VAR_xtarg), Get(self, VAR_ytarg)),
@@ -127,7 +114,7 @@ void WalkToTarget(CInstance* self, CInstance* other, double panic)
     }
     Set(self, VAR_real_speed, Dist(self, other, GValue(0), GValue(0), Get(self, VAR_hspd), Get(self, VAR_vspd)));
     if (GameCode_Greater(Get(self, VAR_real_speed), GValue(0.5)) &&
-        (Whole(Get(self, VAR_boundary_collide)) || Whole(Get(self, VAR_hek_collide)))) {
+        (GameCode_FlagOn(Get(self, VAR_boundary_collide)) || GameCode_FlagOn(Get(self, VAR_hek_collide)))) {
         Set(self, VAR_state, "idle");
         Set(self, VAR_loop_timer, RandomRange(self, other, 0.05, 0.15));
     }
@@ -162,14 +149,14 @@ void FollowApple(CInstance* self, CInstance* other, double panic)
         return;
     }
     const GValue d = Dist(self, other, XOn(head), YOn(head), XOn(apple), YOn(apple));
-    if (Whole(Get(self, VAR_has_wol)) && GameCode_Equal(On(apple, VAR_pick_up_count), GValue(0))) {
+    if (GameCode_FlagOn(Get(self, VAR_has_wol)) && GameCode_Equal(On(apple, VAR_pick_up_count), GValue(0))) {
         GoIdleHere(self);
     } else if (GameCode_Less(d, GValue(20)) && !True(Get(self, VAR_has_wol))) {
         Set(self, VAR_eet_timer, GValue(0));
         Set(self, VAR_state, "appel eten");
         SetHome(self, X(self), Y(self));
     } else if (GameCode_Less(d, GValue(400))) {
-        const GValue dir = GameCode_Call(self, other, BFN_point_direction, XOn(head), YOn(head), XOn(apple), YOn(apple));
+        const GValue dir = Dir(XOn(head), YOn(head), XOn(apple), YOn(apple));
         Set(self, VAR_walk_speed, GValue(0.3));
         Walk(self, other, dir, panic);
     } else {
@@ -212,8 +199,8 @@ VLS_FUNCTION(vls_Object_obj_schaap_Create_0)
     GameScript event("vls_Object_obj_schaap_Create_0", result);
     auto set = [&](GameVariable v, const GValue& value) { Set(self, v, value); };
     GameCode_Call(self, other, BFN_event_inherited);
-    set(VAR_huid_color, GameCode_CallScript(vls_Script_color_hex, self, other, GValue(0x423227)));
-    set(VAR_wol_color, GameCode_CallScript(vls_Script_color_hex, self, other, GValue(0xFFEECE)));
+    set(VAR_huid_color, Hex(self, other, 0x423227));
+    set(VAR_wol_color, Hex(self, other, 0xFFEECE));
     set(VAR_radius, RandomRange(self, other, 16, 19));
     set(VAR_hoofd_radius, Get(self, VAR_radius) * GValue(0.65));
     set(VAR_length, 50);
@@ -234,9 +221,9 @@ VLS_FUNCTION(vls_Object_obj_schaap_Create_0)
         Set(self, VAR_wol_t, i,
             Lerp(GValue(0), Get(self, VAR_lichaam_t) * GValue(0.8), GValue(i) / (Get(self, VAR_wols) - GValue(1))));
         const GValue a = Random(self, other, 360), b = Random(self, other, 360);
-        Set(self, VAR_wol_xoff, i, Ldx(self, other, Ldx(self, other, r, b), a));
-        Set(self, VAR_wol_yoff, i, Ldy(self, other, Ldx(self, other, r, b), a));
-        Set(self, VAR_wol_zoff, i, r * GValue(0.5) + Ldy(self, other, r, b));
+        Set(self, VAR_wol_xoff, i, Ldx(Ldx(r, b), a));
+        Set(self, VAR_wol_yoff, i, Ldy(Ldx(r, b), a));
+        Set(self, VAR_wol_zoff, i, r * GValue(0.5) + Ldy(r, b));
         Set(self, VAR_wol_radius, i, RandomRange(self, other, 18, 22));
     }
     for (int i = 0; i < 4; ++i) {
@@ -322,7 +309,7 @@ VLS_FUNCTION(vls_Object_obj_schaap_Step_0)
                             RandomRange(self, other, 0.95, 1.05), GValue(0.03));
         AddOn(head, VAR_zspd, GValue(3.5));
     }
-    Set(self, VAR_angle, GameCode_Call(self, other, BFN_point_direction, X(self), Y(self), XOn(ander), YOn(ander)));
+    Set(self, VAR_angle, Dir(X(self), Y(self), XOn(ander), YOn(ander)));
     const GValue hover = get(VAR_radius) * GValue(2.4);
     Add(self, VAR_zspd, (hover - get(VAR_z)) * GValue(0.1));
     AddOn(ander, VAR_zspd, (hover - On(ander, VAR_z)) * GValue(0.1));
@@ -349,8 +336,8 @@ VLS_FUNCTION(vls_Object_obj_schaap_Step_0)
             Set(self, VAR_state, "lopen");
             const GValue r = GameCode_CallScript(vls_Script_sqrt_, self, other, Random(self, other, 1)) * GValue(250);
             const GValue a = Random(self, other, 360);
-            Set(self, VAR_xtarg, GameCode_GetBuiltin(self, BVAR_xstart) + Ldx(self, other, r, a));
-            Set(self, VAR_ytarg, GameCode_GetBuiltin(self, BVAR_ystart) + Ldy(self, other, r, a));
+            Set(self, VAR_xtarg, GameCode_GetBuiltin(self, BVAR_xstart) + Ldx(r, a));
+            Set(self, VAR_ytarg, GameCode_GetBuiltin(self, BVAR_ystart) + Ldy(r, a));
         }
     }
     const GValue goal(True(get(VAR_has_wol)) ? 1.14 : 0.7);

@@ -4,17 +4,9 @@
 // feet (obj_schaap_voet: depth behind the sheep, the leg from the hip).
 #include "game/Game_Character.h"
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
-GValue Depth(CInstance* self, CInstance* other, const GValue& x, const GValue& y, const GValue& z)
-{
-    return GameCode_CallScript(vls_Script_position_to_depth, self, other, x, y, z);
-}
-void Colour(CInstance* self, CInstance* other, const GValue& colour)
-{
-    GameCode_Call(self, other, BFN_draw_set_colour, colour);
-}
 } // namespace
 
 VLS_FUNCTION(vls_Object_obj_schaap_Draw_0)
@@ -23,10 +15,10 @@ VLS_FUNCTION(vls_Object_obj_schaap_Draw_0)
     auto get = [&](GameVariable v) { return Get(self, v); };
     const GValue one(1), zero(0);
     const GValue angle = get(VAR_angle);
-    Set(self, VAR_for_x, GameCode_Call(self, other, BFN_lengthdir_x, one, angle));
-    Set(self, VAR_for_y, GameCode_Call(self, other, BFN_lengthdir_y, one, angle));
-    Set(self, VAR_side_x, GameCode_Call(self, other, BFN_lengthdir_x, one, angle + GValue(90)));
-    Set(self, VAR_side_y, GameCode_Call(self, other, BFN_lengthdir_y, one, angle + GValue(90)));
+    Set(self, VAR_for_x, Ldx(one, angle));
+    Set(self, VAR_for_y, Ldy(one, angle));
+    Set(self, VAR_side_x, Ldx(one, angle + GValue(90)));
+    Set(self, VAR_side_y, Ldy(one, angle + GValue(90)));
     const GValue head = get(VAR_hoofd);
     const GValue hx = XOn(head), hy = YOn(head), hz = On(head, VAR_z);
     const GValue hr = get(VAR_hoofd_radius), radius = get(VAR_radius);
@@ -41,14 +33,14 @@ VLS_FUNCTION(vls_Object_obj_schaap_Draw_0)
             Depth(self, other, Get(self, VAR_oog_x, i), Get(self, VAR_oog_y, i), Get(self, VAR_oog_z, i)));
     }
     GameCode_CallScript(vls_Script_draw_schaap_ogen, self, other, zero);
-    Colour(self, other, get(VAR_wol_color));
+    SetColour(self, other, get(VAR_wol_color));
     const GValue body = get(VAR_lichaam_t);
     GameCode_CallScript(vls_Script_line_rounded, self, other, x, y, z, Lerp(x, hx, body), Lerp(y, hy, body),
                         Lerp(z, hz, body), GValue(2) * radius);
     const GValue depth = GameCode_GetBuiltin(self, BVAR_depth);
     const bool headBehind = GameCode_Greater(get(VAR_hoofd_depth), depth + radius);
     if (!headBehind) GameCode_CallScript(vls_Script_draw_wol, self, other);
-    Colour(self, other, get(VAR_huid_color));
+    SetColour(self, other, get(VAR_huid_color));
     const GValue fx = GValue(0.4) * hr * get(VAR_for_x), fy = GValue(0.4) * hr * get(VAR_for_y);
     const GValue c = hz + GValue(0.33) * radius;
     GameCode_CallScript(vls_Script_line_rounded, self, other, hx + fx, hy + fy, c - GValue(0.4) * hr, hx - fx, hy - fy,
@@ -67,7 +59,7 @@ VLS_FUNCTION(vls_Object_obj_schaap_Draw_0)
     GameCode_CallScript(vls_Script_draw_shadow, self, other, Lerp(x, hx, GValue(0.35)), Lerp(y, hy, GValue(0.35)), zero,
                         GValue(1.4) * radius);
     if (True(On(GValue(OBJ_editor), VAR_is_active))) {
-        Colour(self, other, GValue(255));
+        SetColour(self, other, GValue(255));
         GameCode_CallScript(vls_Script_world_pos_to_screen_pos, self, other, x, y, z + GValue(30));
         GameCode_Call(self, other, BFN_draw_text, get(VAR_res_screen_x), get(VAR_res_screen_y), get(VAR_state));
         GameCode_CallScript(vls_Script_circle, self, other, get(VAR_xtarg), get(VAR_ytarg), zero, GValue(4));
@@ -99,7 +91,7 @@ VLS_FUNCTION(vls_Object_obj_schaap_voet_Draw_0)
     GameScript event("vls_Object_obj_schaap_voet_Draw_0", result);
     const int32_t index = Get(self, VAR_index).Int32();
     for (GameWith with(self, other, Get(self, VAR_parent).Int32()); with.Next();) {
-        Colour(self, other, Get(self, VAR_huid_color));
+        SetColour(self, other, Get(self, VAR_huid_color));
         GameCode_CallScript(vls_Script_line_rounded, self, other, Get(self, VAR_heup_x, index),
                             Get(self, VAR_heup_y, index), Get(self, VAR_heup_z, index), X(other), Y(other),
                             Get(other, VAR_z), GValue(6));

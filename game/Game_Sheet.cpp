@@ -13,7 +13,7 @@ VLS_FUNCTION(vls_Script_set_axes);
 VLS_FUNCTION(vls_Script_getsign);
 VLS_FUNCTION(vls_Script_quad);
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 
@@ -24,16 +24,12 @@ struct Across {
 };
 Across StartDrawing(CInstance* self, CInstance* other, const GValue& ander, const GValue& s0)
 {
-    Set(self, VAR_angle, GameCode_Call(self, other, BFN_point_direction, X(self), Y(self), XOn(ander), YOn(ander)));
+    Set(self, VAR_angle, Dir(X(self), Y(self), XOn(ander), YOn(ander)));
     const GValue across = Get(self, VAR_angle) + GValue(90);
     GameCode_CallScript(vls_Script_set_axes, self, other, across);
-    return {GameCode_Call(self, other, BFN_lengthdir_x, s0, across),
-            GameCode_Call(self, other, BFN_lengthdir_y, s0, across)};
+    return {Ldx(s0, across), Ldy(s0, across)};
 }
-GValue Colour(CInstance* self, CInstance* other, int rgb)
-{
-    return GameCode_CallScript(vls_Script_color_hex, self, other, rgb);
-}
+GValue Colour(CInstance* self, CInstance* other, int rgb) { return Hex(self, other, rgb); }
 } // namespace
 
 VLS_FUNCTION(vls_Object_obj_golfplaat_Create_0)
@@ -98,17 +94,15 @@ VLS_FUNCTION(vls_Object_obj_golfplaat_Draw_0)
     GameScript event("vls_Object_obj_golfplaat_Draw_0", result);
     const GValue ander = Get(self, VAR_ander);
     const Across d = StartDrawing(self, other, ander, GValue(1));
-    const GValue order =
-        -GameCode_CallScript(vls_Script_getsign, self, other,
-                             GameCode_Call(self, other, BFN_lengthdir_x, 1,
-                                           Get(self, VAR_angle) + On(Get(self, VAR_camera), VAR_rotation)));
+    const GValue order = -GameCode_CallScript(vls_Script_getsign, self, other,
+                                              Ldx(1, Get(self, VAR_angle) + On(Get(self, VAR_camera), VAR_rotation)));
     const GValue ax = X(self), ay = Y(self), az = Get(self, VAR_z);
     const GValue bx = XOn(ander), by = YOn(ander), bz = ZOn(ander);
     const GValue stripe = Get(self, VAR_golf_width), half = Get(self, VAR_draw_radius);
     int k = 0;
     for (GValue w = -half + stripe / GValue(2); GameCode_Less(w, half); w = w + stripe, ++k) {
         const GValue ws = w * order;
-        GameCode_Call(self, other, BFN_draw_set_colour, Colour(self, other, k % 2 == 0 ? 0x6D6D6D : 0x808080));
+        SetColour(self, other, Colour(self, other, k % 2 == 0 ? 0x6D6D6D : 0x808080));
         GameCode_CallScript(vls_Script_line, self, other, ax + d.dx * ws, ay + d.dy * ws, az, bx + d.dx * ws,
                             by + d.dy * ws, bz, stripe);
     }
@@ -128,9 +122,9 @@ VLS_FUNCTION(vls_Object_obj_plank_Draw_0)
                             by - d.dy + oy, bz + oz);
     };
     const GValue zero(0), five(5);
-    GameCode_Call(self, other, BFN_draw_set_colour, Colour(self, other, 0x7A5238));
+    SetColour(self, other, Colour(self, other, 0x7A5238));
     quad(zero, zero, zero);
-    GameCode_Call(self, other, BFN_draw_set_colour, Colour(self, other, 0xD88D54));
+    SetColour(self, other, Colour(self, other, 0xD88D54));
     quad(Get(self, VAR_side_x) * five, Get(self, VAR_side_y) * five, Get(self, VAR_side_z) * five);
     return result;
 }

@@ -4,8 +4,9 @@
 // view's diagonal.
 #include "game/Game_Draw.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_free_surfaces);
-VLS_FUNCTION(vls_Script_point_dist);
 
 namespace {
 GValue View(CInstance* self, GameBuiltinVariable variable) { return GameCode_GetBuiltin(self, variable, 0); }
@@ -87,8 +88,8 @@ VLS_FUNCTION(vls_Script_set_aspect_zoom)
 {
     GameScript script("vls_Script_set_aspect_zoom", result);
     const GValue zero(0);
-    const GValue before = GameCode_CallScript(vls_Script_point_dist, self, other, zero, zero, GameCode_Get(self, VAR_old_w), GameCode_Get(self, VAR_old_h));
-    const GValue after = GameCode_CallScript(vls_Script_point_dist, self, other, zero, zero, View(self, BVAR_view_wview), View(self, BVAR_view_hview));
+    const GValue before = Dist(self, other, zero, zero, GameCode_Get(self, VAR_old_w), GameCode_Get(self, VAR_old_h));
+    const GValue after = Dist(self, other, zero, zero, View(self, BVAR_view_wview), View(self, BVAR_view_hview));
     GameCode_Set(self, VAR_aspect_zoom, GameCode_Get(self, VAR_aspect_zoom) * (after / before));
     GameCode_Set(self, VAR_old_w, View(self, BVAR_view_wview));
     GameCode_Set(self, VAR_old_h, View(self, BVAR_view_hview));

@@ -19,21 +19,13 @@ VLS_FUNCTION(vls_Script_maak_hekje);
 VLS_FUNCTION(vls_Script_man_let_go);
 VLS_FUNCTION(vls_Script_sprite);
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 bool IsBranch(CInstance* self)
 {
     const GValue state = Get(self, VAR_state);
     return state.IsString() && std::strcmp(state.Text(), "tak") == 0;
-}
-
-struct Point {
-    GValue x, y, z;
-};
-GValue Hex(CInstance* self, CInstance* other, int rgb)
-{
-    return GameCode_CallScript(vls_Script_color_hex, self, other, rgb);
 }
 
 // The branch drawn from its trunk (run as the trunk, the stick as other): the
@@ -62,27 +54,23 @@ void DrawBranch(CInstance* trunk, CInstance* stick, int32_t i)
     Set(stick, VAR_xtarg, p.x + o.x * k);
     Set(stick, VAR_ytarg, p.y + o.y * k);
     Set(stick, VAR_ztarg, p.z + o.z * k);
-    Set(stick, VAR_angle, GameCode_Call(self, other, BFN_point_direction, X(stick), Y(stick), p.x, p.y));
-    const GValue rest =
-        GameCode_Call(self, other, BFN_point_direction, Get(stick, VAR_xtarg), Get(stick, VAR_ytarg), p.x, p.y);
+    Set(stick, VAR_angle, Dir(X(stick), Y(stick), p.x, p.y));
+    const GValue rest = Dir(Get(stick, VAR_xtarg), Get(stick, VAR_ytarg), p.x, p.y);
     Set(stick, VAR_angle_speed,
-        GameCode_Call(self, other, BFN_clamp,
-                      GameCode_CallScript(vls_Script_lerp_angle, self, other, rest, Get(stick, VAR_angle), 0.9), -45,
-                      45));
+        GameCode_Call(self, other, BFN_clamp, LerpAngle(self, other, rest, Get(stick, VAR_angle), 0.9), -45, 45));
     Set(self, VAR_tak_wobblerot, i,
         Get(self, VAR_tak_wobblerot, i) + GValue(4) + GValue(4) * Get(self, VAR_tak_wobble, i));
     Set(self, VAR_tak_wobble, i, Get(self, VAR_tak_wobble, i) * GValue(0.95));
     Set(self, VAR_tak_wobble, i, GameCode_Call(self, other, BFN_max, Get(self, VAR_tak_wobble, i), 0.2));
-    GameCode_Call(self, other, BFN_draw_set_colour, Hex(self, other, 0x5D8C4A));
+    SetColour(self, other, Hex(self, other, 0x5D8C4A));
     const GValue upright = GameCode_Call(self, other, BFN_abs, Get(self, VAR_z) - ZOn(ander)) / Get(self, VAR_length);
-    const GValue aim = GameCode_Call(self, other, BFN_lerp, 0.4, 1, upright) * Get(self, VAR_tak_length, i);
+    const GValue aim = Lerp(0.4, 1, upright) * Get(self, VAR_tak_length, i);
     Set(self, VAR_tak_radius, i,
         Get(self, VAR_tak_radius, i) + (aim - Get(self, VAR_tak_radius, i)) * GValue(0.1));
     const GValue r = Get(self, VAR_tak_radius, i);
     const GValue wobble = Get(self, VAR_tak_wobble, i) * tenth, turn = Get(self, VAR_tak_wobblerot, i);
-    const GValue sx = (GValue(1) + GameCode_Call(self, other, BFN_lengthdir_x, wobble, turn)) * r / GValue(80);
-    const GValue sy =
-        (GValue(1) + GameCode_Call(self, other, BFN_lengthdir_y, wobble, turn - GValue(60))) * r / GValue(80);
+    const GValue sx = (GValue(1) + Ldx(wobble, turn)) * r / GValue(80);
+    const GValue sy = (GValue(1) + Ldy(wobble, turn - GValue(60))) * r / GValue(80);
     GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_bladeren), 0, end.x, end.y, end.z + r * GValue(0.5),
                         sx, sy, Get(self, VAR_screen_dr) - GValue(90) + Get(self, VAR_tak_blad_angle, i),
                         Get(self, VAR_leaf_color));
@@ -100,8 +88,7 @@ bool Holds(int character, const GValue& id)
 void BreakOff(CInstance* self, CInstance* other)
 {
     const GValue trunk = Get(self, VAR_my_balk);
-    if (True(GameCode_Call(self, other, BFN_instance_exists, trunk)))
-        AddOn(trunk, VAR_takken_count_real, GValue(-1));
+    if (Exists(self, other, trunk)) AddOn(trunk, VAR_takken_count_real, GValue(-1));
     Set(self, VAR_my_balk, Noone());
     Add(self, VAR_radius, (GValue(22) - Get(self, VAR_radius)) * GValue(0.5));
     Set(self, VAR_state, GValue("free"));
@@ -155,9 +142,7 @@ void StickSteps(CInstance* self, CInstance* other)
     Set(self, VAR_name, GValue("stick"));
     const GValue zero(0);
     if (!True(Get(self, VAR_is_item)) &&
-        GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, zero, zero, Get(self, VAR_hspd),
-                                          Get(self, VAR_vspd)),
-                      GValue(1)))
+        GameCode_Less(Dist(self, other, zero, zero, Get(self, VAR_hspd), Get(self, VAR_vspd)), GValue(1)))
         Set(self, VAR_is_item, GValue(1));
     Set(self, VAR_hold_radius, Get(self, VAR_radius));
     Set(self, VAR_sleep_item, zero);
@@ -167,8 +152,8 @@ void StickSteps(CInstance* self, CInstance* other)
     Add(self, VAR_angle, Get(self, VAR_angle_speed));
     Set(self, VAR_angle_speed, Get(self, VAR_angle_speed) * GValue(0.94));
     const GValue reach = Get(self, VAR_radius) * GValue(2), angle = Get(self, VAR_angle);
-    const GValue dx = GameCode_Call(self, other, BFN_lengthdir_x, reach, angle);
-    const GValue dy = GameCode_Call(self, other, BFN_lengthdir_y, reach, angle);
+    const GValue dx = Ldx(reach, angle);
+    const GValue dy = Ldy(reach, angle);
     const GValue z = Get(self, VAR_z);
     GameCode_CallScript(vls_Script_line, self, other, X(self) - dx, Y(self) - dy, z, X(self) + dx, Y(self) + dy, z, 8,
                         1);
@@ -208,7 +193,7 @@ VLS_FUNCTION(vls_Object_obj_stok_Alarm_0)
     GameScript event("vls_Object_obj_stok_Alarm_0", result);
     const GValue option = GameCode_Call(self, other, BFN_instance_nearest, X(self), Y(self), int(OBJ_obj_hek_optie));
     if (IsNoone(option)) return result;
-    const GValue d = GameCode_CallScript(vls_Script_point_dist, self, other, X(self), Y(self), XOn(option), YOn(option));
+    const GValue d = Dist(self, other, X(self), Y(self), XOn(option), YOn(option));
     if (!GameCode_Less(d, GValue(30))) return result;
     GameCode_CallScript(vls_Script_maak_hekje, self, other, Id(self), option);
     GameCode_Call(self, other, BFN_instance_destroy);
@@ -240,10 +225,8 @@ VLS_FUNCTION(vls_Object_obj_stok_spawner_Create_0)
 VLS_FUNCTION(vls_Object_obj_stok_Draw_0)
 {
     GameScript event("vls_Object_obj_stok_Draw_0", result);
-    GameCode_SetBuiltin(self, BVAR_depth,
-                        GameCode_CallScript(vls_Script_position_to_depth, self, other, X(self), Y(self),
-                                            Get(self, VAR_z)));
-    GameCode_Call(self, other, BFN_draw_set_colour, Hex(self, other, 0x705142));
+    SetDepth(self, other, X(self), Y(self), Get(self, VAR_z));
+    SetColour(self, other, Hex(self, other, 0x705142));
     if (IsBranch(self))
         BranchSteps(self, other);
     else

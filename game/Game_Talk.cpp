@@ -6,7 +6,7 @@
 
 #include "game/Game_Character.h"
 
-using namespace GameChar;
+using namespace game;
 
 namespace {
 GValue AspectZoom(CInstance* self) { return On(Get(self, VAR_camera), VAR_aspect_zoom); }
@@ -17,7 +17,7 @@ void Anchor(CInstance* self, CInstance* other, const GValue& target)
 {
     if (True(On(target, VAR_is_capsule))) {
         const GValue end = On(target, VAR_ander);
-        if (!True(GameCode_Call(self, other, BFN_instance_exists, end))) {
+        if (!Exists(self, other, end)) {
             Set(self, VAR_res_screen_x, GValue(-1000));
             Set(self, VAR_res_screen_y, GValue(-1000));
             return;
@@ -36,7 +36,7 @@ void Anchor(CInstance* self, CInstance* other, const GValue& target)
 void Type(CInstance* self, CInstance* other)
 {
     const GValue player(OBJ_man);
-    if (Whole(Get(self, VAR_talking)) && Whole(On(player, VAR_controlled))) {
+    if (GameCode_FlagOn(Get(self, VAR_talking)) && GameCode_FlagOn(On(player, VAR_controlled))) {
         Set(self, VAR_t, GameCode_Call(self, other, BFN_max, 1, Get(self, VAR_t)));
         const GValue text = Get(self, VAR_text);
         if (GameCode_Greater(Get(self, VAR_t), GameCode_Call(self, other, BFN_string_length, text))) return;
@@ -60,7 +60,7 @@ VLS_FUNCTION(vls_Object_talkie_Draw_73)
     GameScript event("vls_Object_talkie_Draw_73", result);
     GameCode_Call(self, other, BFN_draw_set_font, int(FNT_fnt_waku));
     if (!GameCode_Equal(Get(self, VAR_target), Get(self, VAR_last_target))) Set(self, VAR_t, GValue(0));
-    if (!True(GameCode_Call(self, other, BFN_instance_exists, Get(self, VAR_target)))) Set(self, VAR_target, Noone());
+    if (!Exists(self, other, Get(self, VAR_target))) Set(self, VAR_target, Noone());
     const GValue target = Get(self, VAR_target);
     if (!IsNoone(target)) {
         const GValue az = AspectZoom(self), eighth = GValue(8);
@@ -78,17 +78,15 @@ VLS_FUNCTION(vls_Object_talkie_Draw_73)
             const GValue s = GValue(0.25) * az, zero(0);
             const GValue left = X(self) - Get(self, VAR_width) / GValue(2);
             const GValue top = Y(self) - Get(self, VAR_height) / GValue(2);
-            GameCode_Call(self, other, BFN_draw_set_colour, 0);
+            SetColour(self, other, 0);
             GameCode_CallScript(vls_Script_text_draw, self, other, left, top, shown, s, s, zero);
             const GValue type = On(GValue(OBJ_man), VAR_talk_type);
             if (type.Text() != nullptr && type.Text()[0] == '\0') {
-                GameCode_Call(self, other, BFN_draw_set_colour,
-                              GameCode_CallScript(vls_Script_color_hex, self, other, GValue(0xFFEECE)));
+                SetColour(self, other, Hex(self, other, 0xFFEECE));
                 GameCode_CallScript(vls_Script_text_draw, self, other, left - GValue(2) * az, top - GValue(2) * az,
                                     shown, s, s, zero);
             } else {
-                GameCode_Call(self, other, BFN_draw_set_colour,
-                              GameCode_CallScript(vls_Script_color_hex, self, other, GValue(0xE56947)));
+                SetColour(self, other, Hex(self, other, 0xE56947));
                 GameCode_CallScript(vls_Script_sprite_screen, self, other, GValue(SPR_spr_pijltje), zero, X(self),
                                     Y(self), s, s);
             }
@@ -138,7 +136,7 @@ VLS_FUNCTION(vls_Object_bubble_Draw_0)
     GameCode_CallScript(vls_Script_world_pos_to_screen_pos, self, other, X(self), Y(self), Get(self, VAR_z));
     Add(self, VAR_yscale, (Get(self, VAR_target_yscale) - Get(self, VAR_yscale)) * GValue(0.2));
     Add(self, VAR_anim_ind, GValue(0.01));
-    GameCode_Call(self, other, BFN_draw_set_colour, 16777215);
+    SetColour(self, other, 16777215);
     const GValue ys = Get(self, VAR_yscale);
     if (!GameCode_Greater(ys, GValue(0.01))) return result;
     const GValue zoom = On(Get(self, VAR_camera), VAR_zoom);
@@ -147,13 +145,12 @@ VLS_FUNCTION(vls_Object_bubble_Draw_0)
     GameCode_CallScript(vls_Script_triangle_screen, self, other, sx - GValue(4) * zoom, sy + h * GValue(0.5),
                         sx + GValue(4) * zoom, sy + h * GValue(0.5), sx, sy + h * GValue(1.8));
     GameCode_CallScript(vls_Script_circle_screen, self, other, sx, sy, GValue(10) * zoom, GValue(1.4), ys, GValue(0));
-    GameCode_Call(self, other, BFN_draw_set_colour, 0x505050);
+    SetColour(self, other, 0x505050);
     for (int k = -1; k <= 1; ++k) {
-        const GValue lift = GameCode_Call(self, other, BFN_lengthdir_y, GValue(2) * zoom * ys,
-                                          Get(self, VAR_anim_ind) * GValue(3600) + GValue(120 * k));
+        const GValue lift = Ldy(GValue(2) * zoom * ys, Get(self, VAR_anim_ind) * GValue(3600) + GValue(120 * k));
         GameCode_CallScript(vls_Script_circle_screen, self, other, sx + GValue(5 * k) * zoom, sy + lift,
                             GValue(1.5) * zoom * ys);
     }
-    GameCode_Call(self, other, BFN_draw_set_colour, 16777215);
+    SetColour(self, other, 16777215);
     return result;
 }

@@ -60,14 +60,13 @@ VLS_FUNCTION(vls_Object_obj_brush_Draw_0)
     GameScript event("vls_Object_obj_brush_Draw_0", result);
     const GValue head = Get(self, VAR_ander);
     const GValue x = X(self), y = Y(self), z = Z(self), hx = XOn(head), hy = YOn(head), hz = ZOn(head);
-    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, 0xD88C56));
+    SetColour(self, other, Hex(self, other, 0xD88C56));
     GameCode_CallScript(vls_Script_line_rounded, self, other, x, y, z, hx, hy, hz, 5);
-    GameCode_Call(self, other, BFN_draw_set_colour, 0xFFFFFF);
+    SetColour(self, other, 0xFFFFFF);
     GameCode_CallScript(vls_Script_world_pos_to_screen_pos, self, other, x, y, z);
     const GValue sx = Get(self, VAR_res_screen_x), sy = Get(self, VAR_res_screen_y);
     GameCode_CallScript(vls_Script_world_pos_to_screen_pos, self, other, hx, hy, hz);
-    const GValue dir = GameCode_Call(self, other, BFN_point_direction, sx, sy, Get(self, VAR_res_screen_x),
-                                     Get(self, VAR_res_screen_y));
+    const GValue dir = Dir(sx, sy, Get(self, VAR_res_screen_x), Get(self, VAR_res_screen_y));
     GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_brush), 0, hx, hy, hz, 0.9, 0.9, dir);
     return result;
 }

@@ -108,9 +108,9 @@ VLS_FUNCTION(vls_Object_obj_gieter_Step_0)
         else if (GameCode_Equal(ItemOf(self, other, OBJ_buurman), Id(self)))
             holder = GValue(OBJ_buurman);
         if (!IsNoone(holder)) {
-            const GValue d = GameCode_Call(self, other, BFN_point_direction, XOn(holder), YOn(holder), X(self), Y(self));
+            const GValue d = Dir(XOn(holder), YOn(holder), X(self), Y(self));
             const GValue flip = get(VAR_flip_angle);
-            Set(self, VAR_flip_angle, flip + GameCode_CallScript(vls_Script_lerp_angle, self, other, flip, d, 0.5));
+            Set(self, VAR_flip_angle, flip + LerpAngle(self, other, flip, d, 0.5));
         }
     }
     return result;
@@ -124,17 +124,16 @@ VLS_FUNCTION(vls_Object_obj_gieter_Draw_0)
     const GValue ander = Get(self, VAR_ander);
     const GValue x = X(self), y = Y(self), z = Z(self);
     const GValue editor(OBJ_editor);
-    if (True(GameCode_Call(self, other, BFN_instance_exists, editor)) && True(On(editor, VAR_is_active))) {
-        GameCode_Call(self, other, BFN_draw_set_colour,
-                      GameCode_CallScript(vls_Script_color_hex, self, other, 0xFF0000));
+    if (Exists(self, other, editor) && True(On(editor, VAR_is_active))) {
+        SetColour(self, other, Hex(self, other, 0xFF0000));
         GameCode_CallScript(vls_Script_line, self, other, x, y, z, XOn(ander), YOn(ander), ZOn(ander),
                             Get(self, VAR_radius));
     }
-    const GValue ang = -GameCode_Call(self, other, BFN_point_direction, 0, z, Get(self, VAR_length), ZOn(ander));
+    const GValue ang = -Dir(0, z, Get(self, VAR_length), ZOn(ander));
     GValue xs(1);
     const GValue facing = Get(self, VAR_flip_angle) + On(Get(self, VAR_camera), VAR_rotation);
-    if (GameCode_Less(GameCode_Call(self, other, BFN_lengthdir_x, 1, facing), GValue(0))) xs = GValue(-1);
-    GameCode_SetBuiltin(self, BVAR_depth, GameCode_CallScript(vls_Script_position_to_depth, self, other, x, y, z));
+    if (GameCode_Less(Ldx(1, facing), GValue(0))) xs = GValue(-1);
+    SetDepth(self, other, x, y, z);
     GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_gieter), Get(self, VAR_ind), x, y, z, xs, 1,
                         ang * xs, 0xFFFFFF, 0);
     return result;

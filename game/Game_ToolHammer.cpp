@@ -22,17 +22,17 @@ VLS_FUNCTION(vls_Object_obj_hammer_Create_0)
 VLS_FUNCTION(vls_Object_obj_hammer_Draw_0)
 {
     GameScript event("vls_Object_obj_hammer_Draw_0", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, 0x996846));
+    SetColour(self, other, Hex(self, other, 0x996846));
     if (GameCode_Greater(Get(self, VAR_pick_up_count), GValue(0)))
         Set(self, VAR_angle, Get(self, VAR_pick_up_angle) + GValue(90));
     const GValue angle = Get(self, VAR_angle), reach = Get(self, VAR_radius) * GValue(2);
-    const GValue ox = GameCode_Call(self, other, BFN_lengthdir_x, reach, angle);
-    const GValue oy = GameCode_Call(self, other, BFN_lengthdir_y, reach, angle);
+    const GValue ox = Ldx(reach, angle);
+    const GValue oy = Ldy(reach, angle);
     const GValue x = X(self), y = Y(self), z = Z(self);
     GameCode_CallScript(vls_Script_circle, self, other, x - ox, y - oy, z, 3);
     GameCode_CallScript(vls_Script_line, self, other, x - ox, y - oy, z, x + ox, y + oy, z, 6, 1);
     GameCode_CallScript(vls_Script_circle, self, other, x + ox, y + oy, z, 3);
-    GameCode_Call(self, other, BFN_draw_set_colour, 0);
+    SetColour(self, other, 0);
     GameCode_CallScript(vls_Script_sprite_normal, self, other, int(SPR_spr_hammer), -1, x + ox, y + oy, z, 0, 0, 1, 1,
                         1, -angle);
     return result;

@@ -37,11 +37,6 @@ VLS_FUNCTION(vls_Object_obj_zaag_Create_0)
 }
 
 namespace {
-GValue Lerp(CInstance* self, CInstance* other, const GValue& a, const GValue& b, const GValue& t)
-{
-    return GameCode_Call(self, other, BFN_lerp, a, b, t);
-}
-
 // Pins the stuck saw across its tree T: the blade perpendicular to the cut
 // direction a, centred on the trunk's surface at `boom_height`, this end 5
 // above and the other 5 below (15 in the steps before it comes loose).
@@ -53,19 +48,19 @@ void Pin(CInstance* self, CInstance* other, const GValue& tree, const GValue& t,
     const GValue f = Get(self, VAR_boom_height) / On(tree, VAR_height);
     const GValue top = On(tree, VAR_top);
     const GValue reach = On(tree, VAR_radius) + Get(self, VAR_radius);
-    const GValue ax = Lerp(self, other, XOn(tree), XOn(top), f) + Ldx(self, other, reach, a);
-    const GValue ay = Lerp(self, other, YOn(tree), YOn(top), f) + Ldy(self, other, reach, a);
+    const GValue ax = Lerp(XOn(tree), XOn(top), f) + Ldx(reach, a);
+    const GValue ay = Lerp(YOn(tree), YOn(top), f) + Ldy(reach, a);
     const GValue h = Get(self, VAR_boom_height);
     const bool lifted = GameCode_Equal(Get(self, VAR_held_once), GValue(1)) &&
                         GameCode_Less(GameCode_GetBuiltin(self, BVAR_alarm, 1), GValue(2));
     const GValue lift(lifted ? 10 : 0);
     const GValue length = Get(self, VAR_length), across = a + GValue(90);
-    SetX(self, ax + Ldx(self, other, length * t, across));
-    SetY(self, ay + Ldy(self, other, length * t, across));
+    SetX(self, ax + Ldx(length * t, across));
+    SetY(self, ay + Ldy(length * t, across));
     Set(self, VAR_z, h + GValue(5) + lift);
     const GValue rest = length * (GValue(1) - t);
-    GameCode_SetBuiltinOn(ander, BVAR_x, ax - Ldx(self, other, rest, across));
-    GameCode_SetBuiltinOn(ander, BVAR_y, ay - Ldy(self, other, rest, across));
+    GameCode_SetBuiltinOn(ander, BVAR_x, ax - Ldx(rest, across));
+    GameCode_SetBuiltinOn(ander, BVAR_y, ay - Ldy(rest, across));
     SetOn(ander, VAR_z, h - GValue(5) - lift);
     if (!True(Get(self, VAR_held_once)) &&
         (GameCode_Greater(Get(self, VAR_pick_up_count), GValue(0)) ||
@@ -91,24 +86,21 @@ void Saw(CInstance* self, CInstance* other, const GValue& p0)
                                                  XOn(ander), YOn(ander), ZOn(ander));
         t = GameCode_Call(self, other, BFN_clamp, Get(self, VAR_zaag_point) / blade, 0.3, 0.7);
     }
-    const GValue bx = Lerp(self, other, X(self), XOn(ander), t), by = Lerp(self, other, Y(self), YOn(ander), t);
-    const GValue a =
-        stuck ? Get(self, VAR_boom_dir) : GameCode_Call(self, other, BFN_point_direction, XOn(tree), YOn(tree), bx, by);
+    const GValue bx = Lerp(X(self), XOn(ander), t), by = Lerp(Y(self), YOn(ander), t);
+    const GValue a = stuck ? Get(self, VAR_boom_dir) : Dir(XOn(tree), YOn(tree), bx, by);
     const GValue dir = On(tree, VAR_omzaag_dir);
     if (GameCode_Equal(dir, GValue(-1)))
         SetOn(tree, VAR_omzaag_dir, a);
     else
-        SetOn(tree, VAR_omzaag_dir,
-              dir + GameCode_CallScript(vls_Script_lerp_angle, self, other, dir, a, travel * GValue(0.05)));
+        SetOn(tree, VAR_omzaag_dir, dir + LerpAngle(self, other, dir, a, travel * GValue(0.05)));
     const GValue inTree(stuck ? 1 : 0);
     GameCode_CallScript(vls_Script_slow_capsule, self, other, Id(self), t, GValue(0.5) - GValue(0.5) * inTree);
     if (stuck) {
         Pin(self, other, tree, t, a);
     } else {
         const GValue reach = On(tree, VAR_radius) + Get(self, VAR_radius);
-        GameCode_CallScript(vls_Script_spring_capsule_to_point, self, other, Id(self), t,
-                            XOn(tree) + Ldx(self, other, reach, a), YOn(tree) + Ldy(self, other, reach, a), 40, 0,
-                            0.2);
+        GameCode_CallScript(vls_Script_spring_capsule_to_point, self, other, Id(self), t, XOn(tree) + Ldx(reach, a),
+                            YOn(tree) + Ldy(reach, a), 40, 0, 0.2);
     }
     Add(self, VAR_zaag_vol, (s * GValue(0.12) - Get(self, VAR_zaag_vol)) * GValue(0.8));
     Add(self, VAR_zaag_pitch, (GValue(0.8) + s * GValue(0.4) - Get(self, VAR_zaag_pitch)) * GValue(0.5));
@@ -124,8 +116,8 @@ VLS_FUNCTION(vls_Object_obj_zaag_Step_0)
     Set(self, VAR_standable, GValue(IsNoone(get(VAR_zaag_targ)) ? 0 : 1));
     GValue p0 = get(VAR_zaag_point);
     // The candidate: the tree nearest the middle of the blade, or the stuck saw's own tree.
-    GValue c = GameCode_Call(self, other, BFN_instance_nearest, Lerp(self, other, X(self), XOn(ander), 0.5),
-                             Lerp(self, other, Y(self), YOn(ander), 0.5), int(OBJ_obj_tree));
+    GValue c = GameCode_Call(self, other, BFN_instance_nearest, Lerp(X(self), XOn(ander), 0.5),
+                             Lerp(Y(self), YOn(ander), 0.5), int(OBJ_obj_tree));
     if (True(get(VAR_in_boom))) c = get(VAR_zaag_targ);
     if (IsNoone(c) || True(get(VAR_valt_uit_boom))) {
         if (!IsNoone(get(VAR_zaag_targ)))
@@ -195,16 +187,16 @@ VLS_FUNCTION(vls_Object_obj_zaag_Draw_0)
     GameScript event("vls_Object_obj_zaag_Draw_0", result);
     const GValue ander = Get(self, VAR_ander);
     const GValue x = X(self), y = Y(self), z = Z(self), ax = XOn(ander), ay = YOn(ander), az = ZOn(ander);
-    Set(self, VAR_dir, GameCode_Call(self, other, BFN_point_direction, x, y, ax, ay));
+    Set(self, VAR_dir, Dir(x, y, ax, ay));
     const GValue across = Get(self, VAR_dir) + GValue(90);
-    GValue ox = GameCode_Call(self, other, BFN_lengthdir_x, Get(self, VAR_radius), across);
-    GValue oy = GameCode_Call(self, other, BFN_lengthdir_y, Get(self, VAR_radius), across);
-    GameCode_Call(self, other, BFN_draw_set_colour, 0xFFFFFF);
+    GValue ox = Ldx(Get(self, VAR_radius), across);
+    GValue oy = Ldy(Get(self, VAR_radius), across);
+    SetColour(self, other, 0xFFFFFF);
     GameCode_CallScript(vls_Script_sprite_perspective, self, other, int(SPR_spr_zaag), 0, x - ox, y - oy, z, ax - ox,
                         ay - oy, az, ax + ox, ay + oy, az, x + ox, y + oy, z);
-    ox = GameCode_Call(self, other, BFN_lengthdir_x, Get(self, VAR_radius) * GValue(1.3), across);
-    oy = GameCode_Call(self, other, BFN_lengthdir_y, Get(self, VAR_radius) * GValue(1.3), across);
-    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, 0x996846));
+    ox = Ldx(Get(self, VAR_radius) * GValue(1.3), across);
+    oy = Ldy(Get(self, VAR_radius) * GValue(1.3), across);
+    SetColour(self, other, Hex(self, other, 0x996846));
     GameCode_CallScript(vls_Script_line_rounded, self, other, x + ox, y + oy, z, x - ox, y - oy, z, 5);
     GameCode_CallScript(vls_Script_line_rounded, self, other, ax + ox, ay + oy, az, ax - ox, ay - oy, az, 5);
     return result;

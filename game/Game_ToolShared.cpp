@@ -42,7 +42,7 @@ void SetUseMotion(CInstance* self, const UseMotion& motion)
 
 GValue ItemOf(CInstance* self, CInstance* other, int character)
 {
-    if (!True(GameCode_Call(self, other, BFN_instance_exists, character))) return Noone();
+    if (!Exists(self, other, character)) return Noone();
     const GValue item = On(GValue(character), VAR_item);
     return GameCode_IsPlainKind(item.value.kind) ? item : Noone();
 }

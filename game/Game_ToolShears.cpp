@@ -34,9 +34,6 @@ VLS_FUNCTION(vls_Object_obj_schaar_Create_0)
 }
 
 namespace {
-// A flag of a plain number above 0.5; a never-set variable is false.
-bool Flag(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && True(v); }
-bool TextIs(const GValue& v, const char* text) { return v.IsString() && std::strcmp(v.Text(), text) == 0; }
 
 GValue Smoke(CInstance* self, CInstance* other, const GValue& x, const GValue& y)
 {
@@ -55,11 +52,10 @@ bool SnipRope(CInstance* self, CInstance* other, const GValue& sx, const GValue&
     if (IsNoone(Get(self, VAR_start_attached_to)) && IsNoone(Get(self, VAR_end_attached_to))) {
         bool caught = false;
         for (int32_t i = 0; !caught && GameCode_Less(GValue(i), Get(self, VAR_node_count)); ++i)
-            caught = GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, sx, sy,
-                                                       Get(self, VAR_node_x, i), Get(self, VAR_node_y, i)),
+            caught = GameCode_Less(Dist(self, other, sx, sy, Get(self, VAR_node_x, i), Get(self, VAR_node_y, i)),
                                    Get(self, VAR_length));
         if (!caught) return false;
-        auto mid = [&](const GValue& a, const GValue& b) { return GameCode_Call(self, other, BFN_lerp, a, b, 0.5); };
+        auto mid = [&](const GValue& a, const GValue& b) { return Lerp(a, b, 0.5); };
         const GValue mx = mid(XOn(start), XOn(end)), my = mid(YOn(start), YOn(end));
         const GValue mz = mid(ZOn(start), ZOn(end));
         for (int k = 0; k < 2; ++k) {
@@ -80,9 +76,7 @@ bool SnipRope(CInstance* self, CInstance* other, const GValue& sx, const GValue&
     } ends[] = {{VAR_start_attached_to, start, 1}, {VAR_end_attached_to, end, 0}};
     for (const auto& e : ends) {
         if (IsNoone(Get(self, e.tiedTo))) continue;
-        if (!GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, sx, sy, XOn(e.item), YOn(e.item)),
-                           GValue(30)))
-            continue;
+        if (!GameCode_Less(Dist(self, other, sx, sy, XOn(e.item), YOn(e.item)), GValue(30))) continue;
         SetOn(Smoke(self, other, XOn(e.item), YOn(e.item)), VAR_z, ZOn(e.item));
         GameCode_CallScript(vls_Script_detach_rope, self, other, rope, e.start);
         cut = true;
@@ -96,7 +90,7 @@ bool SnipSheep(CInstance* self, CInstance* other, const GValue& sx, const GValue
 {
     const GValue reach = GValue(2) * Get(self, VAR_radius);
     const GValue end = Get(self, VAR_ander);
-    if (!Whole(Get(self, VAR_has_wol))) return false;
+    if (!GameCode_FlagOn(Get(self, VAR_has_wol))) return false;
     if (!GameCode_Less(GameCode_CallScript(vls_Script_point_line_distance_2d_squared, self, other, sx, sy, X(self),
                                            Y(self), XOn(end), YOn(end), 1),
                        reach * reach))
@@ -110,8 +104,8 @@ bool SnipSheep(CInstance* self, CInstance* other, const GValue& sx, const GValue
         const GValue wool = GameCode_Call(self, other, BFN_instance_create, X(self), Y(self), int(OBJ_obj_wol));
         const GValue dir = GameCode_Call(self, other, BFN_random, 360);
         const GValue speed = GameCode_Call(self, other, BFN_random_range, 1, 3);
-        SetOn(wool, VAR_hspd, GameCode_Call(self, other, BFN_lengthdir_x, speed, dir));
-        SetOn(wool, VAR_vspd, GameCode_Call(self, other, BFN_lengthdir_y, speed, dir));
+        SetOn(wool, VAR_hspd, Ldx(speed, dir));
+        SetOn(wool, VAR_vspd, Ldy(speed, dir));
         SetOn(wool, VAR_zspd, 4);
     }
     return true;
@@ -122,9 +116,7 @@ bool SnipSheep(CInstance* self, CInstance* other, const GValue& sx, const GValue
 void SnipBranch(CInstance* self, CInstance* other, const GValue& sx, const GValue& sy)
 {
     if (!TextIs(Get(self, VAR_state), "tak")) return;
-    if (!GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, X(self), Y(self), sx, sy),
-                       Get(self, VAR_radius) * GValue(1.4)))
-        return;
+    if (!GameCode_Less(Dist(self, other, X(self), Y(self), sx, sy), Get(self, VAR_radius) * GValue(1.4))) return;
     AddOn(Get(self, VAR_my_balk), VAR_takken_count_real, GValue(-1));
     Set(self, VAR_my_balk, Noone());
     Add(self, VAR_radius, (GValue(22) - Get(self, VAR_radius)) * GValue(0.5));
@@ -172,17 +164,15 @@ VLS_FUNCTION(vls_Object_obj_schaar_Step_0)
     GameScript event("vls_Object_obj_schaar_Step_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
     auto get = [&](GameVariable v) { return Get(self, v); };
-    GameCode_SetBuiltin(self, BVAR_depth,
-                        GameCode_CallScript(vls_Script_position_to_depth, self, other, X(self), Y(self), Z(self)));
+    SetDepth(self, other, X(self), Y(self), Z(self));
     Set(self, VAR_use_text, UsePrompt(self, " to cut"));
-    if (True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, int(OBJ_obj_wol))))
-        Set(self, VAR_use_text, "");
+    if (ExistsReal(self, other, OBJ_obj_wol)) Set(self, VAR_use_text, "");
     const GValue closing = get(VAR_radius) - GValue(13) * get(VAR_do_animation);
     Add(self, VAR_hold_radius, (closing - get(VAR_hold_radius)) * GValue(0.4));
     Set(self, VAR_knip_x, X(self) + get(VAR_for_x) * GValue(30));
     Set(self, VAR_knip_y, Y(self) + get(VAR_for_y) * GValue(30));
     Set(self, VAR_knip_z, Z(self));
-    if (Whole(get(VAR_do_animation)) && !Flag(get(VAR_last_do_animation))) Snip(self, other);
+    if (GameCode_FlagOn(get(VAR_do_animation)) && !True(get(VAR_last_do_animation))) Snip(self, other);
     Set(self, VAR_last_do_animation, get(VAR_do_animation));
     return result;
 }
@@ -201,9 +191,9 @@ VLS_FUNCTION(vls_Object_obj_schaar_Draw_0)
 {
     GameScript event("vls_Object_obj_schaar_Draw_0", result);
     auto get = [&](GameVariable v) { return Get(self, v); };
-    auto ldx = [&](const GValue& l, const GValue& d) { return GameCode_Call(self, other, BFN_lengthdir_x, l, d); };
-    auto ldy = [&](const GValue& l, const GValue& d) { return GameCode_Call(self, other, BFN_lengthdir_y, l, d); };
-    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, 0xFFDECC));
+    auto ldx = [&](const GValue& l, const GValue& d) { return Ldx(l, d); };
+    auto ldy = [&](const GValue& l, const GValue& d) { return Ldy(l, d); };
+    SetColour(self, other, Hex(self, other, 0xFFDECC));
     if (GameCode_Greater(get(VAR_pick_up_count), GValue(0))) Set(self, VAR_angle, get(VAR_pick_up_angle));
     const GValue angle = get(VAR_angle), one(1);
     const GValue sideX = ldx(one, angle + GValue(90)), sideY = ldy(one, angle + GValue(90));
@@ -216,17 +206,17 @@ VLS_FUNCTION(vls_Object_obj_schaar_Draw_0)
     for (const GValue* ring : {&ax, &bx}) {
         const GValue& rx = *ring;
         const GValue& ry = ring == &ax ? ay : by;
-        const GValue dir = GameCode_Call(self, other, BFN_point_direction, rx, ry, px, py);
+        const GValue dir = Dir(rx, ry, px, py);
         GameCode_CallScript(vls_Script_line, self, other, px, py, z, px + ldx(lengte, dir), py + ldy(lengte, dir), z, 5);
     }
-    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, 0x996846));
+    SetColour(self, other, Hex(self, other, 0x996846));
     GameCode_CallScript(vls_Script_line, self, other, ax, ay, z, px, py, z, 5);
     GameCode_CallScript(vls_Script_line, self, other, bx, by, z, px, py, z, 5);
     GameCode_CallScript(vls_Script_circle, self, other, ax, ay, z, 2.5);
     GameCode_CallScript(vls_Script_circle, self, other, bx, by, z, 2.5);
     const GValue editor(OBJ_editor);
-    if (True(GameCode_Call(self, other, BFN_instance_exists, editor)) && True(On(editor, VAR_is_active))) {
-        GameCode_Call(self, other, BFN_draw_set_colour, 255);
+    if (Exists(self, other, editor) && True(On(editor, VAR_is_active))) {
+        SetColour(self, other, 255);
         GameCode_CallScript(vls_Script_circle, self, other, get(VAR_knip_x), get(VAR_knip_y), get(VAR_knip_z), 4);
     }
     return result;

@@ -47,9 +47,7 @@ void Dig(CInstance* self, CInstance* other)
     const GValue blade = Get(self, VAR_ander);
     const GValue bx = XOn(blade), by = YOn(blade);
     const GValue hole = GameCode_Call(self, other, BFN_instance_nearest, bx, by, int(OBJ_obj_gat));
-    if (!IsNoone(hole) && GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, bx, by, XOn(hole),
-                                                            YOn(hole)),
-                                        GValue(30))) {
+    if (!IsNoone(hole) && GameCode_Less(Dist(self, other, bx, by, XOn(hole), YOn(hole)), GValue(30))) {
         for (GameWith with(self, other, OBJ_obj_balk); with.Next();)
             if (GameCode_Equal(Get(self, VAR_my_gat), hole))
                 GameCode_CallScript(vls_Script_balk_uitgraven, self, other, Id(self));
@@ -68,14 +66,14 @@ void Dig(CInstance* self, CInstance* other)
 // lerp(a[f], a[c], t) of a key-pose array.
 GValue Pose(CInstance* self, CInstance* other, GameVariable poses, int32_t f, int32_t c, const GValue& t)
 {
-    return GameCode_Call(self, other, BFN_lerp, Get(self, poses, f), Get(self, poses, c), t);
+    return Lerp(Get(self, poses, f), Get(self, poses, c), t);
 }
 
 // Advances the use motion by one step; digs when it passes the dig moment.
 void Advance(CInstance* self, CInstance* other)
 {
     const GValue man(OBJ_man);
-    if (!True(Get(self, VAR_do_animation_prev)) && True(GameCode_Call(self, other, BFN_instance_exists, man)))
+    if (!True(Get(self, VAR_do_animation_prev)) && Exists(self, other, man))
         Set(self, VAR_anim_man_start_angle, On(man, VAR_angle));
     Add(self, VAR_animation_t, GValue(0.045));
     const GValue steps = Get(self, VAR_animation_steps);
@@ -88,7 +86,7 @@ void Advance(CInstance* self, CInstance* other)
     const GValue t = Get(self, VAR_animation_t) - GValue(0.5);
     const GValue now = GameCode_Call(self, other, BFN_floor, t);
     const GValue before = GameCode_Call(self, other, BFN_floor, t - GValue(0.06));
-    if (GameCode_Equal(now, GValue(2)) && GameCode_Less(before, GValue(2)) && Whole(Get(self, VAR_maak_gat)))
+    if (GameCode_Equal(now, GValue(2)) && GameCode_Less(before, GValue(2)) && GameCode_FlagOn(Get(self, VAR_maak_gat)))
         Dig(self, other);
 }
 
@@ -107,10 +105,10 @@ void ApplyPose(CInstance* self, CInstance* other)
     Set(self, VAR_hold_side_angle, Pose(self, other, VAR_anim_side_angle, f, c, t));
     Set(self, VAR_hold_z_angle, Pose(self, other, VAR_anim_z_angle, f, c, t));
     const GValue man(OBJ_man);
-    if (!True(GameCode_Call(self, other, BFN_instance_exists, man))) return;
+    if (!Exists(self, other, man)) return;
     const GValue angle = On(man, VAR_angle);
     const GValue facing = Get(self, VAR_anim_man_start_angle) + Pose(self, other, VAR_anim_man_angle, f, c, t);
-    SetOn(man, VAR_angle, angle + GameCode_CallScript(vls_Script_lerp_angle, self, other, angle, facing, 0.9));
+    SetOn(man, VAR_angle, angle + LerpAngle(self, other, angle, facing, 0.9));
 }
 } // namespace
 
@@ -131,9 +129,7 @@ VLS_FUNCTION(vls_Object_obj_schep_Step_0)
     Set(self, VAR_use_text, UsePrompt(self, " to dig"));
     const GValue tx = get(VAR_gat_target_x), ty = get(VAR_gat_target_y);
     const GValue hole = GameCode_Call(self, other, BFN_instance_nearest, tx, ty, int(OBJ_obj_gat));
-    if (!IsNoone(hole) &&
-        GameCode_Less(GameCode_CallScript(vls_Script_point_dist, self, other, tx, ty, XOn(hole), YOn(hole)),
-                      GValue(32.5))) {
+    if (!IsNoone(hole) && GameCode_Less(Dist(self, other, tx, ty, XOn(hole), YOn(hole)), GValue(32.5))) {
         Set(self, VAR_use_text, "");
         Set(self, VAR_do_animation, 0);
     }
@@ -169,14 +165,13 @@ VLS_FUNCTION(vls_Object_obj_schep_Draw_0)
     GameScript event("vls_Object_obj_schep_Draw_0", result);
     const GValue blade = Get(self, VAR_ander);
     const GValue x = X(self), y = Y(self), z = Z(self), bx = XOn(blade), by = YOn(blade), bz = ZOn(blade);
-    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, 0x996846));
+    SetColour(self, other, Hex(self, other, 0x996846));
     GameCode_CallScript(vls_Script_line, self, other, x, y, z, bx, by, bz, 5, 1);
-    GameCode_Call(self, other, BFN_draw_set_colour, 0xFFFFFF);
+    SetColour(self, other, 0xFFFFFF);
     GameCode_CallScript(vls_Script_world_pos_to_screen_pos, self, other, x, y, z);
     const GValue sx = Get(self, VAR_res_screen_x), sy = Get(self, VAR_res_screen_y);
     GameCode_CallScript(vls_Script_world_pos_to_screen_pos, self, other, bx, by, bz);
-    const GValue dir = GameCode_Call(self, other, BFN_point_direction, sx, sy, Get(self, VAR_res_screen_x),
-                                     Get(self, VAR_res_screen_y));
+    const GValue dir = Dir(sx, sy, Get(self, VAR_res_screen_x), Get(self, VAR_res_screen_y));
     GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_schep), 0, bx, by, bz, 0.75, 0.75, dir);
     return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What the hand tools' events share: the character helpers' short forms and
-// the scripts the tools call.
+// What the hand tools' events share: the tools' own helpers and the scripts
+// they call.
 #include <initializer_list>
 
 #include "game/Game_Character.h"
@@ -19,9 +19,8 @@ VLS_FUNCTION(vls_Script_detach_rope);
 VLS_FUNCTION(vls_Script_circle_on_paintable);
 
 namespace GameTools {
-using namespace GameChar;
+using namespace game;
 
-inline GValue Z(CInstance* s) { return Get(s, VAR_z); }
 // Both ends of a capsule tool get the value.
 inline void SetBoth(CInstance* s, GameVariable v, const GValue& value)
 {

@@ -4,7 +4,7 @@
 // brush paints on, freed with the field.
 #include "game/Game_Kart.h"
 
-using namespace GameToys;
+using namespace game;
 
 VLS_FUNCTION(vls_Object_obj_voetbal_Create_0)
 {
@@ -19,10 +19,8 @@ VLS_FUNCTION(vls_Object_obj_voetbal_Create_0)
 VLS_FUNCTION(vls_Object_obj_voetbal_Draw_0)
 {
     GameScript event("vls_Object_obj_voetbal_Draw_0", result);
-    const Calls c{self, other};
-    GameCode_SetBuiltin(self, BVAR_depth,
-                        GameCode_CallScript(vls_Script_position_to_depth, self, other, X(self), Y(self), Z(self)));
-    c.Colour(0xEE8677);
+    SetDepth(self, other, X(self), Y(self), Z(self));
+    SetColour(self, other, Hex(self, other, 0xEE8677));
     GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), Z(self), Get(self, VAR_radius));
     return result;
 }

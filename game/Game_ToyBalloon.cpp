@@ -5,7 +5,7 @@
 // and it removes itself above height 800.
 #include "game/Game_Kart.h"
 
-using namespace GameToys;
+using namespace game;
 
 VLS_FUNCTION(vls_Object_obj_ballon_Create_0)
 {
@@ -30,10 +30,9 @@ VLS_FUNCTION(vls_Object_obj_ballon_Step_0)
 {
     GameScript event("vls_Object_obj_ballon_Step_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    const Calls c{self, other};
-    if (!c.ExistsReal(Get(self, VAR_attached_to))) Set(self, VAR_attached_to, Noone());
+    if (!ExistsReal(self, other, Get(self, VAR_attached_to))) Set(self, VAR_attached_to, Noone());
     Add(self, VAR_z_rot, GValue(1));
-    const GValue target = Get(self, VAR_z_targ) + c.Ldx(GValue(40), Get(self, VAR_z_rot));
+    const GValue target = Get(self, VAR_z_targ) + Ldx(GValue(40), Get(self, VAR_z_rot));
     const GValue loose(IsNoone(Get(self, VAR_attached_to)) ? 1 : 0);
     const GValue lift = GameCode_Call(self, other, BFN_clamp, (target - Z(self)) * GValue(0.01), 0,
                                       GValue(1) + GValue(0.5) * loose);
@@ -58,13 +57,12 @@ VLS_FUNCTION(vls_Object_obj_ballon_Step_0)
 VLS_FUNCTION(vls_Object_obj_ballon_Draw_0)
 {
     GameScript event("vls_Object_obj_ballon_Draw_0", result);
-    const Calls c{self, other};
     Set(self, VAR_res_line_screen_dir, GValue(0));
     const GValue x = X(self), y = Y(self), z = Z(self), radius = Get(self, VAR_radius);
-    c.Colour(0xFFD78E);
+    SetColour(self, other, Hex(self, other, 0xFFD78E));
     GameCode_CallScript(vls_Script_line, self, other, x, y, z, Get(self, VAR_touw_x), Get(self, VAR_touw_y),
                         Get(self, VAR_touw_z), 5);
-    c.Colour(0xE85B3C);
+    SetColour(self, other, Hex(self, other, 0xE85B3C));
     GameCode_CallScript(vls_Script_circle, self, other, x, y, z, radius, 1, 0.85, Get(self, VAR_res_line_screen_dir));
     const GValue above = GameCode_Call(self, other, BFN_max, 0, z - GValue(700));
     GameCode_CallScript(vls_Script_draw_shadow, self, other, x, y, 0,

@@ -4,7 +4,7 @@
 // "b" over each marked item.
 #include "game/Game_Kart.h"
 
-using namespace GameToys;
+using namespace game;
 
 VLS_FUNCTION(vls_Script_point_dist_squared);
 
@@ -25,10 +25,10 @@ VLS_FUNCTION(vls_Object_obj_car_Step_0)
     const GValue reach(140);
     for (GameWith with(self, other, OBJ_obj_moveable); with.Next();) {
         // self is the item, other the car.
-        const bool loose = GameBodies_FlagOn(Get(self, VAR_sleep_item)) || GameBodies_FlagOn(Get(self, VAR_is_item)) ||
-                           GameBodies_FlagOn(Get(self, VAR_is_tool));
+        const bool loose = GameCode_FlagOn(Get(self, VAR_sleep_item)) || GameCode_FlagOn(Get(self, VAR_is_item)) ||
+                           GameCode_FlagOn(Get(self, VAR_is_tool));
         const GValue held = Get(self, VAR_pick_up_count);
-        if (GameBodies_FlagOn(Get(self, VAR_can_be_brought)) && loose && held.IsNumber() &&
+        if (GameCode_FlagOn(Get(self, VAR_can_be_brought)) && loose && held.IsNumber() &&
             GameCode_Equal(held, GValue(0))) {
             const GValue d2 = GameCode_CallScript(vls_Script_point_dist_squared, self, other, X(self), Y(self),
                                                   X(other), Y(other));
@@ -47,13 +47,13 @@ VLS_FUNCTION(vls_Object_obj_car_Step_0)
 VLS_FUNCTION(vls_Object_obj_car_Draw_0)
 {
     GameScript event("vls_Object_obj_car_Draw_0", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, GValue(0xFFFFFF));
+    SetColour(self, other, GValue(0xFFFFFF));
     GameCode_CallScript(vls_Script_sprite_normal, self, other, GameCode_GetBuiltin(self, BVAR_sprite_index), 0, X(self),
                         Y(self), 0, 0, 0, 1, 3, 3);
     for (GameWith with(self, other, OBJ_obj_moveable); with.Next();) {
         if (!True(Get(self, VAR_will_be_brought))) continue;
         GameCode_CallScript(vls_Script_world_pos_to_screen_pos, self, other, X(self), Y(self), Z(self) - GValue(30));
-        GameCode_Call(self, other, BFN_draw_set_colour, GValue(255));
+        SetColour(self, other, GValue(255));
         GameCode_Call(self, other, BFN_draw_set_halign, 1);
         GameCode_Call(self, other, BFN_draw_set_valign, 1);
         GameCode_Call(self, other, BFN_draw_text, Get(self, VAR_res_screen_x), Get(self, VAR_res_screen_y), "b");

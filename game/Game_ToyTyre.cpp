@@ -6,19 +6,18 @@
 // (obj_autoband_boom), which make a tyre and set its mode.
 #include "game/Game_Kart.h"
 
-using namespace GameToys;
+using namespace game;
 
 VLS_FUNCTION(vls_Object_obj_autoband_Create_0)
 {
     GameScript event("vls_Object_obj_autoband_Create_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    const Calls c{self, other};
     Set(self, VAR_radius, GValue(16));
     Set(self, VAR_draw_radius, GValue(18));
     Set(self, VAR_hold_radius, Get(self, VAR_draw_radius));
     Set(self, VAR_dik_r, GValue(5));
-    Set(self, VAR_color_dk, c.Hex(0x382F2A));
-    Set(self, VAR_color, c.Hex(0x684D55));
+    Set(self, VAR_color_dk, Hex(self, other, 0x382F2A));
+    Set(self, VAR_color, Hex(self, other, 0x684D55));
     Set(self, VAR_ground_z, -Get(self, VAR_radius));
     Set(self, VAR_set_depth, GValue(1));
     Set(self, VAR_ingegraven, GValue(0));
@@ -38,14 +37,13 @@ VLS_FUNCTION(vls_Object_obj_autoband_Step_0)
 {
     GameScript event("vls_Object_obj_autoband_Step_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
-    const Calls c{self, other};
     // Unearthed by a hole dug close enough.
     const GValue hole = GameCode_Call(self, other, BFN_instance_nearest, X(self), Y(self), OBJ_obj_gat);
-    if (GameBodies_FlagOn(Get(self, VAR_ingegraven)) && !IsNoone(hole) &&
-        GameCode_Less(c.Dist(X(self), Y(self), XOn(hole), YOn(hole)),
+    if (GameCode_FlagOn(Get(self, VAR_ingegraven)) && !IsNoone(hole) &&
+        GameCode_Less(Dist(self, other, X(self), Y(self), XOn(hole), YOn(hole)),
                       (Get(self, VAR_draw_radius) + On(hole, VAR_radius)) * GValue(1.5))) {
-        Set(self, VAR_hspd, c.Ldx(GValue(3), GValue(-60)));
-        Set(self, VAR_vspd, c.Ldy(GValue(3), GValue(-60)));
+        Set(self, VAR_hspd, Ldx(GValue(3), GValue(-60)));
+        Set(self, VAR_vspd, Ldy(GValue(3), GValue(-60)));
         Set(self, VAR_zspd, GValue(9));
         Set(self, VAR_ingegraven, GValue(0));
         Set(self, VAR_is_static, GValue(0));
@@ -57,19 +55,19 @@ VLS_FUNCTION(vls_Object_obj_autoband_Step_0)
         Set(self, VAR_start_dropping, GValue(1));
     if (True(Get(self, VAR_start_dropping))) Add(self, VAR_drop_timer, GValue(1));
     const GValue tree = Get(self, VAR_my_tree);
-    if (!IsNoone(tree) && (!c.ExistsReal(tree) || GameCode_Greater(Get(self, VAR_drop_timer), GValue(60)))) {
+    if (!IsNoone(tree) && (!ExistsReal(self, other, tree) || GameCode_Greater(Get(self, VAR_drop_timer), GValue(60)))) {
         Set(self, VAR_my_tree, Noone());
-        Set(self, VAR_hspd, c.Ldx(GValue(2), GValue(-5)));
-        Set(self, VAR_vspd, c.Ldy(GValue(2), GValue(-5)));
+        Set(self, VAR_hspd, Ldx(GValue(2), GValue(-5)));
+        Set(self, VAR_vspd, Ldy(GValue(2), GValue(-5)));
         Set(self, VAR_zspd, GValue(4));
         Set(self, VAR_wobble, GValue(5));
     }
     if (!IsNoone(Get(self, VAR_my_tree))) {
         const GValue top = On(tree, VAR_top);
         const GValue f(1.1);
-        SetX(self, c.LerpB(XOn(tree), XOn(top), f));
-        SetY(self, c.LerpB(YOn(tree), YOn(top), f) - GValue(20));
-        Set(self, VAR_z, c.LerpB(ZOn(tree), ZOn(top), f));
+        SetX(self, game::Lerp(XOn(tree), XOn(top), f));
+        SetY(self, game::Lerp(YOn(tree), YOn(top), f) - GValue(20));
+        Set(self, VAR_z, game::Lerp(ZOn(tree), ZOn(top), f));
         for (GameVariable v : {VAR_hspd, VAR_vspd, VAR_zspd}) Set(self, v, Get(self, v) * GValue(0.8));
     }
     GameCode_CallScript(vls_Script_collide_boundary, self, other);
@@ -81,7 +79,7 @@ struct Wobble {
     GValue wx, wy, s;
 };
 
-void DrawFree(const Calls& c, CInstance* self, const Wobble& w, const GValue& camera)
+void DrawFree(CInstance* self, CInstance* other, const Wobble& w, const GValue& camera)
 {
     const GValue r = Get(self, VAR_draw_radius), k = Get(self, VAR_dik_r);
     Set(self, VAR_hold_radius, r);
@@ -97,12 +95,12 @@ void DrawFree(const Calls& c, CInstance* self, const Wobble& w, const GValue& ca
         const GValue* colour;
     } rings[] = {{-1, &dark}, {-0.33, &dark}, {0.33, &dark}, {1, &light}};
     for (const auto& ring : rings)
-        GameCode_CallScript(vls_Script_sprite, c.self, c.other, GValue(SPR_spr_ring_64), 0, x, y,
-                            z + GValue(ring.at) * k, w.s * w.wx, w.s * w.wy * yscale, 0, *ring.colour);
-    GameCode_CallScript(vls_Script_draw_shadow, c.self, c.other, x, y, 0, r);
+        GameCode_CallScript(vls_Script_sprite, self, other, GValue(SPR_spr_ring_64), 0, x, y, z + GValue(ring.at) * k,
+                            w.s * w.wx, w.s * w.wy * yscale, 0, *ring.colour);
+    GameCode_CallScript(vls_Script_draw_shadow, self, other, x, y, 0, r);
 }
 
-void DrawBuried(const Calls& c, CInstance* self, const Wobble& w, const GValue& camera)
+void DrawBuried(CInstance* self, CInstance* other, const Wobble& w, const GValue& camera)
 {
     const GValue r = Get(self, VAR_draw_radius), k = Get(self, VAR_dik_r);
     Set(self, VAR_is_static, GValue(1));
@@ -113,77 +111,75 @@ void DrawBuried(const Calls& c, CInstance* self, const Wobble& w, const GValue& 
     Set(self, VAR_hold_radius, r / GValue(2));
     const GValue one(1), zero(0);
     const GValue angle = Get(self, VAR_angle);
-    const GValue dx = c.Ldx(one, angle), dy = c.Ldy(one, angle);
-    const GValue nx = c.Ldx(one, angle + GValue(90)), ny = c.Ldy(one, angle + GValue(90));
+    const GValue dx = Ldx(one, angle), dy = Ldy(one, angle);
+    const GValue nx = Ldx(one, angle + GValue(90)), ny = Ldy(one, angle + GValue(90));
     GValue ax = dx, ay = dy;
-    if (GameCode_Greater(c.Ldy(one, angle + On(camera, VAR_rotation)), zero)) {
+    if (GameCode_Greater(Ldy(one, angle + On(camera, VAR_rotation)), zero)) {
         ax = -ax;
         ay = -ay;
     }
     const GValue x = X(self), y = Y(self);
     const GValue sx = nx * r * w.wx, sy = ny * r * w.wx, kx = dx * k, ky = dy * k;
-    GameCode_Call(self, c.other, BFN_draw_set_colour, Get(self, VAR_color_dk));
-    GameCode_CallScript(vls_Script_quad, c.self, c.other, x + sx + kx, y + sy + ky, zero, x + sx - kx, y + sy - ky,
-                        zero, x - sx + kx, y - sy + ky, zero, x - sx - kx, y - sy - ky, zero);
-    GameCode_CallScript(vls_Script_quad, c.self, c.other, x + kx, y + ky, zero, x - kx, y - ky, zero, x + kx, y + ky,
-                        r, x - kx, y - ky, r);
-    GameCode_Call(self, c.other, BFN_draw_set_colour, GValue(0xFFFFFF));
+    SetColour(self, other, Get(self, VAR_color_dk));
+    GameCode_CallScript(vls_Script_quad, self, other, x + sx + kx, y + sy + ky, zero, x + sx - kx, y + sy - ky, zero,
+                        x - sx + kx, y - sy + ky, zero, x - sx - kx, y - sy - ky, zero);
+    GameCode_CallScript(vls_Script_quad, self, other, x + kx, y + ky, zero, x - kx, y - ky, zero, x + kx, y + ky, r,
+                        x - kx, y - ky, r);
+    SetColour(self, other, GValue(0xFFFFFF));
     const struct {
         int frame;
         double along;
     } halves[] = {{1, 1}, {1, 0}, {0, -1}};
     for (const auto& h : halves)
-        GameCode_CallScript(vls_Script_sprite_normal, c.self, c.other, GValue(SPR_spr_wiel_64_half), h.frame,
+        GameCode_CallScript(vls_Script_sprite_normal, self, other, GValue(SPR_spr_wiel_64_half), h.frame,
                             x + ax * k * GValue(h.along), y + ay * k * GValue(h.along), r / GValue(2), dx, dy, 0,
                             w.s * w.wx, w.s * w.wy, 0);
 }
 
-void DrawHanging(const Calls& c, CInstance* self, const Wobble& w, const GValue& camera)
+void DrawHanging(CInstance* self, CInstance* other, const Wobble& w, const GValue& camera)
 {
     const GValue r = Get(self, VAR_draw_radius);
     const GValue one(1), zero(0), facing(-5);
-    const GValue dx = c.Ldx(one, facing), dy = c.Ldy(one, facing);
-    const GValue nx = c.Ldx(one, GValue(85)), ny = c.Ldy(one, GValue(85));
+    const GValue dx = Ldx(one, facing), dy = Ldy(one, facing);
+    const GValue nx = Ldx(one, GValue(85)), ny = Ldy(one, GValue(85));
     const GValue turned = facing + On(camera, VAR_rotation);
     GValue ax = dx, ay = dy, bx = nx, by = ny;
-    if (GameCode_Greater(c.Ldy(one, turned), zero)) {
+    if (GameCode_Greater(Ldy(one, turned), zero)) {
         ax = -ax;
         ay = -ay;
     }
-    if (GameCode_Greater(c.Ldx(one, turned), zero)) {
+    if (GameCode_Greater(Ldx(one, turned), zero)) {
         bx = -bx;
         by = -by;
     }
     const GValue x = X(self), y = Y(self), z = Z(self), five(5);
-    GameCode_Call(self, c.other, BFN_draw_set_colour, Get(self, VAR_color_dk));
-    GameCode_CallScript(vls_Script_sprite_normal, c.self, c.other, GValue(SPR_spr_circle_64), 0, x - five * bx,
+    SetColour(self, other, Get(self, VAR_color_dk));
+    GameCode_CallScript(vls_Script_sprite_normal, self, other, GValue(SPR_spr_circle_64), 0, x - five * bx,
                         y - five * by, z, nx, ny, 0, w.s * w.wx, w.s * w.wy, 0);
     const GValue ox = ax * r * On(camera, VAR_yscale), oy = ay * r * On(camera, VAR_yscale);
     const GValue oz = r * On(camera, VAR_zscale);
-    GameCode_CallScript(vls_Script_line, c.self, c.other, x + ox, y + oy, z + oz, x - ox, y - oy, z - oz, 11);
-    GameCode_Call(self, c.other, BFN_draw_set_colour, GValue(0xFFFFFF));
-    GameCode_CallScript(vls_Script_sprite_normal, c.self, c.other, GValue(SPR_spr_wiel_64), 1, x + five * bx,
-                        y + five * by, z, nx, ny, 0, w.s * w.wx, w.s * w.wy, 0);
+    GameCode_CallScript(vls_Script_line, self, other, x + ox, y + oy, z + oz, x - ox, y - oy, z - oz, 11);
+    SetColour(self, other, GValue(0xFFFFFF));
+    GameCode_CallScript(vls_Script_sprite_normal, self, other, GValue(SPR_spr_wiel_64), 1, x + five * bx, y + five * by,
+                        z, nx, ny, 0, w.s * w.wx, w.s * w.wy, 0);
 }
 } // namespace
 
 VLS_FUNCTION(vls_Object_obj_autoband_Draw_0)
 {
     GameScript event("vls_Object_obj_autoband_Draw_0", result);
-    const Calls c{self, other};
     Add(self, VAR_wobblerot, GValue(4) + GValue(4) * Get(self, VAR_wobble));
     Set(self, VAR_wobble, Get(self, VAR_wobble) * GValue(0.97));
     if (True(Get(self, VAR_ingegraven))) Set(self, VAR_wobble, Get(self, VAR_wobble) * GValue(0.97));
     const GValue amount = GValue(0.1) * Get(self, VAR_wobble), rot = Get(self, VAR_wobblerot);
-    const Wobble w{GValue(1) + c.Ldx(amount, rot), GValue(1) + c.Ldy(amount, rot),
-                   Get(self, VAR_draw_radius) / GValue(64)};
+    const Wobble w{GValue(1) + Ldx(amount, rot), GValue(1) + Ldy(amount, rot), Get(self, VAR_draw_radius) / GValue(64)};
     const GValue camera = Get(self, VAR_camera);
     if (True(Get(self, VAR_ingegraven)))
-        DrawBuried(c, self, w, camera);
+        DrawBuried(self, other, w, camera);
     else if (!IsNoone(Get(self, VAR_my_tree)))
-        DrawHanging(c, self, w, camera);
+        DrawHanging(self, other, w, camera);
     else
-        DrawFree(c, self, w, camera);
+        DrawFree(self, other, w, camera);
     return result;
 }
 

@@ -6,7 +6,7 @@
 // a tree placed under a position's seed has one shape in every game.
 #include "game/Game_Plant.h"
 
-using namespace GameChar;
+using namespace game;
 using namespace GamePlant;
 
 namespace {
@@ -39,7 +39,7 @@ GValue MakeCrown(CInstance* self, CInstance* other, int object)
 // The first step, or the first after the editor moved the tree: the base is recorded anew.
 void Anchor(CInstance* self)
 {
-    if (True(Get(self, VAR_init)) && !Whole(Get(self, VAR_moved_in_editor))) return;
+    if (True(Get(self, VAR_init)) && !GameCode_FlagOn(Get(self, VAR_moved_in_editor))) return;
     Set(self, VAR_start_x, X(self));
     Set(self, VAR_start_y, Y(self));
     SetOn(Get(self, VAR_top), VAR_z, Get(self, VAR_height));
@@ -74,9 +74,8 @@ void SawCut(CInstance* self, CInstance* other, const GValue& w)
     const GValue progress = Get(self, VAR_omzaag_t) / Get(self, VAR_omzaag_t_targ);
     for (GValue i(0); GameCode_Less(i, progress); i += GValue(0.1)) {
         const GValue r = Lerp(GValue(5), GValue(120), GameCode_Call(self, other, BFN_power, i, 0.8));
-        GameCode_CallScript(vls_Script_line, self, other, cx + Ldx(self, other, radius, dir + r),
-                            cy + Ldy(self, other, radius, dir + r), cz, cx + Ldx(self, other, radius, dir - r),
-                            cy + Ldy(self, other, radius, dir - r), cz, 3);
+        GameCode_CallScript(vls_Script_line, self, other, cx + Ldx(radius, dir + r), cy + Ldy(radius, dir + r), cz,
+                            cx + Ldx(radius, dir - r), cy + Ldy(radius, dir - r), cz, 3);
     }
     TreePoint(self, GValue(45) / height, cx, cy, cz);
     SetColour(self, other, Get(self, VAR_tree_color));
@@ -147,7 +146,7 @@ VLS_FUNCTION(vls_Object_obj_tree_Step_0)
     Anchor(self);
     TrunkInScreen(self, other);
     if (!InScreen(self)) return result;
-    SetDepth(self, Depth(self, other, X(self), Y(self), GValue(0)));
+    SetDepth(self, other, X(self), Y(self), GValue(0));
     Set(self, VAR_height, Get(self, VAR_target_height) * Get(self, VAR_grow_t));
     const GValue top = Get(self, VAR_top), handle = Get(self, VAR_fake_moveable);
     SetOn(handle, VAR_hold_radius, Get(self, VAR_radius));
@@ -217,7 +216,7 @@ VLS_FUNCTION(vls_Object_obj_tree_fake_Step_0)
     Anchor(self);
     TrunkInScreen(self, other);
     if (!InScreen(self)) return result;
-    SetDepth(self, Depth(self, other, X(self), Y(self), GValue(0)));
+    SetDepth(self, other, X(self), Y(self), GValue(0));
     CrownTarget(self, Get(self, VAR_top));
     return result;
 }

@@ -8,7 +8,7 @@
 
 #include "game/Game_Plant.h"
 
-using namespace GameChar;
+using namespace game;
 using namespace GamePlant;
 
 namespace {
@@ -34,7 +34,7 @@ void Snap(CInstance* self, CInstance* other)
 // The visible step's depth, spring to the rest point, leaf drop and leaf motion.
 void Sway(CInstance* self, CInstance* other)
 {
-    SetDepth(self, Depth(self, other, X(self), Y(self), Get(self, VAR_z)));
+    SetDepth(self, other, X(self), Y(self), Get(self, VAR_z));
     Add(self, VAR_hspd, (Get(self, VAR_target_x) - X(self)) * GValue(0.03));
     Add(self, VAR_vspd, (Get(self, VAR_target_y) - Y(self)) * GValue(0.03));
     Add(self, VAR_zspd, (Get(self, VAR_target_z) - Get(self, VAR_z)) * GValue(0.03));
@@ -47,9 +47,8 @@ void Sway(CInstance* self, CInstance* other)
     if (!GameCode_Less(Get(self, VAR_blad_timer), GValue(1))) {
         const GValue dir = Random(self, other, 360);
         const GValue dist = RandomRange(self, other, 20, 80);
-        GameCode_CallScript(vls_Script_add_blad, self, other, X(self) + Ldx(self, other, dist, dir),
-                            Y(self) + Ldy(self, other, dist, dir), Get(self, VAR_z),
-                            On(Get(self, VAR_parent), VAR_leaf_color));
+        GameCode_CallScript(vls_Script_add_blad, self, other, X(self) + Ldx(dist, dir), Y(self) + Ldy(dist, dir),
+                            Get(self, VAR_z), On(Get(self, VAR_parent), VAR_leaf_color));
         Set(self, VAR_blad_timer, GValue(0));
     }
     MoveLeaves(self, other);

@@ -4,7 +4,7 @@
 // end's height come from the generator in a fixed order.
 #include "game/Game_Plant.h"
 
-using namespace GameChar;
+using namespace game;
 using namespace GamePlant;
 
 namespace {
@@ -29,8 +29,8 @@ VLS_FUNCTION(vls_Object_obj_boomstronk_Create_0)
     Set(self, VAR_height, GValue(20));
     Set(self, VAR_radius, GValue(20));
     const GValue length = Get(self, VAR_length), angle = Get(self, VAR_angle);
-    const GValue next = Create(self, other, X(self) + LdxF(length, angle), Y(self) + LdyF(length, angle),
-                               OBJ_obj_boomstronk_next);
+    const GValue next =
+        Create(self, other, X(self) + Ldx(length, angle), Y(self) + Ldy(length, angle), OBJ_obj_boomstronk_next);
     Set(self, VAR_next, next);
     SetOn(next, VAR_radius, Get(self, VAR_radius));
     Set(self, VAR_z, Get(self, VAR_height));
@@ -65,9 +65,9 @@ VLS_FUNCTION(vls_Object_obj_boomstronk_Draw_0)
     if (IsNoone(e)) return result;
     const GValue x = X(self), y = Y(self), z = Get(self, VAR_z);
     const GValue ex = XOn(e), ey = YOn(e), ez = On(e, VAR_z);
-    const GValue dir = DirF(x, y, ex, ey);
-    const GValue dx = LdxF(GValue(1), dir), dy = LdyF(GValue(1), dir), dz(0);
-    SetDepth(self, Depth(self, other, Lerp(x, ex, GValue(0.5)), Lerp(y, ey, GValue(0.5)), z / GValue(2)));
+    const GValue dir = Dir(x, y, ex, ey);
+    const GValue dx = Ldx(GValue(1), dir), dy = Ldy(GValue(1), dir), dz(0);
+    SetDepth(self, other, Lerp(x, ex, GValue(0.5)), Lerp(y, ey, GValue(0.5)), z / GValue(2));
     const GValue depth = GameCode_GetBuiltin(self, BVAR_depth);
     const GValue ds = Depth(self, other, x, y, z), de = Depth(self, other, ex, ey, ez);
     SetColour(self, other, GValue(0xFFFFFF));

@@ -3,14 +3,14 @@
 // there and becomes a rope fastening of the beam.
 #include "game/Game_Character.h"
 
-using namespace GameChar;
+using namespace game;
 
 VLS_FUNCTION(vls_Object_obj_wol_Create_0)
 {
     GameScript event("vls_Object_obj_wol_Create_0", result);
     auto set = [&](GameVariable v, const GValue& value) { Set(self, v, value); };
     GameCode_Call(self, other, BFN_event_inherited);
-    set(VAR_wol_color, GameCode_CallScript(vls_Script_color_hex, self, other, GValue(0xFFEECE)));
+    set(VAR_wol_color, Hex(self, other, 0xFFEECE));
     set(VAR_radius, 15);
     set(VAR_hold_radius, 10);
     set(VAR_draw_radius, 10);
@@ -19,8 +19,8 @@ VLS_FUNCTION(vls_Object_obj_wol_Create_0)
         const GValue dist =
             Get(self, VAR_radius) * GameCode_Call(self, other, BFN_random_range, 0.45, 0.6) * GValue(1.3);
         const GValue dir = GameCode_Call(self, other, BFN_random, 360);
-        Set(self, VAR_wol_xoff, i, GameCode_Call(self, other, BFN_lengthdir_x, dist, dir));
-        Set(self, VAR_wol_yoff, i, GameCode_Call(self, other, BFN_lengthdir_y, dist, dir));
+        Set(self, VAR_wol_xoff, i, Ldx(dist, dir));
+        Set(self, VAR_wol_yoff, i, Ldy(dist, dir));
         Set(self, VAR_wol_zoff, i, GValue(0));
         Set(self, VAR_wol_radius, i, Get(self, VAR_radius) * GameCode_Call(self, other, BFN_random_range, 0.85, 0.9));
     }
@@ -82,8 +82,7 @@ VLS_FUNCTION(vls_Object_obj_wol_Step_2)
 {
     GameScript event("vls_Object_obj_wol_Step_2", result);
     auto get = [&](GameVariable v) { return Get(self, v); };
-    GameCode_SetBuiltin(self, BVAR_depth,
-                        GameCode_CallScript(vls_Script_position_to_depth, self, other, X(self), Y(self), get(VAR_z)));
+    SetDepth(self, other, X(self), Y(self), get(VAR_z));
     const GValue me = Id(self);
     const bool playerHolds = GameCode_Equal(On(GValue(OBJ_man), VAR_item), me);
     const bool secondPlayerHolds = !True(On(get(VAR_camera), VAR_mirlen_AI)) &&
@@ -97,8 +96,7 @@ VLS_FUNCTION(vls_Object_obj_wol_Step_2)
         Set(self, VAR_can_be_picked_up, GValue(0));
         Set(self, VAR_do_collision, GValue(0));
     }
-    if (True(get(VAR_moving_to_balk)) &&
-        !True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, get(VAR_target_balk)))) {
+    if (True(get(VAR_moving_to_balk)) && !ExistsReal(self, other, get(VAR_target_balk))) {
         // The beam went away during the flight: the wool is an ordinary item again.
         Set(self, VAR_moving_to_balk, GValue(0));
         Set(self, VAR_is_static, GValue(0));
@@ -130,7 +128,7 @@ VLS_FUNCTION(vls_Object_obj_wol_Step_2)
 VLS_FUNCTION(vls_Object_obj_wol_Draw_0)
 {
     GameScript event("vls_Object_obj_wol_Draw_0", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, Get(self, VAR_wol_color));
+    SetColour(self, other, Get(self, VAR_wol_color));
     const GValue one(1), zero(0);
     for (int32_t i = 0; GameCode_Less(GValue(i), Get(self, VAR_wols)); ++i)
         GameCode_CallScript(vls_Script_circle, self, other, X(self) + Get(self, VAR_wol_xoff, i),

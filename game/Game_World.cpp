@@ -6,6 +6,8 @@
 
 #include "game/Game_World.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_create_obj);
 VLS_FUNCTION(vls_Script_world_create);
 VLS_FUNCTION(vls_Script_world_init);
@@ -18,7 +20,6 @@ VLS_FUNCTION(vls_Script_manage_culling);
 VLS_FUNCTION(vls_Script_free_surfaces);
 
 namespace {
-const GValue kNoone(GAME_NOONE);
 const GValue kWorld(OBJ_world);
 const GValue kEditor(OBJ_editor);
 
@@ -26,7 +27,7 @@ const GValue kEditor(OBJ_editor);
 void StartList(CInstance* self, GameVariable list, GameVariable count)
 {
     GameCode_Set(self, count, GValue(0));
-    GameCode_Set(self, list, 0, kNoone);
+    GameCode_Set(self, list, 0, Noone());
 }
 } // namespace
 
@@ -73,8 +74,8 @@ VLS_FUNCTION(vls_Object_world_Create_0)
     GameCode_Set(self, VAR_cur_mission_completed, GValue(0));
     GameCode_CallScript(vls_Script_world_create, self, other);
     GameCode_CallScript(vls_Script_world_init, self, other);
-    GameCode_Set(self, VAR_shadow_surface, kNoone);
-    GameCode_Set(self, VAR_world_surface, kNoone);
+    GameCode_Set(self, VAR_shadow_surface, Noone());
+    GameCode_Set(self, VAR_world_surface, Noone());
     GameCode_Set(self, VAR_no_cull_frames, GValue(30));
     GameCode_Set(self, VAR_world_width, GValue(4000));
     GameCode_Set(self, VAR_world_height, GValue(4000));
@@ -82,7 +83,7 @@ VLS_FUNCTION(vls_Object_world_Create_0)
     GameCode_Call(self, other, BFN_randomize);
     GameCode_CallScript(vls_Script_grass_update, self, other, 1);
     GameCode_Set(self, VAR_mission_complete_timer, GValue(0));
-    GameCode_Set(self, VAR_active_mission, kNoone);
+    GameCode_Set(self, VAR_active_mission, Noone());
     GameCode_Set(self, VAR_mission_count, GValue(0));
     for (int mission : {int(SCR_mission_apples), int(SCR_mission_voetbal), int(SCR_mission_tuin)}) {
         const GValue n = GameCode_Get(self, VAR_mission_count);
@@ -101,8 +102,7 @@ VLS_FUNCTION(vls_Object_world_Create_0)
     GameCode_Set(self, VAR_music_on, GValue(1));
     for (GameVariable v : {VAR_sheep_pen_completed, VAR_skelter_completed, VAR_house_completed, VAR_orchard_completed})
         GameCode_Set(self, v, GValue(0));
-    for (GameVariable v : {VAR_normal_music, VAR_forest_music, VAR_orchard_music})
-        GameCode_Set(self, v, kNoone);
+    for (GameVariable v : {VAR_normal_music, VAR_forest_music, VAR_orchard_music}) GameCode_Set(self, v, Noone());
     GameCode_CallScript(vls_Script_check_goals, self, other);
     GameCode_CallScript(vls_Script_find_camera, self, other);
     return result;
@@ -232,7 +232,7 @@ VLS_FUNCTION(vls_Object_world_Step_0)
     const GValue cam = GameCode_Get(self, VAR_camera);
     const GValue arena = GameCode_GetOn(cam, VAR_current_arena);
     double targets[3] = {0.05, 0, 0};
-    if (GameCode_True(GameCode_GetOn(cam, VAR_menu)) || GameCode_Equal(arena, kNoone)) {
+    if (GameCode_True(GameCode_GetOn(cam, VAR_menu)) || IsNoone(arena)) {
         targets[0] = 0;
     } else if (GameCode_Equal(GameCode_GetBuiltinOn(arena, BVAR_object_index), GValue(OBJ_camera_arena_line))) {
         targets[0] = 0, targets[1] = 0.05;
@@ -253,7 +253,7 @@ VLS_FUNCTION(vls_Object_world_Step_0)
         GameCode_Set(self, track[1], volume + (GameCode_Get(self, track[2]) - volume) * GValue(0.025));
     }
     for (const auto& track : kTracks)
-        if (GameCode_Equal(GameCode_Get(self, track[0]), kNoone)) return result;
+        if (IsNoone(GameCode_Get(self, track[0]))) return result;
     const bool on = GameCode_True(GameCode_Get(self, VAR_music_on));
     static const int kFadeOff[3] = {200, 200, 0};
     for (int k = 0; k < 3; ++k) {
@@ -273,10 +273,10 @@ VLS_FUNCTION(vls_Object_world_Step_2)
     GameCode_CallScript(vls_Script_check_goals, self, other);
     GameCode_CallScript(vls_Script_zorg_voor_genoeg_appels, self, other);
     GameCode_Set(self, VAR_wind_rot, GameCode_Get(self, VAR_wind_rot) + GValue(0.5));
-    const GValue swing = GameCode_Call(self, other, BFN_lengthdir_x, 0.002, GameCode_Get(self, VAR_wind_rot));
+    const GValue swing = Ldx(0.002, GameCode_Get(self, VAR_wind_rot));
     const GValue speed = GameCode_Call(self, other, BFN_max, 0, swing + GValue(0.008));
-    GameCode_Set(self, VAR_wind_x, GameCode_Call(self, other, BFN_lengthdir_x, speed, GameCode_Get(self, VAR_wind_dir)));
-    GameCode_Set(self, VAR_wind_y, GameCode_Call(self, other, BFN_lengthdir_y, speed, GameCode_Get(self, VAR_wind_dir)));
+    GameCode_Set(self, VAR_wind_x, Ldx(speed, GameCode_Get(self, VAR_wind_dir)));
+    GameCode_Set(self, VAR_wind_y, Ldy(speed, GameCode_Get(self, VAR_wind_dir)));
     if (GameCode_True(GameCode_Get(self, VAR_culling_enabled)))
         GameCode_CallScript(vls_Script_manage_culling, self, other);
     GameCode_Set(self, VAR_cull_timer, GameCode_Get(self, VAR_cull_timer) + GValue(1));

@@ -2,7 +2,7 @@
 // pre-placed fence line of posts.
 #include "game/Game_World.h"
 
-VLS_FUNCTION(vls_Script_point_dist);
+using namespace game;
 
 // Links self to the nearest piece of the object (and its descendants, or the
 // object alone when exact is on) that is strictly closer than max_dist and
@@ -23,19 +23,19 @@ VLS_FUNCTION(vls_Script_set_hek_next)
         if (GameCode_Equal(GameCode_Get(self, VAR_next), pieceId)) continue;
         if (GameCode_True(flag) && !GameCode_Equal(GameCode_GetBuiltin(self, BVAR_object_index), GValue(object)))
             continue;
-        const GValue d = GameCode_CallScript(vls_Script_point_dist, self, other, GameCode_GetBuiltin(self, BVAR_x),
-                                             GameCode_GetBuiltin(self, BVAR_y), px, py);
+        const GValue d =
+            Dist(self, other, GameCode_GetBuiltin(self, BVAR_x), GameCode_GetBuiltin(self, BVAR_y), px, py);
         if (GameCode_Less(d, reach)) {
             best = id;
             reach = d;
         }
     }
     GameCode_Set(self, VAR_next, best);
-    if (!GameCode_Equal(best, GValue(GAME_NOONE))) {
+    if (!IsNoone(best)) {
         GameCode_SetOn(best, VAR_prev, pieceId);
-        GameCode_Set(self, VAR_length,
-                     GameCode_CallScript(vls_Script_point_dist, self, other, px, py,
-                                         GameCode_GetBuiltinOn(best, BVAR_x), GameCode_GetBuiltinOn(best, BVAR_y)));
+        GameCode_Set(
+            self, VAR_length,
+            Dist(self, other, px, py, GameCode_GetBuiltinOn(best, BVAR_x), GameCode_GetBuiltinOn(best, BVAR_y)));
     }
     return result;
 }
@@ -74,18 +74,17 @@ VLS_FUNCTION(vls_Script_create_hek)
     // The piece's `ander` is noone after its Create event, so the end point is
     // given to no instance: the piece stands alone at the start.
     GameCode_Call(self, other, BFN_instance_create, x1, y1, int(OBJ_obj_hek));
-    const GValue n = GameCode_Call(self, other, BFN_round,
-                                   GameCode_CallScript(vls_Script_point_dist, self, other, x1, y1, x2, y2) / GValue(150));
+    const GValue n = GameCode_Call(self, other, BFN_round, Dist(self, other, x1, y1, x2, y2) / GValue(150));
     const GValue step = GValue(1) / n;
     GValue prev(GAME_NOONE);
     for (GValue t(0); !GameCode_Greater(t - GValue(1), GValue(0)); t = t + step) {
-        GValue px = GameCode_Call(self, other, BFN_lerp, x1, x2, t);
-        GValue py = GameCode_Call(self, other, BFN_lerp, y1, y2, t);
+        GValue px = Lerp(x1, x2, t);
+        GValue py = Lerp(y1, y2, t);
         px = px + GameCode_Call(self, other, BFN_random_range, -2, 2);
         py = py + GameCode_Call(self, other, BFN_random_range, -2, 2);
         const GValue post = GameCode_Call(self, other, BFN_instance_create, px, py, int(OBJ_obj_paaltje));
         GameCode_SetOn(post, VAR_preplaced, GValue(1));
-        if (!GameCode_Equal(prev, GValue(GAME_NOONE))) {
+        if (!IsNoone(prev)) {
             const GValue count = GameCode_GetOn(prev, VAR_next_hekjes_count);
             GameCode_SetOn(prev, VAR_next_hekjes, count.Int32(), post);
             GameCode_SetOn(prev, VAR_next_hekjes_count, count + GValue(1));

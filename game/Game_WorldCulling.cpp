@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_obj_is_culled);
 VLS_FUNCTION(vls_Script_cull_object);
 VLS_FUNCTION(vls_Script_uncull_object);
@@ -94,7 +96,7 @@ VLS_FUNCTION(vls_Script_instance_exists_real)
 {
     GameScript script("vls_Script_instance_exists_real", result);
     const GValue id = GameCode_Arg(args, 0);
-    if (GameCode_True(GameCode_Call(self, other, BFN_instance_exists, id))) {
+    if (Exists(self, other, id)) {
         script.Return(GValue(1));
         return result;
     }

@@ -4,7 +4,8 @@
 #include "game/Game_Draw.h"
 #include "game/Game_World.h"
 
-VLS_FUNCTION(vls_Script_color_hex);
+using namespace game;
+
 VLS_FUNCTION(vls_Script_circle);
 VLS_FUNCTION(vls_Script_line);
 VLS_FUNCTION(vls_Script_quad);
@@ -17,27 +18,19 @@ constexpr int kWhite = 16777215;
 constexpr int kBlack = 0;
 constexpr int kYellow = 65535;
 
-GValue Hex(CInstance* self, CInstance* other, int rgb)
-{
-    return GameCode_CallScript(vls_Script_color_hex, self, other, rgb);
-}
-// `camera`.`yscale` of self.
-GValue CameraYscale(CInstance* self) { return GameCode_GetOn(GameCode_Get(self, VAR_camera), VAR_yscale); }
-GValue X(CInstance* self) { return GameCode_GetBuiltin(self, BVAR_x); }
-GValue Y(CInstance* self) { return GameCode_GetBuiltin(self, BVAR_y); }
-
 // The shadow pass: registered balls and lines, then the crowns', sheets' and
 // mailboxes' fixed shadows, all in black on the cleared shadow surface.
 void DrawShadowLayer(CInstance*& self, CInstance*& other)
 {
     CInstance* world = self;
     GameCode_Call(self, other, BFN_draw_clear_alpha, kBlack, 0);
-    GameCode_Call(self, other, BFN_draw_set_colour, kBlack);
+    SetColour(self, other, kBlack);
     for (int32_t i = 0; GameCode_Less(GValue(i), GameCode_Get(world, VAR_shadow_balls)); ++i) {
-        const GValue f = GameCode_True(GameCode_Get(world, VAR_shadow_bal_bezier, i)) ? CameraYscale(world) : GValue(1);
+        const GValue f =
+            GameCode_True(GameCode_Get(world, VAR_shadow_bal_bezier, i)) ? Camera(world, VAR_yscale) : GValue(1);
         GameCode_CallScript(vls_Script_circle, world, other, GameCode_Get(world, VAR_shadow_bal_x, i),
                             GameCode_Get(world, VAR_shadow_bal_y, i), 0, GameCode_Get(world, VAR_shadow_bal_r, i), f,
-                            CameraYscale(world), 0, 0);
+                            Camera(world, VAR_yscale), 0, 0);
     }
     GameCode_Set(world, VAR_shadow_balls, GValue(0));
     for (int32_t i = 0; GameCode_Less(GValue(i), GameCode_Get(world, VAR_shadow_lines)); ++i)
@@ -51,13 +44,13 @@ void DrawShadowLayer(CInstance*& self, CInstance*& other)
         GameCode_CallScript(
             vls_Script_sprite, self, other, int(SPR_spr_tree_shadow_2), GameCode_Get(self, VAR_shadow_im), X(self),
             Y(self), 0, GameCode_Get(self, VAR_shadow_xs) * GValue(110) / GValue(256) * grow,
-            GameCode_Get(self, VAR_shadow_ys) * CameraYscale(self) * GValue(110) / GValue(256) * grow);
+            GameCode_Get(self, VAR_shadow_ys) * Camera(self, VAR_yscale) * GValue(110) / GValue(256) * grow);
     }
     for (GameWith with(self, other, OBJ_obj_golfplaat); with.Next();) {
         const GValue r = GameCode_Get(self, VAR_draw_radius);
         const GValue across = GameCode_Get(self, VAR_angle) + GValue(90);
-        const GValue dx = GameCode_Call(self, other, BFN_lengthdir_x, r, across);
-        const GValue dy = GameCode_Call(self, other, BFN_lengthdir_y, r, across);
+        const GValue dx = Ldx(r, across);
+        const GValue dy = Ldy(r, across);
         const GValue ander = GameCode_Get(self, VAR_ander);
         const GValue ax = GameCode_GetBuiltinOn(ander, BVAR_x), ay = GameCode_GetBuiltinOn(ander, BVAR_y);
         const GValue x = X(self), y = Y(self);
@@ -82,11 +75,11 @@ VLS_FUNCTION(vls_Object_world_Draw_72)
     GameScript script("vls_Object_world_Draw_72", result);
     CInstance* world = self;
     GameCode_Call(self, other, BFN_draw_clear, Hex(self, other, 0x253A2C));
-    GameCode_Call(self, other, BFN_draw_set_colour, Hex(self, other, 0xC9CC78));
+    SetColour(self, other, Hex(self, other, 0xC9CC78));
     for (GameWith with(self, other, OBJ_obj_gras_drawer); with.Next();)
         GameCode_CallScript(vls_Script_circle, self, other, X(self), Y(self), 0, GameCode_Get(self, VAR_radius), 1,
-                            CameraYscale(self));
-    GameCode_Call(self, other, BFN_draw_set_colour, kWhite);
+                            Camera(self, VAR_yscale));
+    SetColour(self, other, kWhite);
     for (GameWith with(self, other, OBJ_obj_zand_patch); with.Next();) {
         const GValue scale = GameCode_Get(self, VAR_scale);
         GameCode_CallScript(vls_Script_sprite_grounded, self, other, GameCode_GetBuiltin(self, BVAR_sprite_index), 0,
@@ -102,20 +95,20 @@ VLS_FUNCTION(vls_Object_world_Draw_72)
                                    GameCode_GetBuiltin(self, BVAR_view_hview, 0)));
     for (GameWith with(self, other, OBJ_obj_gat); with.Next();)
         GameCode_CallScript(vls_Script_gat_draw, self, other);
-    GameCode_Call(self, other, BFN_draw_set_colour, Hex(self, other, 0xF2D296));
+    SetColour(self, other, Hex(self, other, 0xF2D296));
     for (GameWith with(self, other, OBJ_obj_paaltje); with.Next();)
         GameCode_CallScript(vls_Script_circle, self, other, GameCode_GetBuiltin(self, BVAR_xstart),
-                            GameCode_GetBuiltin(self, BVAR_ystart), 0, 10, 1, CameraYscale(self));
+                            GameCode_GetBuiltin(self, BVAR_ystart), 0, 10, 1, Camera(self, VAR_yscale));
     GameCode_Call(self, other, BFN_surface_set_target, GameCode_Get(world, VAR_shadow_surface));
     DrawShadowLayer(self, other);
     GameCode_Call(self, other, BFN_surface_reset_target);
-    GameCode_Call(self, other, BFN_draw_set_colour, kWhite);
+    SetColour(self, other, kWhite);
     GameCode_Call(self, other, BFN_draw_set_alpha, 0.1);
     GameCode_Call(self, other, BFN_draw_surface, GameCode_Get(world, VAR_shadow_surface), 0, 0);
     GameCode_Call(self, other, BFN_draw_set_alpha, 1);
     // The task areas' centres and radii come from the task checks.
     if (GameCode_True(GameCode_GetOn(GValue(OBJ_editor), VAR_is_active))) {
-        GameCode_Call(self, other, BFN_draw_set_colour, kYellow);
+        SetColour(self, other, kYellow);
         static const GameVariable kAreas[3][3] = {
             {VAR_house_check_x, VAR_house_check_y, VAR_house_check_radius},
             {VAR_orchard_check_x, VAR_orchard_check_y, VAR_orchard_check_radius},
@@ -123,7 +116,8 @@ VLS_FUNCTION(vls_Object_world_Draw_72)
         };
         for (const auto& area : kAreas)
             GameCode_CallScript(vls_Script_circle, self, other, GameCode_Get(self, area[0]),
-                                GameCode_Get(self, area[1]), 0, GameCode_Get(self, area[2]), 1, CameraYscale(self));
+                                GameCode_Get(self, area[1]), 0, GameCode_Get(self, area[2]), 1,
+                                Camera(self, VAR_yscale));
     }
     return result;
 }
@@ -142,7 +136,7 @@ VLS_FUNCTION(vls_Object_world_Draw_73)
     if (!GameCode_True(GameCode_Get(self, VAR_cur_mission_completed))) return result;
     GameCode_Call(self, other, BFN_draw_set_valign, 1);
     GameCode_Call(self, other, BFN_draw_set_halign, 1);
-    GameCode_Call(self, other, BFN_draw_set_colour, kBlack);
+    SetColour(self, other, kBlack);
     GameCode_Call(self, other, BFN_draw_text_transformed, GameCode_GetBuiltin(self, BVAR_view_wview, 0) / GValue(2),
                   GameCode_GetBuiltin(self, BVAR_view_hview, 0) / GValue(2), "thanks neighbour", 2, 2, 0);
     return result;

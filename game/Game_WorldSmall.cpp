@@ -5,9 +5,10 @@
 
 #include "game/Game_Runtime.h"
 
+using namespace game;
+
 VLS_FUNCTION(vls_Script_point_dist_squared);
 VLS_FUNCTION(vls_Script_free_surfaces);
-VLS_FUNCTION(vls_Script_color_hex);
 VLS_FUNCTION(vls_Script_line_rounded);
 
 // add_blad(x, y, z, colour): one leaf into the ring of self's leaf slots.
@@ -98,7 +99,7 @@ VLS_FUNCTION(vls_Script_waypoint_position)
 VLS_FUNCTION(vls_Script_grass_draw)
 {
     GameScript script("vls_Script_grass_draw", result);
-    GameCode_Call(self, other, BFN_draw_set_colour, GameCode_CallScript(vls_Script_color_hex, self, other, 16770728));
+    SetColour(self, other, Hex(self, other, 16770728));
     for (int32_t i = 0; GameCode_Less(GValue(i), GameCode_Get(self, VAR_grass_count)); ++i) {
         const GValue gx = GameCode_Get(self, VAR_grass_x, i), gy = GameCode_Get(self, VAR_grass_y, i);
         GameCode_CallScript(vls_Script_line_rounded, self, other, gx, gy, 0, gx, gy,

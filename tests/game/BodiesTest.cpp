@@ -320,6 +320,20 @@ TEST_F(Bodies, CraftWithoutResultOrScriptReleasesOrDestroysBothBodies)
     EXPECT_TRUE(errors.empty());
 }
 
+// A craft target kept as a 64-bit integer noone is noone: the item waits as the
+// partner does, instead of flying toward a target that is no instance.
+TEST_F(Bodies, ACraftTargetOfIntegerNooneIsNoTarget)
+{
+    CInstance* item = Create(OBJ_obj_moveable, 30, 40);
+    GameCode_Set(item, VAR_is_crafting, GValue(1));
+    GameCode_Set(item, VAR_craft_target, GValue::Int64(GAME_NOONE));
+    GameCode_Set(item, VAR_craft_show_smoke, GValue(0));
+    EndStep(item);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(GameCode_GetBuiltin(item, BVAR_x).Real(), 30);
+    EXPECT_EQ(Of(item, VAR_is_crafting), 1) << "no craft completed";
+}
+
 // The real frame loop: a ball dropped from 100 comes to rest on the ground
 // with zspd exactly 0, and a capsule falls to ground_z + 4.
 TEST_F(Bodies, BodiesFallToRestInTheRunningGame)

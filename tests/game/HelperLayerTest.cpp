@@ -44,6 +44,69 @@ TEST_F(HelperLayer, ComparesWithTheEpsilonAndTakesTruthAboveHalf)
     EXPECT_FALSE(GameCode_True(GValue()));
 }
 
+// One noone test and one flag rule for every kind of value.
+TEST_F(HelperLayer, NooneAndFlagsByTheEnginesComparisonForEveryKind)
+{
+    GValue int32;
+    int32.value.kind = KIND_INT32;
+    int32.value.v32 = GAME_NOONE;
+    GValue array = GameCode_Call(caller, caller, BFN_array_create, 1, GAME_NOONE);
+    struct Case {
+        const char* what;
+        GValue value;
+        bool noone;
+    };
+    const Case cases[] = {
+        {"noone", GAME_NOONE, true},
+        {"within the epsilon", GAME_NOONE + 1e-11, true},
+        {"beyond the epsilon", GAME_NOONE + 1e-9, false},
+        {"a 64-bit integer", GValue::Int64(GAME_NOONE), true},
+        {"a 32-bit integer", int32, true},
+        {"another number", GAME_ALL, false},
+        {"a text", "-4", false},
+        {"undefined", GValue(), false},
+        {"an array holding noone", array, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GameCode_IsNoone(c.value), c.noone) << c.what;
+        EXPECT_EQ(game::IsNoone(c.value), c.noone) << c.what;
+    }
+    const std::pair<GValue, bool> flags[] = {
+        {1, true}, {0.99, false}, {1.5, true}, {-1, false}, {"2", true}, {GValue(), false}, {GValue::Int64(3), true},
+    };
+    for (const auto& [flag, on] : flags) EXPECT_EQ(GameCode_FlagOn(flag), on) << flag.Real();
+    EXPECT_TRUE(errors.empty());
+}
+
+// lengthdir, point_direction and lerp give the bound built-ins' results, bit
+// for bit, for numbers of every size, non-finite ones and other kinds.
+TEST_F(HelperLayer, TheMathsShortFormsGiveTheBuiltInsResults)
+{
+    const double inf = INFINITY, nan = NAN;
+    const GValue values[] = {0, 1, -1.5, 0.1, 33.3, 359.99, 1e7, -1e-12, inf, -inf, nan, GValue::Int64(5)};
+    auto same = [](const GValue& a, const GValue& b) {
+        return a.Kind() == b.Kind() && (std::isnan(a.Real()) ? std::isnan(b.Real()) : a.Real() == b.Real());
+    };
+    for (const GValue& a : values)
+        for (const GValue& b : values) {
+            EXPECT_TRUE(same(game::Ldx(a, b), GameCode_Call(caller, caller, BFN_lengthdir_x, a, b)))
+                << a.Real() << " " << b.Real();
+            EXPECT_TRUE(same(game::Ldy(a, b), GameCode_Call(caller, caller, BFN_lengthdir_y, a, b)))
+                << a.Real() << " " << b.Real();
+            EXPECT_TRUE(same(game::Dir(a, b, b, a), GameCode_Call(caller, caller, BFN_point_direction, a, b, b, a)))
+                << a.Real() << " " << b.Real();
+            for (const GValue& t : {GValue(0.25), GValue(-2), GValue(nan), b})
+                EXPECT_TRUE(same(game::Lerp(a, b, t), GameCode_Call(caller, caller, BFN_lerp, a, b, t)))
+                    << a.Real() << " " << b.Real() << " " << t.Real();
+        }
+    // Values the built-ins refuse stop the game with the built-in's own error.
+    EXPECT_THROW(game::Lerp(GValue(), 1, 0.5), ScriptStopped);
+    EXPECT_THROW(game::Ldx("a", 1), ScriptStopped);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("lerp argument 1 incorrect type (undefined)"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("lengthdir_x argument 1 incorrect type (string)"), std::string::npos) << errors[1];
+}
+
 TEST_F(HelperLayer, CompoundAssignmentGoesThroughTheRuntimesOperators)
 {
     struct Case {
