@@ -22,6 +22,8 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
+#include "files/javascript/JS_Exception.h"
+#include "files/javascript/JS_Global.h"
 
 namespace {
 
@@ -165,7 +167,8 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
     if (record.profiled) g_Profiler.EndMark();
     const int argc = f->argumentCount;
     uint8_t* end = f->stack + f->stackSize;
-    if (!f->localsBorrowed && f->locals != nullptr) OBObjectBase::Free(f->locals);
+    if (!f->localsBorrowed && f->locals != nullptr) OBObjectBase::Discard(f->locals);
+    VM_FreeTryRecords(reinterpret_cast<VMCallRecord*>(at));
     f->locals = record.locals;
     f->localsBorrowed = record.localsBorrowed;
     f->self = record.self;
@@ -365,7 +368,10 @@ static uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* f)
         return VM_CallNative(f, sp, argc, &result, [](void* context, RValue* args, RValue* result) {
             const Call& c = *static_cast<Call*>(context);
             GCContextStack_PopScope scope(nullptr);
-            c.method->nativeFunction(*result, c.self, c.other, c.argc, args);
+            // An engine built-in gets instances (a stand-in for any other object).
+            const bool engine = (c.method->flags & OBJECT_FLAG_ENGINE_HANDLER) != 0;
+            c.method->nativeFunction(*result, engine ? JS_EngineSelf(c.self) : c.self,
+                                     engine ? JS_EngineSelf(c.other) : c.other, c.argc, args);
         }, &call);
     }
     // A method declaring more parameters than the call passes gets undefined for the rest.

@@ -13,6 +13,7 @@
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
 #include "Host/Clock/HostClock.h"
+#include "files/javascript/JS_Exception.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ void VM_ExecLoopDebug(VMExec* frame, RValue* result, bool freeLocals)
     VMExec* outer = VM_EnterLoop(frame);
     uint8_t* sp = frame->stackBase;
     const int32_t argc = frame->argumentCount;
+    bool leftByException = false;
     do {
         while (frame->pc < frame->codeSize) {
             const int32_t at = frame->pc;
@@ -85,10 +87,14 @@ void VM_ExecLoopDebug(VMExec* frame, RValue* result, bool freeLocals)
             frame->pc = at + 4 + ((word & 0x40000000u) ? VM_OperandSize(word) : 0);
             // Branches set the handler index too; this loop goes by pc alone.
             sp = g_VMOpcodeTable[(word >> 24) & 31](word, sp, frame->code + at + 4, frame);
+            if (g_JSException.unwinding && VM_LeavesByException(frame, &sp)) {
+                leftByException = true;
+                break;
+            }
         }
-    } while (VM_CodeEnded(frame, &sp));
+    } while (!leftByException && VM_CodeEnded(frame, &sp));
     frame->argumentCount = argc;
-    VM_FinishLoop(frame, sp, result);
+    VM_FinishLoop(frame, sp, leftByException ? nullptr : result);
     if (freeLocals && !frame->localsBorrowed && frame->locals != nullptr) {
         OBObjectBase::Free(frame->locals);
         frame->locals = nullptr;

@@ -17,6 +17,7 @@
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
+#include "files/javascript/JS_Exception.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
         } else if (tag == VM_TAG_FRAME && p + sizeof(VMCallRecord) <= f->stack + f->stackSize &&
                    VM_Read<uint32_t>(p) == VM_CALL_MARK) {
             // A call record is passed over whole: its words are never read as another record's.
+            VM_FreeTryRecords(reinterpret_cast<VMCallRecord*>(p));
             p += sizeof(VMCallRecord);
         } else if (tag == VM_TAG_STRING) {
             VM_ReleaseItem(f, p, VM_STRING);
@@ -338,6 +340,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
     VMExec* outer = VM_EnterLoop(frame);
     uint8_t* sp = frame->stackBase;
     const int32_t argc = frame->argumentCount;
+    bool leftByException = false;
     do {
         frame->handlerIndex = frame->offsetMap[frame->pc >> 2];
         VMHandler handler = frame->handlers[frame->handlerIndex++];
@@ -348,11 +351,16 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
             // The code was checked at load: every operand lies inside it.
             frame->pc = at + 4 + ((word & 0x40000000u) ? VM_OperandSize(word) : 0);
             sp = handler(word, sp, frame->code + at + 4, frame);
+            if (g_JSException.unwinding && VM_LeavesByException(frame, &sp)) {
+                leftByException = true;
+                break;
+            }
             handler = frame->handlers[frame->handlerIndex++];
         }
-    } while (VM_CodeEnded(frame, &sp));
+    } while (!leftByException && VM_CodeEnded(frame, &sp));
     frame->argumentCount = argc;
-    VM_FinishLoop(frame, sp, result);
+    // A frame the exception leaves gives no result.
+    VM_FinishLoop(frame, sp, leftByException ? nullptr : result);
     s_current = outer;
 }
 
@@ -409,7 +417,7 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     if (frame.outer) frame.outer->inner = nullptr;
     VM_StackClose(&frame);
     Script_SetCurrentArguments(savedArguments, savedCount);
-    if (!frame.localsBorrowed && frame.locals != nullptr) OBObjectBase::Free(frame.locals);
+    if (!frame.localsBorrowed && frame.locals != nullptr) OBObjectBase::Discard(frame.locals);
     return !failed;
 }
 

@@ -85,6 +85,25 @@ const uint8_t* VM_StackItemToValue(RValue* out, int type, const uint8_t* positio
 // Bytes of a stack item of the type: 8 for .d and .l, 16 for .v, 4 for .f, .i, .b and .s, else 0.
 int VM_StackItemSize(int type);
 
+// --- the object layer's services (connected at start-up) ------------------------
+struct JSInterpreterServices;
+// The services below, as the object layer asks for them.
+JSInterpreterServices VM_ObjectLayerServices();
+// Runs a function object's code with self as this, the locals given (slot 0
+// holding the Arguments object in the object mode).
+void VM_ExecuteForObjectLayer(CCode* code, OBObjectBase* self, OBObjectBase* other, RValue* result,
+                              OBObjectBase* locals, int argc, RValue* args, OBObjectBase* argumentsObject);
+// A new "Locals" object of the game's local count.
+OBObjectBase* VM_CreateCallLocals();
+// The running call's "Locals" object, marked as captured (it outlives the call).
+OBObjectBase* VM_CaptureLocals();
+// Try records of the running call.
+void VM_PushTry(int32_t catchOffset, int32_t finallyOffset);
+void VM_PopTry();
+// Finds the handler of the thrown exception from the innermost frame
+// outwards, ending the calls without one; reports it when none exists.
+void VM_UnwindException();
+
 // debug_event "VMBadRefsIgnore" / "VMBadRefsCrash": with it on, a member of
 // undefined reads as undefined and bad call targets are only removed.
 void VM_SetIgnoreBadReferences(bool on);

@@ -12,6 +12,8 @@
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
 #include "Files/Variable/Variable_Access.h"
+#include "files/javascript/JS_Exception.h"
+#include "files/javascript/JS_Global.h"
 
 namespace {
 
@@ -304,6 +306,11 @@ uint8_t* VM_CallNative(VMExec* f, uint8_t* sp, int argc, RValue* result, void (*
         VM_SetCurrentFrame(f);
         sp = f->stack + at;
     }
+    if (g_JSException.unwinding) {
+        // A thrown exception: the loop unwinds from here and releases the arguments.
+        RValue_Free(result);
+        return sp;
+    }
     for (int i = 0; i < argc; ++i) VM_ReleaseItem(f, sp + 16 * i, VM_VARIABLE);
     VM_SetTags(f, sp, 16 * argc, VM_TAG_PLAIN);
     sp += 16 * argc;
@@ -347,7 +354,16 @@ uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand,
         CallstackFrameGuard guard(c.entry->name, -1);
         const char* previous = Builtin_CurrentName();
         Builtin_SetCurrentName(c.entry->name);
-        if (c.entry->handler) c.entry->handler(*result, c.f->self, c.f->other, c.argc, args);
+        if (c.entry->handler) {
+            // The object mode's self may be any object: the engine's built-ins get instances.
+            CInstance* self = c.f->self;
+            CInstance* other = c.f->other;
+            if ((!JS_IsInstanceOrNull(self) || !JS_IsInstanceOrNull(other)) && !JS_IsHookBuiltin(c.entry->handler)) {
+                self = JS_EngineSelf(self);
+                other = JS_EngineSelf(other);
+            }
+            c.entry->handler(*result, self, other, c.argc, args);
+        }
         Builtin_SetCurrentName(previous);
         if (profiled) g_Profiler.EndMark();
     }, &call);

@@ -202,6 +202,7 @@ void VM_SetMessagePump(void (*pump)());
 const char* VM_WatchString(uint32_t index);
 
 // --- records ------------------------------------------------------------------
+struct JSTryRecord;
 // The interpreter's own words on the stack (tagged VM_TAG_FRAME whole); the
 // first word marks the kind, so a handler only takes a record of its kind.
 constexpr uint32_t VM_CALL_MARK = 0x4c4c4143u; // "CALL"
@@ -225,7 +226,9 @@ struct VMCallRecord {
     const char* codeName;
     OBObjectBase* locals;
     int32_t localsBorrowed;
-    int32_t profiled; // the call opened a profiler mark
+    int32_t profiled;          // the call opened a profiler mark
+    JSTryRecord* tryRecord;    // the call's innermost try block (object layer), or null
+    uint64_t padding;          // keeps the record a whole number of 16-byte values
 };
 static_assert(sizeof(VMCallRecord) % 16 == 0, "records keep the values above them 16-byte sized");
 
@@ -246,6 +249,26 @@ static_assert(sizeof(VMWithRecord) % 16 == 0, "records keep the values above the
 // Frees the instance array of a with record at p (a run or call that ends
 // inside the block); false when no with record lies there.
 bool VM_ReleaseWithRecord(VMExec* f, uint8_t* p);
+// Frees the try records a call record holds (the call ends).
+void VM_FreeTryRecords(VMCallRecord* record);
+
+// --- exceptions of the object layer ------------------------------------------------
+// The frame resumes at the handler the unwinding chose: what lies between sp
+// and the resume position is released (with blocks left restore self and
+// other), the thrown value is pushed there and the unwinding ends. The new sp.
+uint8_t* VM_ResumeAtHandler(VMExec* f, uint8_t* sp);
+// After an instruction that left an exception unwinding: false when this
+// frame holds the chosen handler (it resumes there, sp moved), true when the
+// frame leaves its loop (the handler lies in an outer frame).
+bool VM_LeavesByException(VMExec* f, uint8_t** sp);
+// The object mode's scope chain (the global object, then the built-ins object,
+// each the next through its scope link), by variable id: the read (an
+// accessor's getter called; false when no scope holds it set), the write (to
+// the first scope that holds it, else the head; an accessor's setter called)
+// and the delete (false for a member that may not be deleted).
+bool VM_ScopeGet(int32_t id, int32_t index, RValue* out);
+void VM_ScopeSet(int32_t id, int32_t index, const RValue* value);
+bool VM_ScopeDelete(int32_t id, int32_t index);
 
 // --- calls ---------------------------------------------------------------------
 class CScript;

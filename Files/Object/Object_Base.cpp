@@ -196,6 +196,12 @@ OBObjectBase* OBObjectBase::Alloc(int count, uint32_t kindOfNewSlots, bool makeS
         object->slotCount = count;
         object->defaultKind = kindOfNewSlots;
         object->kind = ObjectKind_Plain;
+        // A recycled object starts as a new one: extensible, without the
+        // hooks, class or prototype of its former life.
+        object->flags = OBJECT_FLAG_EXTENSIBLE;
+        object->getOwnProperty = nullptr;
+        object->deleteProperty = nullptr;
+        object->defineOwnProperty = nullptr;
         if (object->slotCapacity < count) {
             if (makeSlots) {
                 MemoryManager::SetLength(&object->slots, sizeof(RValue) * size_t(count), kSource, __LINE__);
@@ -245,6 +251,12 @@ void OBObjectBase::Free(OBObjectBase* object)
     s_freeList = object;
 }
 
+void OBObjectBase::Discard(OBObjectBase* object)
+{
+    if (object != nullptr && (object->flags & OBJECT_FLAG_CAPTURED) == 0)
+        Free(object);
+}
+
 void OBObjectBase::ClearFreeList()
 {
     while (s_freeList != nullptr) {
@@ -279,6 +291,15 @@ RValue* OBObjectBase::SlotRef(int index)
     return cell;
 }
 
+RValue* OBObjectBase::MemberCell(int index)
+{
+    if (index < 0)
+        return nullptr;
+    if (slots != nullptr)
+        return index < slotCount && index < slotCapacity ? &slots[index] : nullptr;
+    return SlotRef(index);
+}
+
 RValue* OBObjectBase::FindCell(int index) const
 {
     if (variables == nullptr)
@@ -300,17 +321,18 @@ bool OBObjectBase::HasVariable(const char* name)
 
 RValue* OBObjectBase::FindVariable(const char* name)
 {
-    const int index = Variable_FindSlot(this, name);
-    return index < 0 ? nullptr : SlotRef(index);
+    return MemberCell(Variable_FindSlot(this, name));
 }
 
-RValue* OBObjectBase::GetOrAddVariable(const char* name) { return SlotRef(Variable_FindOrAddSlot(this, name)); }
+RValue* OBObjectBase::GetOrAddVariable(const char* name) { return MemberCell(Variable_FindOrAddSlot(this, name)); }
 
 RValue* OBObjectBase::NewMember(const char* name, uint32_t propertyFlags)
 {
     if (!IsExtensible())
         return nullptr;
-    RValue* slot = SlotRef(Variable_FindOrAddSlot(this, name));
+    RValue* slot = MemberCell(Variable_FindOrAddSlot(this, name));
+    if (slot == nullptr)
+        return nullptr;
     RValue_Free(slot);
     slot->flags = propertyFlags;
     return slot;

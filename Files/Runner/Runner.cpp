@@ -73,6 +73,7 @@
 #include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Host/Signal/HostSignal.h"
+#include "files/javascript/JS_Global.h"
 #include "Host/Window/HostWindow.h"
 
 #include <algorithm>
@@ -261,6 +262,8 @@ void InitVLSFunctions()
          }},
         {"Ombra..", [] {
              InitOmbraFunctions();
+             // The service registration ends with the object layer's hook built-ins.
+             JS_RegisterHookBuiltins();
              AppSurface_RegisterFunctions();
              Platform_RegisterFunctions();
              InitLiveTileFunctions();

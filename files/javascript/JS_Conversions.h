@@ -23,10 +23,18 @@ int JS_ToNumber(RValue* result, const RValue* value);
 // ToString into a fresh result.
 int JS_ToString(RValue* result, const RValue* value);
 bool JS_ToBoolean(const RValue* value);
+// ToObject: primitives become their wrapper objects, objects are copied;
+// undefined and null give 1.
+int F_JS_ToObject(RValue* result, const RValue* value);
+// The Object constructor's ToObject: hands its own arguments to the wrappers.
+int JS_ObjectCtor_ToObject(RValue* result, class CInstance* self, class CInstance* other, int argc, RValue* args);
+// ToObject that accepts only objects (property-descriptor holders).
+int JS_ToObjectNoWrap(RValue* result, const RValue* value);
 // ToPrimitive; hint 1 asks for a string, 0 (7, 10) for a number.
 int F_JS_ToPrimitive(RValue* result, const RValue* value, int hint);
-// [[DefaultValue]] of an object: valueOf / toString through the object layer.
-// An object without callable members gives 1.
+// [[DefaultValue]] of an object: "valueOf" then "toString" (hint 1 and Date
+// objects: the other way round) called until one gives a primitive; 1 when
+// neither does, 2 when one raised an exception.
 int JS_Object_DefaultValue(OBObjectBase* object, RValue* result, int hint);
 double JS_ToInteger(const RValue* value);
 int JS_ToInt32(RValue* result, const RValue* value);

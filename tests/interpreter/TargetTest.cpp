@@ -12,6 +12,7 @@
 #include "Platform/MemoryManager.h"
 #include "InterpreterSupport.h"
 #include "support/GameBuilders.h"
+#include "files/javascript/JS_Object.h"
 #include "support/GameHarness.h"
 #include "support/TestPaths.h"
 
@@ -433,11 +434,14 @@ TEST(Targets, MembersOfObjectValues)
         {"unknown key", "push.s \"never_named\"\nconv.s.v\npush.v global 100001\npush.v key 0\nret.v"},
     })))
         << harness.Error();
+    // Objects of the object layer: members by name are reached through their hooks.
     OBObjectBase* prototype = OBObjectBase::Alloc(0, KIND_UNSET, false);
+    JS_SetStandardHooks(prototype);
     RValue inherited;
     RValue_SetReal(&inherited, 8);
     RValue_Assign(prototype->SlotRef(3), &inherited);
     OBObjectBase* object = OBObjectBase::Alloc(0, KIND_UNSET, false);
+    JS_SetStandardHooks(object);
     object->prototype = prototype;
     RValue v = ObjectValue(object);
     Variable_SetGlobal(100001, ARRAY_NO_INDEX, &v);
@@ -462,6 +466,7 @@ TEST(Targets, MembersOfObjectValues)
     ASSERT_TRUE(RunOn(2, nullptr, nullptr, &result)) << errors.First();
     EXPECT_EQ(RValue_Kind(&result), KIND_UNDEFINED);
     EXPECT_FALSE(RunOn(3, nullptr, nullptr, &result));
+    EXPECT_EQ(errors.First().find("Unable to find a handler for exception TypeError: Variable "), 0u) << errors.First();
     EXPECT_NE(errors.First().find("cannot be resolved."), std::string::npos) << errors.First();
     ErrorRecorder::Messages().clear();
     ASSERT_TRUE(RunOn(5, nullptr, nullptr, &result)) << "debug_event(\"VMBadRefsIgnore\")";
