@@ -89,6 +89,7 @@ catch:
     call.i @@try_unhook@@ 0
     popz.v
     call.i @@finish_catch@@ 0
+    popz.v
     ret.v
 )";
 

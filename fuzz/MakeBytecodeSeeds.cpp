@@ -195,6 +195,7 @@ vlpack::GameDescription ObjectModeGame()
         call.i @@try_unhook@@ 0
         popz.v
         call.i @@finish_catch@@ 0
+        popz.v
         ret.v
     )");
     return game;
