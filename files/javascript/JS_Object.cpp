@@ -134,7 +134,7 @@ int JS_MemberCount()
     // Member indices 0 and 1 are the prototype slot and the element store: a
     // name table without names there gets them before a name could take them.
     while (Variable_InstanceCount() < 2)
-        Variable_FindOrAddSlot(nullptr, Variable_InstanceCount() == 0 ? "prototype" : "[[Elements]]");
+        Variable_FindOrAddInstance(Variable_InstanceCount() == 0 ? "prototype" : "[[Elements]]");
     return Variable_InstanceCount();
 }
 
