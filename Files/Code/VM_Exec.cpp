@@ -187,6 +187,15 @@ void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
             p += 16;
         } else {
             p += 4;
+            // Plain words hold nothing to release: runs of them (the unused
+            // part of a block) are passed eight tags at a time.
+            static_assert(VM_TAG_PLAIN == 0, "eight plain tags read as a zero word");
+            while (p + 32 <= to) {
+                uint64_t tags;
+                std::memcpy(&tags, VM_TagOf(f, p), 8);
+                if (tags != 0) break;
+                p += 32;
+            }
         }
     }
 }
