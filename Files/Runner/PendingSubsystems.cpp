@@ -24,10 +24,7 @@ void VM_ResetBreakpoints() {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
-void VertexBuffer_RegisterFunctions() {}
 void InitNetworkingFunctions() {}
-void InitShaderFunctions() {}
-void VertexFormat_RegisterFunctions() {}
 void InitSteamFunctions() {}
 void InitPushNotificationFunctions() {}
 void InitOmbraFunctions() {}

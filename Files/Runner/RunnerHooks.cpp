@@ -90,7 +90,7 @@ bool RoomView_(int index, DispatchView* view)
 int FindSound(const char* name) { return GameData_FindNamedRecord(Sound_Records(), name); }
 int FindAudio(const char* name) { return Audio_Find(name); }
 int FindBackground(const char* name) { return Background_Find(name); }
-int FindShader(const char* name) { return GameData_FindNamedRecord(Shader_Records(), name); }
+int FindShader(const char* name) { return Shader_FindByName(name); }
 
 // --- the object layer's asset names (the resource object) -------------------------
 
