@@ -1,9 +1,12 @@
 #include "Files/Buffer/Buffer_Manager.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer_Async.h"
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Function.h"
@@ -319,23 +322,128 @@ void F_BufferSetSurface(RValue&, CInstance*, CInstance*, int, RValue* args)
     buffer->SetSurface(surface, OBGI32(args, 3), OBGI32(args, 4));
 }
 
-// Vertex buffers: this build has no table of them yet, so every id names none
-// and the built-ins give their "does not exist" reports.
-void F_BufferCreateFromVertexBuffer(RValue& result, CInstance*, CInstance*, int, RValue*)
+// Vertex buffers into byte buffers. The checks shared by the three: a
+// reported failure gives null; otherwise the buffer and its format.
+VertexBuffer* VertexSource(int32_t id, const char* prefix, const char* missing, const char* verb, VertexFormat** format)
 {
-    SetReal(result, -1.0);
-    RuntimeError_Report("buffer_create_from_vertex_buffer: Specified vertex buffer doesn't exist.", false);
+    char message[160];
+    VertexBuffer* vb = VertexBuffer_Get(id);
+    if (!vb) {
+        std::snprintf(message, sizeof(message), "%s: %s", prefix, missing);
+    } else if (vb->frozen) {
+        std::snprintf(message, sizeof(message), "%s: Can't %s frozen vertex buffer.", prefix, verb);
+    } else if (vb->vertexCount == 0 || vb->contentsFormat == -1) {
+        std::snprintf(message, sizeof(message), "%s: Can't %s empty vertex buffer.", prefix, verb);
+    } else {
+        *format = VertexFormat_Find(vb->contentsFormat);
+        return vb;
+    }
+    RuntimeError_Report(message, false);
+    return nullptr;
 }
 
-void F_BufferCreateFromVertexBufferExt(RValue& result, CInstance*, CInstance*, int, RValue*)
+// The first vertex and count of the _ext forms, the count clamped; false after the report.
+bool VertexRange(const VertexBuffer* vb, const VertexFormat* format, int32_t first, int32_t* count, const char* prefix)
 {
-    SetReal(result, -1.0);
-    RuntimeError_Report("buffer_create_from_vertex_buffer_ext: Specified vertex buffer doesn't exist.", false);
+    const char* problem = nullptr;
+    if (*count <= 0)
+        problem = "Specified number of verts invalid.";
+    else if (first < 0 || first >= vb->vertexCount)
+        problem = "Specified start vertex out of range.";
+    else if (!format)
+        problem = "vertex format is invalid.";
+    if (problem) {
+        char message[160];
+        std::snprintf(message, sizeof(message), "%s: %s", prefix, problem);
+        RuntimeError_Report(message, false);
+        return false;
+    }
+    *count = std::min(*count, vb->vertexCount - first);
+    return true;
 }
 
-void F_BufferCopyFromVertexBuffer(RValue&, CInstance*, CInstance*, int, RValue*)
+// A new buffer of count vertices from first; its index or -1.
+int32_t BufferOfVertices(const VertexBuffer* vb, const VertexFormat* format, int32_t kind, int32_t alignment, int32_t first,
+                         int32_t count)
 {
-    RuntimeError_Report("buffer_copy_from_vertex_buffer: Illegal Vertex Buffer Index", false);
+    const int64_t stride = format->stride;
+    const int64_t bytes = stride * count;
+    IBuffer* buffer = nullptr;
+    int32_t index = -1;
+    if (bytes > 0 && bytes <= BUFFER_MAX_SIZE && int64_t(first + count) * stride <= int64_t(vb->writeOffset)) {
+        index = Buffer_Create(static_cast<int32_t>(bytes), kind, alignment);
+        buffer = Buffer_Get(index);
+    }
+    if (!buffer) {
+        RuntimeError_Report("buffer_create_from_vertex_buffer: Error occurred created buffer", false);
+        return index;
+    }
+    IBuffer_CopyFromMemory(buffer, vb->data, vb->writeOffset, first * stride, bytes, 0, false, false, false);
+    return index;
+}
+
+bool AlignmentOk(int32_t alignment, const char* prefix)
+{
+    if (alignment > 0 && alignment <= 1024)
+        return true;
+    char message[160];
+    std::snprintf(message, sizeof(message), "%s: Illegal alignment size", prefix);
+    RuntimeError_Report(message, false);
+    return false;
+}
+
+void F_BufferCreateFromVertexBuffer(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, -1.0);
+    const char* prefix = "buffer_create_from_vertex_buffer";
+    VertexFormat* format = nullptr;
+    VertexBuffer* vb = VertexSource(OBGI32(args, 0), prefix, "Specified vertex buffer doesn't exist.", "create buffer from", &format);
+    if (!vb || !AlignmentOk(OBGI32(args, 2), prefix))
+        return;
+    if (!format) {
+        RuntimeError_Report("buffer_create_from_vertex_buffer: Error occurred created buffer", false);
+        return;
+    }
+    SetReal(result, BufferOfVertices(vb, format, OBGI32(args, 1), OBGI32(args, 2), 0, vb->vertexCount));
+}
+
+void F_BufferCreateFromVertexBufferExt(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    SetReal(result, -1.0);
+    const char* prefix = "buffer_create_from_vertex_buffer_ext";
+    VertexFormat* format = nullptr;
+    VertexBuffer* vb = VertexSource(OBGI32(args, 0), prefix, "Specified vertex buffer doesn't exist.", "create buffer from", &format);
+    if (!vb || !AlignmentOk(OBGI32(args, 2), prefix))
+        return;
+    const int32_t first = OBGI32(args, 3);
+    int32_t count = OBGI32(args, 4);
+    if (!VertexRange(vb, format, first, &count, prefix))
+        return;
+    SetReal(result, BufferOfVertices(vb, format, OBGI32(args, 1), OBGI32(args, 2), first, count));
+}
+
+void F_BufferCopyFromVertexBuffer(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    const char* prefix = "buffer_copy_from_vertex_buffer";
+    VertexFormat* format = nullptr;
+    VertexBuffer* vb = VertexSource(OBGI32(args, 0), prefix, "Illegal Vertex Buffer Index", "copy from", &format);
+    if (!vb)
+        return;
+    const int32_t first = OBGI32(args, 1);
+    int32_t count = OBGI32(args, 2);
+    if (!VertexRange(vb, format, first, &count, prefix))
+        return;
+    IBuffer* dest = Buffer_Get(OBGI32(args, 3));
+    if (!dest) {
+        RuntimeError_Report("buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index", false);
+        return;
+    }
+    const int64_t stride = format->stride;
+    // Only vertices whose bytes were written are copied.
+    const int64_t end = std::min<int64_t>((int64_t(first) + count) * stride, vb->writeOffset);
+    if (end > int64_t(first) * stride && end - int64_t(first) * stride <= BUFFER_MAX_SIZE)
+        dest->CopyFromBlock(vb->data, vb->writeOffset, static_cast<int32_t>(int64_t(first) * stride),
+                            static_cast<int32_t>(end - int64_t(first) * stride), OBGI32(args, 4));
 }
 
 } // namespace

@@ -234,7 +234,7 @@ const GraphicsBuiltin kBeforeTiles[] = {
     {"draw_background_general", F_DrawBackgroundGeneral, 15, 1},
     {"draw_background_tiled", F_DrawBackgroundTiled, 3, 0},
     {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7, 1},
-    {"shader_enable_corner_id", Function_NotBuilt, 1, 1},
+    {"shader_enable_corner_id", F_ShaderEnableCornerId, 1, 1},
 };
 
 // Surfaces, skeletons and the vector-sprite switches: positions 245 to 306.

@@ -221,6 +221,8 @@ GRAPHICS_HANDLER(F_DrawBackgroundPartExt);
 GRAPHICS_HANDLER(F_DrawBackgroundGeneral);
 GRAPHICS_HANDLER(F_DrawBackgroundTiled);
 GRAPHICS_HANDLER(F_DrawBackgroundTiledExt);
+// shader_enable_corner_id: the corner codes of texture-page and text quads.
+GRAPHICS_HANDLER(F_ShaderEnableCornerId);
 
 // draw_self: the instance's sprite at its image frame (rounded down),
 // position, scales, angle, blend and alpha, with the instance as the drawing

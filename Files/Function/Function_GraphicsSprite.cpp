@@ -19,6 +19,7 @@
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
@@ -543,3 +544,5 @@ GRAPHICS_HANDLER(F_DrawBackgroundTiledExt)
     if (const DrawTarget target = BackgroundTarget(args))
         target.Tiled(args, 1, OBGF(args, 3), OBGF(args, 4), ColourArg(args, 5), OBGF(args, 6));
 }
+
+GRAPHICS_HANDLER(F_ShaderEnableCornerId) { GR_Texture_SetCornerId(OBGB(args, 0)); }

@@ -14,6 +14,7 @@
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
@@ -201,11 +202,20 @@ void FillTarget(uint32_t colour)
     }
     g_GPUState.Push();
     GR_D3D_SetCulling(false);
-    auto* v = static_cast<Vertex2D*>(GR_D3D_AllocVerts(PRIM_TRIANGLESTRIP, nullptr, 16, 4));
-    v[0] = Vertex2D{-1, -1, 1, colour};
-    v[1] = Vertex2D{-1, 1, 1, colour};
-    v[2] = Vertex2D{1, -1, 1, colour};
-    v[3] = Vertex2D{1, 1, 1, colour};
+    // A shader reads a texture: the white one then, with texture coordinates.
+    if (NativeTexture* white = Shader_GetCurrent() ? Draw_WhiteTexture() : nullptr) {
+        auto* v = static_cast<VertexTex*>(GR_D3D_AllocVerts(PRIM_TRIANGLESTRIP, white, 24, 4));
+        v[0] = VertexTex{-1, -1, 1, colour, 0, 0};
+        v[1] = VertexTex{-1, 1, 1, colour, 0, 1};
+        v[2] = VertexTex{1, -1, 1, colour, 1, 0};
+        v[3] = VertexTex{1, 1, 1, colour, 1, 1};
+    } else {
+        auto* v = static_cast<Vertex2D*>(GR_D3D_AllocVerts(PRIM_TRIANGLESTRIP, nullptr, 16, 4));
+        v[0] = Vertex2D{-1, -1, 1, colour};
+        v[1] = Vertex2D{-1, 1, 1, colour};
+        v[2] = Vertex2D{1, -1, 1, colour};
+        v[3] = Vertex2D{1, 1, 1, colour};
+    }
     GraphicsFlush();
     GR_D3D_SetMatrix(MATRIX_WORLD, world);
     GR_D3D_SetMatrix(MATRIX_VIEW, view);
@@ -370,6 +380,8 @@ void Room_DrawLayers(const DrawRect& rect)
         if (!layer->visible)
             continue;
         GR_D3D_SetDepth(float(g_LayerState.drawDepthForced ? g_LayerState.forcedDepth : layer->depth));
+        if (layer->shader != -1)
+            Shader_SetById(layer->shader);
         RunLayerScript(layer, layer->beginScript, kEventDraw, DRAW_EVENT_DRAW);
         for (CLayerElement* element = layer->first; element; element = element->next) {
             switch (element->kind) {
@@ -397,6 +409,8 @@ void Room_DrawLayers(const DrawRect& rect)
             }
         }
         RunLayerScript(layer, layer->endScript, kEventDraw, DRAW_EVENT_DRAW);
+        if (layer->shader != -1)
+            Shader_Reset();
     }
     GraphicsFlush();
 }
@@ -408,6 +422,8 @@ bool Layer_PerformDrawEvent(int type, int subtype, bool clear)
     for (CLayer* layer = room ? room->layers.last : nullptr; layer; layer = layer->previous) {
         if (!layer->visible)
             continue;
+        if (layer->shader != -1)
+            Shader_SetById(layer->shader);
         RunLayerScript(layer, layer->beginScript, type, subtype);
         for (CLayerElement* element = layer->first; element;) {
             CLayerElement* next = element->next;
@@ -423,6 +439,8 @@ bool Layer_PerformDrawEvent(int type, int subtype, bool clear)
             element = next;
         }
         RunLayerScript(layer, layer->endScript, type, subtype);
+        if (layer->shader != -1)
+            Shader_Reset();
     }
     return cleared;
 }

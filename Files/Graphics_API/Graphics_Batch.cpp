@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Runner/CommandLine.h"
 #include "Platform/MemoryManager.h"
@@ -128,7 +130,8 @@ bool CreateDeviceBuffer(NativeVertexBuffer* vb, uint64_t length, bool dynamic, u
     if (device && length <= 0xFFFFFFFFu) {
         const uint32_t len = static_cast<uint32_t>(length);
         const uint32_t usage = dynamic ? USAGE_DYNAMIC | USAGE_WRITEONLY : USAGE_WRITEONLY;
-        const uint32_t pool = dynamic ? POOL_SYSTEMMEM : (g_D3D.legacyInterface ? POOL_MANAGED : POOL_DEFAULT);
+        // Static buffers live in the managed pool, which keeps them through a device reset.
+        const uint32_t pool = dynamic ? POOL_SYSTEMMEM : POOL_MANAGED;
         first = !Failed(device->CreateVertexBuffer(len, usage, fvf, pool, &vb->buffer));
         if (!first && Failed(device->CreateVertexBuffer(len, USAGE_WRITEONLY, fvf, POOL_DEFAULT, &vb->buffer)))
             vb->buffer = nullptr;
@@ -145,7 +148,22 @@ bool CreateDeviceBuffer(NativeVertexBuffer* vb, uint64_t length, bool dynamic, u
     return true;
 }
 
-uint32_t FixedFunctionCode(int format) { return (format & VertexFormatIdBit) ? 0u : static_cast<uint32_t>(format); }
+uint32_t FixedFunctionCode(int format) { return (format & VertexFormat_IdBit) ? 0u : static_cast<uint32_t>(format); }
+
+// The device's vertex layout for a format: a fixed-function code, or a vertex
+// format's declaration. False for a format id that names no format.
+bool SetVertexLayout(Host::GraphicsDevice* device, int format)
+{
+    if (!(format & VertexFormat_IdBit)) {
+        device->SetFVF(static_cast<uint32_t>(format));
+        return true;
+    }
+    const VertexFormat* f = VertexFormat_Find(format);
+    if (!f || !f->native)
+        return false;
+    device->SetVertexDeclaration(f->native);
+    return true;
+}
 
 NativeVertexBuffer* NewPooledBuffer(int code, int stride, int n)
 {
@@ -255,16 +273,15 @@ void DrawBatch()
     const uint32_t primitives = GR_D3D_PrimitiveCount(b.type, vertices);
     if (!device || primitives < 1)
         return;
-    GR_D3D_SetTexture(0, b.texture);
+    GR_D3D_SetTexture(Shader_BaseTextureStage(), b.texture);
+    if (!SetVertexLayout(device, vb && !b.inBlock && !(vb->flags & VertexBuffer_ByteCounted) ? vb->format : b.code))
+        return;
     if (b.inBlock) {
-        device->SetFVF(FixedFunctionCode(b.code));
         device->DrawPrimitiveUP(type, primitives, g_b.block, uint32_t(b.stride));
     } else if (vb->flags & VertexBuffer_ByteCounted) {
-        device->SetFVF(FixedFunctionCode(b.code));
         device->SetStreamSource(0, vb->buffer, uint32_t(vb->lockStart), uint32_t(b.stride));
         device->DrawPrimitive(type, 0, primitives);
     } else {
-        device->SetFVF(FixedFunctionCode(vb->format));
         device->SetStreamSource(0, vb->buffer, uint32_t(vb->lockStart) * uint32_t(vb->stride), uint32_t(vb->stride));
         device->DrawPrimitive(type, 0, primitives);
         if (g_D3D.oneBatchPerBuffer)
@@ -503,9 +520,10 @@ void GR_D3D_DrawVertexBuffer(int type, int count, NativeTexture* texture, Native
     GraphicsFlush();
     if (!device || !vb->buffer)
         return;
-    GR_D3D_SetTexture(0, texture);
+    GR_D3D_SetTexture(Shader_BaseTextureStage(), texture);
     vb->Unlock();
-    device->SetFVF(FixedFunctionCode(vb->format));
+    if (!SetVertexLayout(device, vb->format))
+        return;
     device->SetStreamSource(0, vb->buffer, uint32_t(vb->lockStart) * uint32_t(vb->stride), uint32_t(vb->stride));
     const uint32_t drawType = type >= PRIM_POINTLIST && type <= PRIM_TRIANGLEFAN ? uint32_t(type) : uint32_t(PRIM_POINTLIST);
     device->DrawPrimitive(drawType, 0, GR_D3D_PrimitiveCount(type, uint32_t(count)));
@@ -514,6 +532,33 @@ void GR_D3D_DrawVertexBuffer(int type, int count, NativeTexture* texture, Native
 
 bool GR_D3D_CanFreezePrimitive(int) { return true; }
 bool GR_D3D_FrozenBufferValid(const NativeVertexBuffer*) { return true; }
+
+NativeVertexBuffer* GR_D3D_CreateFrozenBuffer(int format, int vertices, const void* bytes, size_t count)
+{
+    if (!GR_D3D_Device() || vertices <= 0 || GR_D3D_FVFVertexSize(GR_D3D_StrideToFVF(format)) <= 0)
+        return nullptr;
+    NativeVertexBuffer* vb = NewRecord();
+    vb->Create(format, vertices, 0);
+    if (!vb->buffer) {
+        MemoryManager::Free(vb);
+        return nullptr;
+    }
+    vb->Upload(bytes, count);
+    return vb;
+}
+
+void GR_D3D_FreeFrozenBuffer(NativeVertexBuffer* vb)
+{
+    if (vb)
+        DestroyBuffer(vb);
+}
+
+void VertexBuffer_ReleaseDevice()
+{
+    for (int32_t id = 0; id < VertexBuffer_Count(); ++id)
+        if (VertexBuffer* b = VertexBuffer_Get(id); b && b->native)
+            b->native->Release();
+}
 
 int GR_D3D_StrideToFVF(int value)
 {
@@ -527,8 +572,10 @@ int GR_D3D_StrideToFVF(int value)
 
 int GR_D3D_FVFVertexSize(int format)
 {
-    if (format & VertexFormatIdBit)
-        return 0;
+    if (format & VertexFormat_IdBit) {
+        const VertexFormat* f = VertexFormat_Find(format);
+        return f ? f->stride : 0;
+    }
     int size = 0;
     if (format & FVF_XYZ) size += 12;
     if (format & FVF_XYZRHW) size += 16;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Graphics_API/GPUState.h"
 
 namespace Host {
@@ -45,8 +46,6 @@ enum : int { PRIM_POINTLIST = 1, PRIM_LINELIST = 2, PRIM_LINESTRIP = 3, PRIM_TRI
 // Vertex-buffer modes ("VertexBufferMethod", "-multivb", "-novb").
 enum : int { VERTEX_BUFFER_SINGLE = 0, VERTEX_BUFFER_POOL = 1, VERTEX_BUFFER_NONE = 2 };
 
-// Vertex format ids of the vertex-format built-ins carry this bit.
-constexpr int32_t VertexFormatIdBit = 0x1000000;
 
 constexpr int GR_D3D_MaxBatchVerts = 65536;
 constexpr int GR_D3D_MaxBatchBytes = 2359296;
@@ -111,11 +110,19 @@ void GR_D3D_FreeVertexBuffers();
 void GR_D3D_DrawVertexBuffer(int type, int count, NativeTexture* texture, NativeVertexBuffer* buffer);
 bool GR_D3D_CanFreezePrimitive(int type);
 bool GR_D3D_FrozenBufferValid(const NativeVertexBuffer* buffer);
+// A static device buffer of a vertex format holding the bytes (cut to the
+// buffer's size); null when there is no device or nothing to hold.
+NativeVertexBuffer* GR_D3D_CreateFrozenBuffer(int format, int vertices, const void* bytes, size_t count);
+// Releases a frozen buffer's device buffer and frees its record.
+void GR_D3D_FreeFrozenBuffer(NativeVertexBuffer* buffer);
+// Releases the device buffer of every vertex buffer of the scripts, keeping
+// their records and frozen flags (the device goes).
+void VertexBuffer_ReleaseDevice();
 
 // 16, 24 and 36 to 0x42, 0x142 and 0x152; anything else unchanged.
 int GR_D3D_StrideToFVF(int value);
-// Bytes per vertex of a fixed-function code (0 for a vertex format id: their
-// sizes come with the vertex-format table).
+// Bytes per vertex of a fixed-function code or a vertex format id (0 for an id
+// that names no format).
 int GR_D3D_FVFVertexSize(int format);
 // The device's primitive count of n vertices (types outside 1..6 count as points).
 uint32_t GR_D3D_PrimitiveCount(int type, uint32_t vertices);

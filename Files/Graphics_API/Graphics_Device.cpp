@@ -15,6 +15,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
 #include "Host/MessageBox/HostMessageBox.h"
@@ -327,6 +328,7 @@ void GR_D3D_Shutdown()
     }
     Surface_FreeAll();
     GR_D3D_FreeVertexBuffers();
+    VertexBuffer_ReleaseDevice();
     ReleaseDevice();
     g_D3D.adapters.clear();
 }
@@ -496,7 +498,13 @@ void GR_D3D_Clear(uint32_t colour, float depth, uint32_t, uint32_t flags)
         return;
     }
     // Adapters whose Clear misbehaves: a quad over each target, with depth
-    // writes only when the depth buffer is to be cleared.
+    // writes only when the depth buffer is to be cleared, drawn without a shader.
+    ShaderRecord* shader = Shader_GetCurrent();
+    ShaderRecord* pending = Shader_GetPending();
+    if (shader) {
+        Shader_SetPending(nullptr);
+        Shader_Apply();
+    }
     g_GPUState.Push();
     g_GPUState.SetRenderState(GPU_RS_ZENABLE, 1);
     g_GPUState.SetRenderState(GPU_RS_ZFUNC, 8);
@@ -528,6 +536,11 @@ void GR_D3D_Clear(uint32_t colour, float depth, uint32_t, uint32_t flags)
     g_GPUState.Pop();
     for (int i = 0; i < 3; ++i)
         d.device->SetTransform(kTransforms[i], &saved[i]);
+    if (shader) {
+        Shader_SetPending(shader);
+        Shader_Apply();
+        Shader_SetPending(pending);
+    }
 }
 
 // ---- Device loss, reset and display changes ----

@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Platform/TBitmap.h"
 #include "Platform/MemoryManager.h"
 
@@ -126,6 +127,7 @@ void GR_D3D_SetMatrix(int type, const Matrix4& m)
     device->SetTransform(slot == MATRIX_VIEW ? TS_VIEW : slot == MATRIX_PROJECTION ? TS_PROJECTION : TS_WORLD, &deviceMatrix);
     if (slot == MATRIX_PROJECTION)
         GR_D3D_UpdateFogRange();
+    Shader_MatricesChanged();
 }
 
 void GR_D3D_SetViewport(int x, int y, int width, int height)

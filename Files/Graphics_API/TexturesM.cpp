@@ -98,7 +98,9 @@ void ReleaseRef(T*& object)
 
 NativeTexture* NewRecord(int width, int height, int32_t code)
 {
+    static uint64_t serials = 0;
     auto* t = new NativeTexture();
+    t->serial = ++serials;
     t->width = width;
     t->height = height;
     t->format = code;

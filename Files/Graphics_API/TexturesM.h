@@ -46,6 +46,8 @@ struct NativeTexture {
     const uint8_t* imageData = nullptr;            // what a deferred texture is made from
     size_t imageSize = 0;
     bool ownsImage = false;                        // imageData is a copy freed with the texture
+    // Never reused: tells a texture made at a freed one's address from the old one.
+    uint64_t serial = 0;
     NativeTexture* next = nullptr;
 };
 

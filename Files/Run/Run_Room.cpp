@@ -1,7 +1,9 @@
 #include "Files/Run/Run_Room.h"
 
 #include "Files/Graphics_API/GPUState.h"
+#include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Base/Console.h"
@@ -373,6 +375,9 @@ void Runner_Shutdown()
     Font_Shutdown();
     Draw_FreeDefaultFont();
     Particle_Shutdown();
+    // Models and shaders hold device objects: they go while the device lives.
+    D3DModel_FreeAll();
+    Shader_FreeAll();
     Runner_FreeGameData();
     g_Profiler.Free();
 }

@@ -23,10 +23,7 @@ bool Extension_Prepare() { return true; }
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
-void VertexBuffer_RegisterFunctions() {}
 void InitNetworkingFunctions() {}
-void InitShaderFunctions() {}
-void VertexFormat_RegisterFunctions() {}
 void InitSteamFunctions() {}
 void InitPushNotificationFunctions() {}
 void InitOmbraFunctions() {}

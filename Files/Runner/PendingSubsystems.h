@@ -30,10 +30,7 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
 void InitActionFunctions();
-void VertexBuffer_RegisterFunctions();
 void InitNetworkingFunctions();
-void InitShaderFunctions();
-void VertexFormat_RegisterFunctions();
 void InitSteamFunctions();
 void InitPushNotificationFunctions();
 void InitOmbraFunctions();

@@ -58,6 +58,9 @@
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Graphics_Light.h"
+#include "Files/Graphics_API/Shader_Main.h"
+#include "Files/Function/Function_VertexBuffer.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/Run_ScreenSave.h"
@@ -200,6 +203,7 @@ bool Runner_InitSubsystems()
     Constant_RegisterBuiltins(g_GameHeader.newFormat, g_Options.steam);
     GR_Graphics_InitState();
     Particle_FreeAll();
+    LightState_Reset();
     Run_Init();
     Variable_InitBuiltins();
     Path_ResetTable();
@@ -255,7 +259,7 @@ void InitVLSFunctions()
          }},
         {"Networking..", InitNetworkingFunctions},
         {"Shaders..", [] {
-             InitShaderFunctions();
+             Shader_RegisterFunctions();
              VertexFormat_RegisterFunctions();
              InitSteamFunctions();
              InitPushNotificationFunctions();

@@ -90,14 +90,17 @@ bool RoomView_(int index, DispatchView* view)
 int FindSound(const char* name) { return GameData_FindNamedRecord(Sound_Records(), name); }
 int FindAudio(const char* name) { return Audio_Find(name); }
 int FindBackground(const char* name) { return Background_Find(name); }
-int FindShader(const char* name) { return GameData_FindNamedRecord(Shader_Records(), name); }
+int FindShader(const char* name) { return Shader_FindByName(name); }
 
 // --- the object layer's asset names (the resource object) -------------------------
 
 const char* SoundName(int i) { return GameData_NamedRecordName(Sound_Records(), uint32_t(i)); }
 int SoundCount() { return int(Sound_Records().count); }
-const char* ShaderName(int i) { return GameData_NamedRecordName(Shader_Records(), uint32_t(i)); }
-int ShaderCount() { return int(Shader_Records().count); }
+const char* ShaderName(int i)
+{
+    const ShaderRecord* record = Shader_Get(i);
+    return record != nullptr ? record->name : nullptr;
+}
 template <bool (*Exists)(int32_t), const char* (*Name)(int32_t)> const char* NameIfExists(int i)
 {
     return Exists(i) ? Name(i) : nullptr;
@@ -121,7 +124,7 @@ void SetupObjectMode()
         {TimeLine_GetCount, NameIfExistsInt<TimeLine_Exists, TimeLine_GetName>},
         {Script_Count, NameIfExistsInt<Script_Exists, Script_GetName>},
         {Room_GetCount, NameIfExistsInt<Room_Exists, Room_GetName>},
-        {ShaderCount, ShaderName},
+        {Shader_Count, ShaderName},
     };
     JS_CreateResourceObject(kinds, int(sizeof kinds / sizeof kinds[0]));
 }

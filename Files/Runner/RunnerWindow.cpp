@@ -1,5 +1,6 @@
 #include "Files/Runner/RunnerWindow.h"
 
+#include "Files/Function/Function_VertexBuffer.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -12,6 +13,7 @@ void RunnerWindow_Destroy()
 {
     GR_D3D_PrintFPSStats();
     GR_Surface_PopAllTargets();
+    VertexBuffer_Shutdown();
     GR_Texture_Shutdown();
     GR_D3D_Shutdown();
     GR_Window_Destroy();

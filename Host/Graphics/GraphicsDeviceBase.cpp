@@ -507,6 +507,8 @@ void GraphicsDeviceBase::ReleaseState()
     SwapReference(state_.depthStencil, static_cast<SurfaceBase*>(nullptr));
     SwapReference(state_.declaration, static_cast<VertexDeclarationBase*>(nullptr));
     SwapReference(state_.streamBuffer, static_cast<VertexBufferBase*>(nullptr));
+    SwapReference(state_.vertexShader, static_cast<ShaderBase*>(nullptr));
+    SwapReference(state_.pixelShader, static_cast<ShaderBase*>(nullptr));
 }
 
 void GraphicsDeviceBase::AdoptBackBuffer(SurfaceBase* backBuffer, SurfaceBase* autoDepth)
@@ -524,6 +526,8 @@ void GraphicsDeviceBase::ResetState()
 {
     ReleaseState();
     state_ = DeviceState{};
+    state_.vertexConstants.version = NextResourceSerial();
+    state_.pixelConstants.version = NextResourceSerial();
     uint32_t* rs = state_.renderStates;
     const float one = 1.0f;
     uint32_t oneBits;
@@ -891,6 +895,86 @@ Result GraphicsDeviceBase::SetVertexDeclaration(GraphicsVertexDeclaration* decla
     SwapReference(state_.declaration, static_cast<VertexDeclarationBase*>(declaration));
     state_.fvf = 0;
     return OK;
+}
+
+Result GraphicsDeviceBase::SetVertexShader(GraphicsShader* shader)
+{
+    auto* s = static_cast<ShaderBase*>(shader);
+    if (s && s->pixel)
+        return ERR_INVALIDCALL;
+    SwapReference(state_.vertexShader, s);
+    return OK;
+}
+
+Result GraphicsDeviceBase::SetPixelShader(GraphicsShader* shader)
+{
+    auto* s = static_cast<ShaderBase*>(shader);
+    if (s && !s->pixel)
+        return ERR_INVALIDCALL;
+    SwapReference(state_.pixelShader, s);
+    return OK;
+}
+
+namespace {
+
+// Copies count registers of width values into a register file of limit
+// registers; refused when they do not fit.
+template <class T, size_t Width>
+Result WriteRegisters(T (*file)[Width], uint32_t limit, uint32_t start, const T* data, uint32_t count, uint64_t* version)
+{
+    if (!data || start > limit || count > limit - start)
+        return ERR_INVALIDCALL;
+    std::memcpy(file[start], data, sizeof(T) * Width * count);
+    *version = NextResourceSerial();
+    return OK;
+}
+
+Result WriteBools(int32_t* file, uint32_t start, const int32_t* data, uint32_t count, uint64_t* version)
+{
+    if (!data || start > ShaderBoolRegisters || count > ShaderBoolRegisters - start)
+        return ERR_INVALIDCALL;
+    for (uint32_t i = 0; i < count; ++i)
+        file[start + i] = data[i] != 0;
+    *version = NextResourceSerial();
+    return OK;
+}
+
+} // namespace
+
+Result GraphicsDeviceBase::SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count)
+{
+    ShaderConstants& c = state_.vertexConstants;
+    return WriteRegisters(c.floats, VertexShaderFloatRegisters, start, data, count, &c.version);
+}
+
+Result GraphicsDeviceBase::SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count)
+{
+    ShaderConstants& c = state_.vertexConstants;
+    return WriteRegisters(c.ints, ShaderIntRegisters, start, data, count, &c.version);
+}
+
+Result GraphicsDeviceBase::SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count)
+{
+    ShaderConstants& c = state_.vertexConstants;
+    return WriteBools(c.bools, start, data, count, &c.version);
+}
+
+Result GraphicsDeviceBase::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count)
+{
+    ShaderConstants& c = state_.pixelConstants;
+    return WriteRegisters(c.floats, PixelShaderFloatRegisters, start, data, count, &c.version);
+}
+
+Result GraphicsDeviceBase::SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count)
+{
+    ShaderConstants& c = state_.pixelConstants;
+    return WriteRegisters(c.ints, ShaderIntRegisters, start, data, count, &c.version);
+}
+
+Result GraphicsDeviceBase::SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count)
+{
+    ShaderConstants& c = state_.pixelConstants;
+    return WriteBools(c.bools, start, data, count, &c.version);
 }
 
 Result GraphicsDeviceBase::SetStreamSource(uint32_t stream, GraphicsVertexBuffer* buffer, uint32_t offset, uint32_t stride)

@@ -3,11 +3,13 @@
 // their pixels and vertices in memory, and the device state with Direct3D 9's
 // defaults. Backends derive from these and add their own work.
 #include "Host/Graphics/HostGraphicsDevice.h"
+#include "Host/Graphics/HostShaderInterface.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -232,6 +234,23 @@ private:
     uint32_t lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
 };
 
+// A shader stage: its source, kept by both backends (the OpenGL one also
+// holds the compiled stage).
+class ShaderBase : public RefCounted<GraphicsShader> {
+public:
+    ShaderBase(bool pixel, const char* source) : pixel(pixel), source(source) {}
+    bool pixel;
+    std::string source;
+};
+
+// The constant registers of one shader stage.
+struct ShaderConstants {
+    float floats[VertexShaderFloatRegisters][4] = {};
+    int32_t ints[ShaderIntRegisters][4] = {};
+    int32_t bools[ShaderBoolRegisters] = {};
+    uint64_t version = 0; // grows with every write
+};
+
 class VertexDeclarationBase : public RefCounted<GraphicsVertexDeclaration> {
 public:
     explicit VertexDeclarationBase(const VertexElement* elements);
@@ -258,6 +277,9 @@ struct DeviceState {
     uint32_t streamStride = 0;
     SurfaceBase* renderTargets[4] = {};
     SurfaceBase* depthStencil = nullptr;
+    ShaderBase* vertexShader = nullptr;
+    ShaderBase* pixelShader = nullptr;
+    ShaderConstants vertexConstants, pixelConstants;
 };
 
 // The device's state keeping and the calls that only read or store state.
@@ -304,6 +326,14 @@ public:
     Result GetFVF(uint32_t* fvf) override;
     Result SetVertexDeclaration(GraphicsVertexDeclaration* declaration) override;
     Result SetStreamSource(uint32_t stream, GraphicsVertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
+    Result SetVertexShader(GraphicsShader* shader) override;
+    Result SetPixelShader(GraphicsShader* shader) override;
+    Result SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    Result SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) override;
+    Result SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) override;
+    Result SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    Result SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) override;
+    Result SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) override;
     // Refused unless source is a system-memory texture holding its pixels and
     // dest a default-pool one of the same size and format.
     Result UpdateTexture(GraphicsTexture* source, GraphicsTexture* dest) override;

@@ -376,6 +376,16 @@ public:
     virtual Gfx::Result GetDeclaration(Gfx::VertexElement* elements, uint32_t* count) = 0;
 };
 
+// One compiled shader stage (GLSL 3.30 written to HostShaderInterface.h).
+class GraphicsShader : public GraphicsResource {};
+
+namespace Gfx {
+// A compiler's or linker's messages.
+struct ShaderLog {
+    char text[4096] = {};
+};
+}
+
 class GraphicsDevice : public GraphicsResource {
 public:
     // Frame and presentation.
@@ -439,6 +449,24 @@ public:
     virtual Gfx::Result GetLight(uint32_t index, Gfx::Light* light) = 0;
     virtual Gfx::Result LightEnable(uint32_t index, bool enable) = 0;
     virtual Gfx::Result GetLightEnable(uint32_t index, bool* enable) = 0;
+
+    // Shaders. A stage that does not compile is refused with the compiler's
+    // messages in log (may be null); LinkShaders checks that two stages work
+    // together (the OpenGL device links them once and keeps the program).
+    // Drawing uses the shaders while both a vertex and a pixel shader are
+    // set, else the fixed-function pipeline.
+    virtual Gfx::Result CreateVertexShader(const char* source, GraphicsShader** shader, Gfx::ShaderLog* log) = 0;
+    virtual Gfx::Result CreatePixelShader(const char* source, GraphicsShader** shader, Gfx::ShaderLog* log) = 0;
+    virtual Gfx::Result LinkShaders(GraphicsShader* vertex, GraphicsShader* pixel, Gfx::ShaderLog* log) = 0;
+    virtual Gfx::Result SetVertexShader(GraphicsShader* shader) = 0;
+    virtual Gfx::Result SetPixelShader(GraphicsShader* shader) = 0;
+    // count registers of four values (bools: count values) from start.
+    virtual Gfx::Result SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) = 0;
+    virtual Gfx::Result SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) = 0;
+    virtual Gfx::Result SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) = 0;
+    virtual Gfx::Result SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) = 0;
+    virtual Gfx::Result SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) = 0;
+    virtual Gfx::Result SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) = 0;
 
     // Vertex input and drawing.
     virtual Gfx::Result SetFVF(uint32_t fvf) = 0;

@@ -1,8 +1,10 @@
-# Byte buffers, their table and built-ins with the asynchronous saves and loads, and the message digests (SHA-1, MD5).
+# Byte buffers, their table and built-ins with the asynchronous saves and loads, the message digests (SHA-1, MD5),
+# and the vertex formats and vertex buffers of scripts.
 vl_add_subsystem(io
   Files/Buffer/Buffer_Async.cpp
   Files/Buffer/Buffer_Digest.cpp
   Files/Buffer/Buffer_Manager.cpp
+  Files/Buffer/Buffer_Vertex.cpp
   Files/Buffer/IBuffer.cpp)
 target_link_libraries(vl_io PRIVATE PkgConfig::NETTLE)
 

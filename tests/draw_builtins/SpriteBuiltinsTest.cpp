@@ -145,6 +145,27 @@ TEST_F(SpriteBuiltinsTest, TheShortFormsDrawWhiteWithTheDrawAlpha)
     }
 }
 
+// The switch is a truth value (above 0.5); while it is on, each corner of a
+// sprite's quad carries its code in the low bits of blue and red.
+TEST_F(SpriteBuiltinsTest, CornerIdentificationIsSwitchedByItsBuiltIn)
+{
+    const std::vector<RValue> sprite = {Num(kThreeFrames), Num(0), Num(10), Num(10)};
+    const uint32_t codes[6] = {0x00000, 0x00001, 0x10000, 0x10000, 0x10001, 0x00000};
+    struct Case {
+        double enable;
+        bool on;
+    } cases[] = {{1, true}, {0.4, false}, {0.6, true}, {0, false}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Call("shader_enable_corner_id", {Num(c.enable)}).Quiet());
+        const std::vector<RecordedDraw> draws = DrawsOf("draw_sprite", sprite);
+        ASSERT_FALSE(draws.empty()) << c.enable;
+        const std::vector<VertexTex> v = draws[0].Vertices<VertexTex>();
+        ASSERT_EQ(v.size(), 6u);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(v[i].colour & 0x10001u, c.on ? codes[i] : 0x10001u) << c.enable << " corner " << i;
+    }
+}
+
 TEST_F(SpriteBuiltinsTest, MissingSpritesAndBackgroundsAreReportedAndNothingIsDrawn)
 {
     struct Case {

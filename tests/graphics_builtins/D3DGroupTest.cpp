@@ -95,11 +95,14 @@ TEST_F(D3DGroupTest, FlushesAnswerZeroAndTheTextureFlushIsTaggedInNewFormatGames
     }
 }
 
-TEST_F(D3DGroupTest, NamesWithoutTheirWorkSayNotBuiltYet)
+TEST_F(D3DGroupTest, LegacyNamesDoTheirWorkWithoutAConsoleLine)
 {
     g_GameHeader.newFormat = false;
     BuiltinHarness h{D3D_RegisterFunctions};
-    EXPECT_EQ(h.Call("d3d_start", {}).console, "Not built yet: d3d_start\n");
+    BuiltinCall start = h.Call("d3d_start", {});
+    EXPECT_EQ(start.Real(), 1);
+    EXPECT_EQ(start.console, "");
+    EXPECT_EQ(h.Call("d3d_end", {}).Real(), 1);
 }
 
 } // namespace

@@ -89,6 +89,15 @@ struct Path {
     std::vector<PathPoint> points;
 };
 
+// A shader record: texts 5 and 6 (indices 4 and 5) are the vertex and pixel
+// programs the runner compiles; an empty text is written as none.
+struct Shader {
+    std::string name;
+    uint32_t type = 2;
+    std::string texts[8];
+    std::vector<std::string> attributes;
+};
+
 struct ObjectEvent {
     int kind = 0;
     int subtype = 0;
@@ -353,6 +362,7 @@ struct GameDescription {
     std::vector<Room> rooms;
     std::vector<Sprite> sprites; // SPRT chunk, written when not empty
     std::vector<Background> backgrounds; // BGND chunk, written when not empty
+    std::vector<Shader> shaders; // SHDR chunk, written when not empty
     std::vector<Sound> sounds;   // SOND chunk, written when not empty
     std::vector<std::string> audioGroups; // AGRP chunk (group names), written when sounds are
     std::vector<std::vector<uint8_t>> audioFiles; // AUDO entries (WAV or Ogg images), written when not empty

@@ -203,6 +203,23 @@ void WritePaths(ContainerWriter& w, const std::vector<Path>& paths)
     w.EndChunk();
 }
 
+void WriteShaders(ContainerWriter& w, const std::vector<Shader>& shaders)
+{
+    if (shaders.empty()) return;
+    w.BeginChunk("SHDR");
+    uint32_t list = w.ListHeader(uint32_t(shaders.size()));
+    for (size_t i = 0; i < shaders.size(); ++i) {
+        const Shader& s = shaders[i];
+        w.Patch(list + uint32_t(i) * 4, w.Position());
+        w.String(s.name);
+        w.U32(s.type);
+        for (const std::string& text : s.texts) w.String(text, !text.empty());
+        w.U32(uint32_t(s.attributes.size()));
+        for (const std::string& a : s.attributes) w.String(a);
+    }
+    w.EndChunk();
+}
+
 void WriteObjects(ContainerWriter& w, const GameDescription& game, FunctionTable& table)
 {
     int version = game.header.formatVersion;
@@ -766,6 +783,7 @@ PackResult Pack(const GameDescription& game, PackCheck check)
     std::vector<uint32_t> globFields;
     for (size_t i = 0; i < game.globalInitCode.size(); ++i) globFields.push_back(w.Reserve());
     w.EndChunk();
+    WriteShaders(w, game.shaders);
     WriteFonts(w, game, entries);
     WriteObjects(w, game, table);
     WriteRooms(w, game, table);

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace Host::Gfx {
 
@@ -377,6 +378,42 @@ private:
     bool invalidate_;
 };
 
+// A compiled shader stage.
+class GLShader final : public ShaderBase {
+public:
+    GLShader(bool pixel, const char* source) : ShaderBase(pixel, source) {}
+    ~GLShader() override
+    {
+        if (name)
+            glDeleteShader(name);
+    }
+    // Compiles the source; false with the compiler's messages in log.
+    bool Compile(ShaderLog* log)
+    {
+        name = glCreateShader(pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
+        const char* text = source.c_str();
+        glShaderSource(name, 1, &text, nullptr);
+        glCompileShader(name);
+        GLint ok = 0;
+        glGetShaderiv(name, GL_COMPILE_STATUS, &ok);
+        if (!ok && log)
+            glGetShaderInfoLog(name, GLsizei(sizeof log->text), nullptr, log->text);
+        return ok != 0;
+    }
+
+    GLuint name = 0;
+};
+
+// A vertex and a pixel stage linked, with the places of the register files
+// and the device's uniforms; it holds references to both stages.
+struct ShaderProgram {
+    GLuint program = 0;
+    GLShader* vertex = nullptr;
+    GLShader* pixel = nullptr;
+    GLint vc = -1, vi = -1, vb = -1, pc = -1, pi = -1, pb = -1, pixelOffset = -1, alphaTest = -1;
+    uint64_t vertexVersion = 0, pixelVersion = 0; // the constants last uploaded
+};
+
 // The GL object a surface is drawn into or read from.
 struct Attachment {
     GLuint texture = 0;
@@ -479,7 +516,8 @@ float FloatBits(uint32_t bits)
     return f;
 }
 
-// Where the four inputs of the fixed-function program come from in a vertex.
+// Where the inputs come from in a vertex, by attribute location: the
+// fixed-function program reads locations 0 to 3, shaders any of them.
 struct VertexLayout {
     struct Input {
         bool present = false;
@@ -488,7 +526,7 @@ struct VertexLayout {
         GLboolean normalized = GL_FALSE;
         uint32_t offset = 0;
     };
-    Input inputs[4];
+    Input inputs[ShaderAttributes];
     bool pretransformed = false;
 };
 
@@ -532,19 +570,12 @@ VertexLayout LayoutFromDeclaration(const VertexDeclarationBase& declaration)
 {
     VertexLayout layout;
     for (const VertexElement& e : declaration.elements) {
-        if (e.Stream != 0 || e.UsageIndex != 0 || e.Type > DECLTYPE_UBYTE4)
+        const int location = ShaderAttributeLocation(e.Usage, e.UsageIndex);
+        if (e.Stream != 0 || e.Type > DECLTYPE_UBYTE4 || location < 0)
             continue;
-        switch (e.Usage) {
-        case DECLUSAGE_POSITION: SetInput(&layout.inputs[AttribPosition], e.Type, e.Offset); break;
-        case DECLUSAGE_POSITIONT:
-            SetInput(&layout.inputs[AttribPosition], e.Type, e.Offset);
+        SetInput(&layout.inputs[location], e.Type, e.Offset);
+        if (e.Usage == DECLUSAGE_POSITIONT)
             layout.pretransformed = true;
-            break;
-        case DECLUSAGE_NORMAL: SetInput(&layout.inputs[AttribNormal], e.Type, e.Offset); break;
-        case DECLUSAGE_COLOR: SetInput(&layout.inputs[AttribColour], e.Type, e.Offset); break;
-        case DECLUSAGE_TEXCOORD: SetInput(&layout.inputs[AttribTexCoord], e.Type, e.Offset); break;
-        default: break;
-        }
     }
     return layout;
 }
@@ -587,6 +618,8 @@ enum Dirty : uint32_t {
     DirtyTexture = 1u << 13,
     DirtySampler = 1u << 14,
     DirtyLayout = 1u << 15,
+    DirtyShader = 1u << 16,    // the shaders set changed
+    DirtyConstants = 1u << 17, // a shader constant was written
     DirtyAll = 0xFFFFFFFFu,
 };
 
@@ -661,7 +694,7 @@ public:
         glGenFramebuffers(1, &blitDrawFbo_);
         glGenVertexArrays(1, &vao_);
         glBindVertexArray(vao_);
-        glGenSamplers(1, &sampler0_);
+        glGenSamplers(GLsizei(TextureStageCount), samplers_);
         glGenBuffers(1, &ring_);
         glBindBuffer(GL_ARRAY_BUFFER, ring_);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ringSize_), nullptr, GL_STREAM_DRAW);
@@ -676,12 +709,12 @@ public:
         glFrontFace(GL_CCW);
         copyProgram_ = CopyProgram_Create();
         if (copyProgram_) {
-            glUseProgram(copyProgram_);
+            UseGLProgram(copyProgram_);
             glUniform1i(glGetUniformLocation(copyProgram_, "uSource"), 0);
             copyOffset_ = glGetUniformLocation(copyProgram_, "uOffset");
             copyLevel_ = glGetUniformLocation(copyProgram_, "uLevel");
         }
-        glUseProgram(program_->program);
+        UseGLProgram(program_->program);
         CreateBackBuffer();
         ResetState();
         dirty_ = DirtyAll;
@@ -700,7 +733,13 @@ public:
         glDeleteFramebuffers(1, &blitReadFbo_);
         glDeleteFramebuffers(1, &blitDrawFbo_);
         glDeleteVertexArrays(1, &vao_);
-        glDeleteSamplers(1, &sampler0_);
+        glDeleteSamplers(GLsizei(TextureStageCount), samplers_);
+        for (auto& [key, sp] : shaderPrograms_) {
+            if (sp.program)
+                glDeleteProgram(sp.program);
+            sp.vertex->Release();
+            sp.pixel->Release();
+        }
         glDeleteBuffers(1, &ring_);
         glDeleteBuffers(1, &quadIndices_);
     }
@@ -1022,7 +1061,7 @@ public:
     Result SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override
     {
         Result r = GraphicsDeviceBase::SetSamplerState(sampler, type, value);
-        if (sampler == 0)
+        if (sampler < TextureStageCount)
             dirty_ |= DirtySampler;
         return r;
     }
@@ -1038,7 +1077,7 @@ public:
     Result SetTexture(uint32_t stage, GraphicsTexture* texture) override
     {
         Result r = GraphicsDeviceBase::SetTexture(stage, texture);
-        if (stage == 0)
+        if (stage < TextureStageCount)
             dirty_ |= DirtyTexture;
         return r;
     }
@@ -1088,6 +1127,79 @@ public:
         return GraphicsDeviceBase::SetVertexDeclaration(declaration);
     }
 
+    // ---- Shaders ------------------------------------------------------------------
+
+    Result CreateStage(bool pixel, const char* source, GraphicsShader** shader, ShaderLog* log)
+    {
+        if (!shader || !source || !*source)
+            return ERR_INVALIDCALL;
+        auto* stage = new GLShader(pixel, source);
+        if (!stage->Compile(log)) {
+            stage->Release();
+            return ERR_INVALIDCALL;
+        }
+        *shader = stage;
+        return CheckedInDebug(OK, "CreateShader");
+    }
+    Result CreateVertexShader(const char* source, GraphicsShader** shader, ShaderLog* log) override
+    {
+        return CreateStage(false, source, shader, log);
+    }
+    Result CreatePixelShader(const char* source, GraphicsShader** shader, ShaderLog* log) override
+    {
+        return CreateStage(true, source, shader, log);
+    }
+
+    Result LinkShaders(GraphicsShader* vertex, GraphicsShader* pixel, ShaderLog* log) override
+    {
+        auto* v = static_cast<GLShader*>(static_cast<ShaderBase*>(vertex));
+        auto* p = static_cast<GLShader*>(static_cast<ShaderBase*>(pixel));
+        if (!v || !p || v->pixel || !p->pixel)
+            return ERR_INVALIDCALL;
+        return ProgramOf(v, p, log) ? OK : ERR_INVALIDCALL;
+    }
+
+    Result SetVertexShader(GraphicsShader* shader) override
+    {
+        dirty_ |= DirtyShader | DirtyLayout;
+        return GraphicsDeviceBase::SetVertexShader(shader);
+    }
+    Result SetPixelShader(GraphicsShader* shader) override
+    {
+        dirty_ |= DirtyShader | DirtyLayout;
+        return GraphicsDeviceBase::SetPixelShader(shader);
+    }
+    Result SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override
+    {
+        dirty_ |= DirtyConstants;
+        return GraphicsDeviceBase::SetVertexShaderConstantF(start, data, count);
+    }
+    Result SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) override
+    {
+        dirty_ |= DirtyConstants;
+        return GraphicsDeviceBase::SetVertexShaderConstantI(start, data, count);
+    }
+    Result SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) override
+    {
+        dirty_ |= DirtyConstants;
+        return GraphicsDeviceBase::SetVertexShaderConstantB(start, data, count);
+    }
+    Result SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override
+    {
+        dirty_ |= DirtyConstants;
+        return GraphicsDeviceBase::SetPixelShaderConstantF(start, data, count);
+    }
+    Result SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) override
+    {
+        dirty_ |= DirtyConstants;
+        return GraphicsDeviceBase::SetPixelShaderConstantI(start, data, count);
+    }
+    Result SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) override
+    {
+        dirty_ |= DirtyConstants;
+        return GraphicsDeviceBase::SetPixelShaderConstantB(start, data, count);
+    }
+
     // ---- Drawing ----------------------------------------------------------------
 
     Result DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override
@@ -1104,6 +1216,8 @@ public:
         Prepare();
         if (!targetsComplete_)
             return ERR_INVALIDCALL;
+        if (!drawable_)
+            return OK;
         if (type == PT_TRIANGLELIST && DrawQuadList(buffer->bytes.data() + first, vertices, stride, &r))
             return r;
         glBuffer->Sync(first, uint32_t(first + vertices * stride));
@@ -1128,6 +1242,8 @@ public:
         Prepare();
         if (!targetsComplete_)
             return ERR_INVALIDCALL;
+        if (!drawable_)
+            return OK;
         const uint64_t vertices = VertexCountOf(type, primitiveCount);
         if (type == PT_TRIANGLELIST && DrawQuadList(static_cast<const uint8_t*>(data), vertices, stride, &r))
             return r;
@@ -1305,7 +1421,7 @@ private:
         glDisable(GL_CULL_FACE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glUseProgram(copyProgram_);
+        UseGLProgram(copyProgram_);
         glUniform2i(copyOffset_, s.left - d.left, s.top - d.top);
         glUniform1i(copyLevel_, source.level);
         glActiveTexture(GL_TEXTURE0);
@@ -1313,9 +1429,12 @@ private:
         glBindSampler(0, 0);
         TakeGLError();
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindSampler(0, samplers_[0]);
         const Result r = ResultOfGLError(TakeGLError());
-        glUseProgram(program_->program);
-        dirty_ |= DirtyTargets | DirtyViewport | DirtyDepth | DirtyStencil | DirtyBlend | DirtyRaster | DirtyColourMask | DirtyTexture;
+        // The drawing program is bound again at the next draw.
+        programFeatures_ = NoFeatures;
+        dirty_ |= DirtyTargets | DirtyViewport | DirtyDepth | DirtyStencil | DirtyBlend | DirtyRaster | DirtyColourMask | DirtyTexture |
+                  DirtyShader | DirtyTransform | DirtyLayout | DirtyMaterial | DirtyLights | DirtyFog | DirtyCombiner | DirtyAlphaTest;
         fboBound_ = false;
         if (r == OK && dst->kind == SurfaceBase::Kind::TextureLevel)
             static_cast<GLTexture*>(dst->texture)->RefreshMemoryCopy(dst->level);
@@ -1331,7 +1450,7 @@ private:
     GLenum PrimitiveToGL(uint32_t type)
     {
         const bool triangles = type >= PT_TRIANGLELIST && type <= PT_TRIANGLEFAN;
-        if (int(triangles) != trianglesUniform_) {
+        if (!shaderActive_ && int(triangles) != trianglesUniform_) {
             glUniform1i(program_->triangles, triangles);
             trianglesUniform_ = int(triangles);
         }
@@ -1404,8 +1523,22 @@ private:
         const Viewport& vp = state_.viewport;
         if (dirty & DirtyLayout)
             layout_ = state_.declaration ? LayoutFromDeclaration(*state_.declaration) : LayoutFromFVF(state_.fvf);
-        if (dirty & (DirtyLayout | DirtyMaterial | DirtyFog | DirtyAlphaTest | DirtyCombiner | DirtyTexture))
+        // Shaders draw while both stages are set; a pair that does not link draws nothing.
+        shaderActive_ = state_.vertexShader && state_.pixelShader;
+        drawable_ = true;
+        ShaderProgram* shader = nullptr;
+        if (shaderActive_) {
+            shader = ProgramOf(static_cast<GLShader*>(state_.vertexShader), static_cast<GLShader*>(state_.pixelShader), nullptr);
+            drawable_ = shader != nullptr;
+            if (shader && boundProgram_ != shader->program) {
+                UseGLProgram(shader->program);
+                programFeatures_ = NoFeatures;
+                shader->vertexVersion = shader->pixelVersion = 0;
+                dirty |= DirtyTransform | DirtyAlphaTest | DirtyConstants;
+            }
+        } else if (dirty & (DirtyLayout | DirtyMaterial | DirtyFog | DirtyAlphaTest | DirtyCombiner | DirtyTexture | DirtyShader)) {
             dirty |= UseProgram(NeededFeatures());
+        }
         const FixedFunctionProgram& p = *program_;
         if (dirty & DirtyViewport) {
             glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
@@ -1463,6 +1596,13 @@ private:
         if (dirty & DirtyColourMask) {
             uint32_t m = rs[RS_COLORWRITEENABLE];
             glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+        }
+        if (shaderActive_) {
+            if (shader)
+                PrepareShader(*shader, dirty);
+            if (dirty & DirtyLayout)
+                appliedVertices_ = {};
+            return;
         }
         if (dirty & DirtyTransform) {
             Matrix worldView = MultiplyMatrix(state_.world, state_.view);
@@ -1527,28 +1667,119 @@ private:
             glUniform1f(p.alphaRef, float(rs[RS_ALPHAREF] & 0xFF));
         }
         if (dirty & DirtyTexture) {
+            BindStageTexture(0);
             auto* t = static_cast<GLTexture*>(state_.textures[0]);
-            GLuint name = t ? t->name : 0;
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, name);
-            glBindSampler(0, sampler0_);
-            glUniform1i(p.hasTexture, name != 0);
+            glUniform1i(p.hasTexture, t && t->name);
         }
-        if (dirty & DirtySampler) {
-            const uint32_t* ss = state_.samplerStates[0];
-            glSamplerParameteri(sampler0_, GL_TEXTURE_WRAP_S, AddressToGL(ss[SAMP_ADDRESSU]));
-            glSamplerParameteri(sampler0_, GL_TEXTURE_WRAP_T, AddressToGL(ss[SAMP_ADDRESSV]));
-            glSamplerParameteri(sampler0_, GL_TEXTURE_MAG_FILTER, ss[SAMP_MAGFILTER] >= TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-            const bool linear = ss[SAMP_MINFILTER] >= TEXF_LINEAR;
-            GLint min = linear ? GL_LINEAR : GL_NEAREST;
-            if (ss[SAMP_MIPFILTER] == TEXF_POINT)
-                min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-            else if (ss[SAMP_MIPFILTER] >= TEXF_LINEAR)
-                min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-            glSamplerParameteri(sampler0_, GL_TEXTURE_MIN_FILTER, min);
-        }
+        if (dirty & DirtySampler)
+            SetSampler(0);
         if (dirty & DirtyLayout)
             appliedVertices_ = {};
+    }
+
+    void BindStageTexture(uint32_t stage)
+    {
+        auto* t = static_cast<GLTexture*>(state_.textures[stage]);
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, t ? t->name : 0);
+        glBindSampler(stage, samplers_[stage]);
+    }
+
+    void SetSampler(uint32_t stage)
+    {
+        const uint32_t* ss = state_.samplerStates[stage];
+        const GLuint sampler = samplers_[stage];
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressToGL(ss[SAMP_ADDRESSU]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressToGL(ss[SAMP_ADDRESSV]));
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[SAMP_MAGFILTER] >= TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+        const bool linear = ss[SAMP_MINFILTER] >= TEXF_LINEAR;
+        GLint min = linear ? GL_LINEAR : GL_NEAREST;
+        if (ss[SAMP_MIPFILTER] == TEXF_POINT)
+            min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else if (ss[SAMP_MIPFILTER] >= TEXF_LINEAR)
+            min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min);
+    }
+
+    // The uniforms and textures of a shader program: the pixel offset, the
+    // alpha test, the constant registers written since its last upload, and
+    // the eight stages' textures.
+    void PrepareShader(ShaderProgram& sp, uint32_t dirty)
+    {
+        const Viewport& vp = state_.viewport;
+        const uint32_t* rs = state_.renderStates;
+        if (dirty & (DirtyTransform | DirtyViewport))
+            glUniform2f(sp.pixelOffset, 1.0f / float(vp.Width), -(1.0f - 1.0f / 128.0f) / float(vp.Height));
+        if (dirty & DirtyAlphaTest)
+            glUniform2f(sp.alphaTest, float(rs[RS_ALPHATESTENABLE] ? rs[RS_ALPHAFUNC] : CMP_ALWAYS), float(rs[RS_ALPHAREF] & 0xFF));
+        const ShaderConstants& v = state_.vertexConstants;
+        const ShaderConstants& f = state_.pixelConstants;
+        if (sp.vertexVersion != v.version) {
+            glUniform4fv(sp.vc, GLsizei(VertexShaderFloatRegisters), &v.floats[0][0]);
+            glUniform4iv(sp.vi, GLsizei(ShaderIntRegisters), &v.ints[0][0]);
+            glUniform1iv(sp.vb, GLsizei(ShaderBoolRegisters), v.bools);
+            sp.vertexVersion = v.version;
+        }
+        if (sp.pixelVersion != f.version) {
+            glUniform4fv(sp.pc, GLsizei(PixelShaderFloatRegisters), &f.floats[0][0]);
+            glUniform4iv(sp.pi, GLsizei(ShaderIntRegisters), &f.ints[0][0]);
+            glUniform1iv(sp.pb, GLsizei(ShaderBoolRegisters), f.bools);
+            sp.pixelVersion = f.version;
+        }
+        if (dirty & (DirtyTexture | DirtyShader))
+            for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+                BindStageTexture(stage);
+        if (dirty & DirtySampler)
+            for (uint32_t stage = 0; stage < TextureStageCount; ++stage)
+                SetSampler(stage);
+    }
+
+    void UseGLProgram(GLuint program)
+    {
+        glUseProgram(program);
+        boundProgram_ = program;
+    }
+
+    // The linked program of two stages (linked once and kept); null when they
+    // do not link (the linker's messages in log).
+    ShaderProgram* ProgramOf(GLShader* vertex, GLShader* pixel, ShaderLog* log)
+    {
+        const std::pair<uint64_t, uint64_t> key{vertex->Serial(), pixel->Serial()};
+        auto found = shaderPrograms_.find(key);
+        if (found != shaderPrograms_.end())
+            return found->second.program ? &found->second : nullptr;
+        ShaderProgram& sp = shaderPrograms_[key];
+        sp.vertex = vertex;
+        sp.pixel = pixel;
+        vertex->AddRef();
+        pixel->AddRef();
+        const GLuint program = glCreateProgram();
+        glAttachShader(program, vertex->name);
+        glAttachShader(program, pixel->name);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            if (log)
+                glGetProgramInfoLog(program, GLsizei(sizeof log->text), nullptr, log->text);
+            glDeleteProgram(program);
+            return nullptr;
+        }
+        sp.program = program;
+        auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
+        sp.vc = at("vl_VC"), sp.vi = at("vl_VI"), sp.vb = at("vl_VB");
+        sp.pc = at("vl_PC"), sp.pi = at("vl_PI"), sp.pb = at("vl_PB");
+        sp.pixelOffset = at("vl_PixelOffset"), sp.alphaTest = at("vl_AlphaTest");
+        const GLuint previous = boundProgram_;
+        UseGLProgram(program);
+        for (uint32_t unit = 0; unit < ShaderSamplers; ++unit) {
+            char name[16];
+            std::snprintf(name, sizeof name, "vl_S%u", unit);
+            if (GLint location = at(name); location >= 0)
+                glUniform1i(location, GLint(unit));
+        }
+        UseGLProgram(previous);
+        return &sp;
     }
 
     // The features the current states use.
@@ -1588,7 +1819,7 @@ private:
             return 0;
         program_ = &programs_[features];
         programFeatures_ = features;
-        glUseProgram(program_->program);
+        UseGLProgram(program_->program);
         trianglesUniform_ = -1;
         return DirtyTransform | DirtyLayout | DirtyMaterial | DirtyLights | DirtyFog | DirtyCombiner | DirtyAlphaTest | DirtyTexture;
     }
@@ -1640,7 +1871,7 @@ private:
             return;
         appliedVertices_ = {serial + 1, buffer, base, stride};
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        for (GLuint i = 0; i < 4; ++i) {
+        for (GLuint i = 0; i < ShaderAttributes; ++i) {
             const VertexLayout::Input& in = layout_.inputs[i];
             if (in.present) {
                 glEnableVertexAttribArray(i);
@@ -1658,10 +1889,17 @@ private:
     bool programFailed_[FixedFunction_AllFeatures + 1] = {};
     const FixedFunctionProgram* program_ = nullptr;
     uint32_t programFeatures_ = FixedFunction_AllFeatures;
+    // No feature set: the next fixed-function draw binds its program again.
+    static constexpr uint32_t NoFeatures = 0xFFFFFFFFu;
+    GLuint boundProgram_ = 0;
+    bool shaderActive_ = false;
+    bool drawable_ = true;
+    std::map<std::pair<uint64_t, uint64_t>, ShaderProgram> shaderPrograms_;
     bool invalidateBuffers_;
     GLuint copyProgram_ = 0;
     GLint copyOffset_ = -1, copyLevel_ = -1;
-    GLuint drawFbo_ = 0, blitReadFbo_ = 0, blitDrawFbo_ = 0, vao_ = 0, sampler0_ = 0, ring_ = 0;
+    GLuint drawFbo_ = 0, blitReadFbo_ = 0, blitDrawFbo_ = 0, vao_ = 0, ring_ = 0;
+    GLuint samplers_[TextureStageCount] = {};
     uint64_t ringSize_ = StreamRingSize, ringUsed_ = 0;
     GLuint quadIndices_ = 0;
     std::vector<GLsizei> runCounts_;

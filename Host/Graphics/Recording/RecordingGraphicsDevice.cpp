@@ -4,6 +4,7 @@
 #include "Host/Graphics/GraphicsDeviceBase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 
 namespace Host::Gfx {
@@ -184,6 +185,75 @@ public:
     }
 
     Result SetFVF(uint32_t fvf) override { return Record(Kind::SetFVF, {fvf}, GraphicsDeviceBase::SetFVF(fvf)); }
+
+    // Any source that is not empty "compiles": the recording device keeps it.
+    Result CreateShader(bool pixel, const char* source, GraphicsShader** shader)
+    {
+        Result r = ERR_INVALIDCALL;
+        if (shader && source && *source) {
+            *shader = new ShaderBase(pixel, source);
+            r = OK;
+        }
+        RecordedCall& call = Add(Kind::CreateShader, {pixel}, r, r == OK ? *shader : nullptr);
+        if (source && g_keepCalls)
+            call.vertices.assign(source, source + std::strlen(source));
+        return r;
+    }
+    Result CreateVertexShader(const char* source, GraphicsShader** shader, ShaderLog*) override { return CreateShader(false, source, shader); }
+    Result CreatePixelShader(const char* source, GraphicsShader** shader, ShaderLog*) override { return CreateShader(true, source, shader); }
+
+    Result LinkShaders(GraphicsShader* vertex, GraphicsShader* pixel, ShaderLog*) override
+    {
+        auto* v = static_cast<ShaderBase*>(vertex);
+        auto* p = static_cast<ShaderBase*>(pixel);
+        return Record(Kind::LinkShaders, {}, v && p && !v->pixel && p->pixel ? OK : ERR_INVALIDCALL, vertex);
+    }
+
+    Result SetVertexShader(GraphicsShader* shader) override
+    {
+        return Record(Kind::SetShader, {0}, GraphicsDeviceBase::SetVertexShader(shader), shader);
+    }
+
+    Result SetPixelShader(GraphicsShader* shader) override
+    {
+        return Record(Kind::SetShader, {1}, GraphicsDeviceBase::SetPixelShader(shader), shader);
+    }
+
+    template <class T>
+    Result RecordConstants(uint32_t pixel, uint32_t file, uint32_t start, const T* data, uint32_t count, uint32_t width, Result r)
+    {
+        RecordedCall& call = Add(Kind::SetShaderConstant, {pixel, file, start, count}, r);
+        if (r == OK && g_keepCalls) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+            call.vertices.assign(bytes, bytes + sizeof(T) * width * count);
+        }
+        return r;
+    }
+
+    Result SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override
+    {
+        return RecordConstants(0, 0, start, data, count, 4, GraphicsDeviceBase::SetVertexShaderConstantF(start, data, count));
+    }
+    Result SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) override
+    {
+        return RecordConstants(0, 1, start, data, count, 4, GraphicsDeviceBase::SetVertexShaderConstantI(start, data, count));
+    }
+    Result SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) override
+    {
+        return RecordConstants(0, 2, start, data, count, 1, GraphicsDeviceBase::SetVertexShaderConstantB(start, data, count));
+    }
+    Result SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override
+    {
+        return RecordConstants(1, 0, start, data, count, 4, GraphicsDeviceBase::SetPixelShaderConstantF(start, data, count));
+    }
+    Result SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) override
+    {
+        return RecordConstants(1, 1, start, data, count, 4, GraphicsDeviceBase::SetPixelShaderConstantI(start, data, count));
+    }
+    Result SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) override
+    {
+        return RecordConstants(1, 2, start, data, count, 1, GraphicsDeviceBase::SetPixelShaderConstantB(start, data, count));
+    }
 
     Result SetVertexDeclaration(GraphicsVertexDeclaration* declaration) override
     {

@@ -18,16 +18,20 @@ struct RecordedCall {
         SetRenderState, SetSamplerState, SetTextureStageState, SetTexture, SetTransform, SetViewport,
         SetMaterial, SetLight, LightEnable,
         SetFVF, SetVertexDeclaration, SetStreamSource, DrawPrimitive, DrawPrimitiveUP,
+        CreateShader, LinkShaders, SetShader, SetShaderConstant,
     };
     Kind kind = Kind::Present;
     // The call's numeric arguments in their order (Clear: count, flags, colour, stencil;
-    // DrawPrimitiveUP: type, primitive count, stride; SetRenderState: state, value; ...).
+    // DrawPrimitiveUP: type, primitive count, stride; SetRenderState: state, value;
+    // CreateShader and SetShader: 1 for a pixel stage; SetShaderConstant: 1 for a
+    // pixel stage, the file (0 floats, 1 ints, 2 bools), start, count; ...).
     uint32_t args[4] = {};
     float z = 0.0f;                 // Clear's depth
     const void* object = nullptr;   // the surface, texture, buffer or declaration passed or created
     const void* second = nullptr;   // StretchRect and UpdateTexture: the destination
     Gfx::Matrix matrix;             // SetTransform
-    std::vector<uint8_t> vertices;  // DrawPrimitive and DrawPrimitiveUP: a copy of the vertices drawn
+    std::vector<uint8_t> vertices;  // DrawPrimitive and DrawPrimitiveUP: a copy of the vertices drawn;
+                                    // SetShaderConstant: the values; CreateShader: the source
     Gfx::Result result = Gfx::OK;
 };
 
