@@ -15,7 +15,6 @@
 #include <unordered_set>
 #endif
 
-#include "Files/Base/Console.h"
 #include "Host/Concurrency/HostConcurrency.h"
 #include "Host/MessageBox/HostMessageBox.h"
 
@@ -1079,8 +1078,6 @@ size_t CapacityOf(const void* p)
         return kClassSize[cls];
     if (IsHeapBlock(p))
         return HeaderOf(p)->size;
-    if (dbg_csol != nullptr)
-        dbg_csol->Output("Why are we reallocing a block that we didn't alloc?!\n");
     MemoryManager_Detail::Fatal("reallocating a block that the memory manager did not allocate");
 }
 } // namespace
@@ -1147,14 +1144,6 @@ int FormatTotals(char* out, size_t size)
     int64_t bytes = HeapBytes();
     return std::snprintf(out, size, "Total memory used = %" PRId64 "(0x%08" PRIx64 ") bytes\n", bytes,
                          static_cast<uint64_t>(bytes));
-}
-
-void DumpTotals()
-{
-    char line[96];
-    FormatTotals(line, sizeof(line));
-    if (dbg_csol != nullptr)
-        dbg_csol->Output("%s", line);
 }
 
 void ReportStatistics() {}

@@ -67,8 +67,6 @@ constexpr int32_t kHeapBinBlocks = 64;
 constexpr int64_t kHeapCacheBytes = int64_t{1} << 20;
 // Writes "Total memory used = %d(0x%08lx) bytes\n" with the heap-byte total.
 int FormatTotals(char* out, size_t size);
-// Prints the totals line on the debug console.
-void DumpTotals();
 // Called when the main loop is entered; this build keeps no statistics.
 void ReportStatistics();
 

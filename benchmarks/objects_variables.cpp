@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Files/Variable/Variable_BuiltInGlobal.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Main.h"

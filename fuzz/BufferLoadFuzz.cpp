@@ -12,7 +12,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Functions.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Run_SaveLoad.h"
 #include "Files/Runner/GameFile.h"

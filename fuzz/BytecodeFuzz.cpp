@@ -16,6 +16,7 @@
 #include "Files/Code/VM_Stack.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
 #include "files/javascript/JS_Global.h"
 #include "LoadedGameSteps.h"

@@ -18,6 +18,7 @@
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/GameData.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "SaveLoadFuzzGame.h"

@@ -6,7 +6,8 @@
 // masks are rebuilt and tested as precise collisions would, and as a
 // background file is (decoded, its texture and entry made, alpha taken from a
 // copy), and a running game plays a few steps before the textures go.
-// Bad input must give null with a message, never read out of bounds.
+// Bad input must give null with a message, never read out of bounds. The
+// image budget is 4 MB of pixels, so that every input is quick to use.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -84,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static DummyConsole quiet;
     dbg_csol = silent_csol = rel_csol = &quiet;
     static bool device = [] {
+        // Images of at most 4 MB of pixels: an input decodes and is used as a
+        // sprite and a background in milliseconds, so the fuzzer keeps mutating
+        // (larger sizes take the same refusal path as beyond 256 MB).
+        GR_D3D_SetImageBudget(uint64_t(4) << 20);
         savefuzz::Running();
         HostWindow_Init(Host::WindowBackend::Null);
         Host::WindowDesc desc;

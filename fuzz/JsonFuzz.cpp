@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_DsSecure.h"

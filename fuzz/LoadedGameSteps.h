@@ -1,6 +1,7 @@
 #pragma once
 // Plays a few steps of a container the fuzz target has just read, as the
 // runner would: rooms start, instances get boxes, collisions and events run.
+#include "Files/Variable/Variable_BuiltInGlobal.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Event/Event_ObjectLists.h"
 #include "Files/Object/Instance_Class.h"

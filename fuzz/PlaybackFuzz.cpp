@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "SaveLoadFuzzGame.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Variable/Variable_BuiltInGlobal.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
@@ -20,6 +21,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Room.h"

@@ -8,6 +8,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sound/Audio_Main.h"

@@ -19,5 +19,6 @@ cp "$ROOT"/tests/images/data/* "$CORPUS"/
 # crashing inputs land there, so two scripts sharing a build folder keep theirs apart.
 mkdir -p "$DIR/image_run"
 cd "$DIR/image_run"
+# -timeout: an input that still takes seconds is reported, never left to stall the run.
 ASAN_OPTIONS=detect_leaks=0 "$DIR/tools/image_fixtures/fuzz_images" -max_total_time="$SECONDS_TO_RUN" \
-  -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 -jobs="$JOBS" -workers="$JOBS" "$CORPUS"
+  -max_len=65536 -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 -jobs="$JOBS" -workers="$JOBS" "$CORPUS"

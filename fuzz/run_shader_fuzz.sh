@@ -61,6 +61,16 @@ def block(shaders):
     return bytes(data)
 open(corpus + "/chunk", "wb").write(b"\0" + block([(b"sh_tint", 2, vertex, pixel), (b"sh_empty", 1, vertex, None)]))
 open(corpus + "/programs", "wb").write(b"\1" + vertex + b"\1" + pixel)
+vertex_reads = b"""float4x4 vl_Matrices[5];
+sampler2D heights : register(s1);
+struct Out { float4 pos : POSITION; float4 col : COLOR0; float fog : FOG; };
+Out main(float4 pos : POSITION, float2 uv : TEXCOORD0)
+{ Out o; float4 h = tex2Dlod(heights, float4(uv, 0, 1)); o.pos = mul(vl_Matrices[4], pos + h.r); o.col = lit(h.r, h.g, 4) + dst(h, pos); o.fog = h.b; return o; }
+"""
+pixel_bits = b"""float4 main(float4 col : COLOR0) : COLOR0
+{ float3 e; float3 m = frexp(col.rgb * 100, e); return float4(ldexp(m, e - 1), col.a); }
+"""
+open(corpus + "/intrinsics", "wb").write(b"\1" + vertex_reads + b"\1" + pixel_bits)
 open(corpus + "/bad_registers", "wb").write(b"\1" + vertex + b"\1" + b"float4 a : register(c0); float4 b[2] : register(c0);\nfloat4 main() : COLOR0 { return a + b[1]; }")
 PY
 cd "$DIR"

@@ -35,6 +35,19 @@ bool BoxesMeet(CInstance* self, CInstance* other, const GValue& c, const GValue&
     const GValue high = GameCode_Call(self, other, BFN_max, axis(c) + rc, axis(e) + re);
     return !GameCode_Less(high, axis(b) - rb) && !GameCode_Less(axis(b) + rb, low);
 }
+
+// A change of speed along the three axes.
+struct Push {
+    GValue x, y, z;
+};
+Push Times(const Push& p, const GValue& f) { return {p.x * f, p.y * f, p.z * f}; }
+// Adds the push times f to the body's hspd, vspd and zspd.
+void AddSpeed(const GValue& body, const Push& p, const GValue& f)
+{
+    game::AddOn(body, VAR_hspd, p.x * f);
+    game::AddOn(body, VAR_vspd, p.y * f);
+    game::AddOn(body, VAR_zspd, p.z * f);
+}
 } // namespace
 
 VLS_FUNCTION(vls_Script_ball_ball_collision)
@@ -55,18 +68,14 @@ VLS_FUNCTION(vls_Script_ball_ball_collision)
     if (d.Real() == 0) return result;
     GameCode_Set(self, VAR_diff, d - radii);
     const GValue diff = GameCode_Get(self, VAR_diff);
-    const GValue px = (dx / d) * diff, py = (dy / d) * diff, pz = (dz / d) * diff;
+    const Push p = {(dx / d) * diff, (dy / d) * diff, (dz / d) * diff};
     const GValue massA = Mass(a), massB = Mass(b);
     const GValue sum = massB + massA;
     if (sum.Real() == 0) return result;
     const GValue k = GValue(1) / sum;
     const GValue shareA = massB * k, shareB = massA * k;
-    game::AddOn(a, VAR_hspd, -(px * shareA));
-    game::AddOn(a, VAR_vspd, -(py * shareA));
-    game::AddOn(a, VAR_zspd, -(pz * shareA));
-    game::AddOn(b, VAR_hspd, px * shareB);
-    game::AddOn(b, VAR_vspd, py * shareB);
-    game::AddOn(b, VAR_zspd, pz * shareB);
+    AddSpeed(a, p, -shareA);
+    AddSpeed(b, p, shareB);
     return result;
 }
 
@@ -101,22 +110,16 @@ VLS_FUNCTION(vls_Script_capsule_ball_collision)
     const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
     if (d.Real() == 0) return result;
     const GValue gap = d - reach;
-    const GValue px = ((bx - projX) / d) * gap, py = ((by - projY) / d) * gap, pz = ((bz - projZ) / d) * gap;
+    const Push p = {((bx - projX) / d) * gap, ((by - projY) / d) * gap, ((bz - projZ) / d) * gap};
     const GValue massB = Mass(b), massC = Mass(c), massE = Mass(e);
     const GValue sum = massB + massC + massE;
     if (sum.Real() == 0) return result;
     const GValue k = GValue(1) / sum;
     const GValue shareC = (massB * k) * GValue(0.5), shareB = ((massC + massE) * k) * GValue(0.5);
     const GValue rest = GValue(1) - t;
-    game::AddOn(c, VAR_hspd, (t * px) * shareC);
-    game::AddOn(c, VAR_vspd, (t * py) * shareC);
-    game::AddOn(c, VAR_zspd, (t * pz) * shareC);
-    game::AddOn(e, VAR_hspd, (rest * px) * shareC);
-    game::AddOn(e, VAR_vspd, (rest * py) * shareC);
-    game::AddOn(e, VAR_zspd, (rest * pz) * shareC);
-    game::AddOn(b, VAR_hspd, -(px * shareB));
-    game::AddOn(b, VAR_vspd, -(py * shareB));
-    game::AddOn(b, VAR_zspd, -(pz * shareB));
+    AddSpeed(c, Times(p, t), shareC);
+    AddSpeed(e, Times(p, rest), shareC);
+    AddSpeed(b, p, -shareB);
     return result;
 }
 
@@ -208,27 +211,18 @@ VLS_FUNCTION(vls_Script_capsule_capsule_collision)
                  lengthB.Real() == 0 ? GValue(0) : GameCode_Get(self, VAR_res_proj_dot) / lengthB);
     const GValue ta = GameCode_Get(self, VAR_res_a_t), tb = GameCode_Get(self, VAR_res_b_t);
     const GValue diff = GameCode_Get(self, VAR_diff);
-    const GValue px = ((Lerp(XOn(b), XOn(eb), tb) - Lerp(XOn(a), XOn(ea), ta)) / d) * diff;
-    const GValue py = ((Lerp(YOn(b), YOn(eb), tb) - Lerp(YOn(a), YOn(ea), ta)) / d) * diff;
-    const GValue pz = ((Lerp(ZOn(b), ZOn(eb), tb) - Lerp(ZOn(a), ZOn(ea), ta)) / d) * diff;
+    const Push p = {((Lerp(XOn(b), XOn(eb), tb) - Lerp(XOn(a), XOn(ea), ta)) / d) * diff,
+                    ((Lerp(YOn(b), YOn(eb), tb) - Lerp(YOn(a), YOn(ea), ta)) / d) * diff,
+                    ((Lerp(ZOn(b), ZOn(eb), tb) - Lerp(ZOn(a), ZOn(ea), ta)) / d) * diff};
     const GValue k = GValue(1) / sum;
     const GValue shareA = massB * k, shareB = massA * k;
-    const GValue vax = px * shareA, vay = py * shareA, vaz = pz * shareA;
-    const GValue vbx = -px * shareB, vby = -py * shareB, vbz = -pz * shareB;
+    const Push va = Times(p, shareA), vb = Times(p, -shareB);
     GameCode_Set(self, VAR_res_a_t, GValue(1) - GameCode_Get(self, VAR_res_a_t));
     GameCode_Set(self, VAR_res_b_t, GValue(1) - GameCode_Get(self, VAR_res_b_t));
     const GValue wa = GameCode_Get(self, VAR_res_a_t), wb = GameCode_Get(self, VAR_res_b_t);
-    game::AddOn(a, VAR_hspd, vax * wa);
-    game::AddOn(a, VAR_vspd, vay * wa);
-    game::AddOn(a, VAR_zspd, vaz * wa);
-    game::AddOn(ea, VAR_hspd, vax * (GValue(1) - wa));
-    game::AddOn(ea, VAR_vspd, vay * (GValue(1) - wa));
-    game::AddOn(ea, VAR_zspd, vaz * (GValue(1) - wa));
-    game::AddOn(b, VAR_hspd, vbx * wb);
-    game::AddOn(b, VAR_vspd, vby * wb);
-    game::AddOn(b, VAR_zspd, vbz * wb);
-    game::AddOn(eb, VAR_hspd, vbx * (GValue(1) - wb));
-    game::AddOn(eb, VAR_vspd, vby * (GValue(1) - wb));
-    game::AddOn(eb, VAR_zspd, vbz * (GValue(1) - wb));
+    AddSpeed(a, va, wa);
+    AddSpeed(ea, va, GValue(1) - wa);
+    AddSpeed(b, vb, wb);
+    AddSpeed(eb, vb, GValue(1) - wb);
     return result;
 }

@@ -62,16 +62,18 @@ VLS_FUNCTION(vls_Object_buurman_Step_0)
 {
     GameScript event("vls_Object_buurman_Step_0", result);
     if (!Exists(self, other, Get(self, VAR_item))) Set(self, VAR_item, Noone());
+    // Player two resets the talk box before the body's step, as the player does,
+    // so that the held item's use text (set by the body's holding) shows too.
+    const bool playerTwo = !True(On(Get(self, VAR_camera), VAR_mirlen_AI));
+    if (playerTwo) SetOn(Get(self, VAR_my_talkie), VAR_talking, GValue(0));
     GameCode_Call(self, other, BFN_event_inherited);
     Set(self, VAR_ai_controlled, On(Get(self, VAR_camera), VAR_mirlen_AI));
     if (True(Get(self, VAR_ai_controlled))) {
         GameCode_CallScript(vls_Script_buurman_logic, self, other);
         return result;
     }
-    // Player two: M grabs, N jumps, gamepad 0. The talk box is reset after the
-    // body's step, so only the prompts of the character logic show.
+    // Player two: M grabs, N jumps, gamepad 0.
     ReadButtons(self, other, 77, -1, 78, -1, 0);
-    SetOn(Get(self, VAR_my_talkie), VAR_talking, GValue(0));
     GameCode_CallScript(vls_Script_man_logic, self, other, GValue(Axis(self, other, 68, 65)),
                         GValue(Axis(self, other, 83, 87)), GValue(0));
     return result;

@@ -83,7 +83,7 @@ const ObjectFacts kObjects[] = {
     {54, "obj_boulder", "obj_cylinder", "spr_boulder_dino", true, 0, false, "Create Draw"},
     {55, "obj_navigationpole", "obj_cylinder", "", true, 0, false, "Create Draw"},
     {56, "obj_windstreak", "", "", true, 0, false, "Create Destroy Step Draw"},
-    {57, "obj_windstreakspawner", "", "", true, 0, false, "Create"},
+    {57, "obj_windstreakspawner", "", "", true, 0, false, "Create Step"},
     {58, "obj_grasgebied", "", "", true, 0, false, "Create Draw"},
     {59, "obj_mosje", "", "", true, 0, false, "Create"},
     {60, "obj_rope", "", "", true, 0, true, "Create Step Draw"},
@@ -193,7 +193,8 @@ constexpr size_t kScriptCount = 181;
 using S = SpriteShape;
 constexpr int kSpriteCount = 59;
 // Sizes, origins and frame counts as the game gives them; the sprites marked
-// "chosen" in docs/GAME_FACTS.md have sizes the project chose.
+// "chosen" in docs/GAME_FACTS.md have sizes the project chose. The shape is
+// what the generated picture shows, in the colour given.
 const SpriteFacts kSprites[] = {
     {0, "spr_pixel", 2, 2, 1, 1, 1, S::Fill, 0xFFFFFF},
     {1, "spr_circle_8", 16, 16, 8, 8, 1, S::Disc, 0xFFFFFF},
@@ -206,53 +207,53 @@ const SpriteFacts kSprites[] = {
     {11, "spr_tree_shadow_2", 539, 533, 263, 263, 1, S::Shadow, 0},
     {13, "spr_circle_256_half", 512, 256, 256, 256, 1, S::HalfDisc, 0xFFFFFF},
     {16, "spr_boomstam_eind", 32, 32, 32, 32, 4, S::EndGrain, 0xFFFFFF},
-    {20, "spr_gat", 64, 64, 32, 32, 1, S::Shadow, 0},
-    {26, "spr_hammer", 32, 16, 16, 8, 1, S::Picture, 0x8A8A8A},
-    {32, "spr_zaag", 128, 32, 0, 16, 1, S::Picture, 0xB0B8C0},
-    {45, "spr_mond", 32, 32, 16, 16, 2, S::Picture, 0x7A2020},
-    {47, "spr_blad2", 30, 26, 15, 13, 1, S::Blob, 0xFFFFFF},
-    {58, "spr_skelter_balk", 370, 31, 185, 15, 1, S::Picture, 0xC04030},
+    {20, "spr_gat", 64, 64, 32, 32, 1, S::Hole, 0x000000},
+    {26, "spr_hammer", 32, 16, 16, 8, 1, S::Hammer, 0x8A8A8A},
+    {32, "spr_zaag", 128, 32, 0, 16, 1, S::Saw, 0xB0B8C0},
+    {45, "spr_mond", 32, 32, 16, 16, 2, S::Mouth, 0x7A2020},
+    {47, "spr_blad2", 30, 26, 15, 13, 1, S::Leaf, 0xFFFFFF},
+    {58, "spr_skelter_balk", 370, 31, 185, 15, 1, S::KartBeam, 0xC04030},
     // The other named sprites, in name order in the free places.
-    {-1, "spr_barrel_top", 32, 32, 16, 16, 1, S::Disc, 0xFFFFFF},
+    {-1, "spr_barrel_top", 32, 32, 16, 16, 1, S::BarrelLid, 0xFFFFFF},
     {-1, "spr_bladeren", 195, 173, 97, 86, 1, S::Blob, 0xFFFFFF},
     {-1, "spr_boom_randje", 30, 26, 22, 13, 1, S::Ragged, 0xFFFFFF},
-    {-1, "spr_boom_randje_lang", 128, 16, 64, 8, 2, S::Picture, 0xFFFFFF},
-    {-1, "spr_boomstronk", 200, 90, 100, 45, 1, S::Picture, 0x8B5A2B},
-    {-1, "spr_boomstronk_eind", 64, 64, 32, 32, 4, S::Disc, 0xD2A56E},
-    {-1, "spr_bord_tekst", 14, 10, 0, 0, 1, S::Card, 0x303030},
-    {-1, "spr_bosje2", 129, 95, 65, 82, 2, S::Blob, 0xFFFFFF},
-    {-1, "spr_bosje_groot", 217, 164, 109, 123, 3, S::Blob, 0xFFFFFF},
-    {-1, "spr_boulder_dino", 172, 120, 86, 60, 1, S::Picture, 0x8C8C84},
-    {-1, "spr_brievenbus", 16, 16, 8, 8, 2, S::Card, 0x3050A0},
-    {-1, "spr_brush", 29, 28, 3, 14, 1, S::Picture, 0x6B4A2A},
-    {-1, "spr_fundering", 286, 290, 0, 0, 1, S::Card, 0xA0A0A0},
-    {-1, "spr_flower", 78, 78, 38, 37, 3, S::Picture, 0xE04080},
-    {-1, "spr_gieter", 80, 47, 21, 2, 6, S::Picture, 0x40A040},
-    {-1, "spr_ijzeren_hek", 100, 80, 0, 0, 1, S::Picture, 0x303030},
-    {-1, "spr_letter", 37, 43, 18, 21, 1, S::Card, 0xF0E8D0},
-    {-1, "spr_letter_end", 300, 330, 150, 165, 1, S::Card, 0xF0E8D0},
-    {-1, "spr_letter_intro", 300, 330, 150, 165, 5, S::Card, 0xF0E8D0},
-    {-1, "spr_mushroom_top", 128, 64, 64, 64, 1, S::HalfDisc, 0xFFFFFF},
-    {-1, "spr_pijltje", 39, 23, 19, -50, 1, S::Picture, 0xFFFFFF},
+    {-1, "spr_boom_randje_lang", 128, 16, 64, 8, 2, S::BarkStrip, 0xFFFFFF},
+    {-1, "spr_boomstronk", 200, 90, 100, 45, 1, S::Bark, 0x8B5A2B},
+    {-1, "spr_boomstronk_eind", 64, 64, 32, 32, 4, S::LogEnd, 0xD2A56E},
+    {-1, "spr_bord_tekst", 14, 10, 0, 0, 1, S::SignPlate, 0x3A2A1E},
+    {-1, "spr_bosje2", 129, 95, 65, 82, 2, S::Bush, 0xFFFFFF},
+    {-1, "spr_bosje_groot", 217, 164, 109, 123, 3, S::Bush, 0xFFFFFF},
+    {-1, "spr_boulder_dino", 172, 120, 86, 60, 1, S::Boulder, 0x8C8C84},
+    {-1, "spr_brievenbus", 16, 16, 8, 8, 2, S::Mailbox, 0xC03A2E},
+    {-1, "spr_brush", 29, 28, 3, 14, 1, S::Brush, 0x6B4A2A},
+    {-1, "spr_fundering", 286, 290, 0, 0, 1, S::Foundation, 0xA0A0A0},
+    {-1, "spr_flower", 78, 78, 38, 37, 3, S::Flower, 0xE04080},
+    {-1, "spr_gieter", 80, 47, 21, 2, 6, S::WateringCan, 0x40A040},
+    {-1, "spr_ijzeren_hek", 100, 80, 0, 0, 1, S::IronFence, 0x303030},
+    {-1, "spr_letter", 37, 43, 18, 21, 1, S::Envelope, 0xF0E8D0},
+    {-1, "spr_letter_end", 300, 330, 150, 165, 1, S::LetterSheet, 0xF0E8D0},
+    {-1, "spr_letter_intro", 300, 330, 150, 165, 5, S::LetterPage, 0xF0E8D0},
+    {-1, "spr_mushroom_top", 128, 64, 64, 64, 1, S::MushroomCap, 0xFFFFFF},
+    {-1, "spr_pijltje", 39, 23, 19, -50, 1, S::Arrow, 0xFFFFFF},
     {-1, "spr_ring_64", 128, 128, 64, 64, 1, S::Ring, 0xFFFFFF},
     {-1, "spr_rock", 32, 32, 16, 32, 1, S::Dome, 0xFFFFFF},
-    {-1, "spr_schep", 29, 28, 3, 14, 1, S::Picture, 0x909090},
-    {-1, "spr_seed", 34, 11, 17, 5, 1, S::Picture, 0xC8A060},
-    {-1, "spr_tmp_car", 48, 64, 24, 32, 1, S::Picture, 0xD03030},
+    {-1, "spr_schep", 29, 28, 3, 14, 1, S::Shovel, 0x909090},
+    {-1, "spr_seed", 34, 11, 17, 5, 1, S::Seed, 0xC8A060},
+    {-1, "spr_tmp_car", 48, 64, 24, 32, 1, S::ToyCar, 0xD03030},
     {-1, "spr_touw_lelijk", 10, 2, 5, 1, 1, S::RopeBand, 0xFFB775},
     {-1, "spr_tov", 200, 300, 100, 150, 4, S::Figure, 0x303030},
     {-1, "spr_tovhaartjes", 200, 300, 100, 150, 3, S::Strokes, 0x101010},
     {-1, "spr_treasure_kruis", 64, 64, 32, 32, 1, S::Cross, 0xC02020},
-    {-1, "spr_treasure_map", 217, 211, 108, 105, 4, S::Card, 0xE0C890},
-    {-1, "spr_treasure_map_world", 32, 32, 16, 16, 1, S::Card, 0xE0C890},
+    {-1, "spr_treasure_map", 217, 211, 108, 105, 4, S::MapQuarter, 0xE0C890},
+    {-1, "spr_treasure_map_world", 32, 32, 16, 16, 1, S::MapPiece, 0xE0C890},
     {-1, "spr_tree_shadow", 256, 256, 128, 128, 2, S::Shadow, 0},
-    {-1, "spr_uitroepteken", 148, 148, 74, 74, 2, S::Picture, 0xFFD020},
-    {-1, "spr_wiel_64", 128, 128, 64, 64, 2, S::Disc, 0x303030},
-    {-1, "spr_wiel_64_half", 128, 64, 64, 64, 2, S::HalfDisc, 0x303030},
-    {-1, "spr_xje", 131, 131, 65, 65, 2, S::Picture, 0x4060E0},
-    {-1, "spr_zandpatch", 204, 103, 99, 52, 1, S::Blob, 0xE0C890},
-    {-1, "spr_zandpatch_0", 232, 142, 121, 68, 1, S::Blob, 0xE0C890},
-    {-1, "spr_ztje", 131, 131, 65, 65, 2, S::Picture, 0x40C060},
+    {-1, "spr_uitroepteken", 148, 148, 74, 74, 2, S::Exclamation, 0xFFD020},
+    {-1, "spr_wiel_64", 128, 128, 64, 64, 2, S::Wheel, 0x303030},
+    {-1, "spr_wiel_64_half", 128, 64, 64, 64, 2, S::HalfWheel, 0x303030},
+    {-1, "spr_xje", 131, 131, 65, 65, 2, S::KeyX, 0x4060E0},
+    {-1, "spr_zandpatch", 204, 103, 99, 52, 1, S::Sand, 0xE0C890},
+    {-1, "spr_zandpatch_0", 232, 142, 121, 68, 1, S::Sand, 0xE0C890},
+    {-1, "spr_ztje", 131, 131, 65, 65, 2, S::KeyZ, 0x40C060},
 };
 
 // The sound table of 123 places: the sounds whose index the game holds at
@@ -261,115 +262,120 @@ const SpriteFacts kSprites[] = {
 struct SoundAt {
     int index;
     const char* name;
+    SoundKind kind;
+    double seconds;
+    bool loop = false;
 };
+using K = SoundKind;
 constexpr int kSoundCount = 123;
+// What each sound is, its length, and whether the game plays it looping.
 const SoundAt kSounds[] = {
-    {0, "snd_footstep_normal0"},
-    {1, "snd_footstep_normal1"},
-    {2, "snd_footstep_normal2"},
-    {3, "snd_footstep_normal3"},
-    {4, "snd_footstep_normal4"},
-    {5, "snd_footstep_normal5"},
-    {6, "snd_footstep_wood1"},
-    {7, "snd_footstep_wood2"},
-    {8, "snd_footstep_wood0"},
-    {13, "snd_buurman_land"},
-    {14, "snd_ambience"},
-    {20, "snd_objectLand_normal0"},
-    {23, "snd_objectLand_stone0"},
-    {24, "snd_objectLand_wood0"},
-    {36, "snd_grab_wood0"},
-    {37, "snd_grab_normal0"},
-    {43, "snd_grassBackInHole0"},
-    {45, "snd_seedToFlower0"},
-    {47, "snd_seedPlant0"},
-    {52, "snd_logInHole0"},
-    {54, "snd_ladderClimb1"},
-    {55, "snd_ladderClimb0"},
-    {80, "snd_kaartCombine0"},
-    {81, "snd_kaartCombine1"},
-    {86, "snd_skelterDrive0"},
-    {87, "snd_treeLeafFall0"},
-    {88, "snd_treeLeafFall1"},
-    {121, "sou_menu_move"},
-    {122, "sou_select"},
-    {-1, "snd_balkConnect0"},
-    {-1, "snd_balkConnect1"},
-    {-1, "snd_buurmanSoundtrack0"},
-    {-1, "snd_buurmanSoundtrack1"},
-    {-1, "snd_buurmanSoundtrack2"},
-    {-1, "snd_buurman_jump"},
-    {-1, "snd_craft_normal0"},
-    {-1, "snd_craft_shovel0"},
-    {-1, "snd_gieterNew"},
-    {-1, "snd_goalAchieved0"},
-    {-1, "snd_goalAchieved1"},
-    {-1, "snd_ladderPlace0"},
-    {-1, "snd_ladderPlace1"},
-    {-1, "snd_ladderPlace2"},
-    {-1, "snd_landOnTire0"},
-    {-1, "snd_landOnTire1"},
-    {-1, "snd_letterAppear0"},
-    {-1, "snd_letterAppear1"},
-    {-1, "snd_letterAppear2"},
-    {-1, "snd_logOutOfHole0"},
-    {-1, "snd_mirlenGrab0"},
-    {-1, "snd_mirlenGrab1"},
-    {-1, "snd_mirlenRelease0"},
-    {-1, "snd_objectLand_brush0"},
-    {-1, "snd_objectLand_gieter0"},
-    {-1, "snd_objectLand_grass0"},
-    {-1, "snd_objectLand_seed0"},
-    {-1, "snd_objectLand_shovel0"},
-    {-1, "snd_onkruid_remove0"},
-    {-1, "snd_onkruid_remove1"},
-    {-1, "snd_ropeAttach0"},
-    {-1, "snd_schaarKnip_normal0"},
-    {-1, "snd_schaarKnip_normal1"},
-    {-1, "snd_schaarKnip_schaap0"},
-    {-1, "snd_schaarKnip_schaap1"},
-    {-1, "snd_schaarKnip_touw0"},
-    {-1, "snd_schaarKnip_touw1"},
-    {-1, "snd_sheepBeh0"},
-    {-1, "snd_sheepBeh1"},
-    {-1, "snd_sheepBeh2"},
-    {-1, "snd_sheepBeh3"},
-    {-1, "snd_sheepEat0"},
-    {-1, "snd_sheepEat1"},
-    {-1, "snd_shovel_dig0"},
-    {-1, "snd_shovel_dig1"},
-    {-1, "snd_skelterNoise0"},
-    {-1, "snd_skelterNoise1"},
-    {-1, "snd_skelterNoise2"},
-    {-1, "snd_skelterNoise3"},
-    {-1, "snd_takBreek0"},
-    {-1, "snd_takBreek1"},
-    {-1, "snd_tarvoGrab0"},
-    {-1, "snd_tarvoGrab1"},
-    {-1, "snd_tarvoGrab2"},
-    {-1, "snd_tarvoRelease0"},
-    {-1, "snd_tarvoRelease1"},
-    {-1, "snd_treeBreak"},
-    {-1, "snd_zwaarGrab0"},
-    {-1, "snd_zwaarGrab1"},
-    {-1, "snd_zwaarRelease0"},
-    {-1, "snd_zwaarRelease1"},
-    {-1, "sou_horn_1"},
-    {-1, "sou_tovrek_chinese"},
-    {-1, "sou_tovrek_czech"},
-    {-1, "sou_tovrek_dutch"},
-    {-1, "sou_tovrek_finland"},
-    {-1, "sou_tovrek_france"},
-    {-1, "sou_tovrek_german"},
-    {-1, "sou_tovrek_hungary"},
-    {-1, "sou_tovrek_iceland"},
-    {-1, "sou_tovrek_indonesia"},
-    {-1, "sou_tovrek_italy"},
-    {-1, "sou_tovrek_japan"},
-    {-1, "sou_tovrek_korea"},
-    {-1, "sou_tovrek_spain"},
-    {-1, "sou_zagen"},
-    {-1, "sou_zagen_start_end"},
+    {0, "snd_footstep_normal0", K::Footstep, 0.12},
+    {1, "snd_footstep_normal1", K::Footstep, 0.12},
+    {2, "snd_footstep_normal2", K::Footstep, 0.12},
+    {3, "snd_footstep_normal3", K::Footstep, 0.12},
+    {4, "snd_footstep_normal4", K::Footstep, 0.12},
+    {5, "snd_footstep_normal5", K::Footstep, 0.12},
+    {6, "snd_footstep_wood1", K::FootstepWood, 0.14},
+    {7, "snd_footstep_wood2", K::FootstepWood, 0.14},
+    {8, "snd_footstep_wood0", K::FootstepWood, 0.14},
+    {13, "snd_buurman_land", K::Landing, 0.25},
+    {14, "snd_ambience", K::Ambience, 4.0, true},
+    {20, "snd_objectLand_normal0", K::Landing, 0.25},
+    {23, "snd_objectLand_stone0", K::LandingStone, 0.2},
+    {24, "snd_objectLand_wood0", K::LandingWood, 0.25},
+    {36, "snd_grab_wood0", K::Grab, 0.12},
+    {37, "snd_grab_normal0", K::Grab, 0.12},
+    {43, "snd_grassBackInHole0", K::Rustle, 0.4},
+    {45, "snd_seedToFlower0", K::Sprout, 0.5},
+    {47, "snd_seedPlant0", K::SoftPluck, 0.2},
+    {52, "snd_logInHole0", K::LogIn, 0.35},
+    {54, "snd_ladderClimb1", K::WoodKnock, 0.1},
+    {55, "snd_ladderClimb0", K::WoodKnock, 0.1},
+    {80, "snd_kaartCombine0", K::Paper, 0.3},
+    {81, "snd_kaartCombine1", K::Paper, 0.3},
+    {86, "snd_skelterDrive0", K::Rolling, 1.0, true},
+    {87, "snd_treeLeafFall0", K::Leaves, 0.6},
+    {88, "snd_treeLeafFall1", K::Leaves, 0.6},
+    {121, "sou_menu_move", K::MenuMove, 0.06},
+    {122, "sou_select", K::MenuSelect, 0.2},
+    {-1, "snd_balkConnect0", K::WoodClunk, 0.2},
+    {-1, "snd_balkConnect1", K::WoodClunk, 0.2},
+    {-1, "snd_buurmanSoundtrack0", K::Music, 8.0, true},
+    {-1, "snd_buurmanSoundtrack1", K::Music, 8.0, true},
+    {-1, "snd_buurmanSoundtrack2", K::Music, 8.0, true},
+    {-1, "snd_buurman_jump", K::VoiceJump, 0.2},
+    {-1, "snd_craft_normal0", K::CraftPuff, 0.35},
+    {-1, "snd_craft_shovel0", K::CraftMetal, 0.4},
+    {-1, "snd_gieterNew", K::Pour, 1.5, true},
+    {-1, "snd_goalAchieved0", K::Chime, 1.0},
+    {-1, "snd_goalAchieved1", K::Chime, 1.0},
+    {-1, "snd_ladderPlace0", K::WoodClunk, 0.25},
+    {-1, "snd_ladderPlace1", K::WoodClunk, 0.25},
+    {-1, "snd_ladderPlace2", K::WoodClunk, 0.25},
+    {-1, "snd_landOnTire0", K::Boing, 0.35},
+    {-1, "snd_landOnTire1", K::Boing, 0.35},
+    {-1, "snd_letterAppear0", K::Tick, 0.04},
+    {-1, "snd_letterAppear1", K::Tick, 0.04},
+    {-1, "snd_letterAppear2", K::Tick, 0.04},
+    {-1, "snd_logOutOfHole0", K::Scrape, 0.4},
+    {-1, "snd_mirlenGrab0", K::VoiceGrab, 0.18},
+    {-1, "snd_mirlenGrab1", K::VoiceGrab, 0.18},
+    {-1, "snd_mirlenRelease0", K::VoiceRelease, 0.22},
+    {-1, "snd_objectLand_brush0", K::LandingLight, 0.15},
+    {-1, "snd_objectLand_gieter0", K::LandingMetal, 0.3},
+    {-1, "snd_objectLand_grass0", K::LandingLight, 0.15},
+    {-1, "snd_objectLand_seed0", K::LandingLight, 0.1},
+    {-1, "snd_objectLand_shovel0", K::LandingMetal, 0.3},
+    {-1, "snd_onkruid_remove0", K::Rip, 0.3},
+    {-1, "snd_onkruid_remove1", K::Rip, 0.3},
+    {-1, "snd_ropeAttach0", K::Creak, 0.3},
+    {-1, "snd_schaarKnip_normal0", K::Snip, 0.15},
+    {-1, "snd_schaarKnip_normal1", K::Snip, 0.15},
+    {-1, "snd_schaarKnip_schaap0", K::Snip, 0.15},
+    {-1, "snd_schaarKnip_schaap1", K::Snip, 0.15},
+    {-1, "snd_schaarKnip_touw0", K::Snip, 0.15},
+    {-1, "snd_schaarKnip_touw1", K::Snip, 0.15},
+    {-1, "snd_sheepBeh0", K::Bleat, 0.7},
+    {-1, "snd_sheepBeh1", K::Bleat, 0.7},
+    {-1, "snd_sheepBeh2", K::Bleat, 0.7},
+    {-1, "snd_sheepBeh3", K::Bleat, 0.7},
+    {-1, "snd_sheepEat0", K::Munch, 0.5},
+    {-1, "snd_sheepEat1", K::Munch, 0.5},
+    {-1, "snd_shovel_dig0", K::Dig, 0.35},
+    {-1, "snd_shovel_dig1", K::Dig, 0.35},
+    {-1, "snd_skelterNoise0", K::Rattle, 0.25},
+    {-1, "snd_skelterNoise1", K::Rattle, 0.25},
+    {-1, "snd_skelterNoise2", K::Rattle, 0.25},
+    {-1, "snd_skelterNoise3", K::Rattle, 0.25},
+    {-1, "snd_takBreek0", K::Snap, 0.15},
+    {-1, "snd_takBreek1", K::Snap, 0.15},
+    {-1, "snd_tarvoGrab0", K::VoiceGrab, 0.18},
+    {-1, "snd_tarvoGrab1", K::VoiceGrab, 0.18},
+    {-1, "snd_tarvoGrab2", K::VoiceGrab, 0.18},
+    {-1, "snd_tarvoRelease0", K::VoiceRelease, 0.22},
+    {-1, "snd_tarvoRelease1", K::VoiceRelease, 0.22},
+    {-1, "snd_treeBreak", K::TreeFall, 1.5},
+    {-1, "snd_zwaarGrab0", K::HeavyGrab, 0.4},
+    {-1, "snd_zwaarGrab1", K::HeavyGrab, 0.4},
+    {-1, "snd_zwaarRelease0", K::Exhale, 0.35},
+    {-1, "snd_zwaarRelease1", K::Exhale, 0.35},
+    {-1, "sou_horn_1", K::Horn, 0.6},
+    {-1, "sou_tovrek_chinese", K::Name, 0.9},
+    {-1, "sou_tovrek_czech", K::Name, 0.9},
+    {-1, "sou_tovrek_dutch", K::Name, 0.9},
+    {-1, "sou_tovrek_finland", K::Name, 0.9},
+    {-1, "sou_tovrek_france", K::Name, 0.9},
+    {-1, "sou_tovrek_german", K::Name, 0.9},
+    {-1, "sou_tovrek_hungary", K::Name, 0.9},
+    {-1, "sou_tovrek_iceland", K::Name, 0.9},
+    {-1, "sou_tovrek_indonesia", K::Name, 0.9},
+    {-1, "sou_tovrek_italy", K::Name, 0.9},
+    {-1, "sou_tovrek_japan", K::Name, 0.9},
+    {-1, "sou_tovrek_korea", K::Name, 0.9},
+    {-1, "sou_tovrek_spain", K::Name, 0.9},
+    {-1, "sou_zagen", K::SawRasp, 2.0, true},
+    {-1, "sou_zagen_start_end", K::SawStroke, 0.5},
 };
 
 int ObjectIndex(const std::string& name)
@@ -481,31 +487,38 @@ int Game_SpriteCount() { return kSpriteCount; }
 const std::vector<FontFacts>& Game_Fonts()
 {
     static const std::vector<FontFacts> fonts = {
-        {"fnt_waku", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 32, 32, 126},
+        {"fnt_waku", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 96, 32, 126},
         {"fnt_editor", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14, 32, 126},
     };
     return fonts;
 }
 
-std::vector<std::string> Game_Sounds()
+std::vector<SoundFacts> Game_Sounds()
 {
-    std::vector<std::string> names(kSoundCount);
-    std::vector<std::string> others;
+    std::vector<SoundFacts> table(kSoundCount, SoundFacts{"", K::Tick, 0, false, 0});
+    std::vector<SoundFacts> others;
+    int names = 0;
     for (const SoundAt& sound : kSounds) {
+        SoundFacts facts{sound.name, sound.kind, sound.seconds, sound.loop, 0};
+        // Sounds of one kind differ by the number that ends their name, the
+        // name recordings by their language's place in the table.
+        const size_t digits = facts.name.find_last_not_of("0123456789") + 1;
+        if (digits < facts.name.size()) facts.variant = std::stoi(facts.name.substr(digits));
+        if (sound.kind == K::Name) facts.variant = names++;
         if (sound.index < 0)
-            others.push_back(sound.name);
-        else if (!names.at(size_t(sound.index)).empty())
+            others.push_back(facts);
+        else if (!table.at(size_t(sound.index)).name.empty())
             throw std::logic_error("two sounds at one index");
         else
-            names[size_t(sound.index)] = sound.name;
+            table[size_t(sound.index)] = facts;
     }
-    std::sort(others.begin(), others.end());
+    std::sort(others.begin(), others.end(), [](const SoundFacts& a, const SoundFacts& b) { return a.name < b.name; });
     size_t next = 0;
-    for (const std::string& name : others) {
-        while (!names.at(next).empty()) ++next;
-        names[next] = name;
+    for (const SoundFacts& facts : others) {
+        while (!table.at(next).name.empty()) ++next;
+        table[next] = facts;
     }
-    return names;
+    return table;
 }
 
 vlpack::GameDescription Game_Describe()

@@ -138,10 +138,10 @@ void GameCamera_MenuStage(CInstance* self, CInstance* other, const GameCameraPad
         const GValue d = Dist(self, other, GameCode_GetBuiltinOn(kMan, BVAR_x), GameCode_GetBuiltinOn(kMan, BVAR_y),
                               GameCode_GetBuiltinOn(start, BVAR_x), GameCode_GetBuiltinOn(start, BVAR_y));
         if (GameCode_Less(d, GameCode_GetOn(start, VAR_radius))) {
-            // The title clock starts when the title opens; the player stays in
-            // the start area while the title shows, so it is not held at 0.
-            if (!True(Get(self, VAR_menu))) GameCode_Set(self, VAR_title_t, GValue(0));
+            // The title clock is held at 0 while the player stands in the start
+            // area; it runs once the title's walk has led him out of it.
             GameCode_Set(self, VAR_menu, GValue(1));
+            GameCode_Set(self, VAR_title_t, GValue(0));
             GameCode_Set(self, VAR_last_arena, GValue(GAME_NOONE));
             GameCode_SetOn(kMan, VAR_controlled, GValue(0));
         }

@@ -173,10 +173,31 @@ VLS_FUNCTION(vls_Object_obj_windstreak_Destroy_0)
     return result;
 }
 
-// The holder the world makes at its start; it spawns no streak (see docs/GAME_FACTS.md).
+// The holder the world makes at its start.
 VLS_FUNCTION(vls_Object_obj_windstreakspawner_Create_0)
 {
     GameScript event("vls_Object_obj_windstreakspawner_Create_0", result);
     Set(self, VAR_spawn_time, 0);
+    return result;
+}
+
+// Every 2 to 5 seconds a streak 500 to 800 upwind of the camera (against the
+// streaks' heading, towards smaller x and y) and up to 500 to either side of
+// that line, so that it drifts across the camera's view (see docs/GAME_FACTS.md).
+VLS_FUNCTION(vls_Object_obj_windstreakspawner_Step_0)
+{
+    GameScript event("vls_Object_obj_windstreakspawner_Step_0", result);
+    Add(self, VAR_spawn_time, GValue(-1));
+    if (GameCode_Greater(Get(self, VAR_spawn_time), GValue(0))) return result;
+    Set(self, VAR_spawn_time, GameCode_Call(self, other, BFN_random_range, 120, 300));
+    const GValue camera = GameCode_Call(self, other, BFN_instance_find, int(OBJ_o_camera), 0);
+    if (IsNoone(camera)) return result;
+    const GValue back = GameCode_Call(self, other, BFN_random_range, 500, 800);
+    const GValue side = GameCode_Call(self, other, BFN_random_range, -500, 500);
+    const GValue x = XOn(camera) + GameCode_Call(self, other, BFN_lengthdir_x, back, 135) +
+                     GameCode_Call(self, other, BFN_lengthdir_x, side, 45);
+    const GValue y = YOn(camera) + GameCode_Call(self, other, BFN_lengthdir_y, back, 135) +
+                     GameCode_Call(self, other, BFN_lengthdir_y, side, 45);
+    GameCode_Call(self, other, BFN_instance_create, x, y, int(OBJ_obj_windstreak));
     return result;
 }

@@ -136,13 +136,14 @@ void Snip(CInstance* self, CInstance* other)
 {
     bool nothingCut = true;
     const GValue sx = X(self), sy = Y(self);
-    CInstance* shears = self;
-    // The ropes' sounds play through the shears' camera (a rope has none of its own).
+    // A cut rope snips as the running instance, through its own camera, at its
+    // place as the cut found it (a rope cut apart is destroyed by then, and
+    // keeps its variables until the end of the step's stage).
     for (GameWith with(self, other, OBJ_obj_rope); with.Next();) {
         const GValue rx = X(self), ry = Y(self);
         if (!SnipRope(self, other, sx, sy)) continue;
         nothingCut = false;
-        RopeSound(shears, other, rx, ry, 0);
+        RopeSound(self, other, rx, ry, 0);
     }
     for (GameWith with(self, other, OBJ_obj_schaap); with.Next();)
         if (SnipSheep(self, other, sx, sy)) nothingCut = false;

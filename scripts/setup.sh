@@ -10,8 +10,9 @@ PACKAGES=(
   libbox2d-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev liblua5.4-dev
   duktape duktape-dev
   clang-14 libclang-rt-14-dev valgrind
-  libmimalloc-dev nettle-dev
+  libmimalloc-dev nettle-dev lld
   love
+  graphviz
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -171,29 +171,34 @@ void CBackground::DrawTiled(float x, float y, float xScale, float yScale, bool t
                              areaHeight, colour, alpha);
 }
 
-void CBackground::CreateFromBitmap(const TBitmap& image, bool transparent, bool smooth, bool preload, bool keepAlpha)
+bool CBackground::StartImage(int width, int height, bool transparent, bool smooth, bool preload, bool keepAlpha)
 {
     Clear();
     m_transparent = transparent;
     m_smooth = smooth;
     m_preload = preload;
-    m_width = image.GetWidth();
-    m_height = image.GetHeight();
-    const TBitmap* source = &image;
-    TBitmap* replacement = nullptr;
+    m_width = width;
+    m_height = height;
     const int limit = GR_D3D_GetMaxTextureSize();
-    if (m_width > limit || m_height > limit) {
-        dbg_csol->Output("Error creating background: image width or height exceeds maximum texture size of %d\n", limit);
-        m_width = std::min(m_width, limit);
-        m_height = std::min(m_height, limit);
-        CBitmap32 filled;
-        filled.ConstructFilled(m_width, m_height, 0xFFFF0000u);
-        replacement = filled.CreateTBitmap();
-        source = replacement;
-    }
+    if (m_width <= limit && m_height <= limit) return false;
+    dbg_csol->Output("Error creating background: image width or height exceeds maximum texture size of %d\n", limit);
+    m_width = std::min(m_width, limit);
+    m_height = std::min(m_height, limit);
+    CBitmap32 filled;
+    filled.ConstructFilled(m_width, m_height, 0xFFFF0000u);
+    TBitmap* replacement = filled.CreateTBitmap();
     m_bitmap = new CBitmap32();
-    m_bitmap->ConstructFromTBitmapChoice(*source, transparent, smooth, keepAlpha);
+    m_bitmap->ConstructFromTBitmapChoice(*replacement, transparent, smooth, keepAlpha);
     delete replacement;
+    return true;
+}
+
+void CBackground::CreateFromBitmap(const TBitmap& image, bool transparent, bool smooth, bool preload, bool keepAlpha)
+{
+    if (!StartImage(image.GetWidth(), image.GetHeight(), transparent, smooth, preload, keepAlpha)) {
+        m_bitmap = new CBitmap32();
+        m_bitmap->ConstructFromTBitmapChoice(image, transparent, smooth, keepAlpha);
+    }
     CreateTexture();
     BuildEntry();
 }
@@ -238,13 +243,16 @@ void CBackground::SetAlphaFromBackground(const CBackground& source)
 bool CBackground::LoadFromPixels(uint8_t* pixels, int width, int height, bool transparent, bool smooth, bool preload,
                                  bool keepAlpha)
 {
-    BitmapLoader* loader = BitmapLoader::Create(pixels, width, height);
-    MemoryManager::Free(pixels);
-    TBitmap* image = loader ? loader->CreateTBitmap(0) : nullptr;
-    delete loader;
-    if (!image) return false;
-    CreateFromBitmap(*image, transparent, smooth, preload, keepAlpha);
-    delete image;
+    if (pixels == nullptr) return false;
+    // The decoded pixels become the bitmap: no copy of them is made.
+    if (StartImage(width, height, transparent, smooth, preload, keepAlpha)) {
+        MemoryManager::Free(pixels);
+    } else {
+        m_bitmap = new CBitmap32();
+        m_bitmap->ConstructFromDecoded(pixels, width, height, keepAlpha, transparent, smooth);
+    }
+    CreateTexture();
+    BuildEntry();
     return true;
 }
 
@@ -285,4 +293,24 @@ void CBackground::Assign(const CBackground& source)
     }
     CreateTexture();
     if (!(source.m_entry && !source.m_ownsEntry)) BuildEntry();
+}
+
+int32_t Tileset_TileWidth(const CBackground* set) { return set->tileSet[0]; }
+int32_t Tileset_TileHeight(const CBackground* set) { return set->tileSet[1]; }
+int32_t Tileset_TileCount(const CBackground* set) { return set->tileSet[5]; }
+int32_t Tileset_FramesPerTile(const CBackground* set) { return set->tileSet[6]; }
+int64_t Tileset_FrameTime(const CBackground* set)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(set->tileSet[7])) |
+                                static_cast<uint64_t>(static_cast<uint32_t>(set->tileSet[8])) << 32);
+}
+int32_t Tileset_FrameEntry(const CBackground* set, uint32_t index, int32_t frame)
+{
+    const int32_t frames = Tileset_FramesPerTile(set);
+    if (!set->tileData || frames <= 0 || frame < 0 || frame >= frames ||
+        index >= static_cast<uint32_t>(std::max(Tileset_TileCount(set), 0)))
+        return 0;
+    int32_t entry;
+    std::memcpy(&entry, set->tileData + (static_cast<uint64_t>(index) * static_cast<uint64_t>(frames) + frame) * 4, 4);
+    return entry;
 }

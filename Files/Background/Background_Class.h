@@ -38,7 +38,8 @@ public:
     // cannot be read or decoded leaves the background without an image.
     // True in either case.
     bool LoadFromFile(const std::string& path, bool transparent, bool smooth, bool preload, bool keepAlpha);
-    // Takes over 32-bit pixels (a memory-manager block).
+    // Takes over 32-bit pixels (a memory-manager block), which become the
+    // background's bitmap; false for null pixels.
     bool LoadFromPixels(uint8_t* pixels, int width, int height, bool transparent, bool smooth, bool preload,
                         bool keepAlpha);
 
@@ -77,6 +78,12 @@ public:
     const uint8_t* tileData = nullptr;
 
 private:
+    // Clears the background for an image of width x height with these flags.
+    // An image larger than the device's textures is replaced, with its console
+    // line, by one of the size the device holds filled with 0xFFFF0000, made
+    // here as the background's bitmap: true then.
+    bool StartImage(int width, int height, bool transparent, bool smooth, bool preload, bool keepAlpha);
+
     int32_t m_width = 0, m_height = 0;
     bool m_transparent = false, m_smooth = false, m_preload = false;
     int32_t m_textureId = -1;
@@ -84,3 +91,13 @@ private:
     TexturePageEntry* m_entry = nullptr;
     bool m_ownsEntry = false;
 };
+
+// Tile sets (backgrounds with tile-set words): tile size, tile count, frames
+// per tile, the frame time in microseconds, and the frame table's entry (the
+// tile shown for an index and frame; 0 for nothing or outside the table).
+int32_t Tileset_TileWidth(const CBackground* set);
+int32_t Tileset_TileHeight(const CBackground* set);
+int32_t Tileset_TileCount(const CBackground* set);
+int32_t Tileset_FramesPerTile(const CBackground* set);
+int64_t Tileset_FrameTime(const CBackground* set);
+int32_t Tileset_FrameEntry(const CBackground* set, uint32_t index, int32_t frame);

@@ -1,7 +1,5 @@
 #include "Files/Base/Console.h"
 
-#include "Files/Graphics/Graphics_Window.h"
-#include "Files/Graphics_API/Graphics_Device.h"
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Platform/MemoryManager.h"
 #include "Host/Terminal/HostTerminal.h"
@@ -110,11 +108,34 @@ void Console_ApplyDebugOutput()
 
 void Console_SetDebuggerSink(void (*sink)(const char* text)) { g_debuggerSink = sink; }
 
+MessageBoxHooks g_MessageBoxHooks;
+
+namespace {
+std::string g_windowCaption;
+bool g_windowCaptionSet = false;
+} // namespace
+
+void Console_SetWindowCaption(const char* caption)
+{
+    g_windowCaption = caption ? caption : "";
+    g_windowCaptionSet = true;
+}
+
+const char* Console_WindowCaption() { return g_windowCaptionSet ? g_windowCaption.c_str() : nullptr; }
+
 void Platform_MessageBox(const char* text)
 {
-    GR_Window_LeaveFullScreen();
-    const char* caption = GR_Window_GetCaption();
+    if (g_MessageBoxHooks.leaveFullScreen)
+        g_MessageBoxHooks.leaveFullScreen();
+    const char* caption = Console_WindowCaption();
     HostMessageBox_Show(caption ? caption : "", text ? text : "", {"OK"}, 0);
+}
+
+void Console_PrintMemoryTotals()
+{
+    char line[96];
+    MemoryManager::FormatTotals(line, sizeof(line));
+    dbg_csol->Output("%s", line);
 }
 
 TErrStreamConsole::TErrStreamConsole() : m_capacity(102400)

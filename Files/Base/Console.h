@@ -64,4 +64,17 @@ void Console_ApplyDebugOutput();
 void Console_SetDebuggerSink(void (*sink)(const char* text));
 
 // Shows the text in a message box with an OK button, after leaving full screen.
+// The main window as message boxes need it: its caption (kept here by
+// GR_Window_SetCaption; null before the first) and leaving full screen, which
+// the runner connects at start-up (a null hook is passed over).
+void Console_SetWindowCaption(const char* caption);
+const char* Console_WindowCaption();
+struct MessageBoxHooks {
+    void (*leaveFullScreen)() = nullptr;
+};
+extern MessageBoxHooks g_MessageBoxHooks;
+// A message box bearing the window's caption, with one OK button; the window
+// leaves full screen first.
 void Platform_MessageBox(const char* text);
+// Prints the memory manager's totals on the debug console.
+void Console_PrintMemoryTotals();

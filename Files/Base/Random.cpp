@@ -38,6 +38,8 @@ int32_t Random_SetSeed(int32_t seed)
     return seed;
 }
 
+void Random_Reset() { g_RandomGenerator = SeededWithZero(); }
+
 int32_t Random_GetSeed()
 {
     return g_RandomGenerator.seed;

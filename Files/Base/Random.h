@@ -17,6 +17,9 @@ extern RandomGenerator g_RandomGenerator;
 
 // Seeds the generator; returns the seed.
 int32_t Random_SetSeed(int32_t seed);
+// The generator as the process starts it: seed 0, the current mask. Every game
+// start begins with it, so that a game started again runs as the first did.
+void Random_Reset();
 // The last seed given.
 int32_t Random_GetSeed();
 // Selects the old runner's mask (true) or the current one.

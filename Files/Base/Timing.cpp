@@ -1,6 +1,6 @@
 #include "Files/Base/Timing.h"
 
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Base/RunState.h"
 #include "Host/Clock/HostClock.h"
 
 namespace {
@@ -25,7 +25,7 @@ void Timing_Init() { g_startCount = g_source->now(); }
 uint64_t Timing_GetMicroseconds() { return g_source->now() - g_startCount; }
 uint64_t Timing_GetStartReading() { return g_startCount; }
 
-void Timing_Sleep(int64_t microseconds)
+void Timing_Sleep(int64_t microseconds, void (*pump)())
 {
     if (microseconds <= 0)
         return;
@@ -38,7 +38,8 @@ void Timing_Sleep(int64_t microseconds)
     if (ms > 0)
         g_source->sleep(ms * 1000);
     for (;;) {
-        Platform_ProcessMessages();
+        if (pump)
+            pump();
         // A quit request ends the wait: the run ends without waiting out the frame.
         if (g_RunState.quit)
             break;
@@ -50,6 +51,6 @@ void Timing_Sleep(int64_t microseconds)
     }
 }
 
-void Timing_Wait(int64_t microseconds) { Timing_Sleep(microseconds); }
+void Timing_Wait(int64_t microseconds, void (*pump)()) { Timing_Sleep(microseconds, pump); }
 
 void Thread_Sleep(uint32_t milliseconds) { g_source->sleep(static_cast<int64_t>(milliseconds) * 1000); }

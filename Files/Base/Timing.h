@@ -34,9 +34,11 @@ void Timing_Init();
 uint64_t Timing_GetMicroseconds();
 // The clock's raw reading taken by Timing_Init.
 uint64_t Timing_GetStartReading();
-// Sleeps all but the sleep margin, then polls the clock (pumping window
-// messages, napping all but the last kPollSpinMicroseconds) until the time is up. At most three seconds; 0 or less returns at
-// once. A quit request (a Quit event pumped, a quit signal) ends the wait.
-void Timing_Sleep(int64_t microseconds);
-void Timing_Wait(int64_t microseconds);
+// Sleeps all but the sleep margin, then polls the clock, calling pump (the
+// window's message pump; null: nothing is pumped) and napping all but the last
+// kPollSpinMicroseconds, until the time is up. At most three seconds; 0 or less
+// returns at once. A quit request (g_RunState.quit: a Quit event pumped, a quit
+// signal) ends the wait.
+void Timing_Sleep(int64_t microseconds, void (*pump)());
+void Timing_Wait(int64_t microseconds, void (*pump)());
 void Thread_Sleep(uint32_t milliseconds);

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "Files/Code/Code_ValueConvert.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -185,7 +184,48 @@ void UTF8_DeleteRange(char* text, int index, int count)
     std::memmove(const_cast<char*>(start), end, std::strlen(end) + 1);
 }
 
-char* String_FromValue(const RValue* value)
+char* String_Duplicate(const char* text)
 {
-    return RValue_TextForm(value);
+    if (!text)
+        return nullptr;
+    size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(Mem_Alloc(n));
+    std::memcpy(copy, text, n);
+    return copy;
+}
+
+char* String_Repeat(const char* text, size_t length, size_t count)
+{
+    const size_t total = length * count;
+    char* out = static_cast<char*>(Mem_Alloc(total + 1));
+    // Doubling copies: a few calls of memcpy whatever the count.
+    size_t done = total > 0 ? length : 0;
+    if (done > 0)
+        std::memcpy(out, text, length);
+    while (done < total) {
+        const size_t step = done < total - done ? done : total - done;
+        std::memcpy(out + done, out, step);
+        done += step;
+    }
+    out[total] = '\0';
+    return out;
+}
+
+char* String_Concat(const char* a, const char* b)
+{
+    if (!a)
+        return String_Duplicate(b);
+    if (!b)
+        return String_Duplicate(a);
+    size_t na = std::strlen(a), nb = std::strlen(b);
+    char* text = static_cast<char*>(Mem_Alloc(na + nb + 1));
+    std::memcpy(text, a, na);
+    std::memcpy(text + na, b, nb + 1);
+    return text;
+}
+
+size_t String_LengthBounded(const char* text, size_t n)
+{
+    const void* end = std::memchr(text, 0, n);
+    return end ? static_cast<size_t>(static_cast<const char*>(end) - text) : n;
 }

@@ -5,7 +5,9 @@
 // four. Continuation bytes are not checked, but a terminator is never stepped
 // over: a sequence cut short by the end of the text ends there. Texts kept as
 // 16-bit units (text layout, fonts, the keyboard string) take a code point
-// above 0xFFFF as U+FFFD. Pure functions; any thread.
+// above 0xFFFF as U+FFFD. Pure functions; any thread. Also the plain text copies
+// every floor above makes.
+#include <cstddef>
 #include <cstdint>
 
 // The code point at the cursor; the cursor moves past its bytes.
@@ -43,6 +45,13 @@ void Text_Append(char** slot, const char* text);
 // nothing for count <= 0 or an index outside [1, length].
 void UTF8_DeleteRange(char* text, int index, int count);
 
-struct RValue;
-// A new memory-manager text holding the value's text form; the caller frees it.
-char* String_FromValue(const RValue* value);
+// A new memory-manager copy of a zero-terminated text; null for null.
+char* String_Duplicate(const char* text);
+// A new memory-manager text of count copies of the length bytes at text; the
+// caller has bounded the total.
+char* String_Repeat(const char* text, size_t length, size_t count);
+// A new text a followed by b; a copy of the other when one is null; null when
+// both are.
+char* String_Concat(const char* a, const char* b);
+// The text's length, but at most n.
+size_t String_LengthBounded(const char* text, size_t n);

@@ -11,7 +11,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Function/Function_ArgText.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/IO/LoadSave.h"
 

@@ -22,6 +22,6 @@ void Buffer_Free(int32_t index);
 void Buffer_FreeAll();
 // Write through the index; -1 after "Illegal Buffer Index".
 int Buffer_WriteByIndex(int32_t index, int32_t type, RValue* value);
+// The report of an index that names no buffer.
+extern const char kBufferIllegalIndex[];
 
-// Registers the buffer built-ins in their fixed order.
-void InitBufferFunctions();

@@ -9,9 +9,6 @@
 #include "Files/Buffer/Buffer_Digest.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Function/Function_ArgText.h"
-#include "Files/Graphics/Graphics_Surface.h"
-#include "Files/Graphics/Graphics_Texture.h"
-#include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
@@ -647,51 +644,6 @@ void IBuffer::Fill(int32_t offset, int32_t size, int32_t type, RValue* value, in
         gap(start + width, std::min(next, end));
         start = next;
     }
-}
-
-namespace {
-// The native texture and size of an existing surface; null when it has none.
-NativeTexture* SurfacePixels(int32_t surface, int64_t* width, int64_t* height)
-{
-    if (!Surface_Exists(surface))
-        return nullptr;
-    *width = Surface_GetWidth(surface);
-    *height = Surface_GetHeight(surface);
-    if (*width <= 0 || *height <= 0)
-        return nullptr;
-    return GR_Texture_GetNative(Surface_GetTexture(surface));
-}
-} // namespace
-
-void IBuffer::GetSurface(int32_t surface, int32_t, int32_t offset, int32_t rowGap)
-{
-    int64_t w = 0, h = 0;
-    NativeTexture* native = SurfacePixels(surface, &w, &h);
-    if (!native)
-        return;
-    // The first and the last row (rows may run backwards with a negative gap)
-    // both lie inside the buffer.
-    const int64_t row = w * 4;
-    const int64_t stride = row + rowGap;
-    const int64_t last = int64_t(offset) + (h - 1) * stride;
-    if (offset < 0 || last < 0 || int64_t(offset) + row > m_size || last + row > m_size)
-        return;
-    uint8_t* pixels = GR_Surface_ReadPixels(native, 0, 0, int(w), int(h));
-    if (!pixels)
-        return;
-    for (int64_t r = 0; r < h; ++r)
-        std::memcpy(m_data + offset + r * stride, pixels + r * row, static_cast<size_t>(row));
-    MemoryManager::Free(pixels);
-    UpdateUsed(std::max(int64_t(offset), last) + row);
-}
-
-void IBuffer::SetSurface(int32_t surface, int32_t offset, int32_t)
-{
-    int64_t w = 0, h = 0;
-    NativeTexture* native = SurfacePixels(surface, &w, &h);
-    if (!native || offset < 0 || int64_t(offset) + w * h * 4 > m_size)
-        return;
-    GR_Surface_WritePixels(m_data + offset, native, 0, 0, int(w), int(h));
 }
 
 bool IBuffer::Save(const char* name, int32_t offset, int32_t size)

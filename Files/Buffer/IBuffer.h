@@ -87,14 +87,6 @@ public:
     void Copy(int32_t sourceOffset, int32_t size, IBuffer* dest, int32_t destOffset);
     // Repeats one value over a range.
     void Fill(int32_t offset, int32_t size, int32_t type, RValue* value, int32_t valueLength, bool zeroGaps);
-    // Pixels of a drawing surface, 32 bits each in the device's byte order
-    // (blue, green, red, alpha). GetSurface copies the surface's rows into the
-    // buffer, row r at offset + r * (width * 4 + rowGap) (the mode is not
-    // used); SetSurface writes width * height pixels from offset, rows back
-    // to back, into the whole surface (the row gap is not used). Nothing
-    // happens for a missing surface or pixels that do not fit the buffer.
-    void GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t rowGap);
-    void SetSurface(int32_t surface, int32_t offset, int32_t rowGap);
 
     // Raw blocks at the position (fwrite/fread argument order); bytes moved.
     int64_t WriteData(const void* source, int64_t count, int64_t elementSize);

@@ -9,15 +9,10 @@
 #include "Files/Event/Event_Names.h"
 #include "Files/Event/Event_Perform.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/FrameLoop.h"
-#include "Files/Runner/GameFile.h"
-#include "Files/Run/Run_Command.h"
-#include "Files/IO/IO_Main.h"
-#include "Files/Runner/Runner.h"
+#include "Files/Option/Option_CommandLine.h"
+#include "Files/Base/RunState.h"
 #include "Host/Clipboard/HostClipboard.h"
 #include "Host/MessageBox/HostMessageBox.h"
-#include "Host/Signal/HostSignal.h"
 #include "Host/Terminal/HostTerminal.h"
 #include "Host/Window/HostWindow.h"
 
@@ -28,6 +23,7 @@
 #include <vector>
 
 RuntimeErrorState g_RuntimeErrors;
+RuntimeErrorHooks g_RuntimeErrorHooks;
 ErrorRecord g_ErrorRecord;
 
 namespace {
@@ -58,24 +54,6 @@ int TrailingEventNumber(const char* name)
     if (start == end)
         return -1;
     return std::atoi(name + start);
-}
-
-void HandleRuntimeError(const char* message)
-{
-    if (g_RuntimeErrors.watchEvaluation) {
-        g_RuntimeErrors.scriptErrorFlag = true;
-        return;
-    }
-    // The run ends with code 1 after the report, also when a quit request
-    // arrives while it shows.
-    if (!g_LaunchedByChange)
-        HostSignal_SetQuitExitCode(1);
-    RuntimeError_Report(message, true);
-    if (g_LaunchedByChange) {
-        EndGame();
-        return;
-    }
-    Runner_ExitReleasing(1);
 }
 
 } // namespace
@@ -172,7 +150,8 @@ void RuntimeError_Show(const char* text, bool fatal)
                 fatal = RuntimeError_ShowDialog(text, true);
         }
     }
-    IO_Clear();
+    if (g_RuntimeErrorHooks.clearInput)
+        g_RuntimeErrorHooks.clearInput();
     state.lastErrorText = RefString_Drop(state.lastErrorText);
     state.lastErrorText = new RefString(text);
     if (!state.quietError) {
@@ -188,7 +167,7 @@ void RuntimeError_Show(const char* text, bool fatal)
     if (fatal) {
         state.endingByError = true;
         Run_PendingRoom = ROOM_CHANGE_ABORT;
-        Platform_PostQuit();
+        HostWindow_PostQuit();
     }
 }
 
@@ -223,10 +202,11 @@ void ErrorDialog_Create() {}
 
 int ErrorDialog_Show()
 {
-    Thread_Sleep(100);
-    Platform_ProcessMessages();
-    Thread_Sleep(100);
-    Platform_ProcessMessages();
+    for (int i = 0; i < 2; ++i) {
+        Thread_Sleep(100);
+        if (g_RuntimeErrorHooks.pumpMessages)
+            g_RuntimeErrorHooks.pumpMessages();
+    }
     // A message box closes on every button: Copy and Clear act, then the box is shown again.
     enum Choice { Abort, Ignore, Copy, Clear };
     for (;;) {
@@ -259,8 +239,6 @@ int ErrorDialog_Show()
         }
     }
 }
-
-void RuntimeError_InstallReport() { RuntimeError_SetHandler(HandleRuntimeError); }
 
 void RuntimeError_SetRunErrorText(const char* text) { g_runErrorText = text ? text : ""; }
 const char* RuntimeError_RunErrorText() { return g_runErrorText.c_str(); }

@@ -20,6 +20,14 @@ struct RuntimeErrorState {
 };
 extern RuntimeErrorState g_RuntimeErrors;
 
+// What showing a report calls of higher floors; the runner connects both at
+// start-up (Runner_ConnectHooks). A null hook is passed over.
+struct RuntimeErrorHooks {
+    void (*pumpMessages)() = nullptr; // the window's message pump, before the dialog
+    void (*clearInput)() = nullptr;   // forgets the keys and buttons held, after a report
+};
+extern RuntimeErrorHooks g_RuntimeErrorHooks;
+
 // Builds the report text of a message (null counts as "") and shows it.
 void RuntimeError_Report(const char* message, bool fatal);
 // The report text that RuntimeError_Report would show, without showing it.
@@ -56,7 +64,3 @@ bool Code_RunOrErrorText(CInstance* self, CInstance* other, CCode* code, RValue*
 void RuntimeError_SetRunErrorText(const char* text);
 const char* RuntimeError_RunErrorText();
 
-// Installs the report as the handler of RuntimeError: the report is shown as
-// fatal, then the process ends with code 1 (or, in a pass launched by a game
-// change, the game's end is requested and the caller goes on).
-void RuntimeError_InstallReport();

@@ -9,7 +9,6 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/GameLink.h"
-#include "Files/Runner/FrameLoop.h"
 #include "Files/Script/Script_Main.h"
 #include "Host/Concurrency/HostConcurrency.h"
 #include "Platform/MemoryManager.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/Code_Bytecode.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VMBuffer.h"
 #include "Files/Run/GameData.h"
 
 namespace {
@@ -162,21 +162,6 @@ void Code_CheckEntries(const GameChunk& chunk)
     for (uint32_t i = 0; i < list.count; ++i) {
         uint32_t at = chunk.Record(list, i, 8, "code entry");
         if (at != 0) ReadEntry(chunk, at);
-    }
-}
-
-void Code_CheckInstructions()
-{
-    if (!g_GameData.codeChunkPresent) return;
-    const GameChunk& chunk = g_GameData.codeChunk;
-    GameDataList list = chunk.ChunkList("code list");
-    for (uint32_t i = 0; i < list.count; ++i) {
-        uint32_t at = chunk.Record(list, i, 8, "code entry");
-        if (at == 0) continue;
-        CodeEntry entry = ReadEntry(chunk, at);
-        char why[256];
-        if (!VMBuffer_Check(entry.code, entry.length, uint32_t(entry.startOffset), why, sizeof why))
-            GameData_Fail(chunk.Name(), "code entry %u (%s): %s", i, entry.name, why);
     }
 }
 

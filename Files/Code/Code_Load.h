@@ -20,10 +20,6 @@ bool Code_IsInstructionStart(const uint8_t* address);
 // First pass: checks every CODE entry against the container.
 void Code_CheckEntries(const GameChunk& chunk);
 
-// After the second pass (every name bound): checks every CODE entry's
-// instructions (VMBuffer_Check); refuses the container at the first fault.
-void Code_CheckInstructions();
-
 bool VARI_Load(const GameChunk& chunk);
 bool Code_ConvertOld(const GameChunk& chunk);
 bool FUNC_Load(const GameChunk& chunk);

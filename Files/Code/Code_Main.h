@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Files/Code/Code_Value.h"
-#include "Files/Code/VMBuffer.h"
+#include "Files/Code/Code_Bytecode.h"
 
 class CInstance;
 struct CompiledFunctionEntry;

@@ -102,38 +102,29 @@ RefArray* MakeWritable(RValue* v)
 
 // --- Strings -----------------------------------------------------------------
 
-char* String_Duplicate(const char* text)
+bool String_FitsLength(size_t bytes, const char* who)
 {
-    if (!text)
-        return nullptr;
-    size_t n = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(Mem_Alloc(n));
-    std::memcpy(copy, text, n);
-    return copy;
+    if (bytes <= STRING_MAX_BYTES)
+        return true;
+    if (who == nullptr || *who == '\0')
+        who = *Builtin_CurrentName() ? Builtin_CurrentName() : "string";
+    RuntimeError("%s :: text too large to build (%zu bytes; a string holds at most %zu)", who, bytes,
+                 STRING_MAX_BYTES);
+    return false;
 }
 
-char* String_Concat(const char* a, const char* b)
+RefString::RefString(const char* source) : text(nullptr), refCount(1), length(0)
 {
-    if (!a)
-        return String_Duplicate(b);
-    if (!b)
-        return String_Duplicate(a);
-    size_t na = std::strlen(a), nb = std::strlen(b);
-    char* text = static_cast<char*>(Mem_Alloc(na + nb + 1));
-    std::memcpy(text, a, na);
-    std::memcpy(text + na, b, nb + 1);
-    return text;
-}
-
-size_t String_LengthBounded(const char* text, size_t n)
-{
-    const void* end = std::memchr(text, 0, n);
-    return end ? static_cast<size_t>(static_cast<const char*>(end) - text) : n;
-}
-
-RefString::RefString(const char* source)
-    : text(String_Duplicate(source)), refCount(1), length(source ? static_cast<int32_t>(std::strlen(source)) : 0)
-{
+    if (source == nullptr)
+        return;
+    // A text too long for the holder leaves it empty, decided before the copy.
+    size_t bytes = std::strlen(source);
+    if (!String_FitsLength(bytes))
+        bytes = 0;
+    text = static_cast<char*>(Mem_Alloc(bytes + 1));
+    std::memcpy(text, source, bytes);
+    text[bytes] = '\0';
+    length = static_cast<int32_t>(bytes);
 }
 
 void RefString_Release(RefString* holder)
@@ -175,6 +166,10 @@ void RValue_SetStringOwned(RValue* v, char* text)
 {
     RValue_Free(v);
     v->pRefString = new (std::nothrow) RefString(nullptr);
+    if (text != nullptr && !String_FitsLength(std::strlen(text))) {
+        Mem_Free(text);
+        text = String_Duplicate("");
+    }
     if (v->pRefString) {
         v->pRefString->text = text;
         v->pRefString->length = text ? static_cast<int32_t>(std::strlen(text)) : 0;

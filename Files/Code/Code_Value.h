@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Base/UTF8.h"
+
 class OBObjectBase;
 struct RefString;
 struct RefArray;
@@ -134,13 +136,14 @@ struct RefString {
     explicit RefString(const char* source);
 };
 
-// A new memory-manager copy of a zero-terminated text; null for null.
-char* String_Duplicate(const char* text);
-// A new text a followed by b; a copy of the other when one is null; null when
-// both are.
-char* String_Concat(const char* a, const char* b);
-// The text's length, but at most n.
-size_t String_LengthBounded(const char* text, size_t n);
+// The longest text a string value holds: its holder counts bytes in 32 bits.
+constexpr size_t STRING_MAX_BYTES = 0x7fffffff;
+// True when a text of that many bytes fits a string value. Otherwise raises the
+// runtime error "<who> :: text too large to build (<bytes> bytes; a string
+// holds at most 2147483647)" (who: the running built-in, else "string") and
+// returns false. Every maker of a text asks before it allocates the text, and makes
+// the empty string when the error returns.
+bool String_FitsLength(size_t bytes, const char* who = nullptr);
 
 // One reference less; the last one frees the text and the holder.
 void RefString_Release(RefString* holder);
@@ -148,12 +151,14 @@ void RefString_Release(RefString* holder);
 RefString* RefString_Drop(RefString* holder);
 
 // Frees the value, then makes it a string holding a new holder (count 1) of a
-// copy of the text (a null text gives a holder without text). Returns true.
+// copy of the text (a null text gives a holder without text; one longer than
+// STRING_MAX_BYTES the empty string, after its runtime error). Returns true.
 bool RValue_SetString(RValue* v, const char* text);
 // Writes a string holding a copy of the text without releasing the old contents.
 void RValue_CreateString(RValue* v, const char* text);
 // Frees the value and makes it a string whose new holder takes over the
-// memory-manager text (which may be null).
+// memory-manager text (which may be null); a text longer than STRING_MAX_BYTES
+// is freed and the value becomes the empty string, after its runtime error.
 void RValue_SetStringOwned(RValue* v, char* text);
 // Frees the value and makes it share the given holder (count + 1).
 void RValue_SetRefString(RValue* v, RefString* holder);

@@ -56,7 +56,7 @@ const char* OBGS(RValue* args, int index);
 // A text form becomes a string value, so it holds at most TEXT_FORM_MAX_LENGTH
 // bytes: an append past that raises "text too large to build" once per text
 // form and is dropped, as is every later one of that text form.
-constexpr size_t TEXT_FORM_MAX_LENGTH = 0x7FFFFFFF;
+constexpr size_t TEXT_FORM_MAX_LENGTH = STRING_MAX_BYTES;
 void Text_AppendGrowing(char** cursor, char** start, size_t* capacity, const char* text);
 // Appends the value's text: integral numbers "%lld", others "%.2f", "NaN";
 // bools "0"/"1"; strings their text; "undefined"; "null" for a null object,

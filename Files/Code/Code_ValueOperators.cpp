@@ -7,6 +7,8 @@
 #include "Files/Code/Code_ValueConvert.h"
 #include "Platform/MemoryManager.h"
 
+double MathEpsilon = 1e-10;
+
 namespace {
 
 // Two's-complement arithmetic without overflow checks (signed overflow would be
@@ -39,9 +41,14 @@ double RealOf(RValue* right)
     return RValue_Kind(right) == KIND_NUMBER ? right->val : RValue_ToReal(right);
 }
 
-// The text of the left text and the right text joined; null when neither has any.
+// The text of the left text and the right text joined; null when neither has
+// any, and the empty text (after the runtime error) when the join is longer
+// than a string holds.
 char* JoinTexts(const RValue* left, const RValue* right)
 {
+    const auto length = [](const RValue* v) { return v->pRefString ? size_t(v->pRefString->length) : 0; };
+    if (!String_FitsLength(length(left) + length(right), "+"))
+        return String_Duplicate("");
     return String_Concat(RValue_GetStringText(left), RValue_GetStringText(right));
 }
 

@@ -5,6 +5,10 @@
 // is 0 where the error returns); INT_MIN / -1 wraps to INT_MIN.
 #include "Files/Code/Code_Value.h"
 
+// The tolerance of compiled real comparisons and of array_equals; 1e-10 at
+// start (math_set_epsilon changes it).
+extern double MathEpsilon;
+
 // Compound assignment cores: left changes in place, right is only read
 // (an array right operand converts as its element 0).
 void RValue_AddAssign(RValue* left, RValue* right);

@@ -1,5 +1,7 @@
 #include "Files/Code/VMBuffer.h"
 
+#include "Files/Code/Code_Load.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -116,6 +118,9 @@ bool VMBuffer_Check(const uint8_t* code, uint32_t size, uint32_t startOffset, ch
             break;
         }
         case 25:
+            if ((word & 0xffff) > uint32_t(VM_MAX_CALL_ARGUMENTS))
+                FAIL("the call at %u passes %u arguments, more than a call takes (%d)", at, word & 0xffff,
+                     VM_MAX_CALL_ARGUMENTS);
             if (type1 == VM_INT32 && hasOperand) {
                 const int32_t function = int32_t(operand);
                 if (function >= 0 && function < 100000) {
@@ -131,4 +136,17 @@ bool VMBuffer_Check(const uint8_t* code, uint32_t size, uint32_t startOffset, ch
     }
     return true;
 #undef FAIL
+}
+
+void Code_CheckInstructions()
+{
+    if (!g_GameData.codeChunkPresent) return;
+    const GameChunk& chunk = g_GameData.codeChunk;
+    for (uint32_t i = 0; i < g_GameData.codeList.count; ++i) {
+        CodeEntry entry;
+        if (!Code_ReadEntry(int(i), &entry)) continue;
+        char why[256];
+        if (!VMBuffer_Check(entry.code, entry.length, uint32_t(entry.startOffset), why, sizeof why))
+            GameData_Fail(chunk.Name(), "code entry %u (%s): %s", i, entry.name, why);
+    }
 }

@@ -161,13 +161,16 @@ Result Bool(bool b)
     return r;
 }
 
-RefString* NewString(const char* a, int32_t la, const char* b, int32_t lb)
+size_t TextLength(const RefString* s) { return s ? size_t(s->length) : 0; }
+
+// a then b in a new holder; the caller has checked that the sum fits.
+RefString* NewString(const RefString* a, const RefString* b)
 {
     auto* holder = new RefString(nullptr);
-    const size_t length = size_t(la) + size_t(lb);
+    const size_t la = TextLength(a), lb = TextLength(b), length = la + lb;
     holder->text = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Code/VM_Exec", __LINE__, false));
-    if (la > 0) std::memcpy(holder->text, a, size_t(la));
-    if (lb > 0) std::memcpy(holder->text + la, b, size_t(lb));
+    if (la > 0) std::memcpy(holder->text, a->text, la);
+    if (lb > 0) std::memcpy(holder->text + la, b->text, lb);
     holder->text[length] = 0;
     holder->length = int32_t(length);
     return holder;
@@ -211,22 +214,20 @@ Status Compute(Op op, const Operand& L, const Operand& R, bool unsignedShift, Re
             }
             return OK;
         }
+        // A text longer than a string holds is an execution error, before any allocation.
         if (op == ADD && a == E_S && b == E_S) {
+            if (TextLength(L.s) + TextLength(R.s) > STRING_MAX_BYTES) return EXEC;
             out->kind = KIND_STRING;
-            out->s = NewString(L.s ? L.s->text : nullptr, L.s ? L.s->length : 0, R.s ? R.s->text : nullptr,
-                               R.s ? R.s->length : 0);
+            out->s = NewString(L.s, R.s);
             return OK;
         }
         if (op == MUL && (a == E_D || a == E_I) && b == E_S) {
             const int32_t n = a == E_D ? Real_ToInt32Trunc(L.d) : L.i;
             const int32_t length = R.s ? R.s->length : 0;
             const int64_t total = n > 0 ? int64_t(n) * length : 0;
-            if (total > 0x7fffffff) return EXEC;
+            if (total > int64_t(STRING_MAX_BYTES)) return EXEC;
             auto* holder = new RefString(nullptr);
-            holder->text = static_cast<char*>(MemoryManager::Alloc(size_t(total) + 1, "Files/Code/VM_Exec", __LINE__, false));
-            for (int32_t k = 0; k < (n > 0 ? n : 0) && length > 0; ++k)
-                std::memcpy(holder->text + int64_t(k) * length, R.s->text, size_t(length));
-            holder->text[total] = 0;
+            holder->text = String_Repeat(R.s ? R.s->text : "", size_t(length), total > 0 ? size_t(n) : 0);
             holder->length = int32_t(total);
             out->kind = KIND_STRING, out->s = holder;
             return OK;

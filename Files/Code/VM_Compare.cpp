@@ -5,7 +5,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VMBuffer.h"
-#include "Files/Function/Function_Math.h"
+#include "Files/Code/Code_ValueOperators.h"
 #include "Files/Object/Object_Base.h"
 #include "files/javascript/JS_Conversions.h"
 #include "files/javascript/JS_Exception.h"

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Load.h"
+#include "Files/Code/VM_Listing.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Debug/Debug_Profiler.h"

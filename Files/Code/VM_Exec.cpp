@@ -1,4 +1,5 @@
 #include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Listing.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include "Files/Code/VMBuffer.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
-#include "Files/Runner/FrameLoop.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 #include "files/javascript/JS_Exception.h"
@@ -33,7 +33,7 @@ constexpr int32_t kRecordBytes = int32_t(sizeof(VMCallRecord));
 VMExec* s_current = nullptr;
 bool s_trace = false;
 uint32_t s_loops = 0;
-void (*s_pump)() = Platform_ProcessMessages;
+void (*s_pump)() = nullptr;
 const char* const* s_watchTexts = nullptr;
 int s_watchCount = 0;
 
@@ -284,8 +284,12 @@ void VM_SetTrace(bool on) { s_trace = on; }
 bool VM_Trace() { return s_trace; }
 uint32_t g_VMBranchCount = 0;
 uint32_t VM_BranchCount() { return g_VMBranchCount; }
-void VM_SetMessagePump(void (*pump)()) { s_pump = pump ? pump : Platform_ProcessMessages; }
-void VM_PumpMessages() { s_pump(); }
+void VM_SetMessagePump(void (*pump)()) { s_pump = pump; }
+bool VM_MessagePumpConnected() { return s_pump != nullptr; }
+void VM_PumpMessages()
+{
+    if (s_pump) s_pump();
+}
 
 void VM_SetWatchStrings(const char* const* texts, int count)
 {
@@ -395,6 +399,11 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     frame.offsetMap = buffer->offsetMap;
 
     if (argc < 0 || args == nullptr) argc = 0;
+    if (argc > VM_MAX_CALL_ARGUMENTS) {
+        RuntimeError("%s :: %d arguments are more than a call takes (%d)", code->name ? code->name : "script", argc,
+                     VM_MAX_CALL_ARGUMENTS);
+        return false;
+    }
     int savedCount;
     RValue* savedArguments = Script_CurrentArguments(&savedCount);
     VM_StackOpen(&frame, argc, args);
@@ -448,7 +457,9 @@ void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
     uint8_t* end = frame->stack + frame->stackSize;
     std::memset(end - kGuardBytes, 0, kGuardBytes);
     VM_SetTags(frame, end - kGuardBytes, kGuardBytes, VM_TAG_FRAME);
-    if (argc < 0 || args == nullptr || int64_t(argc) * 16 > frame->stackSize / 2) argc = 0;
+    // VM_Execute refuses more than VM_MAX_CALL_ARGUMENTS, which fill half the block at most.
+    static_assert(VM_MAX_CALL_ARGUMENTS * 16 <= kBlockSize / 2);
+    if (argc < 0 || args == nullptr || argc > VM_MAX_CALL_ARGUMENTS) argc = 0;
     uint8_t* argumentsAt = end - kGuardBytes - 16 * argc;
     for (int i = 0; i < argc; ++i) {
         RValue copy;

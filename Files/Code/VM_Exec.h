@@ -52,6 +52,10 @@ struct VMExec {
     int32_t stopped = 0; // a watch evaluation's error ended the run
 };
 
+// The most arguments one call passes: a call instruction with more is refused
+// at load, and a run handed more is a runtime error.
+constexpr int VM_MAX_CALL_ARGUMENTS = 1024;
+
 // Runs the code record's bytecode for self and other; the value left on top
 // of the stack (a whole value) goes into result when one is given. Locals:
 // the given object (borrowed) or a new one (owned). False when a runtime

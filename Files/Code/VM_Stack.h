@@ -196,8 +196,10 @@ inline void VM_CountBranch()
 {
     if ((++g_VMBranchCount & 4095u) == 0) VM_PumpMessages();
 }
-// The message pump of VM_CountBranch (null: Platform_ProcessMessages).
+// The message pump of VM_CountBranch, connected at start-up (the runner's
+// pump also stops the interpreter's frames when the run is ending); null: none.
 void VM_SetMessagePump(void (*pump)());
+bool VM_MessagePumpConnected();
 // The watch-expression text of a .ds push, or null.
 const char* VM_WatchString(uint32_t index);
 

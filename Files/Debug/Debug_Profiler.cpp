@@ -2,8 +2,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/Timing.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/GameFile.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Files/Runner/Platform_Services.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"

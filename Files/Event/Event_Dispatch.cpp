@@ -9,7 +9,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Files/Timeline/TimeLine_Main.h"
 
 #include <algorithm>

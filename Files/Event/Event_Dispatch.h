@@ -42,6 +42,9 @@ struct DispatchRoomServices {
     bool (*roomSize)(int* width, int* height) = nullptr; // false without a room
     bool (*usesViews)() = nullptr;
     bool (*view)(int index, DispatchView* view) = nullptr;
+    // The current room keeps its state when left (false without a room): its
+    // instances' events still run while a room change is pending.
+    bool (*persistent)() = nullptr;
 };
 extern DispatchRoomServices g_DispatchRoom;
 

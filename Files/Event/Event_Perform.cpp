@@ -2,11 +2,11 @@
 
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Event/Event_Class.h"
+#include "Files/Event/Event_Dispatch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Runner/FrameLoop.h"
-#include "Files/Run/Run_Room.h"
+#include "Files/Base/RunState.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
 
@@ -74,7 +74,7 @@ void PerformEventGuarded(CInstance* self, CInstance* other, int32_t objectIndex,
         if (g_RuntimeErrors.scriptErrorFlag)
             return;
     } else if (Run_PendingRoom != ROOM_CHANGE_NONE) {
-        if (!(self && self->persistent) && !Room_CurrentIsPersistent())
+        if (!(self && self->persistent) && !(g_DispatchRoom.persistent && g_DispatchRoom.persistent()))
             return;
         if (type != ev_create && type != ev_destroy && type != ev_alarm && type != ev_other && type != ev_pre_create)
             return;

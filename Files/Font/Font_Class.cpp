@@ -14,7 +14,6 @@
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/GameFile.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Graphics_API/Graphics_Batch.h"

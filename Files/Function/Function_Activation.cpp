@@ -12,7 +12,7 @@
 #include "Files/Motion/Motion_Mask.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Object/Instance_Class.h"
 
 namespace {
 

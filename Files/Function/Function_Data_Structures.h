@@ -1,94 +1,12 @@
 #pragma once
 // The "DS.." group of built-in functions (stacks, queues, lists, maps,
-// priority queues, grids), the per-kind id tables, and the entry points other
-// engine parts use to make and fill maps, lists and queues.
-//
-// Each kind has its own id table: an id is a slot index; a destroyed
-// structure empties its slot and the next creation of that kind takes the
-// lowest empty slot. The map table and every map are guarded by DsMutex
-// (Support_DsMutex.h); the other tables are used on the main thread only.
-#include <cstdint>
-
-#include "Files/Support/Support_DsMutex.h"
-#include "Files/Support/Support_Data_Structures.h"
-
-// Kind codes of ds_exists (the ds_type_* constants).
-enum DsKind { DS_TYPE_MAP = 1, DS_TYPE_LIST = 2, DS_TYPE_STACK = 3, DS_TYPE_QUEUE = 4, DS_TYPE_GRID = 5, DS_TYPE_PRIORITY = 6 };
+// priority queues, grids) over the data structures' id tables
+// (Files/Support/Support_DsTables.h).
+#include "Files/Support/Support_DsTables.h"
 
 // Registers the group's 130 built-ins in their fixed order.
 void InitDSFunctions();
 
-// The slot arrays and their counts (ids in use are below the count).
-CDS_Stack** DsStack_GetTable(int32_t* count);
-CDS_Queue** DsQueue_GetTable(int32_t* count);
-CDS_Priority** DsPriority_GetTable(int32_t* count);
-CDS_Grid** DsGrid_GetTable(int32_t* count);
-CDS_List** DsList_GetTable(int32_t* count);
-// Read under DsMutex.
-CDS_Map** DsMap_GetTable(int32_t* count, int32_t* capacity);
-
-int32_t DsStack_NewIndex();
-// Reserve an id; the caller stores the new structure in its slot.
-int32_t DsList_NewIndex();
-int32_t DsMap_NewIndex(); // under DsMutex
-// A grid of that size in a new id; -1 when the size cannot be made.
-int32_t DsGrid_Create(int32_t width, int32_t height);
-
-// --- Result maps and queues for engine code ----------------------------------
-// A new map (256 buckets) from count entries, each (const char* key, double
-// number, const char* text or null): the value is a new string of text when
-// it is not null, else the number. A repeated key keeps its first value. Safe
-// on any thread: the map is filled privately and published under DsMutex.
-// Returns the map's id.
-int32_t DsMap_CreateFromEntries(int32_t count, ...);
-// The map of the id, or null (read under DsMutex).
-CDS_Map* DsMap_Get(int32_t index);
-void DsMap_Destroy(int32_t index);
-
-int32_t DsMap_Create();
-void DsMap_Clear(int32_t index);
-void DsMap_AddInt(int32_t index, const char* key, int32_t value);
-void DsMap_AddReal(int32_t index, const char* key, double value);
-void DsMap_AddInt64(int32_t index, const char* key, int64_t value);
-void DsMap_AddString(int32_t index, const char* key, const char* value);
-void DsMap_AddList(int32_t index, const char* key, int32_t listIndex);
-// Under DsMutex, without messages: false when the id names no map or the key is present.
-bool DsMap_AddRealLocked(int32_t index, const char* key, double value);
-bool DsMap_AddStringLocked(int32_t index, const char* key, const char* value);
-// Compiled code's ds_map_add: an invalid id raises
-// "Data structure with index %d, does not exist".
-bool DsMap_AddDirect(int32_t index, const RValue* key, const RValue* value);
-
-int32_t DsList_Create();
-void DsList_Clear(int32_t index);
-void DsList_AddInt64(int32_t index, int64_t value);
-void DsList_AddMap(int32_t listIndex, int32_t mapIndex);
-
-int32_t DsQueue_Create();
-// count entries, each (double number, const char* text or null): a text is
-// queued as a ptr value holding its address (not copied). Nothing for index < 0.
-void DsQueue_EnqueueValues(int32_t index, int32_t count, ...);
-void DsQueue_Dequeue(int32_t index, RValue* result);
-int32_t DsQueue_Size(int32_t index);
-void DsQueue_Clear(int32_t index);
-
 // Binds ds_grid_set and ds_grid_get to the checked handlers (true) or the
 // unchecked release-mode ones (false).
 void DsGrid_BindAccessors(bool checked);
-
-// Destroys every structure (shutdown); counts stay, so ids start at 0 again.
-void Ds_FreeAll();
-// The collector's pass over every structure of the six tables (the caller holds DsMutex).
-void Ds_MarkAll(uint32_t* bitmap, int bitCount);
-
-// Destroys the list or map a marked entry names, unless it is being cleared
-// already (a structure holding itself or a cycle of them). Under DsMutex.
-void Ds_DestroyMarked(const RValue* entry);
-// Marks a structure as being cleared for its lifetime (hold DsMutex).
-class DsClearingScope {
-public:
-    explicit DsClearingScope(const void* structure);
-    ~DsClearingScope();
-    DsClearingScope(const DsClearingScope&) = delete;
-    DsClearingScope& operator=(const DsClearingScope&) = delete;
-};

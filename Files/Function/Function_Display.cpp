@@ -16,7 +16,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Base/RunState.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
 

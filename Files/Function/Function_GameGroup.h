@@ -13,12 +13,6 @@ constexpr int32_t TARGET_ALL = -3;
 constexpr int32_t TARGET_NOONE = -4;
 constexpr int32_t TARGET_FIRST_ID = 100000;
 
-// Neither marked for removal nor deactivated.
-inline bool Instance_IsLive(const CInstance* instance)
-{
-    return instance != nullptr && !instance->markedForDeletion && !instance->deactivated;
-}
-
 // An instance query's result: the instance's id, or noone.
 inline void Instance_SetIdResult(RValue& result, const CInstance* instance)
 {

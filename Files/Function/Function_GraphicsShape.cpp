@@ -209,9 +209,9 @@ GRAPHICS_HANDLER(F_DrawPath)
     }
     const float x = OBGF(args, 1), y = OBGF(args, 2);
     if (OBGB(args, 3))
-        Path_Get(index)->Draw(0.0f, 0.0f, true);
+        Draw_Path(Path_Get(index), 0.0f, 0.0f, true);
     else
-        Path_Get(index)->Draw(x, y, false);
+        Draw_Path(Path_Get(index), x, y, false);
 }
 
 GRAPHICS_HANDLER(F_DrawSetCirclePrecision) { Draw_SetCirclePrecision(OBGI32(args, 0)); }

@@ -246,21 +246,4 @@ int32_t Instance_Number(CInstance* self, CInstance* other, int32_t target)
     return Command_InstanceNumber(target);
 }
 
-void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool performEvents)
-{
-    CInstanceIterator it;
-    it.Init(target, self, other, false);
-    for (CInstance* instance = it.Current(); instance != nullptr; instance = it.Next()) {
-        if (!Instance_IsLive(instance))
-            continue;
-        if (performEvents) {
-            Command_DestroyInstance(instance);
-            continue;
-        }
-        PerformInstanceEvent(instance, instance, ev_cleanup, 0);
-        instance->markedForDeletion = 1;
-        ++g_InstanceChangeCount;
-    }
-}
-
 void Game_Restart() { Command_GameRestart(); }

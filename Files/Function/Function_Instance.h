@@ -5,6 +5,8 @@
 // direct-call forms compiled code uses in place of the built-in table.
 #include <cstdint>
 
+#include "Files/Room/Room_Main.h"
+
 class CInstance;
 struct RValue;
 
@@ -23,10 +25,6 @@ void Instance_Destroy(CInstance* self, CInstance* other, int argc, RValue** args
 bool Instance_Exists(CInstance* self, CInstance* other, int32_t target);
 // The number of live instances of the target.
 int32_t Instance_Number(CInstance* self, CInstance* other, int32_t target);
-// Destroys every live instance of the target: with performEvents the Destroy
-// (once per instance) and Clean Up events run, without it only Clean Up; the
-// instances are marked for removal after the stage.
-void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool performEvents);
 // The restart request (game_restart).
 void Game_Restart();
 // point_in_triangle's test, 1 or 0: inside when both barycentric weights are

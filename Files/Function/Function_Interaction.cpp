@@ -8,7 +8,8 @@
 #include "Files/IO/Gesture_Main.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/GameData.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Base/RunState.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Host/Joystick/HostJoystick.h"
 #include "Host/Window/HostWindow.h"
 

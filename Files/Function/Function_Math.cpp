@@ -12,7 +12,6 @@
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Function/Function_MathHandlers.h"
 
-double MathEpsilon = 1e-10;
 void (*ChangeNotifyHook)(int code, void* value) = nullptr;
 
 namespace {

@@ -5,13 +5,13 @@
 // compute the same result from the same inputs.
 #include <cstdint>
 
+#include "Files/Code/Code_ValueOperators.h"
+
 struct RValue;
 
 // Registers the whole math group (117 names, in a fixed order).
 void InitMathFunctions();
 
-// The tolerance of compiled real comparisons and of array_equals; 1e-10 at start.
-extern double MathEpsilon;
 // Called with (1, &MathEpsilon) when math_set_epsilon changes it; nothing installs it.
 extern void (*ChangeNotifyHook)(int code, void* value);
 

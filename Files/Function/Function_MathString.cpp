@@ -59,41 +59,79 @@ std::locale UserLocale()
     }
 }
 
-// Maps every code point through the user's locale's wide case function.
+// The bytes of c's UTF-8 form.
+size_t EncodedLength(uint32_t c)
+{
+    char bytes[4];
+    char* cursor = bytes;
+    UTF8_EncodeChar(&cursor, c);
+    return static_cast<size_t>(cursor - bytes);
+}
+
+// Maps every code point through the user's locale's wide case function; the
+// empty text (after the length error) when the mapped text is longer than a
+// string holds.
 std::string CaseMapped(const char* text, bool upper)
 {
     const std::locale user = UserLocale();
     const auto& type = std::use_facet<std::ctype<wchar_t>>(user);
-    std::string out;
-    while (*text) {
-        const auto c = static_cast<wchar_t>(UTF8_DecodeChar(&text));
+    const auto map = [&](wchar_t c) {
         const bool change = type.is(upper ? std::ctype_base::lower : std::ctype_base::upper, c);
-        AppendChar(&out, static_cast<uint32_t>(change ? (upper ? type.toupper(c) : type.tolower(c)) : c));
-    }
+        return static_cast<uint32_t>(change ? (upper ? type.toupper(c) : type.tolower(c)) : c);
+    };
+    size_t length = 0;
+    for (const char* p = text; *p;)
+        length += EncodedLength(map(static_cast<wchar_t>(UTF8_DecodeChar(&p))));
+    std::string out;
+    if (!String_FitsLength(length))
+        return out;
+    out.reserve(length);
+    while (*text)
+        AppendChar(&out, map(static_cast<wchar_t>(UTF8_DecodeChar(&text))));
     return out;
 }
 
-// The first (or every) occurrence of sub replaced by replacement, scanning
-// left to right without rescanning inserted text.
-std::string Replaced(const char* text, const char* sub, const char* replacement, bool all)
+// Calls piece(start, bytes) for every run of text kept and piece(nullptr, 0)
+// for every occurrence of sub replaced: the first (or every) occurrence,
+// scanning left to right without rescanning inserted text.
+template <typename Piece>
+void ReplacePieces(const char* text, const char* sub, bool all, Piece piece)
 {
-    std::string out;
     const char* rest = text;
-    int subLength = UTF8_Length(sub);
+    const int subLength = UTF8_Length(sub);
     while (*rest) {
-        int p = UTF8_Pos(sub, rest);
+        const int p = UTF8_Pos(sub, rest);
         if (p < 0)
             break;
         const char* match = rest;
         UTF8_Skip(&match, p);
-        out.append(rest, static_cast<size_t>(match - rest));
-        out += replacement;
+        piece(rest, static_cast<size_t>(match - rest));
+        piece(nullptr, 0);
         UTF8_Skip(&match, subLength);
         rest = match;
         if (!all)
             break;
     }
-    out += rest;
+    piece(rest, std::strlen(rest));
+}
+
+// The text with sub replaced; its length is decided before it is built, and a
+// result longer than a string holds is the empty text after the length error.
+std::string Replaced(const char* text, const char* sub, const char* replacement, bool all)
+{
+    const size_t replacementLength = std::strlen(replacement);
+    size_t length = 0;
+    ReplacePieces(text, sub, all, [&](const char* start, size_t bytes) { length += start ? bytes : replacementLength; });
+    std::string out;
+    if (!String_FitsLength(length))
+        return out;
+    out.reserve(length);
+    ReplacePieces(text, sub, all, [&](const char* start, size_t bytes) {
+        if (start)
+            out.append(start, bytes);
+        else
+            out.append(replacement, replacementLength);
+    });
     return out;
 }
 
@@ -235,13 +273,20 @@ HANDLER(F_StringDelete)
 HANDLER(F_StringInsert)
 {
     ArgText sub(args, 0), text(args, 1);
+    const size_t subLength = std::strlen(sub.c_str()), textLength = std::strlen(text.c_str());
+    if (!String_FitsLength(subLength + textLength)) {
+        RValue_SetString(&result, "");
+        return;
+    }
     int n = UTF8_Length(text.c_str());
     int64_t i = static_cast<int64_t>(OBGI32(args, 2)) - 1;
     i = i < 0 ? 0 : i > n ? n : i;
     const char* split = text.c_str();
     UTF8_Skip(&split, static_cast<int>(i));
-    std::string out(text.c_str(), static_cast<size_t>(split - text.c_str()));
-    out += sub.c_str();
+    std::string out;
+    out.reserve(subLength + textLength);
+    out.append(text.c_str(), static_cast<size_t>(split - text.c_str()));
+    out.append(sub.c_str(), subLength);
     out += split;
     SetText(result, out);
 }
@@ -252,15 +297,13 @@ HANDLER(F_StringUpper) { SetMadeText(result, args, [](const char* text) { return
 HANDLER(F_StringRepeat)
 {
     ArgText text(args, 0);
-    int count = OBGI32(args, 1);
-    std::string out;
-    size_t length = std::strlen(text.c_str());
-    if (count > 0 && length > 0) {
-        out.reserve(length * static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            out += text.c_str();
+    const int count = OBGI32(args, 1);
+    const size_t length = std::strlen(text.c_str()), times = count > 0 ? static_cast<size_t>(count) : 0;
+    if (!String_FitsLength(length * times)) {
+        RValue_SetString(&result, "");
+        return;
     }
-    SetText(result, out);
+    RValue_SetStringOwned(&result, String_Repeat(text.c_str(), length, times));
 }
 
 HANDLER(F_StringLetters) { SetMadeText(result, args, [](const char* text) { return Filtered(text, IsLetter); }); }
@@ -300,17 +343,28 @@ HANDLER(F_StringCount)
 
 HANDLER(F_StringHashToNewline)
 {
-    char* form = RValue_Kind(&args[0]) == KIND_STRING ? nullptr : String_FromValue(&args[0]);
+    char* form = RValue_Kind(&args[0]) == KIND_STRING ? nullptr : RValue_TextForm(&args[0]);
     const char* text = form ? form : RValue_GetStringText(&args[0]);
+    // Each unescaped "#" grows by one byte: the length is decided first.
+    size_t length = 0;
+    const auto walk = [&](auto emit) {
+        bool escaped = false;
+        for (const char* p = text ? text : ""; *p;) {
+            const uint32_t c = UTF8_DecodeChar(&p);
+            emit(c, c == '#' && !escaped);
+            escaped = c == '\\';
+        }
+    };
+    walk([&](uint32_t c, bool hash) { length += hash ? 2 : EncodedLength(c); });
     std::string out;
-    bool escaped = false;
-    for (const char* p = text ? text : ""; *p;) {
-        const uint32_t c = UTF8_DecodeChar(&p);
-        if (c == '#' && !escaped)
-            out += "\r\n";
-        else
-            AppendChar(&out, c);
-        escaped = c == '\\';
+    if (String_FitsLength(length)) {
+        out.reserve(length);
+        walk([&](uint32_t c, bool hash) {
+            if (hash)
+                out += "\r\n";
+            else
+                AppendChar(&out, c);
+        });
     }
     MemoryManager::Free(form);
     SetText(result, out);

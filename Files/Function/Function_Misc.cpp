@@ -19,7 +19,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_FrameClock.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
@@ -246,7 +246,7 @@ HANDLER(F_DebugEvent)
         void (*act)();
     };
     static const Command commands[] = {
-        {"DumpMemory", 6, [] { MemoryManager::DumpTotals(); }},
+        {"DumpMemory", 6, [] { Console_PrintMemoryTotals(); }},
         {"VMTraceOn", 9, [] { g_Options.vmTrace = true; }},
         {"VMTraceOff", 10, [] { g_Options.vmTrace = false; }},
         {"VMBadRefsIgnore", 15, [] { VM_SetIgnoreBadReferences(true); }},

@@ -6,7 +6,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Function/Function_GameGroup.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Motion/Motion_Grid.h"

@@ -1,3 +1,4 @@
+#include "Files/Room/Room_Functions.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Function/Function_ResourceGroup.h"
 

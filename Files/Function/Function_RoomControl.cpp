@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Function/Function_GameGroup.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_SaveLoad.h"
@@ -49,7 +50,7 @@ HANDLER(F_Sleep)
 {
     const double milliseconds = OBGR(args, 0);
     if (milliseconds > 0)
-        Timing_Sleep(static_cast<int64_t>(std::fmin(milliseconds, 1e9) * 1000.0));
+        Timing_Sleep(static_cast<int64_t>(std::fmin(milliseconds, 1e9) * 1000.0), Platform_ProcessMessages);
 }
 
 } // namespace

@@ -36,7 +36,8 @@ bool CBitmap32::Allocate(int width, int height)
     m_width = width;
     m_height = height;
     m_byteSize = size_t(width) * size_t(height) * 4;
-    m_pixels = static_cast<uint32_t*>(MemoryManager::Alloc(m_byteSize, __FILE__, __LINE__, true));
+    // Not cleared: every construction writes each pixel.
+    m_pixels = static_cast<uint32_t*>(MemoryManager::Alloc(m_byteSize, __FILE__, __LINE__, false));
     m_valid = true;
     return true;
 }
@@ -177,6 +178,18 @@ void CBitmap32::ConstructFromPixels(uint8_t* pixels, int width, int height)
     m_height = height;
     m_byteSize = size_t(width) * size_t(height) * 4;
     m_valid = true;
+}
+
+void CBitmap32::ConstructFromDecoded(uint8_t* pixels, int width, int height, bool keepAlpha, bool removeBackground,
+                                     bool smooth)
+{
+    ConstructFromPixels(pixels, width, height);
+    if (!m_valid)
+        return;
+    if (!keepAlpha)
+        for (size_t i = 0, n = size_t(m_width) * size_t(m_height); i < n; ++i)
+            m_pixels[i] |= 0xFF000000u;
+    ApplyFlags(removeBackground, smooth);
 }
 
 void CBitmap32::ApplyFlags(bool removeBackground, bool smooth)

@@ -29,6 +29,11 @@ public:
     void ConstructFromTBitmapChoice(const TBitmap& bitmap, bool removeBackground, bool smooth, bool keepAlpha);
     // Takes over 32-bit pixels (a memory-manager block of width * height values).
     void ConstructFromPixels(uint8_t* pixels, int width, int height);
+    // Takes over decoded pixels (as ConstructFromPixels), made opaque unless
+    // keepAlpha, then the background removed and the edges smoothed as asked:
+    // the image's one copy becomes the bitmap, changed in place.
+    void ConstructFromDecoded(uint8_t* pixels, int width, int height, bool keepAlpha, bool removeBackground,
+                              bool smooth);
 
     void Assign(const CBitmap32& other);
     void Stretch(int width, int height);

@@ -1,5 +1,7 @@
 #include "Files/Graphics/Graphics_Draw.h"
 
+#include "Files/Path/Path_Class.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -453,3 +455,19 @@ void Draw_PrimitiveEnd()
 }
 
 int Draw_PrimitiveCount() { return g_primitive.count; }
+
+void Draw_Path(const CPath* path, float x, float y, bool absolute)
+{
+    float startX, startY, speed;
+    path->GetPosition(0.0f, &startX, &startY, &speed);
+    const float dx = absolute ? x : x - startX, dy = absolute ? y : y - startY;
+    const int segments = int(std::nearbyint(path->GetLength() * 0.25f));
+    if (segments == 0) return;
+    Draw_PrimitiveBegin(PRIM_LINESTRIP, -1);
+    for (int i = 0; i <= segments; ++i) {
+        float px, py;
+        path->GetPosition(float(i) / float(segments), &px, &py, &speed);
+        Draw_Vertex(px + dx, py + dy);
+    }
+    Draw_PrimitiveEnd();
+}

@@ -79,3 +79,9 @@ void Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t colou
 void Draw_PrimitiveEnd();
 // Vertices stored in the current primitive.
 int Draw_PrimitiveCount();
+
+class CPath;
+// draw_path: a line strip of round(length / 4) segments in the current
+// colour; the path's start moved to (x, y), or with absolute the path moved by
+// (x, y).
+void Draw_Path(const CPath* path, float x, float y, bool absolute);

@@ -317,16 +317,7 @@ void Layer_DrawTilemap(CLayer* layer, CLayerTilemapElement* t, float x, float y,
     }
     const uint32_t mask = t->mask & g_LayerState.globalMask;
     const int32_t frame = Real_ToInt32Trunc(t->animationFrame);
-    if (!uv.direct) {
-        for (int32_t row = 0; row < t->height; ++row)
-            for (int32_t column = 0; column < t->width; ++column) {
-                const uint32_t word = t->cells[size_t(column) + size_t(row) * size_t(t->width)] & mask;
-                const int32_t n = (word & TILE_INDEX_MASK) ? Tileset_FrameEntry(set, word & TILE_INDEX_MASK, frame) : 0;
-                if (n > 0)
-                    DrawTileGeneral(set, uv, uint32_t(n), word, x + float(column) * float(tw), y + float(row) * float(th));
-            }
-        return;
-    }
+    // Only the cells under the view are visited.
     const DrawRect rect = ViewRect();
     const int32_t X = Real_ToInt32Trunc(x), Y = Real_ToInt32Trunc(y);
     const int32_t c0 = std::max<int64_t>((int64_t(rect.left) - X) / tw, 0);
@@ -335,6 +326,16 @@ void Layer_DrawTilemap(CLayer* layer, CLayerTilemapElement* t, float x, float y,
     const int32_t r1 = static_cast<int32_t>(std::min<int64_t>((int64_t(rect.bottom) + th - Y) / th, t->height));
     if (c0 >= c1 || r0 >= r1)
         return;
+    if (!uv.direct) {
+        for (int32_t row = r0; row < r1; ++row)
+            for (int32_t column = c0; column < c1; ++column) {
+                const uint32_t word = t->cells[size_t(column) + size_t(row) * size_t(t->width)] & mask;
+                const int32_t n = (word & TILE_INDEX_MASK) ? Tileset_FrameEntry(set, word & TILE_INDEX_MASK, frame) : 0;
+                if (n > 0)
+                    DrawTileGeneral(set, uv, uint32_t(n), word, x + float(column) * float(tw), y + float(row) * float(th));
+            }
+        return;
+    }
     // The frame table's column for the animation frame; a frame outside the table shows nothing.
     const int32_t frames = Tileset_FramesPerTile(set), tileCount = Tileset_TileCount(set);
     if (!set->tileData || frame < 0 || frame >= frames || tileCount <= 0)

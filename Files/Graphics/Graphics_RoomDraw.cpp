@@ -25,8 +25,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/GameData.h"
-#include "Files/Run/Run_SaveLoad.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Base/RunState.h"
 #include "Files/Sprite/Sprite_Draw.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -535,6 +534,4 @@ void RoomDraw_ConnectHooks()
     };
     g_WindowMapping.cameraMatrix = Camera_GetMatrix;
     g_GameDataHooks.resetCameras = Camera_ResetForLoad;
-    g_GameStateServices.writeCameras = [](CGameStateStream* stream) { g_CameraManager.WriteState(stream); };
-    g_GameStateServices.readCameras = [](CGameStateStream* stream) { g_CameraManager.ReadState(stream); };
 }

@@ -18,7 +18,6 @@
 #include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_ViewUpdate.h"
-#include "Files/Runner/PendingSubsystems.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
 

@@ -11,7 +11,6 @@
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/GameData.h"
 #include "Files/Graphics/Graphics_Camera.h"
-#include "Files/Runner/PendingSubsystems.h"
 
 namespace {
 

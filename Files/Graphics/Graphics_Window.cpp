@@ -1,20 +1,23 @@
 #include "Files/Graphics/Graphics_Window.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Base/RunState.h"
+#include "Files/Base/Thread.h"
 #include "Files/Graphics/Graphics_PNG.h"
 #include "Files/Graphics/Graphics_WindowIntake.h"
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"
-#include "Files/Run/Run_Command.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/GameFile.h"
+#include "Files/Option/Option_CommandLine.h"
+#include "Host/System/HostSystem.h"
 #include "Host/Window/HostWindow.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 MainWindowState g_MainWindow;
@@ -250,13 +253,18 @@ bool GR_Window_Create(int width, int height)
     MainWindowState& w = g_MainWindow;
     w = MainWindowState();
     w.headerFlags = g_GameHeader.infoFlags;
-    bool started = false;
-    if (!g_Options.headless) {
-        started = HostWindow_Init(Host::WindowBackend::SDL);
-        if (!started)
-            dbg_csol->Output("No display: running without a window\n");
+    if (!g_Options.headless && !HostWindow_Init(Host::WindowBackend::SDL)) {
+        // Without a display (a server, a session over ssh) a windowed run would
+        // play unseen: the runner says so and stops, pointing to -headless.
+        const std::optional<std::string> display = HostSystem_GetEnv("DISPLAY");
+        const std::string why = display && !display->empty() ? "the display \"" + *display + "\" cannot be opened"
+                                                              : "DISPLAY is not set";
+        const std::string text = "No display found (" + why +
+                                 "): the game needs a window. Start it with -headless to run it without one.";
+        Platform_MessageBox(text.c_str());
+        return false;
     }
-    if (!started && !HostWindow_Init(Host::WindowBackend::Null))
+    if (g_Options.headless && !HostWindow_Init(Host::WindowBackend::Null))
         return false;
     int screenWidth = 0, screenHeight = 0;
     HostWindow_DesktopSize(&screenWidth, &screenHeight);
@@ -417,14 +425,17 @@ void GR_Window_SetCaption(const char* caption)
         dbg_csol->Output("The window caption is not valid UTF-8; the caption is left unchanged\n");
         return;
     }
-    g_MainWindow.caption = caption ? caption : "";
-    g_MainWindow.captionSet = true;
+    Console_SetWindowCaption(caption);
     GR_Window_ApplyCaption();
 }
 
-void GR_Window_ApplyCaption() { HostWindow_SetCaption(g_MainWindow.caption.c_str()); }
+void GR_Window_ApplyCaption()
+{
+    const char* caption = Console_WindowCaption();
+    HostWindow_SetCaption(caption ? caption : "");
+}
 
-const char* GR_Window_GetCaption() { return g_MainWindow.captionSet ? g_MainWindow.caption.c_str() : nullptr; }
+const char* GR_Window_GetCaption() { return Console_WindowCaption(); }
 
 void GR_Window_SetPosition(int x, int y) { HostWindow_SetPosition(x, y); }
 
@@ -645,4 +656,26 @@ int GR_Window_DeviceMouseRoomY(int device)
     int x, y;
     GR_Window_DeviceMouseToRoom(device, &x, &y);
     return y;
+}
+
+void Platform_ProcessMessages()
+{
+    if (!Thread_IsMainThread())
+        return;
+    Host::Event event;
+    while (HostWindow_PollEvent(&event)) {
+        switch (event.kind) {
+        case Host::EventKind::Quit:
+            g_RunState.running = 0;
+            g_RunState.quit = 1;
+            return;
+        case Host::EventKind::Resized:
+            g_RunState.resizeEventPending = 1;
+            GR_Window_HandleEvent(event);
+            break;
+        default:
+            GR_Window_HandleEvent(event);
+            break;
+        }
+    }
 }

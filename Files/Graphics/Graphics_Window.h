@@ -17,8 +17,6 @@ struct MainWindowState {
     uint32_t headerFlags = 0;     // the game header's flags word
     int32_t currentCursor = 0;    // cursor table index shown; -1 none
     int32_t cursorConstant = 0;
-    std::string caption;
-    bool captionSet = false;
     bool hasFocus = false;
     int32_t captureCount = 0;
     bool inSizing = false;
@@ -59,6 +57,10 @@ void GR_Window_FitToScreen(int* width, int* height, int screenWidth, int screenH
 void GR_Window_Destroy();
 // One window event, as the window procedure handles it.
 void GR_Window_HandleEvent(const Host::Event& event);
+// The message pump: hands every pending event of the host window to
+// GR_Window_HandleEvent; a Quit event stops the run (g_RunState) and ends the
+// pump. Only the main thread pumps.
+void Platform_ProcessMessages();
 bool GR_Window_GetFullScreen();
 void GR_Window_SetFullScreen(bool fullScreen);
 // Invalid UTF-8 is refused with a message and the caption stays as it was.

@@ -12,7 +12,7 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Graphics_API/TexturesM.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Platform/MemoryManager.h"
 
 using namespace Host::Gfx;

@@ -12,12 +12,10 @@
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/GameData.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Option/Option_CommandLine.h"
+#include "Files/Base/RunState.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Shader_Main.h"
-#include "Files/Runner/PendingSubsystems.h"
-#include "Files/Runner/Runner.h"
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Host/Signal/HostSignal.h"
 #include "Host/Window/HostWindow.h"
@@ -196,7 +194,7 @@ bool GR_D3D_CreateDevice(int width, int height, uint32_t flags)
         GR_D3D_FatalMessage("Failed to create Direct3D Device. Please check that your drivers are up-to-date. Alternatively "
                             "try switching your computer to a lower resolution to reduce graphics memory requirements.",
                             -1);
-        Runner_ExitReleasing(-1);
+        Run_ExitReleasing(-1);
     }
     silent_csol->Output("Creating screen render target\n");
     d.backBufferWidth = static_cast<int32_t>(pp.BackBufferWidth);
@@ -322,11 +320,11 @@ void GR_D3D_FatalMessage(const char* text, int exitCode)
 
 void GR_D3D_Shutdown()
 {
-    if (g_D3D.whiteTexture != -1) {
-        GR_Texture_Free(g_D3D.whiteTexture);
-        g_D3D.whiteTexture = -1;
-    }
-    Surface_FreeAll();
+    // No texture outlives its device: those of a game that ended with it (its
+    // texture pages, sprites, fonts, surfaces) go with the device, so a game
+    // started afterwards in this process keeps none of their memory.
+    GR_Texture_DeleteAll();
+    g_D3D.whiteTexture = -1;
     GR_D3D_FreeVertexBuffers();
     VertexBuffer_ReleaseDevice();
     ReleaseDevice();
@@ -447,7 +445,7 @@ void GR_D3D_WaitForVBlank()
     if (elapsed - d.slack < frame) {
         double wait = static_cast<double>(frame) - 0.9 * period - static_cast<double>(elapsed) + static_cast<double>(d.slack);
         wait = std::clamp(std::trunc(wait), 0.0, 1000000.0);
-        Timing_Wait(static_cast<int64_t>(wait));
+        Timing_Wait(static_cast<int64_t>(wait), Platform_ProcessMessages);
         RasterStatus status;
         if (HasDevice() && d.device->GetRasterStatus(&status) == OK) {
             while (!status.InVBlank && d.device->GetRasterStatus(&status) == OK) {

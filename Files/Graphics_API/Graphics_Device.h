@@ -83,7 +83,8 @@ void GR_D3D_GetScreenSize(int* width, int* height);
 // The message box of a failure that ends the process with exitCode, with the
 // window's caption; a quit request while it shows ends it with the same code.
 void GR_D3D_FatalMessage(const char* text, int exitCode);
-// Releases the device and the interface (program end).
+// Releases every texture, the device and the interface (program end, or a
+// game that ends with its device).
 void GR_D3D_Shutdown();
 // The frame statistics at shutdown: least, greatest and mean frame rate on the debug console.
 void GR_D3D_PrintFPSStats();

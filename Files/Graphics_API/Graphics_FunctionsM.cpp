@@ -8,7 +8,6 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
-#include "Files/Runner/PendingSubsystems.h"
 #include "Host/Graphics/HostGraphicsDevice.h"
 #include "Platform/MemoryManager.h"
 

@@ -5,7 +5,6 @@
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/GameData.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
-#include "Files/Runner/PendingSubsystems.h"
 #include "Host/Graphics/HostGraphicsDevice.h"
 
 #include <algorithm>

@@ -179,6 +179,17 @@ struct Macro {
     std::vector<Token> body;
 };
 
+// The binding strength of a binary operator, shared by #if expressions and
+// the program's expressions; 0 for a token that is none.
+int Precedence(const std::string& op)
+{
+    static const std::map<std::string, int> p = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4}, {"&", 5}, {"==", 6}, {"!=", 6},
+                                                  {"<", 7}, {">", 7},  {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},
+                                                  {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
+    auto it = p.find(op);
+    return it == p.end() ? 0 : it->second;
+}
+
 class Preprocessor {
 public:
     explicit Preprocessor(size_t sourceLength) : budget_(sourceLength * 64 + 100000) {}
@@ -318,11 +329,16 @@ private:
                 continue;
             }
             const Macro& macro = m->second;
+            // Every copy is charged, the disabled names and the tokens an
+            // expansion hands up, so a nested expansion's work stays within
+            // the budget too.
+            Charge(disabled.size() + 1, t);
             std::set<std::string> inner = disabled;
             inner.insert(t.text);
             if (!macro.function) {
                 Charge(macro.body.size(), t);
                 std::vector<Token> body = Expand(Relocated(macro.body, t), inner, depth + 1);
+                Charge(body.size(), t);
                 out.insert(out.end(), body.begin(), body.end());
                 continue;
             }
@@ -368,6 +384,7 @@ private:
                 }
             }
             std::vector<Token> expanded = Expand(body, inner, depth + 1);
+            Charge(expanded.size(), t);
             out.insert(out.end(), expanded.begin(), expanded.end());
             i = j;
         }
@@ -415,15 +432,6 @@ private:
         if (t[pos].kind != Token::End)
             throw TranslateError(at.line, at.column, "bad #if expression");
         return v;
-    }
-
-    static int Precedence(const std::string& op)
-    {
-        static const std::map<std::string, int> p = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4}, {"&", 5}, {"==", 6}, {"!=", 6},
-                                                      {"<", 7}, {">", 7},  {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},
-                                                      {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
-        auto it = p.find(op);
-        return it == p.end() ? 0 : it->second;
     }
 
     int64_t Unary(const std::vector<Token>& t, size_t& pos, int depth)
@@ -617,6 +625,19 @@ std::string Upper(std::string s)
     for (char& c : s)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
+}
+
+// A GLSL helper for float followed by its forms for vec2 to vec4: the text
+// `vector` with every '#' replaced by the component count.
+std::string WithVectorForms(const std::string& scalar, const std::string& vector)
+{
+    std::string out = scalar;
+    for (char n = '2'; n <= '4'; ++n) {
+        std::string form = vector;
+        std::replace(form.begin(), form.end(), '#', n);
+        out += form;
+    }
+    return out;
 }
 
 // A semantic as NAME and index ("TEXCOORD3": TEXCOORD, 3; "COLOR": COLOR, 0;
@@ -1150,8 +1171,6 @@ private:
         if (t.base == Type::Struct || t.base == Type::Void)
             Fail(at, "uniform " + name + " of type " + HlslName(t) + " is not supported");
         if (t.base == Type::Sampler) {
-            if (stage_ == ShaderStage::Vertex)
-                Fail(at, "samplers in a vertex program are not supported");
             if (t.arraySize)
                 Fail(at, "arrays of samplers are not supported");
             u.set = SHADER_SET_SAMPLER;
@@ -1180,7 +1199,7 @@ private:
             return stage_ == ShaderStage::Vertex ? Host::Gfx::VertexShaderFloatRegisters : Host::Gfx::PixelShaderFloatRegisters;
         case SHADER_SET_INT: return Host::Gfx::ShaderIntRegisters;
         case SHADER_SET_BOOL: return Host::Gfx::ShaderBoolRegisters;
-        default: return Host::Gfx::ShaderSamplers;
+        default: return stage_ == ShaderStage::Vertex ? Host::Gfx::VertexShaderSamplers : Host::Gfx::ShaderSamplers;
         }
     }
 
@@ -1699,15 +1718,6 @@ private:
             Fail(q, "bad condition of '?'");
         }
         return out;
-    }
-
-    static int Precedence(const std::string& op)
-    {
-        static const std::map<std::string, int> p = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4}, {"&", 5}, {"==", 6}, {"!=", 6},
-                                                      {"<", 7}, {">", 7},  {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},
-                                                      {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
-        auto it = p.find(op);
-        return it == p.end() ? 0 : it->second;
     }
 
     Value Binary(int minPrecedence)
@@ -2233,9 +2243,10 @@ private:
         Value out;
         out.type = VectorOf(Type::Float, 4);
         auto vec = [&](size_t i, int size) { return Convert(args[i], VectorOf(Type::Float, size), at); };
+        // A vertex program reads textures only at a level it names.
+        if (stage_ == ShaderStage::Vertex && n != "tex2Dlod")
+            Fail(at, n + " in a vertex program (it reads textures with tex2Dlod)");
         if (n == "tex2D" && args.size() == 2) {
-            if (stage_ == ShaderStage::Vertex)
-                Fail(at, "tex2D in a vertex program");
             out.code = "texture(" + s + ", " + vec(1, 2) + ")";
         } else if ((n == "tex2D" && args.size() == 4) || (n == "tex2Dgrad" && args.size() == 4)) {
             out.code = "textureGrad(" + s + ", " + vec(1, 2) + ", " + vec(2, 2) + ", " + vec(3, 2) + ")";
@@ -2471,7 +2482,38 @@ private:
             const Type result;
             return Elementwise("vl_clip", args, t, at, &result);
         }
-        if (n == "sincos" || n == "modf") {
+        if (n == "lit") {
+            // (1, the diffuse factor, the specular factor, 1).
+            Arity(at, args, 3);
+            helpers_["vl_lit"] = "vec4 vl_lit(float l, float h, float m)\n{\n"
+                                 "    float s = l < 0.0 || h < 0.0 ? 0.0 : h > 0.0 ? pow(h, m) : m > 0.0 ? 0.0 : m == 0.0 ? 1.0 : 1.0 / h;\n"
+                                 "    return vec4(1.0, max(l, 0.0), s, 1.0);\n}\n";
+            const Type result = VectorOf(Type::Float, 4);
+            return Elementwise("vl_lit", args, Scalar(Type::Float), at, &result);
+        }
+        if (n == "dst") {
+            Arity(at, args, 2);
+            helpers_["vl_dst"] = "vec4 vl_dst(vec4 a, vec4 b) { return vec4(1.0, a.y * b.y, a.z, b.w); }\n";
+            return Elementwise("vl_dst", args, VectorOf(Type::Float, 4), at);
+        }
+        if (n == "ldexp") {
+            // x times 2 to the power e, exact for whole exponents (2^e as two
+            // factors built from their bits, so that 2^e need not be a float).
+            Arity(at, args, 2);
+            const Type t = FloatCommon(args, at);
+            if (t.matrix)
+                Fail(at, n + " of a matrix is not supported");
+            helpers_["vl_ldexp"] = WithVectorForms(
+                "float vl_ldexp(float x, float e)\n{\n"
+                "    if (e != floor(e) || abs(e) > 252.0) return x * exp2(e);\n"
+                "    float h = floor(e * 0.5);\n"
+                "    return x * uintBitsToFloat(uint(h + 127.0) << 23u) * uintBitsToFloat(uint(e - h + 127.0) << 23u);\n}\n",
+                "vec# vl_ldexp(vec# x, vec# e)\n{\n    vec# r;\n    for (int i = 0; i < #; ++i) r[i] = vl_ldexp(x[i], e[i]);\n    return r;\n}\n");
+            return Elementwise("vl_ldexp", args, t, at);
+        }
+        if (n == "noise")
+            Fail(at, "noise is for texture fill programs (tx_1_0), not for vertex or pixel programs");
+        if (n == "sincos" || n == "modf" || n == "frexp") {
             Arity(at, args, n == "sincos" ? 3 : 2);
             const Type t = args[0].type.base == Type::Float ? args[0].type : FloatCommon({args[0]}, at);
             for (size_t i = 1; i < args.size(); ++i) {
@@ -2481,10 +2523,22 @@ private:
             }
             if (t.matrix)
                 Fail(at, n + " of a matrix is not supported");
-            if (n == "modf") {
+            // frexp: the mantissa in [0.5, 1) with the sign of x and the
+            // exponent from the bits; 0 and 0 for zero (and flushed subnormals).
+            if (n == "frexp")
+                helpers_["vl_frexp"] = WithVectorForms(
+                    "float vl_frexp(float x, out float e)\n{\n"
+                    "    uint bits = floatBitsToUint(x);\n"
+                    "    uint biased = (bits >> 23u) & 255u;\n"
+                    "    if (biased == 0u || biased == 255u) { e = 0.0; return biased == 0u ? 0.0 : x; }\n"
+                    "    e = float(int(biased) - 126);\n"
+                    "    return uintBitsToFloat((bits & 0x807FFFFFu) | 0x3F000000u);\n}\n",
+                    "vec# vl_frexp(vec# x, out vec# e)\n{\n    vec# r;\n"
+                    "    for (int i = 0; i < #; ++i) { float c; r[i] = vl_frexp(x[i], c); e[i] = c; }\n    return r;\n}\n");
+            if (n == "modf" || n == "frexp") {
                 Value out;
                 out.type = t;
-                out.code = "modf(" + Convert(args[0], t, at) + ", " + args[1].code + ")";
+                out.code = (n == "modf" ? "modf(" : "vl_frexp(") + Convert(args[0], t, at) + ", " + args[1].code + ")";
                 return out;
             }
             helpers_["vl_sincos"] = "void vl_sincos(float x, out float s, out float c) { s = sin(x); c = cos(x); }\n"
@@ -2618,8 +2672,11 @@ void Translator::Entry()
                 after += "    gl_Position = " + AsVec4(code, t, "1.0") + ";\n";
             } else if (name == "PSIZE") {
                 after += "    gl_PointSize = " + FromVec4(AsVec4(code, t, "0.0"), Scalar(Type::Float)) + ";\n";
-            } else if (name == "FOG") {
-                // Fog is not applied with shaders.
+            } else if (name == "FOG" && index == 0) {
+                // The fog factor, which the pixel program uses without a table fog mode.
+                declarations_ += "out vec4 vl_v_FOG0;\n";
+                after += "    vl_v_FOG0 = " + AsVec4(code, t, "0.0") + ";\n";
+                outputs_.push_back(key);
             } else if ((name == "COLOR" && index <= 1) || (name == "TEXCOORD" && index <= 7)) {
                 declarations_ += "out vec4 vl_v_" + key + ";\n";
                 after += "    vl_v_" + key + " = " + AsVec4(code, t, name == "COLOR" ? "1.0" : "0.0") + ";\n";
@@ -2699,6 +2756,17 @@ void Translator::Entry()
                  "        float r = vl_AlphaTest.y;\n"
                  "        bool pass = f == 2 ? a < r : f == 3 ? a == r : f == 4 ? a <= r : f == 5 ? a > r : f == 6 ? a != r : f == 7 ? a >= r : f != 1;\n"
                  "        if (!pass) discard;\n"
+                 "    }\n";
+        // Direct3D's fog stage after the program (HostShaderInterface.h).
+        const bool vertexFog = vertexOutputs_ && std::find(vertexOutputs_->begin(), vertexOutputs_->end(), "FOG0") != vertexOutputs_->end();
+        declarations_ += "uniform int vl_FogMode;\nuniform vec4 vl_FogParams;\nuniform vec4 vl_FogColour;\n";
+        if (vertexFog)
+            declarations_ += "in vec4 vl_v_FOG0;\n";
+        helpers_["vl_FogFactor"] = Host::Gfx::ShaderFogFactorGLSL;
+        after += "    if (vl_FogMode != 0) {\n"
+                 "        float d = vl_FogParams.w != 0.0 ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;\n"
+                 "        float f = vl_FogMode == 4 ? " + std::string(vertexFog ? "vl_v_FOG0.x" : "1.0") + " : vl_FogFactor(vl_FogMode, d, vl_FogParams.xyz);\n"
+                 "        vl_Target0.rgb = mix(vl_FogColour.rgb, vl_Target0.rgb, clamp(f, 0.0, 1.0));\n"
                  "    }\n";
     }
     main_ = "void main()\n{\n" + staticInits_ + before + after + "}\n";

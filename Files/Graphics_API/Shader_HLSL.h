@@ -14,13 +14,19 @@
 //
 // Supported: structs, arrays, the scalar, vector and matrix types of bool,
 // int, uint, half, float and double, sampler and sampler2D with
-// sampler_state blocks, static and const globals, functions with in, out and
-// inout parameters, the statements of shader model 3 (if, for, while, do,
-// break, continue, return, discard) with their attributes, a preprocessor
-// with object-like and function-like macros and conditionals, and the
-// intrinsics of those shader models apart from lit, dst, noise, frexp,
-// ldexp and the 1D, 3D and cube texture reads. Anything else is refused with
-// a message naming its line and column.
+// sampler_state blocks (in a vertex program the samplers s0 to s3, read with
+// tex2Dlod), static and const globals, functions with in, out and inout
+// parameters, the statements of shader model 3 (if, for, while, do, break,
+// continue, return, discard) with their attributes, a preprocessor with
+// object-like and function-like macros and conditionals, and the intrinsics
+// of those shader models apart from the 1D, 3D and cube texture reads (noise
+// is refused as Direct3D's compiler refuses it outside texture fill
+// programs). Anything else is refused with a message naming its line and
+// column.
+//
+// A pixel program that writes COLOR0 applies the device's fog to it, as
+// Direct3D's fog stage does after a pixel program: table fog from the
+// pixel's depth, otherwise the vertex program's FOG output.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -15,9 +15,8 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/Run/GameData.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
-#include "Files/Runner/PendingSubsystems.h"
 #include "Host/Graphics/HostGraphicsDevice.h"
 #include "Platform/MemoryManager.h"
 
@@ -560,10 +559,16 @@ int GR_D3D_GetMaxTextureSize()
     return int(limit == 0 ? Host::Gfx::MaxTextureSide : std::min(limit, Host::Gfx::MaxTextureSide));
 }
 
+namespace {
+uint64_t g_imageBudget = GR_MaxImagePixelBytes;
+}
+
+void GR_D3D_SetImageBudget(uint64_t pixelBytes) { g_imageBudget = std::min(pixelBytes, GR_MaxImagePixelBytes); }
+
 uint64_t GR_D3D_MaxImagePixels()
 {
     const uint64_t side = uint64_t(GR_D3D_GetMaxTextureSize());
-    return std::min(side * side, GR_MaxImagePixelBytes / 4);
+    return std::min(side * side, g_imageBudget / 4);
 }
 
 bool GR_D3D_ImagePixelsFit(uint64_t width, uint64_t height)

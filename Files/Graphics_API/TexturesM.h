@@ -76,8 +76,12 @@ int GR_Texture_GetGlobalScale();
 // largest texture side when there is no device yet).
 int GR_D3D_GetMaxTextureSize();
 // The most pixels an image may decode to: what the device can hold (its
-// largest side squared), and never more than 256 MB of 32-bit pixels.
+// largest side squared), and never more than the image budget of 32-bit
+// pixels, 256 MB unless set lower (the image fuzzer keeps every input small).
+// One image load holds its decoded pixels once (the strip of a sprite of
+// several frames twice: the strip and its frames) besides the device's texture.
 constexpr uint64_t GR_MaxImagePixelBytes = uint64_t(256) << 20;
+void GR_D3D_SetImageBudget(uint64_t pixelBytes);
 uint64_t GR_D3D_MaxImagePixels();
 // True when an image of width x height pixels fits GR_D3D_MaxImagePixels;
 // otherwise false, with a line on the debug console naming the size.

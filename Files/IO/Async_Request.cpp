@@ -5,7 +5,7 @@
 
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Event/Event_Dispatch.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "Files/Base/Console.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/IO/Gamepad_Mapping.h"
 #include "Files/Run/GameData.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Host/Gamepad/HostGamepad.h"
 
 namespace {

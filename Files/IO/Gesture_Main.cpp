@@ -4,7 +4,7 @@
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Event/Event_Perform.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Motion/Motion_Instance.h"

@@ -8,8 +8,7 @@
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Run_SaveStream.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/GameFile.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Files/Support/Support_Stream.h"
 #include "Host/Joystick/HostJoystick.h"
 #include "Host/Window/HostWindow.h"
@@ -378,7 +377,7 @@ void OpenRecordingFile()
     std::string error;
     if (g_recording.playback) {
         g_recording.record = false;
-        const std::string path = LoadSave_ExistingPath(g_recording.name.c_str());
+        const std::string path = LoadSave_ExistingPath(g_recording.name.c_str(), true);
         g_recording.file = path.empty() ? nullptr : LoadSave_OpenForRead(path, &error);
         if (!g_recording.file)
             dbg_csol->Output("Playback file %s cannot be opened (%s): no input reaches the game\n",

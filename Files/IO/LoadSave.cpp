@@ -2,9 +2,10 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/UTF8.h"
-#include "Files/Runner/GameFile.h"
-#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Option/Option_CommandLine.h"
+#include "Files/Run/GameData.h"
 #include "Host/FileSystem/HostFileSystem.h"
+#include "Host/System/HostSystem.h"
 
 #include <cctype>
 #include <cwctype>
@@ -17,6 +18,12 @@ DialogPathList g_OpenDialogPaths;
 DialogPathList g_SaveDialogPaths;
 
 namespace {
+std::string g_exePath;
+std::string g_programDirectory;
+std::string g_savePrefix;
+std::string g_workingDirectory;
+bool g_workingDirectorySet = false;
+
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 // The folder as a prefix: absolute, normalised, without its final '/'
@@ -224,7 +231,7 @@ std::string LoadSave_MakeBundlePath(const char* name)
     if (RestUnder(absolute, CurrentKey(&current), &rest)) {
         std::string inProgram;
         result = RestUnder(absolute, program, &inProgram) ? absolute : (program.empty() ? std::string() : Join(program, rest));
-    } else if (RestUnder(absolute, FolderKey(Variable_WorkingDirectory()), &rest)) {
+    } else if (RestUnder(absolute, FolderKey(LoadSave_WorkingDirectory()), &rest)) {
         result = program.empty() ? std::string() : Join(program, rest);
     } else {
         return DialogPathList_Contains(&g_OpenDialogPaths, absolute) ? absolute : std::string();
@@ -257,7 +264,7 @@ std::string LoadSave_MakeSavePath(const char* name)
         result = absolute;
     else if (!save.empty() && RestUnder(absolute, CurrentKey(&current), &rest))
         result = Join(save, rest);
-    else if (!save.empty() && RestUnder(absolute, FolderKey(Variable_WorkingDirectory()), &rest))
+    else if (!save.empty() && RestUnder(absolute, FolderKey(LoadSave_WorkingDirectory()), &rest))
         result = Join(save, rest);
     else if (chosen)
         return absolute;
@@ -347,13 +354,16 @@ bool LoadSave_SaveFileExists(const char* name) { return LoadSave_FileExists(Save
 
 bool LoadSave_BundleFileExists(const char* name) { return LoadSave_FileExists(LoadSave_MakeBundlePath(name)); }
 
-std::string LoadSave_ExistingPath(const char* name)
+std::string LoadSave_ExistingPath(const char* name, bool anyKind)
 {
+    const auto exists = [anyKind](const std::string& path) {
+        return anyKind ? !path.empty() && HostFS_EntryExists(path) : LoadSave_FileExists(path);
+    };
     const std::string save = SaveReadPath(name);
-    if (LoadSave_FileExists(save))
+    if (exists(save))
         return save;
     const std::string bundle = LoadSave_MakeBundlePath(name);
-    return LoadSave_FileExists(bundle) ? bundle : std::string();
+    return exists(bundle) ? bundle : std::string();
 }
 
 bool LoadSave_ReadExistingFile(const char* name, std::vector<uint8_t>* bytes)
@@ -399,12 +409,27 @@ std::FILE* LoadSave_OpenForRead(const std::string& path, std::string* error)
     return HostFS_OpenRegularForRead(path, error);
 }
 
+namespace {
+// A refused write says why: into *error for a caller that reports it itself,
+// else on the debug console.
+bool Reported(bool done, const std::string& path, const std::string& reason, std::string* error)
+{
+    if (done)
+        return true;
+    if (error)
+        *error = reason;
+    else
+        dbg_csol->Output("Error! cannot write '%s' (%s)\n", path.c_str(), reason.c_str());
+    return false;
+}
+} // namespace
+
 bool LoadSave_CreateDirectories(const std::string& path, std::string* error)
 {
-    std::string folder, relative;
-    if (BelowSaveArea(path, &folder, &relative))
-        return HostFS_CreateDirectoriesBelow(folder, relative, error);
-    return HostFS_CreateDirectories(path, error);
+    std::string folder, relative, reason;
+    const bool made = BelowSaveArea(path, &folder, &relative) ? HostFS_CreateDirectoriesBelow(folder, relative, &reason)
+                                                              : HostFS_CreateDirectories(path, &reason);
+    return Reported(made, path, reason, error);
 }
 
 bool LoadSave_IsSaveAreaFolder(const char* name)
@@ -417,12 +442,76 @@ bool LoadSave_IsSaveAreaFolder(const char* name)
 
 bool LoadSave_WriteFile(const std::string& path, const void* bytes, size_t count, std::string* error)
 {
-    std::FILE* file = LoadSave_OpenForWrite(path, error);
+    std::string reason;
+    std::FILE* file = LoadSave_OpenForWrite(path, &reason);
     if (!file)
-        return false;
+        return Reported(false, path, reason, error);
     bool written = count == 0 || std::fwrite(bytes, 1, count, file) == count;
     written = std::fclose(file) == 0 && written;
-    if (!written && error)
-        *error = "write failed";
-    return written;
+    return Reported(written, path, "write failed", error);
+}
+
+const std::string& Platform_GetExePath()
+{
+    if (g_exePath.empty())
+        g_exePath = HostFS_ExecutablePath();
+    return g_exePath;
+}
+
+const std::string& Platform_GetProgramDirectory()
+{
+    if (g_programDirectory.empty()) {
+        std::string folder = LoadSave_FolderOf(g_GameFile);
+        g_programDirectory = folder.empty() ? std::string() : folder + "/";
+    }
+    return g_programDirectory;
+}
+
+const std::string& Platform_GetSavePrePend()
+{
+    if (!g_savePrefix.empty())
+        return g_savePrefix;
+    // The game name becomes one safe folder component; a game without a name
+    // gets a fixed folder, never the current directory.
+    std::string base = HostSystem_UserDataFolder();
+    if (base.empty())
+        return g_savePrefix;
+    if (base.back() != '/')
+        base += '/';
+    g_savePrefix = base + LoadSave_SaveFolderName(g_GameHeader.gameName) + "/";
+    silent_csol->Output("SavePrePend = %s\n", g_savePrefix.c_str());
+    return g_savePrefix;
+}
+
+void Platform_SetSavePrePend(const std::string& prefix) { g_savePrefix = prefix; }
+
+void Platform_SetProgramDirectory(const std::string& folder) { g_programDirectory = folder; }
+
+void LoadSave_SetWorkingDirectory(const char* gameFile)
+{
+    if (g_workingDirectorySet || gameFile == nullptr)
+        return;
+    g_workingDirectorySet = true;
+    const char* slash = std::strrchr(gameFile, '/');
+    if (slash == nullptr)
+        slash = std::strrchr(gameFile, '\\');
+    if (slash == nullptr) {
+        g_workingDirectory.clear();
+        return;
+    }
+    g_workingDirectory.assign(gameFile, size_t(slash - gameFile) + 1);
+    const std::string rule(73, '#');
+    silent_csol->Output("%s\n", rule.c_str());
+    silent_csol->Output("####!!!!$$$$$$ pwd - %s\n", g_workingDirectory.c_str());
+    silent_csol->Output("%s\n", rule.c_str());
+}
+
+const char* LoadSave_WorkingDirectory() { return g_workingDirectory.c_str(); }
+
+std::string LoadSave_FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }

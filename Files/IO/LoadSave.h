@@ -65,8 +65,9 @@ bool LoadSave_ReadBundleFile(const char* name, std::vector<uint8_t>* bytes);
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
 // The path of an existing file: the save-area copy, else the copy beside the
-// game; "" when neither exists.
-std::string LoadSave_ExistingPath(const char* name);
+// game; "" when neither exists. With anyKind an entry that is not a regular
+// file (a FIFO, a folder) counts too, so that its opener can say what it is.
+std::string LoadSave_ExistingPath(const char* name, bool anyKind = false);
 // Reads the save-area copy, else the copy beside the game.
 bool LoadSave_ReadExistingFile(const char* name, std::vector<uint8_t>* bytes);
 // Resolves by the write rule, makes the missing parent folders and writes the
@@ -87,9 +88,11 @@ std::FILE* LoadSave_OpenForWrite(const std::string& path, std::string* error);
 // Opens an existing regular file for reading; below the save area no link is followed.
 std::FILE* LoadSave_OpenForRead(const std::string& path, std::string* error);
 // Writes a whole file through LoadSave_OpenForWrite. False with the reason in
-// *error (may be null).
+// *error; with a null error the reason goes to the debug console as
+// "Error! cannot write '<path>' (<reason>)".
 bool LoadSave_WriteFile(const std::string& path, const void* bytes, size_t count, std::string* error);
-// Makes a folder and its missing parents; below the save area no link is followed.
+// Makes a folder and its missing parents; below the save area no link is
+// followed. A refusal is reported as by LoadSave_WriteFile.
 bool LoadSave_CreateDirectories(const std::string& path, std::string* error);
 // True when the name is the save area or a folder below it, its links resolved.
 bool LoadSave_IsSaveAreaFolder(const char* name);
@@ -104,3 +107,21 @@ constexpr uint64_t kSettingsFileMaxBytes = 4u << 20;  // "options.ini", "gamecon
 // Reads a settings file whole; one larger than kSettingsFileMaxBytes is not
 // read, with a line saying so on the release console.
 bool LoadSave_ReadSettingsFile(const std::string& path, std::vector<uint8_t>* bytes);
+
+// The folders the rules resolve against. The program's own path; the program
+// directory (the game file's folder, ending in '/'; found from the game file
+// when first asked); the save prefix (the save area's folder, made from the
+// game's name when first asked; empty without a user data folder).
+const std::string& Platform_GetExePath();
+const std::string& Platform_GetProgramDirectory();
+const std::string& Platform_GetSavePrePend();
+// Forgets the cached save prefix (a game change sets a new one).
+void Platform_SetSavePrePend(const std::string& prefix);
+// Sets the program directory (ending in '/'); empty: found again from the game file.
+void Platform_SetProgramDirectory(const std::string& folder);
+// The working directory: the folder of the first game file named (ending in
+// '/'), kept for the rest of the process; empty for a name without a folder.
+void LoadSave_SetWorkingDirectory(const char* gameFile);
+const char* LoadSave_WorkingDirectory();
+// The folder part of a path: up to its last '/', else its last '\'; empty when none.
+std::string LoadSave_FolderOf(const std::string& path);

@@ -3,7 +3,7 @@
 #include "Files/Base/IniFile.h"
 #include "Files/Base/Timing.h"
 #include "Files/Graphics_API/TexturesM.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Option/Option_CommandLine.h"
 
 namespace {
 IniFile* g_optionsIni = nullptr;

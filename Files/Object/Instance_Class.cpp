@@ -8,10 +8,12 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/GameData.h"
-#include "Files/Runner/FrameLoop.h"
 #include "Platform/Hash.h"
 
 InstanceServices g_InstanceServices;
+std::vector<CInstance*> g_PendingObjectChanges;
+std::vector<CInstance*> g_PendingDepthChanges;
+std::vector<CInstance*> g_PendingActivationChanges;
 
 namespace {
 

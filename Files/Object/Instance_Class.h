@@ -4,6 +4,7 @@
 // instances by id, object changes (applied after the step stage), copying and
 // the motion setters that keep speed, direction and the box in step.
 #include <cstdint>
+#include <vector>
 
 #include "Files/Object/Object_Base.h"
 
@@ -204,9 +205,22 @@ CInstance* Instance_FindById(int32_t id);
 // Deletes every instance of the id table and empties it.
 void Instance_DeleteAll();
 
+// The three pending lists of the room's instances: object changes, depth
+// changes and activation changes, applied after each step stage by the frame
+// loop and emptied (not freed) then.
+extern std::vector<CInstance*> g_PendingObjectChanges;
+extern std::vector<CInstance*> g_PendingDepthChanges;
+extern std::vector<CInstance*> g_PendingActivationChanges;
+
 // Applied after each step stage by the frame loop.
 void Instance_FinishObjectChange(CInstance* instance);
 // Takes the instance out of the room's active list and inserts it by depth.
 void Instance_ReinsertByDepth(CInstance* instance);
 // Appends the instance to the depth re-sort list unless it is there.
 void Instance_QueueDepthChange(CInstance* instance);
+
+// Neither marked for removal nor deactivated.
+inline bool Instance_IsLive(const CInstance* instance)
+{
+    return instance != nullptr && !instance->markedForDeletion && !instance->deactivated;
+}

@@ -7,7 +7,6 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Run/GameData.h"
-#include "Files/Runner/FrameLoop.h"
 #include "Platform/Hash.h"
 
 namespace {

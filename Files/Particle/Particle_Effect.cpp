@@ -9,7 +9,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_FrameClock.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Base/RunState.h"
 
 namespace {
 

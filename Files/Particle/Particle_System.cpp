@@ -115,6 +115,17 @@ bool CreateChecked(int32_t id, int32_t type, ParticleSystem** system)
     return true;
 }
 
+// The number of particles one call makes: at most PARTICLE_MAX_SPAWNED_PER_PASS,
+// a larger number cut to it with a console line naming the built-in.
+int32_t CappedNumber(const char* builtin, int32_t number)
+{
+    constexpr int32_t kMost = int32_t(PARTICLE_MAX_SPAWNED_PER_PASS);
+    if (number <= kMost)
+        return number;
+    dbg_csol->Output("%s :: %d particles are more than one call makes: %d are made\n", builtin, number, kMost);
+    return kMost;
+}
+
 // A spawn of a life pass: n particles (n > 0), or one with a chance of one in
 // -n (n < 0), within what is left of the pass's spawning budget.
 void Spawn(int32_t id, float x, float y, int32_t type, int32_t number, size_t* budget)
@@ -177,8 +188,10 @@ void Update(int32_t id)
     }
     for (size_t e = 0; e < ps->emitterCount; ++e) {
         const ParticleEmitter* emitter = ps->emitters[e];
+        // A stream's number was cut (with its console line) when it was set.
         if (emitter != nullptr && emitter->inUse && emitter->streamNumber != 0)
-            ParticleEmitter_Burst(id, int32_t(e), emitter->streamType, emitter->streamNumber);
+            ParticleEmitter_Burst(id, int32_t(e), emitter->streamType,
+                                  std::min<int32_t>(emitter->streamNumber, int32_t(PARTICLE_MAX_SPAWNED_PER_PASS)));
     }
 }
 
@@ -493,6 +506,7 @@ void ParticleSystem_CreateParticles(int32_t id, float x, float y, int32_t type, 
     ParticleSystem* ps;
     if (!CreateChecked(id, type, &ps))
         return;
+    number = CappedNumber("part_particles_create", number);
     for (int32_t i = 0; i < number; ++i)
         Append(ps, x, y, type);
 }
@@ -502,6 +516,7 @@ void ParticleSystem_CreateParticlesColour(int32_t id, float x, float y, int32_t 
     ParticleSystem* ps;
     if (!CreateChecked(id, type, &ps))
         return;
+    number = CappedNumber("part_particles_create", number);
     for (int32_t i = 0; i < number; ++i)
         Append(ps, x, y, type)->colour = colour;
 }
@@ -588,6 +603,7 @@ void ParticleEmitter_SetStream(int32_t system, int32_t emitter, int32_t type, in
     }
     ps->emitters[emitter]->streamType = type;
     ps->emitters[emitter]->streamNumber = number;
+    CappedNumber("part_emitter_stream", number);
 }
 
 void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_t number)
@@ -600,10 +616,11 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
             return;
         number = 1;
     }
+    number = CappedNumber("part_emitter_burst", number);
     ParticleSystem* ps = ParticleSystem_Get(system);
-    // One growth for the burst (a very large one grows as it goes).
+    // One growth for the burst.
     if (ParticleType_Exists(type))
-        Reserve(ps, ps->particleCount + std::min<size_t>(size_t(number), 1u << 16));
+        Reserve(ps, ps->particleCount + size_t(number));
     const ParticleEmitter region = *e;
     for (int32_t i = 0; i < number; ++i) {
         float g, h;

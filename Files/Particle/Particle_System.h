@@ -142,5 +142,8 @@ void Particle_Shutdown();
 struct NativeTexture* Particle_ShapeTexture(int32_t shape);
 
 // The most particles one life pass may create by spawning: a chain of types
-// that spawn each other within one pass stops there.
+// that spawn each other within one pass stops there. One creation call, one
+// burst and one step of a stream make at most as many: a larger number is cut
+// to it, with a console line "<built-in> :: <n> particles are more than one
+// call makes: 262144 are made".
 constexpr size_t PARTICLE_MAX_SPAWNED_PER_PASS = 1u << 18;

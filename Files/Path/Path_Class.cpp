@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Files/Graphics/Graphics_Draw.h"
-#include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Run/GameData.h"
 #include "Platform/MemoryManager.h"
 
@@ -361,20 +359,4 @@ void CPath::ComputeLength()
         m_computed[i].distance = m_length;
         m_time += segment / (((m_computed[i - 1].speed + m_computed[i].speed) * 0.5f) / 100.0f);
     }
-}
-
-void CPath::Draw(float x, float y, bool absolute) const
-{
-    float startX, startY, speed;
-    GetPosition(0.0f, &startX, &startY, &speed);
-    const float dx = absolute ? x : x - startX, dy = absolute ? y : y - startY;
-    const int segments = int(std::nearbyint(m_length * 0.25f));
-    if (segments == 0) return;
-    Draw_PrimitiveBegin(PRIM_LINESTRIP, -1);
-    for (int i = 0; i <= segments; ++i) {
-        float px, py;
-        GetPosition(float(i) / float(segments), &px, &py, &speed);
-        Draw_Vertex(px + dx, py + dy);
-    }
-    Draw_PrimitiveEnd();
 }

@@ -35,9 +35,6 @@ public:
     PathPoint GetPoint(int index) const;
     // Position and speed at fraction f of the length (defaults 0, 0, 100).
     void GetPosition(float f, float* x, float* y, float* speed) const;
-    // A line strip of round(length / 4) segments in the current colour; the
-    // path's start moved to (x, y), or with absolute the path moved by (x, y).
-    void Draw(float x, float y, bool absolute) const;
     float GetX(float f) const;
     float GetY(float f) const;
     float GetSpeed(float f) const;

@@ -241,22 +241,3 @@ void TBitmap::LoadBMP(const uint8_t* data, size_t size)
     ++m_changes;
 }
 
-BitmapLoader* BitmapLoader::Create(const uint8_t* pixels, int width, int height)
-{
-    auto* loader = new BitmapLoader();
-    loader->m_block = TBitmap_MakeBlock32(pixels, width, height, &loader->m_blockSize);
-    return loader;
-}
-
-BitmapLoader::~BitmapLoader() { MemoryManager::Free(m_block); }
-
-TBitmap* BitmapLoader::CreateTBitmap(int index) const
-{
-    if (index != 0)
-        return nullptr;
-    auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(m_blockSize, __FILE__, __LINE__, false));
-    std::memcpy(copy, m_block, m_blockSize);
-    TBitmap* bitmap = TBitmap::Create();
-    bitmap->Attach(copy, m_blockSize);
-    return bitmap;
-}

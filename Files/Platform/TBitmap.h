@@ -2,8 +2,7 @@
 // Images in the layout of a BMP file without its first two bytes "BM": the
 // 52-byte header {file size, reserved, pixel offset, 40-byte information
 // header} followed by the pixels, rows top first, not padded. Screen captures,
-// surface grabs and the save built-ins exchange them; BitmapLoader holds one
-// 32-bit image and hands out copies.
+// surface grabs and the save built-ins exchange them.
 //
 // Every block here counts its pixel offset from the block itself (52 for the
 // blocks this code makes); BMP files are converted to that form when loaded.
@@ -86,25 +85,3 @@ private:
 // 32-bit pixels (memory manager).
 uint8_t* TBitmap_MakeBlock32(const uint8_t* pixels, int width, int height, size_t* size);
 
-class IBitmapLoader {
-public:
-    virtual ~IBitmapLoader() = default;
-    virtual bool IsAnimated() const = 0;
-    virtual int GetCount() const = 0;
-    virtual TBitmap* CreateTBitmap(int index) const = 0;
-};
-
-class BitmapLoader final : public IBitmapLoader {
-public:
-    static BitmapLoader* Create(const uint8_t* pixels, int width, int height);
-    ~BitmapLoader() override;
-    bool IsAnimated() const override { return false; }
-    int GetCount() const override { return 1; }
-    // A new bitmap attached to a copy of the image; null for an index of 1 or more.
-    TBitmap* CreateTBitmap(int index) const override;
-
-private:
-    BitmapLoader() = default;
-    uint8_t* m_block = nullptr;
-    size_t m_blockSize = 0;
-};

@@ -19,10 +19,13 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Layer_Main.h"
+#include "Files/Room/Room_Functions.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Runner/FrameLoop.h"
 
 namespace {
+
+// The most cells a tilemap made by layer_tilemap_create holds: 64 MiB of tile words.
+constexpr int64_t kTilemapMaxCells = int64_t{1} << 24;
 
 #define HANDLER(name) void name(RValue& result, [[maybe_unused]] CInstance* self, CInstance*, int argc, RValue* args)
 
@@ -720,16 +723,22 @@ HANDLER(F_LayerTilemapCreate)
     if (!layer)
         return Console("layer_tilemap_create() - could not find specified layer in current room\n");
     const int32_t width = OBGI32(args, 4), height = OBGI32(args, 5);
+    // More cells than a script's tilemap holds make no tilemap; a negative side an empty one.
+    const int64_t cells = width > 0 && height > 0 ? int64_t(width) * height : 0;
+    if (cells > kTilemapMaxCells) {
+        dbg_csol->Output("layer_tilemap_create() - a tilemap of %d x %d cells is refused: it may hold at most %lld "
+                         "cells\n",
+                         width, height, static_cast<long long>(kTilemapMaxCells));
+        return;
+    }
     auto* tilemap = static_cast<CLayerTilemapElement*>(Layer_AllocElement(eLayerElement_Tilemap));
     tilemap->x = OBGF(args, 1);
     tilemap->y = OBGF(args, 2);
     tilemap->tileset = OBGI32(args, 3);
-    // A negative size, or one whose cell count leaves 32 bits, makes an empty tilemap.
-    const uint64_t cells = width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
-    if (cells > 0 && cells <= 0x7FFFFFFF) {
+    if (cells > 0) {
         tilemap->width = width;
         tilemap->height = height;
-        tilemap->cells = new uint32_t[cells]();
+        tilemap->cells = new uint32_t[size_t(cells)]();
         tilemap->ownsCells = true;
     }
     Real(result, AddToLayer(room, layer, tilemap));

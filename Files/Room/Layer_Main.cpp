@@ -5,10 +5,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "Files/Background/Background_Class.h"
-#include "Files/Background/Background_Main.h"
 #include "Files/Base/Console.h"
-#include "Files/Function/Function_Instance.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Object/Instance_Class.h"
 #include "Platform/MemoryManager.h"
@@ -20,6 +17,8 @@
 
 LayerModuleState g_LayerState;
 
+
+LayerTilesetServices g_LayerTilesets;
 namespace {
 
 // A free list of records of one type, refilled by doubling batches.
@@ -525,11 +524,10 @@ void Room_UpdateLayersOf(CRoom* room)
                 Animate(&s->imageIndex, s->imageSpeed, s->speedType, SpriteFrames(s->spriteIndex), fps);
             } else if (element->kind == eLayerElement_Tilemap) {
                 auto* t = static_cast<CLayerTilemapElement*>(element);
-                CBackground* set = Background_Get(t->tileset);
-                if (!set)
+                int32_t frames = 0;
+                int64_t frameTime = 0;
+                if (!g_LayerTilesets.animation || !g_LayerTilesets.animation(t->tileset, &frames, &frameTime))
                     continue;
-                const int64_t frameTime = Tileset_FrameTime(set);
-                const int32_t frames = Tileset_FramesPerTile(set);
                 if (frameTime <= 0 || frames <= 0 || fps <= 0)
                     continue;
                 t->animationFrame += static_cast<float>(1000000.0 / static_cast<double>(frameTime) / fps);
@@ -802,26 +800,6 @@ TileBlock* Layer_AllocTileBlock()
     TileBlock* block = g_pools.blocks.Take();
     *block = TileBlock();
     return block;
-}
-
-int32_t Tileset_TileWidth(const CBackground* set) { return set->tileSet[0]; }
-int32_t Tileset_TileHeight(const CBackground* set) { return set->tileSet[1]; }
-int32_t Tileset_TileCount(const CBackground* set) { return set->tileSet[5]; }
-int32_t Tileset_FramesPerTile(const CBackground* set) { return set->tileSet[6]; }
-int64_t Tileset_FrameTime(const CBackground* set)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(set->tileSet[7])) |
-                                static_cast<uint64_t>(static_cast<uint32_t>(set->tileSet[8])) << 32);
-}
-int32_t Tileset_FrameEntry(const CBackground* set, uint32_t index, int32_t frame)
-{
-    const int32_t frames = Tileset_FramesPerTile(set);
-    if (!set->tileData || frames <= 0 || frame < 0 || frame >= frames ||
-        index >= static_cast<uint32_t>(std::max(Tileset_TileCount(set), 0)))
-        return 0;
-    int32_t entry;
-    std::memcpy(&entry, set->tileData + (static_cast<uint64_t>(index) * static_cast<uint64_t>(frames) + frame) * 4, 4);
-    return entry;
 }
 
 bool Tilemap_WordValid(const CLayerTilemapElement* tilemap, uint32_t word, int32_t tileCount)

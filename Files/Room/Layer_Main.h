@@ -227,16 +227,13 @@ void Layer_ReleaseElement(CLayerElement* element);
 void Layer_BuildTileBlocks(CRoom* room, CLayer* layer, CLayerTileBlockElement* element);
 void Layer_FreeTileBlocks(CLayerTileBlockElement* element);
 TileBlock* Layer_AllocTileBlock();
-// Tile sets (backgrounds with tile-set words): tile size, tile count, frames
-// per tile, the frame time in microseconds, and the frame table's entry (the
-// tile shown for an index and frame; 0 for nothing or outside the table).
-class CBackground;
-int32_t Tileset_TileWidth(const CBackground* set);
-int32_t Tileset_TileHeight(const CBackground* set);
-int32_t Tileset_TileCount(const CBackground* set);
-int32_t Tileset_FramesPerTile(const CBackground* set);
-int64_t Tileset_FrameTime(const CBackground* set);
-int32_t Tileset_FrameEntry(const CBackground* set, uint32_t index, int32_t frame);
+// What the layers' step reads of the tile sets (backgrounds, a floor above):
+// a tile set's frames per tile and frame time in microseconds, false for no
+// such background. The runner connects it at start-up.
+struct LayerTilesetServices {
+    bool (*animation)(int32_t tileset, int32_t* framesPerTile, int64_t* frameTime) = nullptr;
+};
+extern LayerTilesetServices g_LayerTilesets;
 // Whether a tile word is valid for the tile set under both masks.
 bool Tilemap_WordValid(const CLayerTilemapElement* tilemap, uint32_t word, int32_t tileCount);
 
@@ -291,5 +288,3 @@ const char* Layer_KeepName(const char* name);
 // Connects the instance and built-in-variable services of layers (start-up).
 void Layer_ConnectServices();
 bool Layer_ServicesConnected();
-// Registers the 151 layer built-ins in their fixed order.
-void InitLayerFunctions();

@@ -6,11 +6,11 @@
 #include "Files/Event/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Run/GameCheck.h"
+#include "Files/Run/GameChunk.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Collision.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Object/Instance_Class.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,6 +6,8 @@
 
 #include "Files/Run/GameChunk.h"
 
+class CInstance;
+
 class CRoom;
 
 // Empties the table and the room order before a container is read.
@@ -39,5 +41,23 @@ int Room_Next(int room);
 int Room_Add();
 int Room_Duplicate(int index);
 bool Room_Assign(int index, int source);
-// Registers the room-definition family of the "Resource.." group.
-void Room_RegisterFunctions();
+
+// The current room's facts and steps: its speed (false without a room), the
+// scrolling of its backgrounds, whether it keeps its state, its pending
+// activation changes applied, and each instance's previous position and image
+// advanced (an image's end runs Animation End).
+bool Room_CurrentSpeed(int* speed);
+void Room_SetCurrentSpeed(int speed);
+void Room_ScrollBackgrounds();
+bool Room_CurrentIsPersistent();
+void Room_UpdateActiveLists();
+void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath);
+void Instance_AdvanceImage(CInstance* instance);
+
+// Destroys the instance: its Destroy and Clean Up events run once, and it is
+// marked for removal after the stage.
+void Command_DestroyInstance(CInstance* instance);
+// Destroys every live instance of the target: with performEvents the Destroy
+// (once per instance) and Clean Up events run, without it only Clean Up; the
+// instances are marked for removal after the stage.
+void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool performEvents);

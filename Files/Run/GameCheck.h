@@ -17,17 +17,6 @@
 // The largest default window side the header may give, in pixels.
 constexpr uint32_t kGameWindowMaxSide = 16384;
 
-// Values that the reader takes in place of unsound ones, and that the writer
-// writes in their place, so that a container says what the runner does.
-// A room instance's or tile's scale or rotation that is not a finite number
-// takes its neutral value (scale 1, rotation 0).
-inline float GameRecord_Finite(float value, float neutral) { return std::isfinite(value) ? value : neutral; }
-// A texture-page entry whose texture index names no texture page names none (-1).
-inline int16_t GameRecord_TextureIndex(int16_t index, uint32_t textureCount)
-{
-    return index >= 0 && uint32_t(index) < textureCount ? index : int16_t(-1);
-}
-
 namespace GameCheckDetail {
 
 // Which slots of a list chunk hold a record.

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -234,4 +235,15 @@ void GameChunk_Walk(uint8_t* container, uint32_t size, Visit&& visit)
         visit(chunk);
         pos = uint64_t(chunk.start) + chunk.length;
     }
+}
+
+// Values that the reader takes in place of unsound ones, and that the writer
+// writes in their place, so that a container says what the runner does.
+// A room instance's or tile's scale or rotation that is not a finite number
+// takes its neutral value (scale 1, rotation 0).
+inline float GameRecord_Finite(float value, float neutral) { return std::isfinite(value) ? value : neutral; }
+// A texture-page entry whose texture index names no texture page names none (-1).
+inline int16_t GameRecord_TextureIndex(int16_t index, uint32_t textureCount)
+{
+    return index >= 0 && uint32_t(index) < textureCount ? index : int16_t(-1);
 }

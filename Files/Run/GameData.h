@@ -1,6 +1,8 @@
 #pragma once
-// The game data container: the chunk walk, its two passes, the header chunk,
-// the texture chunks and the debug-information file.
+// The game data container: the header's values, the tables the first pass
+// keeps, the strings and checked records of the container being read, the
+// load budget and the debug-information file. Its two passes are
+// Files/Run/Run_Passes.h.
 //
 // Start-up hands the container over as one writable block (readers rewrite
 // records in place, so an embedded container is copied first). Records and
@@ -90,16 +92,16 @@ struct GameDataHooks {
 };
 extern GameDataHooks g_GameDataHooks;
 
-// First pass, before the window exists: header, CODE, STRG, VARI. False (with
-// GameData_GetError) when the container is refused.
-bool GameData_ReadHeader(uint8_t* container, uint32_t size);
-// Second pass: empties the asset tables, hands every chunk to its reader and
-// binds the link record's names. False when the container is missing or
-// refused, a chunk has an unknown tag, or a name cannot be bound.
-bool GameData_ProcessChunks(uint8_t* container, uint32_t size);
 // The message of the last refusal ("bad game file: ..." or a binding error);
-// empty when none.
+// empty when none. The passes (Files/Run/Run_Passes.h) set it.
 const std::string& GameData_GetError();
+void GameData_SetError(const std::string& text);
+// Holds the container block for a pass (null: none): GameData_Contains and
+// GameData_String read it, and the pass's load budget is made for its size.
+void GameData_Begin(uint8_t* container, uint32_t size);
+// Checks the FORM frame: at least the 8 header bytes, the tag "FORM" and a
+// length word equal to the size less those 8 bytes.
+void GameData_CheckForm(const uint8_t* container, uint32_t size);
 
 // True when the address lies in the container block being read.
 bool GameData_Contains(const void* address);
@@ -127,12 +129,6 @@ bool GameData_HasStatistics();
 // Refuses the container for a name that cannot be bound ("Error on load\n...").
 // A game relaunched with an exit game requests its end instead and goes on.
 void GameData_BindFailure(const char* format, const char* name);
-
-// Second-pass header reader and the room order it fills.
-void GEN8_Load(const GameChunk& chunk);
-void RoomOrder_Load(const GameChunk& chunk);
-// Textures from the TXTR chunk; the TPAG entries get their texture ids.
-void TXTR_Load(const GameChunk& chunk);
 
 // The debug-information file: the same walk; DBGI, SCPT and INST are kept.
 struct DebugInfo {

@@ -12,8 +12,6 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Run/Run_Collision.h"
-#include "Files/Run/Run_Command.h"
-#include "Files/Runner/FrameLoop.h"
 
 namespace {
 
@@ -339,36 +337,4 @@ CInstance* Command_InstanceNearest(float x, float y, int32_t filter)
 CInstance* Command_InstanceFurthest(float x, float y, int32_t filter)
 {
     return Extreme(x, y, filter, -1.0f, [](double d, float best) { return d > best; });
-}
-
-namespace {
-
-// Every instance of the room's list that covers the point (the list read
-// ahead, since events may add instances).
-template <class Action>
-void AtPosition(float x, float y, Action action)
-{
-    RoomInstances* room = Instance_RoomLists();
-    for (CInstance* instance = room != nullptr ? room->active.head : nullptr; instance != nullptr;) {
-        CInstance* next = instance->next;
-        if (Instance_CollisionPoint(instance, x, y, true))
-            action(instance);
-        instance = next;
-    }
-}
-
-} // namespace
-
-void Command_PositionDestroy(float x, float y)
-{
-    AtPosition(x, y, [](CInstance* instance) { Command_DestroyInstance(instance); });
-}
-
-void Command_PositionChange(float x, float y, int32_t object, bool performEvents)
-{
-    if (!Object_Exists(object)) {
-        RuntimeError_Report(("Asking to change into non-existing object: " + std::to_string(object)).c_str(), false);
-        return;
-    }
-    AtPosition(x, y, [&](CInstance* instance) { Command_ChangeInstance(instance, object, performEvents); });
 }

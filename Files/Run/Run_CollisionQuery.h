@@ -35,7 +35,3 @@ CInstance* Command_InstancePosition(float x, float y, int32_t filter);
 bool Command_PositionMeeting(float x, float y, int32_t filter);
 CInstance* Command_InstanceNearest(float x, float y, int32_t filter);
 CInstance* Command_InstanceFurthest(float x, float y, int32_t filter);
-// Destroys (Destroy and Clean Up events, then marked) every instance covering the point.
-void Command_PositionDestroy(float x, float y);
-// Changes every instance covering the point into the object.
-void Command_PositionChange(float x, float y, int32_t object, bool performEvents);

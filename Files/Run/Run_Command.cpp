@@ -9,7 +9,8 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Motion/Motion_Instance.h"
+#include "Files/Base/RunState.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
 #include <cmath>
@@ -91,17 +92,6 @@ CInstance* Command_CreateInstanceOnNamedLayer(int32_t object, float x, float y, 
         return nullptr;
     }
     return CreateOnLayer(room, layer, object, x, y);
-}
-
-void Command_DestroyInstance(CInstance* instance)
-{
-    if (!instance || instance->destroyed)
-        return;
-    instance->destroyed = 1;
-    PerformInstanceEvent(instance, instance, ev_destroy, 0);
-    PerformInstanceEvent(instance, instance, ev_cleanup, 0);
-    instance->markedForDeletion = 1;
-    ++g_InstanceChangeCount;
 }
 
 void Command_ChangeInstance(CInstance* instance, int32_t object, bool performEvents)
@@ -207,8 +197,34 @@ void Command_RoomGotoNext()
 
 void Command_RoomRestart() { Command_RoomGoto(Room_CurrentIndex()); }
 
-void Command_GameEnd() { Run_PendingRoom = ROOM_CHANGE_END_GAME; }
+namespace {
 
-void Command_GameRestart() { Run_PendingRoom = ROOM_CHANGE_RESTART; }
+// Every instance of the room's list that covers the point (the list read
+// ahead, since events may add instances).
+template <class Action>
+void AtPosition(float x, float y, Action action)
+{
+    RoomInstances* room = Instance_RoomLists();
+    for (CInstance* instance = room != nullptr ? room->active.head : nullptr; instance != nullptr;) {
+        CInstance* next = instance->next;
+        if (Instance_CollisionPoint(instance, x, y, true))
+            action(instance);
+        instance = next;
+    }
+}
 
-void EndGame() { Command_GameEnd(); }
+} // namespace
+
+void Command_PositionDestroy(float x, float y)
+{
+    AtPosition(x, y, [](CInstance* instance) { Command_DestroyInstance(instance); });
+}
+
+void Command_PositionChange(float x, float y, int32_t object, bool performEvents)
+{
+    if (!Object_Exists(object)) {
+        RuntimeError_Report(("Asking to change into non-existing object: " + std::to_string(object)).c_str(), false);
+        return;
+    }
+    AtPosition(x, y, [&](CInstance* instance) { Command_ChangeInstance(instance, object, performEvents); });
+}

@@ -4,6 +4,9 @@
 // changes and the end or restart of the game.
 #include <cstdint>
 
+#include "Files/Base/RunState.h"
+#include "Files/Room/Room_Main.h"
+
 class CInstance;
 
 CInstance* Command_CreateInstance(int32_t object, float x, float y);
@@ -11,7 +14,6 @@ CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, float d
 // On a layer of the current room by id or by name (null with the message when there is none).
 CInstance* Command_CreateInstanceOnLayer(int32_t object, float x, float y, int32_t layerId);
 CInstance* Command_CreateInstanceOnNamedLayer(int32_t object, float x, float y, const char* layerName);
-void Command_DestroyInstance(CInstance* instance);
 void Command_ChangeInstance(CInstance* instance, int32_t object, bool performEvents);
 void Command_SetSprite(CInstance* instance, int32_t sprite);
 void Command_MoveSnap(CInstance* instance, float h, float v);
@@ -22,7 +24,9 @@ bool Command_RoomGoto(int32_t room);
 void Command_RoomGotoPrevious();
 void Command_RoomGotoNext();
 void Command_RoomRestart();
-void Command_GameEnd();
-void Command_GameRestart();
 // Requests the end of the game (a failed load in a pass started by a game change).
-void EndGame();
+
+// Destroys (Destroy and Clean Up events, then marked) every instance covering the point.
+void Command_PositionDestroy(float x, float y);
+// Changes every instance covering the point into the object.
+void Command_PositionChange(float x, float y, int32_t object, bool performEvents);

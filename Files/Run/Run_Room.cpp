@@ -1,14 +1,12 @@
 #include "Files/Run/Run_Room.h"
 
+#include "Files/Base/Random.h"
 #include "Files/Graphics_API/GPUState.h"
-#include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Background/Background_Main.h"
-#include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer_Manager.h"
-#include "Files/Function/Function_File.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Execute.h"
@@ -20,7 +18,7 @@
 #include "Files/Event/Event_ObjectLists.h"
 #include "Files/Event/Event_Perform.h"
 #include "Files/Font/Font_Main.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/IO/Gesture_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -34,13 +32,13 @@
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Path/Path_Main.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/FrameLoop.h"
-#include "Files/Runner/GameFile.h"
+#include "Files/Option/Option_CommandLine.h"
+#include "Files/Base/RunState.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundHardware.h"
-#include "Files/Runner/Runner.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
@@ -57,11 +55,6 @@ namespace {
 std::vector<CRoom*> g_roomStates;
 std::vector<CInstance*> g_carried;
 
-struct GameChangeRequest {
-    std::string gameFile;
-    std::string exitGame;
-    std::string saveFolder;
-};
 GameChangeRequest g_change;
 
 void RemoveMarked()
@@ -118,6 +111,8 @@ void Room_SetState(int32_t room, CRoom* state)
 
 void Game_Start()
 {
+    // Nothing of an earlier game (in this process, or before a restart) steers this one.
+    Random_Reset();
     Object_RebuildEventLists();
     Variable_ResetGameGlobals();
     g_RunState.stepCounter = 0;
@@ -129,7 +124,7 @@ void Game_Start()
     Room_Start(Room_GetFirst(), true);
     if (Run_PendingRoom >= 0)
         Room_Switch(Run_PendingRoom);
-    MemoryManager::DumpTotals();
+    Console_PrintMemoryTotals();
 }
 
 void Room_Start(int32_t n, bool first)
@@ -341,47 +336,6 @@ void Run_FreeLists()
     g_carried.shrink_to_fit();
 }
 
-void Runner_End()
-{
-    g_Profiler.Finish();
-    IO_Shutdown();
-}
-
-void Runner_Shutdown()
-{
-    Gesture_Shutdown();
-    SoundSystem_Quit();
-    GC_FreeAllObjects();
-    GC_ResetGenerations();
-    Score_Save();
-    Score_Free();
-    File_CloseAll();
-    Ds_FreeAll();
-    Buffer_FreeAll();
-    Grid_FreeAll();
-    Constant_FreeAll();
-    Function_FreeTable();
-    for (CRoom* state : g_roomStates)
-        delete state;
-    g_roomStates.clear();
-    Instance_DeleteAll();
-    Run_FreeLists();
-    Game_FreeTables();
-    Layer_FreePools();
-    Variable_FreeTables();
-    Variable_FreeBuiltins();
-    OBObjectBase::ClearFreeList();
-    // Texture fonts use their records' texture-page entries in the game data.
-    Font_Shutdown();
-    Draw_FreeDefaultFont();
-    Particle_Shutdown();
-    // Models and shaders hold device objects: they go while the device lives.
-    D3DModel_FreeAll();
-    Shader_FreeAll();
-    Runner_FreeGameData();
-    g_Profiler.Free();
-}
-
 void Game_FreeTables()
 {
     Room_TableFree();
@@ -402,106 +356,18 @@ void Run_RequestGameChange(const std::string& gameFile, const std::string& exitG
 
 bool Run_ChangeOfGameRequested() { return !g_change.gameFile.empty(); }
 
-void Runner_PrepareRelaunch()
+GameChangeRequest Run_TakeGameChange()
 {
-    const std::string exe = g_CommandLine.empty() ? Platform_GetExePath() : g_CommandLine.front();
-    if (!g_change.gameFile.empty()) {
-        // The next pass's arguments stay a token list: nothing is parsed again from text.
-        g_CommandLine = {exe, "-game", g_change.gameFile};
-        std::string shown = "-game \"" + g_change.gameFile + "\"";
-        if (!g_change.exitGame.empty()) {
-            g_CommandLine.push_back("-exit");
-            g_CommandLine.push_back(g_change.exitGame);
-            shown += " -exit \"" + g_change.exitGame + "\"";
-            std::printf("%s\n", shown.c_str());
-            g_LaunchedByChange = true;
-        }
-        g_RelaunchSwitch = true;
-        Platform_SetSavePrePend(g_change.saveFolder);
-        g_change = GameChangeRequest();
-    } else if (!g_ExitGame.empty()) {
-        g_RuntimeErrors = RuntimeErrorState();
-        g_CommandLine = {exe, "-game", g_ExitGame};
-        g_LaunchedByChange = false;
-        g_RelaunchSwitch = true;
-        g_ExitGame.clear();
-        Platform_SetSavePrePend("");
-        g_GameHeader.gameName.clear();
-    }
+    GameChangeRequest change = g_change;
+    g_change = GameChangeRequest();
+    return change;
 }
 
-void Runner_FreeGlobals()
+void Room_DeleteStates()
 {
-    g_BuiltinGlobals.captionScore = RefString_Drop(g_BuiltinGlobals.captionScore);
-    g_BuiltinGlobals.captionLives = RefString_Drop(g_BuiltinGlobals.captionLives);
-    g_BuiltinGlobals.captionHealth = RefString_Drop(g_BuiltinGlobals.captionHealth);
-    g_GameFile.clear();
-    g_HasGameFile = false;
-}
-
-bool Room_CurrentSpeed(int* speed)
-{
-    CRoom* room = Room_Current();
-    if (!room)
-        return false;
-    *speed = room->speed;
-    return true;
-}
-
-void Room_SetCurrentSpeed(int speed)
-{
-    if (CRoom* room = Room_Current())
-        room->speed = speed;
+    for (CRoom* state : g_roomStates)
+        delete state;
+    g_roomStates.clear();
 }
 
 void Room_RemoveMarkedInstances() { RemoveMarked(); }
-
-void Room_ScrollBackgrounds()
-{
-    if (CRoom* room = Room_Current())
-        room->ScrollBackgrounds();
-}
-
-bool Room_CurrentIsPersistent() { return Room_Current() && Room_Current()->persistent; }
-
-void Room_UpdateActiveLists()
-{
-    if (CRoom* room = Room_Current())
-        room->UpdateActiveLists();
-}
-
-void Instance_AdvanceImage(CInstance* instance)
-{
-    // Old-format games advance by the image speed per step.
-    instance->imageIndex += instance->imageSpeed;
-    int frames = instance->GetImageNumber();
-    if (Real_ToInt32Trunc(instance->imageIndex) >= frames) {
-        instance->imageIndex -= static_cast<float>(frames);
-    } else if (instance->imageIndex < 0) {
-        instance->imageIndex += static_cast<float>(frames);
-    } else {
-        return;
-    }
-    PerformInstanceEvent(instance, instance, ev_other, 7);
-}
-
-void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath)
-{
-    *anyTimelineRunning = false;
-    *anyOnPath = false;
-    CRoom* room = Room_Current();
-    if (!room)
-        return;
-    for (CInstance* instance = room->lists.active.head; instance;) {
-        CInstance* next = instance->next;
-        instance->xprevious = instance->x;
-        instance->yprevious = instance->y;
-        instance->pathPositionPrevious = instance->pathPosition;
-        Instance_AdvanceImage(instance);
-        if (instance->timelineRunning)
-            *anyTimelineRunning = true;
-        if (instance->pathIndex >= 0)
-            *anyOnPath = true;
-        instance = next;
-    }
-}

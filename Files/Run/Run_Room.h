@@ -1,8 +1,10 @@
 #pragma once
-// Starting and ending games and rooms, persistent instances and rooms, and the
-// end of the run with the relaunch of another game.
+// Starting and ending games and rooms, persistent instances and rooms, the
+// tables freed between passes and the request to change the game.
 #include <cstdint>
 #include <string>
+
+#include "Files/Room/Room_Main.h"
 
 class CInstance;
 class CRoom;
@@ -14,10 +16,6 @@ void Room_Switch(int32_t room);
 void Game_End();
 void Run_Init();
 void Run_FreeLists();
-void Runner_End();
-void Runner_Shutdown();
-void Runner_PrepareRelaunch();
-void Runner_FreeGlobals();
 // Frees what reading a container filled: rooms, scripts, timelines, paths,
 // objects with their event lists and the code records.
 void Game_FreeTables();
@@ -32,16 +30,20 @@ void Room_SetState(int32_t room, CRoom* state);
 
 // A change of game asked by a script: the next frame ends this game and the
 // relaunch starts the named one, with the exit game to come back to.
+// A game change asked by a script: the game file, the exit game and the save
+// folder of the next pass (Runner_PrepareRelaunch takes it).
+struct GameChangeRequest {
+    std::string gameFile;
+    std::string exitGame;
+    std::string saveFolder;
+};
 void Run_RequestGameChange(const std::string& gameFile, const std::string& exitGame, const std::string& saveFolder);
 bool Run_ChangeOfGameRequested();
+// The request, which is forgotten.
+GameChangeRequest Run_TakeGameChange();
+// Deletes the rooms' kept states.
+void Room_DeleteStates();
 
 // Step glue over the current room (frame loop).
-bool Room_CurrentSpeed(int* speed);
-void Room_SetCurrentSpeed(int speed);
 void Room_RemoveMarkedInstances();
-void Room_ScrollBackgrounds();
-bool Room_CurrentIsPersistent();
-void Room_UpdateActiveLists();
 // Per instance of the room: previous position and the image advance.
-void Room_AdvanceInstances(bool* anyTimelineRunning, bool* anyOnPath);
-void Instance_AdvanceImage(CInstance* instance);

@@ -1,7 +1,6 @@
 #include "Files/Run/Run_Score.h"
 
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/GameFile.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Platform/MemoryManager.h"
 

@@ -8,12 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-CommandLineOptions g_Options;
-std::vector<std::string> g_Parameters;
-bool g_HasGameFile = false;
-std::string g_GameFile;
-std::string g_ExitGame;
-
 namespace {
 
 void ResetDefaults()

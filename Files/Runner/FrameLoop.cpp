@@ -11,6 +11,7 @@
 #include "Files/Runner/RunnerHooks.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Event/Event_Perform.h"
@@ -38,12 +39,6 @@
 #include "Platform/MemoryManager.h"
 
 #include <cstdlib>
-
-RunState g_RunState;
-int32_t Run_PendingRoom = ROOM_CHANGE_NONE;
-std::vector<CInstance*> g_PendingObjectChanges;
-std::vector<CInstance*> g_PendingDepthChanges;
-std::vector<CInstance*> g_PendingActivationChanges;
 
 namespace {
 StepStageObserver g_stageObserver = nullptr;
@@ -125,7 +120,7 @@ int64_t Runner_Frame()
         DebugOverlay_BeginTiming(0xff804040, "TimingWait");
         if (g_ProfilerActive)
             g_Profiler.BeginMark(PROFILE_KIND_ENGINE, PROFILE_MARK_ROOM_SPEED_SYNC);
-        Timing_Wait(static_cast<int64_t>(rs.waitTime));
+        Timing_Wait(static_cast<int64_t>(rs.waitTime), Platform_ProcessMessages);
         if (g_ProfilerActive)
             g_Profiler.EndMark();
         DebugOverlay_EndTiming();
@@ -393,24 +388,10 @@ void Run_AnnounceMainLoop()
     silent_csol->Output("**********************************.\n");
 }
 
-void Platform_ProcessMessages()
+void Runner_PumpInterpreter()
 {
-    if (!Thread_IsMainThread())
-        return;
-    Host::Event event;
-    while (HostWindow_PollEvent(&event)) {
-        switch (event.kind) {
-        case Host::EventKind::Quit:
-            g_RunState.running = 0;
-            g_RunState.quit = 1;
-            return;
-        case Host::EventKind::Resized:
-            g_RunState.resizeEventPending = 1;
-            GR_Window_HandleEvent(event);
-            break;
-        default:
-            GR_Window_HandleEvent(event);
-            break;
-        }
-    }
+    Platform_ProcessMessages();
+    if (g_RunState.quit)
+        for (VMExec* frame = VM_CurrentFrame(); frame != nullptr; frame = frame->outer)
+            VM_Stop(frame);
 }

@@ -12,6 +12,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameChunk.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Run/Run_Command.h"
@@ -27,24 +28,11 @@
 #include <vector>
 
 GameImage g_GameImage;
-bool g_LaunchedByChange = false;
 
 namespace {
-std::string g_exePath;
-std::string g_programDirectory;
-std::string g_savePrefix;
 std::string g_homeGame;
 void (*g_fillLink)(CompiledGameLink*) = nullptr;
 CompiledGameLink g_link;
-
-// The folder part of a path: up to its last '/', else its last '\'; empty when none.
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        slash = path.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 // The container and the debug-information block; g_GameImage points into them.
 std::vector<uint8_t> g_imageStorage;
@@ -131,7 +119,7 @@ bool RunnerLoadGame()
     }
     if (named) {
         Platform_GetProgramDirectory();
-        Variable_SetWorkingDirectory(g_GameFile.c_str());
+        LoadSave_SetWorkingDirectory(g_GameFile.c_str());
         silent_csol->Output("RunnerLoadGame() - %s\n", g_GameFile.c_str());
     } else if (hasEmbedded) {
         g_GameFile = Platform_GetExePath();
@@ -141,10 +129,10 @@ bool RunnerLoadGame()
         FailNoGame();
         return false;
     }
-    Variable_SetWorkingDirectory(g_GameFile.c_str());
+    LoadSave_SetWorkingDirectory(g_GameFile.c_str());
     silent_csol->Output("OBG Game launching. Game file: %s\n", g_GameFile.c_str());
 
-    std::string folder = FolderOf(g_GameFile);
+    std::string folder = LoadSave_FolderOf(g_GameFile);
     if (!folder.empty()) {
         std::string ini = folder + "/options.ini";
         silent_csol->Output("Checking if INIFile exists at %s\n", ini.c_str());
@@ -232,38 +220,3 @@ void Runner_FreeGameData()
     TimeLine_FreeAll();
 }
 
-const std::string& Platform_GetExePath()
-{
-    if (g_exePath.empty())
-        g_exePath = HostFS_ExecutablePath();
-    return g_exePath;
-}
-
-const std::string& Platform_GetProgramDirectory()
-{
-    if (g_programDirectory.empty()) {
-        std::string folder = FolderOf(g_GameFile);
-        g_programDirectory = folder.empty() ? std::string() : folder + "/";
-    }
-    return g_programDirectory;
-}
-
-const std::string& Platform_GetSavePrePend()
-{
-    if (!g_savePrefix.empty())
-        return g_savePrefix;
-    // The game name becomes one safe folder component; a game without a name
-    // gets a fixed folder, never the current directory.
-    std::string base = HostSystem_UserDataFolder();
-    if (base.empty())
-        return g_savePrefix;
-    if (base.back() != '/')
-        base += '/';
-    g_savePrefix = base + LoadSave_SaveFolderName(g_GameHeader.gameName) + "/";
-    silent_csol->Output("SavePrePend = %s\n", g_savePrefix.c_str());
-    return g_savePrefix;
-}
-
-void Platform_SetSavePrePend(const std::string& prefix) { g_savePrefix = prefix; }
-
-void Platform_SetProgramDirectory(const std::string& folder) { g_programDirectory = folder; }

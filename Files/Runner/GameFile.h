@@ -13,7 +13,6 @@ extern GameImage g_GameImage;
 
 // Launched-by-change switch: set when this pass was started by a game change that
 // named an exit game; fatal load failures then request the game's end instead of exiting.
-extern bool g_LaunchedByChange;
 
 struct CompiledGameLink;
 // The compiled game whose link record RunnerLoadGame fills (null: none).
@@ -25,10 +24,3 @@ bool RunnerLoadGame();
 bool LoadGameData();
 void Runner_FreeGameData();
 
-const std::string& Platform_GetExePath();
-const std::string& Platform_GetProgramDirectory();
-const std::string& Platform_GetSavePrePend();
-// Forgets the cached save prefix (a game change sets a new one).
-void Platform_SetSavePrePend(const std::string& prefix);
-// Sets the program directory (ending in '/'); empty: found again from the game file.
-void Platform_SetProgramDirectory(const std::string& folder);

@@ -1,3 +1,5 @@
+#include "Files/Variable/Variable_BuiltInGlobal.h"
+#include "Files/Room/Room_Functions.h"
 #include "Files/Runner/Runner.h"
 
 #include "Files/Base/Console.h"
@@ -7,12 +9,14 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Background/Background_Main.h"
-#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Function/Function_AppSurface.h"
 #include "Files/Function/Function_D3D.h"
@@ -25,10 +29,14 @@
 #include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/IO/Gesture_Main.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/Graphics/Graphics_Text.h"
+#include "Files/Motion/Motion_Grid.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Event/Event_Names.h"
@@ -51,6 +59,7 @@
 #include "Files/Code/VM_Debug.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
+#include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Particle/Particle_Functions.h"
 #include "Files/Particle/Particle_System.h"
@@ -124,13 +133,28 @@ void RefuseContainer()
     EndGame();
 }
 
-} // namespace
-
-[[noreturn]] void Runner_Exit(int code)
+// The handler of RuntimeError: the report is shown as fatal, then the process
+// ends with code 1 (or, in a pass launched by a game change, the game's end is
+// requested and the caller goes on).
+void EndRunOnRuntimeError(const char* message)
 {
-    std::fflush(stdout);
-    std::exit(code & 0xFF);
+    if (g_RuntimeErrors.watchEvaluation) {
+        g_RuntimeErrors.scriptErrorFlag = true;
+        return;
+    }
+    // The run ends with code 1 after the report, also when a quit request
+    // arrives while it shows.
+    if (!g_LaunchedByChange)
+        HostSignal_SetQuitExitCode(1);
+    RuntimeError_Report(message, true);
+    if (g_LaunchedByChange) {
+        EndGame();
+        return;
+    }
+    Runner_ExitReleasing(1);
 }
+
+} // namespace
 
 [[noreturn]] void Runner_ExitReleasing(int code)
 {
@@ -187,8 +211,6 @@ void Platform_ExpandAtFileNames(const std::string& folder)
 // belongs to the input state, which starts empty.
 void Platform_Init() {}
 
-void Platform_PostQuit() { HostWindow_PostQuit(); }
-
 bool Runner_InitSubsystems()
 {
     if (!GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize)) {
@@ -210,7 +232,7 @@ bool Runner_InitSubsystems()
     Score_Init();
     Run_ResetLists();
     Camera_RegisterFunctions();
-    RuntimeError_InstallReport();
+    RuntimeError_SetHandler(EndRunOnRuntimeError);
     RuntimeError_SetNameLookups(Object_GetName, TimeLine_GetName);
     Event_SetObjectNameLookup(Object_GetName);
     DebugOverlay_Init();
@@ -510,7 +532,7 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         if (g_RunState.running == 0)
             Game_End();
         Runner_End();
-        Platform_PostQuit();
+        HostWindow_PostQuit();
         Runner_Shutdown();
         Runner_PrepareRelaunch();
         // A quit signal ends the process, not only this pass: no exit game follows it.
@@ -523,4 +545,80 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
             HostSignal_BeginImmediateExit();
     } while (g_RelaunchSwitch && s_refusedExitCode == 0);
     return s_refusedExitCode;
+}
+
+void Runner_End()
+{
+    g_Profiler.Finish();
+    IO_Shutdown();
+}
+
+void Runner_Shutdown()
+{
+    Gesture_Shutdown();
+    SoundSystem_Quit();
+    GC_FreeAllObjects();
+    GC_ResetGenerations();
+    Score_Save();
+    Score_Free();
+    File_CloseAll();
+    Ds_FreeAll();
+    Buffer_FreeAll();
+    Grid_FreeAll();
+    Constant_FreeAll();
+    Function_FreeTable();
+    Room_DeleteStates();
+    Instance_DeleteAll();
+    Run_FreeLists();
+    Game_FreeTables();
+    Layer_FreePools();
+    Variable_FreeTables();
+    Variable_FreeBuiltins();
+    OBObjectBase::ClearFreeList();
+    // Texture fonts use their records' texture-page entries in the game data.
+    Font_Shutdown();
+    Draw_FreeDefaultFont();
+    Particle_Shutdown();
+    // Models and shaders hold device objects: they go while the device lives.
+    D3DModel_FreeAll();
+    Shader_FreeAll();
+    Runner_FreeGameData();
+    g_Profiler.Free();
+}
+
+void Runner_PrepareRelaunch()
+{
+    const std::string exe = g_CommandLine.empty() ? Platform_GetExePath() : g_CommandLine.front();
+    const GameChangeRequest change = Run_TakeGameChange();
+    if (!change.gameFile.empty()) {
+        // The next pass's arguments stay a token list: nothing is parsed again from text.
+        g_CommandLine = {exe, "-game", change.gameFile};
+        std::string shown = "-game \"" + change.gameFile + "\"";
+        if (!change.exitGame.empty()) {
+            g_CommandLine.push_back("-exit");
+            g_CommandLine.push_back(change.exitGame);
+            shown += " -exit \"" + change.exitGame + "\"";
+            std::printf("%s\n", shown.c_str());
+            g_LaunchedByChange = true;
+        }
+        g_RelaunchSwitch = true;
+        Platform_SetSavePrePend(change.saveFolder);
+    } else if (!g_ExitGame.empty()) {
+        g_RuntimeErrors = RuntimeErrorState();
+        g_CommandLine = {exe, "-game", g_ExitGame};
+        g_LaunchedByChange = false;
+        g_RelaunchSwitch = true;
+        g_ExitGame.clear();
+        Platform_SetSavePrePend("");
+        g_GameHeader.gameName.clear();
+    }
+}
+
+void Runner_FreeGlobals()
+{
+    g_BuiltinGlobals.captionScore = RefString_Drop(g_BuiltinGlobals.captionScore);
+    g_BuiltinGlobals.captionLives = RefString_Drop(g_BuiltinGlobals.captionLives);
+    g_BuiltinGlobals.captionHealth = RefString_Drop(g_BuiltinGlobals.captionHealth);
+    g_GameFile.clear();
+    g_HasGameFile = false;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/RunState.h"
+
 struct CompiledGameLink;
 // The compiled game's entry that fills the link record (null: no compiled game).
 using CompiledGameFill = void (*)(CompiledGameLink* link);
@@ -12,8 +14,6 @@ using CompiledGameFill = void (*)(CompiledGameLink* link);
 // the first being the program path) for the compiled game. Returns the process
 // exit code.
 int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fillLink);
-// Ends the process with the code (-1 becomes 255).
-[[noreturn]] void Runner_Exit(int code);
 // Ends the process on a failure the run cannot go on from (a refused start-up,
 // a device that cannot be created, a fatal runtime error): closes the input
 // recording and the profile dump, frees what the passes and start-up have
@@ -28,9 +28,15 @@ bool InitGraphics();
 bool PrepareGame();
 bool Runner_PrepareAssets();
 void Run_Start();
+// The end of a pass: the profile's last dump and the input recording closed.
+void Runner_End();
+// Frees every subsystem's state of the pass (the device and window aside).
+void Runner_Shutdown();
+// Sets the next pass's arguments from a game change or the "-exit" game.
+void Runner_PrepareRelaunch();
+void Runner_FreeGlobals();
 
 void Platform_Init();
-void Platform_PostQuit();
 // Moves the plain files of the folder whose names hold '@' into the folder
 // path the '@' characters mark; an empty folder name moves nothing.
 void Platform_ExpandAtFileNames(const std::string& folder);

@@ -3,18 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Console.h"
+#include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics/Graphics_ViewUpdate.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Base/UsagePing.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Font/Font_Main.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/Gamepad_Class.h"
@@ -28,6 +33,8 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Stack.h"
+#include "Files/Runner/FrameLoop.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
@@ -191,6 +198,8 @@ void ConnectInput()
     };
     g_VirtualKeyServices.drawRectangles = Overlay_DrawWindowRectangles;
 
+    g_GameStateServices.writeCameras = [](CGameStateStream* stream) { g_CameraManager.WriteState(stream); };
+    g_GameStateServices.readCameras = [](CGameStateStream* stream) { g_CameraManager.ReadState(stream); };
     g_GameStateServices.writeInput = IO_SaveState;
     g_GameStateServices.readInput = [](CGameStateStream* stream) { IO_LoadState(stream); };
 
@@ -259,6 +268,15 @@ void Runner_ConnectHooks()
     g_DispatchRoom.roomSize = RoomSize;
     g_DispatchRoom.usesViews = RoomUsesViews;
     g_DispatchRoom.view = RoomView_;
+    g_LayerTilesets.animation = [](int32_t tileset, int32_t* framesPerTile, int64_t* frameTime) {
+        const CBackground* set = Background_Get(tileset);
+        if (!set)
+            return false;
+        *framesPerTile = Tileset_FramesPerTile(set);
+        *frameTime = Tileset_FrameTime(set);
+        return true;
+    };
+    g_DispatchRoom.persistent = Room_CurrentIsPersistent;
     g_DispatchAsync.processReadyRequests = Async_DeliverRecords;
 
     g_GCRoots.globalObject = Variable_GlobalObject;
@@ -282,7 +300,12 @@ void Runner_ConnectHooks()
     ConnectObjectLayer();
 
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
+    g_MessageBoxHooks.leaveFullScreen = GR_Window_LeaveFullScreen;
+    g_RunHooks.exitReleasing = Runner_ExitReleasing;
+    g_RuntimeErrorHooks.pumpMessages = Platform_ProcessMessages;
+    g_RuntimeErrorHooks.clearInput = IO_Clear;
     Code_SetInterpreter(VM_Run);
+    VM_SetMessagePump(Runner_PumpInterpreter);
     VM_SetTrace(g_Options.trace);
     ConnectInput();
     Sprite_ConnectServices();
@@ -300,6 +323,8 @@ std::vector<std::string> Runner_MissingHooks()
     const NamedHook hooks[] = {
         {"room size of the dispatch stages", g_DispatchRoom.roomSize != nullptr},
         {"room views of the dispatch stages", g_DispatchRoom.usesViews != nullptr && g_DispatchRoom.view != nullptr},
+        {"tile sets of the layers' step", g_LayerTilesets.animation != nullptr},
+        {"room persistence of the event guard", g_DispatchRoom.persistent != nullptr},
         {"asynchronous result delivery", g_DispatchAsync.processReadyRequests != nullptr},
         {"global object root of the collector", g_GCRoots.globalObject != nullptr},
         {"data structures of the collector", g_GCRoots.markDataStructures != nullptr},
@@ -315,7 +340,12 @@ std::vector<std::string> Runner_MissingHooks()
          g_InstanceServices.addBuiltinAccessors != nullptr && g_ObjectLayerHooks.callDispose != nullptr},
         {"interpreter of the object layer", JS_InterpreterConnected()},
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
+        {"full screen of message boxes", g_MessageBoxHooks.leaveFullScreen != nullptr},
+        {"release at a fatal failure", g_RunHooks.exitReleasing != nullptr},
+        {"window and input of the error report",
+         g_RuntimeErrorHooks.pumpMessages != nullptr && g_RuntimeErrorHooks.clearInput != nullptr},
         {"bytecode interpreter of code records", Code_InterpreterInstalled()},
+        {"message pump of the interpreter", VM_MessagePumpConnected()},
         {"input state of the built-in variables",
          g_BuiltinVariableServices.getKey != nullptr && g_BuiltinVariableServices.getKeyboardString != nullptr},
         {"input state of saved games", g_GameStateServices.writeInput != nullptr && g_GameStateServices.readInput != nullptr},

@@ -9,7 +9,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/Thread.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Sound/Audio_Main.h"

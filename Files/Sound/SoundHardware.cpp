@@ -5,7 +5,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Runner/CommandLine.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/OBOpenAL/OBOpenAL.h"
 #include "Files/Sound/OBOpenAL/alut.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_ErrorReport.h"
@@ -10,6 +11,7 @@
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/JPEG_Main.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Platform/TBitmap.h"
 #include "Platform/MemoryManager.h"
 
@@ -165,11 +167,8 @@ bool CSprite::LoadFromPNG(const uint8_t* bytes, size_t size, int frames, bool pr
 {
     int width = 0, height = 0;
     uint8_t* pixels = Image_DecodePNG(bytes, size, &width, &height, false);
-    if (pixels == nullptr)
-        return false;
-    LoadFromPixels(pixels, width, height, frames, precise, transparent, smooth, originX, originY, keepAlpha);
-    ReadPNG_Free(pixels);
-    return true;
+    return pixels != nullptr &&
+           LoadFromDecoded(pixels, width, height, frames, precise, transparent, smooth, originX, originY, keepAlpha);
 }
 
 bool CSprite::LoadFromJPEG(const uint8_t* bytes, size_t size, int frames, bool precise, bool transparent, bool smooth,
@@ -177,11 +176,8 @@ bool CSprite::LoadFromJPEG(const uint8_t* bytes, size_t size, int frames, bool p
 {
     int width = 0, height = 0;
     uint8_t* pixels = ReadJPEG(bytes, size, &width, &height);
-    if (pixels == nullptr)
-        return false;
-    LoadFromPixels(pixels, width, height, frames, precise, transparent, smooth, originX, originY, keepAlpha);
-    MemoryManager::Free(pixels);
-    return true;
+    return pixels != nullptr &&
+           LoadFromDecoded(pixels, width, height, frames, precise, transparent, smooth, originX, originY, keepAlpha);
 }
 
 bool CSprite::LoadFromGIF(const uint8_t* bytes, size_t size, int frames, bool precise, bool transparent, bool smooth,
@@ -189,21 +185,35 @@ bool CSprite::LoadFromGIF(const uint8_t* bytes, size_t size, int frames, bool pr
 {
     int width = 0, height = 0;
     uint8_t* pixels = ReadGIF(bytes, size, &width, &height);
-    if (pixels == nullptr)
-        return false;
-    LoadFromPixels(pixels, width, height, frames, precise, transparent, smooth, originX, originY, keepAlpha);
-    MemoryManager::Free(pixels);
-    return true;
+    return pixels != nullptr &&
+           LoadFromDecoded(pixels, width, height, frames, precise, transparent, smooth, originX, originY, keepAlpha);
 }
 
 bool CSprite::LoadFromPixels(const uint8_t* pixels, int width, int height, int frames, bool precise, bool transparent,
                              bool smooth, int originX, int originY, bool keepAlpha)
 {
-    BitmapLoader* loader = BitmapLoader::Create(pixels, width, height);
-    if (loader != nullptr)
-        LoadStrip(*loader, transparent, smooth, frames, keepAlpha);
-    else
-        Clear();
+    // The load takes over a copy: the caller keeps its pixels.
+    uint8_t* copy = nullptr;
+    if (pixels != nullptr && width > 0 && height > 0) {
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        copy = static_cast<uint8_t*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+        std::memcpy(copy, pixels, bytes);
+    }
+    return LoadFromDecoded(copy, width, height, frames, precise, transparent, smooth, originX, originY, keepAlpha);
+}
+
+bool CSprite::LoadFromDecoded(uint8_t* pixels, int width, int height, int frames, bool precise, bool transparent,
+                              bool smooth, int originX, int originY, bool keepAlpha)
+{
+    // Each frame becomes a texture of its own: a frame wider or higher than the
+    // device's textures is refused, as an oversized background is.
+    const int limit = GR_D3D_GetMaxTextureSize();
+    if (pixels != nullptr && width > 0 && (width / std::clamp(frames, 1, width) > limit || height > limit)) {
+        dbg_csol->Output("Error creating sprite: image width or height exceeds maximum texture size of %d\n", limit);
+        MemoryManager::Free(pixels);
+        return false;
+    }
+    LoadStrip(pixels, width, height, transparent, smooth, frames, keepAlpha);
     m_originX = originX, m_originY = originY;
     m_bboxMode = 0;
     m_preload = true;
@@ -212,37 +222,39 @@ bool CSprite::LoadFromPixels(const uint8_t* pixels, int width, int height, int f
     BuildFrameEntries();
     ComputeBoundingBox();
     BuildDefaultMasks();
-    delete loader;
     return true;
 }
 
-void CSprite::LoadStrip(const IBitmapLoader& loader, bool transparent, bool smooth, int frames, bool keepAlpha)
+void CSprite::LoadStrip(uint8_t* pixels, int width, int height, bool transparent, bool smooth, int frames, bool keepAlpha)
 {
-    TBitmap* image = loader.GetCount() > 0 ? loader.CreateTBitmap(0) : nullptr;
     Clear();
     m_transparent = transparent, m_smooth = smooth;
-    if (image == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0) {
+    // The decoded image is the strip (its alpha kept as it is, or made opaque
+    // with the background and smoothing flags): no copy of it is made.
+    auto strip = std::make_unique<CBitmap32>();
+    if (pixels != nullptr && width > 0 && height > 0)
+        strip->ConstructFromDecoded(pixels, width, height, keepAlpha, !keepAlpha && transparent, !keepAlpha && smooth);
+    else
+        MemoryManager::Free(pixels);
+    if (!strip->IsValid()) {
         dbg_csol->Output("CSprite::LoadStrip :: Unable to load sprite data\n");
-        delete image;
         return;
     }
     // More frames than pixel columns would all be empty: the count is held
     // to the strip's width so that memory stays bounded by the image.
-    const int count = std::clamp(frames, 1, image->GetWidth());
+    const int count = std::clamp(frames, 1, width);
     m_frameCount = count;
-    m_width = image->GetWidth() / count;
-    m_height = image->GetHeight();
-    CBitmap32 strip;
-    if (keepAlpha)
-        strip.ConstructFromTBitmap32(*image, false, false);
-    else
-        strip.ConstructFromTBitmap(*image, transparent, smooth);
+    m_width = width / count;
+    m_height = height;
+    if (count == 1) {
+        m_bitmaps.push_back(strip.release());
+        return;
+    }
     m_bitmaps.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
         m_bitmaps[size_t(i)] = new CBitmap32();
-        m_bitmaps[size_t(i)]->ConstructPart(strip, i * m_width, 0, m_width, m_height);
+        m_bitmaps[size_t(i)]->ConstructPart(*strip, i * m_width, 0, m_width, m_height);
     }
-    delete image;
 }
 
 void CSprite::CreateFromBitmap(const TBitmap& bitmap, bool precise, bool transparent, bool smooth, bool preload,

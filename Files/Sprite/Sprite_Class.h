@@ -18,7 +18,6 @@
 
 class CBitmap32;
 class TBitmap;
-class IBitmapLoader;
 
 // One collision mask: width * height cells, row-major, 1 solid.
 struct SpriteMask {
@@ -55,10 +54,17 @@ public:
                       int originX, int originY, bool keepAlpha);
     bool LoadFromGIF(const uint8_t* bytes, size_t size, int frames, bool precise, bool transparent, bool smooth,
                      int originX, int originY, bool keepAlpha);
-    // Decoded 32-bit pixels (0xAARRGGBB): a horizontal strip of frames.
+    // Decoded 32-bit pixels (0xAARRGGBB): a horizontal strip of frames. A
+    // frame larger than the device's textures is refused (false, with a
+    // console line).
     bool LoadFromPixels(const uint8_t* pixels, int width, int height, int frames, bool precise, bool transparent,
                         bool smooth, int originX, int originY, bool keepAlpha);
-    void LoadStrip(const IBitmapLoader& loader, bool transparent, bool smooth, int frames, bool keepAlpha);
+    // LoadFromPixels of a memory-manager block of decoded pixels that the
+    // load takes over (null: no image): the decoded image is the only copy.
+    bool LoadFromDecoded(uint8_t* pixels, int width, int height, int frames, bool precise, bool transparent,
+                         bool smooth, int originX, int originY, bool keepAlpha);
+    // The frames cut from the block, taken over (null: no image).
+    void LoadStrip(uint8_t* pixels, int width, int height, bool transparent, bool smooth, int frames, bool keepAlpha);
     void CreateFromBitmap(const TBitmap& bitmap, bool precise, bool transparent, bool smooth, bool preload, int originX,
                           int originY, bool keepAlpha);
     void AddFrameFromBitmap(const TBitmap& bitmap, bool transparent, bool smooth, bool keepAlpha);

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "Files/Base/Random.h"
-#include "Files/Function/Function_Data_Structures.h"
 #include "Files/Object/Object_Base.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

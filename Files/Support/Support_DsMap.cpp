@@ -5,7 +5,7 @@
 
 #include "Files/Base/CRC32.h"
 #include "Files/Code/Code_ValueConvert.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Platform/MemoryManager.h"
 

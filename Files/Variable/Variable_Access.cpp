@@ -12,7 +12,6 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Platform/cARRAY.h"
-#include "Files/Runner/FrameLoop.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/HashMap.h"
 #include "files/javascript/JS_Global.h"

@@ -6,7 +6,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_FrameClock.h"
-#include "Files/Runner/FrameLoop.h"
+#include "Files/Base/RunState.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Convert.h"
 
@@ -14,6 +14,7 @@ using namespace BuiltinConvert;
 
 int32_t BuiltinGlobalStart = 0;
 BuiltinVariableServices g_BuiltinVariableServices;
+BuiltinGlobalState g_BuiltinGlobals;
 
 namespace {
 
@@ -341,9 +342,10 @@ void Variable_RegisterInstanceBuiltins()
         Variable_AddBuiltin(entry.name, entry.getter, entry.setter);
 }
 
-void Variable_InitBuiltins()
+void Variable_ResetGameGlobals()
 {
-    Variable_ResetBuiltins();
-    Variable_RegisterInstanceBuiltins();
-    Variable_RegisterGlobalBuiltins();
+    g_BuiltinGlobals.score = 0;
+    g_BuiltinGlobals.lives = -1;
+    g_BuiltinGlobals.cursorSprite = -1;
+    g_BuiltinGlobals.transitionKind = 0;
 }

@@ -14,18 +14,7 @@ struct RefString;
 extern int32_t BuiltinGlobalStart;
 constexpr int BUILTIN_INSTANCE_VARIABLES = 85;
 
-// Clears the table, makes its name map and registers both blocks.
-void Variable_InitBuiltins();
 void Variable_RegisterInstanceBuiltins();
-void Variable_RegisterGlobalBuiltins();
-// The six read-only operating-system variables (a Windows desktop that is
-// no browser).
-void OS_RegisterBuiltinVariables();
-
-// The first call sets the working directory to the folder of the game file
-// (with its separator) and logs it on the silent console.
-void Variable_SetWorkingDirectory(const char* gameFile);
-const char* Variable_WorkingDirectory();
 
 // Game-wide state of the global block.
 struct BuiltinGlobalState {

@@ -18,21 +18,18 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_FrameClock.h"
-#include "Files/Runner/FrameLoop.h"
-#include "Files/Runner/GameFile.h"
+#include "Files/Base/RunState.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_BuiltInGlobal.h"
 #include "Files/Variable/Variable_Convert.h"
 
 using namespace BuiltinConvert;
 
-BuiltinGlobalState g_BuiltinGlobals;
-
 namespace {
 
-std::string s_workingDirectory;
-bool s_workingDirectorySet = false;
 
 const BuiltinVariableServices& Services() { return g_BuiltinVariableServices; }
 
@@ -315,7 +312,7 @@ bool GetGameGuid(CInstance*, int32_t, RValue* out) { return String(out, nullptr)
 bool GetGameDisplayName(CInstance*, int32_t, RValue* out) { return String(out, g_GameHeader.displayName.c_str()); }
 bool GetGameProjectName(CInstance*, int32_t, RValue* out) { return String(out, g_GameHeader.gameName.c_str()); }
 bool GetGameSaveId(CInstance*, int32_t, RValue* out) { return String(out, Platform_GetSavePrePend().c_str()); }
-bool GetWorkingDirectory(CInstance*, int32_t, RValue* out) { return String(out, s_workingDirectory.c_str()); }
+bool GetWorkingDirectory(CInstance*, int32_t, RValue* out) { return String(out, LoadSave_WorkingDirectory()); }
 bool GetTempDirectory(CInstance*, int32_t, RValue* out)
 {
     return String(out, Services().tempDirectory ? Services().tempDirectory() : "");
@@ -645,32 +642,10 @@ void OS_RegisterBuiltinVariables()
     Variable_AddBuiltin("browser_height", GetBrowserSize<true>, nullptr);
 }
 
-void Variable_SetWorkingDirectory(const char* gameFile)
+void Variable_InitBuiltins()
 {
-    if (s_workingDirectorySet || gameFile == nullptr)
-        return;
-    s_workingDirectorySet = true;
-    const char* slash = std::strrchr(gameFile, '/');
-    if (slash == nullptr)
-        slash = std::strrchr(gameFile, '\\');
-    if (slash == nullptr) {
-        s_workingDirectory.clear();
-        return;
-    }
-    s_workingDirectory.assign(gameFile, size_t(slash - gameFile) + 1);
-    const std::string rule(73, '#');
-    silent_csol->Output("%s\n", rule.c_str());
-    silent_csol->Output("####!!!!$$$$$$ pwd - %s\n", s_workingDirectory.c_str());
-    silent_csol->Output("%s\n", rule.c_str());
-}
-
-const char* Variable_WorkingDirectory() { return s_workingDirectory.c_str(); }
-
-void Variable_ResetGameGlobals()
-{
-    g_BuiltinGlobals.score = 0;
-    g_BuiltinGlobals.lives = -1;
-    g_BuiltinGlobals.cursorSprite = -1;
-    g_BuiltinGlobals.transitionKind = 0;
+    Variable_ResetBuiltins();
+    Variable_RegisterInstanceBuiltins();
+    Variable_RegisterGlobalBuiltins();
 }
 

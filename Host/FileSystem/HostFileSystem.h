@@ -29,6 +29,7 @@ std::string HostFS_ExecutablePath();
 // Absolute form of a path (the current directory prepended when relative), without resolving links.
 std::string HostFS_FullPath(const std::string& path);
 bool HostFS_FileExists(const std::string& path);     // a regular file (following links)
+bool HostFS_EntryExists(const std::string& path);    // an entry of any kind (following links)
 bool HostFS_DirectoryExists(const std::string& path);
 bool HostFS_CreateDirectory(const std::string& path); // true when it exists afterwards
 // Moves a file; never overwrites: fails when the target exists.

@@ -1,5 +1,5 @@
 #pragma once
-// Quit requests from outside the process: SIGINT and SIGTERM.
+// Quit requests from outside the process: SIGINT, SIGTERM, SIGHUP and SIGQUIT.
 //
 // The first request becomes one Quit event of the window's queue, so the run
 // ends through the end of the frame loop. While the runner cannot reach its
@@ -8,7 +8,7 @@
 // never waits for a long load. That exit code is 0 unless the run was refused
 // (HostSignal_SetQuitExitCode): a refusal's code survives a quit request.
 
-// Installs the handlers of SIGINT and SIGTERM.
+// Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGQUIT.
 void HostSignal_InstallQuitHandlers();
 // The exit code of a process ended at once by a request from now on (0 at
 // first); the runner sets its refusal's code before it shows the refusal.

@@ -4,6 +4,7 @@ vl_add_subsystem(io
   Files/Buffer/Buffer_Async.cpp
   Files/Buffer/Buffer_Digest.cpp
   Files/Buffer/Buffer_Manager.cpp
+  Files/Buffer/Buffer_Functions.cpp
   Files/Buffer/Buffer_Vertex.cpp
   Files/Buffer/IBuffer.cpp)
 target_link_libraries(vl_io PRIVATE PkgConfig::NETTLE)

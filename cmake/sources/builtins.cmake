@@ -9,6 +9,7 @@ vl_add_subsystem(builtins
   Files/Function/Function_MathString.cpp
   Files/Support/Support_Compare.cpp
   Files/Support/Support_Data_Structures.cpp
+  Files/Support/Support_DsTables.cpp
   Files/Support/Support_DsGrid.cpp
   Files/Support/Support_DsMap.cpp
   Files/Support/Support_DsMutex.cpp

@@ -3,10 +3,13 @@
 # that keep other subsystems' records until those subsystems read them.
 vl_add_subsystem(container
   Files/Run/GameData.cpp
+  Files/Run/Run_Passes.cpp
   Files/Run/GameLink.cpp
-  Files/Room/Room_Main.cpp)
+  Files/Room/Room_Main.cpp
+  Files/Room/Room_Functions.cpp)
 vl_add_subsystem(foundation
-  Files/Option/Option_Main.cpp)
+  Files/Option/Option_Main.cpp
+  Files/Option/Option_CommandLine.cpp)
 vl_add_subsystem(objects
   Files/Code/Code_Constant.cpp
   Files/Code/Code_ConstantBuiltins.cpp

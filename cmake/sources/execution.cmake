@@ -8,6 +8,7 @@ vl_add_subsystem(execution
   Files/Code/VM_Debug.cpp
   Files/Code/VM_DebugState.cpp
   Files/Code/VM_Exec.cpp
+  Files/Code/VM_Listing.cpp
   Files/Code/VM_ObjectLayer.cpp
   Files/Code/VM_Push.cpp
   Files/Code/VM_Variable.cpp

@@ -15,6 +15,7 @@ vl_add_subsystem(javascript
   files/javascript/JS_ObjectCtor.cpp
   files/javascript/JS_Operators.cpp
   files/javascript/JS_String.cpp
+  files/javascript/JS_ToObject.cpp
 )
 # The white-space test reads Unicode general categories; objects become JSON
 # objects through json-c.

@@ -1,5 +1,6 @@
 vl_add_subsystem(foundation
   Files/Base/Console.cpp
+  Files/Base/RunState.cpp
   Files/Base/Timing.cpp
   Files/Base/Thread.cpp
   Files/Runner/CommandLine.cpp

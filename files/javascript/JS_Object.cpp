@@ -85,34 +85,6 @@ bool JS_IsAccessorProperty(const RValue* v)
     return RValue_Kind(v) == KIND_OBJECT && v->pObj != nullptr && v->pObj->kind == ObjectKind_Accessor;
 }
 
-bool JS_IsPrimitive(const RValue* value)
-{
-    switch (RValue_Kind(value)) {
-    case KIND_NUMBER:
-    case KIND_STRING:
-    case KIND_UNDEFINED:
-    case KIND_INT32:
-    case KIND_INT64:
-    case KIND_NULL:
-    case KIND_BOOL:
-        return true;
-    default:
-        return false;
-    }
-}
-
-double JS_NumberOf(const RValue* v)
-{
-    switch (RValue_Kind(v)) {
-    case KIND_INT32:
-        return v->v32;
-    case KIND_INT64:
-        return static_cast<double>(v->v64);
-    default:
-        return v->val;
-    }
-}
-
 bool JS_IsDigitName(const char* name, uint64_t* value)
 {
     if (name == nullptr || *name == 0)

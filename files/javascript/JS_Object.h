@@ -20,6 +20,8 @@
 
 #include "Files/Code/Code_Value.h"
 #include "Files/Object/Object_Base.h"
+#include "files/javascript/JS_Conversions.h"
+#include "files/javascript/JS_ToObject.h"
 
 class CInstance;
 
@@ -57,10 +59,6 @@ inline void JS_SetObject(RValue* v, OBObjectBase* object, uint32_t flags = 0)
 inline OBObjectBase* JS_ObjectIn(const RValue* v) { return RValue_Kind(v) == KIND_OBJECT ? v->pObj : nullptr; }
 // True for an object value referring to an accessor object.
 bool JS_IsAccessorProperty(const RValue* v);
-// True for the kinds number, string, undefined, int32, int64, null and bool.
-bool JS_IsPrimitive(const RValue* value);
-// The numeric value of a number, int32, int64 or bool value.
-double JS_NumberOf(const RValue* v);
 // A name that is a non-empty run of decimal digits; its value (saturated at
 // UINT32_MAX) through value.
 bool JS_IsDigitName(const char* name, uint64_t* value);

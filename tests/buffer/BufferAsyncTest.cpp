@@ -1,9 +1,9 @@
 // Asynchronous buffer saves and loads in a running game: requests answered at
 // the asynchronous stage by a Save/Load event whose map carries the request
 // id, groups sharing a folder, and the refusals.
-#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Code/Code_ValueConvert.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Run_Command.h"

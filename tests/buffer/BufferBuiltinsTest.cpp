@@ -1,5 +1,6 @@
 // The buffer table and the buffer_ built-ins, called as compiled code calls them.
-#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Functions.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "support/BuiltinHarness.h"
 #include "support/Process.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "support/BuiltinHarness.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <thread>
 
 #include "Files/Code/Code_Execute.h"
@@ -97,6 +99,16 @@ TEST_F(DataStructureTest, AGridOfAnImpossibleSizeTakesNoId)
         BuiltinCall refused = h.Call("ds_grid_create", {Num(side), Num(side)});
         EXPECT_EQ(refused.reports, std::vector<std::string>{"Error: Can not create a grid of that size\n"}) << side;
         EXPECT_EQ(refused.Real(), -1) << side;
+    }
+    // One rule for every size no grid has: sides that are not numbers, below
+    // 0, past 32 bits, or more cells than a grid holds.
+    const double sizes[][2] = {{NAN, 5},  {5, NAN},    {INFINITY, 1}, {-1, 5},   {5, -0.5},
+                               {65536, 65536}, {1e9, 1e9}, {3e9, 1},      {1, 4294967297.0}};
+    for (const auto& size : sizes) {
+        BuiltinCall refused = h.Call("ds_grid_create", {Num(size[0]), Num(size[1])});
+        EXPECT_EQ(refused.reports, std::vector<std::string>{"Error: Can not create a grid of that size\n"})
+            << size[0] << " x " << size[1];
+        EXPECT_EQ(refused.Real(), -1) << size[0] << " x " << size[1];
     }
     // The next grids take ids 0 and 1; destroying one leaves the other.
     const double first = Real("ds_grid_create", {Num(2), Num(2)});
@@ -460,8 +472,16 @@ TEST_F(DataStructureTest, GridCellsRegionsAndSort)
     Quiet("ds_grid_resize", {Num(r), Num(2), Num(4)});
     EXPECT_EQ(Real("ds_grid_get", {Num(r), Num(1), Num(2)}), 4);
     EXPECT_EQ(Real("ds_grid_get", {Num(r), Num(1), Num(3)}), 0);
-    BuiltinCall zero = h.Call("ds_grid_resize", {Num(r), Num(2), Num(0)});
-    EXPECT_EQ(zero.reports, std::vector<std::string>{"Error: Can not resize a grid with a dimension of <=0\n"});
+    for (double side : {0.0, -3.0, double(NAN)}) {
+        BuiltinCall zero = h.Call("ds_grid_resize", {Num(r), Num(2), Num(side)});
+        EXPECT_EQ(zero.reports, std::vector<std::string>{"Error: Can not resize a grid with a dimension of <=0\n"})
+            << side;
+    }
+    for (double side : {65536.0, 3e9}) {
+        BuiltinCall many = h.Call("ds_grid_resize", {Num(r), Num(side), Num(65536)});
+        EXPECT_EQ(many.reports, std::vector<std::string>{"Error: Can not resize a grid to that many cells\n"}) << side;
+    }
+    EXPECT_EQ(Real("ds_grid_width", {Num(r)}), 2);
     EXPECT_EQ(Real("ds_grid_height", {Num(r)}), 4);
 }
 

@@ -9,11 +9,12 @@
 #include <fstream>
 #include <string>
 
-#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_DsSecure.h"
 #include "Files/Function/Function_File.h"
 #include "Files/IO/JSON_Convert.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "support/BuiltinHarness.h"
 #include "support/TestPaths.h"

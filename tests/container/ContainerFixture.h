@@ -10,6 +10,7 @@
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Base/Console.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Room.h"
 #include "GameDescription.h"

@@ -468,6 +468,31 @@ TEST_F(ResourceBuiltinsTest, RunTimeBackgroundsLargerThanTheDeviceHoldsStayEmpty
     }
 }
 
+// A sprite's frames are textures: a frame wider or higher than the device's
+// largest texture is refused with the console line, as a background is;
+// frames cut from the same strip that fit are taken.
+TEST_F(ResourceBuiltinsTest, SpriteFramesLargerThanTheDeviceHoldsAreRefused)
+{
+    const int limit = GR_D3D_GetMaxTextureSize();
+    const std::string message =
+        "Error creating sprite: image width or height exceeds maximum texture size of " + std::to_string(limit) + "\n";
+    WritePng("wide.png", uint32_t(limit) + 1, 1, {255, 0, 0, 255});
+    WritePng("high.png", 1, uint32_t(limit) + 1, {255, 0, 0, 255});
+    const int count = Sprite_Count();
+    for (const char* name : {"wide.png", "high.png"}) {
+        BuiltinCall call = Call("sprite_add", {Str(name), Num(1), Num(0), Num(0), Num(0), Num(0)});
+        EXPECT_EQ(call.Real(), -1) << name;
+        EXPECT_EQ(call.console, message) << name;
+    }
+    EXPECT_EQ(Sprite_Count(), count);
+    const double two = Number("sprite_add", {Str("wide.png"), Num(2), Num(0), Num(0), Num(0), Num(0)});
+    EXPECT_EQ(Number("sprite_get_number", {Num(two)}), 2);
+    EXPECT_EQ(Number("sprite_get_width", {Num(two)}), (limit + 1) / 2);
+    // The background of the same file is cut to the limit, as before.
+    EXPECT_NE(Call("background_add", {Str("wide.png"), Num(0), Num(0)}).console.find("Error creating background"),
+              std::string::npos);
+}
+
 TEST_F(ResourceBuiltinsTest, UnsupportedAndOlderFormsAnswerMinusOne)
 {
     for (const char* name : {"sprite_add_sprite", "background_add_background"}) {

@@ -21,6 +21,7 @@
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Motion/Motion_Grid.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "Platform/MemoryManager.h"
 #include "TexturePages.h"

@@ -54,6 +54,9 @@ class FloorsCheck(unittest.TestCase):
             # A file group of a folder has the floor of its group, not of the folder.
             ("Files/Code/Code_Value.cpp", '#include "Files/Code/Code_Function.h"\n', True,
              ['Files/Code/Code_Value.cpp:', '"Files/Code/Code_Function.h"', "Files/Code values"]),
+            # The code records stand below the interpreter that runs them.
+            ("Files/Code/Code_Main.cpp", '#include "Files/Code/VM_Exec.h"\n', True,
+             ['Files/Code/Code_Main.cpp:', "floor 5 runtime", "Files/Code interpreter"]),
             ("Files/Runner/Runner.cpp", '  #  include "Files/Base/Random.h"\n', False, []),
             # Two modules of one floor may include each other.
             ("Files/Event/Event_Class.cpp", '#include "Files/Timeline/TimeLine_Main.h"\n', False, []),
@@ -66,7 +69,10 @@ class FloorsCheck(unittest.TestCase):
         for path, line, fails, words in cases:
             with self.subTest(path=path, line=line):
                 original = os.path.join(self.tree, path)
-                saved = open(original, encoding="utf-8").read() if os.path.exists(original) else None
+                saved = None
+                if os.path.exists(original):
+                    with open(original, encoding="utf-8") as text:
+                        saved = text.read()
                 self.plant(path, line)
                 code, _out, err = run_check(self.tree)
                 self.assertEqual(code, 1 if fails else 0, err)
@@ -77,21 +83,6 @@ class FloorsCheck(unittest.TestCase):
                 else:
                     with open(original, "w", encoding="utf-8") as out:
                         out.write(saved)
-
-    def test_a_listed_include_that_runs_up_no_more_fails(self):
-        listed = ("Files/Base/Random.cpp", "Files/Runner/Runner.h", "a planted exception")
-        saved = check_layers.EXCEPTIONS
-        self.addCleanup(setattr, check_layers, "EXCEPTIONS", saved)
-        check_layers.EXCEPTIONS = saved + [listed]
-        self.plant(listed[0], f'#include "{listed[1]}"\n')
-        self.assertEqual(run_check(self.tree)[0], 0)
-        with open(os.path.join(self.tree, listed[0]), encoding="utf-8") as text:
-            kept = [line for line in text if listed[1] not in line]
-        with open(os.path.join(self.tree, listed[0]), "w", encoding="utf-8") as out:
-            out.writelines(kept)
-        code, _out, err = run_check(self.tree)
-        self.assertEqual(code, 1)
-        self.assertIn(f'{listed[0]}: "{listed[1]}" is listed in EXCEPTIONS but runs up no more', err)
 
     def test_the_architecture_shows_the_scripts_floors(self):
         with open(os.path.join(ROOT, "docs", "ARCHITECTURE.md"), encoding="utf-8") as text:

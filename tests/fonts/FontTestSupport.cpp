@@ -6,6 +6,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Run/GameChunk.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "support/TestPaths.h"
 

@@ -367,10 +367,28 @@ TEST_F(CameraRoom, TheTitleFromTheStartToPlay)
     Move(man, 358, -1064);
     harness.RunFrames(1);
     EXPECT_EQ(Of(cam, VAR_menu), 1);
-    EXPECT_NEAR(Of(cam, VAR_title_t), 1.0 / 60, 1e-12) << "reset when the title opened, one frame drawn";
+    EXPECT_NEAR(Of(cam, VAR_title_t), 1.0 / 60, 1e-12) << "held at 0 by the step, one frame drawn";
     EXPECT_EQ(Of(cam, VAR_last_arena), GAME_NOONE);
-    harness.RunFrames(59);
-    EXPECT_NEAR(Of(cam, VAR_title_t), 1, 1e-9) << "the clock runs while the player stands in the start area";
+    // Every step in which the player stands in the start area holds the clock
+    // at 0: each frame shows only its own sixtieth.
+    for (int k = 0; k < 59; ++k) {
+        Move(man, 358, -1064);
+        harness.RunFrames(1);
+    }
+    EXPECT_NEAR(Of(cam, VAR_title_t), 1.0 / 60, 1e-12) << "held while the player stands in the start area";
+    // The title's walk leads him out of the start area (radius 100, towards 288
+    // from its centre); from then on the clock runs.
+    auto distance = [&] {
+        return std::hypot(GameCode_GetBuiltin(man, BVAR_x).Real() - 358, GameCode_GetBuiltin(man, BVAR_y).Real() + 1064);
+    };
+    int frames = 0;
+    for (; distance() < 100 && frames < 300; ++frames) harness.RunFrames(1);
+    ASSERT_LT(frames, 300) << "the title's walk leaves the start area";
+    harness.RunFrames(1);
+    const double clock = Of(cam, VAR_title_t);
+    harness.RunFrames(60);
+    EXPECT_NEAR(Of(cam, VAR_title_t) - clock, 1, 1e-9) << "the clock runs once he is out of the start area";
+    EXPECT_GT(distance(), 100);
 }
 
 // The pause menu: Escape opens it while the player is controlled; "continue"

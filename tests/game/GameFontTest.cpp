@@ -16,6 +16,7 @@
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/GameChunk.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "game/Game_Container.h"
 #include "support/PictureTest.h"
 
@@ -77,14 +78,14 @@ TEST(GameFont, TextDrawnWithWakuMatchesTheReference)
     Draw_Clear(0xFF305070u);
     Text_SetFont(0);
     Draw_SetColour(0xFFFFFF);
-    Text_DrawTransformed(8, 4, "Tarvo & Mirlen's Open Field", -1, -1, 0.85f, 0.85f, 0.0f);
-    // The talk box and the intro draw centred text at half scale; "#" breaks
-    // the line in this old-format game.
+    Text_DrawTransformed(8, 4, "Tarvo & Mirlen's Open Field", -1, -1, 0.28f, 0.28f, 0.0f);
+    // Centred text at smaller scales, as the game draws it; "#" breaks the line
+    // in this old-format game.
     Text_SetHAlign(1);
     Draw_SetColour(0x000000);
-    Text_DrawTransformed(240, 60, "Press [space] to talk: 0123456789!?", -1, -1, 0.5f, 0.5f, 0.0f);
+    Text_DrawTransformed(240, 60, "Press [space] to talk: 0123456789!?", -1, -1, 0.17f, 0.17f, 0.0f);
     Draw_SetColour(0x0080FF);
-    Text_DrawTransformed(240, 100, "{ptr} ~ @ # $ %", -1, -1, 0.75f, 0.75f, 0.0f);
+    Text_DrawTransformed(240, 100, "{ptr} ~ @ # $ %", -1, -1, 0.25f, 0.25f, 0.0f);
     Text_SetHAlign(0);
     GraphicsFlush();
 

@@ -24,6 +24,12 @@ VLS_FUNCTION(vls_Script_mission_tuin);
 VLS_FUNCTION(vls_Script_mission_tuin_init);
 VLS_FUNCTION(vls_Script_buurman_tuin);
 VLS_FUNCTION(vls_Script_buurman_follow_player);
+VLS_FUNCTION(vls_Script_plaats_balk_in_gat);
+VLS_FUNCTION(vls_Script_balk_uitgraven);
+VLS_FUNCTION(vls_Script_balk_add_touw);
+VLS_FUNCTION(vls_Script_connect_balken);
+VLS_FUNCTION(vls_Script_create_hek_optie);
+VLS_FUNCTION(vls_Script_maak_hekje);
 
 namespace {
 
@@ -333,6 +339,98 @@ TEST_F(Missions, AGoalWhoseHolesMidpointLiesWithinTheTargetBringsTheBall)
     Put(buurman, VAR_state, "idle");
     RunOn(vls_Script_buurman_voetbal, buurman);
     EXPECT_EQ(Text(buurman, VAR_state), "idle");
+}
+
+// The football goal of real beams: two beams set into holes by the script
+// that sets a beam into a hole, a third tied to both by connect_balken at
+// rope points of their own; the mission finds the goal through the beams'
+// joints and brings the ball. Digging an upright out takes the goal away.
+TEST_F(Missions, AGoalOfBeamsSetInHolesAndJoinedByConnectBalkenBringsTheBall)
+{
+    CInstance* target = Create(OBJ_obj_doel_target, 0, 0);
+    CInstance* other = Create(OBJ_obj_doel_target, 5000, 0);
+    for (CInstance* t : {target, other}) Put(t, VAR_check_radius, 290);
+    Tag("doel1", target);
+    Tag("doel2", other);
+    CInstance* waypoint = Create(OBJ_obj_ball, 100, 100);
+    Tag("mission_voetbal", waypoint);
+    Put(world, VAR_active_mission, SCR_mission_voetbal);
+    RunOn(vls_Script_mission_voetbal_start, world);
+    // The holes' midpoint (280, 0) lies 280 from the target, within its 290.
+    CInstance* h1 = Create(OBJ_obj_gat, 200, 0);
+    CInstance* h2 = Create(OBJ_obj_gat, 360, 0);
+    CInstance* a = Create(OBJ_obj_balk, 200, 0);
+    CInstance* c = Create(OBJ_obj_balk, 360, 0);
+    CInstance* b = Create(OBJ_obj_balk, 200, -60);
+    RunOn(vls_Script_plaats_balk_in_gat, a, Id(a), Id(h1));
+    RunOn(vls_Script_plaats_balk_in_gat, c, Id(c), Id(h2));
+    EXPECT_EQ(Of(h1, VAR_occupied_by), a->id);
+    EXPECT_EQ(Of(c, VAR_my_gat), h2->id);
+    for (const auto& [beam, t] : {std::make_pair(a, 0.9), std::make_pair(c, 0.9), std::make_pair(b, 0.1),
+                                  std::make_pair(b, 0.9)})
+        RunOn(vls_Script_balk_add_touw, world, Id(beam), t);
+    RunOn(vls_Script_mission_voetbal, world);
+    EXPECT_EQ(Of(target, VAR_satisfied), 0) << "two posts, no crossbar yet";
+    RunOn(vls_Script_connect_balken, world, Id(b), 0, Id(a), 0);
+    RunOn(vls_Script_connect_balken, world, Id(b), 1, Id(c), 0);
+    EXPECT_EQ(Of(b, VAR_vastgemaakt_count), 2);
+    RunOn(vls_Script_mission_voetbal, world);
+    EXPECT_EQ(Of(target, VAR_satisfied), 1);
+    EXPECT_EQ(Of(other, VAR_satisfied), 0);
+    EXPECT_EQ(Count(OBJ_obj_voetbal), 1);
+    EXPECT_EQ(Of(world, VAR_cur_mission_completed), 1);
+    // An upright dug out of its hole: no goal in the next run, the ball stays.
+    RunOn(vls_Script_balk_uitgraven, a, Id(a));
+    EXPECT_EQ(Of(a, VAR_my_gat), GAME_NOONE);
+    RunOn(vls_Script_mission_voetbal, world);
+    EXPECT_EQ(Of(target, VAR_satisfied), 0);
+    EXPECT_EQ(Count(OBJ_obj_voetbal), 1);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// The garden's fences of real posts: create_hek_optie, run as each post,
+// makes the options between posts 30 to 150 apart (one per pair); the mission
+// counts them unbuilt until "make fence" (maak_hekje) has built each.
+TEST_F(Missions, TheGardensFenceOptionsComeFromCreateHekOptieAndCountOnceBuilt)
+{
+    CInstance* waypoint = Create(OBJ_obj_ball, 3000, 3000);
+    Tag("mission_tuin", waypoint);
+    Put(world, VAR_active_mission, SCR_mission_tuin);
+    auto run = [&] {
+        RunOn(vls_Script_mission_tuin, world);
+        return Of(world, VAR_cur_mission_completed) == 1;
+    };
+    CInstance* scarecrow = Create(OBJ_obj_scarecrow, 3100, 3000);
+    Put(scarecrow, VAR_has_head, 1);
+    for (double dx : {0.0, 50.0, 100.0}) Put(Create(OBJ_obj_flower, 3000 + dx, 3050), VAR_state, "grown");
+    // Three posts in a row 100 apart (the outer two 200 apart): two pairs in range.
+    std::vector<CInstance*> posts;
+    for (double x : {2900.0, 3000.0, 3100.0}) {
+        posts.push_back(Create(OBJ_obj_paaltje, x, 2900));
+        Put(posts.back(), VAR_player_made, 0);
+        Put(posts.back(), VAR_preplaced, 0);
+    }
+    for (CInstance* p : posts) RunOn(vls_Script_create_hek_optie, p);
+    ASSERT_EQ(Count(OBJ_obj_hek_optie), 2);
+    std::vector<CInstance*> options;
+    CInstance* self = world;
+    CInstance* caller = world;
+    for (GameWith with(self, caller, OBJ_obj_hek_optie); with.Next();) options.push_back(self);
+    for (CInstance* o : options) {
+        EXPECT_EQ(Y(o), 2900);
+        EXPECT_TRUE(X(o) == 2950 || X(o) == 3050) << X(o);
+        EXPECT_EQ(Of(o, VAR_used), 0);
+    }
+    // A second run of the posts makes no second option for a pair.
+    for (CInstance* p : posts) RunOn(vls_Script_create_hek_optie, p);
+    EXPECT_EQ(Count(OBJ_obj_hek_optie), 2);
+    EXPECT_FALSE(run()) << "two unbuilt fences";
+    RunOn(vls_Script_maak_hekje, world, GValue(GAME_NOONE), Id(options[0]));
+    EXPECT_EQ(Of(options[0], VAR_used), 1);
+    EXPECT_FALSE(run()) << "one unbuilt fence";
+    RunOn(vls_Script_maak_hekje, world, GValue(GAME_NOONE), Id(options[1]));
+    EXPECT_TRUE(run());
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(Missions, TheApplesNeighbourFetchesALooseAppleAfter41IdleRunsAndDeliversIt)

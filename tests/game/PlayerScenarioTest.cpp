@@ -17,7 +17,7 @@
 
 
 namespace {
-constexpr int kLeft = 37, kUp = 38, kRight = 39, kGrab = 88, kJump = 90;
+constexpr int kLeft = 37, kUp = 38, kRight = 39, kGrab = 88, kJump = 90, kPlayerTwoGrab = 77;
 
 class PlayerScenario : public GameFixture {
 protected:
@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int key : {kLeft, kUp, kRight, kGrab, kJump}) IO_OnKeyUp(key);
+        for (int key : {kLeft, kUp, kRight, kGrab, kJump, kPlayerTwoGrab}) IO_OnKeyUp(key);
         harness.End();
         GameFixture::TearDown();
     }
@@ -159,6 +159,42 @@ TEST_F(PlayerScenario, AGrabbedBallSettlesInTheHandsAndIsLetGoOnceTheGripHolds)
     Frames(5);
     EXPECT_EQ(Of(man, VAR_item), GAME_NOONE);
     Key(kGrab, false);
+}
+
+// Player two (M grabs) holding the shears sees their use text in his talk box
+// while he holds them: his Step resets the box before the body's step, whose
+// holding writes the prompt; let go, the prompt goes.
+TEST_F(PlayerScenario, PlayerTwoSeesTheUseTextOfWhatHeHolds)
+{
+    CInstance* n = Create(OBJ_buurman, 200, 0);
+    ASSERT_NE(n, nullptr);
+    CInstance* cam = Instance_FindById(GameCode_Get(n, VAR_camera).Int32());
+    ASSERT_NE(cam, nullptr);
+    GameCode_Set(cam, VAR_mirlen_AI, GValue(0));
+    GameCode_Set(n, VAR_controlled, GValue(1));
+    Settle();
+    CInstance* shears = Create(OBJ_obj_schaar, X(n) + 35, Y(n));
+    ASSERT_NE(shears, nullptr);
+    Frames(30);
+    const std::string prompt = GameCode_Get(shears, VAR_use_text).Text();
+    ASSERT_NE(prompt.find(" to cut"), std::string::npos);
+    Key(kPlayerTwoGrab, true);
+    int steps = 0;
+    while (Of(n, VAR_item) != shears->id && steps < 30) {
+        Frames(1);
+        ++steps;
+    }
+    ASSERT_EQ(Of(n, VAR_item), shears->id);
+    Frames(2);
+    CInstance* box = Instance_FindById(GameCode_Get(n, VAR_my_talkie).Int32());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Of(box, VAR_talking), 1);
+    EXPECT_EQ(std::string(GameCode_Get(box, VAR_text).Text()), prompt);
+    EXPECT_EQ(Of(box, VAR_target), shears->id);
+    Key(kPlayerTwoGrab, false);
+    Frames(20);
+    EXPECT_EQ(Of(n, VAR_item), GAME_NOONE);
+    EXPECT_EQ(Of(box, VAR_talking), 0);
 }
 
 TEST_F(PlayerScenario, AHeldBallDestroyedDuringTheStepIsDroppedAndTheGameGoesOn)

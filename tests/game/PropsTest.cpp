@@ -628,6 +628,48 @@ TEST_F(Props, AWindStreakKeepsTwentyPointsAndGoesFarFromTheCamera)
     EXPECT_TRUE(errors.empty());
 }
 
+// The spawner sends a streak at once and then every 120 to 300 steps, each
+// 500 to 800 upwind of the camera (against the streaks' heading, towards
+// smaller x and y) and at most 500 to either side of that line, so that it
+// drifts towards the camera's view.
+TEST_F(Props, TheSpawnerSendsAStreakEveryFewSecondsFromUpwindOfTheCamera)
+{
+    CInstance* spawner = Create(OBJ_obj_windstreakspawner, 0, 0);
+    EXPECT_EQ(Get(spawner, VAR_spawn_time), 0);
+    // The camera the streaks go by: the first o_camera (the room's).
+    CInstance* cam = Instance_FindById(GameCode_Call(caller, caller, BFN_instance_find, int(OBJ_o_camera), 0).Int32());
+    ASSERT_NE(cam, nullptr);
+    const double cx = Pos(cam, BVAR_x), cy = Pos(cam, BVAR_y);
+    std::vector<int> spawnedAt;
+    int32_t newest = 0;
+    for (int step = 1; step <= 1300; ++step) {
+        Event(ev_step, 0, spawner);
+        CInstance* self = caller;
+        CInstance* other = caller;
+        CInstance* streak = nullptr;
+        for (GameWith with(self, other, OBJ_obj_windstreak); with.Next();)
+            if (self->id > newest) streak = self;
+        if (!streak) continue;
+        newest = streak->id;
+        spawnedAt.push_back(step);
+        const double dx = Pos(streak, BVAR_x) - cx, dy = Pos(streak, BVAR_y) - cy;
+        const double upwind = -(dx + dy) / std::sqrt(2.0), across = (dx - dy) / std::sqrt(2.0);
+        EXPECT_GE(upwind, 500 - 1e-3) << step;
+        EXPECT_LE(upwind, 800 + 1e-3) << step;
+        EXPECT_LE(std::abs(across), 500 + 1e-3) << step;
+        // Its own heading (towards larger x and y) brings it towards the camera.
+        EXPECT_GT(Get(streak, VAR_hspd), 0);
+        EXPECT_GT(Get(streak, VAR_vspd), 0);
+    }
+    ASSERT_GE(spawnedAt.size(), 5u);
+    EXPECT_EQ(spawnedAt.front(), 1) << "the first at once";
+    for (size_t k = 1; k < spawnedAt.size(); ++k) {
+        EXPECT_GE(spawnedAt[k] - spawnedAt[k - 1], 120) << k;
+        EXPECT_LE(spawnedAt[k] - spawnedAt[k - 1], 300) << k;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 // --- Scarecrow, delivery point ---------------------------------------------------------------------------
 
 // Displaced 10 along x, the scarecrow gains 0.4 toward its start before the damping.

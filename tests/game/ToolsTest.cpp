@@ -895,6 +895,34 @@ TEST_F(Shears, ARopeTiedAtOneEndLosesOnlyThatEndAndIsCutApartOnceItIsLoose)
     EXPECT_EQ(Count(OBJ_obj_wol), 0);
 }
 
+// A cut rope plays its snip as the running instance, through its own camera:
+// with the shears' camera out of hearing and the rope's beside it, the rope's
+// snip sounds, and the shears' plain snip does not.
+TEST_F(Shears, ACutRopeSnipsThroughItsOwnCamera)
+{
+    CInstance* shears = Tool(OBJ_obj_schaar, 400, 300);
+    CInstance* r = Create(OBJ_obj_rope, 400, 300);
+    CInstance* near = Create(OBJ_obj_moveable, 400, 300);
+    Put(near, VAR_zoom, 1);
+    Put(r, VAR_camera, Id(near));
+    for (const auto& [end, x] : {std::make_pair(VAR_start_move, 380), std::make_pair(VAR_end_move, 420)})
+        Put(r, end, Id(Create(OBJ_obj_moveable, x, 300)));
+    Put(r, VAR_start_attached_to, GValue(GAME_NOONE));
+    Put(r, VAR_end_attached_to, GValue(GAME_NOONE));
+    Put(r, VAR_node_count, 1);
+    Put(r, VAR_node_x, 0, 410);
+    Put(r, VAR_node_y, 0, 300);
+    Put(r, VAR_length, 35);
+    Put(r, VAR_player_made, 0);
+    const double cx = GameCode_GetBuiltin(camera, BVAR_x).Real();
+    GameCode_SetBuiltin(camera, BVAR_x, GValue(cx + 100000));
+    EXPECT_EQ(Press(shears), 1) << "the rope's snip, heard through the rope's camera";
+    EXPECT_FALSE(GameCode_True(GameCode_Call(world, world, BFN_instance_exists, int(r->id))));
+    Press(shears, 0);
+    EXPECT_EQ(Press(shears), 0) << "the plain snip, through the shears' camera far away";
+    GameCode_SetBuiltin(camera, BVAR_x, GValue(cx));
+}
+
 TEST_F(Shears, ABranchOfAFelledTrunkNearTheShearsComesOffSilently)
 {
     CInstance* shears = Tool(OBJ_obj_schaar, 400, 300);

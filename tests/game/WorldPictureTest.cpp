@@ -4,7 +4,8 @@
 // ground, the meadow discs, the sand patches, the posts, walls, mailbox and
 // letter, the trees, bushes and mushrooms, the placed sticks and a roofing
 // sheet, and the faint shadows of the crowns and two bodies), the shed
-// (world_shed.png) and the orchard (world_orchard.png).
+// (world_shed.png) and the orchard (world_orchard.png); and the craft prompt of
+// the talk box in play on a 1280 x 720 screen (text_prompt_1280.png).
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/Graphics_RoomDraw.h"
@@ -16,6 +17,7 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Files/IO/IO_Main.h"
 #include "GameFixture.h"
 #include "game/Game_World.h"
 #include "support/FakeClock.h"
@@ -23,30 +25,29 @@
 #include "support/PictureTest.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <vector>
 
 VLS_FUNCTION(vls_Script_apples_in_tree);
+VLS_FUNCTION(vls_Script_set_pixel_size);
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600;
-
-class WorldPicture : public GameFixture {
+// The world as the game draws it into a screen of W x H pixels.
+template <int W, int H> class WorldPictureAt : public GameFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(PictureTest_OpenDevice(kWidth, kHeight)) << "no display: run under xvfb-run";
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(PictureTest_OpenDevice(W, H)) << "no display: run under xvfb-run"; }
     static void TearDownTestSuite() { PictureTest_CloseDevice(); }
     void SetUp() override
     {
         ownInstances = false;
         // The window at this size (the camera's view follows the window), and the application
         // surface as a fresh window of this size starts it, whatever earlier games left.
-        HostWindow_SetSize(kWidth, kHeight);
+        HostWindow_SetSize(W, H);
         Surface_SetApplicationSurface(NoApplicationSurface);
         g_AppSurface = AppSurfaceState();
-        AppSurface_Init(kWidth, kHeight);
+        AppSurface_Init(W, H);
         GameFixture::SetUp();
         harness.Start();
         ASSERT_TRUE(errors.empty()) << errors.front();
@@ -97,11 +98,11 @@ protected:
         return Instance_FindById(GameCode_Call(camera, camera, BFN_instance_create, x, y, object).Int32());
     }
     // How many pixels of each colour (0xRRGGBB) the picture holds left of x and above y.
-    static std::map<uint32_t, int> Colours(const uint8_t* pixels, int width = kWidth, int height = kHeight)
+    static std::map<uint32_t, int> Colours(const uint8_t* pixels, int width = W, int height = H)
     {
         std::map<uint32_t, int> colours;
         for (size_t row = 0; row < size_t(height); ++row)
-            for (size_t k = row * kWidth * 4; k < (row * kWidth + width) * 4; k += 4)
+            for (size_t k = row * W * 4; k < (row * W + width) * 4; k += 4)
                 ++colours[uint32_t(pixels[k + 2]) << 16 | uint32_t(pixels[k + 1]) << 8 | pixels[k]];
         return colours;
     }
@@ -122,13 +123,16 @@ protected:
         GraphicsFlush();
         // The room as drawn into the application surface, whatever window earlier tests left.
         const int surface = Surface_GetApplicationSurface();
-        if (!Surface_Exists(surface) || Surface_GetWidth(surface) != kWidth) {
+        if (!Surface_Exists(surface) || Surface_GetWidth(surface) != W) {
             End_Frame(false);
             return nullptr;
         }
-        return GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, kWidth, kHeight);
+        return GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, W, H);
     }
 };
+
+using WorldPicture = WorldPictureAt<800, 600>;
+constexpr int kWidth = 800, kHeight = 600;
 
 // The shed a second after the start: the tall and the short post standing in their
 // holes, the cross beam hanging from its joint, the short beam lying at 45 degrees.
@@ -165,6 +169,37 @@ TEST_F(WorldPicture, TheStartAreaAfterSixtyFrames)
     EXPECT_TRUE(errors.empty());
 }
 
+// Two games booted one after the other in one process run alike: the start
+// area's picture after 60 frames of the second game is the first's, pixel for
+// pixel. Nothing of the first (its random generator's state among them)
+// steers the second.
+TEST_F(WorldPicture, ASecondGameInTheProcessDrawsWhatTheFirstDrew)
+{
+    std::vector<uint8_t> pictures[2];
+    for (std::vector<uint8_t>& picture : pictures) {
+        if (&picture != &pictures[0]) {
+            harness.Unload();
+            clock.Restart(); // the second game starts at the same time of day
+            ASSERT_TRUE(harness.LoadCompiledGame(CompiledGame_FillLink)) << harness.Error();
+            harness.Start();
+            camera = harness.FirstInstanceOf(OBJ_o_camera);
+            ASSERT_NE(camera, nullptr);
+            caller = camera;
+        }
+        Prepare(620, -420, 0.6);
+        uint8_t* pixels = FramesThenPixels(60);
+        ASSERT_NE(pixels, nullptr) << (errors.empty() ? "" : errors.front());
+        picture.assign(pixels, pixels + size_t(kWidth) * kHeight * 4);
+        MemoryManager::Free(pixels);
+        End_Frame(false);
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < pictures[0].size(); i += 4)
+        differing += std::memcmp(&pictures[0][i], &pictures[1][i], 4) != 0;
+    EXPECT_EQ(differing, 0u) << "pixels that differ between the two games";
+    EXPECT_TRUE(errors.empty());
+}
+
 // The orchard: its tree, whose crown the apple supply fills, the free apple on
 // the ground, the boulder, bushes, mushrooms, posts and sticks, and what the
 // player brings about on the open meadow north of the boulder: a hole, a
@@ -175,10 +210,12 @@ class OrchardPicture : public WorldPicture {};
 
 TEST_F(OrchardPicture, TheOrchardAfterItsAppleSupply)
 {
-    Prepare(-680, 520, 0.6);
+    Prepare(-640, 680, 0.6);
+    // The orchard's one tree: the tree within the orchard's extent.
     CInstance* tree = nullptr;
     ForEach(OBJ_obj_tree, [&](CInstance* i) {
-        if (GameCode_GetBuiltin(i, BVAR_x).Real() == -820) tree = i;
+        const double x = GameCode_GetBuiltin(i, BVAR_x).Real(), y = GameCode_GetBuiltin(i, BVAR_y).Real();
+        if (x >= -855 && x <= -341 && y >= 131 && y <= 899) tree = i;
     });
     ASSERT_NE(tree, nullptr);
     CInstance* crown = Instance_FindById(GameCode_Get(tree, VAR_top).Int32());
@@ -187,11 +224,11 @@ TEST_F(OrchardPicture, TheOrchardAfterItsAppleSupply)
     ASSERT_NE(world, nullptr);
     // The player's plants stand on open ground: a character cannot dig or
     // plant inside a cylinder's body (the boulder beside them is one).
-    const std::pair<int, std::pair<double, double>> plants[] = {{OBJ_obj_gat, {-510, 160}},
-                                                                {OBJ_obj_applehole, {-455, 125}},
-                                                                {OBJ_obj_graspatch, {-400, 70}},
-                                                                {OBJ_obj_onkruid, {-430, 175}},
-                                                                {OBJ_obj_flower, {-370, 150}}};
+    const std::pair<int, std::pair<double, double>> plants[] = {{OBJ_obj_gat, {-400, 395}},
+                                                                {OBJ_obj_applehole, {-420, 470}},
+                                                                {OBJ_obj_graspatch, {-320, 400}},
+                                                                {OBJ_obj_onkruid, {-380, 440}},
+                                                                {OBJ_obj_flower, {-300, 430}}};
     for (const auto& [object, at] : plants) {
         ForEach(OBJ_obj_cylinder, [&, at = at](CInstance* c) {
             const double dx = GameCode_GetBuiltin(c, BVAR_x).Real() - at.first;
@@ -210,7 +247,7 @@ TEST_F(OrchardPicture, TheOrchardAfterItsAppleSupply)
     // The supply's 240 steps of waiting are taken as spent; from this seed its
     // pick among the active crowns falls on the orchard's.
     GameCode_Set(world, VAR_appel_spawn_timer, GValue(240));
-    GameCode_Call(camera, camera, BFN_random_set_seed, 54);
+    GameCode_Call(camera, camera, BFN_random_set_seed, 21);
     uint8_t* pixels = FramesThenPixels(30);
     ASSERT_NE(pixels, nullptr) << (errors.empty() ? "" : errors.front());
     EXPECT_EQ(GameCode_GetGlobal(VAR_appels).Real(), apples + 1);
@@ -223,12 +260,13 @@ TEST_F(OrchardPicture, TheOrchardAfterItsAppleSupply)
                     0.6 * GameCode_Get(crown, VAR_radius).Real(), 1e-4);
         EXPECT_EQ(GameCode_Get(apple, VAR_tree_top_offset_z).Real(), 0);
     });
-    // In the picture's top-left quarter, which shows the orchard tree above
-    // its foot: the crown's leaf clusters, the supplied apple's red in front
-    // of them and the trunk's bark strip (the other apple lies further right).
-    std::map<uint32_t, int> quarter = Colours(pixels, kWidth / 2, 250);
-    for (uint32_t rgb : {0x668E6Du, 0xFF515Du, 0xE0E0E0u})
-        EXPECT_GT(quarter[rgb], 0) << std::hex << rgb;
+    // In the picture's left part, which shows the orchard tree from its crown
+    // to its foot: the crown's leaf clusters (in the tree's seeded colour), the
+    // supplied apple's red in front of them and the trunk's bark strip (the
+    // other apple lies further right).
+    std::map<uint32_t, int> left = Colours(pixels, 480, kHeight);
+    for (uint32_t rgb : {0xFFB84Fu, 0xFF515Du, 0xE0E0E0u})
+        EXPECT_GT(left[rgb], 0) << std::hex << rgb;
     // In the whole picture: the meadow, the brown of the trunk, posts and
     // sticks, the boulder, and colours that only the player's plants draw
     // here: the planted apple's disc, its and the weed's saplings, the grass patch.
@@ -236,6 +274,88 @@ TEST_F(OrchardPicture, TheOrchardAfterItsAppleSupply)
     for (uint32_t rgb : {0xC9CC78u, 0x996846u, 0x8C8C84u, 0xEFBE75u, 0x7C6B5Au, 0x8C9E4Fu})
         EXPECT_GT(colours[rgb], 0) << std::hex << rgb;
     PictureTest_ExpectReference("tests/game/data/world_orchard.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
+    MemoryManager::Free(pixels);
+    End_Frame(false);
+    EXPECT_TRUE(errors.empty());
+}
+
+// A prompt in play on a 1280 x 720 screen: the player holds a stick beside
+// another and the talk box over it offers "make ladder" in letters a player reads.
+class ScreenPrompt : public WorldPictureAt<1280, 720> {
+protected:
+    void TearDown() override
+    {
+        IO_OnKeyUp(kGrabKey);
+        WorldPictureAt::TearDown();
+    }
+    static constexpr int kGrabKey = 88; // X
+    // Frames with the grab key held (pressed again before each: the window's own
+    // events may take keys the test holds).
+    void HoldingGrab(int frames)
+    {
+        for (int k = 0; k < frames; ++k) {
+            IO_OnKeyDown(kGrabKey, false);
+            harness.RunFrames(1);
+        }
+    }
+    CInstance* Stick(double x, double y)
+    {
+        CInstance* stick = Create(OBJ_obj_stok, x, y);
+        GameCode_Set(stick, VAR_craftable, GValue(1));
+        GameCode_Set(stick, VAR_name, GValue("stick"));
+        return stick;
+    }
+};
+
+TEST_F(ScreenPrompt, TheCraftPromptInPlayIsReadable)
+{
+    CInstance* man = harness.FirstInstanceOf(OBJ_man);
+    ASSERT_NE(man, nullptr);
+    Prepare(Pos(man, BVAR_x), Pos(man, BVAR_y), 0.66);
+    // The view and the application surface at the screen's size, as the camera's sizing makes them.
+    GameCode_CallScript(vls_Script_set_pixel_size, camera, camera);
+    // The title's "play" taken: the game walks the player out of the start area and
+    // hands him the controls; the camera then stands over him.
+    GameCode_Set(camera, VAR_ga_uit_menu, GValue(1));
+    GameCode_Set(man, VAR_controlled, GValue(0));
+    for (int k = 0; k < 900 && !GameCode_True(GameCode_Get(man, VAR_controlled)); k += 10) harness.RunFrames(10);
+    ASSERT_TRUE(GameCode_True(GameCode_Get(man, VAR_controlled)));
+    GameCode_SetBuiltin(camera, BVAR_x, GValue(Pos(man, BVAR_x)));
+    GameCode_SetBuiltin(camera, BVAR_y, GValue(Pos(man, BVAR_y)));
+    harness.RunFrames(30);
+    CInstance* held = Stick(Pos(man, BVAR_x) + 30, Pos(man, BVAR_y));
+    ASSERT_NE(held, nullptr);
+    harness.RunFrames(30);
+    for (int k = 0; k < 60 && Get(man, VAR_item) != held->id; ++k) HoldingGrab(1);
+    ASSERT_EQ(Get(man, VAR_item), held->id);
+    HoldingGrab(30);
+    ASSERT_NE(Stick(Pos(held, BVAR_x) + 40, Pos(held, BVAR_y)), nullptr);
+    HoldingGrab(29);
+    IO_OnKeyDown(kGrabKey, false);
+    uint8_t* pixels = FramesThenPixels(1);
+    ASSERT_NE(pixels, nullptr) << (errors.empty() ? "" : errors.front());
+    CInstance* talkie = Of(man, VAR_my_talkie);
+    ASSERT_NE(talkie, nullptr);
+    EXPECT_EQ(Text(talkie, VAR_text), "make ladder");
+    EXPECT_GT(Get(talkie, VAR_t), 11) << "typed out";
+    EXPECT_NEAR(Get(camera, VAR_aspect_zoom), std::hypot(1280, 720) / 1000, 1e-6);
+    // The prompt's black letters in its box: their rows.
+    const double x = Pos(talkie, BVAR_x), y = Pos(talkie, BVAR_y);
+    const double w = Get(talkie, VAR_width), h = Get(talkie, VAR_height);
+    int first = -1, last = -1;
+    for (int row = std::max(0, int(y - h / 2) - 4); row < std::min(720, int(y + h / 2) + 4); ++row)
+        for (int column = std::max(0, int(x - w / 2)); column < std::min(1280, int(x + w / 2)); ++column) {
+            const uint8_t* p = pixels + size_t(row * 1280 + column) * 4;
+            if (p[0] < 30 && p[1] < 30 && p[2] < 30) {
+                if (first < 0) first = row;
+                last = row;
+                break;
+            }
+        }
+    ASSERT_GE(first, 0) << "no letters in the talk box";
+    EXPECT_GE(last - first + 1, 12) << "pixels: the letters of \"make ladder\"";
+    EXPECT_GE(h, 18) << "the talk box's line";
+    PictureTest_ExpectReference("tests/game/data/text_prompt_1280.png", pixels, 1280, 720, PictureAlpha::Opaque);
     MemoryManager::Free(pixels);
     End_Frame(false);
     EXPECT_TRUE(errors.empty());

@@ -3,10 +3,12 @@
 // sounds by distance, falling leaves, texts and the small utilities, clearing,
 // game end and the editor's restart.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,136 @@ constexpr int kPlacements2 = int(sizeof kLayout2 / sizeof kLayout2[0]);
 bool SamePlacement(const Row& a, const Row& b)
 {
     return a.x == b.x && a.y == b.y && a.object == b.object && std::strcmp(a.tag, b.tag) == 0;
+}
+
+// --- What the world's description gives of the layout ---------------------------------------------
+
+// A placement given with its number.
+struct GivenRow {
+    int n;
+    double x, y;
+    int object;
+    const char* tag;
+};
+// The seven tagged placements and the placements given in full, with their numbers.
+const GivenRow kGivenRows[] = {
+    {1, 328, -1113, OBJ_man, ""},
+    {2, 333, -1094, OBJ_buurman, ""},
+    {155, 1113, 1790, OBJ_obj_tree, "zaag_boom"},
+    {192, 894, 1815, OBJ_obj_navigationpole, ""},
+    {238, -290, 1059, OBJ_obj_navigationpole, ""},
+    {243, 310, 1126, OBJ_camera_angle_point, ""},
+    {244, -476, 2010, OBJ_obj_autoband_in, ""},
+    {245, -304, 2335, OBJ_obj_autoband, ""},
+    {246, 1123, 1590, OBJ_camera_arena_line, ""},
+    {247, 1521, 1671, OBJ_camera_arena_line, ""},
+    {276, -691, 340, OBJ_obj_balk, ""},
+    {281, -569, 627, OBJ_obj_schep, ""},
+    {286, 234, 127, OBJ_obj_fundering, ""},
+    {287, 290, 3, OBJ_obj_gat, ""},
+    {288, 113, 67, OBJ_obj_gat, ""},
+    {289, 174, 256, OBJ_obj_gat, ""},
+    {290, 288, 8, OBJ_obj_gat_balk, ""},
+    {291, 113, 40, OBJ_obj_gat_balk_kort, ""},
+    {292, 229, 23, OBJ_obj_dwars_balk, ""},
+    {293, 206, 223, OBJ_obj_balk_kort, ""},
+    {294, -501, 2285, OBJ_obj_ballon, ""},
+    {295, 117, 2258, OBJ_obj_tree, ""},
+    {296, 123, 2197, OBJ_obj_autoband_boom, ""},
+    {297, -397, 2313, OBJ_obj_skelter, ""},
+    {298, -241, 2139, OBJ_camera_arena_playground, ""},
+    {300, 2146, -205, OBJ_camera_intro_point, ""},
+    {301, 483, 223, OBJ_camera_arena_line_2, ""},
+    {302, 1083, 49, OBJ_camera_arena_line_2, ""},
+    {359, 358, -1064, OBJ_obj_intro_arena, ""},
+    {370, -659, 441, OBJ_obj_apple, ""},
+    {371, -365, 455, OBJ_obj_gieter, ""},
+    {372, 936, -108, OBJ_obj_schaar, ""},
+    {381, -89, 950, OBJ_obj_schaap, "schaap_achter_hek"},
+    {384, 650, -336, OBJ_obj_press_z_area, ""},
+    {385, 1086, 1704, OBJ_obj_zaag, ""},
+    {386, -357, 1900, OBJ_obj_bord, "sign_kart"},
+    {393, 99, 356, OBJ_obj_bord, "sign_house"},
+    {398, 1354, -226, OBJ_obj_golfplaat, ""},
+    {426, 466, -300, OBJ_obj_brievenbus, ""},
+    {427, 496, -243, OBJ_obj_letter, ""},
+    {428, 1914, 808, OBJ_camera_einde_point, ""},
+    {450, 1691, 1691, OBJ_obj_einde_arena, ""},
+    {470, 1155, 1487, OBJ_obj_bord, "sign_forest"},
+    {480, 597, -180, OBJ_obj_brievenbus_area, ""},
+    {481, 477, -307, OBJ_obj_brievenbus_area, ""},
+    {482, 1233, -12, OBJ_obj_schaap, ""},
+    {483, -160, 320, OBJ_obj_schaap, ""},
+    {484, -111, 335, OBJ_obj_rope, ""},
+    {580, -142, 279, OBJ_obj_paaltje, ""},
+    {581, 793, -36, OBJ_obj_bord, "sign_sheeppen"},
+    {582, 158, 601, OBJ_obj_golfplaat, ""},
+    {589, -441, 522, OBJ_obj_bord, "sign_orchard"},
+    {594, 846, -21, OBJ_obj_stok_spawner, ""},
+    {595, 959, 177, OBJ_obj_stok_spawner, ""},
+    {605, -855, 543, OBJ_obj_orchard_arena, ""},
+};
+struct Point {
+    double x, y;
+};
+// The outer edge, placements 485 to 560, and the middle edge, 561 to 578.
+const Point kOuterEdge[] = {
+    {855, -934},   {951, -798},   {930, -610},  {838, -302},  {965, -266},  {1080, -366}, {1298, -338}, {1431, -259},
+    {1553, -127},  {1567, 74},    {1479, 223},  {1333, 311},  {1117, 278},  {939, 348},   {812, 518},   {817, 679},
+    {912, 867},    {1003, 1078},  {1173, 1237}, {1370, 1205}, {1489, 1293}, {1418, 1408}, {1384, 1613}, {1492, 1635},
+    {1556, 1496},  {1740, 1467},  {1870, 1596}, {1826, 1850}, {1677, 1889}, {1546, 1815}, {1427, 1839}, {1385, 1973},
+    {1138, 1914},  {984, 1964},   {703, 1859},  {423, 1964},  {344, 2230},  {224, 2354},  {27, 2363},   {-116, 2434},
+    {-176, 2539},  {-382, 2569},  {-578, 2483}, {-730, 2277}, {-727, 2000}, {-593, 1885}, {-425, 1786}, {-383, 1562},
+    {-433, 1415},  {-401, 1282},  {-578, 1057}, {-753, 992},  {-846, 815},  {-887, 569},  {-832, 301},  {-722, 275},
+    {-481, 182},   {-416, 53},    {-193, -8},   {67, -18},    {263, -71},   {395, -172},  {439, -387},  {581, -440},
+    {822, -462},   {955, -693},   {687, -576},  {538, -726},  {476, -853},  {454, -952},  {316, -993},  {82, -1108},
+    {684, -1035},  {564, -1116},  {423, -1142}, {274, -1301}};
+const Point kMiddleEdge[] = {{-204, 1139}, {-10, 1055}, {78, 883},   {137, 742},   {320, 730},   {549, 783},
+                             {723, 923},   {796, 1133}, {844, 1313}, {762, 1467},  {723, 1618},  {573, 1700},
+                             {390, 1788},  {259, 1774}, {115, 1645}, {-63, 1632},  {-166, 1469}, {-215, 1334}};
+// The decorative trees in the order the layout places them, and the trunk lines.
+const Point kDecorativeTrees[] = {{-33, -158}, {233, -210},  {714, -1179}, {530, -492},  {1018, 688}, {964, 853},
+                                  {1606, 210}, {1643, -89},  {-647, 1157}, {-466, 1344}, {1335, 1265}, {1459, 1126},
+                                  {1415, 1517}, {638, 1980}, {831, 1987},  {-583, 1738}, {72, 2488},  {370, 2289}};
+const Point kTrunkLines[] = {{-121, 128}, {682, -672}, {-50, 813}, {1282, 1837}};
+
+// The land's outer edge line: the pieces round the land from placement 488 to 548, the
+// passage's western side and the start pocket's sides (551 to 556, 560 to 557, 485, 486,
+// 550, 487) back to 549, where the passage opens.
+std::vector<Point> LandLine()
+{
+    std::vector<int> order;
+    for (int n = 488; n <= 548; ++n) order.push_back(n);
+    for (int n : {551, 552, 553, 554, 555, 556, 560, 559, 558, 557, 485, 486, 550, 487, 549}) order.push_back(n);
+    std::vector<Point> line;
+    for (int n : order) line.push_back(kOuterEdge[n - 485]);
+    return line;
+}
+const std::vector<Point> kLand = LandLine();
+const std::vector<Point> kMiddleRing(std::begin(kMiddleEdge), std::end(kMiddleEdge));
+
+bool Inside(const std::vector<Point>& ring, double x, double y)
+{
+    bool hit = false;
+    for (size_t k = 0, j = ring.size() - 1; k < ring.size(); j = k++)
+        if ((ring[k].y > y) != (ring[j].y > y) &&
+            x < ring[k].x + (y - ring[k].y) * (ring[j].x - ring[k].x) / (ring[j].y - ring[k].y))
+            hit = !hit;
+    return hit;
+}
+double SegmentDistance(Point p, Point a, Point b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+    const double t = length == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+// Where a placement of the area may stand: inside the land, the thicket's inside the middle
+// ring and the others' outside it; beyond the outer edge outside the land.
+bool OnItsSide(const char* area, double x, double y)
+{
+    if (!std::strcmp(area, "outer_edge") || !std::strcmp(area, "middle_edge")) return true;
+    if (!std::strcmp(area, "beyond")) return !Inside(kLand, x, y);
+    return Inside(kLand, x, y) && Inside(kMiddleRing, x, y) == !std::strcmp(area, "middle_thicket");
 }
 
 class World : public GameFixture {
@@ -131,40 +263,74 @@ protected:
 
 // --- The layout table ----------------------------------------------------------------------------
 
-// Each row of the table keeps the stated constraints; a failing row names itself.
-TEST(WorldLayout, EveryRowKeepsTheStatedConstraints)
+// Each row of the table keeps the stated counts: its bounds, the objects and
+// the areas, what stands in each area, the tags, the runs of the two edges,
+// the rows outside the room's square and with a negative coordinate; walls and
+// iron fences chain. A failing row names itself.
+TEST(WorldLayout, EveryRowKeepsTheStatedCounts)
 {
     ASSERT_EQ(kPlacements, 614);
     std::map<std::pair<double, double>, int> positions;
     std::map<int, int> perObject;
     std::map<std::string, int> perArea;
-    int tagged = 0;
+    std::map<std::string, std::map<int, int>> inArea;
+    int tagged = 0, outsideRoom = 0, negative = 0, eastOf1977 = 0;
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
     for (int n = 1; n <= kPlacements; ++n) {
         const Row& r = kLayout[n - 1];
         SCOPED_TRACE("placement " + std::to_string(n) + " (" + r.area + ")");
-        EXPECT_GE(r.x, -944);
-        EXPECT_LE(r.x, 2206);
-        EXPECT_GE(r.y, -1335);
-        EXPECT_LE(r.y, 2602);
+        x0 = std::min(x0, r.x), x1 = std::max(x1, r.x), y0 = std::min(y0, r.y), y1 = std::max(y1, r.y);
         EXPECT_EQ(r.x, std::floor(r.x));
+        EXPECT_EQ(r.y, std::floor(r.y));
         EXPECT_TRUE(positions.emplace(std::make_pair(r.x, r.y), n).second) << "shares its position";
         ++perObject[r.object];
         ++perArea[r.area];
+        ++inArea[r.area][r.object];
         if (r.tag[0]) ++tagged;
+        outsideRoom += r.x < 0 || r.x > 1500 || r.y < 0 || r.y > 1500;
+        negative += r.x < 0 || r.y < 0;
+        eastOf1977 += r.x > 1977;
         EXPECT_EQ(r.object == OBJ_obj_wereld_rand, n >= 485 && n <= 560);
         EXPECT_EQ(r.object == OBJ_obj_midden_rand, n >= 561 && n <= 578);
     }
+    EXPECT_EQ(x0, -944);
+    EXPECT_EQ(x1, 2206);
+    EXPECT_EQ(y0, -1335);
+    EXPECT_EQ(y1, 2602);
     EXPECT_EQ(tagged, 7);
+    EXPECT_EQ(outsideRoom, 480) << "placements outside the room's 0-1500 square";
+    EXPECT_EQ(negative, 330) << "placements with a negative coordinate";
+    // Beyond x 1977 the intro's camera point and three really big bushes at x 2139 to 2206.
+    EXPECT_EQ(eastOf1977, 4);
+    std::vector<double> eastBushes;
+    for (const Row& r : kLayout)
+        if (r.object == OBJ_obj_really_big_bush && r.x > 1977) eastBushes.push_back(r.x);
+    std::sort(eastBushes.begin(), eastBushes.end());
+    ASSERT_EQ(eastBushes.size(), 3u);
+    EXPECT_EQ(eastBushes.front(), 2139);
+    EXPECT_EQ(eastBushes.back(), 2206);
     const std::map<int, int> expected = {
-        {OBJ_obj_bush, 99},        {OBJ_obj_big_bush, 143},     {OBJ_obj_really_big_bush, 24}, {OBJ_obj_mushroom, 21},
-        {OBJ_obj_tree, 19},        {OBJ_obj_tree_fake, 18},     {OBJ_obj_paaltje, 37},         {OBJ_obj_muur, 24},
-        {OBJ_obj_ijzeren_hek, 5},  {OBJ_obj_zand_patch, 21},    {OBJ_obj_stok, 15},            {OBJ_obj_gras_drawer, 12},
-        {OBJ_obj_gras_klein, 13},  {OBJ_tree_stump, 8},         {OBJ_obj_boulder, 5},          {OBJ_obj_boomstronk, 4},
-        {OBJ_obj_wereld_rand, 76}, {OBJ_obj_midden_rand, 18},   {OBJ_obj_schaap, 3},           {OBJ_obj_bord, 5},
-        {OBJ_obj_gat, 3},          {OBJ_obj_navigationpole, 2}, {OBJ_man, 1},                  {OBJ_buurman, 1},
+        {OBJ_obj_letter, 1},           {OBJ_obj_schaap, 3},          {OBJ_camera_angle_point, 1},
+        {OBJ_camera_intro_point, 1},   {OBJ_camera_einde_point, 1},  {OBJ_camera_arena_line, 2},
+        {OBJ_obj_intro_arena, 1},      {OBJ_obj_einde_arena, 1},     {OBJ_obj_brievenbus_area, 2},
+        {OBJ_camera_arena_line_2, 2},  {OBJ_obj_press_z_area, 1},    {OBJ_man, 1},
+        {OBJ_buurman, 1},              {OBJ_obj_zaag, 1},            {OBJ_obj_schep, 1},
+        {OBJ_obj_gieter, 1},           {OBJ_obj_schaar, 1},          {OBJ_obj_bush, 99},
+        {OBJ_obj_big_bush, 143},       {OBJ_obj_really_big_bush, 24}, {OBJ_obj_mushroom, 21},
+        {OBJ_obj_tree, 19},            {OBJ_obj_tree_fake, 18},      {OBJ_obj_paaltje, 37},
+        {OBJ_obj_gat, 3},              {OBJ_tree_stump, 8},          {OBJ_obj_boulder, 5},
+        {OBJ_obj_navigationpole, 2},   {OBJ_obj_rope, 1},            {OBJ_obj_balk, 1},
+        {OBJ_obj_stok, 15},            {OBJ_obj_apple, 1},           {OBJ_obj_brievenbus, 1},
+        {OBJ_obj_golfplaat, 2},        {OBJ_obj_boomstronk, 4},      {OBJ_obj_gras_drawer, 12},
+        {OBJ_obj_gras_klein, 13},      {OBJ_obj_muur, 24},           {OBJ_obj_ijzeren_hek, 5},
+        {OBJ_obj_bord, 5},             {OBJ_obj_zand_patch, 21},     {OBJ_obj_fundering, 1},
+        {OBJ_obj_skelter, 1},          {OBJ_obj_autoband_in, 1},     {OBJ_obj_stok_spawner, 2},
+        {OBJ_obj_autoband, 1},         {OBJ_obj_wereld_rand, 76},    {OBJ_obj_midden_rand, 18},
+        {OBJ_obj_gat_balk, 1},         {OBJ_obj_gat_balk_kort, 1},   {OBJ_obj_dwars_balk, 1},
+        {OBJ_obj_balk_kort, 1},        {OBJ_obj_autoband_boom, 1},   {OBJ_obj_ballon, 1},
+        {OBJ_obj_orchard_arena, 1},    {OBJ_camera_arena_playground, 1},
     };
-    for (const auto& [object, count] : expected) EXPECT_EQ(perObject[object], count) << "object " << object;
-    EXPECT_EQ(perObject.size(), 56u);
+    EXPECT_EQ(perObject, expected);
     const std::map<std::string, int> areas = {
         {"start_pocket", 23}, {"mailbox_corner", 22}, {"shed", 19},           {"sheep_pen", 33},
         {"orchard", 40},      {"sheep_fold", 12},     {"middle_thicket", 30}, {"playground", 44},
@@ -172,6 +338,51 @@ TEST(WorldLayout, EveryRowKeepsTheStatedConstraints)
         {"beyond", 162},
     };
     EXPECT_EQ(perArea, areas);
+    // What stands in each area.
+    const std::map<std::string, std::map<int, int>> composition = {
+        {"start_pocket", {{OBJ_man, 1}, {OBJ_buurman, 1}, {OBJ_obj_intro_arena, 1}, {OBJ_obj_bush, 9},
+                          {OBJ_obj_gras_klein, 3}, {OBJ_obj_mushroom, 2}, {OBJ_obj_tree, 2}, {OBJ_obj_zand_patch, 2},
+                          {OBJ_tree_stump, 1}, {OBJ_obj_boomstronk, 1}}},
+        {"mailbox_corner", {{OBJ_obj_brievenbus, 1}, {OBJ_obj_letter, 1}, {OBJ_obj_brievenbus_area, 2},
+                            {OBJ_obj_press_z_area, 1}, {OBJ_obj_muur, 5}, {OBJ_obj_paaltje, 2}, {OBJ_obj_stok, 1},
+                            {OBJ_obj_bush, 5}, {OBJ_obj_mushroom, 2}, {OBJ_obj_gras_klein, 1},
+                            {OBJ_obj_zand_patch, 1}}},
+        {"shed", {{OBJ_obj_muur, 4}, {OBJ_obj_fundering, 1}, {OBJ_obj_gat, 3}, {OBJ_obj_gat_balk, 1},
+                  {OBJ_obj_gat_balk_kort, 1}, {OBJ_obj_dwars_balk, 1}, {OBJ_obj_balk_kort, 1}, {OBJ_obj_bord, 1},
+                  {OBJ_obj_bush, 3}, {OBJ_obj_tree, 1}, {OBJ_obj_mushroom, 1}, {OBJ_obj_gras_drawer, 1}}},
+        {"sheep_pen", {{OBJ_obj_schaap, 1}, {OBJ_obj_paaltje, 7}, {OBJ_obj_stok, 3}, {OBJ_obj_stok_spawner, 2},
+                       {OBJ_obj_schaar, 1}, {OBJ_obj_golfplaat, 1}, {OBJ_camera_arena_line_2, 1}, {OBJ_obj_bord, 1},
+                       {OBJ_obj_bush, 11}, {OBJ_tree_stump, 2}, {OBJ_obj_tree, 1}, {OBJ_obj_gras_drawer, 1},
+                       {OBJ_obj_zand_patch, 1}}},
+        {"orchard", {{OBJ_obj_orchard_arena, 1}, {OBJ_obj_ijzeren_hek, 4}, {OBJ_obj_paaltje, 9}, {OBJ_obj_stok, 6},
+                     {OBJ_obj_balk, 1}, {OBJ_obj_apple, 1}, {OBJ_obj_schep, 1}, {OBJ_obj_gieter, 1},
+                     {OBJ_obj_boulder, 1}, {OBJ_obj_bord, 1}, {OBJ_obj_bush, 6}, {OBJ_obj_mushroom, 3},
+                     {OBJ_obj_zand_patch, 2}, {OBJ_obj_tree, 1}, {OBJ_obj_gras_drawer, 1}, {OBJ_obj_gras_klein, 1}}},
+        {"sheep_fold", {{OBJ_obj_schaap, 1}, {OBJ_obj_paaltje, 3}, {OBJ_obj_muur, 2}, {OBJ_obj_boomstronk, 1},
+                        {OBJ_obj_stok, 2}, {OBJ_obj_bush, 2}, {OBJ_obj_zand_patch, 1}}},
+        {"middle_thicket", {{OBJ_camera_angle_point, 1}, {OBJ_obj_big_bush, 23}, {OBJ_obj_really_big_bush, 5},
+                            {OBJ_obj_bush, 1}}},
+        {"playground", {{OBJ_obj_skelter, 1}, {OBJ_obj_ballon, 1}, {OBJ_obj_autoband, 1}, {OBJ_obj_autoband_in, 1},
+                        {OBJ_obj_autoband_boom, 1}, {OBJ_camera_arena_playground, 1}, {OBJ_obj_muur, 7},
+                        {OBJ_obj_paaltje, 7}, {OBJ_obj_bord, 1}, {OBJ_obj_bush, 10}, {OBJ_obj_zand_patch, 5},
+                        {OBJ_obj_tree, 4}, {OBJ_obj_gras_drawer, 2}, {OBJ_tree_stump, 1}, {OBJ_obj_boulder, 1}}},
+        {"forest", {{OBJ_obj_tree, 6}, {OBJ_obj_zaag, 1}, {OBJ_camera_arena_line, 2}, {OBJ_obj_einde_arena, 1},
+                    {OBJ_obj_muur, 5}, {OBJ_obj_paaltje, 5}, {OBJ_obj_stok, 3}, {OBJ_obj_bush, 22},
+                    {OBJ_obj_mushroom, 7}, {OBJ_obj_gras_klein, 3}, {OBJ_obj_gras_drawer, 2}, {OBJ_obj_zand_patch, 2},
+                    {OBJ_tree_stump, 2}, {OBJ_obj_tree_fake, 1}, {OBJ_obj_boulder, 1}, {OBJ_obj_navigationpole, 1},
+                    {OBJ_obj_boomstronk, 1}, {OBJ_obj_bord, 1}}},
+        {"open_land", {{OBJ_obj_schaap, 1}, {OBJ_obj_rope, 1}, {OBJ_obj_golfplaat, 1}, {OBJ_obj_navigationpole, 1},
+                       {OBJ_camera_arena_line_2, 1}, {OBJ_obj_bush, 28}, {OBJ_obj_zand_patch, 7},
+                       {OBJ_obj_mushroom, 6}, {OBJ_obj_gras_drawer, 5}, {OBJ_obj_gras_klein, 5}, {OBJ_obj_paaltje, 4},
+                       {OBJ_obj_tree, 3}, {OBJ_tree_stump, 2}, {OBJ_obj_boulder, 2}, {OBJ_obj_boomstronk, 1},
+                       {OBJ_obj_muur, 1}}},
+        {"outer_edge", {{OBJ_obj_wereld_rand, 76}}},
+        {"middle_edge", {{OBJ_obj_midden_rand, 18}}},
+        {"beyond", {{OBJ_obj_big_bush, 120}, {OBJ_obj_really_big_bush, 19}, {OBJ_obj_tree_fake, 17},
+                    {OBJ_obj_bush, 2}, {OBJ_obj_tree, 1}, {OBJ_obj_ijzeren_hek, 1}, {OBJ_camera_intro_point, 1},
+                    {OBJ_camera_einde_point, 1}}},
+    };
+    for (const auto& [area, objects] : composition) EXPECT_EQ(inArea[area], objects) << area;
     // Walls chain within 120, iron fences within 200: every piece has another of its kind nearer than that.
     for (const auto& [object, reach] : {std::make_pair(int(OBJ_obj_muur), 120.0), std::make_pair(int(OBJ_obj_ijzeren_hek), 200.0)})
         for (int n = 1; n <= kPlacements; ++n) {
@@ -182,25 +393,83 @@ TEST(WorldLayout, EveryRowKeepsTheStatedConstraints)
                     nearest = std::min(nearest, std::hypot(kLayout[m - 1].x - kLayout[n - 1].x, kLayout[m - 1].y - kLayout[n - 1].y));
             EXPECT_LT(nearest, reach) << "placement " << n << " stands alone";
         }
-    // Given placements keep their numbers.
-    const struct {
-        int n;
-        double x, y;
-        int object;
-        const char* tag;
-    } given[] = {{1, 328, -1113, OBJ_man, ""},          {2, 333, -1094, OBJ_buurman, ""},
-                 {155, 1113, 1790, OBJ_obj_tree, "zaag_boom"}, {381, -89, 950, OBJ_obj_schaap, "schaap_achter_hek"},
-                 {386, -357, 1900, OBJ_obj_bord, "sign_kart"}, {393, 99, 356, OBJ_obj_bord, "sign_house"},
-                 {470, 1155, 1487, OBJ_obj_bord, "sign_forest"}, {581, 793, -36, OBJ_obj_bord, "sign_sheeppen"},
-                 {589, -441, 522, OBJ_obj_bord, "sign_orchard"}, {296, 123, 2197, OBJ_obj_autoband_boom, ""},
-                 {485, 855, -934, OBJ_obj_wereld_rand, ""},  {578, -215, 1334, OBJ_obj_midden_rand, ""}};
-    for (const auto& g : given) {
+}
+
+// The rows that the description gives keep their numbers, places, objects
+// and tags (all 149: the characters, the tagged placements, the placements
+// given in full and both edges); the decorative trees stand at their given
+// points in their given order and the trunk lines at theirs; the edges'
+// neighbours stand as far apart as stated.
+TEST(WorldLayout, TheGivenRowsAndPlacesAreKept)
+{
+    int given = 0;
+    for (const GivenRow& g : kGivenRows) {
         const Row& r = kLayout[g.n - 1];
-        EXPECT_EQ(r.x, g.x) << g.n;
-        EXPECT_EQ(r.y, g.y) << g.n;
-        EXPECT_EQ(r.object, g.object) << g.n;
-        EXPECT_STREQ(r.tag, g.tag) << g.n;
+        EXPECT_TRUE(r.x == g.x && r.y == g.y && r.object == g.object && !std::strcmp(r.tag, g.tag))
+            << "placement " << g.n << " is (" << r.x << ", " << r.y << ", " << r.object << ", \"" << r.tag << "\")";
+        ++given;
     }
+    for (int n = 485; n <= 578; ++n, ++given) {
+        const Point p = n <= 560 ? kOuterEdge[n - 485] : kMiddleEdge[n - 561];
+        EXPECT_TRUE(kLayout[n - 1].x == p.x && kLayout[n - 1].y == p.y) << "edge piece " << n;
+    }
+    EXPECT_EQ(given, 149);
+    std::vector<std::pair<double, double>> trees;
+    for (const Row& r : kLayout)
+        if (r.object == OBJ_obj_tree_fake) trees.emplace_back(r.x, r.y);
+    ASSERT_EQ(trees.size(), std::size(kDecorativeTrees));
+    for (size_t k = 0; k < trees.size(); ++k)
+        EXPECT_TRUE(trees[k].first == kDecorativeTrees[k].x && trees[k].second == kDecorativeTrees[k].y)
+            << "decorative tree " << k << " stands at (" << trees[k].first << ", " << trees[k].second << ")";
+    for (const Point& p : kTrunkLines)
+        EXPECT_TRUE(std::any_of(std::begin(kLayout), std::end(kLayout), [&](const Row& r) {
+            return r.object == OBJ_obj_boomstronk && r.x == p.x && r.y == p.y;
+        })) << "no trunk line at (" << p.x << ", " << p.y << ")";
+    for (int n = 485; n < 560; ++n) {
+        const double d = std::hypot(kOuterEdge[n + 1 - 485].x - kOuterEdge[n - 485].x,
+                                    kOuterEdge[n + 1 - 485].y - kOuterEdge[n - 485].y);
+        if (n == 556) EXPECT_EQ(std::lround(d), 606);
+        else EXPECT_TRUE(d >= 100.5 && d < 321.5) << n << " to " << n + 1 << ": " << d;
+    }
+    for (int k = 0; k < 18; ++k) {
+        const Point a = kMiddleEdge[k], b = kMiddleEdge[(k + 1) % 18];
+        const double d = std::hypot(b.x - a.x, b.y - a.y);
+        if (k == 17) EXPECT_EQ(std::lround(d), 195);
+        else EXPECT_TRUE(d >= 131.5 && d < 235.5) << 561 + k << " to " << 562 + k << ": " << d;
+    }
+}
+
+// Every placement stands on its area's side of the edge lines: inside the
+// land (the start pocket's, the passage's and the rest's outer edge line),
+// the middle thicket's inside the middle ring and the other areas' outside
+// it; beyond the outer edge outside the land. Each area's placements reach
+// its stated extent. The second list's placements stand by the same areas.
+TEST(WorldLayout, EveryAreaStandsOnItsSideOfTheEdgesAndReachesItsExtent)
+{
+    std::map<std::string, std::array<double, 4>> extent;
+    for (int n = 1; n <= kPlacements; ++n) {
+        const Row& r = kLayout[n - 1];
+        EXPECT_TRUE(OnItsSide(r.area, r.x, r.y)) << "placement " << n << " (" << r.area << ") at (" << r.x << ", "
+                                                 << r.y << ")";
+        auto [it, added] = extent.try_emplace(r.area, std::array<double, 4>{r.x, r.x, r.y, r.y});
+        auto& e = it->second;
+        e = {std::min(e[0], r.x), std::max(e[1], r.x), std::min(e[2], r.y), std::max(e[3], r.y)};
+    }
+    for (int n = 1; n <= kPlacements2; ++n) {
+        const Row& r = kLayout2[n - 1];
+        if (std::strcmp(r.area, "outer_edge"))
+            EXPECT_TRUE(OnItsSide(r.area, r.x, r.y)) << "second list's placement " << n << " (" << r.area << ") at ("
+                                                     << r.x << ", " << r.y << ")";
+    }
+    const std::map<std::string, std::array<double, 4>> stated = {
+        {"start_pocket", {287, 937, -1113, -651}}, {"mailbox_corner", {466, 817, -450, -91}},
+        {"shed", {-35, 340, -85, 356}},            {"sheep_pen", {781, 1508, -295, 282}},
+        {"orchard", {-855, -341, 131, 899}},       {"sheep_fold", {-250, -50, 813, 1046}},
+        {"middle_thicket", {-132, 737, 828, 1688}}, {"playground", {-658, 268, 1703, 2507}},
+        {"forest", {859, 1821, 1110, 1940}},       {"open_land", {-587, 1275, -309, 1922}},
+        {"outer_edge", {-887, 1870, -1301, 2569}}, {"middle_edge", {-215, 844, 730, 1788}},
+        {"beyond", {-944, 2206, -1335, 2602}}};
+    for (const auto& [area, e] : stated) EXPECT_EQ(extent[area], e) << area << ": x0 x1 y0 y1";
 }
 
 // The second list keeps its stated constraints: its objects in their runs,
@@ -985,6 +1254,140 @@ TEST_F(World, TheRealBootPlacesTheLayoutAndRunsAThousandFrames)
     EXPECT_EQ(Count(OBJ_obj_waypoint), 0) << "nothing runs the second list";
 }
 
+// The layout's solid props (trees, posts, stumps, boulders, poles, walls and
+// fences) stand in the running world clear of the items the world hands the
+// player: no prop within its radius plus the item's of the item's body (both
+// ends of a capsule; the tyre a marker or the balloon holds, a spawner's
+// stick). Each wall and fence segment between two of an area's pieces runs
+// inside the land.
+TEST_F(World, NoSolidPropStandsOnAGivenItem)
+{
+    GameCode_Set(world, VAR_culling_enabled, GValue(0));
+    harness.RunFrames(2);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    auto placed = [&](int n) { return Instance_FindById(int32_t(Of(editor, VAR_created_obj, n - 1))); };
+    auto at = [&](CInstance* i) {
+        return Point{GameCode_GetBuiltin(i, BVAR_x).Real(), GameCode_GetBuiltin(i, BVAR_y).Real()};
+    };
+    auto nearest = [&](Point p, int object) {
+        return Instance_FindById(GameCode_Call(caller, caller, BFN_instance_nearest, p.x, p.y, object).Int32());
+    };
+    struct Body {
+        int n;
+        Point a, b;
+        double radius;
+    };
+    std::vector<Body> items;
+    auto add = [&](int n, CInstance* i) {
+        ASSERT_NE(i, nullptr) << n;
+        Point a = at(i), b = a;
+        const GValue ander = GameCode_Get(i, VAR_ander);
+        if (GameCode_True(GameCode_Get(i, VAR_is_capsule)) && ander.Real() >= 100000)
+            b = at(Instance_FindById(ander.Int32()));
+        items.push_back({n, a, b, Of(i, VAR_radius)});
+    };
+    for (int n : {281, 371, 372, 385, 276, 370, 398, 582, 297, 245, 483, 427, 426, 294}) add(n, placed(n));
+    for (int n : {244, 296, 294}) add(n, nearest(at(placed(n)), OBJ_obj_autoband));
+    for (int n : {594, 595}) add(n, nearest(at(placed(n)), OBJ_obj_stok));
+    std::set<int> given;
+    for (const GivenRow& g : kGivenRows) given.insert(g.n);
+    const std::set<int> props = {OBJ_obj_tree, OBJ_obj_paaltje, OBJ_tree_stump, OBJ_obj_boulder, OBJ_obj_navigationpole};
+    const std::set<int> walls = {OBJ_obj_muur, OBJ_obj_ijzeren_hek};
+    int checked = 0;
+    for (int n = 1; n <= kPlacements; ++n) {
+        const Row& r = kLayout[n - 1];
+        if (given.count(n) || (!props.count(r.object) && !walls.count(r.object))) continue;
+        CInstance* prop = placed(n);
+        ASSERT_NE(prop, nullptr) << n;
+        Point a = at(prop), b = a;
+        const GValue next = walls.count(r.object) ? GameCode_Get(prop, VAR_next) : GValue(GAME_NOONE);
+        CInstance* end = next.Real() >= 100000 ? Instance_FindById(next.Int32()) : nullptr;
+        if (end) b = at(end);
+        const double radius = Of(prop, VAR_radius);
+        for (const Body& item : items) {
+            // The nearest approach of the two segments, sampled along the prop's.
+            double d = 1e9;
+            for (int k = 0; k <= 20; ++k) {
+                const Point p{a.x + (b.x - a.x) * k / 20, a.y + (b.y - a.y) * k / 20};
+                d = std::min(d, SegmentDistance(p, item.a, item.b));
+            }
+            EXPECT_GE(d, radius + item.radius) << "placement " << n << " (object " << r.object << ", radius " << radius
+                                               << ") over given placement " << item.n;
+        }
+        ++checked;
+        // A wall's or fence's segment to another piece of the land runs inside the land.
+        if (end && std::strcmp(r.area, "beyond") && Inside(kLand, b.x, b.y)) {
+            for (int k = 0; k <= 20; ++k)
+                EXPECT_TRUE(Inside(kLand, a.x + (b.x - a.x) * k / 20, a.y + (b.y - a.y) * k / 20))
+                    << "the segment of placement " << n << " leaves the land";
+        }
+    }
+    // The authored trees (19 less two given), posts (37 less one), stumps, boulders, walls and iron fences.
+    EXPECT_EQ(checked, 17 + 36 + 8 + 5 + 24 + 5);
+}
+
+// The sheep fold pens its sheep: from the sheep's place no way leads farther
+// than 600 that keeps clear of every wall, fence and trunk line (their radius
+// plus the sheep's doubled radius, as the sheep collides with them) and of both
+// edges (the doubled radius), as the running world links them.
+TEST_F(World, TheSheepFoldPensItsSheep)
+{
+    GameCode_Set(world, VAR_culling_enabled, GValue(0));
+    harness.RunFrames(2);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    CInstance* sheep = Instance_FindById(
+        GameCode_Call(caller, caller, BFN_ds_map_find_value, GameCode_Get(world, VAR_level_obj), "schaap_achter_hek").Int32());
+    ASSERT_NE(sheep, nullptr);
+    const double reach = 2 * Of(sheep, VAR_radius);
+    struct Barrier {
+        Point a, b;
+        double radius;
+    };
+    std::vector<Barrier> barriers;
+    CInstance* self = caller;
+    CInstance* other = caller;
+    for (int object : {int(OBJ_obj_hek), int(OBJ_obj_wereld_rand)})
+        for (GameWith with(self, other, object); with.Next();) {
+            const GValue next = GameCode_Get(self, VAR_next);
+            CInstance* end = next.Real() >= 100000 ? Instance_FindById(next.Int32()) : nullptr;
+            if (!end) continue;
+            const double own = object == OBJ_obj_hek ? Of(self, VAR_radius) : 0;
+            barriers.push_back({{GameCode_GetBuiltin(self, BVAR_x).Real(), GameCode_GetBuiltin(self, BVAR_y).Real()},
+                                {GameCode_GetBuiltin(end, BVAR_x).Real(), GameCode_GetBuiltin(end, BVAR_y).Real()},
+                                own + reach});
+        }
+    const double cx = GameCode_GetBuiltin(sheep, BVAR_x).Real(), cy = GameCode_GetBuiltin(sheep, BVAR_y).Real();
+    constexpr int kCells = 300;
+    constexpr double kCell = 4;
+    auto blocked = [&](int i, int j) {
+        const Point p{cx + (i - kCells / 2) * kCell, cy + (j - kCells / 2) * kCell};
+        return std::any_of(barriers.begin(), barriers.end(),
+                           [&](const Barrier& b) { return SegmentDistance(p, b.a, b.b) < b.radius; });
+    };
+    std::vector<char> seen(size_t(kCells) * kCells, 0);
+    std::vector<std::pair<int, int>> todo = {{kCells / 2, kCells / 2}};
+    ASSERT_FALSE(blocked(kCells / 2, kCells / 2)) << "the sheep stands in a wall";
+    seen[size_t(kCells / 2) * kCells + kCells / 2] = 1;
+    int cells = 0;
+    while (!todo.empty()) {
+        const auto [i, j] = todo.back();
+        todo.pop_back();
+        ++cells;
+        ASSERT_TRUE(i > 0 && j > 0 && i < kCells - 1 && j < kCells - 1)
+            << "the sheep can walk out of its fold by (" << cx + (i - kCells / 2) * kCell << ", "
+            << cy + (j - kCells / 2) * kCell << ")";
+        for (const auto [di, dj] : {std::make_pair(1, 0), std::make_pair(-1, 0), std::make_pair(0, 1), std::make_pair(0, -1)}) {
+            const int a = i + di, b = j + dj;
+            char& mark = seen[size_t(b) * kCells + a];
+            if (!mark && !blocked(a, b)) {
+                mark = 1;
+                todo.emplace_back(a, b);
+            }
+        }
+    }
+    EXPECT_GT(cells * kCell * kCell, 100.0 * 100.0) << "the fold leaves the sheep room to move";
+}
+
 // The layout's rope lies between a sheep and a post: its first step ties its
 // start to the sheep's head and its end to the post, a tethered sheep.
 TEST_F(World, TheLayoutsRopeTethersASheepToAPost)
@@ -1001,8 +1404,8 @@ TEST_F(World, TheLayoutsRopeTethersASheepToAPost)
     ASSERT_NE(sheep, nullptr);
     EXPECT_EQ(Of(rope, VAR_init), 1);
     EXPECT_EQ(Of(rope, VAR_start_attached_to), Of(sheep, VAR_hoofd));
-    // Two posts stand within 200 of the end item, at (-127, 230) and (-142, 279): the
-    // first one the engine's with visits takes the end.
+    // The first post within 200 of the end item that the engine's with visits takes
+    // the end: the post placed with the rope, at (-142, 279).
     CInstance* end = Instance_FindById(GameCode_Get(rope, VAR_end_move).Int32());
     ASSERT_NE(end, nullptr);
     CInstance* self = caller;
@@ -1016,7 +1419,7 @@ TEST_F(World, TheLayoutsRopeTethersASheepToAPost)
     EXPECT_EQ(Of(rope, VAR_end_attached_to), first);
     CInstance* post = Instance_FindById(first);
     ASSERT_NE(post, nullptr);
-    EXPECT_EQ(post, nearest(-142, 279, OBJ_obj_paaltje)) << "the later placed post";
+    EXPECT_EQ(post, nearest(-142, 279, OBJ_obj_paaltje));
 }
 
 // script163 places its 497 rows through create_obj, in list order; the tag of

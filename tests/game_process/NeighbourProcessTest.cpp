@@ -73,23 +73,28 @@ TEST(NeighbourProcess, TheSecondPlayerWalksTheNeighbourWithTheKeys)
     // Both characters walk out of the start area by themselves once "play" is
     // chosen; then D, still held, walks the neighbour to the player's right,
     // along the camera's x axis (rotation 0 at the start): the neighbour's
-    // place on the screen less the player's grows.
-    auto rightOfPlayer = [&](Spot& neighbour, Spot& player) {
+    // place on the screen less the player's grows. Only grabs that show both
+    // shirts count (a crown or a bush may hide one of them for a while).
+    auto rightOfPlayer = [&](double& distance) {
         const Grab grab = GrabWindowOf(run.screen().display(), run.game().Pid());
-        neighbour = Find(grab, 0x65, 0xBF, 0xBD);
-        player = Find(grab, 0xEA, 0x88, 0x3C);
-        return neighbour.x - player.x;
+        const Spot neighbour = Find(grab, 0x65, 0xBF, 0xBD), player = Find(grab, 0xEA, 0x88, 0x3C);
+        if (neighbour.count == 0 || player.count == 0) return false;
+        distance = neighbour.x - player.x;
+        return true;
     };
-    Spot neighbour, player;
-    const double first = rightOfPlayer(neighbour, player);
-    double now = first;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (now < first + 60 && !run.game().Ended() && std::chrono::steady_clock::now() < end) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    double first = 0, now = 0;
+    bool seen = false;
+    while (!run.game().Ended() && std::chrono::steady_clock::now() < end && !(seen && now >= first + 60)) {
+        double distance = 0;
+        if (rightOfPlayer(distance)) {
+            if (!seen) first = distance;
+            seen = true;
+            now = distance;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        now = rightOfPlayer(neighbour, player);
     }
-    EXPECT_GT(neighbour.count, 0) << "the neighbour's shirt shows";
-    EXPECT_GT(player.count, 0) << "the player's shirt shows";
+    EXPECT_TRUE(seen) << "no grab showed both the neighbour's teal shirt and the player's orange one";
     EXPECT_GE(now, first + 60) << "the neighbour stayed at " << first << " -> " << now << " from the player";
     run.game().Signal(SIGTERM);
     const ProcessResult result = run.game().Wait(60);

@@ -1,8 +1,9 @@
 // The real game played back from a committed key recording, its player
 // watched from outside the process: past the intro and the title the player
-// walks out of the start area on his own and stands; Down and Left held
-// together then walk him from there to the tree just south of the start area,
-// and X held takes the tree into his hands.
+// walks out of the start area on his own and stands; Left, then Down and
+// Left held together walk him from there to the tree south of where he
+// stands, passing west of the trunk line's end, and X held takes the tree into
+// his hands.
 //
 // The runner with the probe (tests/game_process/probe) prints the player's
 // x, y, z and what he holds once given numbers of steps have run. A step
@@ -36,15 +37,15 @@ constexpr const char* kExpectation = "tests/game_process/data/walk_and_grab.txt"
 constexpr const char* kSaveFolder = "Tarvo & Mirlen's Open Field";
 
 // The steps the probe reports: standing at the start point, at the tree, holding it.
-constexpr int kAtStart = 1200, kAtTree = 1290, kHolding = 1350;
+constexpr int kAtStart = 1200, kAtTree = 1315, kHolding = 1375;
 // The tree's place in the world's layout.
-constexpr double kTreeX = 581, kTreeY = -804;
+constexpr double kTreeX = 575, kTreeY = -750;
 
 // The keys, step by step: the title's prompt shows from about step 410 (see
 // the title-to-quit test); the second Z plays, and the player walks out of
 // the start area by himself within 300 steps. The camera starts turned, so
-// Down and Left together walk him south-south-east, at the tree; he stops
-// against its trunk, and X, held, grabs it.
+// Left walks him south-south-west, and Down and Left together south-south-east,
+// at the tree; he stops against its trunk, and X, held, grabs it.
 KeyRecording WalkAndGrab()
 {
     constexpr int kLeft = 37, kDown = 40;
@@ -52,6 +53,7 @@ KeyRecording WalkAndGrab()
     keys.Idle(660);
     keys.Hold('Z', 2).Idle(240);            // arms the title: its list comes in, "play" selected
     keys.Hold('Z', 2).Idle(300);            // plays: the player walks out of the start area and stands
+    keys.Hold(kLeft, 25);                   // west of the trunk line's end
     keys.Hold({kDown, kLeft}, 70).Idle(20); // to the tree
     keys.Hold('X', 60).Idle(20);            // grabs it and holds it while X is down
     return keys;

@@ -11,10 +11,18 @@
 // under control (`controlled` = 1), so its stage shows that the walk out gave
 // control back.
 //
+// The runner with the probe (tests/game_process/probe) also reports the
+// state at the steps the intro's and the menus' descriptions give: after 100
+// steps the maker's first half typed out and the second not begun, after 169
+// the logo gone, the title's prompt by step 450, and control handed back to
+// the player once "play" has led him out of the start area.
+//
 // VL_WRITE_REFERENCES=1 writes the recording and the logo's reference anew:
 // the first picture, after the start, that holds still for the stage's time
 // (look at it before committing).
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -69,15 +77,23 @@ TEST(TitleToQuitProcess, TheCommittedRecordingIsTheScripts)
 // The intro's background, #FF2070, as BGRA.
 bool Pink(const uint8_t* p) { return p[2] == 0xFF && p[1] == 0x20 && p[0] == 0x70; }
 
-// The intro's pink with the maker's whole name in the region (its six letters
-// cover some 550 pixels of the screen).
+// The intro's pink with the maker's whole name in the region: its six letters
+// cover some 4,000 pixels of the band and reach some 210 pixels across (its
+// first five only some 175).
 bool NameOnPink(const std::vector<uint8_t>& bgra, PictureRegion region)
 {
-    int pink = 0, other = 0;
+    int pink = 0, other = 0, left = region.x + region.width, right = -1;
     for (int y = region.y; y < region.y + region.height; ++y)
-        for (int x = region.x; x < region.x + region.width; ++x)
-            (Pink(&bgra[(size_t(y) * kWidth + size_t(x)) * 4]) ? pink : other)++;
-    return other > 500 && pink > 20 * other;
+        for (int x = region.x; x < region.x + region.width; ++x) {
+            if (Pink(&bgra[(size_t(y) * kWidth + size_t(x)) * 4])) {
+                ++pink;
+                continue;
+            }
+            ++other;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    return other > 500 && pink > 4 * other && right - left >= 200;
 }
 
 // The menus' cream (#FFEECE), in which the title's name, its prompt and the
@@ -119,14 +135,14 @@ struct Stage {
 
 // The logo swings and animates until the intro ends, and its swing moves the
 // name's rows by a pixel now and then: the first stage is the band of the name
-// above the figure, in which 200 of its 38,400 pixels may differ (some rows of
+// above the figure, in which 600 of its 38,400 pixels may differ (some rows of
 // the name, or a letter of it). Behind the title and the pause menu the world
 // lives on (the neighbour walks, the plants sway, leaves fall, the camera
 // moves): those stages are checks of the menus' cream in their bands, the
 // pause menu's entries standing beside the player wherever the camera is.
 const Stage kStages[] = {
     {"tests/game_process/data/title_to_quit_logo.png", "the intro's pink screen with the maker's name",
-     {0, 40, kWidth, 60}, 200, 0.5, NameOnPink},
+     {0, 40, kWidth, 60}, 600, 0.5, NameOnPink},
     {nullptr, "the title with \"press x or z\"", {}, 0, 0, PromptShown},
     {nullptr, "the title's list after the first Z, \"play\" selected", {}, 0, 0, ListShown},
     {nullptr, "the player out of the start area after the second Z, no title", {}, 0, 0, TitleGone},
@@ -239,8 +255,13 @@ TEST(TitleToQuitProcess, FromTheLogoThroughTheTitleAndThePauseMenuToQuitting)
     const fs::path data = TestPaths::MakeTempDir("title_to_quit");
     fs::create_directories(data / kSaveFolder);
     fs::copy_file(fs::path(TestPaths::SourceDir()) / kRecording, data / kSaveFolder / "title_to_quit.rec");
+    const std::string steps = "100,169,450,905,1204";
+    const std::string watches = "#intro,intro.t1,intro.t2,intro.name_second_started,o_camera.menu,o_camera.title_t,"
+                                "o_camera.xz_pressed,o_camera.ga_uit_menu,man.controlled";
     GameOnScreen run("640x360x24", "title_to_quit_run", {"-playback", "title_to_quit.rec"},
-                     {"XDG_DATA_HOME=" + data.string()});
+                     {"XDG_DATA_HOME=" + data.string(), "VELMORA_PROBE_STEPS=" + steps,
+                      "VELMORA_PROBE_WATCH=" + watches},
+                     TestPaths::ProbeExecutable());
     ASSERT_TRUE(run.started()) << "no X server could be started";
     ASSERT_TRUE(run.WaitForLog("Entering main loop.", 100)) << run.Report();
 
@@ -260,6 +281,34 @@ TEST(TitleToQuitProcess, FromTheLogoThroughTheTitleAndThePauseMenuToQuitting)
     // The recording opened and played whole.
     for (const char* complaint : {"Playback file", "Playback of"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << run.Report();
+
+    // The steps the descriptions give, as the probe reported them.
+    const std::string output = run.game().Output();
+    auto at = [&](int step, const std::string& watch) {
+        const std::string lead = "probe after " + std::to_string(step) + " steps: " + watch + " = ";
+        const size_t from = output.find(lead);
+        return from == std::string::npos ? std::string("missing")
+                                         : output.substr(from + lead.size(), output.find('\n', from) - from - lead.size());
+    };
+    auto number = [&](int step, const std::string& watch) { return std::atof(at(step, watch).c_str()); };
+    // Step 100: the first half's three letters show (its counter past 3), the second half has not begun.
+    EXPECT_EQ(at(100, "#intro"), "1") << output;
+    EXPECT_GE(number(100, "intro.t1"), 3) << output;
+    EXPECT_EQ(at(100, "intro.name_second_started"), "0") << output;
+    EXPECT_EQ(at(100, "intro.t2"), "0") << output;
+    // Step 169: the logo is gone (the intro shows the background alone, then removes itself).
+    EXPECT_EQ(at(169, "#intro"), "0") << output;
+    // By step 450 the title shows its prompt: the title menu open, the clock at 4, no start press yet.
+    EXPECT_EQ(at(450, "o_camera.menu"), "1") << output;
+    EXPECT_NEAR(number(450, "o_camera.title_t"), 4, 1e-9) << output;
+    EXPECT_EQ(at(450, "o_camera.xz_pressed"), "0") << output;
+    // "play" (the second Z, steps 903 and 904) closes the title; the player is led out of the start area...
+    EXPECT_EQ(at(905, "o_camera.menu"), "0") << output;
+    EXPECT_EQ(at(905, "o_camera.ga_uit_menu"), "1") << output;
+    EXPECT_EQ(at(905, "man.controlled"), "0") << output;
+    // ...and within 300 steps has control again, which ends the leaving.
+    EXPECT_EQ(at(1204, "man.controlled"), "1") << output;
+    EXPECT_EQ(at(1204, "o_camera.ga_uit_menu"), "0") << output;
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Run/Run_Motion.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Run/Run_FrameClock.h"

@@ -1,7 +1,9 @@
 // Device start-up with its fallback chain, the frame bracket and its pacing,
 // and device reset with its fallbacks, on the recording device.
 #include "GraphicsLayerFixture.h"
+#include "Files/Base/RunState.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Files/Runner/Runner.h"
 #include "support/FakeClock.h"
 
 using namespace Host::Gfx;
@@ -107,6 +109,9 @@ TEST_F(GraphicsLayerTest, ThreeRefusedCreationsEndTheProcessWithMinusOne)
     Host::RecordingFaults faults;
     faults.refuse = RefuseAll;
     HostGraphics_SetRecordingFaults(faults);
+    // The runner's release at a fatal failure, as start-up connects it: the
+    // window and its gamepads go before the exit.
+    g_RunHooks.exitReleasing = Runner_ExitReleasing;
     EXPECT_EXIT(Start(), testing::ExitedWithCode(255), "Failed to create Direct3D Device. Please check that your drivers");
 }
 

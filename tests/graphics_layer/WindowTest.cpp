@@ -3,6 +3,7 @@
 #include "GraphicsLayerFixture.h"
 
 #include "Files/Graphics/Graphics_PNG.h"
+#include "Files/Base/RunState.h"
 #include "Files/Runner/GameFile.h"
 
 #include <string>

@@ -88,10 +88,10 @@ TEST(Bitmap32, TwentyFourBitBitmapsAreOpaqueAndThirtyTwoBitOnesKeepAlphaOnReques
     delete rgb;
 
     const uint32_t argb[] = {0x80112233, 0x00445566};
-    std::unique_ptr<BitmapLoader> loader(BitmapLoader::Create(reinterpret_cast<const uint8_t*>(argb), 2, 1));
-    EXPECT_EQ(loader->CreateTBitmap(1), nullptr);
-    std::unique_ptr<TBitmap> rgba(loader->CreateTBitmap(0));
-    ASSERT_NE(rgba, nullptr);
+    size_t blockSize = 0;
+    uint8_t* block = TBitmap_MakeBlock32(reinterpret_cast<const uint8_t*>(argb), 2, 1, &blockSize);
+    std::unique_ptr<TBitmap> rgba(TBitmap::Create());
+    rgba->Attach(block, blockSize);
     EXPECT_EQ(rgba->GetFormat(), 7);
     CBitmap32 opaque, kept;
     opaque.ConstructFromTBitmapOpaque(*rgba, false, false);

@@ -1,8 +1,11 @@
 // The texture table, native textures and the render-target stack on the
-// recording device (no GPU).
+// recording device (no GPU), and the memory an image load takes.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <string>
 #include <vector>
 
 #include "Files/Code/Code_ErrorReport.h"
@@ -17,9 +20,40 @@
 #include "Files/Graphics_API/TexturesM.h"
 #include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
 #include "Host/Window/HostWindow.h"
+#include "Files/Background/Background_Class.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "ImageTestSupport.h"
+#include "TexturePages.h"
 
 using Host::RecordedCall;
+
+namespace {
+
+// A field of /proc/self/status in KiB.
+long StatusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size()));
+    return -1;
+}
+
+// The peak resident memory a call adds, in MiB.
+template <class F>
+double PeakGrowthMiB(F call)
+{
+    // Freed heap memory goes back first, so that no load is served by what an
+    // earlier one left resident; then the peak starts again at the present size.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKilobytes("VmRSS:");
+    call();
+    return double(StatusKilobytes("VmHWM:") - before) / 1024.0;
+}
+
+} // namespace
 
 class TextureTableTest : public ::testing::Test {
 protected:
@@ -62,6 +96,25 @@ TEST_F(TextureTableTest, FreedIdsAreHandedOutAgain)
     GR_Texture_Free(99);
     EXPECT_EQ(GR_Texture_CreateFromPixels(2, 2, reinterpret_cast<uint8_t*>(pixels), 16), a);
     EXPECT_EQ(GR_Texture_Count(), 2);
+}
+
+// No texture outlives its device: a game's textures and surfaces go when the
+// device is shut down (a game booted after it on a new device kept every one
+// of them before, some 20 MB a game).
+TEST_F(TextureTableTest, ShuttingTheDeviceDownFreesEveryTexture)
+{
+    const uint32_t pixels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GE(GR_Texture_CreateFromPixels(2, 2, reinterpret_cast<const uint8_t*>(pixels), 16), 0);
+    ASSERT_GE(Surface_Create(8, 8, -1), 0);
+    EXPECT_EQ(GR_NativeTexture_Count(), textures + 4);
+    GR_D3D_Shutdown();
+    // What is left is the device's white texture, which the fixture took out of the table.
+    EXPECT_EQ(GR_NativeTexture_Count(), textures);
+    EXPECT_EQ(GR_Texture_Count(), 0);
+    // The next device starts with only its own white texture.
+    ASSERT_TRUE(GR_D3D_Init(64, 64, 0));
+    EXPECT_EQ(GR_NativeTexture_Count(), textures + 1);
 }
 
 TEST_F(TextureTableTest, ScalesComeFromThePowerOfTwoDeviceTexture)
@@ -477,4 +530,43 @@ TEST_F(TextureTableTest, SurfaceKindsTheDeviceRefusesLeaveAnIdWithoutTexture)
     EXPECT_NE(debug.Text().find("CreateTexture failed - 8876086c\n"), std::string::npos) << debug.Text();
     EXPECT_EQ(GR_Texture_GetUScale(id), 16.0f); // texel size 1
     GR_D3D_SetTexture(0, GR_Texture_GetNative(id)); // binding no texture is harmless
+}
+
+// The memory one image load takes: the decoded pixels become the sprite's or
+// the background's bitmap (a strip of several frames is cut once), so a load
+// holds them once besides its textures, never a chain of zero-filled copies.
+// Measured as the growth of the process's peak resident memory (reset before
+// each load) over a 2048 x 2048 image, 16 MiB of pixels.
+TEST_F(TextureTableTest, ASpriteOrBackgroundLoadHoldsItsDecodedPixelsOnceBesidesItsTextures)
+{
+    constexpr int kSide = 2048;
+    constexpr double kPixelsMiB = 16.0;
+    const std::vector<uint8_t> png = [] {
+        vlpack::Image image;
+        image.width = image.height = kSide;
+        image.rgba.assign(size_t(kSide) * kSide * 4, 0x40);
+        return vlpack::EncodePng(image);
+    }();
+    // The bitmap (1), the texture's system copy (1) and the device's texture
+    // (1); a strip of frames is cut while both are held (at most 4 then). The
+    // bounds leave room for a sanitizer's shadow memory; the chain of copies
+    // before took 7.
+    const struct {
+        const char* what;
+        int frames;
+        double mostCopies;
+    } sprites[] = {{"one frame", 1, 3.75}, {"four frames", 4, 5.0}};
+    for (const auto& c : sprites) {
+        CSprite sprite;
+        const double grown = PeakGrowthMiB([&] {
+            EXPECT_TRUE(sprite.LoadFromImageData(png.data(), png.size(), c.frames, false, false, false, 0, 0, true));
+        });
+        EXPECT_EQ(sprite.m_frameCount, c.frames) << c.what;
+        EXPECT_LT(grown, c.mostCopies * kPixelsMiB) << c.what << ": " << grown << " MiB";
+    }
+    CBackground background;
+    const double grown = PeakGrowthMiB(
+        [&] { EXPECT_TRUE(background.Decode("zeros", png.data(), png.size(), false, false, false, true)); });
+    EXPECT_EQ(background.GetWidth(), kSide);
+    EXPECT_LT(grown, 3.75 * kPixelsMiB) << grown << " MiB";
 }

@@ -5,7 +5,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Event/Event_Dispatch.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/Gamepad_Mapping.h"

@@ -3,7 +3,7 @@
 // a new-format game, whose objects record the gesture events they receive.
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/Gesture_Main.h"

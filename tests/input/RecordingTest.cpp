@@ -6,6 +6,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_SaveStream.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Host/Window/HostWindow.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -176,6 +178,27 @@ TEST_F(RecordingTest, RecordingAndPlaybackTogetherOnlyPlayBack)
     EXPECT_FALSE(IO_Recording());
     EXPECT_FALSE(HostFS_FileExists(folder + "both.bin"));
     EXPECT_NE(console.text.find("Playback file both.bin cannot be opened"), std::string::npos) << console.text;
+}
+
+// A playback file that exists but is no regular file is named for what it is
+// (not "no such file"), and opening it neither blocks nor plays anything.
+TEST_F(RecordingTest, APlaybackFileThatIsNoRegularFileIsNamedForWhatItIs)
+{
+    ASSERT_EQ(mkfifo((folder + "pipe.rec").c_str(), 0600), 0);
+    ASSERT_TRUE(HostFS_CreateDirectory(folder + "folder.rec"));
+    for (const char* name : {"pipe.rec", "folder.rec"}) {
+        console.text.clear();
+        Start(false, true, name);
+        IO_Update();
+        EXPECT_NE(console.text.find(std::string("Playback file ") + name + " cannot be opened (not a regular file)"),
+                  std::string::npos)
+            << console.text;
+        EXPECT_EQ(console.text.find("no such file"), std::string::npos) << console.text;
+        IO_Shutdown();
+    }
+    console.text.clear();
+    Start(false, true, "missing.rec");
+    EXPECT_NE(console.text.find("no such file in the save area or beside the game"), std::string::npos) << console.text;
 }
 
 TEST_F(RecordingTest, NamesOutsideTheSaveAreaRecordNothing)

@@ -7,6 +7,7 @@
 #include "Assembler.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Code/VM_Listing.h"
 #include "InterpreterSupport.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
@@ -149,6 +150,10 @@ TEST(Bytecode, LoadingRefusesInstructionsThatReachOutside)
         {"string index", "word 0xC0060000\nword 99999\nexit.i", "the push at 0 names string 99999"},
         {"local id", "pushl 100009\nexit.i", "the push at 0 names local variable 100009"},
         {"missing built-in", "call.i #99999 0\nexit.i", "the call at 0 names built-in 99999, which does not exist"},
+        {"a call of more than 1024 arguments", "call.i abs 1025\nexit.i",
+         "the call at 0 passes 1025 arguments, more than a call takes (1024)"},
+        {"a method call of more than 1024 arguments", "call.v 1025\nexit.i",
+         "the call at 0 passes 1025 arguments, more than a call takes (1024)"},
         {"shuffle of another size", "pop.e.i 2\nexit.i", "the stack shuffle at 0 moves 8 bytes, not one item"},
         {"instance variable without an instance", "pushb 0\nexit.i", "the push at 0 reads the instance variable 0"},
         {"a push that reads past the code", "word 0x80000000\nexit.i", "the push at 0 reads an operand past the code"},

@@ -2,7 +2,7 @@
 // thread and their delivery as asynchronous Other events in the step.
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Event/Event_Dispatch.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Command.h"

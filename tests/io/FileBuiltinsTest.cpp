@@ -2,6 +2,7 @@
 // searches, directories, file names, programs and parameters.
 #include "Files/Function/Function_File.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "support/BuiltinHarness.h"
 #include "support/Process.h"

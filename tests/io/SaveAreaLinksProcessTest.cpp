@@ -1,24 +1,55 @@
 // Every writing built-in and "-record" in a whole run, against what may stand
 // in the save area in a file's place: no write leaves the save area through a
 // symbolic link (dangling or to a folder outside), none overwrites an outside
-// file through a hard link, and none blocks on a FIFO.
+// file through a hard link, none blocks on a FIFO, and every refusal says why
+// on the debug console.
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The files the writers fixture writes below "w/" of its save area.
+// The files the writers fixture writes below "w/" of its save area, and the
+// folder it makes there.
 const std::vector<std::string> kWritten = {
-    "buffer_save",     "buffer_save_ext", "file_copy",     "file_text_open_write", "file_text_open_append",
-    "file_bin_open1",  "file_bin_open2",  "ini_close",     "game_save",            "ds_map_secure_save",
-    "screen_save",     "surface_save",    "record"};
+    "buffer_save",       "buffer_save_ext",    "file_copy",          "file_text_open_write", "file_text_open_append",
+    "file_bin_open1",    "file_bin_open2",     "ini_close",          "game_save",            "ds_map_secure_save",
+    "screen_save",       "screen_save_part",   "surface_save",       "surface_save_part",    "record"};
+const std::string kFolder = "directory_create";
+
+// The lines of a text file.
+std::vector<std::string> Lines(const fs::path& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(ReadTextFile(path.string()));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Whether a line of the log names w/<name> and says why it was refused: what
+// stands in its place, or the write rule's refusal of a name whose folder
+// leads out of the save area.
+bool SaysWhy(const std::vector<std::string>& log, const std::string& name)
+{
+    const char* reasons[] = {"symbolic link", "hard link", "not a regular file", "not a folder", "not allowing save",
+                             "not a file of the save area"};
+    for (const std::string& line : log) {
+        if (line.find("w/" + name) == std::string::npos)
+            continue;
+        for (const char* reason : reasons)
+            if (line.find(reason) != std::string::npos)
+                return true;
+    }
+    return false;
+}
 
 enum class Planted { Nothing, DanglingLink, FolderLink, HardLink, Fifo };
 
@@ -53,7 +84,9 @@ TEST(SaveAreaLinksProcess, NoWriterLeavesTheSaveAreaOrBlocks)
             fs::create_directory_symlink(outside, area / "w");
         else
             fs::create_directories(area / "w");
-        for (const std::string& name : kWritten) {
+        std::vector<std::string> targets = kWritten;
+        targets.push_back(kFolder);
+        for (const std::string& name : targets) {
             const fs::path inArea = area / "w" / name;
             if (planted == Planted::DanglingLink) {
                 fs::create_symlink(outside / name, inArea);
@@ -72,7 +105,7 @@ TEST(SaveAreaLinksProcess, NoWriterLeavesTheSaveAreaOrBlocks)
             RunProcess("/usr/bin/env",
                        {"/usr/bin/env", "VELMORA_FIXTURE=writers", "XDG_DATA_HOME=" + (root / "data").string(),
                         std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0", exe, "-headless",
-                        "-record", "w/record"},
+                        "-record", "w/record", "-debugoutput", (root / "log.txt").string()},
                        60, (root / "run").string());
         ASSERT_FALSE(result.timedOut) << result.output;
         EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -99,6 +132,18 @@ TEST(SaveAreaLinksProcess, NoWriterLeavesTheSaveAreaOrBlocks)
                 break;
             }
         }
+        // Every refused writer says why on the debug console; none speaks when nothing stands in the way.
+        const std::vector<std::string> log = Lines(root / "log.txt");
+        for (const std::string& name : targets) {
+            if (planted == Planted::Nothing)
+                EXPECT_FALSE(SaysWhy(log, name)) << name;
+            else
+                EXPECT_TRUE(SaysWhy(log, name)) << name << "\n" << ReadTextFile((root / "log.txt").string());
+        }
+        if (planted == Planted::Nothing)
+            EXPECT_TRUE(fs::is_directory(area / "w" / kFolder));
+        if (planted == Planted::DanglingLink || planted == Planted::FolderLink)
+            EXPECT_FALSE(fs::exists(outside / kFolder));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Room/Room_Functions.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Layer_Main.h"

@@ -5,6 +5,7 @@
 // deactivated.
 #include "LayerFixture.h"
 
+#include "Files/Room/Room_Functions.h"
 #include "Files/Background/Background_Main.h"
 #include "JsonDescription.h"
 #include "Files/Code/Code_Value.h"
@@ -304,6 +305,19 @@ TEST_F(LayerGameTest, TilemapCellsMasksAndPixels)
               "tilemap_set() - tilemap is 0 by 0, not setting anything\n");
     EXPECT_EQ(Call("tilemap_get", {Num(empty), Num(0), Num(0)}).reports,
               std::vector<std::string>{"tilemap_get() - tilemap element corrupted"});
+    // More than 16,777,216 cells make no tilemap, and the console says why.
+    const size_t elements = Array(Call("layer_get_all_elements", {Str("Tiles")})).size();
+    for (double side : {4097.0, 16384.0, 65536.0, 2147483647.0}) {
+        BuiltinCall huge = Call("layer_tilemap_create", {Str("Tiles"), Num(0), Num(0), Num(0), Num(4096), Num(side)});
+        EXPECT_EQ(huge.Real(), -1) << side;
+        EXPECT_EQ(huge.console, "layer_tilemap_create() - a tilemap of 4096 x " + std::to_string(int64_t(side)) +
+                                    " cells is refused: it may hold at most 16777216 cells\n");
+    }
+    EXPECT_EQ(Array(Call("layer_get_all_elements", {Str("Tiles")})).size(), elements);
+    const double largest = Real("layer_tilemap_create", {Str("Tiles"), Num(0), Num(0), Num(0), Num(4096), Num(4096)});
+    EXPECT_EQ(Real("tilemap_get_height", {Num(largest)}), 4096);
+    EXPECT_EQ(Call("tilemap_set", {Num(largest), Num(7), Num(4095), Num(4095)}).Real(), 1);
+    EXPECT_EQ(Real("layer_tilemap_destroy", {Num(largest)}), -1);
     // Destroying an element of any kind through the tilemap built-in.
     const double sprite = Layer_FindByID(Room_Current(), 5)->last->id;
     EXPECT_EQ(Real("layer_tilemap_destroy", {Num(sprite)}), -1);

@@ -1,6 +1,7 @@
 #include "objects/ObjectTestSupport.h"
 
 #include "container/ContainerFixture.h"
+#include "Files/Variable/Variable_BuiltInGlobal.h"
 #include "Files/Script/Script_Main.h"
 
 namespace {

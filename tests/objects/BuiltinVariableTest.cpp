@@ -5,6 +5,7 @@
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Event/Event_Class.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_FrameClock.h"
 
@@ -335,9 +336,9 @@ TEST_F(BuiltinVariableTest, GlobalStateVariables)
 
 TEST_F(BuiltinVariableTest, WorkingDirectoryIsSetOnce)
 {
-    Variable_SetWorkingDirectory("/games/garden/data.win");
-    Variable_SetWorkingDirectory("/elsewhere/data.win");
-    EXPECT_STREQ(Variable_WorkingDirectory(), "/games/garden/");
+    LoadSave_SetWorkingDirectory("/games/garden/data.win");
+    LoadSave_SetWorkingDirectory("/elsewhere/data.win");
+    EXPECT_STREQ(LoadSave_WorkingDirectory(), "/games/garden/");
     EXPECT_NE(silent.text.find("####!!!!$$$$$$ pwd - /games/garden/\n"), std::string::npos);
     EXPECT_NE(silent.text.find(std::string(73, '#') + "\n"), std::string::npos);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Variable/Variable_BuiltInGlobal.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"

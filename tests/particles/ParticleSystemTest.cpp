@@ -342,4 +342,39 @@ TEST_F(ParticleSystemTest, ParticleCountsAreBoundedByWhatTheGameAsks)
     EXPECT_EQ(ParticleSystem_Get(ps)->particleCapacity, 6000u); // one growth to the final size
 }
 
+// One call with a huge number makes as many as a life pass may spawn, and says
+// so on the console: creation, creation with a colour, a burst, a stream.
+TEST_F(ParticleSystemTest, OneCallMakesAtMostAPassesWorthOfParticlesAndSaysSo)
+{
+    constexpr size_t kMost = PARTICLE_MAX_SPAWNED_PER_PASS;
+    const int32_t type = ParticleType_Create();
+    const struct {
+        const char* builtin;
+        void (*call)(int32_t ps, int32_t type, int32_t number);
+    } cases[] = {
+        {"part_particles_create", [](int32_t ps, int32_t t, int32_t n) { ParticleSystem_CreateParticles(ps, 0, 0, t, n); }},
+        {"part_particles_create",
+         [](int32_t ps, int32_t t, int32_t n) { ParticleSystem_CreateParticlesColour(ps, 0, 0, t, 0xff, n); }},
+        {"part_emitter_burst", [](int32_t ps, int32_t t, int32_t n) { ParticleEmitter_Burst(ps, ParticleEmitter_Create(ps), t, n); }},
+        {"part_emitter_stream",
+         [](int32_t ps, int32_t t, int32_t n) {
+             ParticleEmitter_SetStream(ps, ParticleEmitter_Create(ps), t, n);
+             ParticleSystem_Update(ps);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (int32_t number : {int32_t(kMost), 1000000000}) {
+            console.text.clear();
+            const int32_t ps = ParticleSystem_Create(-1, true);
+            c.call(ps, type, number);
+            EXPECT_EQ(size_t(ParticleSystem_CountParticles(ps)), kMost) << c.builtin << " " << number;
+            EXPECT_LE(ParticleSystem_Get(ps)->particleCapacity, kMost + kMost / 2 + 100) << c.builtin;
+            const std::string line = std::string(c.builtin) + " :: " + std::to_string(number) +
+                                     " particles are more than one call makes: 262144 are made\n";
+            EXPECT_EQ(console.text, number > int32_t(kMost) ? line : "") << c.builtin;
+            ParticleSystem_Destroy(ps);
+        }
+    }
+}
+
 } // namespace

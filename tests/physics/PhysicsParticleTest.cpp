@@ -3,7 +3,7 @@
 // built-ins' messages, and particles poured into a box coming to rest in it.
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Function/Function_Physics.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Physics/PhysicsParticle_Class.h"

@@ -2,6 +2,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Run/Run_ScreenSave.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"

@@ -2,6 +2,7 @@
 // lie about their lengths.
 #include "Files/Run/Run_Score.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "support/Process.h"
 #include "support/TestPaths.h"

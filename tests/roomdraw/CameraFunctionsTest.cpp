@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Variable/Variable_BuiltInGlobal.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics_API/Graphics_View.h"

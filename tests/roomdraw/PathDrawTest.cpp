@@ -32,7 +32,7 @@ TEST_F(PathDrawTest, SegmentsAreAQuarterOfTheLengthRoundedToEven)
     for (const Case& c : cases) {
         CPath* path = Line(c.length);
         ClearCalls();
-        path->Draw(0, 0, true);
+        Draw_Path(path, 0, 0, true);
         const std::vector<RecordedDraw> draws = Flushed();
         if (c.segments == 0) {
             EXPECT_TRUE(draws.empty()) << c.length;
@@ -49,7 +49,7 @@ TEST_F(PathDrawTest, RelativeDrawingStartsAtThePointAndAbsoluteShiftsThePath)
 {
     CPath* path = Line(8);
     ClearCalls();
-    path->Draw(100, 200, false);
+    Draw_Path(path, 100, 200, false);
     std::vector<RecordedDraw> draws = Flushed();
     ASSERT_EQ(draws.size(), 1u);
     std::vector<VertexTex> v = draws[0].Vertices<VertexTex>();
@@ -58,7 +58,7 @@ TEST_F(PathDrawTest, RelativeDrawingStartsAtThePointAndAbsoluteShiftsThePath)
     EXPECT_FLOAT_EQ(v[0].y, 200.0f);
     EXPECT_FLOAT_EQ(v[2].x, 108.0f);
     ClearCalls();
-    path->Draw(100, 200, true);
+    Draw_Path(path, 100, 200, true);
     draws = Flushed();
     ASSERT_EQ(draws.size(), 1u);
     v = draws[0].Vertices<VertexTex>();

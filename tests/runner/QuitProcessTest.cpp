@@ -1,6 +1,8 @@
 // Quit requests (SIGTERM, SIGINT) at every stage of a whole run: each one ends
 // the process promptly with exit code 0 (1 while a refusal or a fatal error is
 // shown, as closing its box would), and none is lost.
+#include "Assembler.h"
+#include "support/GameBuilders.h"
 #include "support/Process.h"
 #include "support/TestPaths.h"
 
@@ -188,6 +190,102 @@ TEST(QuitProcess, ARefusalKeepsItsExitCodeWhenASignalClosesItsBox)
     // Without a box the refusal ends with the same code.
     ProcessResult headless = RunProcess(exe, {exe, "-headless", "-game", missing}, 60);
     EXPECT_EQ(headless.exitCode, 1) << headless.output;
+}
+
+// A bytecode game whose event of the given kind (0 Create, 3 Step, 8 Draw)
+// says "looping" and then branches to itself for ever.
+std::string BusyGame(const fs::path& dir, int eventKind)
+{
+    vlpack::GameDescription game;
+    game.header.gameName = "Busy Fixture";
+    game.objects = {MakeObject("obj_busy", {{eventKind, 0}})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001)})};
+    game.bytecode.localCount = 1;
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_busy", eventKind, 0), R"(
+        push.s "looping"
+        conv.s.v
+        call.i show_debug_message 1
+        popz.v
+    loop:
+        b loop
+    )");
+    const std::vector<uint8_t> container = vlpack::Pack(game).container;
+    const std::string path = (dir / ("busy" + std::to_string(eventKind) + ".win")).string();
+    WriteBinaryFile(path, std::vector<unsigned char>(container.begin(), container.end()));
+    return path;
+}
+
+// A script that never leaves its loop in a Create, Step or Draw event: a quit
+// request ends the run (exit code 0) headless and in a window. A Create event
+// runs before the frame loop, where a request ends the process at once; the
+// Step and Draw loops are stopped by the interpreter's own pump.
+TEST(QuitProcess, SigtermEndsAScriptThatNeverLeavesItsLoop)
+{
+    const fs::path dir = TestPaths::MakeTempDir("quitbusy");
+    const std::string exe = TestPaths::RunnerExecutable();
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    for (bool windowed : {false, true}) {
+        if (windowed && !std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display (run under xvfb-run)";
+        for (int kind : {0, 3, 8}) {
+            SCOPED_TRACE(std::string(windowed ? "windowed" : "headless") + ", event kind " + std::to_string(kind));
+            const std::string log = (dir / ("log" + std::to_string(kind) + (windowed ? "w" : "h") + ".txt")).string();
+            std::vector<std::string> arguments = {exe, "-game", BusyGame(dir, kind), "-output", log};
+            if (!windowed)
+                arguments.push_back("-headless");
+            // A windowed run loads the desktop stack, whose leaks at exit are not ours.
+            ChildProcess child(exe, arguments, "",
+                               {std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
+            ASSERT_TRUE(WaitForFileText(log, "looping", 60)) << child.Output();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // deep in the loop
+            ProcessResult result;
+            double seconds = SignalAndTime(child, SIGTERM, &result);
+            EXPECT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
+            EXPECT_EQ(result.exitCode, 0) << result.output;
+            EXPECT_LT(seconds, kPromptSeconds + (windowed ? 5.0 : 0.0));
+        }
+    }
+}
+
+// SIGHUP (the terminal closed) and SIGQUIT (its quit key) are quit requests
+// as SIGINT and SIGTERM are: the run ends through its own end, exit code 0.
+TEST(QuitProcess, HangupAndQuitSignalsEndTheRunAsTermDoes)
+{
+    const std::string exe = TestPaths::FixtureRunnerExecutable();
+    fs::path dir = TestPaths::MakeTempDir("quithup");
+    for (int signal : {SIGHUP, SIGQUIT, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::string log = (dir / ("log" + std::to_string(signal) + ".txt")).string();
+        ChildProcess child(exe, {exe, "-headless", "-debugoutput", log}, "", SlowGame(""));
+        ASSERT_TRUE(child.WaitForOutput("first step", 30)) << child.Output();
+        ProcessResult result;
+        double seconds = SignalAndTime(child, signal, &result);
+        EXPECT_TRUE(result.exited) << "signal " << result.signal;
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_LT(seconds, kFrameWaitSeconds + kPromptSeconds);
+        EXPECT_NE(result.output.find("game end"), std::string::npos) << result.output; // the run ended normally
+    }
+}
+
+// libcurl and the libraries it needs are not loaded at start, where they took
+// a fraction of a second before main could install the quit handlers: a
+// running game that sends nothing has none of them mapped.
+TEST(QuitProcess, TheHttpLibraryIsNotLoadedAtStart)
+{
+    const std::string exe = TestPaths::RunnerExecutable();
+    fs::path dir = TestPaths::MakeTempDir("quitcurl");
+    const std::string log = (dir / "log.txt").string();
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    ChildProcess child(exe, {exe, "-headless", "-debugoutput", log}, "",
+                       {std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
+    ASSERT_TRUE(WaitForFileText(log, "Entering main loop.", 60)) << child.Output();
+    const std::string maps = ReadTextFile("/proc/" + std::to_string(child.Pid()) + "/maps");
+    EXPECT_NE(maps.find("libSDL2"), std::string::npos) << "the maps were read";
+    EXPECT_EQ(maps.find("libcurl"), std::string::npos);
+    ProcessResult result;
+    SignalAndTime(child, SIGTERM, &result);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0);
 }
 
 } // namespace

@@ -145,6 +145,46 @@ TEST(RunnerProcess, AContainerRefusedByTheSecondPassEndsWithCodeOne)
         << result.output;
 }
 
+// Started with no display (a server, a session over ssh), the runner does not
+// play unseen: it says so on standard error, points to -headless and exits 1;
+// the game itself runs with -headless.
+TEST(RunnerProcess, WithoutADisplayItSaysSoAndExitsOne)
+{
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const std::string leaks = std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0";
+    const std::string exe = TestPaths::RunnerExecutable();
+    const struct {
+        const char* what;
+        std::vector<std::string> display; // env arguments for the display
+        const char* why;
+    } cases[] = {
+        {"no DISPLAY", {"-u", "DISPLAY"}, "No display found (DISPLAY is not set)"},
+        {"a display that does not exist", {"DISPLAY=:4711"}, "No display found (the display \":4711\" cannot be opened)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"/usr/bin/env", "-u", "WAYLAND_DISPLAY"};
+        arguments.insert(arguments.end(), c.display.begin(), c.display.end());
+        arguments.insert(arguments.end(), {leaks, exe});
+        ProcessResult result = RunProcess("/usr/bin/env", arguments, 30);
+        EXPECT_TRUE(result.exited) << c.what << "\n" << result.output;
+        EXPECT_EQ(result.exitCode, 1) << c.what << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.why), std::string::npos) << c.what << "\n" << result.output;
+        EXPECT_NE(result.output.find("Start it with -headless to run it without one."), std::string::npos)
+            << result.output;
+        EXPECT_EQ(result.output.find("Entering main loop"), std::string::npos) << result.output;
+    }
+    // With -headless the same start plays without a window until it is ended.
+    fs::path dir = TestPaths::MakeTempDir("nodisplay");
+    ChildProcess headless("/usr/bin/env",
+                          {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", leaks, exe, "-headless",
+                           "-debugoutput", (dir / "log.txt").string()});
+    ASSERT_TRUE(WaitForFileText((dir / "log.txt").string(), "Entering main loop.", 30)) << headless.Output();
+    headless.Signal(SIGTERM);
+    ProcessResult ended = headless.Wait(30);
+    EXPECT_TRUE(ended.exited) << headless.Output();
+    EXPECT_EQ(ended.exitCode, 0) << headless.Output();
+}
+
 TEST(RunnerProcess, OpensAWindowUnderADisplayAndExitsCleanlyOnSigterm)
 {
     if (!std::getenv("DISPLAY"))

@@ -1,5 +1,6 @@
 #include "Files/Base/Thread.h"
 #include "Files/Base/Timing.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Host/Clock/HostClock.h"
@@ -24,7 +25,7 @@ TEST_F(TimingTest, ZeroOrNegativeReturnsAtOnce)
     FakeClock clock(50);
     for (int64_t t : {0, -1, -1000000}) {
         uint64_t before = clock.Now();
-        Timing_Sleep(t);
+        Timing_Sleep(t, nullptr);
         EXPECT_EQ(clock.Now(), before) << t; // not even a clock read
     }
     EXPECT_TRUE(clock.Sleeps().empty());
@@ -34,7 +35,7 @@ TEST_F(TimingTest, SleepsAllButTheMarginThenPolls)
 {
     FakeClock clock(50);
     uint64_t before = Timing_GetMicroseconds();
-    Timing_Sleep(25000);
+    Timing_Sleep(25000, nullptr);
     ASSERT_EQ(clock.Sleeps().size(), 1u);
     EXPECT_EQ(clock.Sleeps()[0], 15000);
     uint64_t after = Timing_GetMicroseconds();
@@ -48,7 +49,7 @@ TEST_F(TimingTest, ThePollNapsAllButTheLastFractionOfAMillisecond)
     // the clock 10,000 times.
     FakeClock clock(1);
     uint64_t before = Timing_GetMicroseconds();
-    Timing_Sleep(25000);
+    Timing_Sleep(25000, nullptr);
     const uint64_t after = Timing_GetMicroseconds();
     ASSERT_EQ(clock.Sleeps().size(), 1u);
     EXPECT_EQ(clock.Sleeps()[0], 15000);
@@ -64,7 +65,7 @@ TEST_F(TimingTest, APollShorterThanTheSpinDoesNotNap)
 {
     FakeClock clock(10);
     g_SleepMargin = 0;
-    Timing_Sleep(kPollSpinMicroseconds);
+    Timing_Sleep(kPollSpinMicroseconds, nullptr);
     EXPECT_TRUE(clock.Sleeps().empty());
     EXPECT_TRUE(clock.Naps().empty());
 }
@@ -80,7 +81,7 @@ TEST_F(TimingTest, ASourceWithoutAPreciseSleepPollsTheMargin)
     Timing_SetSource(&source);
     Timing_Init();
     const uint64_t before = Timing_GetMicroseconds();
-    Timing_Sleep(25000);
+    Timing_Sleep(25000, nullptr);
     EXPECT_GE(Timing_GetMicroseconds() - before, 25000u);
     EXPECT_EQ(sleeps, 1);
     Timing_SetSource(nullptr);
@@ -90,7 +91,7 @@ TEST_F(TimingTest, LongRequestsAreCutToThreeSeconds)
 {
     FakeClock clock(1000);
     uint64_t before = Timing_GetMicroseconds();
-    Timing_Sleep(5000000);
+    Timing_Sleep(5000000, nullptr);
     ASSERT_EQ(clock.Sleeps().size(), 1u);
     EXPECT_EQ(clock.Sleeps()[0], 2990000);
     uint64_t slept = Timing_GetMicroseconds() - before;
@@ -102,7 +103,7 @@ TEST_F(TimingTest, MarginLargerThanTheRequestPollsTheWholeTime)
 {
     FakeClock clock(50);
     g_SleepMargin = 10;
-    Timing_Sleep(8000);
+    Timing_Sleep(8000, nullptr);
     EXPECT_TRUE(clock.Sleeps().empty());
 }
 
@@ -123,12 +124,12 @@ TEST_F(TimingTest, AnOutOfRangeMarginSetDirectlyNeitherSleepsUnboundedNorPollsTh
 {
     FakeClock clock(50);
     g_SleepMargin = -1000000; // would sleep 1000 seconds beyond the request
-    Timing_Sleep(25000);
+    Timing_Sleep(25000, nullptr);
     ASSERT_EQ(clock.Sleeps().size(), 1u);
     EXPECT_EQ(clock.Sleeps()[0], 25000);
     clock.ClearSleeps();
     g_SleepMargin = 2147483647; // would poll the whole wait
-    Timing_Sleep(25000);
+    Timing_Sleep(25000, nullptr);
     ASSERT_EQ(clock.Sleeps().size(), 1u);
     EXPECT_EQ(clock.Sleeps()[0], 25000 - kSleepMarginMax * 1000);
 }
@@ -140,7 +141,7 @@ TEST_F(TimingTest, AQuitPumpedDuringThePollEndsTheWait)
     FakeClock clock(50);
     HostWindow_PostQuit();
     uint64_t before = Timing_GetMicroseconds();
-    Timing_Sleep(25000);
+    Timing_Sleep(25000, Platform_ProcessMessages);
     uint64_t slept = Timing_GetMicroseconds() - before;
     EXPECT_EQ(g_RunState.quit, 1);
     EXPECT_GE(slept, 15000u);
@@ -168,7 +169,7 @@ TEST(RealClock, APollWithNapsEndsOnTimeAndNotBefore)
     EXPECT_GE(HostClock_Microseconds(), reading);
     HostClock_SleepUntil(reading - 1000); // passed: returns at once
     const uint64_t a = Timing_GetMicroseconds();
-    Timing_Sleep(12000); // 2 ms slept, the 10 ms margin polled with naps
+    Timing_Sleep(12000, nullptr); // 2 ms slept, the 10 ms margin polled with naps
     EXPECT_GE(Timing_GetMicroseconds() - a, 12000u);
 }
 

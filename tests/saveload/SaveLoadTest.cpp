@@ -13,6 +13,7 @@
 #include "Files/Run/Run_SaveLoad.h"
 #include "Files/Run/Run_SaveStream.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"

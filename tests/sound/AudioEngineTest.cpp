@@ -11,7 +11,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Runner/CommandLine.h"

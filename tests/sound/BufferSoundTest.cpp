@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/OBOpenAL/OBOpenAL.h"

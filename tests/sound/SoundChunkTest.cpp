@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sound/Audio_Main.h"

@@ -2,7 +2,7 @@
 
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Support/Support_Data_Structures.h"
 
 RValue Builtin_Call(const char* name, std::vector<RValue> args, CInstance* self)

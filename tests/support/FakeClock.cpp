@@ -7,12 +7,17 @@ std::vector<int64_t> FakeClock::s_naps;
 
 FakeClock::FakeClock(uint64_t stepPerRead)
 {
-    s_now = 1000000000;
     s_step = stepPerRead;
-    s_sleeps.clear();
-    s_naps.clear();
     m_source = {&FakeClock::ReadNow, &FakeClock::Sleep, &FakeClock::NapUntil};
     Timing_SetSource(&m_source);
+    Restart();
+}
+
+void FakeClock::Restart()
+{
+    s_now = 1000000000;
+    s_sleeps.clear();
+    s_naps.clear();
     Timing_Init();
 }
 

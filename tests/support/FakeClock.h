@@ -10,6 +10,8 @@ class FakeClock {
 public:
     explicit FakeClock(uint64_t stepPerRead = 50);
     ~FakeClock();
+    // Back to the time it started at, as a new clock would be.
+    void Restart();
     void Advance(uint64_t microseconds) { s_now += microseconds; }
     uint64_t Now() const { return s_now; }
     // Every coarse sleep requested, in microseconds.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Files/Variable/Variable_BuiltInGlobal.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Runner/Runner.h"
@@ -19,6 +20,7 @@
 #include "Files/Event/Event_ObjectLists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/GameData.h"
+#include "Files/Run/Run_Passes.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
 
@@ -35,7 +37,9 @@ GameHarness::GameHarness() : calls(m_functions.calls), recordIds(m_functions.rec
     Run_PendingRoom = ROOM_CHANGE_NONE;
 }
 
-GameHarness::~GameHarness()
+GameHarness::~GameHarness() { Unload(); }
+
+void GameHarness::Unload()
 {
     End();
     Room_TableReset();

@@ -53,6 +53,9 @@ public:
     bool RunFramesUntil(const std::function<bool()>& condition, double seconds = 5);
     // Ends the game (Game_End) when it still runs.
     void End();
+    // Ends the game and frees everything the load made, as the harness's end
+    // does; a game may then be loaded again.
+    void Unload();
 
     // Instances in a room list that the harness keeps current (before any room runs).
     CInstance* CreateInstance(int objectIndex, float x = 0, float y = 0);

@@ -12,11 +12,11 @@ KeyRecording& KeyRecording::Idle(int steps)
     return *this;
 }
 
-KeyRecording& KeyRecording::Hold(std::initializer_list<int> keys, int steps)
+KeyRecording& KeyRecording::Hold(const std::vector<int>& keys, int steps)
 {
     for (const int key : keys)
         if (key <= 0 || key > 255) throw std::out_of_range("a virtual-key code is 1 to 255");
-    m_down.insert(m_down.end(), size_t(steps), std::vector<int>(keys));
+    m_down.insert(m_down.end(), size_t(steps), keys);
     return *this;
 }
 

@@ -15,7 +15,8 @@ public:
     KeyRecording& Hold(int key, int steps) { return Hold({key}, steps); }
     // The keys down together for the steps; a key down in the steps before
     // stays down (not pressed again), the others are pressed in the first.
-    KeyRecording& Hold(std::initializer_list<int> keys, int steps);
+    KeyRecording& Hold(std::initializer_list<int> keys, int steps) { return Hold(std::vector<int>(keys), steps); }
+    KeyRecording& Hold(const std::vector<int>& keys, int steps);
 
     int Steps() const { return static_cast<int>(m_down.size()); }
     // One record per step; the text fields stay empty and the mouse at (0, 0).

@@ -11,7 +11,8 @@ const char* ProbeExecutable();
 const char* FixtureRunnerExecutable();
 const char* BuildDir();
 const char* SourceDir();
-// A fresh empty folder under the build tree, unique per call.
+// A fresh empty folder under the build tree, unique per call; removed when the
+// process exits unless VL_KEEP_TEST_TMP is set.
 std::string MakeTempDir(const char* tag);
 // Writes RGBA pixels (rows packed, top first) as a PNG file at any path, for
 // pictures tests leave behind or references they remake; false on failure.

@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Room/Layer_Main.h"
+#include "Files/Room/Room_Functions.h"
 #include "graphics_draw/DrawFixture.h"
 #include "support/BuiltinHarness.h"
 #include "support/GameBuilders.h"

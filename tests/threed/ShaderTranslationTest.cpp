@@ -126,11 +126,23 @@ TEST(ShaderTranslationTest, RefusedProgramsNameTheirLineColumnAndFault)
         {"an undeclared name", "float4 main() : COLOR0\n{\n    return colour;\n}", ShaderStage::Pixel, "(3,12): error: 'colour' is not declared"},
         {"a narrowing the language refuses", "float4 main() : COLOR0 { float2 a = 1; float4 b = a; return b; }", ShaderStage::Pixel,
          "cannot convert float2 to float4"},
-        {"an unknown function", "float4 main() : COLOR0 { return noise(1); }", ShaderStage::Pixel, "unknown function noise"},
+        {"an unknown function", "float4 main() : COLOR0 { return perlin(1); }", ShaderStage::Pixel, "unknown function perlin"},
+        {"noise, which only texture fill programs have", "float4 main() : COLOR0 { return noise(1); }", ShaderStage::Pixel,
+         "(1,33): error: noise is for texture fill programs"},
+        {"frexp into a value", "float4 main() : COLOR0 { return frexp(2.5, 1); }", ShaderStage::Pixel, "cannot assign to this expression"},
+        {"frexp into a variable of another type", "float4 main() : COLOR0 { float2 e; return frexp(2.5, e); }", ShaderStage::Pixel,
+         "frexp writes into variables of the argument's type"},
+        {"lit with two arguments", "float4 main() : COLOR0 { return lit(1, 2); }", ShaderStage::Pixel, "lit takes 3 arguments"},
+        {"dst of a float3", "float4 main() : COLOR0 { return dst(float3(1, 2, 3), 1); }", ShaderStage::Pixel,
+         "cannot convert float3 to float4"},
         {"recursion", "float f(float x) { return f(x); }\nfloat4 main() : COLOR0 { return f(1); }", ShaderStage::Pixel,
          "recursion is not supported"},
-        {"a sampler in a vertex program", "sampler2D s;\nfloat4 main(float4 p : POSITION) : POSITION { return p; }",
-         ShaderStage::Vertex, "samplers in a vertex program are not supported"},
+        {"a vertex program's fifth sampler", "sampler2D s : register(s4);\nfloat4 main(float4 p : POSITION) : POSITION { return p; }",
+         ShaderStage::Vertex, "(1,11): error: the registers of s lie beyond the registers"},
+        {"a vertex program's texture read at no level", "sampler2D s;\nfloat4 main(float4 p : POSITION) : POSITION { return tex2D(s, p.xy); }",
+         ShaderStage::Vertex, "(2,54): error: tex2D in a vertex program (it reads textures with tex2Dlod)"},
+        {"a vertex program's texture read with a bias", "sampler2D s;\nfloat4 main(float4 p : POSITION) : POSITION { return tex2Dbias(s, p); }",
+         ShaderStage::Vertex, "tex2Dbias in a vertex program"},
         {"an include", "#include \"x.h\"\nfloat4 main() : COLOR0 { return 0; }", ShaderStage::Pixel, "#include is not supported"},
         {"a string", "float4 main() : COLOR0 { return \"a\"; }", ShaderStage::Pixel, "strings are not supported"},
         {"an input semantic of no stream", "float4 main(float4 p : POSITION, float f : FOG) : POSITION { return p; }",
@@ -190,6 +202,47 @@ float4 main(float2 uv : TEXCOORD0, float4 c : COLOR0) : COLOR0
     EXPECT_NE(t.glsl.find("vec4(0.0)"), std::string::npos) << t.glsl;
     EXPECT_NE(t.glsl.find("vl_fmod"), std::string::npos);
     EXPECT_NE(t.glsl.find("mat3x3("), std::string::npos) << "the cast keeps the upper-left block";
+}
+
+TEST(ShaderTranslationTest, VertexProgramsReadTexturesAndGiveTheirFogFactor)
+{
+    const ShaderTranslation vs = Translate(R"(
+float4x4 vl_Matrices[5];
+sampler2D heights;
+sampler2D colours : register(s3);
+struct Out { float4 p : POSITION; float4 c : COLOR0; float fog : FOG; };
+Out main(float4 p : POSITION, float2 uv : TEXCOORD0)
+{
+    Out o;
+    float4 h = tex2Dlod(heights, float4(uv, 0, 0));
+    o.p = mul(vl_Matrices[4], p + float4(0, 0, h.r, 0));
+    o.c = tex2Dlod(colours, float4(uv, 0, 2));
+    o.fog = h.g;
+    return o;
+}
+)");
+    ASSERT_TRUE(vs.ok) << vs.error;
+    const ShaderConstant* heights = Named(vs, "heights");
+    ASSERT_NE(heights, nullptr);
+    EXPECT_EQ(heights->set, SHADER_SET_SAMPLER);
+    EXPECT_EQ(heights->registerIndex, 0u);
+    EXPECT_EQ(Named(vs, "colours")->registerIndex, 3u);
+    EXPECT_NE(vs.glsl.find("uniform sampler2D vl_S3;"), std::string::npos) << vs.glsl;
+    EXPECT_NE(vs.glsl.find("textureLod(vl_S0"), std::string::npos) << vs.glsl;
+    EXPECT_EQ(vs.outputs, (std::vector<std::string>{"COLOR0", "FOG0"}));
+
+    // The pixel program applies the fog: its vertex program's factor when it
+    // writes one, else none from the vertices (table fog still applies).
+    const char* const pixel = "float4 main(float4 c : COLOR0) : COLOR0 { return c; }";
+    const ShaderTranslation fogged = Translate(pixel, ShaderStage::Pixel, &vs.outputs);
+    ASSERT_TRUE(fogged.ok) << fogged.error;
+    EXPECT_NE(fogged.glsl.find("in vec4 vl_v_FOG0;"), std::string::npos) << fogged.glsl;
+    EXPECT_NE(fogged.glsl.find("vl_FogMode == 4 ? vl_v_FOG0.x"), std::string::npos) << fogged.glsl;
+    const std::vector<std::string> colourOnly{"COLOR0"};
+    const ShaderTranslation plain = Translate(pixel, ShaderStage::Pixel, &colourOnly);
+    ASSERT_TRUE(plain.ok) << plain.error;
+    EXPECT_EQ(plain.glsl.find("vl_v_FOG0"), std::string::npos);
+    EXPECT_NE(plain.glsl.find("vl_FogMode == 4 ? 1.0"), std::string::npos) << plain.glsl;
 }
 
 } // namespace

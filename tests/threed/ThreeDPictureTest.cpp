@@ -12,12 +12,20 @@
 // - a shader of the container that tints a sprite, the sprite drawn once
 //   without and twice with it (two tints), compared with
 //   tests/threed/data/shader_tint.png.
+// - a vertex program that reads a texture at its vertices (heights and
+//   colours of a strip), compared with tests/threed/data/vertex_texture.png;
+// - fog while shaders draw: a floor drawn by the fixed function beside one
+//   drawn through a shader under table fog, and a strip whose vertex program
+//   gives its own fog factor, compared with tests/threed/data/shader_fog.png;
+// - the intrinsics lit, dst, frexp and ldexp against worked values, each
+//   case compared by a pixel program that paints its cell green or red.
 // It also compiles and links a set of programs through the translation on
 // the OpenGL device.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Function/Function_VertexBuffer.h"
@@ -26,14 +34,17 @@
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Graphics_Light.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Shader_HLSL.h"
 #include "Files/Graphics_API/Shader_Main.h"
 #include "Host/Graphics/HostGraphicsDevice.h"
+#include "Platform/MemoryManager.h"
 #include "TexturePages.h"
 #include "support/BuiltinCall.h"
 #include "support/BuiltinHarness.h"
@@ -89,6 +100,107 @@ float4 main(float4 colour : COLOR0, float2 uv : TEXCOORD0, float2 pixel : VPOS) 
 }
 )";
 
+// Heights and colours of a strip from a texture read by the vertex program:
+// the texels of a row at the vertices' u; v = 1 marks the vertices that rise.
+const char* const kHeightsVertex = R"(
+float4x4 vl_Matrices[5];
+sampler2D heights;
+struct Out { float4 position : POSITION; float4 colour : COLOR0; };
+Out main(float4 position : POSITION, float2 uv : TEXCOORD0)
+{
+    Out o;
+    float4 h = tex2Dlod(heights, float4(uv.x, 0.25, 0, 0));
+    o.position = mul(vl_Matrices[4], float4(position.x, position.y - h.r * 40 * uv.y, position.z, 1.0));
+    o.colour = float4(h.rgb, 1);
+    return o;
+}
+)";
+const char* const kColourPixel = R"(
+float4 main(float4 colour : COLOR0) : COLOR0 { return colour; }
+)";
+
+// A textured program that also gives a fog factor of its own (its u).
+const char* const kFogVertex = R"(
+float4x4 vl_Matrices[5];
+struct Out { float4 position : POSITION; float4 colour : COLOR0; float2 uv : TEXCOORD0; float fog : FOG; };
+Out main(float4 position : POSITION, float4 colour : COLOR0, float2 uv : TEXCOORD0)
+{
+    Out o;
+    o.position = mul(vl_Matrices[4], float4(position.xyz, 1.0));
+    o.colour = colour;
+    o.uv = uv;
+    o.fog = uv.x;
+    return o;
+}
+)";
+const char* const kTexturedPixel = R"(
+sampler2D vl_BaseTexture;
+float4 main(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR0 { return tex2D(vl_BaseTexture, uv) * colour; }
+)";
+
+const char* const kPlainVertex = R"(
+float4x4 vl_Matrices[5];
+float4 main(float4 position : POSITION) : POSITION { return mul(vl_Matrices[4], float4(position.xyz, 1.0)); }
+)";
+
+// The intrinsics' cases: what the program computes and the worked value it
+// must give, each in a cell of kCaseWidth pixel columns.
+constexpr int kCaseWidth = 8;
+const struct IntrinsicCase {
+    const char* computed;
+    const char* expected;
+} kIntrinsicCases[] = {
+    {"lit(0.5, 0.5, 2)", "float4(1, 0.5, 0.25, 1)"},
+    {"lit(-0.2, 0.5, 2)", "float4(1, 0, 0, 1)"},
+    {"lit(0.8, -0.1, 3)", "float4(1, 0.8, 0, 1)"},
+    {"lit(1, 0.25, 0.5)", "float4(1, 1, 0.5, 1)"},
+    {"lit(0.3, 0, 4)", "float4(1, 0.3, 0, 1)"},
+    // The distance vector of d = 2 from (., d*d, d*d, .) and (., 1/d, ., 1/d).
+    {"dst(float4(0, 4, 4, 0), float4(0, 0.5, 0, 0.5))", "float4(1, 2, 4, 0.5)"},
+    {"dst(float4(9, 3, -4, 7), float4(5, 1.5, 8, -0.25))", "float4(1, 4.5, -4, -0.25)"},
+    {"Frexp(8)", "float4(0.5, 4, 0, 0)"},
+    {"Frexp(-3)", "float4(-0.75, 2, 0, 0)"},
+    {"Frexp(0.1)", "float4(0.8, -3, 0, 0)"},
+    {"Frexp(0)", "float4(0, 0, 0, 0)"},
+    {"Frexp2(float2(1, 1e30))", "float4(0.5, 0.78886090, 1, 100)"},
+    {"float4(ldexp(0.75, 3), ldexp(-3, -2), ldexp(1, 0.5), ldexp(5, 0))", "float4(6, -0.75, 1.41421356, 5)"},
+    {"float4(ldexp(0.5, 128) / 1e38, ldexp(1, -126) * 1e38, 0, 0)", "float4(1.70141183, 1.17549435, 0, 0)"},
+    {"float4(ldexp(float3(1, 2, 3), float3(10, -1, 1)), 0)", "float4(1024, 1, 6, 0)"},
+    // frexp and ldexp undo each other.
+    {"RoundTrip(float2(123.456, -0.003))", "float4(123.456, -0.003, 7, -8)"},
+};
+
+std::string IntrinsicsPixel()
+{
+    std::string text = R"(
+float4 Frexp(float x) { float e; float m = frexp(x, e); return float4(m, e, 0, 0); }
+float4 Frexp2(float2 x) { float2 e; float2 m = frexp(x, e); return float4(m.x, m.y, e.x, e.y); }
+float4 RoundTrip(float2 x) { float2 e; float2 m = frexp(x, e); return float4(ldexp(m, e), e); }
+float4 main(float2 pixel : VPOS) : COLOR0
+{
+    int k = (int)(pixel.x / )" + std::to_string(kCaseWidth) + R"();
+    float4 got = float4(0, 0, 0, 0), want = float4(1, 1, 1, 1);
+)";
+    int k = 0;
+    for (const IntrinsicCase& c : kIntrinsicCases)
+        text += "    if (k == " + std::to_string(k++) + ") { got = " + c.computed + "; want = " + c.expected + "; }\n";
+    text += R"(
+    float4 off = abs(got - want) - 1e-5 * max(1, abs(want));
+    return all(off <= 0) ? float4(0, 1, 0, 1) : float4(1, 0, 0, 1);
+}
+)";
+    return text;
+}
+
+vlpack::Shader ShaderOf(const char* name, const std::string& vertex, const std::string& pixel)
+{
+    vlpack::Shader s;
+    s.name = name;
+    s.texts[4] = vertex;
+    s.texts[5] = pixel;
+    return s;
+}
+
 // An old-format game whose one page holds a 16 x 16 checker background and sprite.
 vlpack::GameDescription SceneGame()
 {
@@ -116,11 +228,8 @@ vlpack::GameDescription SceneGame()
     sprite.boxRight = sprite.boxBottom = 15;
     sprite.frames = {0};
     game.sprites = {sprite};
-    vlpack::Shader tint;
-    tint.name = "sh_tint";
-    tint.texts[4] = kTintVertex;
-    tint.texts[5] = kTintPixel;
-    game.shaders = {tint};
+    game.shaders = {ShaderOf("sh_tint", kTintVertex, kTintPixel), ShaderOf("sh_heights", kHeightsVertex, kColourPixel),
+                    ShaderOf("sh_fog", kFogVertex, kTexturedPixel), ShaderOf("sh_intrinsics", kPlainVertex, IntrinsicsPixel())};
     game.objects = {MakeObject("painter", {{kDraw, 0}})};
     vlpack::Room room = MakeRoom("room", {Placed(0, 100001, 0, 0)});
     room.width = kWidth;
@@ -150,7 +259,9 @@ protected:
         g_AppSurface = AppSurfaceState();
         Background_DeleteAll();
     }
-    void Run(const char* reference)
+    // Draws the room into the application surface and compares it with the
+    // reference (none: no comparison); `drawn` then looks at the surface.
+    void Run(const char* reference, const std::function<void()>& drawn = {})
     {
         Draw_InitDefaults();
         ASSERT_TRUE(harness.Load(SceneGame())) << harness.Error();
@@ -158,7 +269,10 @@ protected:
         ASSERT_TRUE(Start_Frame());
         DrawRoom();
         GraphicsFlush();
-        PictureTest_ExpectApplicationSurface(reference, kWidth, kHeight);
+        if (reference)
+            PictureTest_ExpectApplicationSurface(reference, kWidth, kHeight);
+        if (drawn)
+            drawn();
         End_Frame(false);
     }
     GameHarness harness;
@@ -369,6 +483,90 @@ TEST_F(ThreeDPictureTest, ACustomVertexFormatDrawnFromVertexBuffers)
         Call("vertex_submit", {fan, PRIM_TRIANGLELIST, -1});
     });
     Run("tests/threed/data/vertex_format.png");
+}
+
+TEST_F(ThreeDPictureTest, AVertexProgramReadsATextureAtItsVertices)
+{
+    harness.On(vlpack::EventFunctionName("painter", kDraw, 0), [](CInstance*, CInstance*, RValue*, int, RValue**) {
+        // The device outlives each test's game: the filtering is stated, not inherited.
+        Call("texture_set_interpolation", {0});
+        EXPECT_EQ(Number("shader_is_compiled", {1}), 1);
+        Call("shader_set", {1});
+        RValue name = harness::Str("heights");
+        RValue stage = Builtin_Call("shader_get_sampler_index", {harness::Num(1), name}, nullptr);
+        EXPECT_EQ(stage.val, 0) << "the vertex program's first sampler";
+        Call("texture_set_stage", {stage.val, Number("background_get_texture", {0})});
+        // A strip of 16 columns across the checker's row: its top edge rises
+        // by the texels' red, and the strip takes their colours.
+        Call("draw_primitive_begin_texture", {PRIM_TRIANGLESTRIP, -1});
+        for (int i = 0; i <= 16; ++i) {
+            const double u = (i + 0.5) / 17.0;
+            Call("draw_vertex_texture", {10.0 + i * 140.0 / 16, 100, u, 1});
+            Call("draw_vertex_texture", {10.0 + i * 140.0 / 16, 110, u, 0});
+        }
+        Call("draw_primitive_end", {});
+        Call("shader_reset", {});
+        Call("texture_set_stage", {0, -1});
+    });
+    Run("tests/threed/data/vertex_texture.png");
+}
+
+TEST_F(ThreeDPictureTest, FogAppliesWhileShadersDraw)
+{
+    harness.On(vlpack::EventFunctionName("painter", kDraw, 0), [](CInstance*, CInstance*, RValue*, int, RValue**) {
+        // The device outlives each test's game: the filtering is stated, not inherited.
+        Call("texture_set_interpolation", {0});
+        const double check = Number("background_get_texture", {0});
+        EXPECT_EQ(Number("shader_is_compiled", {2}), 1);
+        Call("d3d_start", {});
+        Call("d3d_set_projection_ext", {0, -260, 70, 0, 0, 0, 0, 0, 1, 60, double(kWidth) / kHeight, 1, 2000});
+        Call("d3d_set_fog", {1, 0xC0A080, 150, 600});
+        Call("draw_set_colour", {0xFFFFFF});
+        // Table fog by depth: the fixed function's floor (x < 0, the picture's
+        // right half) beside the shader's.
+        Call("d3d_draw_floor", {-160, -100, 0, -4, 600, 0, check, 4, 12});
+        Call("shader_set", {2});
+        Call("d3d_draw_floor", {4, -100, 0, 160, 600, 0, check, 4, 12});
+        Call("shader_reset", {});
+        Call("d3d_end", {});
+        Call("d3d_set_projection_ortho", {0, 0, kWidth, kHeight, 0});
+        // Without a table mode the vertex program's own factor: its u, from
+        // all fog at the left end of the strip to none at the right.
+        Call("d3d_set_fog", {1, 0x2040C0, 0, 1});
+        g_GPUState.SetRenderState(GPU_RS_FOGTABLEMODE, 0);
+        Call("shader_set", {2});
+        Call("draw_primitive_begin_texture", {PRIM_TRIANGLESTRIP, check});
+        Call("draw_vertex_texture", {10, 100, 0, 0});
+        Call("draw_vertex_texture", {10, 116, 0, 1});
+        Call("draw_vertex_texture", {150, 100, 1, 0});
+        Call("draw_vertex_texture", {150, 116, 1, 1});
+        Call("draw_primitive_end", {});
+        Call("shader_reset", {});
+        Call("d3d_set_fog", {0, 0, 0, 0});
+    });
+    Run("tests/threed/data/shader_fog.png");
+}
+
+TEST_F(ThreeDPictureTest, IntrinsicsGiveTheirWorkedValues)
+{
+    harness.On(vlpack::EventFunctionName("painter", kDraw, 0), [](CInstance*, CInstance*, RValue*, int, RValue**) {
+        EXPECT_EQ(Number("shader_is_compiled", {3}), 1);
+        Call("shader_set", {3});
+        Call("draw_rectangle", {0, 0, kWidth, kHeight, 0});
+        Call("shader_reset", {});
+    });
+    Run(nullptr, [] {
+        uint8_t* pixels =
+            GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(Surface_GetApplicationSurface())), 0, 0, kWidth, kHeight);
+        ASSERT_NE(pixels, nullptr);
+        int k = 0;
+        for (const IntrinsicCase& c : kIntrinsicCases) {
+            const uint8_t* bgra = pixels + (size_t(kHeight / 2) * kWidth + size_t(k++ * kCaseWidth + kCaseWidth / 2)) * 4;
+            EXPECT_TRUE(bgra[0] == 0 && bgra[1] == 255 && bgra[2] == 0)
+                << c.computed << " is not " << c.expected << " (red " << int(bgra[2]) << ", green " << int(bgra[1]) << ")";
+        }
+        MemoryManager::Free(pixels);
+    });
 }
 
 } // namespace

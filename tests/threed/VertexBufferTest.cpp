@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer.h"
@@ -278,6 +279,34 @@ TEST_F(VertexBufferTest, FastWritersStoreInCallOrderAndStayInsideTheirBuffer)
     EXPECT_EQ(b->writeOffset, 12u + 5000u * 16u);
     VertexBuffer_SelectWriters(true);
     EXPECT_FALSE(Call("vertex_position", {buffer, 1, 1}).Quiet()) << "the checking writer is back";
+}
+
+TEST_F(VertexBufferTest, AFormatOfNoElementsHoldsNoVerticesWhicheverWritersFillIt)
+{
+    Number("vertex_format_begin");
+    const double empty = Number("vertex_format_end");
+    const VertexFormat* f = VertexFormat_Find(int32_t(empty));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->stride, 0);
+    const double buffer = Number("vertex_create_buffer");
+    Number("vertex_begin", {buffer, empty});
+    EXPECT_EQ(Report(Call("vertex_position", {buffer, 1, 2})), "VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
+    // The fast writers store what they are given, but no value completes a vertex.
+    VertexBuffer_SelectWriters(false);
+    for (int i = 0; i < 100; ++i)
+        Number("vertex_float4", {buffer, 1, 2, 3, 4});
+    VertexBuffer_SelectWriters(true);
+    const VertexBuffer* b = VertexBuffer_Get(int32_t(buffer));
+    EXPECT_EQ(b->writeOffset, 1600u);
+    EXPECT_GE(b->capacity, b->writeOffset);
+    EXPECT_EQ(b->vertexCount, 0);
+    Number("vertex_end", {buffer});
+    EXPECT_EQ(Number("vertex_get_number", {buffer}), 0);
+    ClearCalls();
+    Number("vertex_submit", {buffer, PRIM_TRIANGLELIST, -1});
+    Number("vertex_freeze", {buffer});
+    EXPECT_TRUE(Flushed().empty());
+    EXPECT_FALSE(b->frozen);
 }
 
 TEST_F(VertexBufferTest, BuffersFromByteBuffersHoldWholeVerticesOnly)

@@ -1,6 +1,7 @@
 #pragma once
-// The game's placeholder art, drawn at build time: every sprite keeps the size,
-// origin and frame count the game gives it and shows the shape its facts name.
+// The game's art, drawn at build time: every sprite keeps the size, origin and
+// frame count the game gives it and shows what its facts name (an arrow, an
+// envelope, a mailbox, a watering can, ...).
 #include "TexturePages.h"
 #include "game/Game_Description.h"
 

@@ -3,8 +3,10 @@
 
 Left: the world layout (game/Game_WorldLayout.inc); right: the second list
 (game/Game_WorldLayout2.inc). Each placement is a dot coloured by its area,
-the edge pieces are joined in list order, and on the right the placements
-that the second list shares with the layout have a white ring. North is up.
+the outer edge line (the land's boundary, as the authoring tool takes it)
+and the middle ring are drawn on the left, the second list's own edge pieces
+joined in list order on the right, and on the right the placements that the
+second list shares with the layout have a white ring. North is up.
 Colours: start pocket red, mailbox corner orange, shed yellow, sheep pen pink,
 orchard green, sheep fold cyan, middle thicket dark green, playground blue,
 forest brown, open land grey, outer edge white, middle edge light blue,
@@ -14,6 +16,8 @@ import re
 import struct
 import sys
 import zlib
+
+from author_layout import LAND, MIDDLE
 
 COLOURS = {
     "start_pocket": (230, 40, 40), "mailbox_corner": (255, 150, 30), "shed": (240, 230, 40),
@@ -67,10 +71,12 @@ class Canvas:
                       + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def plot(canvas, rows, left, shared=frozenset()):
+def plot(canvas, rows, left, shared=frozenset(), lines=None):
     at = lambda r: (left + round((r[0] - X0) * SCALE), round((r[1] - Y0) * SCALE))
-    for edge in ("obj_wereld_rand", "obj_midden_rand"):
-        pieces = [at(r) for r in rows if r[2] == edge]
+    if lines is None:
+        lines = [[r for r in rows if r[2] == edge] for edge in ("obj_wereld_rand", "obj_midden_rand")]
+    for ring in lines:
+        pieces = [at(p) for p in ring]
         for a, b in zip(pieces, pieces[1:] + pieces[:1]):
             canvas.line(a, b, (110, 110, 130))
     for r in rows:
@@ -84,7 +90,7 @@ def main(layout, second, out_path):
     canvas = Canvas(2 * PANEL_W + 10, PANEL_H, (20, 30, 24))
     for y in range(PANEL_H):
         canvas.put(PANEL_W + 4, y, (200, 200, 200))
-    plot(canvas, rows1, 0)
+    plot(canvas, rows1, 0, lines=[LAND, MIDDLE])
     plot(canvas, rows2, PANEL_W + 10, {(r[0], r[1], r[2], r[3]) for r in rows1})
     canvas.write(out_path)
 

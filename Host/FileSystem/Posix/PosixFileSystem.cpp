@@ -39,6 +39,12 @@ bool HostFS_FileExists(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool HostFS_EntryExists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
 bool HostFS_DirectoryExists(const std::string& path)
 {
     struct stat info;

@@ -411,6 +411,7 @@ struct ShaderProgram {
     GLShader* vertex = nullptr;
     GLShader* pixel = nullptr;
     GLint vc = -1, vi = -1, vb = -1, pc = -1, pi = -1, pb = -1, pixelOffset = -1, alphaTest = -1;
+    GLint fogMode = -1, fogParams = -1, fogColour = -1;
     uint64_t vertexVersion = 0, pixelVersion = 0; // the constants last uploaded
 };
 
@@ -1534,7 +1535,7 @@ private:
                 UseGLProgram(shader->program);
                 programFeatures_ = NoFeatures;
                 shader->vertexVersion = shader->pixelVersion = 0;
-                dirty |= DirtyTransform | DirtyAlphaTest | DirtyConstants;
+                dirty |= DirtyTransform | DirtyAlphaTest | DirtyFog | DirtyConstants;
             }
         } else if (dirty & (DirtyLayout | DirtyMaterial | DirtyFog | DirtyAlphaTest | DirtyCombiner | DirtyTexture | DirtyShader)) {
             dirty |= UseProgram(NeededFeatures());
@@ -1649,9 +1650,7 @@ private:
             glUniform1f(p.fogStart, FloatBits(rs[RS_FOGSTART]));
             glUniform1f(p.fogEnd, FloatBits(rs[RS_FOGEND]));
             glUniform1f(p.fogDensity, FloatBits(rs[RS_FOGDENSITY]));
-            // Table fog uses the eye distance w when the projection is a
-            // perspective one, else the depth-buffer z.
-            glUniform1i(p.fogUseW, state_.projection.m[2][3] != 0.0f);
+            glUniform1i(p.fogUseW, FogUsesW());
         }
         if (dirty & DirtyCombiner) {
             const uint32_t* ts = state_.stageStates[0];
@@ -1676,6 +1675,10 @@ private:
         if (dirty & DirtyLayout)
             appliedVertices_ = {};
     }
+
+    // Table fog uses the eye distance w when the projection is a perspective
+    // one, else the depth-buffer z.
+    bool FogUsesW() const { return state_.projection.m[2][3] != 0.0f; }
 
     void BindStageTexture(uint32_t stage)
     {
@@ -1702,8 +1705,8 @@ private:
     }
 
     // The uniforms and textures of a shader program: the pixel offset, the
-    // alpha test, the constant registers written since its last upload, and
-    // the eight stages' textures.
+    // alpha test, the fog, the constant registers written since its last
+    // upload, and the eight stages' textures.
     void PrepareShader(ShaderProgram& sp, uint32_t dirty)
     {
         const Viewport& vp = state_.viewport;
@@ -1712,6 +1715,18 @@ private:
             glUniform2f(sp.pixelOffset, 1.0f / float(vp.Width), -(1.0f - 1.0f / 128.0f) / float(vp.Height));
         if (dirty & DirtyAlphaTest)
             glUniform2f(sp.alphaTest, float(rs[RS_ALPHATESTENABLE] ? rs[RS_ALPHAFUNC] : CMP_ALWAYS), float(rs[RS_ALPHAREF] & 0xFF));
+        if (dirty & DirtyFog) {
+            // Table fog from the pixel's depth; without a table mode the
+            // vertex program's own fog factor.
+            const uint32_t table = rs[RS_FOGTABLEMODE];
+            const GLint mode = !rs[RS_FOGENABLE] ? 0 : table >= FOG_EXP && table <= FOG_LINEAR ? GLint(table) : 4;
+            float colour[4];
+            ColourToFloats(rs[RS_FOGCOLOR], colour);
+            glUniform1i(sp.fogMode, mode);
+            glUniform4f(sp.fogParams, FloatBits(rs[RS_FOGSTART]), FloatBits(rs[RS_FOGEND]), FloatBits(rs[RS_FOGDENSITY]),
+                        FogUsesW() ? 1.0f : 0.0f);
+            glUniform4fv(sp.fogColour, 1, colour);
+        }
         const ShaderConstants& v = state_.vertexConstants;
         const ShaderConstants& f = state_.pixelConstants;
         if (sp.vertexVersion != v.version) {
@@ -1770,6 +1785,7 @@ private:
         sp.vc = at("vl_VC"), sp.vi = at("vl_VI"), sp.vb = at("vl_VB");
         sp.pc = at("vl_PC"), sp.pi = at("vl_PI"), sp.pb = at("vl_PB");
         sp.pixelOffset = at("vl_PixelOffset"), sp.alphaTest = at("vl_AlphaTest");
+        sp.fogMode = at("vl_FogMode"), sp.fogParams = at("vl_FogParams"), sp.fogColour = at("vl_FogColour");
         const GLuint previous = boundProgram_;
         UseGLProgram(program);
         for (uint32_t unit = 0; unit < ShaderSamplers; ++unit) {

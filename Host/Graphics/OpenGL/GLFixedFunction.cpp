@@ -1,5 +1,7 @@
 #include "Host/Graphics/OpenGL/GLFixedFunction.h"
 
+#include "Host/Graphics/HostShaderInterface.h"
+
 #include <cstdio>
 #include <string>
 
@@ -40,6 +42,7 @@ uniform int uFogVertexMode;     // 0 none: the factor is the vertex's (absent: 0
 uniform bool uRangeFog;
 uniform float uFogStart, uFogEnd, uFogDensity;
 #endif
+float vl_FogFactor(int mode, float d, vec3 p);
 
 out vec4 vColour;
 #if FLAT_SHADING
@@ -50,16 +53,6 @@ out vec2 vTexCoord;
 #endif
 #if FOG
 out float vFog;
-#endif
-
-#if VERTEX_FOG
-float FogFactor(int mode, float d)
-{
-    if (mode == 1) return exp(-d * uFogDensity);
-    if (mode == 2) return exp(-(d * uFogDensity) * (d * uFogDensity));
-    if (mode == 3) return uFogEnd == uFogStart ? (d < uFogStart ? 1.0 : 0.0) : (uFogEnd - d) / (uFogEnd - uFogStart);
-    return 0.0;
-}
 #endif
 
 void main()
@@ -119,7 +112,7 @@ void main()
     vTexCoord = aTexCoord;
 #endif
 #if FOG && VERTEX_FOG
-    vFog = clamp(FogFactor(uFogVertexMode, uRangeFog ? length(eye) : abs(eye.z)), 0.0, 1.0);
+    vFog = clamp(vl_FogFactor(uFogVertexMode, uRangeFog ? length(eye) : abs(eye.z), vec3(uFogStart, uFogEnd, uFogDensity)), 0.0, 1.0);
 #elif FOG
     vFog = 0.0;
 #endif
@@ -166,6 +159,7 @@ uniform bool uFogUseW;
 uniform vec4 uFogColour;
 uniform float uFogStart, uFogEnd, uFogDensity;
 #endif
+float vl_FogFactor(int mode, float d, vec3 p);
 #if FLAT_SHADING
 uniform bool uFlatShading;
 #endif
@@ -229,10 +223,7 @@ void main()
         float f = AT_CENTRE(vFog);
         if (uFogTableMode != 0) {
             float d = uFogUseW ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;
-            if (uFogTableMode == 1) f = exp(-d * uFogDensity);
-            else if (uFogTableMode == 2) f = exp(-(d * uFogDensity) * (d * uFogDensity));
-            else f = uFogEnd == uFogStart ? (d < uFogStart ? 1.0 : 0.0) : (uFogEnd - d) / (uFogEnd - uFogStart);
-            f = clamp(f, 0.0, 1.0);
+            f = clamp(vl_FogFactor(uFogTableMode, d, vec3(uFogStart, uFogEnd, uFogDensity)), 0.0, 1.0);
         }
         colour.rgb = mix(uFogColour.rgb, colour.rgb, f);
     }
@@ -260,8 +251,9 @@ std::string FeatureDefines(uint32_t features)
 GLuint Compile(GLenum stage, const std::string& defines, const char* source)
 {
     GLuint shader = glCreateShader(stage);
-    const char* sources[2] = {defines.c_str(), source};
-    glShaderSource(shader, 2, sources, nullptr);
+    // The fog factor that translated shaders share comes last (the stages declare it).
+    const char* sources[3] = {defines.c_str(), source, ShaderFogFactorGLSL};
+    glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

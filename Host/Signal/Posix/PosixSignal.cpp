@@ -46,14 +46,16 @@ void TieChildToParent()
 
 void HostSignal_InstallQuitHandlers()
 {
+    // Interrupt, termination, the terminal hanging up and the terminal's quit key.
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     struct sigaction action = {};
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    for (int signal : signals)
+        sigaddset(&action.sa_mask, signal);
     // No SA_RESTART: a sleeping or reading main thread returns with EINTR.
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : signals)
+        sigaction(signal, &action, nullptr);
 }
 
 void HostSignal_SetQuitExitCode(int code) { g_exitCode = code & 0xFF; }

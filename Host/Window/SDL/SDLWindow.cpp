@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace Host {
 namespace {
@@ -143,7 +145,21 @@ public:
     {
         // The host layer installs its own SIGINT/SIGTERM handling.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        // A TrueColor window: SDL's default DirectColor visual (kept for gamma
+        // ramps, which the runner does not use) shows its pixels through a
+        // colormap, so what the display or a screen grab shows could differ
+        // from what was drawn.
+        setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            return false;
+        // Without a display SDL falls back to drivers that show nothing
+        // ("offscreen", "dummy"): that is no window for a player.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            return false;
+        }
+        return true;
     }
 
     void Shutdown() override

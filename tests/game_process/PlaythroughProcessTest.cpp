@@ -1,0 +1,317 @@
+// Recorded playthroughs that reach the game's goals: the real game (the
+// runner with the probe, tests/game_process/probe) plays back recordings
+// written by the key recorder from the key scripts of PlaythroughRoutes.h,
+// headless and without the frame wait, with the probe's fixed seed (a
+// recording holds no seed: the mailbox's throw and the sheep's wandering
+// draw from the generator). At given steps the probe reports the player and
+// the watched variables; the checks are what the game's descriptions say
+// must have happened by then, not values of an earlier run.
+//
+// VL_WRITE_REFERENCES=1 writes the recordings anew from the scripts.
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PlaythroughRoutes.h"
+#include "support/KeyRecording.h"
+#include "support/PictureTest.h"
+#include "support/Process.h"
+#include "support/TestPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The game's save area below XDG_DATA_HOME, where playback looks first.
+constexpr const char* kSaveFolder = "Tarvo & Mirlen's Open Field";
+// The seed the scripts were steered with.
+constexpr const char* kSeed = "7";
+
+template <size_t N>
+void Append(KeyRecording& keys, const KeySegment (&segments)[N])
+{
+    for (const KeySegment& s : segments) {
+        std::vector<int> held;
+        for (int key : s.keys)
+            if (key) held.push_back(key);
+        if (held.empty())
+            keys.Idle(s.steps);
+        else
+            keys.Hold(held, s.steps);
+    }
+}
+// The recording of key scripts played one after the other.
+template <size_t... N>
+KeyRecording Script(const KeySegment (&... parts)[N])
+{
+    KeyRecording keys;
+    (Append(keys, parts), ...);
+    return keys;
+}
+
+struct Playthrough {
+    const char* file;
+    KeyRecording keys;
+};
+std::vector<Playthrough> Playthroughs()
+{
+    return {{"tests/game_process/data/letter_and_ladder.rec", Script(kOpening, kPassage, kLetterAndLadder)},
+            {"tests/game_process/data/player_two.rec", Script(kOpening, kPlayerTwo)},
+            {"tests/game_process/data/shovel_and_kart.rec",
+             Script(kOpening, kPassage, kShovelAndHoles, kKartWheels)}};
+}
+
+std::string Source(const char* path) { return std::string(TestPaths::SourceDir()) + "/" + path; }
+
+TEST(PlaythroughProcess, TheCommittedRecordingsAreTheScripts)
+{
+    for (const Playthrough& p : Playthroughs()) {
+        const std::vector<uint8_t> records = p.keys.Records();
+        if (PictureTest_WritingReferences()) WriteBinaryFile(Source(p.file), records);
+        const std::string text = ReadTextFile(Source(p.file));
+        EXPECT_TRUE(std::vector<uint8_t>(text.begin(), text.end()) == records)
+            << p.file << " is not what the test's key script writes; write it anew with VL_WRITE_REFERENCES=1 "
+                         "build/test/tests/test_game_process --gtest_filter=PlaythroughProcess.*";
+    }
+}
+
+// What the probe reported: per step, the player ("man") and each watch.
+class Reports {
+public:
+    explicit Reports(const std::string& output) : m_output(output)
+    {
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);) {
+            int step = 0;
+            char rest[1024] = {};
+            if (std::sscanf(line.c_str(), "probe after %d steps: %1023[^\n]", &step, rest) != 2) continue;
+            const std::string text = rest;
+            const size_t eq = text.find(" = ");
+            if (eq != std::string::npos)
+                m_values[step][text.substr(0, eq)] = text.substr(eq + 3);
+            else
+                m_values[step][text.substr(0, text.find(' '))] = text;
+        }
+    }
+    std::string Text(int step, const std::string& watch) const
+    {
+        const auto s = m_values.find(step);
+        if (s == m_values.end()) return "missing";
+        const auto w = s->second.find(watch);
+        return w == s->second.end() ? "missing" : w->second;
+    }
+    double Number(int step, const std::string& watch) const { return std::atof(Text(step, watch).c_str()); }
+    // x or y of a place report ("obj x .. y .. z .. item ..").
+    double Coordinate(int step, const std::string& who, const char* axis) const
+    {
+        std::istringstream in(Text(step, who));
+        std::string word;
+        while (in >> word)
+            if (word == axis) {
+                double v = NAN;
+                in >> v;
+                return v;
+            }
+        return NAN;
+    }
+    // The item part of a place report ("noone", or the object and its name).
+    std::string Item(int step, const std::string& who) const
+    {
+        const std::string text = Text(step, who);
+        const size_t at = text.find(" item ");
+        return at == std::string::npos ? "missing" : text.substr(at + 6);
+    }
+    const std::string& Output() const { return m_output; }
+
+private:
+    std::string m_output;
+    std::map<int, std::map<std::string, std::string>> m_values;
+};
+
+// Plays the committed recording back through the probe, headless and fast,
+// and returns its reports at the steps once the last has been printed.
+Reports Play(const char* file, const std::vector<int>& steps, const std::vector<std::string>& watches)
+{
+    const fs::path data = TestPaths::MakeTempDir("playthrough");
+    fs::create_directories(data / kSaveFolder);
+    const std::string name = fs::path(file).filename().string();
+    fs::copy_file(Source(file), data / kSaveFolder / name);
+    std::string stepList, watchList;
+    for (int s : steps) stepList += (stepList.empty() ? "" : ",") + std::to_string(s);
+    for (const std::string& w : watches) watchList += (watchList.empty() ? "" : ",") + w;
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    ChildProcess game(TestPaths::ProbeExecutable(),
+                      {TestPaths::ProbeExecutable(), "-headless", "-debugoutput", (data / "log.txt").string(),
+                       "-playback", name},
+                      "",
+                      {"XDG_DATA_HOME=" + data.string(), "VELMORA_PROBE_STEPS=" + stepList,
+                       "VELMORA_PROBE_WATCH=" + watchList, "VELMORA_PROBE_FAST=1",
+                       std::string("VELMORA_PROBE_SEED=") + kSeed,
+                       std::string("LSAN_OPTIONS=") + (lsan ? lsan : "") + ":detect_leaks=0"});
+    const std::string last = "probe after " + std::to_string(steps.back()) + " steps: ";
+    // A few thousand steps without the frame wait; a sanitizer build on a busy machine is far slower.
+    const bool reported = game.WaitForOutput(last, 600);
+    game.Signal(SIGTERM);
+    const ProcessResult result = game.Wait(60);
+    EXPECT_TRUE(reported) << game.Output();
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    const std::string log = ReadTextFile((data / "log.txt").string());
+    EXPECT_EQ(log.find("ERROR in"), std::string::npos) << log;
+    for (const char* complaint : {"Playback file", "Playback of"})
+        EXPECT_EQ(log.find(complaint), std::string::npos) << log;
+    return Reports(game.Output());
+}
+
+// From the start to the mailbox: the player takes the box and pulls it more
+// than 60 from its foot, it tears out of his grip and, once moving, throws
+// its letter out (the mailbox's description); he takes the letter and reads
+// it with the use key: it rises to the middle of the screen (the letter's and
+// the overlay's descriptions). Then he takes the mailbox corner's stick to
+// another stick and lets go there: "make ladder" (the recipe list).
+TEST(PlaythroughProcess, TheLetterIsTakenFromTheMailboxAndReadAndTwoSticksMakeALadder)
+{
+    // The steps of the route: the box held, torn loose, the letter out, taken, read; the stick held; the end.
+    constexpr int kHeld = 1218, kTorn = 1273, kThrown = 1313, kTaken = 1384, kRead = 1444, kStick = 1540,
+                  kEnd = 1776;
+    const Reports r = Play("tests/game_process/data/letter_and_ladder.rec",
+                           {kHeld - 1, kHeld, kTorn, kThrown, kTaken, kRead, kStick, kEnd},
+                           {"obj_brievenbus", "obj_letter.in_brievenbus", "obj_brievenbus.doe_het",
+                            "obj_letter.do_animation", "obj_letter.animation_t", "obj_letter.draw_y",
+                            "obj_letter.letter_target", "#obj_ladder"});
+    const std::string& out = r.Output();
+    // The letter waits in the mailbox while the player holds the box.
+    EXPECT_EQ(r.Item(kHeld - 1, "man"), "noone") << out;
+    EXPECT_EQ(r.Item(kHeld, "man"), "obj_brievenbus \"mailbox\"") << out;
+    EXPECT_EQ(r.Text(kHeld, "obj_letter.in_brievenbus"), "1") << out;
+    // Torn loose: more than 60 from its foot (466, -300), out of the player's hands, still holding the letter.
+    EXPECT_EQ(r.Text(kTorn, "obj_brievenbus.doe_het"), "1") << out;
+    EXPECT_GT(std::hypot(r.Coordinate(kTorn, "obj_brievenbus", "x") - 466,
+                         r.Coordinate(kTorn, "obj_brievenbus", "y") + 300),
+              60)
+        << out;
+    EXPECT_EQ(r.Item(kTorn, "man"), "noone") << out;
+    EXPECT_EQ(r.Text(kTorn, "obj_letter.in_brievenbus"), "1") << out;
+    // Thrown out: the letter is free, the box has emptied.
+    EXPECT_EQ(r.Text(kThrown, "obj_letter.in_brievenbus"), "0") << out;
+    EXPECT_EQ(r.Text(kThrown, "obj_brievenbus.doe_het"), "0") << out;
+    // Taken, then read for 60 steps: the reading eases a tenth of the gap a step (1 - 0.9^60 > 0.99)
+    // and the overlay has brought it to the middle of the screen.
+    EXPECT_EQ(r.Item(kTaken, "man"), "obj_letter \"letter\"") << out;
+    EXPECT_EQ(r.Item(kRead, "man"), "obj_letter \"letter\"") << out;
+    EXPECT_EQ(r.Text(kRead, "obj_letter.do_animation"), "1") << out;
+    EXPECT_GT(r.Number(kRead, "obj_letter.animation_t"), 0.99) << out;
+    EXPECT_NEAR(r.Number(kRead, "obj_letter.draw_y"), r.Number(kRead, "obj_letter.letter_target"), 1) << out;
+    // The stick taken to the other and let go: a ladder, the hands empty.
+    EXPECT_EQ(r.Item(kStick, "man"), "obj_stok \"stick\"") << out;
+    EXPECT_EQ(r.Text(kStick, "#obj_ladder"), "0") << out;
+    EXPECT_EQ(r.Text(kEnd, "#obj_ladder"), "1") << out;
+    EXPECT_EQ(r.Item(kEnd, "man"), "noone") << out;
+}
+
+// Player two (the options' "mirlen: p2"): D minus A and S minus W are the
+// neighbour's steering, turned by the camera as the player's arrows are, N
+// jumps and M grabs (the neighbour's description).
+TEST(PlaythroughProcess, PlayerTwoWalksWithWASDJumpsWithNAndGrabsWithM)
+{
+    constexpr int kControl = 887, kJump = 1167, kUp = 1175, kHeld = 1588;
+    // Each key held from its first step for 40 steps.
+    const struct {
+        const char* key;
+        int from;
+        double ix, iy; // the steering it gives
+    } walks[] = {{"W", 887, 0, -1}, {"A", 957, -1, 0}, {"S", 1027, 0, 1}, {"D", 1097, 1, 0}};
+    std::vector<int> steps = {kControl};
+    for (const auto& w : walks) steps.insert(steps.end(), {w.from, w.from + 40});
+    steps.insert(steps.end(), {kJump, kUp, kHeld});
+    const Reports r = Play("tests/game_process/data/player_two.rec", steps,
+                           {"buurman", "buurman.controlled", "buurman.on_ground", "o_camera.mirlen_AI",
+                            "o_camera.m00", "o_camera.m01", "o_camera.m10", "o_camera.m11"});
+    const std::string& out = r.Output();
+    EXPECT_EQ(r.Text(kControl, "o_camera.mirlen_AI"), "0") << out;
+    EXPECT_EQ(r.Text(kControl, "buurman.controlled"), "1") << out;
+    for (const auto& w : walks) {
+        const int to = w.from + 40;
+        const double dx = r.Coordinate(to, "buurman", "x") - r.Coordinate(w.from, "buurman", "x");
+        const double dy = r.Coordinate(to, "buurman", "y") - r.Coordinate(w.from, "buurman", "y");
+        // The camera's matrix turns the steering into the world direction.
+        const double ex = w.ix * r.Number(w.from, "o_camera.m00") + w.iy * r.Number(w.from, "o_camera.m01");
+        const double ey = w.ix * r.Number(w.from, "o_camera.m10") + w.iy * r.Number(w.from, "o_camera.m11");
+        EXPECT_GT(std::hypot(dx, dy), 40) << w.key << "\n" << out;
+        EXPECT_GT((dx * ex + dy * ey) / (std::hypot(dx, dy) * std::hypot(ex, ey)), std::cos(30 * M_PI / 180))
+            << w.key << " walks the neighbour along (" << ex << ", " << ey << ")\n" << out;
+    }
+    // N: off the ground and rising.
+    EXPECT_EQ(r.Text(kJump, "buurman.on_ground"), "1") << out;
+    EXPECT_EQ(r.Text(kUp, "buurman.on_ground"), "0") << out;
+    EXPECT_GT(r.Coordinate(kUp, "buurman", "z"), r.Coordinate(kJump, "buurman", "z") + 10) << out;
+    // M by the mailbox corner's stick: the neighbour holds it, the player holds nothing.
+    EXPECT_EQ(r.Item(kHeld, "buurman"), "obj_stok \"stick\"") << out;
+    EXPECT_EQ(r.Item(kHeld, "man"), "noone") << out;
+}
+
+// From the start to the world's only shovel: X takes it, Z digs a hole where
+// its blade is (the shovel's description); carried to the playground, a
+// second hole beside the buried tyre makes it pop out of the ground (the
+// tyre's description). Then the dug-out tyre and the playground's free tyre,
+// each let go at a bare wheel of the go-kart, make "fix wheel": the wheel's
+// tyre is mounted and the tyre is used up (the wheel's description and the
+// recipe list). The go-kart's task wants all four wheels: with two it stays
+// open and no treasure-map piece appears (the world's task checks).
+TEST(PlaythroughProcess, TheWorldsShovelDigsOutTheBuriedTyreAndTwoTyresAreMountedOnTheGoKart)
+{
+    constexpr int kShovel = 1899, kDug = 1975, kPlayground = 2541, kPopped = 2650, kFirstHeld = 2737,
+                  kFirstFixed = 2879, kSecondHeld = 2932, kSecondFixed = 3035;
+    const std::vector<std::string> tyres = {"obj_autoband@0.ingegraven", "obj_autoband@1.ingegraven",
+                                            "obj_autoband@2.ingegraven", "obj_autoband@3.ingegraven"};
+    std::vector<std::string> watches = {"#obj_gat", "#obj_autoband", "#obj_treasure_map", "world.skelter_completed"};
+    watches.insert(watches.end(), tyres.begin(), tyres.end());
+    for (int k = 0; k < 4; ++k) watches.push_back("obj_skelter_wiel@" + std::to_string(k) + ".attached");
+    const Reports r = Play("tests/game_process/data/shovel_and_kart.rec",
+                           {kShovel - 1, kShovel, kDug, kPlayground, kPopped, kFirstHeld, kFirstFixed, kSecondHeld,
+                            kSecondFixed},
+                           watches);
+    const std::string& out = r.Output();
+    EXPECT_EQ(r.Item(kShovel - 1, "man"), "noone") << out;
+    EXPECT_EQ(r.Item(kShovel, "man"), "obj_schep \"shovel\"") << out;
+    // One hole more once the dig has run.
+    EXPECT_EQ(r.Number(kDug, "#obj_gat"), r.Number(kShovel, "#obj_gat") + 1) << out;
+    EXPECT_EQ(r.Item(kDug, "man"), "obj_schep \"shovel\"") << out;
+    // At the playground all four tyres are in view and one of them is buried; after the second hole none is.
+    auto buried = [&](int step) {
+        int n = 0;
+        for (const std::string& t : tyres) n += r.Text(step, t) == "1";
+        return n;
+    };
+    EXPECT_EQ(r.Text(kPlayground, "#obj_autoband"), "4") << out;
+    EXPECT_EQ(buried(kPlayground), 1) << out;
+    EXPECT_EQ(r.Number(kPopped, "#obj_gat"), r.Number(kPlayground, "#obj_gat") + 1) << out;
+    EXPECT_EQ(buried(kPopped), 0) << out;
+    EXPECT_EQ(r.Text(kPopped, "#obj_autoband"), "4") << out;
+    // The go-kart starts with four bare wheels; each tyre let go at one is mounted there and used up.
+    auto mounted = [&](int step) {
+        int n = 0;
+        for (int k = 0; k < 4; ++k) n += r.Text(step, "obj_skelter_wiel@" + std::to_string(k) + ".attached") == "1";
+        return n;
+    };
+    EXPECT_EQ(mounted(kPopped), 0) << out;
+    EXPECT_EQ(r.Item(kFirstHeld, "man"), "obj_autoband \"tire\"") << out;
+    EXPECT_EQ(mounted(kFirstFixed), 1) << out;
+    EXPECT_EQ(r.Text(kFirstFixed, "#obj_autoband"), "3") << out;
+    EXPECT_EQ(r.Item(kFirstFixed, "man"), "noone") << out;
+    EXPECT_EQ(r.Item(kSecondHeld, "man"), "obj_autoband \"tire\"") << out;
+    EXPECT_EQ(mounted(kSecondFixed), 2) << out;
+    EXPECT_EQ(r.Text(kSecondFixed, "#obj_autoband"), "2") << out;
+    // Two wheels of four: the task is open and no map piece has appeared.
+    for (int step : {kPopped, kSecondFixed}) {
+        EXPECT_EQ(r.Text(step, "world.skelter_completed"), "0") << out;
+        EXPECT_EQ(r.Text(step, "#obj_treasure_map"), "0") << out;
+    }
+}
+
+} // namespace

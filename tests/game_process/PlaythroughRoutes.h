@@ -1,0 +1,125 @@
+#pragma once
+// The key scripts of the recorded playthroughs (PlaythroughProcessTest.cpp):
+// each a list of segments, the keys held together for a number of steps. They
+// were found by steering the real game (the probe's VELMORA_PROBE_STEER, with
+// the seed of VELMORA_PROBE_SEED) towards the places of the world's layout;
+// the test writes them through the key recorder and checks what the game's
+// descriptions say must happen at the given steps.
+#include <vector>
+
+struct KeySegment {
+    int keys[3]; // virtual-key codes held together (0: none)
+    int steps;
+};
+constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+
+// Every route's opening, from the start: the title's prompt, then "options",
+// "mirlen: p2" (so that nothing but the keys moves the characters), "back" and
+// "play"; the player led out of the start area.
+const KeySegment kOpening[] = {
+    {{}, 500}, {{'Z'}, 1}, {{}, 19}, {{kDown}, 1}, {{}, 9}, {{'Z'}, 1}, {{}, 9}, {{kDown}, 1}, {{}, 9},
+    {{kDown}, 1}, {{}, 9}, {{kDown}, 1}, {{}, 9}, {{'Z'}, 1}, {{}, 9}, {{kDown}, 1}, {{}, 9}, {{'Z'}, 1},
+    {{}, 9}, {{kUp}, 1}, {{}, 9}, {{'Z'}, 1}, {{}, 246},
+};
+
+// On from the opening: the player through the passage to the mailbox corner.
+const KeySegment kPassage[] = {
+    {{kDown}, 6}, {{kLeft, kDown}, 12}, {{kDown}, 30}, {{kLeft, kDown}, 12}, {{kDown}, 12},
+    {{kLeft, kDown}, 33}, {{kDown}, 12}, {{kLeft, kDown}, 12}, {{kDown}, 12}, {{kLeft, kDown}, 12},
+    {{kDown}, 12}, {{kLeft, kDown}, 10}, {{kLeft}, 30}, {{kLeft, kDown}, 12}, {{kLeft}, 11},
+    {{kLeft, kUp}, 30}, {{kLeft}, 18},
+};
+
+// On from the passage: the mailbox pulled until it tears loose and throws its
+// letter out, the letter taken and read; the mailbox corner's stick taken to
+// the first stick spawner's stick and let go there.
+const KeySegment kLetterAndLadder[] = {
+    // on to the mailbox
+    {{kLeft, kUp}, 49}, {{kLeft}, 7}, {{kLeft, kUp}, 24}, {{kLeft}, 4},
+    // X takes the mailbox; pulled away north-east until it tears loose
+    {{'X'}, 1}, {{kRight, kDown, 'X'}, 11}, {{kRight, 'X'}, 34}, {{kUp, kRight, 'X'}, 10},
+    // the box throws its letter out
+    {{}, 40},
+    // to the letter, X takes it
+    {{kDown}, 18}, {{kLeft, kDown}, 12}, {{kDown}, 4}, {{}, 5}, {{kRight}, 6}, {{kUp, kRight}, 12},
+    {{kRight}, 3}, {{}, 10}, {{'X'}, 1},
+    // Z held with X: the letter is read
+    {{'X', 'Z'}, 60}, {{'X'}, 10}, {{}, 30},
+    // to the mailbox corner's stick, X takes it
+    {{kLeft, kDown}, 18}, {{kDown}, 12}, {{kLeft, kDown}, 12}, {{kDown}, 12}, {{kLeft, kDown}, 1}, {{'X'}, 1},
+    // carried round the wall's end and the sign to the spawner's stick, let go: make ladder
+    {{kRight, kDown, 'X'}, 30}, {{kRight, 'X'}, 6}, {{kRight, kDown, 'X'}, 6}, {{kRight, 'X'}, 6},
+    {{kRight, kDown, 'X'}, 3}, {{kRight, 'X'}, 6}, {{kRight, kDown, 'X'}, 6}, {{kRight, 'X'}, 6},
+    {{kRight, kDown, 'X'}, 6}, {{kRight, 'X'}, 12}, {{kRight, kDown, 'X'}, 12}, {{kRight, 'X'}, 6},
+    {{kUp, kRight, 'X'}, 31}, {{kRight, 'X'}, 23}, {{kRight, kDown, 'X'}, 12}, {{'X'}, 5}, {{}, 60},
+};
+
+// On from the opening: once the neighbour is led out of the start area too,
+// W, A, S and D each walk him for 40 steps, N makes him jump, and he walks
+// through the passage to the mailbox corner's stick, which M takes.
+const KeySegment kPlayerTwo[] = {
+    // the neighbour led out of the start area too
+    {{}, 30},
+    // W walks the neighbour, then he stands
+    {{'W'}, 40}, {{}, 30},
+    // A walks the neighbour, then he stands
+    {{'A'}, 40}, {{}, 30},
+    // S walks the neighbour, then he stands
+    {{'S'}, 40}, {{}, 30},
+    // D walks the neighbour, then he stands
+    {{'D'}, 40}, {{}, 30},
+    // N: the neighbour jumps
+    {{'N'}, 2}, {{}, 66},
+    // the neighbour through the passage to the mailbox corner's stick; M takes it
+    {{'S'}, 30}, {{'A', 'S'}, 35}, {{'S'}, 12}, {{'A', 'S'}, 12}, {{'S'}, 12}, {{'A', 'S'}, 12}, {{'S'}, 12},
+    {{'A', 'S'}, 6}, {{'S'}, 12}, {{'A'}, 30}, {{'A', 'S'}, 12}, {{'A'}, 10}, {{'A', 'W'}, 24}, {{'A'}, 12},
+    {{'A', 'W'}, 12}, {{'A'}, 6}, {{'A', 'W'}, 1}, {{'A'}, 24}, {{'A', 'W'}, 12}, {{'A'}, 6}, {{'A', 'W'}, 6},
+    {{'A'}, 6}, {{'A', 'W'}, 18}, {{'A'}, 12}, {{'A', 'W'}, 12}, {{'A'}, 6}, {{'M'}, 21},
+};
+
+// On from the passage: through the mailbox corner, south of the shed, to
+// the orchard's shovel, which X takes; a hole dug with Z; the shovel
+// carried south past the sheep fold and the thicket to the playground, and a
+// second hole dug beside the buried tyre, which pops out of the ground.
+const KeySegment kShovelAndHoles[] = {
+    // on through the mailbox corner, south of the shed, to the orchard
+    {{kLeft, kUp}, 7}, {{kLeft}, 36}, {{kLeft, kUp}, 18}, {{kLeft}, 18},
+    {{kLeft, kUp}, 9}, {{kLeft}, 24}, {{kLeft, kDown}, 36}, {{kDown}, 125}, {{kLeft, kDown}, 12},
+    {{kDown}, 12}, {{kLeft, kDown}, 12}, {{kDown}, 12}, {{kLeft, kDown}, 12}, {{kDown}, 12},
+    {{kLeft, kDown}, 12}, {{kDown}, 12}, {{kLeft, kDown}, 12}, {{kDown}, 1}, {{kLeft}, 36},
+    {{kLeft, kDown}, 12}, {{kLeft}, 12}, {{kLeft, kDown}, 12}, {{kLeft}, 12}, {{kLeft, kDown}, 6},
+    {{kLeft}, 6}, {{kLeft, kDown}, 6}, {{kLeft}, 6}, {{kLeft, kDown}, 6}, {{kLeft}, 6}, {{kLeft, kDown}, 2},
+    {{kLeft}, 72}, {{kLeft, kDown}, 6}, {{kLeft}, 12}, {{kLeft, kDown}, 12}, {{kLeft}, 12},
+    {{kLeft, kDown}, 6}, {{kLeft}, 5}, {{kLeft, kDown}, 60}, {{kLeft}, 29}, {{kLeft, kUp}, 42}, {{kLeft}, 5},
+    // X takes the shovel
+    {{'X'}, 21},
+    // Z held with X: the shovel digs a hole
+    {{'X', 'Z'}, 56}, {{'X'}, 20},
+    // the shovel carried south past the fold and the thicket to the playground
+    {{kDown, 'X'}, 60}, {{kLeft, kDown, 'X'}, 5}, {{kDown, 'X'}, 18}, {{kLeft, kDown, 'X'}, 18},
+    {{kDown, 'X'}, 12}, {{kLeft, kDown, 'X'}, 12}, {{kDown, 'X'}, 12}, {{kLeft, kDown, 'X'}, 12},
+    {{kDown, 'X'}, 4}, {{kLeft, kDown, 'X'}, 12}, {{kDown, 'X'}, 12}, {{kLeft, kDown, 'X'}, 12},
+    {{kDown, 'X'}, 24}, {{kLeft, kDown, 'X'}, 6}, {{kDown, 'X'}, 12}, {{kLeft, kDown, 'X'}, 6},
+    {{kDown, 'X'}, 68}, {{kLeft, kDown, 'X'}, 12}, {{kDown, 'X'}, 6}, {{kLeft, kDown, 'X'}, 6},
+    {{kDown, 'X'}, 6}, {{kLeft, kDown, 'X'}, 6}, {{kDown, 'X'}, 43}, {{kLeft, kDown, 'X'}, 18},
+    {{kDown, 'X'}, 12}, {{kLeft, kDown, 'X'}, 123}, {{kLeft, 'X'}, 21},
+    // beside the buried tyre, Z held with X: a hole, and the tyre pops out of the ground
+    {{kLeft, kUp, 'X'}, 11}, {{'X', 'Z'}, 56}, {{'X'}, 30},
+    // the shovel let go
+    {{}, 30},
+};
+
+// On from the shovel's route's end at the playground: the dug-out tyre taken to
+// the nearest bare wheel of the go-kart and let go there (fix wheel), then the
+// playground's free tyre to another.
+const KeySegment kKartWheels[] = {
+    // to the dug-out tyre, X takes it
+    {{kLeft}, 30}, {{kLeft, kUp}, 18}, {{kLeft}, 8}, {{'X'}, 11},
+    // carried to a bare wheel of the go-kart and let go there: fix wheel
+    {{kLeft, 'X'}, 18}, {{kLeft, kUp, 'X'}, 18}, {{kLeft, 'X'}, 12}, {{kLeft, kUp, 'X'}, 12},
+    {{kLeft, 'X'}, 12}, {{kLeft, kUp, 'X'}, 15}, {{'X'}, 5}, {{}, 40},
+    // to the free tyre, X takes it
+    {{kLeft}, 42}, {{kLeft, kDown}, 10}, {{'X'}, 11},
+    // carried to a bare wheel of the go-kart and let go there: fix wheel
+    {{kUp, kRight, 'X'}, 42}, {{kUp, 'X'}, 6}, {{'X'}, 5}, {{}, 40},
+};
