@@ -105,15 +105,17 @@ OBObjectBase* ContainerObject(const RValue* c)
     return k == KIND_OBJECT || k == KIND_PTR ? static_cast<OBObjectBase*>(c->pObj) : nullptr;
 }
 
-// The text of a member key (JS_ToString): 0, 1 (no text) or 2 (an exception
-// is pending).
-int KeyName(const RValue* key, std::string* name)
+// The text of a member key (JS_ToString); false when the instruction ends: a
+// key without text throws a TypeError, or the conversion left an exception
+// pending.
+bool KeyName(const RValue* key, std::string* name)
 {
     RValue text;
     const int status = JS_ToString(&text, key);
     if (status == JS_DONE) *name = RValue_GetStringText(&text) != nullptr ? RValue_GetStringText(&text) : "";
     RValue_Free(&text);
-    return status;
+    if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("could not convert array-style access key to a string");
+    return status == JS_DONE;
 }
 
 // The TypeError (or, for an unset container, the ReferenceError) of a member
@@ -174,12 +176,7 @@ bool ReadMember(VMExec* f, int32_t target, int32_t id, int32_t index, const RVal
         RValue_Copy(result, &element);
     } else {
         std::string name;
-        const int status = KeyName(key, &name);
-        if (status == JS_EXCEPTION) return false;
-        if (status != JS_DONE) {
-            JS_ThrowTypeError("could not convert array-style access key to a string");
-            return false;
-        }
+        if (!KeyName(key, &name)) return false;
         JS_Get(object, result, name.c_str());
     }
     if (JS_Unwinding()) {
@@ -210,12 +207,7 @@ bool WriteMember(VMExec* f, int32_t target, int32_t id, int32_t index, const RVa
     GCContextStack_PopScope context(object);
     if (target == -10) {
         std::string name;
-        const int status = KeyName(key, &name);
-        if (status == JS_EXCEPTION) return false;
-        if (status != JS_DONE) {
-            JS_ThrowTypeError("could not convert array-style access key to a string");
-            return false;
-        }
+        if (!KeyName(key, &name)) return false;
         if (isDelete) {
             JS_DeleteProperty(object, answer, name.c_str(), false);
         } else if (const RValue* cell = JS_FindMember(object, Variable_FindSlot(object, name.c_str()));

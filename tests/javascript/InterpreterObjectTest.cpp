@@ -244,6 +244,9 @@ TEST_F(InterpreterObjects, OperatorComparisonAndStoreErrorsAreCaughtAsExceptions
         {"in a number", Caught("push.s \"a\"\nconv.s.v\npush.d 1\nconv.d.v\nset.v.v 11\npopz.v")},
         {"invalid store", Caught("push.v none 0\npop.v.v global 100000")},
         {"new of a number", Caught("push.d 3\nconv.d.v\ncall.i @@new@@ 1\npopz.v")},
+        {"read by a key without text", Caught("push.v global 100001\npush.v global 100001\npush.v key 0\npopz.v")},
+        {"write by a key without text",
+         Caught("push.d 1\nconv.d.v\npush.v global 100001\npush.v global 100001\npop.v.v key 0")},
     });
     OBObjectBase* stubborn = JS_NewPlainObject();
     stubborn->prototype = nullptr; // no valueOf or toString at all
@@ -257,6 +260,8 @@ TEST_F(InterpreterObjects, OperatorComparisonAndStoreErrorsAreCaughtAsExceptions
         {"TypeError", "right-hand side of in operator must be an object"},
         {"ReferenceError", "Attempting to set variable gv0 to an invalid value"},
         {"TypeError", "Trying to construct something which isn't an object"},
+        {"TypeError", "could not convert array-style access key to a string"},
+        {"TypeError", "could not convert array-style access key to a string"},
     };
     for (int i = 0; i < int(std::size(expected)); ++i) {
         RValue caught = Run(i);
