@@ -3,15 +3,11 @@
 // their functions as method values, makes an object literal, lists its keys
 // and catches a thrown TypeError; it prints what it finds, and its Step event
 // ends the game.
-#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "Assembler.h"
 #include "support/GameBuilders.h"
-#include "support/Process.h"
-#include "support/TestPaths.h"
-
-namespace fs = std::filesystem;
+#include "support/GameProcess.h"
 
 namespace {
 
@@ -98,26 +94,12 @@ vlpack::GameDescription ObjectModeGame()
 
 TEST(ObjectModeProcess, AGameOfTheObjectModeRunsItsStandardObjectsAndEnds)
 {
-    fs::path dir = TestPaths::MakeTempDir("object_mode");
-    std::vector<uint8_t> container = vlpack::Pack(ObjectModeGame()).container;
-    WriteBinaryFile((dir / "game.win").string(), std::vector<unsigned char>(container.begin(), container.end()));
-    const std::string log = (dir / "log.txt").string();
-    ProcessResult result = RunProcess(TestPaths::RunnerExecutable(),
-                                      {TestPaths::RunnerExecutable(), "-headless", "-game", (dir / "game.win").string(),
-                                       "-output", log},
-                                      60);
-    const std::string text = ReadTextFile(log);
+    std::string text;
+    const ProcessResult result = RunGameHeadless("object_mode", ObjectModeGame(), &text);
     EXPECT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output << text;
-    const char* const lines[] = {"2\n", "42\n", "answer\n", "Trying to construct something which isn't an object\n",
-                                 "step\n"};
-    size_t at = 0;
-    for (const char* line : lines) {
-        const size_t found = text.find(line, at);
-        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << text;
-        if (found != std::string::npos)
-            at = found;
-    }
+    ExpectLinesInOrder(text, {"2\n", "42\n", "answer\n", "Trying to construct something which isn't an object\n",
+                              "step\n"});
 }
 
 } // namespace
