@@ -1,6 +1,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Listing.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -37,31 +38,25 @@ void (*s_pump)() = nullptr;
 const char* const* s_watchTexts = nullptr;
 int s_watchCount = 0;
 
-// Blocks of kBlockSize bytes kept for the next run (the pool never shrinks).
-std::vector<uint8_t*> s_freeBlocks;
+// Room handed out below the lowest position asked for: the reach moves a
+// step at a time, so that VM_ReserveGrow runs rarely.
+constexpr int64_t kReachStep = 512;
+
+// Blocks of kBlockSize bytes with their tag arrays, all tags plain, kept for
+// the next run (the pool never shrinks).
+struct PooledBlock {
+    uint8_t* block;
+    uint8_t* tags;
+};
+std::vector<PooledBlock> s_freeBlocks;
 
 // String handles: slot h - 1 holds the holder of handle h.
 std::vector<RefString*> s_strings;
 std::vector<uint32_t> s_freeHandles;
 int s_liveHandles = 0;
 
-uint8_t* TakeBlock(int32_t size)
-{
-    if (size == kBlockSize && !s_freeBlocks.empty()) {
-        uint8_t* block = s_freeBlocks.back();
-        s_freeBlocks.pop_back();
-        return block;
-    }
-    return static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), "Files/Code/VM_Exec", __LINE__, false));
-}
-
-void GiveBlock(uint8_t* block, int32_t size)
-{
-    if (size == kBlockSize)
-        s_freeBlocks.push_back(block);
-    else
-        MemoryManager::Free(block);
-}
+// The reach for a lowest position at offset low from the block's start.
+uint8_t* ReachFor(VMExec* f, int64_t low) { return f->stack + std::max<int64_t>(0, low - kReachStep); }
 
 } // namespace
 
@@ -202,10 +197,14 @@ void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
 
 uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes)
 {
-    if (sp - bytes >= f->stack) return sp;
+    const int64_t low = (sp - f->stack) - bytes;
+    if (low >= 0) {
+        f->reach = ReachFor(f, low);
+        return sp;
+    }
     // At least 16 KB more, and at least twice the size: a run that keeps
     // pushing copies its stack a bounded number of times.
-    int64_t need = bytes - (sp - f->stack);
+    int64_t need = -low;
     int64_t grow = (need + kGrowStep - 1) / kGrowStep * kGrowStep;
     if (grow < f->stackSize) grow = f->stackSize;
     int64_t size = int64_t(f->stackSize) + grow;
@@ -213,7 +212,7 @@ uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes)
         VM_RuntimeError(f, "Stack overflow detected - %s", f->codeName ? f->codeName : "<unknown>");
         return nullptr;
     }
-    uint8_t* block = TakeBlock(int32_t(size));
+    uint8_t* block = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), "Files/Code/VM_Exec", __LINE__, false));
     uint8_t* tags = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size) / 4, "Files/Code/VM_Exec", __LINE__, false));
     std::memcpy(block + grow, f->stack, size_t(f->stackSize));
     std::memset(tags, VM_TAG_PLAIN, size_t(grow) / 4);
@@ -229,11 +228,12 @@ uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes)
     }
     f->stackBase += move;
     sp += move;
-    GiveBlock(f->stack, f->stackSize);
+    MemoryManager::Free(f->stack);
     MemoryManager::Free(f->tags);
     f->stack = block;
     f->tags = tags;
     f->stackSize = int32_t(size);
+    f->reach = ReachFor(f, (sp - f->stack) - bytes);
     return sp;
 }
 
@@ -450,9 +450,15 @@ bool VM_Run(CCode* code, CInstance* self, CInstance* other, RValue* result)
 void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
 {
     frame->stackSize = kBlockSize;
-    frame->stack = TakeBlock(kBlockSize);
-    frame->tags = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockSize / 4, "Files/Code/VM_Exec", __LINE__, false));
-    std::memset(frame->tags, VM_TAG_PLAIN, kBlockSize / 4);
+    if (!s_freeBlocks.empty()) {
+        frame->stack = s_freeBlocks.back().block;
+        frame->tags = s_freeBlocks.back().tags;
+        s_freeBlocks.pop_back();
+    } else {
+        frame->stack = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockSize, "Files/Code/VM_Exec", __LINE__, false));
+        frame->tags = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockSize / 4, "Files/Code/VM_Exec", __LINE__, false));
+        std::memset(frame->tags, VM_TAG_PLAIN, kBlockSize / 4);
+    }
     // The guard at the block's end, the arguments, the record under them.
     uint8_t* end = frame->stack + frame->stackSize;
     std::memset(end - kGuardBytes, 0, kGuardBytes);
@@ -475,13 +481,21 @@ void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
     record.stackBaseFromEnd = -1;
     std::memcpy(frame->stackBase, &record, sizeof record);
     VM_SetTags(frame, frame->stackBase, kRecordBytes, VM_TAG_FRAME);
+    frame->reach = ReachFor(frame, frame->stackBase - frame->stack);
 }
 
 void VM_StackClose(VMExec* frame)
 {
-    // The arguments (and anything a run left) are released with the block.
-    VM_ReleaseRange(frame, frame->stack, frame->stack + frame->stackSize);
-    GiveBlock(frame->stack, frame->stackSize);
-    MemoryManager::Free(frame->tags);
-    frame->stack = frame->tags = nullptr;
+    // The arguments (and anything a run left) are released with the block;
+    // below the reach nothing was written.
+    uint8_t* end = frame->stack + frame->stackSize;
+    VM_ReleaseRange(frame, frame->reach, end);
+    if (frame->stackSize == kBlockSize) {
+        VM_SetTags(frame, frame->reach, int(end - frame->reach), VM_TAG_PLAIN);
+        s_freeBlocks.push_back({frame->stack, frame->tags});
+    } else {
+        MemoryManager::Free(frame->stack);
+        MemoryManager::Free(frame->tags);
+    }
+    frame->stack = frame->tags = frame->reach = nullptr;
 }

@@ -28,6 +28,10 @@ struct VMExec {
     VMExec* outer = nullptr;
     uint8_t* stack = nullptr;  // the stack block (start)
     uint8_t* tags = nullptr;   // one tag per 4-byte word of the block
+    // The lowest position of the block handed out so far (VM_Reserve): every
+    // item of the run lies between it and the block's end, and the tags below
+    // it are plain.
+    uint8_t* reach = nullptr;
     int32_t localsBorrowed = 0;
     OBObjectBase* locals = nullptr;
     CInstance* self = nullptr;

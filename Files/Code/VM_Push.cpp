@@ -298,13 +298,15 @@ uint8_t* VM_CallNative(VMExec* f, uint8_t* sp, int argc, RValue* result, void (*
     for (int i = 0; i < argc; ++i)
         if (!VM_IsValue(f, sp + 16 * i)) return VM_BadItem(f, sp, "DoCall");
     {
-        // The callee may run code that grows this frame's block: positions are re-read after it.
-        const ptrdiff_t at = sp - f->stack;
+        // The callee may run code that grows this frame's block, which moves
+        // every position by the room added at its start: sp is re-read from
+        // the block's end.
+        const ptrdiff_t fromEnd = (f->stack + f->stackSize) - sp;
         std::vector<RValue> args(static_cast<size_t>(argc));
         if (argc > 0) std::memcpy(static_cast<void*>(args.data()), sp, 16 * size_t(argc));
         call(context, args.data(), result);
         VM_SetCurrentFrame(f);
-        sp = f->stack + at;
+        sp = f->stack + f->stackSize - fromEnd;
     }
     if (g_JSException.unwinding) {
         // A thrown exception: the loop unwinds from here and releases the arguments.

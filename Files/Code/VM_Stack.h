@@ -107,20 +107,22 @@ inline void VM_TagValue(VMExec* f, uint8_t* p)
     t[0] = VM_TAG_VALUE0, t[1] = VM_TAG_VALUE0 + 1, t[2] = VM_TAG_VALUE0 + 2, t[3] = VM_TAG_VALUE0 + 3;
 }
 
-// The frame's stack block (from the pool) with the guard at its end, copies
-// of the arguments and the record under them; stackBase is where the first
-// item goes. VM_StackClose releases what lies in it and gives it back.
+// The frame's stack block (from the pool, its tags plain) with the guard at
+// its end, copies of the arguments and the record under them; stackBase is
+// where the first item goes. VM_StackClose releases what lies between the
+// reach and the block's end and gives the block back with plain tags.
 void VM_StackOpen(VMExec* f, int argc, const RValue* args);
 void VM_StackClose(VMExec* f);
 
-// Makes room for bytes more below sp (the block grows, moving every position
-// into it, when fewer lie between sp and its start); the new sp position of
-// the same item. Null after the runtime error "Stack overflow detected - <code
-// name>" when the block would pass its largest size (8 MB).
+// Makes room for bytes more below sp (the reach moves down, and the block
+// grows, moving every position into it, when fewer lie between sp and its
+// start); the new sp position of the same item. Null after the runtime error
+// "Stack overflow detected - <code name>" when the block would pass its
+// largest size (8 MB).
 uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes);
 inline uint8_t* VM_Reserve(VMExec* f, uint8_t* sp, int64_t bytes)
 {
-    return sp - bytes >= f->stack ? sp : VM_ReserveGrow(f, sp, bytes);
+    return sp - bytes >= f->reach ? sp : VM_ReserveGrow(f, sp, bytes);
 }
 
 // Reserves bytes below sp inside a handler whose frame is f; on failure the
