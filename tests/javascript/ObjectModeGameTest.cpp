@@ -107,6 +107,15 @@ uint32_t GlobalKind(int slot)
     return kind;
 }
 
+// The text a global slot holds (the copy read is released).
+std::string GlobalText(int slot)
+{
+    RValue v = Global(slot);
+    std::string text = Text(v);
+    RValue_Free(&v);
+    return text;
+}
+
 OBObjectBase* Member(OBObjectBase* o, const char* name)
 {
     RValue v;
@@ -243,7 +252,7 @@ TEST(ObjectModeGame, AThrowThreeCallsDeepRunsTheMiddleFinallyAndReachesTheOuterC
     ASSERT_TRUE(RunEntry(outer, &result));
     EXPECT_EQ(Text(result), "deep");
     RValue_Free(&result);
-    EXPECT_EQ(Text(Global(0)), "middle finally");
+    EXPECT_EQ(GlobalText(0), "middle finally");
     EXPECT_EQ(GlobalKind(1), KIND_UNSET) << "the finally block unwound further";
     EXPECT_EQ(GlobalKind(3), KIND_UNSET) << "nothing after the throw ran";
     EXPECT_FALSE(g_JSException.pending);
@@ -261,10 +270,11 @@ TEST(ObjectModeGame, AnExceptionNobodyCatchesIsTheFatalError)
     RValue result;
     RValue_SetUndefined(&result);
     RunEntry(int(g_GameData.codeCount) - 1, &result);
+    RValue_Free(&result);
     ASSERT_FALSE(Errors::List().empty());
     EXPECT_EQ(Errors::List().front(), "Unable to find a handler for exception deep\nNO CALLSTACK\n");
     // The middle finally ran before the search went on and found nothing.
-    EXPECT_EQ(Text(Global(0)), "middle finally");
+    EXPECT_EQ(GlobalText(0), "middle finally");
     EXPECT_EQ(GlobalKind(3), KIND_UNSET);
 }
 
