@@ -100,6 +100,18 @@ void Deliver(HTTP_REQ_CONTEXT* record)
 
 } // namespace
 
+int32_t Async_NextRequestId()
+{
+    DsMutexGuard lock;
+    return g_nextRequestId;
+}
+
+int32_t Async_TakeRequestId()
+{
+    DsMutexGuard lock;
+    return g_nextRequestId++;
+}
+
 HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url_, int32_t bufferSize, AsyncResultHandler result,
                                    AsyncCleanupHandler cleanup, void* payload_, bool append)
     : resultHandler(result), cleanupHandler(cleanup), payload(payload_)

@@ -56,6 +56,11 @@ HTTP_REQ_CONTEXT* Async_PostMapEvent(int32_t mapIndex, int subtype);
 // event, when the record is cleaned up; a negative index names none.
 HTTP_REQ_CONTEXT* Async_PostMapBufferEvent(int32_t mapIndex, int32_t bufferIndex, int subtype);
 
+// The id the next request record will take (the counter is not advanced).
+int32_t Async_NextRequestId();
+// Takes the next request id for a result that makes no record of its own.
+int32_t Async_TakeRequestId();
+
 // Unlinks the record from the pending list (when it is there) and deletes it.
 void LoadSave_RemoveRequest(HTTP_REQ_CONTEXT* record);
 

@@ -586,6 +586,13 @@ void IO_OnTouchMove(int device, int x, int y)
 void IO_OnWheelUp() { g_pending.wheelUp = 1; }
 void IO_OnWheelDown() { g_pending.wheelDown = 1; }
 
+namespace {
+void (*g_pauseHandler)() = nullptr;
+} // namespace
+
+void IO_SetPauseHandler(void (*handler)()) { g_pauseHandler = handler; }
+bool IO_PauseHandlerConnected() { return g_pauseHandler != nullptr; }
+
 void IO_InstallWindowIntake()
 {
     WindowIntake intake;
@@ -605,6 +612,10 @@ void IO_InstallWindowIntake()
         *y = device == 0 ? g_state.mouseY : Mouse_GetRawY(device);
     };
     intake.clear = IO_Clear;
+    intake.pauseRequested = [] {
+        if (g_pauseHandler)
+            g_pauseHandler();
+    };
     GR_Window_SetIntake(intake);
 }
 

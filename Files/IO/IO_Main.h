@@ -47,6 +47,10 @@ void IO_OnWheelUp();
 void IO_OnWheelDown();
 // Installs the intake above as the main window's.
 void IO_InstallWindowIntake();
+// What the intake calls when another program takes the focus (the services'
+// pause event); the runner connects it.
+void IO_SetPauseHandler(void (*handler)());
+bool IO_PauseHandlerConnected();
 
 // Life cycle: IO_Init at start-up (clears everything, identity key map,
 // opens the recording or playback file), IO_Update once per step,

@@ -31,6 +31,8 @@
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/Input_Events.h"
+#include "Files/Function/Ombra_Functions.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Room/Layer_Main.h"
@@ -217,7 +219,7 @@ void DoAStep()
     Stage("Input");
     DebugOverlay_BeginTiming(0xff00ff00, "IO&Ombra");
     IO_Update();
-    Services_Update();
+    OmbraServices_Update();
     DebugOverlay_EndTiming();
     if ((rs.freezeWhenInactive || g_GameOptions.freezeWhenInactive) && !HostWindow_IsActive())
         return;
@@ -243,7 +245,7 @@ void DoAStep()
         return;
     Stage("Network");
     Network_Poll();
-    Steam_RunCallbacks();
+    Steam_Update();
     if (StageEnds())
         return;
     Stage("Timelines");

@@ -11,9 +11,7 @@
 void FileSystem_Init() {}
 
 
-void Services_Update() {}
 void Network_Poll() {}
-void Steam_RunCallbacks() {}
 void Debug_Tick() {}
 
 bool Extension_Prepare() { return true; }
@@ -24,7 +22,3 @@ void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
 void InitNetworkingFunctions() {}
-void InitSteamFunctions() {}
-void InitPushNotificationFunctions() {}
-void InitOmbraFunctions() {}
-void InitLiveTileFunctions() {}

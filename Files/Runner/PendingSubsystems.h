@@ -15,9 +15,7 @@ class CInstance;
 void FileSystem_Init();
 
 // Online services, networking, debugger link.
-void Services_Update();
 void Network_Poll();
-void Steam_RunCallbacks();
 void Debug_Tick();
 
 // Objects, scripts, constants, events.
@@ -31,7 +29,3 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 // Built-in function groups, registered while the header chunk is read.
 void InitActionFunctions();
 void InitNetworkingFunctions();
-void InitSteamFunctions();
-void InitPushNotificationFunctions();
-void InitOmbraFunctions();
-void InitLiveTileFunctions();

@@ -18,7 +18,9 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Files/Function/Function_AppSurface.h"
+#include "Files/Function/Ombra_Functions.h"
+#include "Files/Steam/Steam_Functions.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/Function/Function_D3D.h"
 #include "Files/Function/Function_Physics.h"
 #include "Files/Function/Function_Data_Structures.h"
@@ -284,15 +286,13 @@ void InitVLSFunctions()
              Shader_RegisterFunctions();
              VertexFormat_RegisterFunctions();
              InitSteamFunctions();
-             InitPushNotificationFunctions();
+             Push_RegisterFunctions();
          }},
         {"Ombra..", [] {
-             InitOmbraFunctions();
+             OmbraServices_Init();
              // The service registration ends with the object layer's hook built-ins.
              JS_RegisterHookBuiltins();
-             AppSurface_RegisterFunctions();
-             Platform_RegisterFunctions();
-             InitLiveTileFunctions();
+             Win8_RegisterFunctions();
              InitLayerFunctions();
          }},
     };
@@ -559,8 +559,10 @@ void Runner_Shutdown()
     SoundSystem_Quit();
     GC_FreeAllObjects();
     GC_ResetGenerations();
+    Steam_Shutdown();
     Score_Save();
     Score_Free();
+    OmbraServices_Shutdown();
     File_CloseAll();
     Ds_FreeAll();
     Buffer_FreeAll();

@@ -21,6 +21,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Support/Support_DsTables.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Function/Ombra_Functions.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/IO_Main.h"
@@ -278,6 +279,8 @@ void Runner_ConnectHooks()
     };
     g_DispatchRoom.persistent = Room_CurrentIsPersistent;
     g_DispatchAsync.processReadyRequests = Async_DeliverRecords;
+    g_DispatchAsync.runQueuedCalls = OmbraServices_RunQueuedCalls;
+    IO_SetPauseHandler(PauseEvent_Register);
 
     g_GCRoots.globalObject = Variable_GlobalObject;
     g_GCRoots.markDataStructures = Ds_MarkAll;
@@ -326,6 +329,8 @@ std::vector<std::string> Runner_MissingHooks()
         {"tile sets of the layers' step", g_LayerTilesets.animation != nullptr},
         {"room persistence of the event guard", g_DispatchRoom.persistent != nullptr},
         {"asynchronous result delivery", g_DispatchAsync.processReadyRequests != nullptr},
+        {"script callbacks of the asynchronous stage", g_DispatchAsync.runQueuedCalls != nullptr},
+        {"pause event of the window intake", IO_PauseHandlerConnected()},
         {"global object root of the collector", g_GCRoots.globalObject != nullptr},
         {"data structures of the collector", g_GCRoots.markDataStructures != nullptr},
         {"asset lookup of constants", Constant_AssetFindersConnected()},
