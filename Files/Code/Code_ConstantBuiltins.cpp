@@ -22,6 +22,40 @@ void Sequence(double first, std::initializer_list<const char*> names)
     for (const char* name : names) Constant_AddReal(name, first++);
 }
 
+// The online services' constants: systems, devices, browsers, challenges and
+// leaderboards, achievement events, filters and types, asset kinds,
+// data-structure kinds and social login modes. "os_psp" only while the layer
+// flag (the new room format) is off.
+void ServiceConstants(bool newFormat)
+{
+    Add({{"os_unknown", -1}, {"os_win32", 0}, {"os_windows", 0}, {"os_macosx", 1}});
+    if (!newFormat) Add({{"os_psp", 2}});
+    Sequence(3, {"os_ios", "os_android", "os_symbian", "os_linux", "os_winphone", "os_tizen", "os_win8native",
+                 "os_wiiu", "os_3ds", "os_psvita", "os_bb10", "os_ps4", "os_xboxone", "os_ps3", "os_xbox360",
+                 "os_uwp", "os_amazon"});
+    Sequence(65536, {"os_llvm_win32", "os_llvm_macosx", "os_llvm_psp", "os_llvm_ios", "os_llvm_android",
+                     "os_llvm_symbian", "os_llvm_linux", "os_llvm_winphone"});
+    Add({{"device_ios_unknown", -1}, {"device_ios_iphone", 0}, {"device_ios_iphone_retina", 1}, {"device_ios_ipad", 2},
+         {"device_ios_ipad_retina", 3}, {"device_ios_iphone5", 4}, {"device_emulator", 256}, {"device_tablet", 2}});
+    Sequence(-1, {"browser_not_a_browser", "browser_unknown", "browser_ie", "browser_firefox", "browser_chrome",
+                  "browser_safari", "browser_safari_mobile", "browser_opera", "browser_android_default",
+                  "browser_windows_store", "browser_tizen", "browser_ie_mobile"});
+    Add({{"of_challenge_win", 0}, {"of_challenge_lose", 1}, {"of_challenge_tie", 2}, {"leaderboard_type_number", 0},
+         {"leaderboard_type_time_mins_secs", 1}});
+    Sequence(1002, {"achievement_our_info", "achievement_friends_info", "achievement_leaderboard_info",
+                    "achievement_achievement_info", "achievement_pic_loaded", "achievement_challenge_completed",
+                    "achievement_challenge_completed_by_remote", "achievement_challenge_received",
+                    "achievement_challenge_list_received", "achievement_challenge_launched"});
+    Sequence(0, {"achievement_filter_all_players", "achievement_filter_friends_only",
+                 "achievement_filter_favorites_only", "achievement_filter_friends_alt"});
+    Sequence(0, {"achievement_type_achievement_challenge", "achievement_type_achievement_score"});
+    Sequence(-1, {"asset_unknown", "asset_object", "asset_sprite", "asset_sound", "asset_room", "asset_background",
+                  "asset_path", "asset_script", "asset_font", "asset_timeline"});
+    Sequence(1, {"ds_type_map", "ds_type_list", "ds_type_stack", "ds_type_queue", "ds_type_grid", "ds_type_priority"});
+    Sequence(0, {"fb_login_default", "fb_login_fallback_to_webview", "fb_login_no_fallback_to_webview",
+                 "fb_login_forcing_webview", "fb_login_use_system_account", "fb_login_forcing_safari"});
+}
+
 // name + number for number in [from, to], values starting at value.
 void Numbered(const char* prefix, int from, int to, double value, const char* suffix = "")
 {
@@ -127,11 +161,7 @@ void Constant_RegisterBuiltins(bool newFormat, bool externalDllsOff)
     Sequence(0, {"ef_explosion", "ef_ring", "ef_ellipse", "ef_firework", "ef_smoke", "ef_smokeup", "ef_star",
                  "ef_spark", "ef_flare", "ef_cloud", "ef_rain", "ef_snow"});
     Sequence(0, {"display_landscape", "display_portrait", "display_landscape_flipped", "display_portrait_flipped"});
-    Add({{"os_unknown", -1}, {"os_win32", 0}, {"os_windows", 0}, {"os_macosx", 1}});
-    if (!newFormat) Add({{"os_psp", 2}});
-    Sequence(3, {"os_ios", "os_android", "os_symbian", "os_linux", "os_winphone", "os_tizen", "os_win8native",
-                 "os_wiiu", "os_3ds", "os_psvita", "os_bb10", "os_ps4", "os_xboxone", "os_ps3", "os_xbox360",
-                 "os_uwp"});
+    ServiceConstants(newFormat);
     Add({{"phy_joint_anchor_1_x", 0}, {"phy_joint_anchor_1_y", 1}, {"phy_joint_anchor_2_x", 2},
          {"phy_joint_anchor_2_y", 3}, {"phy_joint_reaction_force_x", 4}, {"phy_joint_reaction_force_y", 5},
          {"phy_joint_reaction_torque", 6}, {"phy_joint_angle", 8}, {"phy_joint_motor_speed", 7},

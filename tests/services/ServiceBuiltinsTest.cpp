@@ -1,6 +1,7 @@
 // The service built-ins called by name as compiled code calls them: digests
 // and Base64, the fixed answers of absent services, URL and virtual-key
 // checks, the posting and analytics argument checks, and the pause event.
+#include "support/BuiltinCall.h"
 #include "support/BuiltinHarness.h"
 #include "support/TestPaths.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Files/Buffer/Buffer_Digest.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Function/Ombra_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
@@ -271,6 +273,13 @@ TEST_F(ServiceBuiltinsTest, DeviceQueriesAnswerForTheTenDevicesOnly)
     EXPECT_EQ(h.Call("display_get_gui_width", {}).Real(), 320);
     EXPECT_EQ(h.Call("display_get_gui_height", {}).Real(), 200);
     h.Call("display_set_gui_size", {Num(-1), Num(-1)});
+    // The machine's facts: a new map whose "udid" is the machine id or "NOT SUPPORTED".
+    BuiltinCall info = h.Call("os_get_info", {});
+    ASSERT_GE(info.Real(), 0);
+    RValue udid = Builtin_MapValue(int32_t(info.Real()), "udid");
+    ASSERT_EQ(RValue_Kind(&udid), KIND_STRING);
+    EXPECT_EQ(RValue_GetStringText(&udid), Platform_GetMachineId());
+    Ds_FreeAll();
 }
 
 TEST_F(ServiceBuiltinsTest, AnalyticsPairsMustBeTextAndNumber)
@@ -309,6 +318,33 @@ TEST_F(ServiceBuiltinsTest, ScriptCallbacksDrainTheQueueSkippingWhatNamesNoScrip
     EXPECT_EQ(DsQueue_Size(queue), 0);
     OmbraServices_SetCallbackQueue(-1);
     Ds_FreeAll();
+}
+
+TEST(ServiceConstants, SystemsDevicesBrowsersAndKinds)
+{
+    Constant_FreeAll();
+    Constant_RegisterBuiltins(false, false);
+    const struct {
+        const char* name;
+        double value;
+    } cases[] = {{"os_windows", 0},         {"os_win32", 0},           {"os_psp", 2},
+                 {"os_amazon", 19},         {"os_llvm_win32", 65536},  {"os_llvm_winphone", 65543},
+                 {"device_emulator", 256},  {"device_tablet", 2},      {"device_ios_ipad", 2},
+                 {"browser_not_a_browser", -1}, {"browser_ie_mobile", 10}, {"of_challenge_tie", 2},
+                 {"leaderboard_type_time_mins_secs", 1}, {"achievement_our_info", 1002},
+                 {"achievement_challenge_launched", 1011}, {"achievement_filter_friends_alt", 3},
+                 {"achievement_type_achievement_score", 1}, {"asset_unknown", -1}, {"asset_timeline", 8},
+                 {"ds_type_map", 1}, {"ds_type_priority", 6}, {"fb_login_forcing_safari", 5}};
+    for (const auto& c : cases) {
+        const RValue* v = Constant_Find(c.name);
+        ASSERT_NE(v, nullptr) << c.name;
+        EXPECT_EQ(v->val, c.value) << c.name;
+    }
+    Constant_FreeAll();
+    Constant_RegisterBuiltins(true, false); // a new-format game's flag
+    EXPECT_EQ(Constant_Find("os_psp"), nullptr);
+    EXPECT_NE(Constant_Find("os_ios"), nullptr);
+    Constant_FreeAll();
 }
 
 TEST_F(ServiceBuiltinsTest, RegistrationKeepsGroupOrderAndAliases)
