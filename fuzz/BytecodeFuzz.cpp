@@ -2,7 +2,8 @@
 // game (both passes, which check every instruction), then every code entry
 // runs once in the interpreter and the game plays a few steps, its global
 // initialisation code and events running as bytecode. The math built-ins
-// are the functions bytecode may call. Long runs are cut: the running frames
+// and the object layer's hook built-ins (games of the object mode: try,
+// throw, new, for-in, ...) are the functions bytecode may call. Long runs are cut: the running frames
 // end at the second message pump (every 4096th branch pumps) and at the 64th
 // runtime error, which otherwise only go on to the next instruction.
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
+#include "files/javascript/JS_Global.h"
 #include "LoadedGameSteps.h"
 
 namespace {
@@ -39,10 +41,11 @@ void CountError(const char*)
     if (++g_errors >= 64) EndFrames();
 }
 
-void RegisterMath()
+void RegisterBuiltins()
 {
     Function_FreeTable();
     InitMathFunctions();
+    JS_RegisterHookBuiltins();
 }
 
 } // namespace
@@ -52,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static DummyConsole quiet;
     dbg_csol = silent_csol = rel_csol = &quiet;
     loadedgame::Connect();
-    g_GameDataHooks.registerBuiltins = RegisterMath;
+    g_GameDataHooks.registerBuiltins = RegisterBuiltins;
     VM_SetMessagePump(CutLongRuns);
     RuntimeError_SetHandler(CountError);
     if (size > 0xffffffffu) return 0;

@@ -154,6 +154,53 @@ vlpack::GameDescription CallsGame()
     return game;
 }
 
+// A game of the object mode (the object layer built at its start): a new
+// object through the scope chain's constructor, a member written and read,
+// an element by key, a throw caught by a try block.
+vlpack::GameDescription ObjectModeGame()
+{
+    vlpack::GameDescription game = Game(16);
+    game.header.infoFlags |= 0x8000;
+    game.bytecode.instanceCount = 4;
+    const char* const names[] = {"prototype", "[[Elements]]", "value", "Object"};
+    for (int i = 0; i < 4; ++i)
+        game.bytecode.variables.push_back({names[i], -1, i, {}});
+    vlpack::Assemble(game, "objects", R"(
+        push.i -1
+        conv.i.v
+        push.i @catch
+        conv.i.v
+        call.i @@try_hook@@ 2
+        popz.v
+        push.v scope 100003
+        call.i @@new@@ 1
+        pop.v.v global 100000
+        push.d 7
+        conv.d.v
+        push.v global 100000
+        pop.v.v member 100002
+        push.s "value"
+        conv.s.v
+        push.v global 100000
+        push.v key 0
+        push.v global 100000
+        push.v member 100002
+        add.v.v
+        call.i @@throw@@ 1
+        popz.v
+        call.i @@try_unhook@@ 0
+        popz.v
+        exit.i
+    catch:
+        call.i @@try_unhook@@ 0
+        popz.v
+        call.i @@finish_catch@@ 0
+        popz.v
+        ret.v
+    )");
+    return game;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,5 +210,6 @@ int main(int argc, char** argv)
     Write(folder, "bytecode_new", Game(16));
     Write(folder, "bytecode_old", Game(14));
     Write(folder, "bytecode_calls", CallsGame());
+    Write(folder, "bytecode_object_mode", ObjectModeGame());
     return 0;
 }

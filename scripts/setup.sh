@@ -8,6 +8,7 @@ PACKAGES=(
   libjson-c-dev libzip-dev libogg-dev libvorbisidec-dev libvorbis-dev libcurl4-openssl-dev
   libutf8proc-dev libopenal-dev fonts-dejavu-core
   libbox2d-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev liblua5.4-dev
+  duktape duktape-dev
   clang-14 libclang-rt-14-dev valgrind
   libmimalloc-dev nettle-dev lld
   love

@@ -45,4 +45,11 @@ struct VMBuffer {
     // The code must have been checked (VMBuffer_Check): its instructions end
     // inside it.
     void PrepareHandlers();
+    // True for the offset of an instruction (after PrepareHandlers): the jump
+    // targets that code hands over at run time are checked with it.
+    bool IsInstructionStart(int32_t offset) const
+    {
+        return offsetMap != nullptr && offset >= 0 && offset < size && offset % 4 == 0 &&
+               (offset == 0 || offsetMap[offset / 4] != 0);
+    }
 };

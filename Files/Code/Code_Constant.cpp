@@ -165,3 +165,5 @@ void Constant_FreeAll()
 }
 
 int Constant_Count() { return s_count; }
+const char* Constant_NameAt(int index) { return index >= 0 && index < s_count ? s_names[index] : nullptr; }
+const RValue* Constant_ValueAt(int index) { return index >= 0 && index < s_count ? &s_values[index] : nullptr; }

@@ -38,3 +38,6 @@ void Constant_FreeAll();
 // only in old-format games, two only while external DLL functions are allowed.
 void Constant_RegisterBuiltins(bool newFormat, bool externalDllsOff);
 int Constant_Count();
+// The name and value of the constant at index (in definition order); null outside.
+const char* Constant_NameAt(int index);
+const RValue* Constant_ValueAt(int index);

@@ -295,6 +295,8 @@ void GC_Collect()
     if (g_GCRoots.globalObject)
         if (OBObjectBase* global = g_GCRoots.globalObject())
             global->Mark(bitmap, capacity);
+    if (g_GCRoots.markObjectLayer)
+        g_GCRoots.markObjectLayer(bitmap, capacity);
     if (RoomInstances* room = Instance_RoomLists()) {
         MarkInstances(room->active, bitmap, capacity);
         MarkInstances(room->deactivated, bitmap, capacity);

@@ -71,6 +71,9 @@ struct GCRootHooks {
     CInstance* (*otherScriptInstance)() = nullptr;
     // Marks every data structure's values (called with the data-structure lock held).
     void (*markDataStructures)(uint32_t* bitmap, int bitCount) = nullptr;
+    // Marks the objects the object layer holds (prototypes, constructors, the
+    // thrown value, running for-in loops).
+    void (*markObjectLayer)(uint32_t* bitmap, int bitCount) = nullptr;
     // Forgets the object layer's global object, prototypes, scope and cached slots.
     void (*forgetObjectLayer)() = nullptr;
 };

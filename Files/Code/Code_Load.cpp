@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/Code_Bytecode.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Run/GameData.h"
@@ -137,6 +138,22 @@ bool Code_ReadEntry(int index, CodeEntry* entry)
     if (at == 0) return false;
     *entry = ReadEntry(g_GameData.codeChunk, at);
     return true;
+}
+
+bool Code_IsInstructionStart(const uint8_t* address)
+{
+    CodeEntry entry;
+    for (uint32_t i = 0; g_GameData.codeChunkPresent && i < g_GameData.codeList.count; ++i) {
+        if (!Code_ReadEntry(int(i), &entry) || address < entry.code || address >= entry.code + entry.length) continue;
+        // The entries were checked: every instruction ends inside its code.
+        for (uint32_t at = 0; at < entry.length;) {
+            if (entry.code + at == address) return true;
+            uint32_t word;
+            std::memcpy(&word, entry.code + at, sizeof word);
+            at += VM_InstructionSize(word);
+        }
+    }
+    return false;
 }
 
 void Code_CheckEntries(const GameChunk& chunk)

@@ -15,6 +15,8 @@ struct CodeEntry {
 };
 // Reads entry index of the CODE chunk (checked); false outside the chunk's list.
 bool Code_ReadEntry(int index, CodeEntry* entry);
+// True when address is where an instruction of some CODE entry starts.
+bool Code_IsInstructionStart(const uint8_t* address);
 // First pass: checks every CODE entry against the container.
 void Code_CheckEntries(const GameChunk& chunk);
 

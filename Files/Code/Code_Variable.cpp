@@ -209,10 +209,18 @@ int Variable_FindSlot(OBObjectBase* object, const char* name)
 
 int Variable_FindOrAddSlot(OBObjectBase* object, const char* name)
 {
-    int slot = Variable_FindSlot(object, name);
+    if (object == s_global && !g_GameHeader.objectMode) {
+        const int slot = Variable_FindGlobal(name);
+        return slot >= 0 ? slot : AppendName(&s_globals, name);
+    }
+    return Variable_FindOrAddInstance(name);
+}
+
+int Variable_FindOrAddInstance(const char* name)
+{
+    const int slot = Variable_FindInstance(name);
     if (slot >= 0) return slot;
-    if (object == s_global && !g_GameHeader.objectMode) return AppendName(&s_globals, name);
-    int index = AppendName(&s_instances, name);
+    const int index = AppendName(&s_instances, name);
     MapInstance(name, index);
     return index;
 }

@@ -1,7 +1,7 @@
 // Arithmetic, logical and conversion instructions over typed stack items.
 // Mode 0 is typed; modes 1 (object-mode semantics) and 2 (numeric) convert
-// the operands as the object layer does. This runner has no object-layer
-// exceptions: their errors end the run as runtime errors with the same texts.
+// the operands as the object layer does, and their errors are the layer's
+// exceptions, which the interpreter unwinds to the nearest try block.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "Files/Code/VM_Stack.h"
 #include "Platform/MemoryManager.h"
 #include "files/javascript/JS_Conversions.h"
+#include "files/javascript/JS_Exception.h"
 
 namespace {
 
@@ -441,6 +442,20 @@ RValue ItemValue(int type, const uint8_t* p)
     return v;
 }
 
+// A failure of a mode-1 or mode-2 word: the object layer's exception (a
+// ReferenceError for a missing operand, a TypeError for a conversion that
+// failed; error -1 when a called method's exception is pending already). The
+// operands (size bytes at sp) leave the stack; nothing takes their place.
+uint8_t* ModeThrow(VMExec* f, uint8_t* sp, int size, int error, const char* text)
+{
+    if (error >= 0) JS_ThrowError(error, text);
+    VM_ReleaseRange(f, sp, sp + size);
+    VM_SetTags(f, sp, size, VM_TAG_PLAIN);
+    return sp + size;
+}
+// The error of a conversion status: 1 raises the TypeError, 2 is pending.
+int ConversionError(int status) { return status == JS_EXCEPTION ? -1 : JS_TYPE_ERROR; }
+
 // The two operands of a mode-1 or mode-2 word: both are taken; the result
 // (a real value, or a string value from "+") takes their place.
 uint8_t* ModeBinary(Op op, const ModeTexts& t, uint32_t word, uint8_t* sp, VMExec* f)
@@ -451,14 +466,9 @@ uint8_t* ModeBinary(Op op, const ModeTexts& t, uint32_t word, uint8_t* sp, VMExe
     if (left + sizeL > f->stackBase || !VM_IsItem(f, sp, typeR) || !VM_IsItem(f, left, typeL))
         return VM_BadItem(f, sp, kNames[op].name);
     RValue R = ItemValue(typeR, sp), L = ItemValue(typeL, left);
-    if (RValue_Kind(&L) == KIND_UNSET) {
-        VM_RuntimeError(f, "%s", t.unsetLeft);
-        return sp;
-    }
-    if (RValue_Kind(&R) == KIND_UNSET) {
-        VM_RuntimeError(f, "%s", t.unsetRight);
-        return sp;
-    }
+    const int operands = sizeR + sizeL;
+    if (RValue_Kind(&L) == KIND_UNSET) return ModeThrow(f, sp, operands, JS_REFERENCE_ERROR, t.unsetLeft);
+    if (RValue_Kind(&R) == KIND_UNSET) return ModeThrow(f, sp, operands, JS_REFERENCE_ERROR, t.unsetRight);
     RValue result;
     RValue_SetReal(&result, 0.0);
     const uint32_t mode = word & 0xf00;
@@ -466,24 +476,24 @@ uint8_t* ModeBinary(Op op, const ModeTexts& t, uint32_t word, uint8_t* sp, VMExe
     RValue lp, rp; // primitives of "+" in mode 1
     lp.v64 = rp.v64 = 0, lp.flags = rp.flags = 0, lp.kind = rp.kind = KIND_UNDEFINED;
     if (op == ADD && mode == 0x100) {
-        if (F_JS_ToPrimitive(&lp, &L, 0) != JS_DONE) {
-            VM_RuntimeError(f, "Could not convert left-hand-side of add operator to a primitive");
-            return sp;
-        }
-        if (F_JS_ToPrimitive(&rp, &R, 0) != JS_DONE) {
+        if (const int status = F_JS_ToPrimitive(&lp, &L, 0); status != JS_DONE)
+            return ModeThrow(f, sp, operands, ConversionError(status),
+                             "Could not convert left-hand-side of add operator to a primitive");
+        if (const int status = F_JS_ToPrimitive(&rp, &R, 0); status != JS_DONE) {
             RValue_Free(&lp);
-            VM_RuntimeError(f, "Could not convert right-hand-side of add operator to a primitive");
-            return sp;
+            return ModeThrow(f, sp, operands, ConversionError(status),
+                             "Could not convert right-hand-side of add operator to a primitive");
         }
         concatenate = RValue_Kind(&lp) == KIND_STRING || RValue_Kind(&rp) == KIND_STRING;
     }
     const RValue& a = op == ADD && mode == 0x100 ? lp : L;
     const RValue& b = op == ADD && mode == 0x100 ? rp : R;
     const char* failed = nullptr;
+    int failure = JS_TYPE_ERROR;
     if (concatenate) {
         RValue ls, rs;
         if (JS_ToString(&ls, &a) != JS_DONE || JS_ToString(&rs, &b) != JS_DONE) {
-            failed = "Could not convert an operand of add operator to a string";
+            failed = "Could not convert an operand of add operator to a string"; // primitives always convert
         } else {
             std::string text = std::string(ls.pRefString && ls.pRefString->text ? ls.pRefString->text : "") +
                                (rs.pRefString && rs.pRefString->text ? rs.pRefString->text : "");
@@ -494,10 +504,10 @@ uint8_t* ModeBinary(Op op, const ModeTexts& t, uint32_t word, uint8_t* sp, VMExe
     } else if (op <= MOD) {
         RValue x, y;
         RValue_SetReal(&x, 0.0), RValue_SetReal(&y, 0.0);
-        if (JS_ToNumber(&x, &a) != JS_DONE) {
-            failed = t.convLeft;
-        } else if (JS_ToNumber(&y, &b) != JS_DONE) {
-            failed = t.convRight;
+        if (const int status = JS_ToNumber(&x, &a); status != JS_DONE) {
+            failed = t.convLeft, failure = ConversionError(status);
+        } else if (const int other = JS_ToNumber(&y, &b); other != JS_DONE) {
+            failed = t.convRight, failure = ConversionError(other);
         } else {
             const double l = x.val, r = y.val;
             RValue_SetReal(&result, op == ADD ? l + r : op == SUB ? l - r : op == MUL ? l * r : op == DIV ? l / r
@@ -508,10 +518,10 @@ uint8_t* ModeBinary(Op op, const ModeTexts& t, uint32_t word, uint8_t* sp, VMExe
         RValue x, y;
         RValue_SetReal(&x, 0.0), RValue_SetReal(&y, 0.0);
         auto convert = unsignedShift ? JS_ToUint32 : JS_ToInt32;
-        if (convert(&x, &a) != JS_DONE) {
-            failed = t.convLeft;
-        } else if (JS_ToInt32(&y, &b) != JS_DONE) {
-            failed = t.convRight;
+        if (const int status = convert(&x, &a); status != JS_DONE) {
+            failed = t.convLeft, failure = ConversionError(status);
+        } else if (const int other = JS_ToInt32(&y, &b); other != JS_DONE) {
+            failed = t.convRight, failure = ConversionError(other);
         } else {
             const int64_t l = int64_t(x.val);
             const uint32_t count = uint32_t(int64_t(y.val)) & 31u;
@@ -530,8 +540,7 @@ uint8_t* ModeBinary(Op op, const ModeTexts& t, uint32_t word, uint8_t* sp, VMExe
     RValue_Free(&rp);
     if (failed != nullptr) {
         RValue_Free(&result);
-        VM_RuntimeError(f, "%s", failed);
-        return sp;
+        return ModeThrow(f, sp, operands, failure, failed);
     }
     VM_ReleaseItem(f, sp, typeR);
     VM_ReleaseItem(f, left, typeL);
@@ -641,16 +650,13 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
     if (mode == 0x100 || mode == 0x200) {
         // Unary minus (mode 1) and unary plus (mode 2) of the object layer.
         RValue v = ItemValue(type, sp);
-        if (RValue_Kind(&v) == KIND_UNSET) {
-            VM_RuntimeError(f, mode == 0x100 ? "could not find lhs variable in unary-" : "could not find lhs variable in unary - #2");
-            return sp;
-        }
+        if (RValue_Kind(&v) == KIND_UNSET)
+            return ModeThrow(f, sp, size, JS_REFERENCE_ERROR,
+                             mode == 0x100 ? "could not find lhs variable in unary-" : "could not find lhs variable in unary - #2");
         RValue number;
         RValue_SetReal(&number, 0.0);
-        if (JS_ToNumber(&number, &v) != JS_DONE) {
-            VM_RuntimeError(f, "Unary - could not convert expr to a number");
-            return sp;
-        }
+        if (const int status = JS_ToNumber(&number, &v); status != JS_DONE)
+            return ModeThrow(f, sp, size, ConversionError(status), "Unary - could not convert expr to a number");
         if (mode == 0x100) {
             if (std::isnan(number.val)) {
                 const uint64_t bits = 0x7fffffffffffffffull;
@@ -699,17 +705,14 @@ uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
     if (mode == 0x100 || mode == 0x200) {
         // Logical not (mode 1, a bool item) and bitwise not (mode 2, a real value).
         RValue v = ItemValue(type, sp);
-        if (RValue_Kind(&v) == KIND_UNSET) {
-            VM_RuntimeError(f, mode == 0x100 ? "could not find lhs variable in logical not" : "could not find lhs variable in binary not");
-            return sp;
-        }
+        if (RValue_Kind(&v) == KIND_UNSET)
+            return ModeThrow(f, sp, size, JS_REFERENCE_ERROR,
+                             mode == 0x100 ? "could not find lhs variable in logical not" : "could not find lhs variable in binary not");
         RValue number;
         RValue_SetReal(&number, 0.0);
         if (mode == 0x100) return ReplaceTop(f, sp, type, size, number, true, !JS_ToBoolean(&v));
-        if (JS_ToInt32(&number, &v) != JS_DONE) {
-            VM_RuntimeError(f, "Unary ~ could not convert expr to a number");
-            return sp;
-        }
+        if (const int status = JS_ToInt32(&number, &v); status != JS_DONE)
+            return ModeThrow(f, sp, size, ConversionError(status), "Unary ~ could not convert expr to a number");
         RValue_SetReal(&number, double(~int32_t(int64_t(number.val))));
         return ReplaceTop(f, sp, type, size, number, false);
     }
@@ -765,18 +768,15 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
         RValue v;
         v.v64 = 0, v.flags = 0, v.kind = KIND_UNSET;
         VM_StackItemToValue(&v, from, sp);
-        if (RValue_Kind(&v) == KIND_UNSET) {
-            VM_RuntimeError(f, "could not find lhs variable on conv");
-            return sp;
-        }
+        if (RValue_Kind(&v) == KIND_UNSET)
+            return ModeThrow(f, sp, sizeFrom, JS_REFERENCE_ERROR, "could not find lhs variable on conv");
         RValue number;
         RValue_SetReal(&number, 0.0);
         bool truth = false;
         if (mode == 0x100) {
             truth = JS_ToBoolean(&v);
-        } else if (JS_ToNumber(&number, &v) != JS_DONE) {
-            VM_RuntimeError(f, "DoConv - could not convert expr to a number");
-            return sp;
+        } else if (const int status = JS_ToNumber(&number, &v); status != JS_DONE) {
+            return ModeThrow(f, sp, sizeFrom, ConversionError(status), "DoConv - could not convert expr to a number");
         }
         VM_ReleaseItem(f, sp, from);
         VM_SetTags(f, sp, sizeFrom, VM_TAG_PLAIN);

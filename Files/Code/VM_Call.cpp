@@ -15,12 +15,15 @@
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Debug/Debug_Profiler.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
+#include "files/javascript/JS_Exception.h"
+#include "files/javascript/JS_Global.h"
 
 namespace {
 
@@ -164,7 +167,8 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
     if (record.profiled) g_Profiler.EndMark();
     const int argc = f->argumentCount;
     uint8_t* end = f->stack + f->stackSize;
-    if (!f->localsBorrowed && f->locals != nullptr) OBObjectBase::Free(f->locals);
+    if (!f->localsBorrowed && f->locals != nullptr) OBObjectBase::Discard(f->locals);
+    VM_FreeTryRecords(reinterpret_cast<VMCallRecord*>(at));
     f->locals = record.locals;
     f->localsBorrowed = record.localsBorrowed;
     f->self = record.self;
@@ -353,26 +357,22 @@ static uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* f)
         }
     }
     if (method->nativeFunction != nullptr) {
+        struct Call {
+            CScriptRef* method;
+            CInstance* self;
+            CInstance* other;
+            int argc;
+        } call{method, newSelf, f->other, argc};
         RValue result;
         RValue_SetReal(&result, 0.0);
-        {
-            const ptrdiff_t at = sp - f->stack;
-            std::vector<RValue> args(static_cast<size_t>(argc));
-            if (argc > 0) std::memcpy(static_cast<void*>(args.data()), sp, 16 * size_t(argc));
-            GCContextStack_PopScope context(nullptr);
-            method->nativeFunction(result, newSelf, f->other, argc, args.data());
-            VM_SetCurrentFrame(f);
-            sp = f->stack + at;
-        }
-        VM_ReleaseRange(f, sp, sp + 16 * argc);
-        VM_SetTags(f, sp, 16 * argc, VM_TAG_PLAIN);
-        sp += 16 * argc;
-        uint8_t* room = VM_Reserve(f, sp, 16);
-        if (room == nullptr) {
-            RValue_Free(&result);
-            return sp;
-        }
-        return VM_PushValue(f, room, result);
+        return VM_CallNative(f, sp, argc, &result, [](void* context, RValue* args, RValue* result) {
+            const Call& c = *static_cast<Call*>(context);
+            GCContextStack_PopScope scope(nullptr);
+            // An engine built-in gets instances (a stand-in for any other object).
+            const bool engine = (c.method->flags & OBJECT_FLAG_ENGINE_HANDLER) != 0;
+            c.method->nativeFunction(*result, engine ? JS_EngineSelf(c.self) : c.self,
+                                     engine ? JS_EngineSelf(c.other) : c.other, c.argc, args);
+        }, &call);
     }
     // A method declaring more parameters than the call passes gets undefined for the rest.
     if (const RValue* length = MemberByName(method, "length")) {
@@ -408,6 +408,22 @@ static uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* f)
     return at;
 }
 
+// An extension function: its result starts as 16 zero bytes (the real 0),
+// which a call that is not made leaves.
+static uint8_t* CallExtension(int id, int argc, uint8_t* sp, VMExec* f)
+{
+    struct Call {
+        int id;
+        int argc;
+    } call{id, argc};
+    RValue result;
+    std::memset(&result, 0, sizeof result);
+    return VM_CallNative(f, sp, argc, &result, [](void* context, RValue* args, RValue* result) {
+        const Call& c = *static_cast<Call*>(context);
+        Extension_Call(c.id, c.argc, args, result);
+    }, &call);
+}
+
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
     const int type = int((word >> 16) & 0xf);
@@ -416,7 +432,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
         if (index >= 0 && index < 100000) return DoCallBuiltinDirect(word, sp, operand, f);
         if (index == 499999) return ScriptExecute(word, sp, f);
         if (index >= 100000 && index <= 500000) return DoCallScriptDirect(word, sp, operand, f);
-        return VM_NotBuilt(f, sp, "DoCall (extension functions)");
+        return CallExtension(index - 500000, int(word & 0xffff), sp, f);
     }
     if (type == VM_VARIABLE) return CallValue(word, sp, f);
     VM_RuntimeError(f, "DoCall :: Execution Engine type error");

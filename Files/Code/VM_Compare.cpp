@@ -8,6 +8,9 @@
 #include "Files/Code/Code_ValueOperators.h"
 #include "Files/Object/Object_Base.h"
 #include "files/javascript/JS_Conversions.h"
+#include "files/javascript/JS_Exception.h"
+#include "files/javascript/JS_Object.h"
+#include "files/javascript/JS_Operators.h"
 
 namespace {
 
@@ -136,143 +139,58 @@ bool Compare(int kind, const Side& L, const Side& R)
 
 // --- object mode (kinds 7 to 15) ---------------------------------------------------
 
-// The language types of the object layer's comparisons.
-enum JSType { JS_UNDEFINED, JS_NULL, JS_BOOLEAN, JS_NUMBER, JS_STRING, JS_OBJECT, JS_ENGINE };
-
-JSType TypeOf(const RValue* v)
-{
-    switch (RValue_Kind(v)) {
-    case KIND_UNDEFINED: return JS_UNDEFINED;
-    case KIND_NULL: return JS_NULL;
-    case KIND_BOOL: return JS_BOOLEAN;
-    case KIND_NUMBER:
-    case KIND_INT32:
-    case KIND_INT64: return JS_NUMBER;
-    case KIND_STRING: return JS_STRING;
-    case KIND_OBJECT: return JS_OBJECT;
-    default: return JS_ENGINE;
-    }
-}
-
-double NumberOf(const RValue* v)
-{
-    RValue n;
-    RValue_SetReal(&n, JS_NaN());
-    JS_ToNumber(&n, v);
-    return n.val;
-}
-
-const char* TextOf(const RValue* v) { return v->pRefString && v->pRefString->text ? v->pRefString->text : ""; }
-
-// The abstract relational comparison: 1 true, 0 false, -1 undefined, -2 a
-// conversion failed. leftFirst orders the conversions only.
-int RelationalCompare(const RValue* x, const RValue* y, bool leftFirst)
-{
-    RValue px, py;
-    RValue_SetUndefined(&px), RValue_SetUndefined(&py);
-    int status = leftFirst ? F_JS_ToPrimitive(&px, x, 0) : F_JS_ToPrimitive(&py, y, 0);
-    if (status == JS_DONE) status = leftFirst ? F_JS_ToPrimitive(&py, y, 0) : F_JS_ToPrimitive(&px, x, 0);
-    int answer = -2;
-    if (status == JS_DONE) {
-        if (RValue_Kind(&px) == KIND_STRING && RValue_Kind(&py) == KIND_STRING) {
-            answer = std::strcmp(TextOf(&px), TextOf(&py)) < 0 ? 1 : 0;
-        } else {
-            const double nx = NumberOf(&px), ny = NumberOf(&py);
-            answer = std::isnan(nx) || std::isnan(ny) ? -1 : nx < ny ? 1 : 0;
-        }
-    }
-    RValue_Free(&px);
-    RValue_Free(&py);
-    return answer;
-}
-
-bool StrictEquals(const RValue* x, const RValue* y)
-{
-    const JSType tx = TypeOf(x), ty = TypeOf(y);
-    if (tx != ty) return false;
-    switch (tx) {
-    case JS_UNDEFINED:
-    case JS_NULL: return true;
-    case JS_NUMBER: return NumberOf(x) == NumberOf(y);
-    case JS_STRING: return std::strcmp(TextOf(x), TextOf(y)) == 0;
-    case JS_BOOLEAN: return (x->val != 0) == (y->val != 0);
-    case JS_OBJECT: return x->pObj == y->pObj;
-    default: return RValue_Kind(x) == RValue_Kind(y) && x->ptr == y->ptr;
-    }
-}
-
-// The abstract equality: 1 equal, 0 not, -2 a conversion failed.
-int AbstractEquals(const RValue* x, const RValue* y)
-{
-    const JSType tx = TypeOf(x), ty = TypeOf(y);
-    if (tx == ty) return StrictEquals(x, y) ? 1 : 0;
-    if ((tx == JS_UNDEFINED || tx == JS_NULL) && (ty == JS_UNDEFINED || ty == JS_NULL)) return 1;
-    if (tx == JS_NUMBER && ty == JS_STRING) return NumberOf(x) == NumberOf(y) ? 1 : 0;
-    if (tx == JS_STRING && ty == JS_NUMBER) return NumberOf(x) == NumberOf(y) ? 1 : 0;
-    if (tx == JS_BOOLEAN || ty == JS_BOOLEAN) {
-        RValue n;
-        RValue_SetReal(&n, tx == JS_BOOLEAN ? NumberOf(x) : NumberOf(y));
-        return tx == JS_BOOLEAN ? AbstractEquals(&n, y) : AbstractEquals(x, &n);
-    }
-    if ((tx == JS_NUMBER || tx == JS_STRING) && ty == JS_OBJECT) {
-        RValue p;
-        RValue_SetUndefined(&p);
-        const int answer = F_JS_ToPrimitive(&p, y, 0) == JS_DONE && TypeOf(&p) != JS_OBJECT ? AbstractEquals(x, &p) : -2;
-        RValue_Free(&p);
-        return answer;
-    }
-    if (tx == JS_OBJECT && (ty == JS_NUMBER || ty == JS_STRING)) return AbstractEquals(y, x);
-    return 0;
-}
-
-// "in": whether the object (or a prototype) holds a set member of that name.
-bool HasMember(OBObjectBase* object, const char* name)
-{
-    const int slot = Variable_FindSlot(object, name);
-    if (slot < 0) return false;
-    for (OBObjectBase* o = object; o != nullptr; o = o->prototype) {
-        const RValue* cell = o->slots != nullptr ? (slot < o->slotCount ? &o->slots[slot] : nullptr) : o->FindCell(slot);
-        if (cell != nullptr && RValue_Kind(cell) != KIND_UNSET) return true;
-    }
-    return false;
-}
-
-// Kinds 7 to 15 over the two operands as values: the answer, or an error text.
-const char* ObjectCompare(int kind, const RValue* L, const RValue* R, bool* answer)
+// Kinds 7 to 15 over the two operands as values, through the object layer's
+// operators: false when the instruction ends with an exception (thrown here
+// or raised by a method a conversion called).
+bool ObjectCompare(int kind, const RValue* L, const RValue* R, bool* answer)
 {
     const bool unsetL = RValue_Kind(L) == KIND_UNSET, unsetR = RValue_Kind(R) == KIND_UNSET;
+    auto missing = [](const char* text) {
+        JS_ThrowReferenceError(text);
+        return false;
+    };
     if (kind <= 10) {
-        if (unsetL || unsetR) return "could not find lhs variable on assignment";
-        const int r = kind == 7 || kind == 10 ? RelationalCompare(L, R, true) : RelationalCompare(R, L, false);
-        if (r == -2) return "could not convert an operand of a comparison to a primitive";
-        *answer = kind <= 8 ? r == 1 : r == 0;
-        return nullptr;
+        if (unsetL || unsetR) return missing("could not find lhs variable on assignment");
+        RValue r;
+        const int status = kind == 7 || kind == 10 ? JS_Compare(&r, L, R, true) : JS_Compare(&r, R, L, false);
+        if (status != JS_DONE) return false;
+        const bool undefined = RValue_Kind(&r) == KIND_UNDEFINED;
+        *answer = !undefined && (kind <= 8 ? r.val != 0 : r.val == 0);
+        return true;
     }
     if (kind == 11) {
-        if (unsetL) return "could not find variable before 'in'";
-        if (unsetR) return "could not find variable after 'in'";
-        if (RValue_Kind(R) != KIND_OBJECT || R->pObj == nullptr) return "right-hand side of in operator must be an object";
-        RValue name;
-        if (JS_ToString(&name, L) != JS_DONE) {
-            RValue_Free(&name);
-            return "could not convert left-hand side of in operator to a string";
+        if (unsetL) return missing("could not find variable before 'in'");
+        if (unsetR) return missing("could not find variable after 'in'");
+        if (RValue_Kind(R) != KIND_OBJECT || R->pObj == nullptr) {
+            JS_ThrowTypeError("right-hand side of in operator must be an object");
+            return false;
         }
-        *answer = HasMember(R->pObj, TextOf(&name));
+        RValue name;
+        const int status = JS_ToString(&name, L);
+        if (status != JS_DONE) {
+            RValue_Free(&name);
+            if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("could not convert left-hand side of in operator to a string");
+            return false;
+        }
+        RValue found;
+        JS_GetProperty(R->pObj, &found, RValue_GetStringText(&name) != nullptr ? RValue_GetStringText(&name) : "");
         RValue_Free(&name);
-        return nullptr;
+        *answer = RValue_Kind(&found) != KIND_UNSET;
+        return true;
     }
     if (kind <= 13) {
-        if (unsetL) return "could not find variable before comparison";
-        if (unsetR) return "could not find variable after comparison";
-        const int r = AbstractEquals(L, R);
-        if (r == -2) return "could not convert an operand of a comparison to a primitive";
-        *answer = kind == 12 ? r != 0 : r == 0;
-        return nullptr;
+        if (unsetL) return missing("could not find variable before comparison");
+        if (unsetR) return missing("could not find variable after comparison");
+        RValue r;
+        RValue_SetReal(&r, 0.0);
+        if (JS_LooseEquals(&r, L, R) != JS_DONE) return false;
+        *answer = kind == 12 ? r.val != 0 : r.val == 0;
+        return true;
     }
-    if (unsetL) return "could not find variable before '==='/'!=='";
-    if (unsetR) return "could not find variable after '==='/'!=='";
-    *answer = StrictEquals(L, R) == (kind == 14);
-    return nullptr;
+    if (unsetL) return missing("could not find variable before '==='/'!=='");
+    if (unsetR) return missing("could not find variable after '==='/'!=='");
+    *answer = JS_StrictEquals(L, R) == (kind == 14);
+    return true;
 }
 
 } // namespace
@@ -297,14 +215,13 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
         VM_StackItemToValue(&R, typeR, sp);
         VM_StackItemToValue(&L, typeL, left);
         bool answer = false;
-        if (const char* error = ObjectCompare(kind, &L, &R, &answer)) {
-            VM_RuntimeError(f, "%s", error);
-            return sp;
-        }
+        const bool compared = ObjectCompare(kind, &L, &R, &answer);
         VM_ReleaseItem(f, sp, typeR);
         VM_ReleaseItem(f, left, typeL);
         VM_SetTags(f, sp, sizeR + sizeL, VM_TAG_PLAIN);
         sp = left + sizeL;
+        // After an exception the operands are gone and no answer is pushed.
+        if (!compared) return sp;
         VM_RESERVE(4);
         return VM_PushPlain32(f, sp, answer ? 1u : 0u);
     }

@@ -1,6 +1,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Listing.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -10,19 +11,22 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
+#include "files/javascript/JS_Exception.h"
 
 namespace {
 
 constexpr int32_t kBlockSize = 32768;
 constexpr int32_t kGrowStep = 16384;
-// Stack a run may take before it is stopped (runaway pushes).
-constexpr int64_t kLargestStack = 16 * 1024 * 1024;
+// Stack a run may take before it is stopped: runaway recursion of interpreted
+// scripts (about 70,000 calls deep) or pushes end with the stack-overflow error.
+constexpr int64_t kLargestStack = 8 * 1024 * 1024;
 // The interpreter's words at the end of the block and the record under the first code.
 constexpr int32_t kGuardBytes = 16;
 constexpr int32_t kRecordBytes = int32_t(sizeof(VMCallRecord));
@@ -34,31 +38,25 @@ void (*s_pump)() = nullptr;
 const char* const* s_watchTexts = nullptr;
 int s_watchCount = 0;
 
-// Blocks of kBlockSize bytes kept for the next run (the pool never shrinks).
-std::vector<uint8_t*> s_freeBlocks;
+// Room handed out below the lowest position asked for: the reach moves a
+// step at a time, so that VM_ReserveGrow runs rarely.
+constexpr int64_t kReachStep = 512;
+
+// Blocks of kBlockSize bytes with their tag arrays, all tags plain, kept for
+// the next run (the pool never shrinks).
+struct PooledBlock {
+    uint8_t* block;
+    uint8_t* tags;
+};
+std::vector<PooledBlock> s_freeBlocks;
 
 // String handles: slot h - 1 holds the holder of handle h.
 std::vector<RefString*> s_strings;
 std::vector<uint32_t> s_freeHandles;
 int s_liveHandles = 0;
 
-uint8_t* TakeBlock(int32_t size)
-{
-    if (size == kBlockSize && !s_freeBlocks.empty()) {
-        uint8_t* block = s_freeBlocks.back();
-        s_freeBlocks.pop_back();
-        return block;
-    }
-    return static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), "Files/Code/VM_Exec", __LINE__, false));
-}
-
-void GiveBlock(uint8_t* block, int32_t size)
-{
-    if (size == kBlockSize)
-        s_freeBlocks.push_back(block);
-    else
-        MemoryManager::Free(block);
-}
+// The reach for a lowest position at offset low from the block's start.
+uint8_t* ReachFor(VMExec* f, int64_t low) { return f->stack + std::max<int64_t>(0, low - kReachStep); }
 
 } // namespace
 
@@ -172,6 +170,7 @@ void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
         } else if (tag == VM_TAG_FRAME && p + sizeof(VMCallRecord) <= f->stack + f->stackSize &&
                    VM_Read<uint32_t>(p) == VM_CALL_MARK) {
             // A call record is passed over whole: its words are never read as another record's.
+            VM_FreeTryRecords(reinterpret_cast<VMCallRecord*>(p));
             p += sizeof(VMCallRecord);
         } else if (tag == VM_TAG_STRING) {
             VM_ReleaseItem(f, p, VM_STRING);
@@ -183,24 +182,37 @@ void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
             p += 16;
         } else {
             p += 4;
+            // Plain words hold nothing to release: runs of them (the unused
+            // part of a block) are passed eight tags at a time.
+            static_assert(VM_TAG_PLAIN == 0, "eight plain tags read as a zero word");
+            while (p + 32 <= to) {
+                uint64_t tags;
+                std::memcpy(&tags, VM_TagOf(f, p), 8);
+                if (tags != 0) break;
+                p += 32;
+            }
         }
     }
 }
 
 uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes)
 {
-    if (sp - bytes >= f->stack) return sp;
+    const int64_t low = (sp - f->stack) - bytes;
+    if (low >= 0) {
+        f->reach = ReachFor(f, low);
+        return sp;
+    }
     // At least 16 KB more, and at least twice the size: a run that keeps
     // pushing copies its stack a bounded number of times.
-    int64_t need = bytes - (sp - f->stack);
+    int64_t need = -low;
     int64_t grow = (need + kGrowStep - 1) / kGrowStep * kGrowStep;
     if (grow < f->stackSize) grow = f->stackSize;
     int64_t size = int64_t(f->stackSize) + grow;
     if (size > kLargestStack) {
-        VM_RuntimeError(f, "VM :: stack overflow in %s", f->codeName ? f->codeName : "<unknown>");
+        VM_RuntimeError(f, "Stack overflow detected - %s", f->codeName ? f->codeName : "<unknown>");
         return nullptr;
     }
-    uint8_t* block = TakeBlock(int32_t(size));
+    uint8_t* block = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), "Files/Code/VM_Exec", __LINE__, false));
     uint8_t* tags = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size) / 4, "Files/Code/VM_Exec", __LINE__, false));
     std::memcpy(block + grow, f->stack, size_t(f->stackSize));
     std::memset(tags, VM_TAG_PLAIN, size_t(grow) / 4);
@@ -216,11 +228,12 @@ uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes)
     }
     f->stackBase += move;
     sp += move;
-    GiveBlock(f->stack, f->stackSize);
+    MemoryManager::Free(f->stack);
     MemoryManager::Free(f->tags);
     f->stack = block;
     f->tags = tags;
     f->stackSize = int32_t(size);
+    f->reach = ReachFor(f, (sp - f->stack) - bytes);
     return sp;
 }
 
@@ -240,12 +253,6 @@ void VM_RuntimeError(VMExec* frame, const char* format, ...)
     va_end(args);
     RuntimeError_SetRunErrorText(message);
     RuntimeError("%s", message);
-}
-
-uint8_t* VM_NotBuilt(VMExec* f, uint8_t* sp, const char* name)
-{
-    VM_RuntimeError(f, "%s :: not built yet", name);
-    return sp;
 }
 
 uint8_t* VM_BadItem(VMExec* f, uint8_t* sp, const char* handler)
@@ -305,16 +312,51 @@ OBObjectBase* VM_CreateLocals(int slotCount)
 
 void VM_Shutdown() {}
 
-void VM_ExecLoop(VMExec* frame, RValue* result)
+bool VM_CodeEnded(VMExec* frame, uint8_t** sp)
+{
+    if (frame->callDepth == 0) return false;
+    if (frame->stopped) {
+        // A stopped run leaves every call it is in.
+        VM_ReleaseRange(frame, *sp, frame->stackBase);
+        VM_SetTags(frame, *sp, int(frame->stackBase - *sp), VM_TAG_PLAIN);
+        *sp = VM_ReturnFromCall(frame);
+        frame->pc = frame->codeSize;
+        return true;
+    }
+    // A called code that ends without ret or exit returns the real 0.
+    RValue zero;
+    RValue_SetReal(&zero, 0.0);
+    *sp = VM_ReturnWithValue(frame, *sp, zero);
+    return true;
+}
+
+void VM_FinishLoop(VMExec* frame, uint8_t* sp, RValue* result)
+{
+    if (result != nullptr && frame->stackBase - sp >= 16 && VM_IsValue(frame, sp)) {
+        RValue_Free(result);
+        std::memcpy(result, sp, 16);
+        VM_SetTags(frame, sp, 16, VM_TAG_PLAIN);
+    }
+    VM_ReleaseRange(frame, sp, frame->stackBase);
+}
+
+VMExec* VM_EnterLoop(VMExec* frame)
 {
     ++s_loops;
     VMExec* outer = s_current;
     s_current = frame;
+    return outer;
+}
+
+void VM_ExecLoop(VMExec* frame, RValue* result)
+{
+    VMExec* outer = VM_EnterLoop(frame);
     uint8_t* sp = frame->stackBase;
     const int32_t argc = frame->argumentCount;
-    frame->handlerIndex = frame->offsetMap[frame->pc >> 2];
-    VMHandler handler = frame->handlers[frame->handlerIndex++];
-    for (;;) {
+    bool leftByException = false;
+    do {
+        frame->handlerIndex = frame->offsetMap[frame->pc >> 2];
+        VMHandler handler = frame->handlers[frame->handlerIndex++];
         while (frame->pc < frame->codeSize) {
             const int32_t at = frame->pc;
             frame->currentInstruction = at;
@@ -322,30 +364,16 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
             // The code was checked at load: every operand lies inside it.
             frame->pc = at + 4 + ((word & 0x40000000u) ? VM_OperandSize(word) : 0);
             sp = handler(word, sp, frame->code + at + 4, frame);
+            if (g_JSException.unwinding && VM_LeavesByException(frame, &sp)) {
+                leftByException = true;
+                break;
+            }
             handler = frame->handlers[frame->handlerIndex++];
         }
-        if (frame->callDepth == 0) break;
-        if (frame->stopped) {
-            // A stopped run leaves every call it is in.
-            VM_ReleaseRange(frame, sp, frame->stackBase);
-            VM_SetTags(frame, sp, int(frame->stackBase - sp), VM_TAG_PLAIN);
-            sp = VM_ReturnFromCall(frame);
-            frame->pc = frame->codeSize;
-            continue;
-        }
-        // A called code that ends without ret or exit returns the real 0.
-        RValue zero;
-        RValue_SetReal(&zero, 0.0);
-        sp = VM_ReturnWithValue(frame, sp, zero);
-        handler = frame->handlers[frame->handlerIndex++];
-    }
+    } while (!leftByException && VM_CodeEnded(frame, &sp));
     frame->argumentCount = argc;
-    if (result != nullptr && frame->stackBase - sp >= 16 && VM_IsValue(frame, sp)) {
-        RValue_Free(result);
-        std::memcpy(result, sp, 16);
-        VM_SetTags(frame, sp, 16, VM_TAG_PLAIN);
-    }
-    VM_ReleaseRange(frame, sp, frame->stackBase);
+    // A frame the exception leaves gives no result.
+    VM_FinishLoop(frame, sp, leftByException ? nullptr : result);
     s_current = outer;
 }
 
@@ -396,7 +424,10 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
 
     const bool errorBefore = g_RuntimeErrors.scriptErrorFlag;
     g_RuntimeErrors.scriptErrorFlag = false;
-    VM_ExecLoop(&frame, result);
+    if (VM_DebugServer() != nullptr)
+        VM_ExecLoopDebug(&frame, result, false);
+    else
+        VM_ExecLoop(&frame, result);
     const bool failed = g_RuntimeErrors.scriptErrorFlag;
     g_RuntimeErrors.scriptErrorFlag = errorBefore || failed;
 
@@ -404,7 +435,7 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     if (frame.outer) frame.outer->inner = nullptr;
     VM_StackClose(&frame);
     Script_SetCurrentArguments(savedArguments, savedCount);
-    if (!frame.localsBorrowed && frame.locals != nullptr) OBObjectBase::Free(frame.locals);
+    if (!frame.localsBorrowed && frame.locals != nullptr) OBObjectBase::Discard(frame.locals);
     return !failed;
 }
 
@@ -419,9 +450,15 @@ bool VM_Run(CCode* code, CInstance* self, CInstance* other, RValue* result)
 void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
 {
     frame->stackSize = kBlockSize;
-    frame->stack = TakeBlock(kBlockSize);
-    frame->tags = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockSize / 4, "Files/Code/VM_Exec", __LINE__, false));
-    std::memset(frame->tags, VM_TAG_PLAIN, kBlockSize / 4);
+    if (!s_freeBlocks.empty()) {
+        frame->stack = s_freeBlocks.back().block;
+        frame->tags = s_freeBlocks.back().tags;
+        s_freeBlocks.pop_back();
+    } else {
+        frame->stack = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockSize, "Files/Code/VM_Exec", __LINE__, false));
+        frame->tags = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockSize / 4, "Files/Code/VM_Exec", __LINE__, false));
+        std::memset(frame->tags, VM_TAG_PLAIN, kBlockSize / 4);
+    }
     // The guard at the block's end, the arguments, the record under them.
     uint8_t* end = frame->stack + frame->stackSize;
     std::memset(end - kGuardBytes, 0, kGuardBytes);
@@ -444,13 +481,21 @@ void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
     record.stackBaseFromEnd = -1;
     std::memcpy(frame->stackBase, &record, sizeof record);
     VM_SetTags(frame, frame->stackBase, kRecordBytes, VM_TAG_FRAME);
+    frame->reach = ReachFor(frame, frame->stackBase - frame->stack);
 }
 
 void VM_StackClose(VMExec* frame)
 {
-    // The arguments (and anything a run left) are released with the block.
-    VM_ReleaseRange(frame, frame->stack, frame->stack + frame->stackSize);
-    GiveBlock(frame->stack, frame->stackSize);
-    MemoryManager::Free(frame->tags);
-    frame->stack = frame->tags = nullptr;
+    // The arguments (and anything a run left) are released with the block;
+    // below the reach nothing was written.
+    uint8_t* end = frame->stack + frame->stackSize;
+    VM_ReleaseRange(frame, frame->reach, end);
+    if (frame->stackSize == kBlockSize) {
+        VM_SetTags(frame, frame->reach, int(end - frame->reach), VM_TAG_PLAIN);
+        s_freeBlocks.push_back({frame->stack, frame->tags});
+    } else {
+        MemoryManager::Free(frame->stack);
+        MemoryManager::Free(frame->tags);
+    }
+    frame->stack = frame->tags = frame->reach = nullptr;
 }

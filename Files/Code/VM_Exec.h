@@ -28,6 +28,10 @@ struct VMExec {
     VMExec* outer = nullptr;
     uint8_t* stack = nullptr;  // the stack block (start)
     uint8_t* tags = nullptr;   // one tag per 4-byte word of the block
+    // The lowest position of the block handed out so far (VM_Reserve): every
+    // item of the run lies between it and the block's end, and the tags below
+    // it are plain.
+    uint8_t* reach = nullptr;
     int32_t localsBorrowed = 0;
     OBObjectBase* locals = nullptr;
     CInstance* self = nullptr;
@@ -88,6 +92,25 @@ void VM_RuntimeError(VMExec* frame, const char* format, ...) __attribute__((form
 const uint8_t* VM_StackItemToValue(RValue* out, int type, const uint8_t* position);
 // Bytes of a stack item of the type: 8 for .d and .l, 16 for .v, 4 for .f, .i, .b and .s, else 0.
 int VM_StackItemSize(int type);
+
+// --- the object layer's services (connected at start-up) ------------------------
+struct JSInterpreterServices;
+// The services below, as the object layer asks for them.
+JSInterpreterServices VM_ObjectLayerServices();
+// Runs a function object's code with self as this, the locals given (slot 0
+// holding the Arguments object in the object mode).
+void VM_ExecuteForObjectLayer(CCode* code, OBObjectBase* self, OBObjectBase* other, RValue* result,
+                              OBObjectBase* locals, int argc, RValue* args, OBObjectBase* argumentsObject);
+// A new "Locals" object of the game's local count.
+OBObjectBase* VM_CreateCallLocals();
+// The running call's "Locals" object, marked as captured (it outlives the call).
+OBObjectBase* VM_CaptureLocals();
+// Try records of the running call.
+void VM_PushTry(int32_t catchOffset, int32_t finallyOffset);
+void VM_PopTry();
+// Finds the handler of the thrown exception from the innermost frame
+// outwards, ending the calls without one; reports it when none exists.
+void VM_UnwindException();
 
 // debug_event "VMBadRefsIgnore" / "VMBadRefsCrash": with it on, a member of
 // undefined reads as undefined and bad call targets are only removed.

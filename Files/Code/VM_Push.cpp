@@ -6,11 +6,14 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
 #include "Files/Variable/Variable_Access.h"
+#include "files/javascript/JS_Exception.h"
+#include "files/javascript/JS_Global.h"
 
 namespace {
 
@@ -200,26 +203,9 @@ uint8_t* DoPopLocalDirect(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
     return DoPop(word, sp, operand, f);
 }
 
-// Break words: 0xFFFF checks the element index on top of the stack (it
-// stays); 0 is a debugger stop, which without a debugger link (and so without
-// armed breakpoints whose saved words could run in its place) passes on; any
-// other low half does nothing.
-uint8_t* VM_Break(uint32_t word, uint8_t* sp, VMExec* f)
-{
-    if ((word & 0xffff) == 0xffff) {
-        if (sp + 4 > f->stackBase || !VM_IsPlain(f, sp, 4)) return VM_BadItem(f, sp, "VM_Break");
-        const int32_t index = VM_Read<int32_t>(sp);
-        if (index < 0)
-            VM_RuntimeError(f, "Array index must be positive");
-        else if (index > 31999)
-            VM_RuntimeError(f, "Array index must be < %d", 32000);
-    }
-    return sp;
-}
-
 uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
 {
-    if ((word >> 24) == 0xff) return VM_Break(word, sp, f);
+    if ((word >> 24) == 0xff) return VM_Break(word, sp, f, true);
     const int type = int((word >> 16) & 0xf);
     const int size = type == VM_DEBUGTEXT ? 4 : VM_StackItemSize(type);
     if (size == 0) return sp;
@@ -306,6 +292,39 @@ uint8_t* DoConvIntToVar(uint32_t, uint8_t* sp, const uint8_t*, VMExec* f)
     return VM_PushValue(f, sp + 4, value);
 }
 
+uint8_t* VM_CallNative(VMExec* f, uint8_t* sp, int argc, RValue* result, void (*call)(void*, RValue*, RValue*), void* context)
+{
+    if (sp + int64_t(argc) * 16 > f->stackBase) return VM_BadItem(f, sp, "DoCall");
+    for (int i = 0; i < argc; ++i)
+        if (!VM_IsValue(f, sp + 16 * i)) return VM_BadItem(f, sp, "DoCall");
+    {
+        // The callee may run code that grows this frame's block, which moves
+        // every position by the room added at its start: sp is re-read from
+        // the block's end.
+        const ptrdiff_t fromEnd = (f->stack + f->stackSize) - sp;
+        std::vector<RValue> args(static_cast<size_t>(argc));
+        if (argc > 0) std::memcpy(static_cast<void*>(args.data()), sp, 16 * size_t(argc));
+        call(context, args.data(), result);
+        VM_SetCurrentFrame(f);
+        sp = f->stack + f->stackSize - fromEnd;
+    }
+    if (g_JSException.unwinding) {
+        // A thrown exception: the loop unwinds from here and releases the arguments.
+        RValue_Free(result);
+        return sp;
+    }
+    for (int i = 0; i < argc; ++i) VM_ReleaseItem(f, sp + 16 * i, VM_VARIABLE);
+    VM_SetTags(f, sp, 16 * argc, VM_TAG_PLAIN);
+    sp += 16 * argc;
+    // Room for the result: the arguments made at least 16 bytes unless there were none.
+    uint8_t* room = VM_Reserve(f, sp, 16);
+    if (room == nullptr) {
+        RValue_Free(result);
+        return sp;
+    }
+    return VM_PushValue(f, room, *result);
+}
+
 // The built-in branch of a call: the arguments (first on top) go to the
 // handler; they are released and replaced by the result.
 uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
@@ -322,34 +341,32 @@ uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand,
         VM_RuntimeError(f, "DoCall :: %s takes %d arguments, not %d", entry->name, entry->argumentCount, argc);
         return sp;
     }
-    if (sp + int64_t(argc) * 16 > f->stackBase) return VM_BadItem(f, sp, "DoCall");
-    for (int i = 0; i < argc; ++i)
-        if (!VM_IsValue(f, sp + 16 * i)) return VM_BadItem(f, sp, "DoCall");
+    struct Call {
+        BuiltinFunction* entry;
+        int32_t index;
+        VMExec* f;
+        int argc;
+    } call{entry, index, f, argc};
     RValue result;
     RValue_SetReal(&result, 0.0);
-    {
-        const ptrdiff_t at = sp - f->stack;
-        std::vector<RValue> args(static_cast<size_t>(argc) + 0);
-        if (argc > 0) std::memcpy(static_cast<void*>(args.data()), sp, 16 * size_t(argc));
+    return VM_CallNative(f, sp, argc, &result, [](void* context, RValue* args, RValue* result) {
+        const Call& c = *static_cast<Call*>(context);
         const bool profiled = g_ProfilerActive;
-        if (profiled) g_Profiler.BeginMark(PROFILE_KIND_BUILTIN, uint32_t(index));
-        CallstackFrameGuard guard(entry->name, -1);
+        if (profiled) g_Profiler.BeginMark(PROFILE_KIND_BUILTIN, uint32_t(c.index));
+        CallstackFrameGuard guard(c.entry->name, -1);
         const char* previous = Builtin_CurrentName();
-        Builtin_SetCurrentName(entry->name);
-        if (entry->handler) entry->handler(result, f->self, f->other, argc, args.data());
+        Builtin_SetCurrentName(c.entry->name);
+        if (c.entry->handler) {
+            // The object mode's self may be any object: the engine's built-ins get instances.
+            CInstance* self = c.f->self;
+            CInstance* other = c.f->other;
+            if ((!JS_IsInstanceOrNull(self) || !JS_IsInstanceOrNull(other)) && !JS_IsHookBuiltin(c.entry->handler)) {
+                self = JS_EngineSelf(self);
+                other = JS_EngineSelf(other);
+            }
+            c.entry->handler(*result, self, other, c.argc, args);
+        }
         Builtin_SetCurrentName(previous);
-        VM_SetCurrentFrame(f);
         if (profiled) g_Profiler.EndMark();
-        sp = f->stack + at;
-    }
-    for (int i = 0; i < argc; ++i) VM_ReleaseItem(f, sp + 16 * i, VM_VARIABLE);
-    VM_SetTags(f, sp, 16 * argc, VM_TAG_PLAIN);
-    sp += 16 * argc;
-    // Room for the result: the arguments made at least 16 bytes unless there were none.
-    uint8_t* room = VM_Reserve(f, sp, 16);
-    if (room == nullptr) {
-        RValue_Free(&result);
-        return sp;
-    }
-    return VM_PushValue(f, room, result);
+    }, &call);
 }

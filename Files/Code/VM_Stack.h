@@ -107,20 +107,22 @@ inline void VM_TagValue(VMExec* f, uint8_t* p)
     t[0] = VM_TAG_VALUE0, t[1] = VM_TAG_VALUE0 + 1, t[2] = VM_TAG_VALUE0 + 2, t[3] = VM_TAG_VALUE0 + 3;
 }
 
-// The frame's stack block (from the pool) with the guard at its end, copies
-// of the arguments and the record under them; stackBase is where the first
-// item goes. VM_StackClose releases what lies in it and gives it back.
+// The frame's stack block (from the pool, its tags plain) with the guard at
+// its end, copies of the arguments and the record under them; stackBase is
+// where the first item goes. VM_StackClose releases what lies between the
+// reach and the block's end and gives the block back with plain tags.
 void VM_StackOpen(VMExec* f, int argc, const RValue* args);
 void VM_StackClose(VMExec* f);
 
-// Makes room for bytes more below sp (the block grows, moving every position
-// into it, when fewer lie between sp and its start); the new sp position of
-// the same item. Null after the runtime error "stack overflow" when the block
-// would pass its largest size.
+// Makes room for bytes more below sp (the reach moves down, and the block
+// grows, moving every position into it, when fewer lie between sp and its
+// start); the new sp position of the same item. Null after the runtime error
+// "Stack overflow detected - <code name>" when the block would pass its
+// largest size (8 MB).
 uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes);
 inline uint8_t* VM_Reserve(VMExec* f, uint8_t* sp, int64_t bytes)
 {
-    return sp - bytes >= f->stack ? sp : VM_ReserveGrow(f, sp, bytes);
+    return sp - bytes >= f->reach ? sp : VM_ReserveGrow(f, sp, bytes);
 }
 
 // Reserves bytes below sp inside a handler whose frame is f; on failure the
@@ -176,6 +178,17 @@ void VM_ReleaseItem(VMExec* f, uint8_t* p, int type);
 // Releases every string and value of the range [from, to) (whole items only).
 void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to);
 
+// The end of the running code: false at call depth 0 (the loop ends);
+// otherwise the call returns (the real 0 as its value, or, in a stopped run,
+// without one) and the loop goes on in the caller.
+bool VM_CodeEnded(VMExec* frame, uint8_t** sp);
+// After a loop: the whole value on top goes into result (when given), and
+// what is left above the stack base is released.
+void VM_FinishLoop(VMExec* frame, uint8_t* sp, RValue* result);
+// Increments the run counter of loops and makes frame current; the frame
+// that was current.
+VMExec* VM_EnterLoop(VMExec* frame);
+
 // The running frame becomes f (after a built-in call that may have run others).
 void VM_SetCurrentFrame(VMExec* f);
 // A branch was executed: every 4096th pumps the window's messages.
@@ -193,6 +206,7 @@ bool VM_MessagePumpConnected();
 const char* VM_WatchString(uint32_t index);
 
 // --- records ------------------------------------------------------------------
+struct JSTryRecord;
 // The interpreter's own words on the stack (tagged VM_TAG_FRAME whole); the
 // first word marks the kind, so a handler only takes a record of its kind.
 constexpr uint32_t VM_CALL_MARK = 0x4c4c4143u; // "CALL"
@@ -216,7 +230,9 @@ struct VMCallRecord {
     const char* codeName;
     OBObjectBase* locals;
     int32_t localsBorrowed;
-    int32_t profiled; // the call opened a profiler mark
+    int32_t profiled;          // the call opened a profiler mark
+    JSTryRecord* tryRecord;    // the call's innermost try block (object layer), or null
+    uint64_t padding;          // keeps the record a whole number of 16-byte values
 };
 static_assert(sizeof(VMCallRecord) % 16 == 0, "records keep the values above them 16-byte sized");
 
@@ -237,6 +253,26 @@ static_assert(sizeof(VMWithRecord) % 16 == 0, "records keep the values above the
 // Frees the instance array of a with record at p (a run or call that ends
 // inside the block); false when no with record lies there.
 bool VM_ReleaseWithRecord(VMExec* f, uint8_t* p);
+// Frees the try records a call record holds (the call ends).
+void VM_FreeTryRecords(VMCallRecord* record);
+
+// --- exceptions of the object layer ------------------------------------------------
+// The frame resumes at the handler the unwinding chose: what lies between sp
+// and the resume position is released (with blocks left restore self and
+// other), the thrown value is pushed there and the unwinding ends. The new sp.
+uint8_t* VM_ResumeAtHandler(VMExec* f, uint8_t* sp);
+// After an instruction that left an exception unwinding: false when this
+// frame holds the chosen handler (it resumes there, sp moved), true when the
+// frame leaves its loop (the handler lies in an outer frame).
+bool VM_LeavesByException(VMExec* f, uint8_t** sp);
+// The object mode's scope chain (the global object, then the built-ins object,
+// each the next through its scope link), by variable id: the read (an
+// accessor's getter called; false when no scope holds it set), the write (to
+// the first scope that holds it, else the head; an accessor's setter called)
+// and the delete (false for a member that may not be deleted).
+bool VM_ScopeGet(int32_t id, int32_t index, RValue* out);
+void VM_ScopeSet(int32_t id, int32_t index, const RValue* value);
+bool VM_ScopeDelete(int32_t id, int32_t index);
 
 // --- calls ---------------------------------------------------------------------
 class CScript;
@@ -250,6 +286,12 @@ uint8_t* VM_ReturnFromCall(VMExec* f);
 // Returns that value (taken over) to the caller in place of the record and arguments.
 uint8_t* VM_ReturnWithValue(VMExec* f, uint8_t* sp, const RValue& value);
 bool VM_Trace();
+
+// A call of native code with the argc values at sp (the first on top): call
+// gets (context, copies of the arguments, result); then the arguments are
+// released and removed and the result pushed in their place.
+uint8_t* VM_CallNative(VMExec* f, uint8_t* sp, int argc, RValue* result, void (*call)(void*, RValue*, RValue*),
+                       void* context);
 
 // --- variables -----------------------------------------------------------------
 // The variable push (DoPush of .v) and the two stores (DoPop of .i and .v).
@@ -269,7 +311,6 @@ uint8_t* DoPop(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoDup(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoPopNull(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMExec*);
-uint8_t* VM_Break(uint32_t word, uint8_t* sp, VMExec* f);
 uint8_t* DoPopLocalDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoCallBuiltinDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoCallScriptDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
@@ -300,8 +341,5 @@ uint8_t* DoExit(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoPushEnv(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 uint8_t* DoPopEnv(uint32_t, uint8_t*, const uint8_t*, VMExec*);
 
-// A handler whose instruction this runner does not run yet: the runtime
-// error "<name> :: not built yet", stack unchanged.
-uint8_t* VM_NotBuilt(VMExec* f, uint8_t* sp, const char* name);
 // The runtime error for an item that is not of the type the word names.
 uint8_t* VM_BadItem(VMExec* f, uint8_t* sp, const char* handler);

@@ -2,7 +2,9 @@
 // store forms of DoPop. The operand names the variable id, where the element
 // index and the target come from (the immediate or the stack) and whether
 // 100000 is added to the target.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
@@ -12,7 +14,12 @@
 #include "Files/Object/Object_Base.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Variable/Variable_Access.h"
+#include "files/javascript/JS_Array.h"
 #include "files/javascript/JS_Conversions.h"
+#include "files/javascript/JS_Exception.h"
+#include "files/javascript/JS_Function.h"
+#include "files/javascript/JS_Global.h"
+#include "files/javascript/JS_Object.h"
 
 namespace {
 
@@ -71,7 +78,9 @@ const char* VariableName(VMExec* f, int32_t target, int32_t id) { return Variabl
 
 int32_t NamedTarget(VMExec* f, int32_t target)
 {
-    return target == -1 && f->self != nullptr ? f->self->id : target;
+    // In the object mode self may be any object; only an instance has an id.
+    const OBObjectBase* self = JS_ObjectOf(f->self);
+    return target == -1 && self != nullptr && self->kind == ObjectKind_Instance ? f->self->id : target;
 }
 
 const char* ObjectName(VMExec* f, int32_t target) { return Variable_TargetObjectName(NamedTarget(f, target)); }
@@ -89,32 +98,159 @@ RValue* FindMember(OBObjectBase* object, int32_t id)
     return nullptr;
 }
 
-// The member id (100000 + slot) that a key value names in an object: the key
-// as a text is the member's name; a name no object has gives -1 (added when
-// adding is set). False for an array object (id -1) or a key without a text
-// form (id -2).
-bool MemberIdByKey(OBObjectBase* object, const RValue* key, bool adding, int32_t* id)
-{
-    *id = -1;
-    if (object->className != nullptr && std::strcmp(object->className, "Array") == 0) return false;
-    RValue text;
-    if (JS_ToString(&text, key) != JS_DONE || RValue_Kind(&text) != KIND_STRING) {
-        RValue_Free(&text);
-        *id = -2;
-        return false;
-    }
-    const char* name = text.pRefString && text.pRefString->text ? text.pRefString->text : "";
-    const int slot = adding ? Variable_FindOrAddSlot(object, name) : Variable_FindSlot(object, name);
-    RValue_Free(&text);
-    if (slot >= 0) *id = 100000 + slot;
-    return true;
-}
-
 // The object a container value names (pointer or object kinds), or null.
 OBObjectBase* ContainerObject(const RValue* c)
 {
     const uint32_t k = RValue_Kind(c);
     return k == KIND_OBJECT || k == KIND_PTR ? static_cast<OBObjectBase*>(c->pObj) : nullptr;
+}
+
+// The text of a member key (JS_ToString); false when the instruction ends: a
+// key without text throws a TypeError, or the conversion left an exception
+// pending.
+bool KeyName(const RValue* key, std::string* name)
+{
+    RValue text;
+    const int status = JS_ToString(&text, key);
+    if (status == JS_DONE) *name = RValue_GetStringText(&text) != nullptr ? RValue_GetStringText(&text) : "";
+    RValue_Free(&text);
+    if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("could not convert array-style access key to a string");
+    return status == JS_DONE;
+}
+
+// The TypeError (or, for an unset container, the ReferenceError) of a member
+// access whose container cannot be resolved; bracket: the key form's text.
+void ThrowUnresolved(VMExec* f, int type, bool bracket, int32_t target, int32_t id, int32_t index)
+{
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  bracket ? "Variable %s[%s](%d, %d) cannot be resolved." : "Variable %s.%s(%d, %d) cannot be resolved.",
+                  ObjectName(f, target), VariableName(f, target, id), id, index);
+    JS_ThrowError(type, text);
+}
+
+// The read of a member of a value on the stack (targets -9 and -10) into
+// result: false when the instruction ends with an exception thrown or pending.
+bool ReadMember(VMExec* f, int32_t target, int32_t id, int32_t index, const RValue* container, const RValue* key,
+                RValue* result, bool* found)
+{
+    const uint32_t kind = RValue_Kind(container);
+    if (target == -10 && kind == KIND_ARRAY) {
+        *found = RValue_GetIndexed(result, const_cast<RValue*>(container), Real_ToInt32Trunc(key->val));
+        return true;
+    }
+    OBObjectBase* object = ContainerObject(container);
+    if (object == nullptr) {
+        if (kind == KIND_UNDEFINED && target == -9 && s_ignoreBadReferences) {
+            RValue_SetUndefined(result);
+            *found = true;
+            return true;
+        }
+        if (kind == KIND_UNSET || kind == KIND_UNDEFINED || kind == KIND_OBJECT || kind == KIND_PTR) {
+            ThrowUnresolved(f, kind == KIND_UNSET ? JS_REFERENCE_ERROR : JS_TYPE_ERROR, false, target, id, index);
+            return false;
+        }
+        RValue wrapped;
+        RValue_SetUndefined(&wrapped);
+        if (F_JS_ToObject(&wrapped, container) != JS_DONE || (object = JS_ObjectIn(&wrapped)) == nullptr) {
+            JS_ThrowTypeError("unable to convert to object");
+            return false;
+        }
+    }
+    *found = true;
+    if (target == -9) {
+        if (const RValue* cell = FindMember(object, id)) {
+            if (JS_IsAccessorProperty(cell))
+                JS_CallGetter(object, result, cell);
+            else
+                RValue_GetIndexed(result, const_cast<RValue*>(cell), index);
+        }
+    } else if (object->className != nullptr && std::strcmp(object->className, "Array") == 0 &&
+               RValue_Kind(key) != KIND_STRING) {
+        // An Array object's element by a number key; a text key names a member
+        // ("length", a method) or, as digits, an element through the array's hooks.
+        RValue objectValue, element;
+        JS_SetObject(&objectValue, object);
+        JS_SetUnset(&element);
+        JS_Array_GetIndex(&objectValue, key, &element);
+        RValue_Copy(result, &element);
+    } else {
+        std::string name;
+        if (!KeyName(key, &name)) return false;
+        JS_Get(object, result, name.c_str());
+    }
+    if (JS_Unwinding()) {
+        RValue_Free(result);
+        return false;
+    }
+    if (RValue_Kind(result) == KIND_UNSET) RValue_SetUndefined(result);
+    return true;
+}
+
+// A store or delete of a member of an object value on the stack (targets -9
+// and -10; an engine array's element is written by the caller): false when
+// the instruction ends with an exception thrown or pending. A delete's answer
+// goes into answer; it stays unset when nothing is to be pushed.
+bool WriteMember(VMExec* f, int32_t target, int32_t id, int32_t index, const RValue* container, const RValue* key,
+                 const RValue* value, bool isDelete, RValue* answer)
+{
+    const uint32_t kind = RValue_Kind(container);
+    OBObjectBase* object = target == -9 || kind == KIND_OBJECT ? ContainerObject(container) : nullptr;
+    if (object == nullptr) {
+        if (s_ignoreBadReferences || ((kind == KIND_OBJECT || kind == KIND_PTR) && target == -9)) {
+            if (isDelete) RValue_SetReal(answer, 0.0);
+            return true;
+        }
+        ThrowUnresolved(f, JS_TYPE_ERROR, target == -10, target, id, index);
+        return false;
+    }
+    GCContextStack_PopScope context(object);
+    if (target == -10) {
+        std::string name;
+        if (!KeyName(key, &name)) return false;
+        if (isDelete) {
+            JS_DeleteProperty(object, answer, name.c_str(), false);
+        } else if (const RValue* cell = JS_FindMember(object, Variable_FindSlot(object, name.c_str()));
+                   cell != nullptr && JS_IsAccessorProperty(cell)) {
+            JS_CallSetter(object, value, cell);
+        } else {
+            JS_Put(object, value, name.c_str(), false);
+        }
+        return !JS_Unwinding();
+    }
+    const int slot = id - VARIABLE_ID_USER;
+    const char* name = Variable_InstanceName(slot);
+    const RValue* own = JS_FindMember(object, slot);
+    const RValue* accessor = own != nullptr && JS_IsAccessorProperty(own) ? own : nullptr;
+    if (own == nullptr || RValue_Kind(own) == KIND_UNSET) {
+        for (OBObjectBase* o = object->prototype; o != nullptr && accessor == nullptr; o = o->prototype) {
+            const RValue* cell = JS_FindMember(o, slot);
+            if (cell == nullptr || RValue_Kind(cell) == KIND_UNSET) continue;
+            if (JS_IsAccessorProperty(cell)) accessor = cell;
+            break;
+        }
+    }
+    if (accessor != nullptr && !isDelete) {
+        JS_CallSetter(object, value, accessor);
+        return !JS_Unwinding();
+    }
+    if (isDelete) {
+        if (name != nullptr) JS_DeleteProperty(object, answer, name, false);
+        else RValue_SetBool(answer, true);
+        return !JS_Unwinding();
+    }
+    if (name != nullptr && !JS_CanPut(object, name)) return true;
+    RValue* cell = object->MemberCell(slot);
+    if (cell == nullptr) return true;
+    const bool wasUnset = RValue_Kind(cell) == KIND_UNSET;
+    if (wasUnset ? !object->IsExtensible() : (cell->flags & JS_WRITABLE) == 0) return true;
+    const uint32_t flags = wasUnset ? JS_ATTRIBUTES : cell->flags;
+    RValue copy;
+    RValue_Copy(&copy, value);
+    RValue_Free(cell);
+    *cell = copy;
+    cell->flags = flags;
+    return true;
 }
 
 } // namespace
@@ -158,10 +294,9 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
     }
     RValue result = Unset();
     bool found = false;
-    int32_t memberId = r.id; // -10: the member the key names
     g_VariableNotFound = 0;
     g_ArrayIndexFault.fault = 0;
-    const char* thrown = nullptr; // an object-layer error (reported as the run's error)
+    bool thrown = false; // the object layer threw: the taken items leave, nothing is pushed
     switch (r.target) {
     case -1:
     case -2: {
@@ -186,7 +321,10 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
         found = f->self != nullptr && Variable_Get(f->self, r.id, r.index, &result);
         break;
     case -4: g_VariableNotFound = 1; break;
-    case -11: thrown = "Push :: Execution Error - the scope chain of object mode is not available"; break;
+    case -11:
+        found = VM_ScopeGet(r.id, r.index, &result);
+        thrown = JS_Unwinding();
+        break;
     case -12:
         for (OBObjectBase* o = f->locals; o != nullptr && RValue_Kind(&result) == KIND_UNSET; o = o->outerScope)
             if (RValue* slot = LocalsSlot(o, r.id)) found = RValue_GetIndexed(&result, slot, r.index);
@@ -213,37 +351,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
     }
     case -14: found = true; break;
     case -9:
-    case -10: {
-        const uint32_t kind = RValue_Kind(&container);
-        if (r.target == -10 && kind == KIND_ARRAY) {
-            found = RValue_GetIndexed(&result, &container, Real_ToInt32Trunc(key.val));
-            break;
-        }
-        if (kind == KIND_UNDEFINED && r.target == -9 && s_ignoreBadReferences) {
-            RValue_SetUndefined(&result);
-            found = true;
-            break;
-        }
-        OBObjectBase* object = ContainerObject(&container);
-        if (kind == KIND_UNDEFINED || kind == KIND_UNSET) {
-            thrown = "cannot be resolved";
-        } else if (object == nullptr) {
-            thrown = "unable to convert to object";
-        } else if (r.target == -10 && !MemberIdByKey(object, &key, false, &memberId)) {
-            thrown = memberId == -2 ? "could not convert array-style access key to a string"
-                                    : "Push :: Execution Error - elements of array objects need the object layer";
-        } else {
-            found = true;
-            if (RValue* cell = memberId < 0 ? nullptr : FindMember(object, memberId)) {
-                if (RValue_Kind(cell) == KIND_ACCESSOR)
-                    thrown = "Push :: Execution Error - accessors need the object layer";
-                else
-                    RValue_GetIndexed(&result, cell, r.index);
-            }
-            if (RValue_Kind(&result) == KIND_UNSET) RValue_SetUndefined(&result);
-        }
-        break;
-    }
+    case -10: thrown = !ReadMember(f, r.target, r.id, r.index, &container, &key, &result, &found); break;
     default:
         if (r.target == -3 || r.target >= 0) {
             found = Variable_GetOnTarget(r.target, r.id, r.index, &result);
@@ -255,14 +363,11 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
         }
         break;
     }
-    if (thrown != nullptr) {
+    if (thrown) {
         RValue_Free(&result);
-        if (std::strcmp(thrown, "cannot be resolved") == 0)
-            VM_RuntimeError(f, "Variable %s.%s(%d, %d) cannot be resolved.", ObjectName(f, r.target),
-                            VariableName(f, r.target, r.id), r.id, r.index);
-        else
-            VM_RuntimeError(f, "%s", thrown);
-        return sp;
+        VM_ReleaseRange(f, sp, p);
+        VM_SetTags(f, sp, int(p - sp), VM_TAG_PLAIN);
+        return p;
     }
     if (RValue_Kind(&result) == KIND_UNSET && !GC_ObjectMode()) {
         VM_RuntimeError(f, "Variable %s.%s(%d, %d) not set before reading it.", ObjectName(f, r.target),
@@ -364,8 +469,10 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         if (type2 == VM_NONE) {
             isDelete = true;
             if ((r.target == -9 || r.target == -10) && RValue_Kind(&container) == KIND_UNSET) {
-                VM_RuntimeError(f, "Cannot find variable to delete");
-                return sp;
+                JS_ThrowReferenceError("Cannot find variable to delete");
+                VM_ReleaseRange(f, sp, p);
+                VM_SetTags(f, sp, int(p - sp), VM_TAG_PLAIN);
+                return p;
             }
         } else if (type2 == VM_UNDEFINED) {
             if (r.target == -12) {
@@ -389,14 +496,20 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         }
     }
     if (GC_ObjectMode() && RValue_Kind(&value) == KIND_UNSET && !isDelete) {
-        VM_RuntimeError(f, "Attempting to set variable %s to an invalid value", VariableName(f, r.target, r.id));
-        return sp;
+        char text[512];
+        std::snprintf(text, sizeof text, "Attempting to set variable %s to an invalid value", VariableName(f, r.target, r.id));
+        JS_ThrowReferenceError(text);
+        VM_ReleaseRange(f, sp, p);
+        VM_SetTags(f, sp, int(p - sp), VM_TAG_PLAIN);
+        return p;
     }
 
     g_ArrayIndexFault.fault = 0;
     bool ok = false;
     bool pushBool = false, boolValue = false; // a delete's answer
     bool pushZero = false;                     // a delete on a null member container
+    RValue answer = Unset();                   // a member or scope delete's answer (pushed when set)
+    bool thrown = false;                       // the object layer threw: nothing is stored or pushed
     const char* failure = nullptr;
     switch (r.target) {
     case -1:
@@ -436,7 +549,14 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         }
         break;
     }
-    case -11: failure = "Pop :: Execution Error - the scope chain of object mode is not available"; break;
+    case -11:
+        if (isDelete)
+            RValue_SetBool(&answer, VM_ScopeDelete(r.id, r.index));
+        else
+            VM_ScopeSet(r.id, r.index, &value);
+        thrown = JS_Unwinding();
+        ok = true;
+        break;
     case -12:
         for (OBObjectBase* o = f->locals; o != nullptr; o = o->outerScope) {
             RValue* slot = LocalsSlot(o, r.id);
@@ -504,46 +624,8 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
             ok = true;
             break;
         }
-        OBObjectBase* object = ContainerObject(&container);
-        if (object == nullptr) {
-            if (s_ignoreBadReferences || ((kind == KIND_OBJECT || kind == KIND_PTR) && r.target == -9)) {
-                ok = true;
-                pushZero = isDelete;
-                break;
-            }
-            failure = "cannot be resolved";
-            break;
-        }
-        if (isDelete) {
-            failure = "Pop :: Execution Error - deleting members needs the object layer";
-            break;
-        }
-        int32_t memberId = r.id;
-        if (r.target == -10 && !MemberIdByKey(object, &key, true, &memberId)) {
-            failure = memberId == -2 ? "could not convert array-style access key to a string"
-                                     : "Pop :: Execution Error - elements of array objects need the object layer";
-            break;
-        }
-        RValue* cell = FindMember(object, memberId);
-        if (cell != nullptr && RValue_Kind(cell) == KIND_ACCESSOR) {
-            failure = "Pop :: Execution Error - accessors need the object layer";
-            break;
-        }
-        GCContextStack_PopScope context(object);
-        const int64_t slot = int64_t(memberId) - 100000;
-        RValue* own = slot < 0 ? nullptr
-                      : object->slots != nullptr ? (slot < object->slotCount ? &object->slots[slot] : nullptr)
-                                                 : object->SlotRef(int(slot));
+        thrown = !WriteMember(f, r.target, r.id, r.index, &container, &key, &value, isDelete, &answer);
         ok = true;
-        if (own == nullptr) break;
-        const bool wasUnset = RValue_Kind(own) == KIND_UNSET;
-        if (wasUnset ? !object->IsExtensible() : (own->flags & 4u) == 0) break;
-        const uint32_t flags = wasUnset ? 7u : own->flags;
-        RValue copy;
-        RValue_Copy(&copy, &value);
-        RValue_Free(own);
-        *own = copy;
-        own->flags = flags;
         break;
     }
     case -3:
@@ -556,13 +638,14 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         break;
     }
     if (failure != nullptr) {
-        if (std::strcmp(failure, "cannot be resolved") == 0)
-            VM_RuntimeError(f, r.target == -9 ? "Variable %s.%s(%d, %d) cannot be resolved."
-                                               : "Variable %s[%s](%d, %d) cannot be resolved.",
-                            ObjectName(f, r.target), VariableName(f, r.target, r.id), r.id, r.index);
-        else
-            VM_RuntimeError(f, "%s", failure);
+        VM_RuntimeError(f, "%s", failure);
         return sp;
+    }
+    if (thrown) {
+        RValue_Free(&answer);
+        VM_ReleaseRange(f, sp, p);
+        VM_SetTags(f, sp, int(p - sp), VM_TAG_PLAIN);
+        return p;
     }
     if (!ok || g_ArrayIndexFault.fault) {
         const ArrayIndexFault& fault = g_ArrayIndexFault;
@@ -578,13 +661,15 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
     // Stores copied the value: every taken item (the value's reference included) is released.
     VM_ReleaseRange(f, sp, p);
     VM_SetTags(f, sp, int(p - sp), VM_TAG_PLAIN);
-    if (!pushBool && !pushZero) return p;
+    if (!pushBool && !pushZero && RValue_Kind(&answer) == KIND_UNSET) return p;
     uint8_t* room = VM_Reserve(f, p, 16);
-    if (room == nullptr) return p;
-    RValue answer;
+    if (room == nullptr) {
+        RValue_Free(&answer);
+        return p;
+    }
     if (pushZero)
         RValue_SetReal(&answer, 0.0);
-    else
+    else if (pushBool)
         RValue_SetBool(&answer, boolValue);
     return VM_PushValue(f, room, answer);
 }

@@ -84,3 +84,14 @@ int Extension_FindFunction(const char* name)
 }
 
 const std::vector<ExtensionPackageRecord>& Extension_Packages() { return s_packages; }
+
+bool Extension_Call(int id, int, RValue*, RValue*)
+{
+    for (const ExtensionPackageRecord& package : s_packages) {
+        if (!package.present || package.name == "Ombra") continue;
+        for (const ExtensionFileRecord& file : package.files)
+            for (const ExtensionFunctionRecord& fn : file.functions)
+                if (fn.id == id) return true;
+    }
+    return false;
+}

@@ -1,7 +1,8 @@
 #pragma once
-// Extension packages (EXTN): the chunk reader and the lookup of an extension
-// function by name. Preparation (DLL definitions, init and final functions)
-// belongs to the extension subsystem; this keeps the records as read.
+// Extension packages (EXTN): the chunk reader, the lookup of an extension
+// function by name and its call by id. Preparation (DLL definitions, init and
+// final functions) belongs to the extension subsystem; this keeps the records
+// as read.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,3 +38,10 @@ void Extension_Load(const GameChunk& chunk);
 // order, files and functions in order) whose id is 0 or more; -1 when none.
 int Extension_FindFunction(const char* name);
 const std::vector<ExtensionPackageRecord>& Extension_Packages();
+struct RValue;
+// Calls the extension function of that id (packages named "Ombra" take no
+// part) with the arguments into out. No library is loaded yet (that is the extension subsystem's
+// preparation), so a call of a known id leaves out as it was, as a call of a
+// function whose library failed to load does. False, out untouched, for an id
+// that names no function.
+bool Extension_Call(int id, int argc, RValue* args, RValue* out);

@@ -1,9 +1,12 @@
 #include "Files/Function/Function_Misc.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
@@ -307,6 +310,27 @@ void ShowDebugMessage(RValue* value)
     MemoryManager::Free(made);
 }
 
+// The script call stack, innermost frame first: "name" for a built-in's
+// frame (line below 0), else "name:line" (the 1-based line), then the real 0.
+void F_DebugGetCallstack(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    int32_t count = 0;
+    for (const CallstackFrame* frame = Callstack_Head(); frame != nullptr; frame = frame->previous)
+        ++count;
+    const std::vector<double> zeros(size_t(count) + 1, 0.0);
+    RValue_Free(&result);
+    RValue_MakeRealArray(&result, count + 1, zeros.data());
+    int32_t k = 0;
+    for (const CallstackFrame* frame = Callstack_Head(); frame != nullptr; frame = frame->previous, ++k) {
+        const std::string name = frame->name != nullptr ? frame->name : "";
+        RValue text;
+        RValue_SetUndefined(&text);
+        RValue_CreateString(&text, frame->line < 0 ? name.c_str() : (name + ":" + std::to_string(frame->line + 1)).c_str());
+        RValue_SetIndexed(&result, &text, k);
+        RValue_Free(&text);
+    }
+}
+
 void InitMiscFunctions([[maybe_unused]] bool leaveOutExternalDLL)
 {
     Function_Add("event_perform", F_EventPerform, 2, 1);
@@ -327,4 +351,5 @@ void InitMiscFunctions([[maybe_unused]] bool leaveOutExternalDLL)
     Function_Add("debug_event", F_DebugEvent, 1, 1);
     Function_Add("game_set_speed", F_GameSetSpeed, 2, 1);
     Function_Add("game_get_speed", F_GameGetSpeed, 1, 1);
+    Function_Add("debug_get_callstack", F_DebugGetCallstack, 0, 1);
 }

@@ -29,11 +29,38 @@ CellPool& Cells()
 
 struct ObjectTable {
     OBObjectBase** entries = nullptr;
+    // One bit per entry, set while it holds an object: the search for a null
+    // entry passes 64 held ones a step (a table of long-lived objects with
+    // short-lived ones freed among them is otherwise walked entry by entry
+    // at every addition).
+    uint64_t* held = nullptr;
     int capacity = 0;
     int count = 0;
     int hint = 0;
 };
 ObjectTable s_table;
+
+size_t HeldWords(int capacity) { return (size_t(capacity) + 63) / 64; }
+void SetHeld(int index, bool held)
+{
+    const uint64_t bit = uint64_t(1) << (index % 64);
+    s_table.held[index / 64] = held ? s_table.held[index / 64] | bit : s_table.held[index / 64] & ~bit;
+}
+// The first null entry at or after index, or -1 when every one there is held.
+int FirstNullFrom(int index)
+{
+    const size_t words = HeldWords(s_table.capacity);
+    size_t w = size_t(index) / 64;
+    // Bits below index in its word count as held.
+    uint64_t free = ~s_table.held[w] & (~uint64_t(0) << (index % 64));
+    while (free == 0) {
+        if (++w == words)
+            return -1;
+        free = ~s_table.held[w];
+    }
+    const int found = int(w * 64) + __builtin_ctzll(free);
+    return found < s_table.capacity ? found : -1;
+}
 
 OBObjectBase* s_freeList = nullptr;
 
@@ -87,9 +114,12 @@ void MarkValue(const RValue* value, uint32_t* bitmap, int bitCount)
 void ObjectTable_Init()
 {
     MemoryManager::Free(s_table.entries);
+    MemoryManager::Free(s_table.held);
     s_table.capacity = 128;
     s_table.entries = static_cast<OBObjectBase**>(
         MemoryManager::Alloc(sizeof(OBObjectBase*) * size_t(s_table.capacity), kSource, __LINE__, true));
+    s_table.held = static_cast<uint64_t*>(
+        MemoryManager::Alloc(sizeof(uint64_t) * HeldWords(s_table.capacity), kSource, __LINE__, true));
     s_table.count = 0;
     s_table.hint = 0;
 }
@@ -102,20 +132,22 @@ int ObjectTable_Add(OBObjectBase* object)
         MemoryManager::SetLength(&s_table.entries, sizeof(OBObjectBase*) * size_t(grown), kSource, __LINE__);
         for (int i = s_table.capacity; i < grown; ++i)
             s_table.entries[i] = nullptr;
+        const size_t words = HeldWords(s_table.capacity);
+        MemoryManager::SetLength(&s_table.held, sizeof(uint64_t) * HeldWords(grown), kSource, __LINE__);
+        for (size_t w = words; w < HeldWords(grown); ++w)
+            s_table.held[w] = 0;
         s_table.capacity = grown;
     }
-    int index = s_table.hint;
-    for (int visited = 0; visited < s_table.capacity; ++visited, ++index) {
-        if (index >= s_table.capacity)
-            index = 0;
-        if (s_table.entries[index] == nullptr) {
-            s_table.entries[index] = object;
-            ++s_table.count;
-            s_table.hint = index;
-            return index;
-        }
-    }
-    return -1; // unreachable: growth above leaves a free entry
+    // The first null entry from the hint, wrapping to entry 0 (growth above
+    // leaves one).
+    int index = FirstNullFrom(s_table.hint);
+    if (index < 0)
+        index = FirstNullFrom(0);
+    s_table.entries[index] = object;
+    SetHeld(index, true);
+    ++s_table.count;
+    s_table.hint = index;
+    return index;
 }
 
 void ObjectTable_Remove(OBObjectBase* object)
@@ -124,6 +156,7 @@ void ObjectTable_Remove(OBObjectBase* object)
     if (index < 0 || index >= s_table.capacity || s_table.entries[index] != object)
         return;
     s_table.entries[index] = nullptr;
+    SetHeld(index, false);
     if (index < s_table.hint)
         s_table.hint = index;
     --s_table.count;
@@ -196,6 +229,12 @@ OBObjectBase* OBObjectBase::Alloc(int count, uint32_t kindOfNewSlots, bool makeS
         object->slotCount = count;
         object->defaultKind = kindOfNewSlots;
         object->kind = ObjectKind_Plain;
+        // A recycled object starts as a new one: extensible, without the
+        // hooks, class or prototype of its former life.
+        object->flags = OBJECT_FLAG_EXTENSIBLE;
+        object->getOwnProperty = nullptr;
+        object->deleteProperty = nullptr;
+        object->defineOwnProperty = nullptr;
         if (object->slotCapacity < count) {
             if (makeSlots) {
                 MemoryManager::SetLength(&object->slots, sizeof(RValue) * size_t(count), kSource, __LINE__);
@@ -245,6 +284,12 @@ void OBObjectBase::Free(OBObjectBase* object)
     s_freeList = object;
 }
 
+void OBObjectBase::Discard(OBObjectBase* object)
+{
+    if (object != nullptr && (object->flags & OBJECT_FLAG_CAPTURED) == 0)
+        Free(object);
+}
+
 void OBObjectBase::ClearFreeList()
 {
     while (s_freeList != nullptr) {
@@ -279,6 +324,15 @@ RValue* OBObjectBase::SlotRef(int index)
     return cell;
 }
 
+RValue* OBObjectBase::MemberCell(int index)
+{
+    if (index < 0)
+        return nullptr;
+    if (slots != nullptr)
+        return index < slotCount && index < slotCapacity ? &slots[index] : nullptr;
+    return SlotRef(index);
+}
+
 RValue* OBObjectBase::FindCell(int index) const
 {
     if (variables == nullptr)
@@ -300,17 +354,18 @@ bool OBObjectBase::HasVariable(const char* name)
 
 RValue* OBObjectBase::FindVariable(const char* name)
 {
-    const int index = Variable_FindSlot(this, name);
-    return index < 0 ? nullptr : SlotRef(index);
+    return MemberCell(Variable_FindSlot(this, name));
 }
 
-RValue* OBObjectBase::GetOrAddVariable(const char* name) { return SlotRef(Variable_FindOrAddSlot(this, name)); }
+RValue* OBObjectBase::GetOrAddVariable(const char* name) { return MemberCell(Variable_FindOrAddSlot(this, name)); }
 
 RValue* OBObjectBase::NewMember(const char* name, uint32_t propertyFlags)
 {
     if (!IsExtensible())
         return nullptr;
-    RValue* slot = SlotRef(Variable_FindOrAddSlot(this, name));
+    RValue* slot = MemberCell(Variable_FindOrAddSlot(this, name));
+    if (slot == nullptr)
+        return nullptr;
     RValue_Free(slot);
     slot->flags = propertyFlags;
     return slot;

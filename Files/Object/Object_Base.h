@@ -21,9 +21,15 @@ enum ObjectKind : int32_t {
     ObjectKind_ScriptRef = 3,
 };
 
-// Flags bit 0: members may be added. Bit 1 is cleared by every mark.
+// Flags bit 0: members may be added. Bit 1 is cleared by every mark. Bit 2: a
+// "Locals" object that a function object captured as its scope: it outlives
+// its call and only the collector frees it (OBObjectBase::Discard).
 constexpr uint32_t OBJECT_FLAG_EXTENSIBLE = 1;
 constexpr uint32_t OBJECT_FLAG_UNMARKED = 2;
+constexpr uint32_t OBJECT_FLAG_CAPTURED = 4;
+// Bit 3 of a function object over an engine built-in: its handler takes
+// instances as self and other (any other object is replaced by a stand-in).
+constexpr uint32_t OBJECT_FLAG_ENGINE_HANDLER = 8;
 
 // The collector's state that marking and construction read and write
 // (the collector itself keeps and drives it).
@@ -46,7 +52,14 @@ struct ObjectLayerHooks {
 };
 extern ObjectLayerHooks g_ObjectLayerHooks;
 
-using PropertyHook = bool (*)(class OBObjectBase* object, RValue* result, const char* name);
+// The object layer's three property hooks (files/javascript/JS_Object.h):
+// the object's own property of a name into result (left unset when none);
+// delete (result a bool; 0 refused, 1 done, 2 refused with the throw flag);
+// define (1 done, 0 rejected, 2 rejected while the throw flag is set).
+using GetOwnPropertyHook = void (*)(class OBObjectBase* object, RValue* result, const char* name);
+using DeletePropertyHook = int (*)(class OBObjectBase* object, RValue* result, const char* name, bool throwFlag);
+using DefineOwnPropertyHook = int (*)(class OBObjectBase* object, const char* name, const RValue* descriptor,
+                                      bool throwFlag);
 
 class CInstanceBase {
 public:
@@ -74,12 +87,13 @@ public:
     uint32_t markStamp = 0;
     int32_t generation = 0;
     uint32_t creationStamp = 0;
+    uint32_t textStamp = 0; // the value text form's visit stamp (stops a cycle)
     const char* className = nullptr;
     int32_t tableIndex = -1;
     int32_t kind = ObjectKind_Plain;
-    PropertyHook getOwnProperty = nullptr;
-    PropertyHook hook2 = nullptr;
-    PropertyHook hook3 = nullptr;
+    GetOwnPropertyHook getOwnProperty = nullptr;
+    DeletePropertyHook deleteProperty = nullptr;
+    DefineOwnPropertyHook defineOwnProperty = nullptr;
     uint32_t defaultKind = KIND_UNSET;
     CHashMap<int32_t, RValue*>* variables = nullptr;
 
@@ -93,6 +107,9 @@ public:
     // Unregisters an unreachable or discarded object: script references are
     // deleted, others go to the free list.
     static void Free(OBObjectBase* object);
+    // Frees a call's "Locals" object at the call's end unless a function
+    // object captured it (the collector frees it once unreachable).
+    static void Discard(OBObjectBase* object);
     // Deletes every object on the free list.
     static void ClearFreeList();
     static int FreeListCount();
@@ -103,6 +120,9 @@ public:
     RValue* SlotRef(int index);
     // The map's cell of an index, or null; creates nothing.
     RValue* FindCell(int index) const;
+    // SlotRef for indices that come from names: null for an index outside the
+    // slot array's member count (an object with a slot array has no map cells).
+    RValue* MemberCell(int index);
 
     bool HasVariable(const char* name);
     RValue* FindVariable(const char* name);
@@ -135,16 +155,21 @@ private:
 // Marks the object held by a value of kind object or accessor.
 void RValue_GCMark(const RValue* value, uint32_t* bitmap, int bitCount);
 
-// A function or method value.
+class CScript;
+
+// A function or method value: a script's code run by the interpreter, or a
+// native handler (the built-in handler form, self being the this object).
 class CScriptRef : public OBObjectBase {
 public:
-    void* function = nullptr; // bytecode function definition
+    CScript* body = nullptr;                  // the script whose code runs; null for a native function
     BuiltinHandler nativeFunction = nullptr;
-    RValue scope;
-    RValue boundSelf;
+    RValue scope;                             // the "Locals" object captured at creation (script functions)
+    RValue boundSelf;                         // the this of every call, when it holds an object
     CCode* code = nullptr;
-    bool (*hasInstance)(CScriptRef* function, OBObjectBase* object) = nullptr;
-    OBObjectBase* (*construct)(CScriptRef* function) = nullptr;
+    // instanceof: 1 an instance, 0 not, 2 the prototype slot holds no object.
+    int (*hasInstance)(CScriptRef* function, const RValue* value) = nullptr;
+    // new: (result, the function object as self, other, argument count, arguments); null: cannot construct.
+    BuiltinHandler construct = nullptr;
 
     CScriptRef(int slotCount, uint32_t defaultKind);
     ~CScriptRef() override;

@@ -15,7 +15,6 @@ void Network_Poll() {}
 void Debug_Tick() {}
 
 bool Extension_Prepare() { return true; }
-void VM_ResetBreakpoints() {}
 
 
 

@@ -20,7 +20,6 @@ void Debug_Tick();
 
 // Objects, scripts, constants, events.
 bool Extension_Prepare();
-void VM_ResetBreakpoints();
 
 
 

@@ -58,6 +58,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Debug.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Graphics/Graphics_3D_Model.h"
@@ -86,6 +87,7 @@
 #include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Host/Signal/HostSignal.h"
+#include "files/javascript/JS_Global.h"
 #include "Host/Window/HostWindow.h"
 
 #include <algorithm>
@@ -288,6 +290,8 @@ void InitVLSFunctions()
          }},
         {"Ombra..", [] {
              OmbraServices_Init();
+             // The service registration ends with the object layer's hook built-ins.
+             JS_RegisterHookBuiltins();
              Win8_RegisterFunctions();
              InitLayerFunctions();
          }},

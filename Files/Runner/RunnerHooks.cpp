@@ -54,6 +54,9 @@
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Joystick/HostJoystick.h"
+#include "files/javascript/JS_Function.h"
+#include "files/javascript/JS_Global.h"
+#include "files/javascript/JS_Object.h"
 
 namespace {
 
@@ -96,6 +99,57 @@ int FindSound(const char* name) { return GameData_FindNamedRecord(Sound_Records(
 int FindAudio(const char* name) { return Audio_Find(name); }
 int FindBackground(const char* name) { return Background_Find(name); }
 int FindShader(const char* name) { return Shader_FindByName(name); }
+
+// --- the object layer's asset names (the resource object) -------------------------
+
+const char* SoundName(int i) { return GameData_NamedRecordName(Sound_Records(), uint32_t(i)); }
+int SoundCount() { return int(Sound_Records().count); }
+const char* ShaderName(int i)
+{
+    const ShaderRecord* record = Shader_Get(i);
+    return record != nullptr ? record->name : nullptr;
+}
+template <bool (*Exists)(int32_t), const char* (*Name)(int32_t)> const char* NameIfExists(int i)
+{
+    return Exists(i) ? Name(i) : nullptr;
+}
+template <bool (*Exists)(int), const char* (*Name)(int)> const char* NameIfExistsInt(int i)
+{
+    return Exists(i) ? Name(i) : nullptr;
+}
+
+void SetupObjectMode()
+{
+    GC_SetObjectMode(true);
+    static const JSAssetKind kinds[] = {
+        {Object_Count, NameIfExists<Object_Exists, Object_GetName>},
+        {Sprite_Count, NameIfExists<Sprite_Exists, Sprite_GetName>},
+        {SoundCount, SoundName},
+        {Audio_GetNameCount, Audio_GetNameAt},
+        {Background_Count, NameIfExistsInt<Background_Exists, Background_GetName>},
+        {Path_GetCount, NameIfExistsInt<Path_Exists, Path_GetName>},
+        {Font_Count, NameIfExistsInt<Font_Exists, Font_GetName>},
+        {TimeLine_GetCount, NameIfExistsInt<TimeLine_Exists, TimeLine_GetName>},
+        {Script_Count, NameIfExistsInt<Script_Exists, Script_GetName>},
+        {Room_GetCount, NameIfExistsInt<Room_Exists, Room_GetName>},
+        {Shader_Count, ShaderName},
+    };
+    JS_CreateResourceObject(kinds, int(sizeof kinds / sizeof kinds[0]));
+}
+
+// The object layer and its services: values, the collector, instances, the
+// container reader and the interpreter.
+void ConnectObjectLayer()
+{
+    RValue_SetObjectHooks(JS_ValueObjectHooks());
+    g_GCRoots.markObjectLayer = JS_MarkLayer;
+    g_GCRoots.forgetObjectLayer = JS_ForgetLayer;
+    g_ObjectLayerHooks.callDispose = JS_CallDispose;
+    g_InstanceServices.addBuiltinAccessors = JS_AddInstanceAccessors;
+    g_GameDataHooks.registerObjectLayer = JS_Init;
+    g_GameDataHooks.setupObjectMode = SetupObjectMode;
+    g_JSInterpreter = VM_ObjectLayerServices();
+}
 
 void CreateGlobalObject()
 {
@@ -246,7 +300,7 @@ void Runner_ConnectHooks()
     g_GameDataHooks.registerBuiltins = InitVLSFunctions;
     g_GameDataHooks.requestEndGame = EndGame;
     g_GameDataHooks.createGlobalObject = CreateGlobalObject;
-    g_GameDataHooks.setupObjectMode = [] { GC_SetObjectMode(true); };
+    ConnectObjectLayer();
 
     g_InstanceServices.dispatchSerial = Event_DispatchSerial;
     g_MessageBoxHooks.leaveFullScreen = GR_Window_LeaveFullScreen;
@@ -284,6 +338,12 @@ std::vector<std::string> Runner_MissingHooks()
         {"game end of the container reader", g_GameDataHooks.requestEndGame != nullptr},
         {"global object of the container reader", g_GameDataHooks.createGlobalObject != nullptr},
         {"object mode of the container reader", g_GameDataHooks.setupObjectMode != nullptr},
+        {"object layer of the container reader", g_GameDataHooks.registerObjectLayer != nullptr},
+        {"object layer of the collector", g_GCRoots.markObjectLayer != nullptr && g_GCRoots.forgetObjectLayer != nullptr},
+        {"object layer of values", RValue_ObjectHooks().defaultValue != nullptr},
+        {"object layer of instances and objects",
+         g_InstanceServices.addBuiltinAccessors != nullptr && g_ObjectLayerHooks.callDispose != nullptr},
+        {"interpreter of the object layer", JS_InterpreterConnected()},
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
         {"full screen of message boxes", g_MessageBoxHooks.leaveFullScreen != nullptr},
         {"release at a fatal failure", g_RunHooks.exitReleasing != nullptr},

@@ -101,6 +101,19 @@ RValue* CDS_Stack::Pop()
 
 RValue* CDS_Stack::Top() { return m_count == 0 ? nullptr : &m_values[m_count - 1]; }
 
+const RValue* CDS_Stack::At(int32_t fromTop) const
+{
+    return fromTop < 0 || fromTop >= m_count ? nullptr : &m_values[m_count - 1 - fromTop];
+}
+
+bool CDS_Stack::Replace(int32_t fromTop, const RValue* value)
+{
+    if (fromTop < 0 || fromTop >= m_count)
+        return false;
+    Store(&m_values[m_count - 1 - fromTop], value);
+    return true;
+}
+
 void CDS_Stack::Clear()
 {
     FreeSlots(&m_values, m_capacity);
@@ -150,6 +163,19 @@ RValue* CDS_Queue::Dequeue()
 
 RValue* CDS_Queue::Head() { return m_start == m_end ? nullptr : &m_slots[m_start]; }
 RValue* CDS_Queue::Tail() { return m_start == m_end ? nullptr : &m_slots[m_end - 1]; }
+
+const RValue* CDS_Queue::At(int32_t fromHead) const
+{
+    return fromHead < 0 || fromHead >= Size() ? nullptr : &m_slots[m_start + fromHead];
+}
+
+bool CDS_Queue::Replace(int32_t fromHead, const RValue* value)
+{
+    if (fromHead < 0 || fromHead >= Size())
+        return false;
+    Store(&m_slots[m_start + fromHead], value);
+    return true;
+}
 
 void CDS_Queue::Clear()
 {
@@ -528,6 +554,17 @@ int32_t CDS_Priority::Select(bool maximum) const
 
 RValue* CDS_Priority::FindMin() { return m_count == 0 ? nullptr : &m_values[Select(false)]; }
 RValue* CDS_Priority::FindMax() { return m_count == 0 ? nullptr : &m_values[Select(true)]; }
+
+const RValue* CDS_Priority::ValueAt(int32_t n) const { return n < 0 || n >= m_count ? nullptr : &m_values[n]; }
+const RValue* CDS_Priority::PriorityAt(int32_t n) const { return n < 0 || n >= m_count ? nullptr : &m_priorities[n]; }
+
+bool CDS_Priority::ReplaceValue(int32_t n, const RValue* value)
+{
+    if (n < 0 || n >= m_count)
+        return false;
+    Store(&m_values[n], value);
+    return true;
+}
 
 void CDS_Priority::DeleteMin(RValue* result)
 {

@@ -56,6 +56,10 @@ public:
     // The former top slot (valid until the next change), or null when empty.
     RValue* Pop();
     RValue* Top();
+    // The element n places below the top (0: the top), or null.
+    const RValue* At(int32_t fromTop) const;
+    // That element becomes a copy of value; false outside the stack.
+    bool Replace(int32_t fromTop, const RValue* value);
     bool Empty() const { return m_count == 0; }
     int32_t Size() const { return m_count; }
     void Clear();
@@ -83,6 +87,10 @@ public:
     RValue* Dequeue();
     RValue* Head();
     RValue* Tail();
+    // The element n places after the head (0: the head), or null.
+    const RValue* At(int32_t fromHead) const;
+    // That element becomes a copy of value; false outside the queue.
+    bool Replace(int32_t fromHead, const RValue* value);
     bool Empty() const { return m_start == m_end; }
     int32_t Size() const { return m_end - m_start; }
     void Clear();
@@ -209,6 +217,11 @@ public:
     // The result becomes the number 0, then (when not empty) the chosen value.
     void DeleteMin(RValue* result);
     void DeleteMax(RValue* result);
+    // Entry n's value and priority (entries in the order they are kept), or null.
+    const RValue* ValueAt(int32_t n) const;
+    const RValue* PriorityAt(int32_t n) const;
+    // Entry n's value becomes a copy of value; false outside the queue.
+    bool ReplaceValue(int32_t n, const RValue* value);
     bool Empty() const { return m_count == 0; }
     int32_t Size() const { return m_count; }
     void Clear();

@@ -14,6 +14,7 @@
 #include "Files/Platform/cARRAY.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/HashMap.h"
+#include "files/javascript/JS_Global.h"
 
 uint8_t g_VariableNotFound = 0;
 
@@ -166,6 +167,15 @@ const BuiltinVariable* Variable_BuiltinEntry(int index)
     return index >= 0 && index < s_builtinCount ? &s_builtins[index] : nullptr;
 }
 
+bool Variable_BuiltinNeedsInstance(const void* getterOrSetter)
+{
+    for (int i = 0; i < BuiltinGlobalStart && i < s_builtinCount; ++i)
+        if (reinterpret_cast<const void*>(s_builtins[i].getter) == getterOrSetter ||
+            reinterpret_cast<const void*>(s_builtins[i].setter) == getterOrSetter)
+            return true;
+    return false;
+}
+
 void Variable_FreeBuiltins()
 {
     for (BuiltinVariable& entry : s_builtins) {
@@ -183,6 +193,7 @@ void Variable_FreeBuiltins()
 bool Variable_Get(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* out)
 {
     if (id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT) {
+        instance = JS_EngineSelf(instance); // an object of the object mode reads the stand-in's
         // The instance block needs an instance; the global block ignores it.
         if (id >= s_builtinCount || (instance == nullptr && id < BuiltinGlobalStart))
             return false;
@@ -197,6 +208,7 @@ bool Variable_Get(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* o
 bool Variable_Set(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* value)
 {
     if (id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT) {
+        instance = JS_EngineSelf(instance);
         if (id >= s_builtinCount || !s_builtins[id].canSet || (instance == nullptr && id < BuiltinGlobalStart))
             return false;
         return s_builtins[id].setter(instance, arrayIndex, value);
@@ -234,6 +246,7 @@ bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, RValue* out)
         return result;
     auto* ref = new CScriptRef(0, KIND_UNSET);
     ref->nativeFunction = handler;
+    ref->flags |= OBJECT_FLAG_ENGINE_HANDLER;
     out->pObj = ref;
     out->flags = 0;
     out->kind = KIND_OBJECT;

@@ -39,6 +39,9 @@ const char* Variable_BuiltinName(int index);
 int Variable_BuiltinCount();
 // The entry, or null outside the table.
 const BuiltinVariable* Variable_BuiltinEntry(int index);
+// True when the getter or setter belongs to an entry of the instance block
+// (those read an instance; the global block's accept none).
+bool Variable_BuiltinNeedsInstance(const void* getterOrSetter);
 // Frees the names, clears the table and the declared-global flags.
 void Variable_FreeBuiltins();
 

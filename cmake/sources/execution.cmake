@@ -5,8 +5,11 @@ vl_add_subsystem(execution
   Files/Code/VM_Arith.cpp
   Files/Code/VM_Call.cpp
   Files/Code/VM_Compare.cpp
+  Files/Code/VM_Debug.cpp
+  Files/Code/VM_DebugState.cpp
   Files/Code/VM_Exec.cpp
   Files/Code/VM_Listing.cpp
+  Files/Code/VM_ObjectLayer.cpp
   Files/Code/VM_Push.cpp
   Files/Code/VM_Variable.cpp
   Files/Event/Event_Class.cpp

@@ -1,5 +1,5 @@
 # Script values: kinds, strings, arrays, conversions, argument getters, text
-# form, serialisation and operators; the object layer's number conversions.
+# form, serialisation and operators.
 vl_add_subsystem(foundation
   Files/Code/Code_Value.cpp
   Files/Code/Code_ValueConvert.cpp
@@ -10,13 +10,6 @@ vl_add_subsystem(foundation
 vl_add_subsystem(execution
   Files/Code/Code_Error.cpp
 )
-vl_add_subsystem(javascript
-  files/javascript/JS_Conversions.cpp
-  files/javascript/JS_NumberText.cpp
-)
-# The object layer's white-space test reads Unicode general categories.
-pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
-target_link_libraries(vl_javascript PUBLIC PkgConfig::UTF8PROC)
 
 # The saved-value reader's fuzz target (clang with -DVL_FUZZ=ON; see fuzz/run_value_fuzz.sh).
 if(VL_FUZZ)

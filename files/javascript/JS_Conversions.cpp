@@ -49,18 +49,6 @@ bool IsNumberKind(uint32_t k)
     return k == KIND_NUMBER || k == KIND_INT32 || k == KIND_INT64;
 }
 
-// The numeric value of a number, int32 or int64 value.
-double NumberOf(const RValue* v)
-{
-    switch (RValue_Kind(v)) {
-    case KIND_INT32:
-        return v->v32;
-    case KIND_INT64:
-        return static_cast<double>(v->v64);
-    default:
-        return v->val;
-    }
-}
 
 // Steps the cursor over white space, stopping at the first other code point.
 void SkipWhiteSpace(Utf8Cursor* cursor)
@@ -218,7 +206,7 @@ int JS_ToNumber(RValue* result, const RValue* value)
         return JS_DONE;
     case KIND_INT32:
     case KIND_INT64:
-        SetNumber(result, NumberOf(value));
+        SetNumber(result, JS_NumberOf(value));
         return JS_DONE;
     case KIND_NULL:
         SetNumber(result, 0.0);
@@ -249,7 +237,7 @@ int JS_ToString(RValue* result, const RValue* value)
     result->kind = KIND_UNSET;
     const uint32_t k = RValue_Kind(value);
     if (IsNumberKind(k)) {
-        const double x = NumberOf(value);
+        const double x = JS_NumberOf(value);
         char text[256];
         if (std::isnan(x))
             RValue_SetString(result, "NaN");
@@ -293,7 +281,7 @@ bool JS_ToBoolean(const RValue* value)
 {
     const uint32_t k = RValue_Kind(value);
     if (IsNumberKind(k)) {
-        const double x = NumberOf(value);
+        const double x = JS_NumberOf(value);
         return !(x == 0 || std::isnan(x));
     }
     switch (k) {
@@ -328,19 +316,17 @@ int F_JS_ToPrimitive(RValue* result, const RValue* value, int hint)
         RValue_Assign(result, value);
         return JS_DONE;
     case KIND_OBJECT:
-        return JS_Object_DefaultValue(value->pObj, result, hint);
+        {
+            // Objects convert through the object layer's [[DefaultValue]].
+            const RValueObjectHooks& hooks = RValue_ObjectHooks();
+            if (value->pObj == nullptr || hooks.defaultValue == nullptr)
+                return JS_NOT_CONVERTIBLE;
+            return hooks.defaultValue(value->pObj, result, hint);
+        }
     default:
         RuntimeError("unhandled type for F_JS_ToPrimitive (%d)", static_cast<int>(k));
         return JS_NOT_CONVERTIBLE;
     }
-}
-
-int JS_Object_DefaultValue(OBObjectBase* object, RValue* result, int hint)
-{
-    const RValueObjectHooks& hooks = RValue_ObjectHooks();
-    if (!object || !hooks.defaultValue)
-        return JS_NOT_CONVERTIBLE;
-    return hooks.defaultValue(object, result, hint);
 }
 
 double JS_ToInteger(const RValue* value)
@@ -379,45 +365,35 @@ int JS_ToUint32(RValue* result, const RValue* value) { return ToModular<uint32_t
 
 int JS_ToUint16(RValue* result, const RValue* value) { return ToModular<uint16_t>(result, value); }
 
-bool JS_IsScriptRef(const OBObjectBase* object)
+bool JS_IsGenericDescriptor(const RValue* value)
 {
-    const RValueObjectHooks& hooks = RValue_ObjectHooks();
-    return object && hooks.objectKind && hooks.objectKind(object) == OBJECT_KIND_SCRIPTREF;
+    return RValue_Kind(value) == KIND_UNSET;
 }
 
-bool JS_IsCallable(const RValue* value)
+bool JS_IsPrimitive(const RValue* value)
 {
-    const uint32_t k = RValue_Kind(value);
-    switch (k) {
-    case KIND_OBJECT:
-        return JS_IsScriptRef(value->pObj);
+    switch (RValue_Kind(value)) {
     case KIND_NUMBER:
     case KIND_STRING:
     case KIND_UNDEFINED:
-    case KIND_UNSET:
     case KIND_INT32:
     case KIND_INT64:
     case KIND_NULL:
     case KIND_BOOL:
-        return false;
+        return true;
     default:
-        RuntimeError("unhandled type for JS_IsCallable %d", static_cast<int>(k));
         return false;
     }
 }
 
-bool JS_IsDataProperty(const RValue* value)
+double JS_NumberOf(const RValue* v)
 {
-    const uint32_t k = RValue_Kind(value);
-    if (k == KIND_UNSET)
-        return false;
-    if (k != KIND_OBJECT)
-        return true;
-    const RValueObjectHooks& hooks = RValue_ObjectHooks();
-    return !(value->pObj && hooks.objectKind && hooks.objectKind(value->pObj) == OBJECT_KIND_ACCESSOR);
-}
-
-bool JS_IsGenericDescriptor(const RValue* value)
-{
-    return RValue_Kind(value) == KIND_UNSET;
+    switch (RValue_Kind(v)) {
+    case KIND_INT32:
+        return v->v32;
+    case KIND_INT64:
+        return static_cast<double>(v->v64);
+    default:
+        return v->val;
+    }
 }

@@ -23,19 +23,19 @@ int JS_ToNumber(RValue* result, const RValue* value);
 // ToString into a fresh result.
 int JS_ToString(RValue* result, const RValue* value);
 bool JS_ToBoolean(const RValue* value);
-// ToPrimitive; hint 1 asks for a string, 0 (7, 10) for a number.
+// ToPrimitive; hint 1 asks for a string, 0 (7, 10) for a number. Objects go
+// to the object layer's [[DefaultValue]] (the value runtime's object hooks);
+// without the layer they are not convertible.
 int F_JS_ToPrimitive(RValue* result, const RValue* value, int hint);
-// [[DefaultValue]] of an object: valueOf / toString through the object layer.
-// An object without callable members gives 1.
-int JS_Object_DefaultValue(OBObjectBase* object, RValue* result, int hint);
 double JS_ToInteger(const RValue* value);
 int JS_ToInt32(RValue* result, const RValue* value);
 int JS_ToUint32(RValue* result, const RValue* value);
 int JS_ToUint16(RValue* result, const RValue* value);
 
-bool JS_IsCallable(const RValue* value);
-bool JS_IsScriptRef(const OBObjectBase* object);
-bool JS_IsDataProperty(const RValue* value);
+// True for the kinds number, string, undefined, int32, int64, null and bool.
+bool JS_IsPrimitive(const RValue* value);
+// The numeric value of a number, int32, int64 or bool value.
+double JS_NumberOf(const RValue* v);
 bool JS_IsGenericDescriptor(const RValue* value);
 bool JS_IsWhiteSpace(uint32_t codePoint);
 int JS_RadixDigitValue(int ch, int radix);

@@ -1,15 +1,11 @@
 // A bytecode game run by the real runner as a whole process: its global
 // initialisation code, instance creation code and object events run in the
 // interpreter, print through show_debug_message and end with game_end.
-#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "Assembler.h"
 #include "support/GameBuilders.h"
-#include "support/Process.h"
-#include "support/TestPaths.h"
-
-namespace fs = std::filesystem;
+#include "support/GameProcess.h"
 
 namespace {
 
@@ -60,25 +56,12 @@ vlpack::GameDescription BytecodeGame()
 
 TEST(BytecodeProcess, ABytecodeGameRunsItsCodeAndEnds)
 {
-    fs::path dir = TestPaths::MakeTempDir("bytecode");
-    std::vector<uint8_t> container = vlpack::Pack(BytecodeGame()).container;
-    WriteBinaryFile((dir / "game.win").string(), std::vector<unsigned char>(container.begin(), container.end()));
-    const std::string log = (dir / "log.txt").string();
-    ProcessResult result = RunProcess(TestPaths::RunnerExecutable(),
-                                      {TestPaths::RunnerExecutable(), "-headless", "-game", (dir / "game.win").string(),
-                                       "-output", log},
-                                      60);
-    const std::string text = ReadTextFile(log);
+    std::string text;
+    const ProcessResult result = RunGameHeadless("bytecode", BytecodeGame(), &text);
     EXPECT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output << text;
-    const char* const lines[] = {"global init ran\n", "42\n", "abcdef\n", "10000\n", "instance creation code ran\n",
-                                 "step\n"};
-    size_t at = 0;
-    for (const char* line : lines) {
-        size_t found = text.find(line, at);
-        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << text;
-        if (found != std::string::npos) at = found;
-    }
+    ExpectLinesInOrder(text, {"global init ran\n", "42\n", "abcdef\n", "10000\n", "instance creation code ran\n",
+                              "step\n"});
 }
 
 // Instances set their variable in their creation code; a step event adds them
@@ -86,7 +69,6 @@ TEST(BytecodeProcess, ABytecodeGameRunsItsCodeAndEnds)
 // script and prints what the script returns.
 TEST(BytecodeProcess, WithBlocksAndScriptCallsRunInTheRunner)
 {
-    fs::path dir = TestPaths::MakeTempDir("bytecode_with");
     vlpack::GameDescription game;
     game.header.gameName = "Bytecode With Fixture";
     game.objects = {MakeObject("obj_main", {{3, 0}}), MakeObject("obj_counter", {})};
@@ -128,14 +110,8 @@ TEST(BytecodeProcess, WithBlocksAndScriptCallsRunInTheRunner)
         popz.v
         exit.i
     )");
-    std::vector<uint8_t> container = vlpack::Pack(game).container;
-    WriteBinaryFile((dir / "game.win").string(), std::vector<unsigned char>(container.begin(), container.end()));
-    const std::string log = (dir / "log.txt").string();
-    ProcessResult result = RunProcess(TestPaths::RunnerExecutable(),
-                                      {TestPaths::RunnerExecutable(), "-headless", "-game", (dir / "game.win").string(),
-                                       "-output", log},
-                                      60);
-    const std::string text = ReadTextFile(log);
+    std::string text;
+    const ProcessResult result = RunGameHeadless("bytecode_with", game, &text);
     EXPECT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output << text;
     // Three instances are visited from the last to the first: 3, 2, 1.
@@ -144,7 +120,6 @@ TEST(BytecodeProcess, WithBlocksAndScriptCallsRunInTheRunner)
 
 TEST(BytecodeProcess, ARuntimeErrorInBytecodeEndsWithCodeOne)
 {
-    fs::path dir = TestPaths::MakeTempDir("bytecode_error");
     vlpack::GameDescription game = BytecodeGame();
     game.bytecode.entries.clear();
     game.bytecode.strings.clear();
@@ -152,15 +127,76 @@ TEST(BytecodeProcess, ARuntimeErrorInBytecodeEndsWithCodeOne)
     game.globalInitCode.clear();
     game.rooms[0].instances[0].creationCode.clear();
     vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0), "push.s \"x\"\nneg.s\nexit.i");
-    std::vector<uint8_t> container = vlpack::Pack(game).container;
-    WriteBinaryFile((dir / "game.win").string(), std::vector<unsigned char>(container.begin(), container.end()));
-    ProcessResult result = RunProcess(TestPaths::RunnerExecutable(),
-                                      {TestPaths::RunnerExecutable(), "-headless", "-game", (dir / "game.win").string()},
-                                      60);
+    std::string text;
+    const ProcessResult result = RunGameHeadless("bytecode_error", game, &text);
     EXPECT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitCode, 1) << result.output;
     EXPECT_NE(result.output.find("DoNeg :: Execution Engine - Cannot operate on string type"), std::string::npos)
         << result.output;
+}
+
+} // namespace
+
+namespace {
+
+// Runs a bytecode game headless; its debug output follows the process's.
+ProcessResult RunCreateGame(const char* name, const vlpack::GameDescription& game)
+{
+    std::string log;
+    ProcessResult result = RunGameHeadless(name, game, &log, 120);
+    result.output += log;
+    return result;
+}
+
+// recurse(n) = n <= 0 ? 0 : recurse(n - 1) + 1, called from a Create event
+// with the depth given.
+vlpack::GameDescription RecursionGame(int depth)
+{
+    vlpack::GameDescription game;
+    game.header.gameName = "Recursion Fixture";
+    game.objects = {MakeObject("obj_main", {{0, 0}})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001, 0, 0)})};
+    game.scripts = {{"recurse"}};
+    game.bytecode.localCount = 1;
+    vlpack::Assemble(game, vlpack::ScriptFunctionName("recurse"), R"(
+        push.v arg 0
+        push.d 0
+        set.d.v le
+        bf deeper
+        push.d 0
+        conv.d.v
+        ret.v
+    deeper:
+        push.v arg 0
+        push.d 1
+        sub.d.v
+        call.i recurse 1
+        push.d 1
+        add.d.v
+        ret.v
+    )");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0),
+                     "push.d " + std::to_string(depth) + "\nconv.d.v\ncall.i recurse 1\ncall.i show_debug_message 1\npopz.v\n" +
+                         "push.s \"after the recursion\"\n" + kPrint + "call.i game_end 0\npopz.v\nexit.i");
+    return game;
+}
+
+TEST(BytecodeProcess, RecursionOfAHundredThousandCallsIsAStackOverflowError)
+{
+    ProcessResult result = RunCreateGame("recursion_deep", RecursionGame(100000));
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output.substr(0, 2000);
+    EXPECT_EQ(result.exitCode, 1) << result.output.substr(0, 2000);
+    EXPECT_NE(result.output.find("Stack overflow detected - " + vlpack::ScriptFunctionName("recurse")), std::string::npos)
+        << result.output.substr(0, 2000);
+    EXPECT_EQ(result.output.find("after the recursion"), std::string::npos) << "the run ended at the error";
+}
+
+TEST(BytecodeProcess, RecursionOfTenThousandCallsReturns)
+{
+    ProcessResult result = RunCreateGame("recursion_ok", RecursionGame(10000));
+    ASSERT_TRUE(result.exited) << result.output.substr(0, 2000);
+    EXPECT_EQ(result.exitCode, 0) << result.output.substr(0, 2000);
+    EXPECT_NE(result.output.find("10000\nafter the recursion"), std::string::npos) << result.output.substr(0, 2000);
 }
 
 } // namespace

@@ -32,6 +32,13 @@ private:
     RuntimeErrorHandler m_previous = nullptr;
 };
 
+// The fatal report of an object-layer exception that no try block catches
+// (the error object's name and message; its call stack is empty).
+inline std::string Uncaught(const std::string& type, const std::string& message)
+{
+    return "Unable to find a handler for exception " + type + ": " + message + "\n\n";
+}
+
 // One typed stack item.
 struct Item {
     int type = VM_INT32;

@@ -9,7 +9,7 @@ namespace {
 
 // What a case expects on top of the stack.
 struct Expect {
-    enum What { Real, Int, Long, Bool, Text, VReal, VInt, VLong, VBool, VText, Error } what;
+    enum What { Real, Int, Long, Bool, Text, VReal, VInt, VLong, VBool, VText, Error, Thrown } what;
     double d = 0;
     int64_t i = 0;
     std::string text;
@@ -25,6 +25,10 @@ Expect VL(int64_t i) { return {Expect::VLong, 0, i, {}}; }
 Expect VB(double d) { return {Expect::VBool, d, 0, {}}; }
 Expect VT(const std::string& s) { return {Expect::VText, 0, 0, s}; }
 Expect Err(const std::string& s) { return {Expect::Error, 0, 0, s}; }
+// An exception of the object layer: a missing operand is a ReferenceError, a
+// failed conversion a TypeError.
+Expect Missing(const std::string& s) { return {Expect::Thrown, 0, 0, Uncaught("ReferenceError", s)}; }
+Expect Unconvertible(const std::string& s) { return {Expect::Thrown, 0, 0, Uncaught("TypeError", s)}; }
 
 struct Case {
     const char* name;
@@ -48,6 +52,11 @@ void Check(const Case& c)
     if (e.what == Expect::Error) {
         EXPECT_EQ(errors.First(), e.text);
         EXPECT_EQ(t.Depth(), before) << "the operands stay";
+        return;
+    }
+    if (e.what == Expect::Thrown) {
+        EXPECT_EQ(errors.First(), e.text);
+        EXPECT_EQ(t.Depth(), 0) << "the operands leave, nothing is pushed";
         return;
     }
     ASSERT_EQ(errors.First(), "");
@@ -189,8 +198,8 @@ TEST(Operators, ObjectAndNumericModes)
 {
     // Modes 1 and 2 convert as the object layer does and push real values
     // ("+" of mode 1 may concatenate); unset operands and failed conversions
-    // (a null object has no primitive) report the object layer's texts as
-    // runtime errors.
+    // (a null object has no primitive) throw the object layer's ReferenceError
+    // and TypeError (reported here, where no try block catches them).
     const Case cases[] = {
         {"add mode 1 numbers", ADD, D(1), I(2), VR(3), 0x100},
         {"add mode 1 bool and number", ADD, B(1), D(2), VR(3), 0x100},
@@ -198,44 +207,44 @@ TEST(Operators, ObjectAndNumericModes)
         {"add mode 1 number and text", ADD, D(1.5), S("x"), VT("1.5x"), 0x100},
         {"add mode 2 text as number", ADD, S("3"), D(2), VR(5), 0x200},
         {"add mode 2 bool", ADD, B(1), D(2), VR(3), 0x200},
-        {"add mode 1 unset left", ADD, VKind(KIND_UNSET), D(2), Err("could not find variable before '+' operator"), 0x100},
-        {"add mode 1 unset right", ADD, D(2), VKind(KIND_UNSET), Err("could not find variable after '+' operator"), 0x100},
-        {"add mode 2 unset left", ADD, VKind(KIND_UNSET), D(2), Err("could not find variable before '+'"), 0x200},
+        {"add mode 1 unset left", ADD, VKind(KIND_UNSET), D(2), Missing("could not find variable before '+' operator"), 0x100},
+        {"add mode 1 unset right", ADD, D(2), VKind(KIND_UNSET), Missing("could not find variable after '+' operator"), 0x100},
+        {"add mode 2 unset left", ADD, VKind(KIND_UNSET), D(2), Missing("could not find variable before '+'"), 0x200},
         {"add mode 1 object", ADD, VKind(KIND_OBJECT), D(2),
-         Err("Could not convert left-hand-side of add operator to a primitive"), 0x100},
+         Unconvertible("Could not convert left-hand-side of add operator to a primitive"), 0x100},
         {"add mode 1 object right", ADD, D(2), VKind(KIND_OBJECT),
-         Err("Could not convert right-hand-side of add operator to a primitive"), 0x100},
+         Unconvertible("Could not convert right-hand-side of add operator to a primitive"), 0x100},
         {"add mode 2 object", ADD, VKind(KIND_OBJECT), D(2),
-         Err("Could not convert left-hand-side of add operator to a number # 2"), 0x200},
+         Unconvertible("Could not convert left-hand-side of add operator to a number # 2"), 0x200},
         {"sub mode 1", SUB, S("10"), I(4), VR(6), 0x100},
-        {"sub mode 1 unset", SUB, D(1), VKind(KIND_UNSET), Err("could not find variable after '-'"), 0x100},
+        {"sub mode 1 unset", SUB, D(1), VKind(KIND_UNSET), Missing("could not find variable after '-'"), 0x100},
         {"sub mode 1 object", SUB, D(1), VKind(KIND_OBJECT),
-         Err("Could not convert right-hand-side of subtraction operator to a number"), 0x100},
+         Unconvertible("Could not convert right-hand-side of subtraction operator to a number"), 0x100},
         {"sub mode 2 is typed", SUB, D(5), D(2), Real(3), 0x200},
         {"mul mode 1", MUL, D(3), S("4"), VR(12), 0x100},
-        {"mul mode 1 unset", MUL, VKind(KIND_UNSET), D(1), Err("could not find lhs variable on multiply"), 0x100},
+        {"mul mode 1 unset", MUL, VKind(KIND_UNSET), D(1), Missing("could not find lhs variable on multiply"), 0x100},
         {"div mode 1 by zero", DIV, D(1), I(0), VR(INFINITY), 0x100},
-        {"div mode 1 unset", DIV, D(1), VKind(KIND_UNSET), Err("could not find lhs variable on div"), 0x100},
+        {"div mode 1 unset", DIV, D(1), VKind(KIND_UNSET), Missing("could not find lhs variable on div"), 0x100},
         {"mod mode 1", MOD, D(-7), D(3), VR(-1), 0x100},
         {"mod mode 1 object", MOD, VKind(KIND_OBJECT), D(3),
-         Err("Could not convert left-hand-side of '%' operator to a number"), 0x100},
+         Unconvertible("Could not convert left-hand-side of '%' operator to a number"), 0x100},
         {"and mode 2", AND, D(6.9), D(3), VR(2), 0x200},
-        {"and mode 1 unset", AND, VKind(KIND_UNSET), D(3), Err("could not find variable before '&'"), 0x100},
-        {"and mode 1 object", AND, VKind(KIND_OBJECT), D(3), Err("DoAdd - could not convert lhs expr to a number"), 0x100},
+        {"and mode 1 unset", AND, VKind(KIND_UNSET), D(3), Missing("could not find variable before '&'"), 0x100},
+        {"and mode 1 object", AND, VKind(KIND_OBJECT), D(3), Unconvertible("DoAdd - could not convert lhs expr to a number"), 0x100},
         {"or mode 1", OR, D(4), S("1"), VR(5), 0x100},
-        {"or mode 1 unset", OR, D(4), VKind(KIND_UNSET), Err("could not find variable after '|'"), 0x100},
+        {"or mode 1 unset", OR, D(4), VKind(KIND_UNSET), Missing("could not find variable after '|'"), 0x100},
         {"xor mode 1 wraps to int32", XOR, D(4294967297.0), D(3), VR(2), 0x100},
-        {"xor mode 1 unset", XOR, D(1), VKind(KIND_UNSET), Err("could not find variable after '^'"), 0x100},
+        {"xor mode 1 unset", XOR, D(1), VKind(KIND_UNSET), Missing("could not find variable after '^'"), 0x100},
         {"shl mode 1 counts mod 32", SHL, D(1), D(33), VR(2), 0x100},
         {"shl mode 1 into the sign", SHL, D(1), D(31), VR(-2147483648.0), 0x100},
-        {"shl mode 1 object", SHL, D(1), VKind(KIND_OBJECT), Err("DoOr - could not convert rhs expr to a number"), 0x100},
+        {"shl mode 1 object", SHL, D(1), VKind(KIND_OBJECT), Unconvertible("DoOr - could not convert rhs expr to a number"), 0x100},
         {"shr mode 1 arithmetic", SHR, D(-8), D(1), VR(-4), 0x100},
         {"shr mode 1 unsigned", SHR, D(-8), D(1), VR(2147483644.0), 0x8100},
         {"shr mode 1 unsigned object", SHR, VKind(KIND_OBJECT), D(1),
-         Err("DoOr - could not convert lhs expr to a number #1"), 0x8100},
+         Unconvertible("DoOr - could not convert lhs expr to a number #1"), 0x8100},
         {"shr mode 1 signed object", SHR, VKind(KIND_OBJECT), D(1),
-         Err("DoOr - could not convert lhs expr to a number #2"), 0x100},
-        {"shr mode 1 unset", SHR, VKind(KIND_UNSET), D(1), Err("could not find variable before '>>'"), 0x100},
+         Unconvertible("DoOr - could not convert lhs expr to a number #2"), 0x100},
+        {"shr mode 1 unset", SHR, VKind(KIND_UNSET), D(1), Missing("could not find variable before '>>'"), 0x100},
         {"rem has no mode 1", REM, D(7), D(2), Real(3), 0x100},
     };
     for (const Case& c : cases) Check(c);
@@ -248,32 +257,32 @@ TEST(Operators, ObjectAndNumericModesOfNegAndNot)
         uint32_t opcode;
         Item operand;
         uint32_t mode;
-        const char* error; // null: succeeds
+        const char* thrown; // null: succeeds; else the exception's type
+        const char* error;  // and text
         double real;       // the real value pushed, or the bool item
     };
     const Unary cases[] = {
-        {"neg mode 1", 0x11, S("2.5"), 0x100, nullptr, -2.5},
-        {"plus mode 2", 0x11, S("2.5"), 0x200, nullptr, 2.5},
-        {"neg mode 1 unset", 0x11, VKind(KIND_UNSET), 0x100, "could not find lhs variable in unary-", 0},
-        {"plus mode 2 unset", 0x11, VKind(KIND_UNSET), 0x200, "could not find lhs variable in unary - #2", 0},
-        {"neg mode 1 object", 0x11, VKind(KIND_OBJECT), 0x100, "Unary - could not convert expr to a number", 0},
-        {"logical not mode 1", 0x12, D(0), 0x100, nullptr, 1},
-        {"logical not mode 1 text", 0x12, S("a"), 0x100, nullptr, 0},
-        {"logical not mode 1 unset", 0x12, VKind(KIND_UNSET), 0x100, "could not find lhs variable in logical not", 0},
-        {"bitwise not mode 2", 0x12, D(5), 0x200, nullptr, -6},
-        {"bitwise not mode 2 unset", 0x12, VKind(KIND_UNSET), 0x200, "could not find lhs variable in binary not", 0},
-        {"bitwise not mode 2 object", 0x12, VKind(KIND_OBJECT), 0x200, "Unary ~ could not convert expr to a number", 0},
+        {"neg mode 1", 0x11, S("2.5"), 0x100, nullptr, nullptr, -2.5},
+        {"plus mode 2", 0x11, S("2.5"), 0x200, nullptr, nullptr, 2.5},
+        {"neg mode 1 unset", 0x11, VKind(KIND_UNSET), 0x100, "ReferenceError", "could not find lhs variable in unary-", 0},
+        {"plus mode 2 unset", 0x11, VKind(KIND_UNSET), 0x200, "ReferenceError", "could not find lhs variable in unary - #2", 0},
+        {"neg mode 1 object", 0x11, VKind(KIND_OBJECT), 0x100, "TypeError", "Unary - could not convert expr to a number", 0},
+        {"logical not mode 1", 0x12, D(0), 0x100, nullptr, nullptr, 1},
+        {"logical not mode 1 text", 0x12, S("a"), 0x100, nullptr, nullptr, 0},
+        {"logical not mode 1 unset", 0x12, VKind(KIND_UNSET), 0x100, "ReferenceError", "could not find lhs variable in logical not", 0},
+        {"bitwise not mode 2", 0x12, D(5), 0x200, nullptr, nullptr, -6},
+        {"bitwise not mode 2 unset", 0x12, VKind(KIND_UNSET), 0x200, "ReferenceError", "could not find lhs variable in binary not", 0},
+        {"bitwise not mode 2 object", 0x12, VKind(KIND_OBJECT), 0x200, "TypeError", "Unary ~ could not convert expr to a number", 0},
     };
     for (const Unary& c : cases) {
         SCOPED_TRACE(c.name);
         ErrorRecorder errors;
         TestFrame t;
         t.Push(c.operand);
-        const int64_t before = t.Depth();
         t.Run(g_VMOpcodeTable[c.opcode & 31], Word(c.opcode, c.operand.type, 0) | c.mode);
-        if (c.error != nullptr) {
-            EXPECT_EQ(errors.First(), c.error);
-            EXPECT_EQ(t.Depth(), before);
+        if (c.thrown != nullptr) {
+            EXPECT_EQ(errors.First(), Uncaught(c.thrown, c.error));
+            EXPECT_EQ(t.Depth(), 0) << "the operand leaves";
             continue;
         }
         ASSERT_EQ(errors.First(), "");

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Base.h"
 #include "InterpreterSupport.h"
+#include "files/javascript/JS_Object.h"
 
 namespace {
 
@@ -257,8 +258,9 @@ TEST(Comparisons, ObjectModeKinds)
 
 TEST(Comparisons, ObjectModeMemberTestAndErrors)
 {
-    // "in": a member of that name set in the object.
+    // "in": a member of that name set in the object (an object of the layer, with its hooks).
     OBObjectBase* object = OBObjectBase::Alloc(0, KIND_UNSET, false);
+    JS_SetStandardHooks(object);
     for (bool set : {false, true}) {
         ErrorRecorder errors;
         TestFrame t;
@@ -276,16 +278,21 @@ TEST(Comparisons, ObjectModeMemberTestAndErrors)
     struct ErrorCase {
         int kind;
         Item left, right;
+        const char* type;
         const char* text;
     };
+    // Errors of the object layer's comparisons are its exceptions (reported
+    // here, where no try block catches them); the operands leave the stack.
     const ErrorCase errorCases[] = {
-        {11, D(1), D(2), "right-hand side of in operator must be an object"},
-        {11, VKind(KIND_UNSET), D(2), "could not find variable before 'in'"},
-        {11, D(1), VKind(KIND_UNSET), "could not find variable after 'in'"},
-        {7, VKind(KIND_UNSET), D(2), "could not find lhs variable on assignment"},
-        {12, VKind(KIND_UNSET), D(2), "could not find variable before comparison"},
-        {13, D(2), VKind(KIND_UNSET), "could not find variable after comparison"},
-        {14, VKind(KIND_UNSET), D(2), "could not find variable before '==='/'!=='"},
+        {11, D(1), D(2), "TypeError", "right-hand side of in operator must be an object"},
+        {11, VKind(KIND_UNSET), D(2), "ReferenceError", "could not find variable before 'in'"},
+        {11, D(1), VKind(KIND_UNSET), "ReferenceError", "could not find variable after 'in'"},
+        {7, VKind(KIND_UNSET), D(2), "ReferenceError", "could not find lhs variable on assignment"},
+        {12, VKind(KIND_UNSET), D(2), "ReferenceError", "could not find variable before comparison"},
+        {13, D(2), VKind(KIND_UNSET), "ReferenceError", "could not find variable after comparison"},
+        {14, VKind(KIND_UNSET), D(2), "ReferenceError", "could not find variable before '==='/'!=='"},
+        {8, VKind(KIND_OBJECT), D(2), "TypeError", "Comparison failed to convert left argument to primitive value."},
+        {12, VKind(KIND_OBJECT), D(2), "TypeError", "Failed to convert left-hand-side of == to a primitive."},
     };
     for (const ErrorCase& c : errorCases) {
         SCOPED_TRACE(c.text);
@@ -293,10 +300,9 @@ TEST(Comparisons, ObjectModeMemberTestAndErrors)
         TestFrame t;
         t.Push(c.left);
         t.Push(c.right);
-        const int64_t before = t.Depth();
         t.Run(DoSet, Word(0x15, c.right.type, c.left.type, uint32_t(c.kind) << 8));
-        EXPECT_EQ(errors.First(), c.text);
-        EXPECT_EQ(t.Depth(), before);
+        EXPECT_EQ(errors.First(), Uncaught(c.type, c.text));
+        EXPECT_EQ(t.Depth(), 0);
     }
 }
 
@@ -345,7 +351,7 @@ TEST(StackInstructions, TheBlockGrowsKeepingItsItemsAndArgumentsAndStopsAtItsLar
     EXPECT_STREQ(f.arguments[1].pRefString->text, "arg");
     EXPECT_EQ(f.arguments[1].pRefString->refCount, 2);
     EXPECT_EQ(VM_Reserve(&f, sp, 32 * 1024 * 1024), nullptr);
-    EXPECT_EQ(errors.First(), "VM :: stack overflow in <unknown>");
+    EXPECT_EQ(errors.First(), "Stack overflow detected - <unknown>");
     VM_StackClose(&f);
     EXPECT_EQ(args[1].pRefString->refCount, 1) << "the copies were released with the block";
     RValue_Free(&args[1]);

@@ -2,7 +2,7 @@
 // bytecode run by the interpreter over instances of a harness room.
 #include <gtest/gtest.h>
 
-#include "Assembler.h"
+#include "BytecodeGames.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
@@ -12,55 +12,11 @@
 #include "Platform/MemoryManager.h"
 #include "InterpreterSupport.h"
 #include "support/GameBuilders.h"
+#include "files/javascript/JS_Object.h"
 #include "support/GameHarness.h"
 #include "support/TestPaths.h"
 
 namespace {
-
-// Code entries, each also the body of a script of the same name (so calls bind by name).
-vlpack::GameDescription Game(const std::vector<std::pair<std::string, std::string>>& entries,
-                             const std::vector<std::pair<std::string, std::string>>& scripts = {})
-{
-    vlpack::GameDescription game;
-    game.objects = {MakeObject("obj_a", {}), MakeObject("obj_b", {})};
-    game.rooms = {MakeRoom("room0", {})};
-    for (const auto& [name, source] : scripts) {
-        game.scripts.push_back({name});
-        vlpack::Assemble(game, vlpack::ScriptFunctionName(name), source);
-    }
-    for (const auto& [name, source] : entries) vlpack::Assemble(game, name, source);
-    game.bytecode.localCount = 4;
-    game.bytecode.globalCount = 4;
-    game.bytecode.instanceCount = 4;
-    // Four instance and four global variables (ids 100000 to 100003).
-    for (int i = 0; i < 4; ++i) {
-        game.bytecode.variables.push_back({"iv" + std::to_string(i), -1, i, {}});
-        game.bytecode.variables.push_back({"gv" + std::to_string(i), -5, i, {}});
-    }
-    return game;
-}
-
-// Runs code entry index for self and other; false on a runtime error.
-bool RunOn(int index, CInstance* self, CInstance* other, RValue* result)
-{
-    CCode code(index, false);
-    return VM_Execute(&code, self, other, result, nullptr, 0, nullptr);
-}
-
-double Var(CInstance* instance, int32_t id)
-{
-    RValue v;
-    RValue_SetUndefined(&v);
-    EXPECT_TRUE(Variable_Get(instance, id, ARRAY_NO_INDEX, &v));
-    return v.val;
-}
-
-void SetVar(CInstance* instance, int32_t id, double value)
-{
-    RValue v;
-    RValue_SetReal(&v, value);
-    Variable_Set(instance, id, ARRAY_NO_INDEX, &v);
-}
 
 struct Outcome {
     const char* name;
@@ -478,11 +434,14 @@ TEST(Targets, MembersOfObjectValues)
         {"unknown key", "push.s \"never_named\"\nconv.s.v\npush.v global 100001\npush.v key 0\nret.v"},
     })))
         << harness.Error();
+    // Objects of the object layer: members by name are reached through their hooks.
     OBObjectBase* prototype = OBObjectBase::Alloc(0, KIND_UNSET, false);
+    JS_SetStandardHooks(prototype);
     RValue inherited;
     RValue_SetReal(&inherited, 8);
     RValue_Assign(prototype->SlotRef(3), &inherited);
     OBObjectBase* object = OBObjectBase::Alloc(0, KIND_UNSET, false);
+    JS_SetStandardHooks(object);
     object->prototype = prototype;
     RValue v = ObjectValue(object);
     Variable_SetGlobal(100001, ARRAY_NO_INDEX, &v);
@@ -507,6 +466,7 @@ TEST(Targets, MembersOfObjectValues)
     ASSERT_TRUE(RunOn(2, nullptr, nullptr, &result)) << errors.First();
     EXPECT_EQ(RValue_Kind(&result), KIND_UNDEFINED);
     EXPECT_FALSE(RunOn(3, nullptr, nullptr, &result));
+    EXPECT_EQ(errors.First().find("Unable to find a handler for exception TypeError: Variable "), 0u) << errors.First();
     EXPECT_NE(errors.First().find("cannot be resolved."), std::string::npos) << errors.First();
     ErrorRecorder::Messages().clear();
     ASSERT_TRUE(RunOn(5, nullptr, nullptr, &result)) << "debug_event(\"VMBadRefsIgnore\")";

@@ -52,6 +52,33 @@ TEST_F(ObjectBaseTest, TableGrowsByHalfAndReusesTheLowestFreedEntry)
     EXPECT_EQ(ObjectTable_Count(), 0);
 }
 
+TEST_F(ObjectBaseTest, EntriesFreedAmongHeldOnesAreFilledLowestFirstThenTheEnd)
+{
+    ObjectTable_Init();
+    std::vector<OBObjectBase*> objects;
+    for (int i = 0; i < 300; ++i)
+        objects.push_back(OBObjectBase::Alloc(0, KIND_UNSET, false));
+    ASSERT_EQ(ObjectTable_Capacity(), 432);
+    // Holes in three different 64-entry words, freed highest first.
+    for (int index : {290, 150, 10, 63, 64}) {
+        OBObjectBase::Free(objects[size_t(index)]);
+        objects[size_t(index)] = nullptr;
+    }
+    EXPECT_EQ(ObjectTable_Hint(), 10);
+    OBObjectBase::ClearFreeList(); // the new objects are not the freed ones
+    for (int expected : {10, 63, 64, 150, 290, 300, 301}) {
+        OBObjectBase* o = OBObjectBase::Alloc(0, KIND_UNSET, false);
+        EXPECT_EQ(o->tableIndex, expected);
+        EXPECT_EQ(ObjectTable_Get(expected), o);
+        objects.push_back(o);
+    }
+    for (OBObjectBase* o : objects)
+        if (o != nullptr)
+            OBObjectBase::Free(o);
+    OBObjectBase::ClearFreeList();
+    EXPECT_EQ(ObjectTable_Count(), 0);
+}
+
 TEST_F(ObjectBaseTest, ScriptReferencesAreDeletedAndPlainObjectsRecycled)
 {
     auto* ref = new CScriptRef(0, KIND_UNSET);

@@ -50,6 +50,9 @@ void GameHarness::Unload()
         m_room.active.Delete(i, 1);
         i = next;
     }
+    // As the runner's shutdown: a game of the object mode frees its objects,
+    // and the object layer forgets what it held.
+    GC_FreeAllObjects();
     Game_FreeTables();
     Function_FreeTable();
     g_GameDataHooks.registerBuiltins = nullptr;

@@ -7,6 +7,7 @@
 
 #include "files/javascript/JS_Conversions.h"
 #include "files/javascript/JS_NumberText.h"
+#include "files/javascript/JS_ToObject.h"
 
 namespace {
 

@@ -127,6 +127,7 @@ int Assemble(GameDescription& game, const std::string& entryName, const std::str
     std::vector<uint32_t>& words = entry.words;
     std::map<std::string, size_t> labels;
     std::vector<std::pair<size_t, std::string>> jumps; // word index, label
+    std::vector<std::pair<size_t, std::string>> offsets; // operand word index, label
     std::vector<BytecodeString> strings;
     std::vector<std::pair<std::string, uint32_t>> calls; // function name, offset
 
@@ -213,6 +214,14 @@ int Assemble(GameDescription& game, const std::string& entryName, const std::str
                     break;
                 }
                 case 4: words.push_back(v == "true" ? 1 : v == "false" ? 0 : uint32_t(Number(v))); break;
+                case 2:
+                    if (v[0] == '@') {
+                        offsets.emplace_back(words.size(), v.substr(1));
+                        words.push_back(0);
+                        break;
+                    }
+                    words.push_back(uint32_t(Number(v)));
+                    break;
                 case 6:
                     strings.push_back({{entryIndex, at}, Unquote(v)});
                     words.push_back(0);
@@ -270,6 +279,11 @@ int Assemble(GameDescription& game, const std::string& entryName, const std::str
         if (it == labels.end()) throw std::invalid_argument(entryName + ": no label " + label);
         const int64_t displacement = int64_t(it->second) - int64_t(index);
         words[index] |= uint32_t(displacement) & 0x7fffff;
+    }
+    for (const auto& [index, label] : offsets) {
+        auto it = labels.find(label);
+        if (it == labels.end()) throw std::invalid_argument(entryName + ": no label " + label);
+        words[index] = uint32_t(it->second * 4);
     }
     game.bytecode.entries.push_back(entry);
     for (BytecodeString& s : strings) game.bytecode.strings.push_back(s);

@@ -7,6 +7,7 @@
 //   push.d 2.5 | push.f 1.5 | push.i 7 | push.l 9000000000 | push.b true
 //   push.s "text"                 a STRG entry (pooled by the writer)
 //   push.e -3                     the immediate form
+//   push.i @label                 the label's byte offset in the code (handler offsets of try blocks)
 //   pushi -3                      push.i with a 16-bit immediate
 //   pushl 100000 | pushg 100000 | pushb 12    local, global, built-in variable ids
 //   pop.e.i 1                     pop with a type pair and an immediate

@@ -1,0 +1,26 @@
+# The object layer: conversions and number text, the object model, functions,
+# exceptions, operators, enumeration and the standard objects.
+vl_add_subsystem(javascript
+  files/javascript/JS_Array.cpp
+  files/javascript/JS_Conversions.cpp
+  files/javascript/JS_Enumerate.cpp
+  files/javascript/JS_Exception.cpp
+  files/javascript/JS_Function.cpp
+  files/javascript/JS_FunctionCtor.cpp
+  files/javascript/JS_Global.cpp
+  files/javascript/JS_Math.cpp
+  files/javascript/JS_NumberBoolean.cpp
+  files/javascript/JS_NumberText.cpp
+  files/javascript/JS_Object.cpp
+  files/javascript/JS_ObjectCtor.cpp
+  files/javascript/JS_Operators.cpp
+  files/javascript/JS_String.cpp
+  files/javascript/JS_ToObject.cpp
+)
+# The white-space test reads Unicode general categories; objects become JSON
+# objects through json-c.
+pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
+if(NOT TARGET PkgConfig::JSONC)
+  pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)
+endif()
+target_link_libraries(vl_javascript PUBLIC PkgConfig::UTF8PROC PRIVATE PkgConfig::JSONC)

@@ -1,0 +1,36 @@
+#pragma once
+// Array objects: an element store in member slot 1 (a bare object whose
+// member count is the length and whose slot array holds the elements), a
+// "length" accessor, hooks that turn digit names into element reads and
+// writes, the element write with its growth, the Array function and the two
+// literal built-ins. The methods of Array.prototype come later.
+#include <cstdint>
+
+#include "Files/Code/Code_Value.h"
+
+class CInstance;
+class OBObjectBase;
+
+// The result becomes an Array object with room for capacity elements and length 0.
+void JS_Array_Create(RValue& result, CInstance* self, CInstance* other, int capacity, RValue* args);
+// The Array function, with or without new.
+void JS_Array_Construct(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JS_Array_isArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JS_Array_GetLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JS_Array_SetLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JS_Array_GetOwnProperty(OBObjectBase* object, RValue* result, const char* name);
+int JS_Array_DefineOwnProperty(OBObjectBase* object, const char* name, const RValue* descriptor, bool throwFlag);
+// The element by a key value (borrowed); false when not found.
+bool JS_Array_GetIndex(const RValue* object, const RValue* key, RValue* result);
+bool JS_Array_PutByName(OBObjectBase* object, const RValue* value, const char* name);
+bool JS_Array_PutIndex(OBObjectBase* object, const RValue* key, const RValue* value);
+// Stores at an index, growing the store (RangeError "Unable to resize array"
+// past 4 GiB of slots).
+bool JS_ElementStore_Set(OBObjectBase* store, uint32_t index, const RValue* value);
+// The array's element count (0 for anything that is not an Array object).
+uint32_t JS_Array_Length(OBObjectBase* object);
+// "@@NewArray@@" and "@@NewVLSArray@@".
+void JS_NewArrayLiteral(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JS_NewVLSArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// Array.prototype and the Array function.
+void JS_InitArray();

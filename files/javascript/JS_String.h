@@ -1,0 +1,44 @@
+#pragma once
+// The bridge between the engine's UTF-8 strings and the UTF-16 positions of
+// the object layer: the layer's UTF-8 reader, UTF-16 string records, and the
+// String wrapper objects (their index properties and "length") with the
+// String function. The methods of String.prototype come later.
+#include <cstdint>
+
+#include "Files/Code/Code_Value.h"
+#include "files/javascript/JS_Conversions.h"
+
+class CInstance;
+class OBObjectBase;
+
+// The code point at the cursor (1 to 4 bytes by the lead byte, no
+// validation; a terminating zero byte is never stepped over); 0 at the end.
+int32_t JS_UTF8_NextCodePoint(Utf8Cursor* cursor);
+
+// A text as UTF-16 code units (owned by a pointer value with the owned flag).
+class C_UTF16String : public CValueOwned {
+public:
+    explicit C_UTF16String(const char* utf8);
+    ~C_UTF16String() override;
+    C_UTF16String(const C_UTF16String&) = delete;
+    C_UTF16String& operator=(const C_UTF16String&) = delete;
+
+    // The result becomes a new string of units [start, start + count) as UTF-8
+    // (the caller keeps the range inside the units).
+    void Substring(RValue* result, int32_t start, int32_t count) const;
+    // The first position at or after start where the pattern's units occur; -1.
+    int32_t IndexOf(const C_UTF16String& pattern, int32_t start) const;
+
+    uint16_t* units = nullptr;
+    int32_t count = 0;
+};
+
+// The UTF-16 unit at a unit index of a string value's text (0 outside).
+uint16_t JS_UTF8_UnitAt(const RValue* value, int32_t index);
+
+// The String function's construct callback (also wraps primitives for ToObject).
+void JS_String_Construct(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JS_String_Call(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JS_String_GetOwnProperty(OBObjectBase* object, RValue* result, const char* name);
+// String.prototype and the String function.
+void JS_InitString();
