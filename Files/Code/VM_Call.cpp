@@ -24,6 +24,8 @@
 #include "Platform/MemoryManager.h"
 #include "files/javascript/JS_Exception.h"
 #include "files/javascript/JS_Global.h"
+#include "files/javascript/JS_Object.h"
+#include "files/javascript/JS_ToObject.h"
 
 namespace {
 
@@ -337,6 +339,17 @@ static uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* f)
     if (chosenKind == KIND_OBJECT || chosenKind == KIND_PTR) {
         auto* o = static_cast<OBObjectBase*>(chosen->pObj);
         if (o != nullptr && o->kind == ObjectKind_Instance) newSelf = static_cast<CInstance*>(o);
+    }
+    // A native method of the object layer works on its this value: an object
+    // as it is, a primitive as its wrapper object (undefined and null leave the
+    // running instance). Engine built-ins keep instances.
+    if (method->nativeFunction != nullptr && !(method->flags & OBJECT_FLAG_ENGINE_HANDLER)) {
+        RValue wrapped;
+        RValue_SetUndefined(&wrapped);
+        if (chosenKind == KIND_OBJECT && chosen->pObj != nullptr)
+            newSelf = JS_AsSelf(chosen->pObj);
+        else if (chosenKind != KIND_OBJECT && F_JS_ToObject(&wrapped, chosen) == JS_DONE && JS_ObjectIn(&wrapped) != nullptr)
+            newSelf = JS_AsSelf(wrapped.pObj);
     }
     VM_ReleaseRange(f, sp, sp + 32);
     VM_SetTags(f, sp, 32, VM_TAG_PLAIN);

@@ -7,6 +7,7 @@
 #include <json-c/json.h>
 #include <vector>
 
+#include "Files/Base/JsonGrammar.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
@@ -292,9 +293,14 @@ int32_t JSON_DecodeText(const char* input)
         --last;
     const bool object = last > first && text[first] == '{' && text[last - 1] == '}';
     const bool array = last > first && text[first] == '[' && text[last - 1] == ']';
+    // An object or array text is parsed only when it is JSON (json-c takes
+    // more); otherwise it is kept as a text like any other.
+    const bool json = (object || array) && JSON_GrammarError(text.data() + first, last - first) < 0;
+    // A JSON string is its own text: it goes in unquoted (quoting it again would break it).
+    const bool jsonString = last > first && text[first] == '"' && JSON_GrammarError(text.data() + first, last - first) < 0;
     if (!object)
-        text = Wrapped(array ? "{ \"default\" : %s }" : "{ \"default\" : \"%s\" }", text);
-    int32_t id = DsMap_FromJSON(text.c_str(), -1);
+        text = Wrapped(array || jsonString ? "{ \"default\" : %s }" : "{ \"default\" : \"%s\" }", text);
+    int32_t id = (object || array) && !json ? -1 : DsMap_FromJSON(text.c_str(), -1);
     if (id < 0)
         id = DsMap_FromJSON(Wrapped("{ \"default\" : \"%s\" }", text).c_str(), -1);
     return id;

@@ -54,9 +54,12 @@
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Joystick/HostJoystick.h"
+#include "Files/IO/JSON_Convert.h"
 #include "files/javascript/JS_Function.h"
 #include "files/javascript/JS_Global.h"
+#include "files/javascript/JS_GlobalFunctions.h"
 #include "files/javascript/JS_Object.h"
+#include "files/javascript/JS_RegExp.h"
 
 namespace {
 
@@ -149,6 +152,8 @@ void ConnectObjectLayer()
     g_GameDataHooks.registerObjectLayer = JS_Init;
     g_GameDataHooks.setupObjectMode = SetupObjectMode;
     g_JSInterpreter = VM_ObjectLayerServices();
+    g_ObjectLayerHooks.releaseRegex = JS_RegExp_Release;
+    g_JSJson.fromValue = JSON_FromValue;
 }
 
 void CreateGlobalObject()
@@ -344,6 +349,8 @@ std::vector<std::string> Runner_MissingHooks()
         {"object layer of instances and objects",
          g_InstanceServices.addBuiltinAccessors != nullptr && g_ObjectLayerHooks.callDispose != nullptr},
         {"interpreter of the object layer", JS_InterpreterConnected()},
+        {"regular expressions of objects", g_ObjectLayerHooks.releaseRegex != nullptr},
+        {"engine JSON of the object layer", g_JSJson.fromValue != nullptr},
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
         {"full screen of message boxes", g_MessageBoxHooks.leaveFullScreen != nullptr},
         {"release at a fatal failure", g_RunHooks.exitReleasing != nullptr},

@@ -2,25 +2,33 @@
 # exceptions, operators, enumeration and the standard objects.
 vl_add_subsystem(javascript
   files/javascript/JS_Array.cpp
+  files/javascript/JS_ArrayMethods.cpp
+  files/javascript/JS_ArraySort.cpp
   files/javascript/JS_Conversions.cpp
+  files/javascript/JS_Date.cpp
   files/javascript/JS_Enumerate.cpp
   files/javascript/JS_Exception.cpp
   files/javascript/JS_Function.cpp
   files/javascript/JS_FunctionCtor.cpp
   files/javascript/JS_Global.cpp
+  files/javascript/JS_GlobalFunctions.cpp
   files/javascript/JS_Math.cpp
+  files/javascript/JS_Method.cpp
   files/javascript/JS_NumberBoolean.cpp
   files/javascript/JS_NumberText.cpp
   files/javascript/JS_Object.cpp
   files/javascript/JS_ObjectCtor.cpp
   files/javascript/JS_Operators.cpp
+  files/javascript/JS_RegExp.cpp
   files/javascript/JS_String.cpp
+  files/javascript/JS_StringMethods.cpp
   files/javascript/JS_ToObject.cpp
 )
-# The white-space test reads Unicode general categories; objects become JSON
-# objects through json-c.
+# The white-space test and the case mappings read Unicode tables; JSON goes
+# through json-c, regular expressions through PCRE.
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 if(NOT TARGET PkgConfig::JSONC)
   pkg_check_modules(JSONC REQUIRED IMPORTED_TARGET json-c)
 endif()
-target_link_libraries(vl_javascript PUBLIC PkgConfig::UTF8PROC PRIVATE PkgConfig::JSONC)
+pkg_check_modules(PCRE REQUIRED IMPORTED_TARGET libpcre)
+target_link_libraries(vl_javascript PUBLIC PkgConfig::UTF8PROC PRIVATE PkgConfig::JSONC PkgConfig::PCRE)

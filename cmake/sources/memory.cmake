@@ -6,6 +6,7 @@ vl_add_subsystem(foundation
   Files/Base/Random.cpp
   Files/Base/Base64.cpp
   Files/Base/Csv.cpp
+  Files/Base/JsonGrammar.cpp
   Files/Base/UsagePing.cpp
   Files/Support/Support_Stream.cpp
   Files/Support/TextBuilder.cpp

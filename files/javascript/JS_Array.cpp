@@ -1,4 +1,5 @@
 #include "files/javascript/JS_Array.h"
+#include "files/javascript/JS_ArrayMethods.h"
 
 #include <cmath>
 #include <cstring>
@@ -83,6 +84,26 @@ uint32_t JS_Array_Length(OBObjectBase* object)
 {
     OBObjectBase* store = StoreOf(object);
     return store != nullptr ? uint32_t(store->slotCount) : 0;
+}
+
+OBObjectBase* JS_Array_StoreOf(OBObjectBase* object) { return StoreOf(object); }
+
+bool JS_ElementStore_Reserve(OBObjectBase* store, uint64_t capacity)
+{
+    if (capacity <= uint64_t(uint32_t(store->slotCapacity)))
+        return true;
+    if (capacity > kMostElements) {
+        JS_ThrowRangeError("Unable to resize array");
+        return false;
+    }
+    ResizeStore(store, uint32_t(capacity), KIND_UNSET);
+    return true;
+}
+
+bool JS_Array_Append(OBObjectBase* array, const RValue* value)
+{
+    OBObjectBase* store = StoreOf(array);
+    return store != nullptr && JS_ElementStore_Set(store, uint32_t(store->slotCount), value);
 }
 
 void JS_Array_Create(RValue& result, CInstance*, CInstance*, int capacity, RValue*)
@@ -307,6 +328,7 @@ void JS_InitArray()
     OBObjectBase* prototype = JS_NewPlainObject();
     prototype->className = "[[Array]]";
     g_JSLayer.arrayPrototype = prototype;
+    JS_AddArrayMethods(prototype);
     CScriptRef* function = JS_NewBuiltinFunction(JS_Array_Construct, 0, false);
     function->AddObject("isArray", JS_NewBuiltinFunction(JS_Array_isArray, 0, false), 0);
     function->construct = JS_Array_Construct;

@@ -3,7 +3,8 @@
 // member count is the length and whose slot array holds the elements), a
 // "length" accessor, hooks that turn digit names into element reads and
 // writes, the element write with its growth, the Array function and the two
-// literal built-ins. The methods of Array.prototype come later.
+// literal built-ins. The methods of Array.prototype are in JS_ArrayMethods.cpp
+// and JS_ArraySort.cpp.
 #include <cstdint>
 
 #include "Files/Code/Code_Value.h"
@@ -29,6 +30,13 @@ bool JS_Array_PutIndex(OBObjectBase* object, const RValue* key, const RValue* va
 bool JS_ElementStore_Set(OBObjectBase* store, uint32_t index, const RValue* value);
 // The array's element count (0 for anything that is not an Array object).
 uint32_t JS_Array_Length(OBObjectBase* object);
+// The element store of an Array object, or null for any other object.
+OBObjectBase* JS_Array_StoreOf(OBObjectBase* object);
+// Grows the store's slots (new ones unset) to at least capacity; false after
+// RangeError "Unable to resize array" when a store cannot hold that many.
+bool JS_ElementStore_Reserve(OBObjectBase* store, uint64_t capacity);
+// Stores the value at the Array object's length (bits 6); false when refused.
+bool JS_Array_Append(OBObjectBase* array, const RValue* value);
 // "@@NewArray@@" and "@@NewVLSArray@@".
 void JS_NewArrayLiteral(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_NewVLSArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -14,15 +14,18 @@
 #include "Files/Variable/Variable_Access.h"
 #include "files/javascript/JS_Array.h"
 #include "files/javascript/JS_Conversions.h"
+#include "files/javascript/JS_Date.h"
 #include "files/javascript/JS_Enumerate.h"
 #include "files/javascript/JS_Exception.h"
 #include "files/javascript/JS_Function.h"
 #include "files/javascript/JS_FunctionCtor.h"
+#include "files/javascript/JS_GlobalFunctions.h"
 #include "files/javascript/JS_Math.h"
 #include "files/javascript/JS_NumberBoolean.h"
 #include "files/javascript/JS_Object.h"
 #include "files/javascript/JS_ObjectCtor.h"
 #include "files/javascript/JS_Operators.h"
+#include "files/javascript/JS_RegExp.h"
 #include "files/javascript/JS_String.h"
 
 namespace {
@@ -162,6 +165,9 @@ void JS_Init()
     JS_InitBoolean();
     JS_InitErrors();
     JS_InitNumber();
+    JS_InitDate();
+    JS_InitRegExp();
+    JS_InitJSON();
     MakeInstanceAccessors();
     g_JSLayer.initialised = true;
 }
@@ -178,6 +184,7 @@ void JS_InitGlobalObject()
     global->AddValue("NaN", &v, 0);
     RValue_SetReal(&v, INFINITY);
     global->AddValue("Infinity", &v, 0);
+    JS_AddGlobalFunctions(global);
     global->className = "Object";
     global->flags |= OBJECT_FLAG_EXTENSIBLE;
     JS_SetStandardHooks(global);

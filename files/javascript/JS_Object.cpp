@@ -500,7 +500,8 @@ void JS_MarkLayer(uint32_t* bitmap, int bitCount)
 {
     const JSLayer& l = g_JSLayer;
     OBObjectBase* const held[] = {l.objectPrototype, l.functionPrototype, l.arrayPrototype, l.stringPrototype,
-                                  l.numberPrototype, l.booleanPrototype, l.builtins,      l.objectConstructor};
+                                  l.numberPrototype, l.booleanPrototype, l.builtins,      l.objectConstructor,
+                                  l.regExpPrototype, l.datePrototype};
     for (OBObjectBase* o : held)
         if (o != nullptr)
             o->Mark(bitmap, bitCount);

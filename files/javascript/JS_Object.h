@@ -136,6 +136,8 @@ struct JSLayer {
     OBObjectBase* stringPrototype = nullptr;
     OBObjectBase* numberPrototype = nullptr;
     OBObjectBase* booleanPrototype = nullptr;
+    OBObjectBase* regExpPrototype = nullptr;
+    OBObjectBase* datePrototype = nullptr;
     OBObjectBase* errorPrototypes[JS_ERROR_TYPES] = {};
     OBObjectBase* builtins = nullptr;           // the built-ins object ("vl")
     OBObjectBase* objectConstructor = nullptr;

@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kSource = "files/javascript/JS_String";
 
-void AppendCodePoint(std::string* out, uint32_t c)
+} // namespace
+
+void JS_AppendCodePoint(std::string* out, uint32_t c)
 {
     if (c < 0x80) {
         out->push_back(char(c));
@@ -33,6 +35,25 @@ void AppendCodePoint(std::string* out, uint32_t c)
         out->push_back(char(0x80 | (c & 0x3F)));
     }
 }
+
+void JS_AppendUnits(std::string* out, const uint16_t* units, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count) {
+            const uint32_t low = units[i + 1];
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                JS_AppendCodePoint(out, ((u - 0xD800) << 10) + (low - 0xDC00) + 0x10000);
+                ++i;
+            }
+            // A high surrogate before any other unit is dropped.
+            continue;
+        }
+        JS_AppendCodePoint(out, u);
+    }
+}
+
+namespace {
 
 // The UTF-16 record a String object owns, or null.
 const C_UTF16String* UnitsOf(OBObjectBase* object)
@@ -105,20 +126,7 @@ C_UTF16String::~C_UTF16String() { MemoryManager::Free(units); }
 void C_UTF16String::Substring(RValue* result, int32_t start, int32_t length) const
 {
     std::string text;
-    const int32_t end = start + length;
-    for (int32_t i = start; i < end; ++i) {
-        const uint32_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < end) {
-            const uint32_t low = units[i + 1];
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendCodePoint(&text, ((u - 0xD800) << 10) + (low - 0xDC00) + 0x10000);
-                ++i;
-            }
-            // A high surrogate before any other unit is dropped.
-            continue;
-        }
-        AppendCodePoint(&text, u);
-    }
+    JS_AppendUnits(&text, units + start, length);
     RValue_SetString(result, text.c_str());
 }
 
@@ -257,10 +265,12 @@ void JS_InitString()
 {
     OBObjectBase* prototype = JS_NewPlainObject();
     prototype->className = "[[String]]";
+    JS_AddStringMethods(prototype);
     prototype->AddInt("length", 0, 0);
     prototype->AddString("[[PrimitiveValue]]", "", 0);
     g_JSLayer.stringPrototype = prototype;
     CScriptRef* function = JS_NewBuiltinFunction(JS_String_Call, 1, false);
+    function->AddObject("fromCharCode", JS_NewBuiltinFunction(JS_String_fromCharCode, 1, false), 0);
     function->construct = JS_String_Construct;
     prototype->AddObject("constructor", function, 0);
     if (RValue* slot = function->MemberCell(JS_PROTOTYPE_SLOT))

@@ -2,8 +2,9 @@
 // The bridge between the engine's UTF-8 strings and the UTF-16 positions of
 // the object layer: the layer's UTF-8 reader, UTF-16 string records, and the
 // String wrapper objects (their index properties and "length") with the
-// String function. The methods of String.prototype come later.
+// String function and String.prototype's methods (JS_StringMethods.cpp).
 #include <cstdint>
+#include <string>
 
 #include "Files/Code/Code_Value.h"
 #include "files/javascript/JS_Conversions.h"
@@ -14,6 +15,13 @@ class OBObjectBase;
 // The code point at the cursor (1 to 4 bytes by the lead byte, no
 // validation; a terminating zero byte is never stepped over); 0 at the end.
 int32_t JS_UTF8_NextCodePoint(Utf8Cursor* cursor);
+
+// A code point in standard UTF-8 (one to four bytes).
+void JS_AppendCodePoint(std::string* out, uint32_t codePoint);
+// UTF-16 units as UTF-8: pairs joined, a high surrogate at the end written
+// alone, a high surrogate before any other unit dropped, a lone low
+// surrogate written alone (lone surrogates travel as three-byte sequences).
+void JS_AppendUnits(std::string* out, const uint16_t* units, int32_t count);
 
 // A text as UTF-16 code units (owned by a pointer value with the owned flag).
 class C_UTF16String : public CValueOwned {
@@ -40,5 +48,12 @@ uint16_t JS_UTF8_UnitAt(const RValue* value, int32_t index);
 void JS_String_Construct(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_String_Call(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_String_GetOwnProperty(OBObjectBase* object, RValue* result, const char* name);
-// String.prototype and the String function.
+// String.prototype (with its methods) and the String function.
 void JS_InitString();
+
+// String.prototype's methods (JS_StringMethods.cpp); match, search and the
+// RegExp forms of replace and split in JS_StringRegExp.cpp.
+void JS_String_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void JS_String_fromCharCode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// Adds the methods to String.prototype (attribute bits 6).
+void JS_AddStringMethods(OBObjectBase* prototype);

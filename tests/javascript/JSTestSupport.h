@@ -16,13 +16,16 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/IO/JSON_Convert.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/GameData.h"
 #include "files/javascript/JS_Conversions.h"
 #include "files/javascript/JS_Exception.h"
 #include "files/javascript/JS_Function.h"
 #include "files/javascript/JS_Global.h"
+#include "files/javascript/JS_GlobalFunctions.h"
 #include "files/javascript/JS_Object.h"
+#include "files/javascript/JS_RegExp.h"
 
 class JSTest : public ::testing::Test {
 protected:
@@ -40,6 +43,8 @@ protected:
         g_GCRoots.forgetObjectLayer = JS_ForgetLayer;
         g_GCRoots.markObjectLayer = JS_MarkLayer;
         g_ObjectLayerHooks.callDispose = JS_CallDispose;
+        g_ObjectLayerHooks.releaseRegex = JS_RegExp_Release;
+        g_JSJson.fromValue = JSON_FromValue;
         g_JSInterpreter = VM_ObjectLayerServices();
         Variable_SetGlobalObject(OBObjectBase::Alloc(JS_MemberCount(), KIND_UNSET, false));
         JS_Init();
@@ -55,6 +60,8 @@ protected:
         g_GCRoots.forgetObjectLayer = nullptr;
         g_GCRoots.markObjectLayer = nullptr;
         g_ObjectLayerHooks.callDispose = nullptr;
+        g_ObjectLayerHooks.releaseRegex = nullptr;
+        g_JSJson.fromValue = nullptr;
         RValue_SetObjectHooks(m_savedHooks);
         RuntimeError_SetHandler(m_previousHandler);
         g_RuntimeErrors.scriptErrorFlag = false;
