@@ -32,3 +32,15 @@ if(NOT TARGET PkgConfig::JSONC)
 endif()
 pkg_check_modules(PCRE REQUIRED IMPORTED_TARGET libpcre)
 target_link_libraries(vl_javascript PUBLIC PkgConfig::UTF8PROC PRIVATE PkgConfig::JSONC PkgConfig::PCRE)
+
+# The object layer's fuzz targets: JSON.parse and RegExp construction (clang
+# with -DVL_FUZZ=ON; see fuzz/run_json_parse_fuzz.sh and fuzz/run_regexp_fuzz.sh).
+if(VL_FUZZ)
+  add_executable(fuzz_json_parse ${PROJECT_SOURCE_DIR}/fuzz/JsonParseFuzz.cpp)
+  add_executable(fuzz_regexp ${PROJECT_SOURCE_DIR}/fuzz/RegExpFuzz.cpp)
+  foreach(target fuzz_json_parse fuzz_regexp)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${target} PRIVATE vl_engine)
+  endforeach()
+endif()
