@@ -164,6 +164,7 @@ struct Rooted {
     static RValue Saved()
     {
         RValue v;
+        RValue_SetUndefined(&v);
         Variable_GetGlobal(100000, ARRAY_NO_INDEX, &v);
         return v;
     }
