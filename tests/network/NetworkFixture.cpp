@@ -74,8 +74,9 @@ NetworkGame::NetworkGame()
 
 NetworkGame::~NetworkGame()
 {
-    harness.Unload();
     Network_CloseAll();
+    harness.Unload();
+    Buffer_FreeAll();
     dbg_csol = m_savedConsole;
 }
 
