@@ -22,15 +22,6 @@
 
 namespace {
 
-Host::SocketAddress Loopback(int port)
-{
-    Host::SocketAddress a;
-    a.ip[0] = 127;
-    a.ip[3] = 1;
-    a.port = uint16_t(port);
-    return a;
-}
-
 uint32_t Word(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 void PutWord(std::vector<uint8_t>& out, uint32_t w)
@@ -50,7 +41,7 @@ void Drain(int peer)
 void FrameReader(int32_t server, int port, const uint8_t* data, size_t size)
 {
     const int peer = HostSocket_Create(Host::SocketKind::Stream);
-    if (peer < 0 || HostSocket_Connect(peer, Loopback(port)) != 0)
+    if (peer < 0 || HostSocket_Connect(peer, Network_Loopback(port)) != 0)
         std::abort();
     HostSocket_SetNonBlocking(peer, true);
     std::vector<uint8_t> bytes;

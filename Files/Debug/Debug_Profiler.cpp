@@ -209,7 +209,9 @@ void CProfiler::StepEnd()
 
 void CProfiler::FrameBegin()
 {
-    if (!m_enabled || m_paused) {
+    // A profiler never initialised (the debugger may switch it on in a game
+    // whose header switches the debugger off) has no tree to mark into.
+    if (!m_enabled || m_paused || !m_initialised) {
         g_ProfilerActive = 0;
         m_hasFrameStart = false;
         return;

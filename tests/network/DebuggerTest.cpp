@@ -7,6 +7,7 @@
 
 #include "Files/Base/RunState.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
+#include "Files/Debug/Debug_Profiler.h"
 #include "Files/Networking/obSocket.h"
 #include "NetworkFixture.h"
 
@@ -97,6 +98,21 @@ TEST_F(DebuggerTest, ACommandListOfFrameUpdateAndStateIsOneReplyWithBothSections
     EXPECT_EQ(at + 4, r.size());
 }
 
+TEST_F(DebuggerTest, FrameUpdateFlagsSwitchProfilingEvenWhereItWasNeverSetUp)
+{
+    // Profiling on (and the frame wait off): frames go on without a profile tree.
+    ASSERT_TRUE(rawpeer::Send(client, Packet(1, rawpeer::Words({5, 3}))));
+    const std::string r = Reply();
+    ASSERT_GE(r.size(), 20u);
+    EXPECT_EQ(WordAt(r, 16), 5u);
+    EXPECT_TRUE(g_Profiler.Enabled());
+    game.Frames(3);
+    EXPECT_EQ(g_ProfilerActive, 0);
+    ASSERT_TRUE(rawpeer::Send(client, Packet(1, rawpeer::Words({6, 0}))));
+    EXPECT_EQ(WordAt(Reply(), 16), 6u);
+    EXPECT_FALSE(g_Profiler.Enabled());
+}
+
 TEST_F(DebuggerTest, TheDebugInformationPacketWithoutAFileIsTwelveBytes)
 {
     ASSERT_TRUE(rawpeer::Send(client, Packet(21, "")));
@@ -144,6 +160,20 @@ TEST_F(DebuggerTest, PauseHoldsTheStepsAndResumeLetsThemRunAgain)
     ASSERT_TRUE(rawpeer::Send(client, Packet(15, "")));
     EXPECT_EQ(Reply().size(), 16u);
     ASSERT_TRUE(rawpeer::Send(client, Packet(4, "")));
+    ASSERT_TRUE(game.Until([] { return !Debug_IsPaused(); }));
+    EXPECT_EQ(g_RunState.debuggerWait, 0);
+    game.Frames(2);
+    EXPECT_GT(game.steps, held);
+}
+
+TEST_F(DebuggerTest, AStepLetsTheHeldGameGoOnToTheStepsTarget)
+{
+    ASSERT_TRUE(rawpeer::Send(client, Packet(3, "")));
+    ASSERT_TRUE(game.Until([] { return Debug_IsPaused(); }));
+    const int held = game.steps;
+    // Step over: the game runs until interpreted code reaches the next line
+    // (this game's code is native, so it runs on).
+    ASSERT_TRUE(rawpeer::Send(client, Packet(6, rawpeer::Words({1}))));
     ASSERT_TRUE(game.Until([] { return !Debug_IsPaused(); }));
     EXPECT_EQ(g_RunState.debuggerWait, 0);
     game.Frames(2);
