@@ -102,8 +102,38 @@ void CInstance::RefreshBox()
         g_InstanceServices.computeBoundingBox(this);
 }
 
+RValue* CInstance::FixedCellSlow(uint32_t k, int32_t slot)
+{
+    if (slotCount == 0 || slot < 0)
+        return nullptr;
+    if (slots != nullptr)
+        return slot < slotCapacity ? &slots[slot] : nullptr;
+    RValue* cell = SlotRef(slot);
+    if (objectDef == nullptr)
+        return cell;
+    const uint16_t* places = nullptr;
+    const uint32_t place = Object_FixedPlace(objectDef->index, k, &places);
+    if (place == OBJECT_NO_FIXED_PLACE)
+        return cell;
+    if (places != fixedPlaces)
+        ClearFixedCells();
+    if (place >= fixedCapacity) {
+        const uint32_t grown = std::max<uint32_t>(place + 1, std::max<uint32_t>(8, fixedCapacity * 2));
+        MemoryManager::SetLength(&fixedCells, sizeof(RValue*) * grown, "Files/Object/Instance_Class", __LINE__);
+        for (uint32_t i = fixedCapacity; i < grown; ++i)
+            fixedCells[i] = nullptr;
+        fixedCapacity = grown;
+    }
+    fixedPlaces = places;
+    fixedKnown = Object_FixedVariableCount();
+    fixedCells[place] = cell;
+    return cell;
+}
+
 void CInstance::SetObjectIndex(int32_t index, bool addToObjectLists)
 {
+    // The fixed places are the former object's.
+    ClearFixedCells();
     objectIndex = index == -1 ? 0 : index;
     if (objectDef != nullptr)
         objectDef->RemoveInstance(this);
@@ -182,6 +212,7 @@ void CInstance::ChangeObject(int32_t newIndex)
         pendingOldObject = objectDef;
     }
     objectIndex = newIndex;
+    ClearFixedCells();
     objectDef = Object_Get(newIndex);
     if (objectDef == nullptr)
         return;
@@ -248,6 +279,7 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectLists)
     solid = source->solid;
     persistent = source->persistent;
     objectIndex = source->objectIndex;
+    ClearFixedCells();
     objectDef = source->objectDef;
     if (objectDef != nullptr && addToObjectLists)
         objectDef->AddInstance(this);

@@ -287,6 +287,54 @@ TEST_F(InstanceTest, CopyTakesTheVariablesAndFields)
     EXPECT_NE(copy.FindCell(1), source->FindCell(1));
 }
 
+// Fixed cells are the map's cells, found once: a value written through either
+// is read through the other; each object numbers the variables its instances
+// use; an object change, a copy and freed variables forget the addresses.
+TEST_F(InstanceTest, FixedCellsAreTheMapsCellsFoundOnce)
+{
+    Object_SetFixedVariableCount(4);
+    const int a = AddObject();
+    const int b = AddObject();
+    CInstance* first = Make(a);
+    CInstance* second = Make(a);
+    RValue_SetReal(first->FixedCell(2, 2), 7);
+    EXPECT_EQ(first->SlotRef(2)->val, 7);
+    EXPECT_EQ(first->FixedCell(2, 2), first->SlotRef(2));
+    RValue_SetReal(second->SlotRef(0), 3);
+    EXPECT_EQ(second->FixedCell(0, 0)->val, 3);
+    // One numbering per object, in order of first use; the cells stay each instance's own.
+    EXPECT_EQ(first->fixedPlaces, second->fixedPlaces);
+    ASSERT_NE(first->fixedPlaces, nullptr);
+    EXPECT_EQ(first->fixedPlaces[2], 0);
+    EXPECT_EQ(first->fixedPlaces[0], 1);
+    EXPECT_NE(first->FixedCell(2, 2), second->FixedCell(2, 2));
+    EXPECT_EQ(RValue_Kind(second->FixedCell(2, 2)), KIND_UNSET);
+    // Another object numbers its own; the change keeps the values.
+    first->ChangeObject(b);
+    EXPECT_EQ(first->fixedPlaces, nullptr);
+    EXPECT_EQ(first->FixedCell(2, 2)->val, 7);
+    EXPECT_NE(first->fixedPlaces, second->fixedPlaces);
+    EXPECT_EQ(first->fixedPlaces[2], 0);
+    // A copy has cells of its own.
+    CInstance copy(0, 0, 0, -1, false);
+    RValue_SetReal(copy.FixedCell(1, 1), 1);
+    copy.CopyFrom(second, false);
+    EXPECT_EQ(copy.FixedCell(0, 0)->val, 3);
+    EXPECT_NE(copy.FixedCell(0, 0), second->FixedCell(0, 0));
+    EXPECT_EQ(RValue_Kind(copy.FixedCell(1, 1)), KIND_UNSET);
+    // Numbers outside the count, and an instance without a definition, take the map's cell unnumbered.
+    EXPECT_EQ(second->FixedCell(9, 3), second->SlotRef(3));
+    CInstance loose(0, 0, 0, -1, false);
+    EXPECT_EQ(loose.FixedCell(1, 1), loose.SlotRef(1));
+    EXPECT_EQ(loose.fixedPlaces, nullptr);
+    // Freed variables and negative slots give none.
+    EXPECT_EQ(second->FixedCell(0, -1), nullptr);
+    second->FreeVariables();
+    EXPECT_EQ(second->fixedCells, nullptr);
+    EXPECT_EQ(second->FixedCell(0, 0), nullptr);
+    Object_SetFixedVariableCount(0);
+}
+
 TEST_F(InstanceTest, MotionSettersKeepSpeedAndDirectionInStep)
 {
     CInstance* instance = Make(AddObject());
