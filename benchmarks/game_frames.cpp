@@ -12,7 +12,8 @@
 //     build/test/benchmarks/bench_game_frames --benchmark_filter=BM_GameFrames/Idle
 //   callgrind_annotate --inclusive=yes cg.out | grep MeasuredFrames   (then divide by 600)
 // and the same with BM_GameFrames/Play. The player's place after the frames is
-// printed as counters, so that a change of speed shows it changed nothing.
+// printed in full, so that a change of speed shows it changed nothing; the
+// game's `randomize` seeds the generator with a count, so that runs repeat.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/Random.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Instance_Class.h"
@@ -60,11 +63,22 @@ void PlaceRecording(const Route& route)
     Platform_SetSavePrePend(area + "/");
 }
 
-// The game booted with the recording playing back from its first step.
+// `randomize` of a repeatable run: the n-th call seeds the generator with n.
+int32_t g_randomizeCalls = 0;
+void CountedRandomize(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetReal(&result, double(Random_SetSeed(++g_randomizeCalls)));
+}
+
+// The game booted with the recording playing back from its first step; its
+// random numbers the same in every run.
 void Boot(GameHarness& harness, const Route& route)
 {
     if (!HeadlessGame_StartDevice() || !harness.LoadCompiledGame(CompiledGame_FillLink)) std::abort();
     AppSurface_Init(800, 600);
+    g_randomizeCalls = 0;
+    Function_Replace("randomize", CountedRandomize);
+    Function_Replace("randomise", CountedRandomize);
     PlaceRecording(route);
     if (LoadSave_ExistingPath(route.recording, true).empty()) std::abort();
     g_Options.playback = true;
@@ -101,6 +115,7 @@ void BM_GameFrames(benchmark::State& state, const Route& route)
     g_Options.playback = false;
     g_Options.recordFile.clear();
     Platform_SetSavePrePend("");
+    std::printf("%s: the player at %.17g %.17g %.17g\n", route.recording, x, y, z);
     state.counters["man_x"] = x;
     state.counters["man_y"] = y;
     state.counters["man_z"] = z;

@@ -497,6 +497,16 @@ void Instance_ReinsertByDepth(CInstance* instance)
     InstanceList& list = s_roomLists->active;
     if (instance->previous == nullptr && list.head != instance)
         return; // not in the room's active list
+    // The list is ordered by sortDepth. Where the instance already stands after
+    // every other instance of a depth not above its new one and before the
+    // first above it, taking it out and inserting it again would put it back
+    // there: most depth changes of a step move nothing.
+    const float depth = instance->depth;
+    if ((instance->previous == nullptr || instance->previous->sortDepth <= depth) &&
+        (instance->next == nullptr || instance->next->sortDepth > depth)) {
+        instance->sortDepth = depth;
+        return;
+    }
     list.Unlink(instance);
     list.InsertByDepth(instance);
 }

@@ -148,6 +148,46 @@ TEST_F(InstanceTest, DepthListOrdersByDepthThenInsertion)
     EXPECT_EQ(a->sortDepth, 1);
 }
 
+// A re-sort puts the instance after the last other instance whose depth is not
+// above its new one: where it already stands there, it stays.
+TEST_F(InstanceTest, ReinsertionGoesAfterTheLastInstanceOfNoGreaterDepth)
+{
+    const int object = AddObject();
+    struct Case {
+        int changed;
+        float depth;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {1, 4, {0, 2, 1, 3, 4}}, // past its equal
+        {2, 3, {0, 1, 2, 3, 4}}, // unchanged, last of its depth: stays
+        {1, 3, {0, 2, 1, 3, 4}}, // unchanged, not last of its depth: goes behind the other 3
+        {3, 6, {0, 1, 2, 3, 4}}, // between its neighbours: stays
+        {0, 0, {0, 1, 2, 3, 4}}, // the head, lower still
+        {4, 2, {0, 4, 1, 2, 3}}, // the tail, forward
+        {4, 9, {0, 1, 2, 3, 4}}, // the tail, further back
+    };
+    for (const Case& c : cases) {
+        std::vector<CInstance*> list;
+        for (float depth : {1.0f, 3.0f, 3.0f, 5.0f, 7.0f})
+            list.push_back(Make(object, depth));
+        list[size_t(c.changed)]->depth = c.depth;
+        Instance_ReinsertByDepth(list[size_t(c.changed)]);
+        std::vector<int> order;
+        for (CInstance* i = room.active.head; i != nullptr; i = i->next)
+            order.push_back(int(std::find(list.begin(), list.end(), i) - list.begin()));
+        EXPECT_EQ(order, c.order) << c.changed << " to " << c.depth;
+        EXPECT_EQ(list[size_t(c.changed)]->sortDepth, c.depth);
+        EXPECT_EQ(room.active.tail, list[size_t(order.back())]);
+        EXPECT_EQ(room.active.count, 5);
+        for (CInstance* i : list) {
+            Instance_RemoveFromIdTable(i->id);
+            made.erase(std::find(made.begin(), made.end(), i));
+            room.active.Delete(i, 1);
+        }
+    }
+}
+
 TEST_F(InstanceTest, SpriteChangeWrapsTheImageIndex)
 {
     const int object = AddObject(-1, 1);
@@ -328,7 +368,7 @@ TEST_F(InstanceTest, FixedCellsAreTheMapsCellsFoundOnce)
     EXPECT_EQ(loose.FixedCell(1, 1), loose.SlotRef(1));
     EXPECT_EQ(loose.fixedPlaces, nullptr);
     // Freed variables and negative slots give none.
-    EXPECT_EQ(second->FixedCell(0, -1), nullptr);
+    EXPECT_EQ(second->FixedCell(3, -1), nullptr);
     second->FreeVariables();
     EXPECT_EQ(second->fixedCells, nullptr);
     EXPECT_EQ(second->FixedCell(0, 0), nullptr);
