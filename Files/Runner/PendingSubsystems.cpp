@@ -14,7 +14,6 @@ void FileSystem_Init() {}
 void Network_Poll() {}
 void Debug_Tick() {}
 
-bool Extension_Prepare() { return true; }
 
 
 

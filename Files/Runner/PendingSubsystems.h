@@ -19,7 +19,6 @@ void Network_Poll();
 void Debug_Tick();
 
 // Objects, scripts, constants, events.
-bool Extension_Prepare();
 
 
 
