@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ constexpr int64_t kLastSecond = 32535215999;
 constexpr const char* kInvalidConversion = "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect";
 
 bool g_utc = false;
-
-void SetReal(RValue& result, double d)
-{
-    RValue_Release(&result);
-    RValue_SetReal(&result, d);
-}
 
 int DaysInMonth(int64_t year, int month) // month 1..12
 {
@@ -70,7 +65,7 @@ void Create(RValue& result, int64_t year, int64_t month, int64_t day, int64_t ho
         RuntimeError("%s", kInvalidConversion);
         return;
     }
-    SetReal(result, Date_FromSeconds(seconds));
+    Builtin_SetReal(result, Date_FromSeconds(seconds));
 }
 
 bool ValidDate(int64_t year, int64_t month, int64_t day)
@@ -82,7 +77,7 @@ bool ValidTime(int64_t hour, int64_t minute, int64_t second)
     return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
-HANDLER(F_DateCurrentDatetime) { SetReal(result, Date_FromSeconds(HostClock_WallSeconds())); }
+HANDLER(F_DateCurrentDatetime) { Builtin_SetReal(result, Date_FromSeconds(HostClock_WallSeconds())); }
 
 HANDLER(F_DateCreateDatetime)
 {
@@ -96,18 +91,18 @@ HANDLER(F_DateCreateDate) { Create(result, OBGI32(args, 0), OBGI32(args, 1), OBG
 HANDLER(F_DateCreateTime)
 {
     const int64_t seconds = int64_t(OBGI32(args, 0)) * 3600 + int64_t(OBGI32(args, 1)) * 60 + OBGI32(args, 2);
-    SetReal(result, double(seconds) / kSecondsPerDay);
+    Builtin_SetReal(result, double(seconds) / kSecondsPerDay);
 }
 
 HANDLER(F_DateValidDatetime)
 {
-    SetReal(result, ValidDate(OBGI32(args, 0), OBGI32(args, 1), OBGI32(args, 2)) &&
+    Builtin_SetReal(result, ValidDate(OBGI32(args, 0), OBGI32(args, 1), OBGI32(args, 2)) &&
                             ValidTime(OBGI32(args, 3), OBGI32(args, 4), OBGI32(args, 5))
                         ? 1
                         : 0);
 }
-HANDLER(F_DateValidDate) { SetReal(result, ValidDate(OBGI32(args, 0), OBGI32(args, 1), OBGI32(args, 2)) ? 1 : 0); }
-HANDLER(F_DateValidTime) { SetReal(result, ValidTime(OBGI32(args, 0), OBGI32(args, 1), OBGI32(args, 2)) ? 1 : 0); }
+HANDLER(F_DateValidDate) { Builtin_SetReal(result, ValidDate(OBGI32(args, 0), OBGI32(args, 1), OBGI32(args, 2)) ? 1 : 0); }
+HANDLER(F_DateValidTime) { Builtin_SetReal(result, ValidTime(OBGI32(args, 0), OBGI32(args, 1), OBGI32(args, 2)) ? 1 : 0); }
 
 // Adding: taken apart as UTC, the amount added to one field, put together
 // again by the UTC conversion, which normalises the overflow.
@@ -119,7 +114,7 @@ HANDLER(F_DateInc)
     const double datetime = OBGR(args, 0);
     const int64_t amount = OBGI32(args, 1);
     if (!TakeApart(datetime, &time, true)) {
-        SetReal(result, -1);
+        Builtin_SetReal(result, -1);
         return;
     }
     int* field = nullptr;
@@ -137,11 +132,11 @@ HANDLER(F_DateInc)
     int64_t seconds = 0;
     time.daylight = 0;
     if (sum < INT32_MIN || sum > INT32_MAX) {
-        SetReal(result, -1);
+        Builtin_SetReal(result, -1);
         return;
     }
     *field = int(sum);
-    SetReal(result, HostClock_Combine(time, true, &seconds) ? Date_FromSeconds(seconds) : -1);
+    Builtin_SetReal(result, HostClock_Combine(time, true, &seconds) ? Date_FromSeconds(seconds) : -1);
 }
 
 enum class Part { Year, Month, Day, Hour, Minute, Second, Weekday, Week, DayOfYear, HourOfYear, MinuteOfYear, SecondOfYear };
@@ -151,7 +146,7 @@ HANDLER(F_DateGet)
     HostCalendarTime t;
     const bool ofYear = P == Part::DayOfYear || P == Part::HourOfYear || P == Part::MinuteOfYear || P == Part::SecondOfYear;
     if (!TakeApart(OBGR(args, 0), &t)) {
-        SetReal(result, ofYear ? 0 : -1);
+        Builtin_SetReal(result, ofYear ? 0 : -1);
         return;
     }
     const int64_t year = int64_t(t.year) + 1900;
@@ -173,7 +168,7 @@ HANDLER(F_DateGet)
     case Part::MinuteOfYear: value = double(secondOfYear / 60); break;
     case Part::SecondOfYear: value = double(secondOfYear); break;
     }
-    SetReal(result, value);
+    Builtin_SetReal(result, value);
 }
 
 // Spans never negative: the distance in days times the unit's share of a day.
@@ -181,18 +176,18 @@ template <int Unit>
 HANDLER(F_DateSpan)
 {
     static const double kFactors[] = {0.0027378507871321013, 0.03285420944558522, 1.0 / 7.0, 1.0, 24.0, 1440.0, 86400.0};
-    SetReal(result, std::fabs(OBGR(args, 0) - OBGR(args, 1)) * kFactors[Unit]);
+    Builtin_SetReal(result, std::fabs(OBGR(args, 0) - OBGR(args, 1)) * kFactors[Unit]);
 }
 
 double Compare(double a, double b) { return a == b ? 0 : (a > b ? 1 : -1); }
 double DayPart(double d) { return std::trunc(d); }
 double TimePart(double d) { return d - std::trunc(d); }
 
-HANDLER(F_DateCompareDatetime) { SetReal(result, Compare(OBGR(args, 0), OBGR(args, 1))); }
-HANDLER(F_DateCompareDate) { SetReal(result, Compare(DayPart(OBGR(args, 0)), DayPart(OBGR(args, 1)))); }
-HANDLER(F_DateCompareTime) { SetReal(result, Compare(TimePart(OBGR(args, 0)), TimePart(OBGR(args, 1)))); }
-HANDLER(F_DateDateOf) { SetReal(result, DayPart(OBGR(args, 0))); }
-HANDLER(F_DateTimeOf) { SetReal(result, TimePart(OBGR(args, 0))); }
+HANDLER(F_DateCompareDatetime) { Builtin_SetReal(result, Compare(OBGR(args, 0), OBGR(args, 1))); }
+HANDLER(F_DateCompareDate) { Builtin_SetReal(result, Compare(DayPart(OBGR(args, 0)), DayPart(OBGR(args, 1)))); }
+HANDLER(F_DateCompareTime) { Builtin_SetReal(result, Compare(TimePart(OBGR(args, 0)), TimePart(OBGR(args, 1)))); }
+HANDLER(F_DateDateOf) { Builtin_SetReal(result, DayPart(OBGR(args, 0))); }
+HANDLER(F_DateTimeOf) { Builtin_SetReal(result, TimePart(OBGR(args, 0))); }
 
 // Text in the user's locale: "%c" datetime, "%x" date, "%X" time.
 template <char Conversion>
@@ -212,31 +207,31 @@ HANDLER(F_DateString)
 HANDLER(F_DateDaysInMonth)
 {
     HostCalendarTime t;
-    SetReal(result, TakeApart(OBGR(args, 0), &t) ? DaysInMonth(int64_t(t.year) + 1900, t.month + 1) : 0);
+    Builtin_SetReal(result, TakeApart(OBGR(args, 0), &t) ? DaysInMonth(int64_t(t.year) + 1900, t.month + 1) : 0);
 }
 HANDLER(F_DateDaysInYear)
 {
     HostCalendarTime t;
-    SetReal(result, TakeApart(OBGR(args, 0), &t) && Date_IsLeapYear(int64_t(t.year) + 1900) ? 366 : 365);
+    Builtin_SetReal(result, TakeApart(OBGR(args, 0), &t) && Date_IsLeapYear(int64_t(t.year) + 1900) ? 366 : 365);
 }
 HANDLER(F_DateLeapYear)
 {
     HostCalendarTime t;
-    SetReal(result, TakeApart(OBGR(args, 0), &t) && Date_IsLeapYear(int64_t(t.year) + 1900) ? 1 : 0);
+    Builtin_SetReal(result, TakeApart(OBGR(args, 0), &t) && Date_IsLeapYear(int64_t(t.year) + 1900) ? 1 : 0);
 }
 HANDLER(F_DateIsToday)
 {
     HostCalendarTime t, now;
     const bool today = TakeApart(OBGR(args, 0), &t) && Date_GetCurrentTm(&now) && t.year == now.year &&
                        t.month == now.month && t.yearDay == now.yearDay;
-    SetReal(result, today ? 1 : 0);
+    Builtin_SetReal(result, today ? 1 : 0);
 }
 HANDLER(F_DateSetTimezone)
 {
     g_utc = OBGI32(args, 0) != 0;
-    SetReal(result, 0);
+    Builtin_SetReal(result, 0);
 }
-HANDLER(F_DateGetTimezone) { SetReal(result, g_utc ? 1 : 0); }
+HANDLER(F_DateGetTimezone) { Builtin_SetReal(result, g_utc ? 1 : 0); }
 
 } // namespace
 

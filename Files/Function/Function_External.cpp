@@ -16,12 +16,6 @@ namespace {
 
 constexpr int kTypeText = 1; // ty_string
 
-void SetReal(RValue& result, double d)
-{
-    RValue_Release(&result);
-    RValue_SetReal(&result, d);
-}
-
 // Defines the function; the id, or -1 after "Error defining an external function.".
 void Define(RValue& result, RValue* args, int argumentCount, const int* types, int resultType)
 {
@@ -30,12 +24,12 @@ void Define(RValue& result, RValue* args, int argumentCount, const int* types, i
     const int id = DLL_Define(dll.c_str(), name.c_str(), 0, argumentCount, types, resultType == kTypeText);
     if (id == -1)
         RuntimeError_Report("Error defining an external function.", false);
-    SetReal(result, id);
+    Builtin_SetReal(result, id);
 }
 
 HANDLER(F_ExternalDefine)
 {
-    SetReal(result, -1);
+    Builtin_SetReal(result, -1);
     if (argc <= 4) {
         RuntimeError_Report("Wrong number of arguments to external_define()", false);
         return;
@@ -83,7 +77,7 @@ HANDLER(F_ExternalCall)
 {
     const int id = OBGI32(args, 0);
     if (id < 0) {
-        SetReal(result, -1);
+        Builtin_SetReal(result, -1);
         return;
     }
     DLL_Call(id, argc - 1, args + 1, &result);

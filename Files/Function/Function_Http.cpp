@@ -18,12 +18,6 @@
 
 namespace {
 
-void SetReal(RValue& result, double d)
-{
-    RValue_Release(&result);
-    RValue_SetReal(&result, d);
-}
-
 double Status(const HTTP_REQ_CONTEXT* record) { return record->bytesReceived > 0 ? 0 : -1; }
 
 // A reply as text: the body up to its first zero byte.
@@ -75,7 +69,7 @@ HANDLER(F_HttpGet)
 {
     Http_SetErrorLogging(true);
     ArgText url(args, 0);
-    SetReal(result, LoadSave_HttpGet(url.get(), TextResult, nullptr, nullptr));
+    Builtin_SetReal(result, LoadSave_HttpGet(url.get(), TextResult, nullptr, nullptr));
 }
 
 HANDLER(F_HttpPostString)
@@ -83,7 +77,7 @@ HANDLER(F_HttpPostString)
     Http_SetErrorLogging(true);
     ArgText url(args, 0);
     ArgText body(args, 1);
-    SetReal(result, LoadSave_HttpPost(url.get(), body.c_str(), TextResult, nullptr, nullptr));
+    Builtin_SetReal(result, LoadSave_HttpPost(url.get(), body.c_str(), TextResult, nullptr, nullptr));
 }
 
 HANDLER(F_HttpGetFile)
@@ -92,7 +86,7 @@ HANDLER(F_HttpGetFile)
     ArgText url(args, 0);
     ArgText local(args, 1);
     if (!Http_IsUrl(url.get())) {
-        SetReal(result, -1);
+        Builtin_SetReal(result, -1);
         return;
     }
     const std::string path = LoadSave_MakeSavePath(local.c_str());
@@ -102,7 +96,7 @@ HANDLER(F_HttpGetFile)
             dbg_csol->Output("http_get_file - cannot make the folder of %s (%s)\n", path.c_str(), error.c_str());
         // The request still runs; its file result then reports "status" -1.
     }
-    SetReal(result, LoadSave_HttpGet(url.get(), FileResult, FileCleanup, new std::string(path)));
+    Builtin_SetReal(result, LoadSave_HttpGet(url.get(), FileResult, FileCleanup, new std::string(path)));
 }
 
 namespace {
@@ -150,7 +144,7 @@ HANDLER(F_HttpRequest)
     if (RValue_Kind(&args[3]) == KIND_STRING) {
         const char* body = RValue_GetStringText(&args[3]);
         const size_t length = body != nullptr ? std::strlen(body) : 0;
-        SetReal(result, LoadSave_HttpRequest(url.get(), method.c_str(), headers,
+        Builtin_SetReal(result, LoadSave_HttpRequest(url.get(), method.c_str(), headers,
                                              reinterpret_cast<const uint8_t*>(body), length, TextResult, nullptr,
                                              nullptr));
         return;
@@ -165,12 +159,12 @@ HANDLER(F_HttpRequest)
                                            : strnlen(reinterpret_cast<const char*>(buffer->Data()), size);
         if (length > size)
             length = size;
-        SetReal(result, LoadSave_HttpRequest(url.get(), method.c_str(), headers, buffer->Data(), length, TextResult,
+        Builtin_SetReal(result, LoadSave_HttpRequest(url.get(), method.c_str(), headers, buffer->Data(), length, TextResult,
                                              nullptr, nullptr));
         return;
     }
     // No body: the reply goes into the buffer (or comes as text without one).
-    SetReal(result, LoadSave_HttpRequest(url.get(), method.c_str(), headers, nullptr, 0,
+    Builtin_SetReal(result, LoadSave_HttpRequest(url.get(), method.c_str(), headers, nullptr, 0,
                                          buffer != nullptr ? BufferResult : TextResult, nullptr,
                                          reinterpret_cast<void*>(intptr_t(bufferIndex))));
 }

@@ -26,8 +26,7 @@ HANDLER(F_SetApplicationTitle)
 
 HANDLER(F_ClipboardHasText)
 {
-    RValue_Release(&result);
-    RValue_SetReal(&result, HostClipboard_HasText() ? 1 : 0);
+    Builtin_SetReal(result, HostClipboard_HasText() ? 1 : 0);
 }
 
 HANDLER(F_ClipboardGetText)
@@ -42,8 +41,7 @@ HANDLER(F_ClipboardGetText)
 HANDLER(F_ClipboardSetText)
 {
     if (RValue_Kind(&args[0]) != KIND_STRING) {
-        RValue_Release(&result);
-        RValue_SetReal(&result, 0);
+        Builtin_SetReal(result, 0);
         return;
     }
     const char* text = RValue_GetStringText(&args[0]);

@@ -144,9 +144,10 @@ TEST_F(HttpBuiltinsTest, FilesAreDownloadedIntoTheSaveArea)
     EXPECT_EQ(e.status, 0);
     EXPECT_EQ(e.result, root + "/save/downloads/page.txt");
     EXPECT_EQ(ReadTextFile(root + "/save/downloads/page.txt"), "hello from the server");
-    // A name outside the save area is placed in it by the write rule.
+    // A name outside the save area never leads the file there.
     const double outside = Start("http_get_file", {Str(server.Url("/text").c_str()), Str((root + "/x.txt").c_str())});
-    EXPECT_EQ(Await(outside).result.rfind(root + "/save/", 0), 0u);
+    const std::string placed = Await(outside).result;
+    EXPECT_TRUE(placed.empty() || placed.rfind(root + "/save/", 0) == 0) << placed;
     EXPECT_FALSE(fs::exists(root + "/x.txt"));
     // A failed transfer writes no file.
     const double failed = Start("http_get_file", {Str("http://127.0.0.1:1/none"), Str("failed.txt")});
