@@ -798,11 +798,14 @@ TEST_F(ResourceBuiltinsTest, SpritesAndBackgroundsAreAddedFromUrls)
     EXPECT_EQ(Background_Get(background)->GetWidth(), 0);
     // A replace answers false and changes the sprite when the image arrives.
     EXPECT_EQ(Number("sprite_replace", {Num(kThree), Str(url.c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}), 0);
+    // A sprite deleted while its image is on the way stays deleted.
+    const int32_t deleted = int32_t(Number("sprite_add", {Str(url.c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}));
+    Call("sprite_delete", {Num(deleted)});
 
     EXPECT_TRUE(game_.RunFramesUntil(
         [&] {
             return frames(sprite) == 1 && frames(kThree) == 1 && Background_Get(background)->GetWidth() == 5 &&
-                   server.Requests().size() == 5 && Http_RunningWorkers() == 0;
+                   server.Requests().size() == 6 && Http_RunningWorkers() == 0;
         },
         20));
     game_.RunFrames(2);
@@ -811,6 +814,7 @@ TEST_F(ResourceBuiltinsTest, SpritesAndBackgroundsAreAddedFromUrls)
     EXPECT_EQ(Background_Get(background)->GetHeight(), 3);
     EXPECT_EQ(frames(junk), 0);   // undecodable: the slot stays empty
     EXPECT_EQ(frames(missing), 0); // a 404 leaves it empty
+    EXPECT_FALSE(Sprite_Exists(deleted));
     Http_Shutdown();
     HostHttp_SetBackend(Host::HttpBackend::Null);
 }
