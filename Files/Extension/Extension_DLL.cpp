@@ -118,6 +118,7 @@ int DLL_Define(const char* library, const char* name, int /*callType*/, int argu
     for (const ExternalFunction& f : g_functions)
         if (f.libraryPath == path)
             handle = f.library;
+    const bool shared = handle != nullptr;
     if (handle == nullptr) {
         std::string error;
         int code = 2; // as for a file that is not there
@@ -137,8 +138,11 @@ int DLL_Define(const char* library, const char* name, int /*callType*/, int argu
     ExternalFunction f{path, handle, functionName, nullptr, argumentCount, {}, resultIsText};
     int code = 0;
     f.procedure = HostLibrary_Symbol(handle, functionName, &code);
-    if (f.procedure == nullptr)
+    if (f.procedure == nullptr) {
+        if (!shared)
+            HostLibrary_Close(handle); // no definition holds it
         return -1;
+    }
     for (int i = 0; i < argumentCount; ++i)
         f.textArgument[i] = argumentTypes[i] != 0;
     const int id = int(g_functions.size());
@@ -194,6 +198,18 @@ void DLL_Free(const char* library)
     }
 }
 
-void DLL_ForgetAll() { g_functions.clear(); }
+void DLL_ForgetAll()
+{
+    for (ExternalFunction& f : g_functions) {
+        if (f.library == nullptr)
+            continue;
+        Host::Library* library = f.library;
+        HostLibrary_Close(library);
+        for (ExternalFunction& other : g_functions)
+            if (other.library == library)
+                other.library = nullptr;
+    }
+    g_functions.clear();
+}
 
 int DLL_Count() { return int(g_functions.size()); }

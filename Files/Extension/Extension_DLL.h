@@ -42,6 +42,6 @@ int DLL_Define(const char* library, const char* name, int callType, int argument
 void DLL_Call(int id, int argc, RValue* args, RValue* out);
 // Frees the library once; every function defined from it then answers 0.
 void DLL_Free(const char* library);
-// Forgets every definition (program end); the libraries stay loaded.
+// Forgets every definition and closes the libraries still open (program end).
 void DLL_ForgetAll();
 int DLL_Count();
