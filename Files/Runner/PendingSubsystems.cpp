@@ -11,7 +11,6 @@
 void FileSystem_Init() {}
 
 
-void Network_Poll() {}
 void Debug_Tick() {}
 
 
@@ -20,4 +19,3 @@ void Debug_Tick() {}
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
-void InitNetworkingFunctions() {}

@@ -80,6 +80,8 @@
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Extension/Extension_DLL.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Function/Function_Network.h"
+#include "Files/Networking/Network.h"
 #include "Files/Runner/RunnerHooks.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Functions.h"
@@ -565,6 +567,7 @@ void Runner_Shutdown()
     SoundSystem_Quit();
     GC_FreeAllObjects();
     GC_ResetGenerations();
+    Network_CloseAll();
     Steam_Shutdown();
     Score_Save();
     Score_Free();
