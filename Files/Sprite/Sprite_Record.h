@@ -181,7 +181,7 @@ inline SpriteRecordLayout SpriteRecord_Read(const GameChunk& chunk, uint32_t at,
         r.skeletonDataAt = uint32_t(body + 24);
         const uint64_t texts = uint64_t(r.skeletonWords[0]) + r.skeletonWords[1] + r.skeletonWords[2];
         if (texts > chunk.End() - r.skeletonDataAt)
-            GameData_Fail(chunk.Name(), "the skeleton texts and image of sprite %u (%llu bytes) run past the end of the chunk",
+            GameData_Fail(chunk.Name(), "the skeleton texts of sprite %u and its image (%llu bytes) run past the end of the chunk",
                           index, (unsigned long long)texts);
         break;
     }

@@ -94,7 +94,7 @@ TEST_F(SkeletonInstanceTest, RecordWhoseTextsRunPastTheChunkIsRefused)
     } catch (const std::exception& refused) { // the writer's own check of what it wrote
         error = refused.what();
     }
-    EXPECT_NE(error.find("the skeleton texts and image of sprite 0 (2147483640 bytes) run past the end of the chunk"),
+    EXPECT_NE(error.find("the skeleton texts of sprite 0 and its image (2147483640 bytes) run past the end of the chunk"),
               std::string::npos)
         << error;
 }

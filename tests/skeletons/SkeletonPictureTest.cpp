@@ -13,6 +13,7 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
 #include "SkeletonGame.h"
@@ -50,6 +51,8 @@ protected:
     void ExpectPicture(const char* reference)
     {
         ASSERT_TRUE(Start_Frame());
+        // Point sampling whatever an earlier game of the process left.
+        GR_D3D_SetTextureInterpolation(false);
         DrawRoom();
         GraphicsFlush();
         PictureTest_ExpectApplicationSurface(reference, kWidth, kHeight);
