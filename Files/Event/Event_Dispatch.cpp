@@ -380,7 +380,7 @@ void HandleOther()
 
 void Event_PerformAsync(int subtype)
 {
-    bool dispatched = (subtype >= 60 && subtype <= 64) || subtype == 67 || (subtype >= 69 && subtype <= 75);
+    bool dispatched = (subtype >= 60 && subtype <= 64) || (subtype >= 67 && subtype <= 75);
     if (!dispatched)
         return;
     uint64_t serial = Event_AdvanceDispatchSerial();

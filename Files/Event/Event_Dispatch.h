@@ -16,7 +16,7 @@ void HandleStep(int subtype);
 void HandleAlarm();
 void TimeLine_StepInstances();
 void HandleOther();
-// Dispatches an asynchronous event (subtypes 60-64, 67, 69-75).
+// Dispatches an asynchronous event (subtypes 60-64, 67-75).
 void Event_PerformAsync(int subtype);
 void Async_Process();
 void Joystick_Events();

@@ -34,6 +34,7 @@
 #include "Files/Function/Ombra_Functions.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
+#include "Files/Networking/Network.h"
 #include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Room/Layer_Main.h"
 #include "Files/Sound/SoundHardware.h"

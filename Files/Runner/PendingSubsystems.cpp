@@ -11,7 +11,6 @@
 void FileSystem_Init() {}
 
 
-void Network_Poll() {}
 void Debug_Tick() {}
 
 bool Extension_Prepare() { return true; }
@@ -21,4 +20,3 @@ bool Extension_Prepare() { return true; }
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
 
 void InitActionFunctions() {}
-void InitNetworkingFunctions() {}

@@ -14,8 +14,7 @@ class CInstance;
 // Input, files and OS services.
 void FileSystem_Init();
 
-// Online services, networking, debugger link.
-void Network_Poll();
+// The debugger link.
 void Debug_Tick();
 
 // Objects, scripts, constants, events.
@@ -28,4 +27,3 @@ void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
 // Built-in function groups, registered while the header chunk is read.
 void InitActionFunctions();
-void InitNetworkingFunctions();

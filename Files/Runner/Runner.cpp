@@ -77,6 +77,8 @@
 #include "Files/Run/Run_ScreenSave.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Runner/PendingSubsystems.h"
+#include "Files/Function/Function_Network.h"
+#include "Files/Networking/Network.h"
 #include "Files/Runner/RunnerHooks.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Functions.h"
@@ -559,6 +561,7 @@ void Runner_Shutdown()
     SoundSystem_Quit();
     GC_FreeAllObjects();
     GC_ResetGenerations();
+    Network_CloseAll();
     Steam_Shutdown();
     Score_Save();
     Score_Free();

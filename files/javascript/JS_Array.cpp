@@ -15,9 +15,7 @@
 namespace {
 
 constexpr const char* kSource = "files/javascript/JS_Array";
-// The most elements a store holds (256 MiB of slots): a larger length, from
-// the Array function, a "length" write or an element write, is refused.
-constexpr uint64_t kMostElements = uint64_t{1} << 24;
+constexpr uint64_t kMostElements = JS_MOST_ELEMENTS;
 constexpr uint32_t kElementBits = JS_CONFIGURABLE | JS_WRITABLE;
 
 bool IsArray(const OBObjectBase* object)
@@ -137,7 +135,8 @@ void JS_Array_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue
     }
     const uint32_t k = RValue_Kind(&args[0]);
     if (k == KIND_NUMBER) {
-        const double length = OBGR(args, 0);
+        // The number itself: NaN and the infinities are refused, not read as 0.
+        const double length = args[0].val;
         if (!(length >= 0 && length <= 4294967295.0) || length != std::floor(length)) {
             JS_ThrowRangeError("NoMessage");
             return;

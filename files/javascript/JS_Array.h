@@ -12,6 +12,11 @@
 class CInstance;
 class OBObjectBase;
 
+// The most elements an Array object holds (256 MiB of slots): a larger length,
+// from the Array function, a "length" write or an element write, is refused
+// with RangeError "Unable to resize array".
+inline constexpr uint64_t JS_MOST_ELEMENTS = uint64_t{1} << 24;
+
 // The result becomes an Array object with room for capacity elements and length 0.
 void JS_Array_Create(RValue& result, CInstance* self, CInstance* other, int capacity, RValue* args);
 // The Array function, with or without new.

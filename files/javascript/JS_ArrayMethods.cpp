@@ -43,6 +43,21 @@ uint32_t LengthOf(OBObjectBase* object)
     return n;
 }
 
+// "length" of the object a generic method walks name by name; false when an
+// exception is pending or, after RangeError "Unable to resize array", when it
+// is more than an Array object holds (one call on an object whose "length" is
+// 4294967295 would otherwise walk four billion names).
+bool WalkedLength(OBObjectBase* object, uint32_t* len)
+{
+    *len = LengthOf(object);
+    if (JS_Unwinding())
+        return false;
+    if (*len <= JS_MOST_ELEMENTS)
+        return true;
+    JS_ThrowRangeError("Unable to resize array");
+    return false;
+}
+
 void PutLength(OBObjectBase* object, double length)
 {
     RValue v;
@@ -117,55 +132,62 @@ void ToStringMethod(RValue& result, CInstance* self, CInstance* other, int, RVal
     RValue_Free(&join);
 }
 
-// join and toLocaleString: the elements' texts between separators.
+// The text toLocaleString takes from one element (neither absent, undefined
+// nor null): its own toLocaleString's answer; false when the method must stop.
+bool LocaleText(const RValue* v, std::string* piece)
+{
+    piece->clear();
+    RValue o;
+    RValue_SetUndefined(&o);
+    if (F_JS_ToObject(&o, v) != JS_DONE) {
+        JS_ThrowTypeError("Array.toLocaleString : toString on element caused exception");
+        return false;
+    }
+    RValue f, answer;
+    RValue_SetUndefined(&f);
+    RValue_SetUndefined(&answer);
+    JS_Get(JS_ObjectIn(&o), &f, "toLocaleString");
+    bool ok = true;
+    if (JS_IsCallable(&f)) {
+        ok = JS_CallValue(JS_ObjectIn(&o), &answer, &f, 0, nullptr) != 2;
+        if (ok)
+            piece->assign(OBGS(&answer, 0));
+    }
+    RValue_Free(&answer);
+    RValue_Free(&f);
+    RValue_Free(&o);
+    return ok;
+}
+
+// join and toLocaleString: the elements' texts between separators (the
+// empty text when the whole would be too large for a string value).
 void Join(RValue& result, CInstance* self, const std::string& separator, bool locale)
 {
     OBObjectBase* object = ThisObject(self);
-    if (object == nullptr)
+    uint32_t len = 0;
+    if (object == nullptr || !WalkedLength(object, &len))
         return;
-    const uint32_t len = LengthOf(object);
     std::string out, piece;
     bool previousAbsent = false;
-    for (uint32_t k = 0; k < len && !JS_Unwinding(); ++k) {
-        if (k > 0 && !previousAbsent)
-            out += separator;
+    for (uint32_t k = 0; k < len; ++k) {
+        bool fits = k == 0 || previousAbsent || JS_AppendText(&out, separator);
         RValue v = GetElement(object, k);
         previousAbsent = !JS_IsSet(&v);
         const uint32_t kind = RValue_Kind(&v);
         bool ok = true;
-        if (!previousAbsent && kind != KIND_UNDEFINED && kind != KIND_NULL) {
-            if (!locale) {
-                ok = JS_TextOf(&v, &piece, "Array.join : toString on element caused exception");
-                if (ok)
-                    out += piece;
-            } else {
-                RValue o;
-                RValue_SetUndefined(&o);
-                if (F_JS_ToObject(&o, &v) != JS_DONE) {
-                    JS_ThrowTypeError("Array.toLocaleString : toString on element caused exception");
-                    ok = false;
-                } else {
-                    RValue f, answer;
-                    RValue_SetUndefined(&f);
-                    RValue_SetUndefined(&answer);
-                    JS_Get(JS_ObjectIn(&o), &f, "toLocaleString");
-                    if (JS_IsCallable(&f)) {
-                        ok = JS_CallValue(JS_ObjectIn(&o), &answer, &f, 0, nullptr) != 2;
-                        if (ok)
-                            out += OBGS(&answer, 0);
-                    }
-                    RValue_Free(&answer);
-                    RValue_Free(&f);
-                }
-                RValue_Free(&o);
-            }
+        if (fits && !previousAbsent && kind != KIND_UNDEFINED && kind != KIND_NULL) {
+            ok = locale ? LocaleText(&v, &piece) : JS_TextOf(&v, &piece, "Array.join : toString on element caused exception");
+            fits = !ok || JS_AppendText(&out, piece);
         }
         RValue_Free(&v);
-        if (!ok)
+        if (!ok || JS_Unwinding())
             return;
+        if (!fits) {
+            out.clear();
+            break;
+        }
     }
-    if (!JS_Unwinding())
-        JS_ResultText(result, out);
+    JS_ResultText(result, out);
 }
 
 void JoinMethod(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -257,9 +279,9 @@ void Push(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 void Reverse(RValue& result, CInstance* self, CInstance*, int, RValue*)
 {
     OBObjectBase* object = ThisObject(self);
-    if (object == nullptr)
+    uint32_t len = 0;
+    if (object == nullptr || !WalkedLength(object, &len))
         return;
-    const uint32_t len = LengthOf(object);
     for (uint32_t lower = 0; lower < len / 2 && !JS_Unwinding(); ++lower) {
         const uint32_t upper = len - lower - 1;
         const bool lowerPresent = Present(object, lower), upperPresent = Present(object, upper);
@@ -284,9 +306,9 @@ void Reverse(RValue& result, CInstance* self, CInstance*, int, RValue*)
 void Shift(RValue& result, CInstance* self, CInstance*, int, RValue*)
 {
     OBObjectBase* object = ThisObject(self);
-    if (object == nullptr)
+    uint32_t len = 0;
+    if (object == nullptr || !WalkedLength(object, &len))
         return;
-    const uint32_t len = LengthOf(object);
     JS_ResultUndefined(result);
     if (len == 0) {
         PutLength(object, 0);
@@ -324,9 +346,9 @@ void CopyRange(RValue& made, OBObjectBase* object, int64_t from, int64_t count)
 void Slice(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     OBObjectBase* object = ThisObject(self);
-    if (object == nullptr)
+    uint32_t len = 0;
+    if (object == nullptr || !WalkedLength(object, &len))
         return;
-    const uint32_t len = LengthOf(object);
     const int64_t s = Relative(argc == 0 ? 0 : OBGI32(args, 0), len);
     const int64_t e = argc < 2 ? len : Relative(OBGI32(args, 1), len);
     RValue made;
@@ -339,9 +361,9 @@ void Slice(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 void Splice(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     OBObjectBase* object = ThisObject(self);
-    if (object == nullptr)
+    uint32_t len = 0;
+    if (object == nullptr || !WalkedLength(object, &len))
         return;
-    const uint32_t len = LengthOf(object);
     // Without a start nothing is removed; without a count everything from the start is.
     const int64_t s = Relative(argc >= 1 ? OBGI32(args, 0) : int32_t(len), len);
     const int64_t dc = argc >= 2 ? std::min<int64_t>(std::max<int64_t>(OBGI32(args, 1), 0), len - s) : len - s;

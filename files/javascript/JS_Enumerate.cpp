@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Variable.h"
 #include "files/javascript/JS_Object.h"
+#include "files/javascript/JS_String.h"
 
 namespace {
 
@@ -57,12 +58,27 @@ ForInIterator::ForInIterator(OBObjectBase* object, uint32_t mask, bool walkProto
 {
     if (object == nullptr || object->slotCount == 0 || object->variables == nullptr)
         m_phase = 2;
+    else if (JS_String_IndexCount(object) > 0)
+        m_phase = 3;
 }
 
 ForInIterator::~ForInIterator() { delete m_child; }
 
 bool ForInIterator::NextOwnKey(RValue* key, RValue* value)
 {
+    if (m_phase == 3) {
+        // A String object's indices: enumerable placeholders (the hook serves their values).
+        if (m_position < JS_String_IndexCount(m_object)) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%d", m_position++);
+            RValue_CreateString(key, text);
+            RValue_SetUndefined(value);
+            value->flags = JS_ATTRIBUTES;
+            return true;
+        }
+        m_phase = 0;
+        m_position = 0;
+    }
     if (m_phase == 0) {
         CHashMap<int32_t, RValue*>* map = m_object->variables;
         const int i = map != nullptr ? map->Next(m_position) : -1;

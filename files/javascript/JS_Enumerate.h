@@ -34,8 +34,8 @@ public:
 
 private:
     OBObjectBase* m_object;
-    int32_t m_phase = 0;    // 0 member map, 1 elements, 2 done
-    int32_t m_position = 0; // map table position in phase 0, element index in phase 1
+    int32_t m_phase = 0;    // 3 a String object's indices (first), 0 member map, 1 elements, 2 done
+    int32_t m_position = 0; // index in phases 3 and 1, map table position in phase 0
     uint32_t m_mask;
     bool m_walkPrototypes;
     bool m_internalNames;

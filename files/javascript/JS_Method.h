@@ -23,6 +23,12 @@ void JS_ResultText(RValue& result, const std::string& text);
 bool JS_TextOf(const RValue* value, std::string* text, const char* message = "NoMessage");
 // The same for this (the object a method was called on).
 bool JS_ThisText(CInstance* self, std::string* text);
+// Appends count bytes to a text being built for a string value; false (after
+// the engine's "text too large to build" error) when the text would outgrow
+// what a string value holds, so that a template or separator repeated many
+// times cannot take all memory.
+bool JS_AppendText(std::string* out, const char* bytes, size_t count);
+inline bool JS_AppendText(std::string* out, const std::string& text) { return JS_AppendText(out, text.data(), text.size()); }
 // A position argument: ToInteger truncated to 32 bits; outside that range
 // (the infinities included) -2^31.
 int32_t JS_Position(const RValue* value);

@@ -11,6 +11,7 @@
 #include "files/javascript/JS_Exception.h"
 #include "files/javascript/JS_Function.h"
 #include "files/javascript/JS_Operators.h"
+#include "files/javascript/JS_String.h"
 
 JSLayer g_JSLayer;
 
@@ -521,4 +522,5 @@ void JS_ForgetLayer()
     g_JSLayer = JSLayer{};
     JS_ResetExceptions();
     JS_ForInLoop_DeleteAll();
+    JS_String_ForgetUnitStrings();
 }

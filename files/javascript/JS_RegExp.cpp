@@ -311,13 +311,14 @@ int ExecFrom(OBObjectBase* r, const std::string& s, int* vector, int* pairs, int
     return -1;
 }
 
-void AppendValueText(std::string* out, const RValue* value)
+// The value's text as the engine writes it; false when the text grew too large.
+bool AppendValueText(std::string* out, const RValue* value)
 {
     CTextBuilder text;
     text.AppendValue(value);
-    if (text.Text() != nullptr)
-        out->append(text.Text());
+    const bool fits = text.Text() == nullptr || JS_AppendText(out, text.Text(), std::strlen(text.Text()));
     text.Release();
+    return fits;
 }
 
 std::string PairText(const std::string& s, const MatchRecord& m, int n)
@@ -326,43 +327,49 @@ std::string PairText(const std::string& s, const MatchRecord& m, int n)
     return from >= 0 && to >= from ? s.substr(size_t(from), size_t(to - from)) : std::string();
 }
 
-void ExpandTemplate(std::string* out, const std::string& t, const std::string& s, const MatchRecord& m)
+// The template for one match; false when the text grew too large.
+bool ExpandTemplate(std::string* out, const std::string& t, const std::string& s, const MatchRecord& m)
 {
     const size_t start = size_t(m.offsets[0]), end = size_t(m.offsets[1]);
     for (size_t i = 0; i < t.size(); ++i) {
+        bool fits = true;
         if (t[i] != '$' || i + 1 == t.size()) {
-            out->push_back(t[i]);
-            continue;
-        }
-        const char next = t[++i];
-        if (next == '$') {
-            out->push_back('$');
-        } else if (next == '&') {
-            out->append(s, start, end - start);
-        } else if (next == '\'') {
-            out->append(s, end, std::string::npos);
-        } else if (next == '`') {
-            out->append(s, 0, start);
-        } else if (next >= '0' && next <= '9') {
-            int n = next - '0';
-            if (m.pairs >= 10 && i + 1 < t.size() && t[i + 1] >= '0' && t[i + 1] <= '9')
-                n = 10 * n + (t[++i] - '0');
-            if (n < m.pairs)
-                out->append(PairText(s, m, n));
+            fits = JS_AppendText(out, &t[i], 1);
         } else {
-            out->push_back('$');
-            out->push_back(next);
+            const char next = t[++i];
+            if (next == '$') {
+                fits = JS_AppendText(out, "$", 1);
+            } else if (next == '&') {
+                fits = JS_AppendText(out, s.data() + start, end - start);
+            } else if (next == '\'') {
+                fits = JS_AppendText(out, s.data() + end, s.size() - end);
+            } else if (next == '`') {
+                fits = JS_AppendText(out, s.data(), start);
+            } else if (next >= '0' && next <= '9') {
+                int n = next - '0';
+                if (m.pairs >= 10 && i + 1 < t.size() && t[i + 1] >= '0' && t[i + 1] <= '9')
+                    n = 10 * n + (t[++i] - '0');
+                if (n < m.pairs)
+                    fits = JS_AppendText(out, PairText(s, m, n));
+            } else {
+                fits = JS_AppendText(out, &t[i - 1], 2);
+            }
         }
+        if (!fits)
+            return false;
     }
+    return true;
 }
 
 // The replaced text; false when a replacement function left an exception.
+// A text that grows too large ends as the empty text.
 bool Expand(std::string* out, const std::string& s, const RValue* sValue, const std::vector<MatchRecord>& matches,
             const RValue* function, const std::string& templateText)
 {
     out->append(s, 0, size_t(matches.front().offsets[0]));
     for (size_t k = 0; k < matches.size(); ++k) {
         const MatchRecord& m = matches[k];
+        bool fits = true;
         if (function != nullptr) {
             std::vector<RValue> callArgs(size_t(m.pairs) + 2);
             for (int i = 0; i < m.pairs; ++i)
@@ -378,15 +385,19 @@ bool Expand(std::string* out, const std::string& s, const RValue* sValue, const 
                 RValue_Free(&answer);
                 return false;
             }
-            AppendValueText(out, &answer);
+            fits = AppendValueText(out, &answer);
             RValue_Free(&answer);
         } else {
-            ExpandTemplate(out, templateText, s, m);
+            fits = ExpandTemplate(out, templateText, s, m);
         }
         const size_t next = k + 1 < matches.size() ? size_t(matches[k + 1].offsets[0]) : s.size();
         const size_t end = size_t(m.offsets[1]);
-        if (next > end)
-            out->append(s, end, next - end);
+        if (fits && next > end)
+            fits = JS_AppendText(out, s.data() + end, next - end);
+        if (!fits) {
+            out->clear();
+            return true;
+        }
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Files/Code/Code_Variable.h"
 #include "Platform/MemoryManager.h"
@@ -55,16 +56,92 @@ void JS_AppendUnits(std::string* out, const uint16_t* units, int32_t count)
 
 namespace {
 
-// The UTF-16 record a String object owns, or null.
+constexpr const char* kUnitsName = "[[PrimitiveValue_UTF16]]";
+
+// The UTF-16 record of a String object, made on its first index read (a
+// method call on a primitive wraps it and reads no index, so wrapping costs
+// no copy of the text); null for any other object.
 const C_UTF16String* UnitsOf(OBObjectBase* object)
 {
-    const RValue* cell = JS_FindMember(object, Variable_FindSlot(object, "[[PrimitiveValue_UTF16]]"));
-    if (cell == nullptr || RValue_Kind(cell) != KIND_PTR || !(cell->flags & RVALUE_FLAG_OWNED) || cell->pOwned == nullptr)
+    const RValue* cell = JS_FindMember(object, Variable_FindSlot(object, kUnitsName));
+    if (cell != nullptr && RValue_Kind(cell) == KIND_PTR && (cell->flags & RVALUE_FLAG_OWNED) && cell->pOwned != nullptr)
+        return static_cast<const C_UTF16String*>(cell->pOwned);
+    const RValue* primitive = object->FindVariable("[[PrimitiveValue]]");
+    const char* text = primitive != nullptr ? RValue_GetStringText(primitive) : nullptr;
+    RValue* slot = text != nullptr ? object->MemberCell(Variable_FindOrAddSlot(object, kUnitsName)) : nullptr;
+    if (slot == nullptr)
         return nullptr;
-    return static_cast<const C_UTF16String*>(cell->pOwned);
+    auto* units = new C_UTF16String(text);
+    RValue_Free(slot);
+    slot->pOwned = units;
+    slot->flags = RVALUE_FLAG_OWNED;
+    slot->kind = KIND_PTR;
+    return units;
+}
+
+// The one-unit strings that index reads give, by unit (made on first use,
+// released with the layer): the hook's result is a borrowed view.
+std::vector<RValue>& UnitStrings()
+{
+    static std::vector<RValue> table;
+    return table;
+}
+
+const RValue* UnitString(uint16_t unit)
+{
+    std::vector<RValue>& table = UnitStrings();
+    if (table.empty()) {
+        table.resize(65536);
+        for (RValue& v : table)
+            JS_SetUnset(&v);
+    }
+    RValue& v = table[unit];
+    if (!JS_IsSet(&v)) {
+        std::string text;
+        if (unit != 0)
+            JS_AppendUnits(&text, &unit, 1);
+        RValue_CreateString(&v, text.c_str());
+    }
+    return &v;
 }
 
 } // namespace
+
+void JS_String_ForgetUnitStrings()
+{
+    for (RValue& v : UnitStrings())
+        RValue_Free(&v);
+    UnitStrings().clear();
+    UnitStrings().shrink_to_fit();
+}
+
+int32_t JS_UTF16Count(const char* utf8)
+{
+    Utf8Cursor cursor(utf8 != nullptr ? utf8 : "");
+    const char* const end = cursor.start + cursor.length;
+    int64_t n = 0;
+    for (;;) {
+        // Runs of ASCII eight bytes at a time (the text holds no zero byte before its end).
+        for (uint64_t word; end - cursor.current >= 8; cursor.current += 8, n += 8) {
+            std::memcpy(&word, cursor.current, 8);
+            if (word & 0x8080808080808080u)
+                break;
+        }
+        const int32_t c = JS_UTF8_NextCodePoint(&cursor);
+        if (c == 0)
+            break;
+        n += c >= 0x10000 ? 2 : 1;
+    }
+    return int32_t(n);
+}
+
+int32_t JS_String_IndexCount(OBObjectBase* object)
+{
+    if (object == nullptr || object->getOwnProperty != JS_String_GetOwnProperty)
+        return 0;
+    const RValue* length = JS_FindMember(object, Variable_FindSlot(object, "length"));
+    return length != nullptr && RValue_Kind(length) == KIND_NUMBER ? int32_t(length->val) : 0;
+}
 
 int32_t JS_UTF8_NextCodePoint(Utf8Cursor* cursor)
 {
@@ -100,11 +177,7 @@ int32_t JS_UTF8_NextCodePoint(Utf8Cursor* cursor)
 
 C_UTF16String::C_UTF16String(const char* utf8)
 {
-    int64_t n = 0;
-    Utf8Cursor counting(utf8 != nullptr ? utf8 : "");
-    for (int32_t c; (c = JS_UTF8_NextCodePoint(&counting)) != 0;)
-        n += c >= 0x10000 ? 2 : 1;
-    count = int32_t(n);
+    count = JS_UTF16Count(utf8);
     if (count == 0)
         return;
     units = static_cast<uint16_t*>(MemoryManager::Alloc(sizeof(uint16_t) * size_t(count), kSource, __LINE__, true));
@@ -188,18 +261,10 @@ void JS_String_Construct(RValue& result, CInstance*, CInstance*, int argc, RValu
     } else {
         RValue_SetString(&text, "");
     }
-    const char* chars = RValue_GetStringText(&text);
-    object->AddString("[[PrimitiveValue]]", chars != nullptr ? chars : "", 0);
-    auto* units = new C_UTF16String(chars);
-    object->AddPointer("[[PrimitiveValue_UTF16]]", units, RVALUE_FLAG_OWNED);
-    RValue undefined;
-    RValue_SetUndefined(&undefined);
-    for (int32_t i = 0; i < units->count; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%d", i);
-        object->AddValue(name, &undefined, JS_ATTRIBUTES);
-    }
-    object->AddInt("length", units->count, 0);
+    // The text is shared, not copied; the index properties are listed from
+    // "length" (JS_String_IndexCount) and read through the hook.
+    object->AddValue("[[PrimitiveValue]]", &text, 0);
+    object->AddInt("length", JS_UTF16Count(RValue_GetStringText(&text)), 0);
     RValue_Free(&text);
 }
 
@@ -240,25 +305,14 @@ void JS_String_GetOwnProperty(OBObjectBase* object, RValue* result, const char* 
         JS_SetUnset(result);
         return;
     }
-    const C_UTF16String* units = UnitsOf(object);
+    const C_UTF16String* units = v < JS_String_IndexCount(object) ? UnitsOf(object) : nullptr;
     if (units == nullptr || v >= units->count) {
         RValue_SetUndefined(result);
         return;
     }
-    // The one-unit string is kept in the index's member (read-only, enumerable)
-    // so that the hook's result stays a borrowed view of the object.
-    RValue* cell = object->MemberCell(Variable_FindOrAddSlot(object, name));
-    if (cell == nullptr) {
-        RValue_SetUndefined(result);
-        return;
-    }
-    RValue unit;
-    RValue_SetUndefined(&unit);
-    units->Substring(&unit, v, 1);
-    RValue_Free(cell);
-    *cell = unit;
-    cell->flags = JS_ENUMERABLE;
-    *result = *cell;
+    // Read-only and enumerable: index properties cannot be written or reconfigured.
+    *result = *UnitString(units->units[v]);
+    result->flags = JS_ENUMERABLE;
 }
 
 void JS_InitString()

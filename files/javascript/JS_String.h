@@ -1,7 +1,8 @@
 #pragma once
 // The bridge between the engine's UTF-8 strings and the UTF-16 positions of
 // the object layer: the layer's UTF-8 reader, UTF-16 string records, and the
-// String wrapper objects (their index properties and "length") with the
+// String wrapper objects (their index properties and "length"; a wrapper
+// shares its text and makes its UTF-16 record on its first index read) with the
 // String function and String.prototype's methods (JS_StringMethods.cpp).
 #include <cstdint>
 #include <string>
@@ -41,13 +42,23 @@ public:
     int32_t count = 0;
 };
 
+// The number of UTF-16 units of a text as the layer's reader takes it.
+int32_t JS_UTF16Count(const char* utf8);
+
 // The UTF-16 unit at a unit index of a string value's text (0 outside).
 uint16_t JS_UTF8_UnitAt(const RValue* value, int32_t index);
 
 // The String function's construct callback (also wraps primitives for ToObject).
 void JS_String_Construct(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_String_Call(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// Index reads of a String object: a one-unit string (enumerable only) below
+// "length", undefined at and past it, nothing for names that are no index.
 void JS_String_GetOwnProperty(OBObjectBase* object, RValue* result, const char* name);
+// The index properties "0" to "n-1" a String object lists (n, its "length"),
+// before its members; 0 for any other object.
+int32_t JS_String_IndexCount(OBObjectBase* object);
+// Releases the one-unit strings that index reads hand out (the layer's end).
+void JS_String_ForgetUnitStrings();
 // String.prototype (with its methods) and the String function.
 void JS_InitString();
 

@@ -3,6 +3,7 @@
 // of the UTF-8 text (replace's position, split's pieces, localeCompare).
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utf8proc.h>
 
 #include "Files/Base/UTF8.h"
@@ -66,9 +67,26 @@ void Concat(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
     for (int i = 0; i < argc; ++i) {
         if (!JS_TextOf(&args[i], &piece))
             return;
-        s += piece;
+        if (!JS_AppendText(&s, piece)) {
+            s.clear();
+            break;
+        }
     }
     JS_ResultText(result, s);
+}
+
+// True when every byte is below 0x80: such a text's UTF-16 units are its bytes.
+bool IsAscii(const std::string& t)
+{
+    uint64_t high = 0;
+    size_t i = 0;
+    for (uint64_t word; i + 8 <= t.size(); i += 8) {
+        std::memcpy(&word, t.data() + i, 8);
+        high |= word;
+    }
+    for (; i < t.size(); ++i)
+        high |= uint8_t(t[i]);
+    return (high & 0x8080808080808080u) == 0;
 }
 
 void IndexOf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -76,6 +94,13 @@ void IndexOf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args
     std::string s, search;
     if (!JS_ThisText(self, &s) || !JS_TextOf(JS_Arg(argc, args, 0), &search))
         return;
+    if (IsAscii(s) && IsAscii(search)) {
+        const int32_t n = int32_t(s.size());
+        const int32_t start = argc < 2 ? 0 : Clamp(JS_Position(&args[1]), 0, n);
+        const size_t found = std::string_view(s).find(search, size_t(start));
+        JS_ResultNumber(result, found == std::string_view::npos ? -1 : double(found));
+        return;
+    }
     const C_UTF16String a(s.c_str()), b(search.c_str());
     const int32_t start = argc < 2 ? 0 : Clamp(JS_Position(&args[1]), 0, a.count);
     JS_ResultNumber(result, a.IndexOf(b, start));
@@ -242,28 +267,31 @@ void Split(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
     AppendPiece(array, s.substr(p), limit);
 }
 
-// The "$" forms of a replacement template for one match of the text form.
-void ExpandTextTemplate(std::string* out, const std::string& t, const std::string& s, size_t p, const std::string& match)
+// The "$" forms of a replacement template for one match of the text form;
+// false when the text grew too large.
+bool ExpandTextTemplate(std::string* out, const std::string& t, const std::string& s, size_t p, const std::string& match)
 {
     for (size_t i = 0; i < t.size(); ++i) {
+        bool fits = true;
         if (t[i] != '$' || i + 1 == t.size()) {
-            out->push_back(t[i]);
-            continue;
+            fits = JS_AppendText(out, &t[i], 1);
+        } else {
+            const char next = t[++i];
+            if (next == '$')
+                fits = JS_AppendText(out, "$", 1);
+            else if (next == '&')
+                fits = JS_AppendText(out, match);
+            else if (next == '\'')
+                fits = JS_AppendText(out, s.data() + p + match.size(), s.size() - p - match.size());
+            else if (next == '`')
+                fits = JS_AppendText(out, s.data(), p);
+            else
+                fits = JS_AppendText(out, &t[i - 1], 2);
         }
-        const char next = t[++i];
-        if (next == '$')
-            out->push_back('$');
-        else if (next == '&')
-            out->append(match);
-        else if (next == '\'')
-            out->append(s, p + match.size(), std::string::npos);
-        else if (next == '`')
-            out->append(s, 0, p);
-        else {
-            out->push_back('$');
-            out->push_back(next);
-        }
+        if (!fits)
+            return false;
     }
+    return true;
 }
 
 void Replace(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -305,9 +333,13 @@ void Replace(RValue& result, CInstance* self, CInstance*, int argc, RValue* args
         std::string r;
         if (!JS_TextOf(replacement, &r))
             return;
-        ExpandTextTemplate(&out, r, s, p, t);
+        if (!ExpandTextTemplate(&out, r, s, p, t)) {
+            JS_ResultText(result, "");
+            return;
+        }
     }
-    out.append(s, p + t.size(), std::string::npos);
+    if (!JS_AppendText(&out, s.data() + p + t.size(), s.size() - p - t.size()))
+        out.clear();
     JS_ResultText(result, out);
 }
 

@@ -153,6 +153,76 @@ TEST_F(ArrayMethods, LengthRulesAndTheArrayFunction)
     EXPECT_EQ(Text(Call(written, "join")), ",,,,,2");
 }
 
+TEST_F(ArrayMethods, ArrayFunctionLengthsAndIndexNames)
+{
+    const RValue array = Get(Global(), "Array");
+    // One number that is no unsigned 32-bit integer.
+    for (double bad : {1.5, -1.0, 4294967296.0, double(NAN)}) {
+        CallFunction(nullptr, array, {Num(bad)});
+        EXPECT_EQ(TakeError(), Uncaught("RangeError: NoMessage")) << bad;
+    }
+    CallFunction(nullptr, array, {Num(4294967295.0)}); // valid, but more than a store holds
+    EXPECT_EQ(TakeError(), Uncaught("RangeError: Unable to resize array"));
+    const RValue isArray = Std("Array", "isArray");
+    const struct {
+        RValue value;
+        bool expected;
+    } arrays[] = {{Obj(g_JSLayer.arrayPrototype), false}, {Obj(Arr({})), true}, {Obj(Literal({})), false}, {Num(1), false}};
+    for (const auto& c : arrays)
+        EXPECT_EQ(CallFunction(nullptr, isArray, {c.value}).val, c.expected ? 1 : 0);
+    EXPECT_EQ(CallFunction(nullptr, isArray).val, 0);
+    // A literal of two elements: room for 8, elements listed (bits 7); the
+    // Array function's and written elements are not (bits 6).
+    OBObjectBase* literal = Arr({Num(1), Num(2)});
+    EXPECT_EQ(JS_ElementStore(literal)->slotCapacity, 8);
+    EXPECT_EQ(JS_ElementStore(literal)->slots[1].flags, JS_ATTRIBUTES);
+    OBObjectBase* made = ObjectOf(CallFunction(nullptr, array, {Num(1), Num(2)}));
+    EXPECT_EQ(JS_ElementStore(made)->slots[1].flags, JS_CONFIGURABLE | JS_WRITABLE);
+    RValue seven = Num(7);
+    JS_Put(literal, &seven, "2", false);
+    EXPECT_EQ(JS_ElementStore(literal)->slots[2].flags, JS_CONFIGURABLE | JS_WRITABLE);
+    // Names: "01" is all digits and reads element 1; "1e0" is a member name.
+    const struct {
+        const char* name;
+        const char* expected; // "u" undefined, "p" found on the prototype, a number's text
+    } names[] = {{"01", "2"}, {"1", "2"}, {"1e0", "m"}, {"7", "u"}, {"3", "p"}};
+    OBObjectBase* holes = Arr({Num(1), Num(2), Num(7), Unset()});
+    RValue member = Str("m");
+    member.flags = JS_ATTRIBUTES;
+    JS_DefineOwnProperty(holes, "1e0", &member, false);
+    // A hole below the length consults the prototype chain; an index past the
+    // length does not.
+    RValue proto = Str("p");
+    for (const char* index : {"3", "7"})
+        JS_Put(g_JSLayer.arrayPrototype, &proto, index, false);
+    for (const auto& n : names) {
+        const RValue v = Get(holes, n.name);
+        const std::string shown = Kind(v) == KIND_UNDEFINED ? "u" : AsText(v);
+        EXPECT_EQ(shown, n.expected) << n.name;
+    }
+    // "length" 2 drops the elements past it and the room for them.
+    OBObjectBase* five = Arr({Num(1), Num(2), Num(3), Num(4), Num(5)});
+    RValue two = Num(2);
+    JS_Put(five, &two, "length", false);
+    EXPECT_EQ(JS_ElementStore(five)->slotCapacity, 2);
+}
+
+TEST_F(ArrayMethods, GenericMethodsRefuseLengthsNoArrayHolds)
+{
+    // An object whose "length" is 2^32 - 1: walking its names would take hours
+    // (and join gigabytes); pop and push touch only the end.
+    const char* const walking[] = {"join", "toLocaleString", "reverse", "shift", "slice", "splice"};
+    for (const char* name : walking) {
+        OBObjectBase* like = Literal({{"length", Num(4294967295.0)}});
+        CallFunction(like, Get(g_JSLayer.arrayPrototype, name), {Num(0), Num(1)});
+        EXPECT_EQ(TakeError(), Uncaught("RangeError: Unable to resize array")) << name;
+    }
+    OBObjectBase* like = Literal({{"length", Num(4294967295.0)}});
+    EXPECT_EQ(Kind(CallFunction(like, Get(g_JSLayer.arrayPrototype, "pop"))), KIND_UNDEFINED);
+    EXPECT_EQ(Get(like, "length").val, 4294967294.0);
+    EXPECT_TRUE(Errors().empty());
+}
+
 // Comparison functions: ascending numbers, one that pushes onto the array it
 // sorts, one that empties it, and one that answers 0.5 for every pair.
 OBObjectBase* g_sorted = nullptr;

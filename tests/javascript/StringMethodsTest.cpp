@@ -3,10 +3,12 @@
 // split, case mapping, trim and fromCharCode with surrogates.
 #include "javascript/JSTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "files/javascript/JS_Array.h"
+#include "files/javascript/JS_Method.h"
 #include "files/javascript/JS_String.h"
 
 namespace {
@@ -192,6 +194,18 @@ TEST_F(StringMethods, ReplaceTextForms)
     EXPECT_EQ(On("a", "replace", {Str("a"), Str(big.c_str())}).size(), big.size());
 }
 
+TEST_F(StringMethods, TextsTooLargeForAStringValueAreRefusedBeforeTheyGrow)
+{
+    std::string out = "ab";
+    // Past the limit: nothing is read or appended, and the engine's error is raised.
+    EXPECT_FALSE(JS_AppendText(&out, "x", STRING_MAX_BYTES - 1));
+    EXPECT_EQ(out, "ab");
+    EXPECT_NE(TakeError().find("text too large to build"), std::string::npos);
+    EXPECT_TRUE(JS_AppendText(&out, "cd", 2));
+    EXPECT_EQ(out, "abcd");
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(StringMethods, StringObjectsAndTheStringFunction)
 {
     OBObjectBase* ab = S("ab");
@@ -220,6 +234,35 @@ TEST_F(StringMethods, StringObjectsAndTheStringFunction)
     for (const auto& l : lengths)
         EXPECT_EQ(JS_FunctionLength(ObjectOf(Get(g_JSLayer.stringPrototype, l.name))), l.length) << l.name;
     EXPECT_NE(Kind(Get(g_JSLayer.stringPrototype, "substr")), KIND_OBJECT);
+}
+
+void Qrs(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetString(&result, "QRS"); }
+
+TEST_F(StringMethods, StringObjectsListTheirIndicesFirstAndReadThemWhenSealed)
+{
+    const std::string text = std::string("a") + kEmoji;
+    OBObjectBase* s = S(text.c_str());
+    RValue extra = Num(1);
+    JS_Put(s, &extra, "x", false);
+    Strings names = Elements(CallStatic("Object", "getOwnPropertyNames", {Obj(s)}));
+    ASSERT_EQ(names.size(), 5u);
+    std::sort(names.begin() + 3, names.end()); // the members follow in the member map's order
+    EXPECT_EQ(names, (Strings{"0", "1", "2", "length", "x"}));
+    EXPECT_EQ(Elements(CallStatic("Object", "keys", {Obj(s)})), (Strings{"0", "1", "2", "x"}));
+    EXPECT_EQ(Call(s, "hasOwnProperty", {Str("2")}).val, 1);
+    EXPECT_EQ(Text(Get(s, "2")), "\xED\xB8\x80");
+    // A wrapper that can no longer be extended still reads its indices.
+    OBObjectBase* sealed = S("xyz");
+    CallStatic("Object", "preventExtensions", {Obj(sealed)});
+    EXPECT_EQ(Text(Get(sealed, "2")), "z");
+    EXPECT_EQ(Text(Get(sealed, "0")), "x");
+    // A method on a wrapper whose toString was replaced converts through it.
+    OBObjectBase* replaced = S("abc");
+    RValue own = Obj(JS_NewBuiltinFunction(Qrs, 0, false));
+    own.flags = JS_ATTRIBUTES;
+    JS_DefineOwnProperty(replaced, "toString", &own, false);
+    EXPECT_EQ(Text(Call(replaced, "charAt", {Num(1)})), "R");
+    EXPECT_TRUE(Errors().empty());
 }
 
 } // namespace
