@@ -13,3 +13,12 @@ target_link_libraries(vl_skelruntime PRIVATE PkgConfig::JSONC)
 vl_add_subsystem(physics
   Files/Animation/SkeletonAnimation_Class.cpp
 )
+
+# The skeleton readers' fuzz target: atlas and JSON texts, then the runtime
+# drives what they made (clang with -DVL_FUZZ=ON; see fuzz/run_skeleton_fuzz.sh).
+if(VL_FUZZ)
+  add_executable(fuzz_skeleton ${PROJECT_SOURCE_DIR}/fuzz/SkeletonFuzz.cpp)
+  target_compile_options(fuzz_skeleton PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_skeleton PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_skeleton PRIVATE vl_skelruntime)
+endif()
