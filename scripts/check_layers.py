@@ -51,7 +51,7 @@ FLOORS = [
     ("runtime", "the container's records and header, code records, variables, functions, constants and the code runner "
                 "(call stack, built-in and script calls, with-iteration, error reports), objects and instances, built-in "
                 "variables, events and their dispatch, scripts, timelines, options and the runner's options, extensions, "
-                "the object layer; the save area and its path rules, ini files, the profiler and debug tags, the "
+                "the object layer; the save area and its path rules, ini files, the profiler, debug tags and the debugger's payload fields, the "
                 "system's facts, the frame clock, byte buffers and the typed value stream of saved games", {
         "Files/Code": ["Files/Code/"],
         "files/javascript": ["files/javascript/"],
@@ -67,7 +67,7 @@ FLOORS = [
         "Files/Extension": ["Files/Extension/"],
         "Files/IO save area": ["Files/IO/LoadSave."],
         "Files/Base ini files": ["Files/Base/IniFile"],
-        "Files/Debug profiler": ["Files/Debug/Debug_Profiler", "Files/Debug/Debug_Tags"],
+        "Files/Debug profiler": ["Files/Debug/Debug_Profiler", "Files/Debug/Debug_Tags", "Files/Debug/Debug_Packet"],
         "Files/Runner system facts": ["Files/Runner/Platform_Services"],
     }),
     ("structures", "the data structures (stacks, queues, lists, maps, priority queues, grids), their id tables and "

@@ -27,28 +27,14 @@ int32_t s_pollCount = 0;
 constexpr int32_t kPollInstructions = 20000;
 constexpr uint64_t kPollMicros = 500000;
 
-// The source line of the frame's current instruction; -1 without one.
-int32_t CurrentLine(const VMExec* f)
-{
-    return Code_SourceLineNumber(Code_FindLineEntry(f->lineTable, f->currentInstruction), f->sourceText, nullptr);
-}
-
-// The sum of (call depth + 1) over the frame and its outer frames.
-int32_t StepDepth(const VMExec* f)
-{
-    int32_t depth = 0;
-    for (const VMExec* e = f; e != nullptr; e = e->outer) depth += e->callDepth + 1;
-    return depth;
-}
-
 // Whether the step in progress stops at the frame's current instruction.
 bool StepStops(const VMExec* f, const VMDebugServer& server)
 {
     if (f->sourceText == nullptr) return false;
-    const int32_t line = CurrentLine(f);
+    const int32_t line = VM_FrameLine(f);
     if (f->code == server.stepCode && line == server.stepLine) return false;
     if (server.stepMode == 0) return true;
-    const bool shallower = StepDepth(f) <= server.stepDepth;
+    const bool shallower = VM_FrameDepth(f) <= server.stepDepth;
     if (server.stepMode == 2) return shallower && f->code != server.stepCode;
     return shallower;
 }
@@ -61,6 +47,18 @@ void Poll(VMDebugServer& server)
 }
 
 } // namespace
+
+int32_t VM_FrameLine(const VMExec* f)
+{
+    return Code_SourceLineNumber(Code_FindLineEntry(f->lineTable, f->currentInstruction), f->sourceText, nullptr);
+}
+
+int32_t VM_FrameDepth(const VMExec* f)
+{
+    int32_t depth = 0;
+    for (const VMExec* e = f; e != nullptr; e = e->outer) depth += e->callDepth + 1;
+    return depth;
+}
 
 void VM_SetDebugServer(VMDebugServer* server) { s_server = server; }
 VMDebugServer* VM_DebugServer() { return s_server; }

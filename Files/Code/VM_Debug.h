@@ -53,6 +53,11 @@ struct VMDebugServer {
     void (*writeLastError)(IBuffer* buffer) = nullptr;
 };
 
+// The source line of the frame's current instruction (-1 without one), and
+// the step depth: the sum of (call depth + 1) over the frame and its outer frames.
+int32_t VM_FrameLine(const VMExec* frame);
+int32_t VM_FrameDepth(const VMExec* frame);
+
 // Installs the link's debug server (null: none). While one is installed every
 // run goes through the debug loop.
 void VM_SetDebugServer(VMDebugServer* server);

@@ -1,4 +1,5 @@
 #include "Files/Debug/Debug_Profiler.h"
+#include "Files/Debug/Debug_Packet.h"
 
 #include "Files/Base/Console.h"
 #include "Files/Base/Timing.h"
@@ -208,7 +209,9 @@ void CProfiler::StepEnd()
 
 void CProfiler::FrameBegin()
 {
-    if (!m_enabled || m_paused) {
+    // A profiler never initialised (the debugger may switch it on in a game
+    // whose header switches the debugger off) has no tree to mark into.
+    if (!m_enabled || m_paused || !m_initialised) {
         g_ProfilerActive = 0;
         m_hasFrameStart = false;
         return;
@@ -366,4 +369,35 @@ void CProfiler::Free()
     m_initialised = false;
     m_enabled = false;
     g_ProfilerActive = 0;
+}
+
+void CProfiler::WriteToBuffer(IBuffer* buffer)
+{
+    if (m_inFrame || m_frameCount < 1) {
+        Debug_WriteS32(buffer, 0);
+        return;
+    }
+    Debug_WriteS32(buffer, int32_t(m_frameCount));
+    Debug_WriteF32(buffer, float(double(m_totalFrameTime) / 1000.0));
+    Debug_WriteF32(buffer, float(double(m_totalStepTime) / 1000.0));
+    Debug_WriteF32(buffer, float(double(m_totalWallTime) / 1000.0));
+    Debug_WriteS32(buffer, m_nodeCount);
+    if (m_nodeCount > 1)
+        for (int32_t i = 1; i < m_nodeCount; ++i) {
+            const ProfilerNode& node = m_nodes[i];
+            Debug_WriteU32(buffer, (node.key >> 28) * 100000 + (node.key & 0x0FFFFFFFu));
+            Debug_WriteU32(buffer, uint32_t(node.calls));
+            Debug_WriteU32(buffer, uint32_t(node.totalTime));
+            Debug_WriteS32(buffer, node.firstChild);
+            Debug_WriteS32(buffer, node.nextSibling);
+        }
+    if (m_history) {
+        Debug_WriteU32(buffer, 1);
+        for (int64_t i = 0; i < m_historyCount; ++i)
+            Debug_WriteU32(buffer, m_history[i]);
+        m_historyCount = 0;
+    } else {
+        Debug_WriteU32(buffer, 0);
+    }
+    Reset();
 }

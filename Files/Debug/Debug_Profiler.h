@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class IBuffer;
+
 // Kinds of marks (the top 4 bits of a key).
 enum : uint32_t {
     PROFILE_KIND_BUILTIN = 0, // id: index in the built-in function table
@@ -94,6 +96,12 @@ public:
     void SetPaused(bool on);
     // Zeroes all totals and the tree.
     void Reset();
+    // The debugger's frame-update section (outside a frame, after a frame):
+    // s32 frames, f32 frame, step and wall milliseconds, s32 node count, each
+    // node but the root (u32 kind * 100000 + id, u32 calls, u32 time, s32 first
+    // child, s32 next sibling), then u32 1 and the frame history (cleared) or
+    // u32 0; then Reset. Otherwise s32 0.
+    void WriteToBuffer(IBuffer* buffer);
     // Rewrites the dump file with the merged report.
     void DumpToFile();
     // The last dump: when initialised with a dump file.

@@ -4,9 +4,9 @@
 // collected for the remote debugger's frame update. At most 4,096 tags a
 // frame; the frame update takes them all and empties the list.
 //
-// No debug server exists in this runner, so nothing sends the tags: the end
-// of every frame (Runner_Frame, through Debug_FrameUpdateTags) empties the
-// list where the frame update would.
+// The debugger link's frame update (Debug_NetworkInterface.h) sends and
+// empties them; without a debug server the end of every frame (Runner_Frame,
+// through Debug_FrameUpdateTags) empties the list where the frame update would.
 // Main thread only.
 #include <cstdint>
 #include <string>

@@ -27,21 +27,31 @@ bool BufferBytes(int32_t index, double size, const uint8_t** data, size_t* lengt
     return true;
 }
 
+// A script socket of the type in the lowest free slot (null after the report when none is free).
+obSocket* MakeSocket(int32_t type, int32_t* slot)
+{
+    if (type == NETWORK_BLUETOOTH)
+        RuntimeError_Report(kBluetooth, false);
+    *slot = Network_AllocSocketSlot();
+    if (*slot < 0) {
+        RuntimeError_Report("Cannot allocate any more sockets", false);
+        return nullptr;
+    }
+    obSocket* socket = new obSocket(type);
+    Network_Slot(*slot)->socket = socket;
+    socket->id = *slot;
+    socket->AllocReceiveBuffer(65536);
+    return socket;
+}
+
 void F_NetworkCreateSocket(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     RValue_SetReal(&result, -1);
     const int32_t type = OBGI32(args, 0);
-    if (type == NETWORK_BLUETOOTH)
-        RuntimeError_Report(kBluetooth, false);
-    const int32_t slot = Network_AllocSocketSlot();
-    if (slot < 0) {
-        RuntimeError_Report("Cannot allocate any more sockets", false);
+    int32_t slot;
+    obSocket* socket = MakeSocket(type, &slot);
+    if (!socket)
         return;
-    }
-    obSocket* socket = new obSocket(type);
-    Network_Slot(slot)->socket = socket;
-    socket->id = slot;
-    socket->AllocReceiveBuffer(65536);
     if (type == NETWORK_UDP || type == NETWORK_TCP_DATAGRAM)
         socket->MakeHandle();
     RValue_SetReal(&result, slot);
@@ -52,17 +62,10 @@ void F_NetworkCreateSocketExt(RValue& result, CInstance*, CInstance*, int, RValu
     RValue_SetReal(&result, -1);
     const int32_t type = OBGI32(args, 0);
     const int32_t port = OBGI32(args, 1);
-    if (type == NETWORK_BLUETOOTH)
-        RuntimeError_Report(kBluetooth, false);
-    const int32_t slot = Network_AllocSocketSlot();
-    if (slot < 0) {
-        RuntimeError_Report("Cannot allocate any more sockets", false);
+    int32_t slot;
+    obSocket* socket = MakeSocket(type, &slot);
+    if (!socket)
         return;
-    }
-    obSocket* socket = new obSocket(type);
-    Network_Slot(slot)->socket = socket;
-    socket->id = slot;
-    socket->AllocReceiveBuffer(65536);
     socket->handle = HostSocket_Create(type == NETWORK_UDP ? Host::SocketKind::Datagram : Host::SocketKind::Stream);
     if (type != NETWORK_TCP_LATE) {
         Host::SocketAddress any;

@@ -118,6 +118,15 @@ SurfaceRecord* Surface_Get(int id) { return Map().Find(id); }
 
 bool Surface_Exists(int id) { return Map().Find(id) != nullptr; }
 
+std::vector<int32_t> Surface_Ids()
+{
+    std::vector<int32_t> ids;
+    CHashIterator<SurfaceRecord> it;
+    for (SurfaceRecord* record = it.Begin(&Map()); record; record = it.Next())
+        ids.push_back(record->id);
+    return ids;
+}
+
 int Surface_Create(int width, int height, int id) { return CreateTexture(width, height, id, false, 0); }
 
 int Surface_CreateSpecial(int width, int height, int id, int format) { return CreateTexture(width, height, id, true, format); }

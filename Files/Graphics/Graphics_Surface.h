@@ -6,6 +6,7 @@
 // target slots around every surface_set_target. The textures are render-target
 // texture ids of the texture table. Main thread only.
 #include <cstdint>
+#include <vector>
 
 class TBitmap;
 
@@ -22,6 +23,8 @@ constexpr int SurfaceStackWords = 515;
 
 SurfaceRecord* Surface_Get(int id);
 bool Surface_Exists(int id);
+// Every surface's id in the order of the surface map.
+std::vector<int32_t> Surface_Ids();
 // id < 0 makes a new surface; id >= 0 re-creates the texture of that existing
 // surface. -1 on failure; "Invalid surface dimensions" (not fatal) and -1,
 // before anything is allocated, for a width or height of 0 or less or a size

@@ -106,8 +106,11 @@ int obServer::Start(int32_t serverType, int port, int32_t clientLimit, bool isDe
         listener = nullptr;
         return -1;
     }
+    // The debugger's listener takes connections from this machine only.
     Host::SocketAddress any;
     any.port = uint16_t(port);
+    if (isDebugger)
+        any = Network_Loopback(port);
     int r = HostSocket_Bind(listener->handle, any);
     if (r != 0) {
         dbg_csol->Output("Error (0x%8x): Can't bind port\n", unsigned(Network_SocketErrorCode()));
@@ -212,18 +215,23 @@ void obServer::Accept()
         if (HostSocket_Send(client->handle, kNetworkGreeting, sizeof kNetworkGreeting) < int64_t(sizeof kNetworkGreeting)) {
             // A client that cannot be greeted leaves at once, slot and all.
             dbg_csol->Output("send error");
-            RemoveClient(client);
-            client->Close();
-            client->state = CLIENT_CLOSED;
-            if (client->isDebugger)
-                Network_Retire(client);
-            else
-                Network_FreeSocketSlot(client);
+            Drop(client);
         }
     } else {
         client->state = CLIENT_CONNECTED;
         Network_PostConnectEvent(1, id, slot, client->port, client->otherPort, client->ipText);
     }
+}
+
+void obServer::Drop(obSocket* client)
+{
+    RemoveClient(client);
+    client->Close();
+    client->state = CLIENT_CLOSED;
+    if (client->isDebugger)
+        Network_Retire(client);
+    else
+        Network_FreeSocketSlot(client);
 }
 
 void obServer::Disconnect(obSocket* client)
@@ -337,13 +345,7 @@ void obServer::OnClientData(obSocket* client, const uint8_t* data, size_t size)
         if (!answered) {
             dbg_csol->Output("ERROR: login failed\n");
             // The client is closed and leaves without an event (it never connected).
-            RemoveClient(client);
-            client->Close();
-            client->state = CLIENT_CLOSED;
-            if (client->isDebugger)
-                Network_Retire(client);
-            else
-                Network_FreeSocketSlot(client);
+            Drop(client);
             return;
         }
         uint8_t answer[12];

@@ -73,6 +73,15 @@ bool Network_ResolveAddress(const char* text, Host::SocketAddress* out)
     return HostSocket_Resolve(text, out);
 }
 
+Host::SocketAddress Network_Loopback(int port)
+{
+    Host::SocketAddress a;
+    a.ip[0] = 127;
+    a.ip[3] = 1;
+    a.port = uint16_t(port);
+    return a;
+}
+
 void Network_FormatAddress(const Host::SocketAddress& a, char* text, size_t size)
 {
     std::snprintf(text, std::min<size_t>(size, 16), "%d.%d.%d.%d", a.ip[0], a.ip[1], a.ip[2], a.ip[3]);

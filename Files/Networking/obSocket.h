@@ -167,9 +167,13 @@ private:
     void PollUDP();
     void Accept();
     void Refuse(obSocket* client);
+    // Takes a client out that leaves without an event: closed, its slot freed.
+    void Drop(obSocket* client);
     void Disconnect(obSocket* client);
 };
 
+// 127.0.0.1 at the port.
+Host::SocketAddress Network_Loopback(int port);
 // Dotted IPv4 text ("localhost" is 127.0.0.1) or a host name; false when it
 // does not resolve.
 bool Network_ResolveAddress(const char* text, Host::SocketAddress* out);

@@ -97,6 +97,9 @@ void ParseCommandLine(const std::vector<std::string>& rawTokens)
             g_Options.debugFlags |= 0x10;
         } else if (token == "-networkdebug") {
             g_Options.networkDebug = true;
+        } else if (token == "-debugport") {
+            const int port = std::atoi(next().c_str());
+            g_Options.debugPort = port >= 0 && port <= 65535 ? port : -1;
         } else if (token == "-vanillaGFX") {
             g_Options.vanillaGFX = true;
         } else if (token == "-output") {

@@ -35,6 +35,7 @@
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Networking/Network.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Room/Layer_Main.h"
 #include "Files/Sound/SoundHardware.h"
@@ -186,9 +187,10 @@ int64_t Runner_Frame()
     }
     g_Profiler.FrameEnd();
     Debug_Tick();
-    // The debugger's frame update would take the frame's tags; without a
-    // debug server this is where they are dropped.
-    Debug_FrameUpdateTags();
+    // The debugger's frame update takes the frame's tags; without a debug
+    // server this is where they are dropped.
+    if (!Debug_ServerExists())
+        Debug_FrameUpdateTags();
 
     if (newFormat)
         return Real_ToInt64Trunc(g_FrameClock.GetFPS());

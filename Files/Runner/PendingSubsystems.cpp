@@ -11,7 +11,6 @@
 void FileSystem_Init() {}
 
 
-void Debug_Tick() {}
 
 bool Extension_Prepare() { return true; }
 

@@ -14,8 +14,6 @@ class CInstance;
 // Input, files and OS services.
 void FileSystem_Init();
 
-// The debugger link.
-void Debug_Tick();
 
 // Objects, scripts, constants, events.
 bool Extension_Prepare();

@@ -79,6 +79,7 @@
 #include "Files/Runner/PendingSubsystems.h"
 #include "Files/Function/Function_Network.h"
 #include "Files/Networking/Network.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Runner/RunnerHooks.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Functions.h"
@@ -469,7 +470,7 @@ void Runner_StartUp()
     Start_Frame();
     silent_csol->Output("Part Create Textures\n");
     Particle_InitTextures();
-    silent_csol->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface(g_Options.debugPort);
     silent_csol->Output("VM Init\n");
     VM_ResetBreakpoints();
     silent_csol->Output("Create Score Form\n");
@@ -561,6 +562,7 @@ void Runner_Shutdown()
     SoundSystem_Quit();
     GC_FreeAllObjects();
     GC_ResetGenerations();
+    Debug_DestroyServer();
     Network_CloseAll();
     Steam_Shutdown();
     Score_Save();

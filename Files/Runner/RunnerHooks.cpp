@@ -37,6 +37,17 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Files/Code/VM_DebugLink.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
+#include "Files/Debug/Debug_Packet.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Motion/Motion_Instance.h"
+#include "Files/Runner/GameFile.h"
+#include "Host/Window/HostWindow.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
@@ -270,8 +281,69 @@ void ConnectParticleLayers()
 
 } // namespace
 
+namespace {
+
+// The debugger link's hooks on the window, the room and the textures.
+void ConnectDebugLink()
+{
+    VM_ConnectDebugLink();
+    DebugLinkHooks& h = g_DebugLinkHooks;
+    h.pumpMessages = Platform_ProcessMessages;
+    h.bringWindowToFront = [] {
+        HostWindow_Show();
+        HostWindow_Focus();
+    };
+    h.leftButtonDown = [] { return IO_MouseDown(1, 0); };
+    h.mouseInRoom = [](double* x, double* y) {
+        int rx = 0, ry = 0;
+        GR_Window_PointToRoom(IO_MouseX(), IO_MouseY(), &rx, &ry);
+        *x = rx;
+        *y = ry;
+    };
+    h.instanceAt = [](double x, double y) {
+        if (RoomInstances* room = Instance_RoomLists())
+            for (CInstance* i = room->active.head; i != nullptr; i = i->next)
+                if (Instance_IsLive(i) && Instance_CollisionPoint(i, float(x), float(y), true))
+                    return i->id;
+        return int32_t(-1);
+    };
+    h.readTexture = [](int32_t id, bool isTexture, int32_t* texture, int32_t* width, int32_t* height,
+                       uint32_t** pixels) {
+        *texture = isTexture ? id : Surface_GetTexture(id);
+        const TextureRecord* record = GR_Texture_Get(*texture);
+        if (!record || !record->native || record->width <= 0 || record->height <= 0)
+            return false;
+        *width = record->width;
+        *height = record->height;
+        *pixels = reinterpret_cast<uint32_t*>(GR_Surface_ReadPixels(record->native, 0, 0, *width, *height));
+        return *pixels != nullptr;
+    };
+    h.writeSurfaceList = [](IBuffer* buffer, bool on) {
+        if (!on) {
+            Debug_WriteU32(buffer, 0);
+            return;
+        }
+        const int textures = GR_Texture_Count();
+        Debug_WriteS32(buffer, textures);
+        if (textures < 1)
+            return;
+        Debug_WriteS32(buffer, Surface_GetApplicationSurface());
+        const std::vector<int32_t> ids = Surface_Ids();
+        Debug_WriteU32(buffer, uint32_t(ids.size()));
+        for (int32_t id : ids)
+            Debug_WriteU32(buffer, uint32_t(id));
+    };
+    h.debugInfoFile = [](const uint8_t** data, uint32_t* size) {
+        *data = g_GameImage.debugInfo;
+        *size = g_GameImage.debugInfo ? g_GameImage.debugInfoSize : 0;
+    };
+}
+
+} // namespace
+
 void Runner_ConnectHooks()
 {
+    ConnectDebugLink();
     g_DispatchRoom.roomSize = RoomSize;
     g_DispatchRoom.usesViews = RoomUsesViews;
     g_DispatchRoom.view = RoomView_;
@@ -332,6 +404,7 @@ std::vector<std::string> Runner_MissingHooks()
 {
     const NamedHook hooks[] = {
         {"room size of the dispatch stages", g_DispatchRoom.roomSize != nullptr},
+        {"interpreter, window and textures of the debugger link", Debug_LinkHooksConnected()},
         {"room views of the dispatch stages", g_DispatchRoom.usesViews != nullptr && g_DispatchRoom.view != nullptr},
         {"tile sets of the layers' step", g_LayerTilesets.animation != nullptr},
         {"room persistence of the event guard", g_DispatchRoom.persistent != nullptr},

@@ -6,6 +6,7 @@ vl_add_subsystem(execution
   Files/Code/VM_Call.cpp
   Files/Code/VM_Compare.cpp
   Files/Code/VM_Debug.cpp
+  Files/Code/VM_DebugLink.cpp
   Files/Code/VM_DebugState.cpp
   Files/Code/VM_Exec.cpp
   Files/Code/VM_Listing.cpp

@@ -8,3 +8,12 @@ vl_add_subsystem(networking
   Files/Networking/obSocket.cpp
   Files/Function/Function_Network.cpp
 )
+
+if(VL_FUZZ)
+  # What peers send: the frame reader and the debugger's command reader.
+  add_executable(fuzz_network ${PROJECT_SOURCE_DIR}/fuzz/NetworkFuzz.cpp)
+  target_include_directories(fuzz_network PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+  target_compile_options(fuzz_network PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_network PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_network PRIVATE vl_engine vlpack_lib)
+endif()

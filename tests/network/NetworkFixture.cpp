@@ -114,14 +114,7 @@ int NetworkGame::ServerPort(int32_t server) const
 }
 
 namespace rawpeer {
-Host::SocketAddress Loopback(int port)
-{
-    Host::SocketAddress a;
-    a.ip[0] = 127;
-    a.ip[3] = 1;
-    a.port = uint16_t(port);
-    return a;
-}
+Host::SocketAddress Loopback(int port) { return Network_Loopback(port); }
 
 int Connect(int port)
 {

@@ -206,6 +206,18 @@ TEST_F(NetworkTest, AHandlerMayDestroyTheSocketAndTheServerItsEventComesFrom)
     HostSocket_Close(b);
 }
 
+TEST_F(NetworkTest, ADebuggersListenerTakesConnectionsOnTheLoopbackAddressOnly)
+{
+    for (const bool debugger : {false, true}) {
+        obServer server(false);
+        ASSERT_EQ(server.Start(NETWORK_TCP, 0, 1, debugger), 0);
+        Host::SocketAddress local;
+        ASSERT_TRUE(HostSocket_LocalAddress(server.listener->handle, &local));
+        EXPECT_EQ(local.ip[0], debugger ? 127 : 0);
+        EXPECT_EQ(local.ip[3], debugger ? 1 : 0);
+    }
+}
+
 TEST_F(NetworkTest, SocketNumbersAreTheLowestFreeAndRunOutAfter1024)
 {
     std::vector<double> made;

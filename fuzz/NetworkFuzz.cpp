@@ -1,0 +1,124 @@
+// libFuzzer target of what peers send: the first byte chooses
+//  - even: the bytes arrive on a framed server's client after a good
+//    handshake (the frame reader with its refusals), then the peer goes;
+//  - odd: the bytes, after a command word taken from the second byte, are a
+//    debugger packet handed to the link's dispatch (the command reader over
+//    a running game: instances, objects, arrays, data structures, buffers,
+//    breakpoints, pause and step).
+// Watch code (command 10) is left out: it runs the debugger's bytecode.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Files/Base/RunState.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
+#include "Files/Networking/Network.h"
+#include "Files/Networking/obSocket.h"
+#include "Files/Run/Run_Command.h"
+#include "SaveLoadFuzzGame.h"
+#include "fuzz/FuzzBuiltinCalls.h"
+
+namespace {
+
+uint32_t Word(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+void PutWord(std::vector<uint8_t>& out, uint32_t w)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(w >> (8 * i)));
+}
+
+// Drains what the server sent to the peer.
+void Drain(int peer)
+{
+    uint8_t sink[4096];
+    while (HostSocket_Available(peer) > 0 && HostSocket_Receive(peer, sink, sizeof sink) > 0) {
+    }
+}
+
+void FrameReader(int32_t server, int port, const uint8_t* data, size_t size)
+{
+    const int peer = HostSocket_Create(Host::SocketKind::Stream);
+    if (peer < 0 || HostSocket_Connect(peer, Network_Loopback(port)) != 0)
+        std::abort();
+    HostSocket_SetNonBlocking(peer, true);
+    std::vector<uint8_t> bytes;
+    PutWord(bytes, kNetworkClientAnswer[0]);
+    PutWord(bytes, kNetworkClientAnswer[1]);
+    PutWord(bytes, 16);
+    PutWord(bytes, 0);
+    bytes.insert(bytes.end(), data, data + size);
+    // The greeting first; then the answer and the input.
+    for (int i = 0; i < 50 && HostSocket_Available(peer) < 18; ++i)
+        Network_Poll();
+    Drain(peer);
+    size_t sent = 0;
+    for (int i = 0; i < 200 && sent < bytes.size(); ++i) {
+        const int64_t n = HostSocket_Send(peer, bytes.data() + sent, bytes.size() - sent);
+        if (n > 0)
+            sent += size_t(n);
+        Network_Poll();
+        Drain(peer);
+    }
+    HostSocket_Close(peer);
+    for (int i = 0; i < 20; ++i)
+        Network_Poll();
+    (void)server;
+}
+
+void DebugPacket(const uint8_t* data, size_t size)
+{
+    static obSocket connection(NETWORK_TCP);
+    static Buffer_Standard reply(1024, eBuffer_Grow, 1);
+    uint32_t command = size ? data[0] % 24 : 0;
+    if (command == 10)
+        command = 11;
+    std::vector<uint8_t> packet;
+    PutWord(packet, kDebugPacketMagic);
+    PutWord(packet, kDebugPacketHeaderWord);
+    PutWord(packet, uint32_t(16 + (size ? size - 1 : 0)));
+    PutWord(packet, command);
+    if (size > 1)
+        packet.insert(packet.end(), data + 1, data + size);
+    // A command list must not name watches either.
+    if (command == 19)
+        for (size_t at = 20; at + 4 <= packet.size() && at < 20 + 4 * 16; at += 4)
+            if (Word(&packet[at]) == 10)
+                packet[at] = 11;
+    reply.Seek(eBuffer_SeekStart, 0);
+    ProcessDebugPacket(&connection, &reply, packet.data(), packet.size());
+    Debug_SetPaused(false);
+    Debug_SetStepMode(-1);
+    Run_PendingRoom = ROOM_CHANGE_NONE;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool ready = false;
+    static int32_t server = -1;
+    static int port = 0;
+    if (!ready) {
+        savefuzz::Running();
+        fuzzcall::Quieten();
+        obServer* s = new obServer(false);
+        if (s->Start(NETWORK_TCP, 0, 8, false) != 0)
+            std::abort();
+        server = Network_AllocSocketSlot();
+        Network_Slot(server)->server = s;
+        s->SetId(server);
+        port = s->listener->port;
+        ready = true;
+    }
+    if (size == 0)
+        return 0;
+    if ((data[0] & 1) == 0)
+        FrameReader(server, port, data + 1, size - 1);
+    else
+        DebugPacket(data + 1, size - 1);
+    savefuzz::PlaySteps(1);
+    return 0;
+}

@@ -1,0 +1,196 @@
+// The debugger link over loopback with a client of our own: the handshake,
+// a command list answered in one packet, the debug-information packet without
+// a file, unknown commands, malformed requests, and pause, resume and the
+// frame loop.
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "Files/Base/RunState.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
+#include "Files/Debug/Debug_Profiler.h"
+#include "Files/Networking/obSocket.h"
+#include "NetworkFixture.h"
+
+namespace {
+
+constexpr int32_t kFirst = 100001;
+
+std::string Packet(uint32_t command, const std::string& payload)
+{
+    return rawpeer::Words({0xBE11C0DE, 44, uint32_t(16 + payload.size()), command}) + payload;
+}
+
+uint32_t WordAt(const std::string& bytes, size_t at)
+{
+    uint32_t w = 0;
+    for (int i = 3; i >= 0; --i)
+        w = w << 8 | uint8_t(bytes.at(at + size_t(i)));
+    return w;
+}
+
+class DebuggerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Debug_StartServer(0));
+        client = rawpeer::Connect(Debug_ServerPort());
+        ASSERT_EQ(rawpeer::Read(client, 18, Pump()), std::string("VL:Tessel-Connect\0", 18));
+        ASSERT_TRUE(rawpeer::Send(client, rawpeer::ClientAnswer()));
+        ASSERT_EQ(rawpeer::Read(client, 12, Pump()).size(), 12u);
+        ASSERT_TRUE(game.Until([] { return Debug_IsConnected(); }));
+    }
+    void TearDown() override
+    {
+        HostSocket_Close(client);
+        Debug_DestroyServer();
+    }
+    std::function<void()> Pump()
+    {
+        return [this] { game.Frames(1); };
+    }
+    // One whole reply: its header, then the size it gives.
+    std::string Reply()
+    {
+        std::string head = rawpeer::Read(client, 8, Pump());
+        if (head.size() != 8)
+            return head;
+        const uint32_t size = WordAt(head, 4);
+        if (size < 8 || size > (1u << 24))
+            return head;
+        return head + rawpeer::Read(client, size - 8, Pump());
+    }
+    // Runs frames; true when nothing came from the link meanwhile.
+    bool Silent(int frames)
+    {
+        game.Frames(frames);
+        return HostSocket_Available(client) == 0;
+    }
+    NetworkGame game;
+    int client = -1;
+};
+
+TEST_F(DebuggerTest, ACommandListOfFrameUpdateAndStateIsOneReplyWithBothSections)
+{
+    EXPECT_NE(game.console.text.find("Debugger connected\n"), std::string::npos);
+    // 19: two commands (1 and 11), then 1's request (echo 77, flags 0) and 11's (flags 0).
+    ASSERT_TRUE(rawpeer::Send(client, Packet(19, rawpeer::Words({2, 1, 11, 77, 0, 0}))));
+    const std::string r = Reply();
+    ASSERT_GE(r.size(), 20u);
+    EXPECT_EQ(WordAt(r, 0), 0xBE11C0DEu);
+    EXPECT_EQ(WordAt(r, 4), r.size());
+    EXPECT_EQ(WordAt(r, 8), 19u);
+    EXPECT_EQ(WordAt(r, 12), 2u);
+    size_t at = 16;
+    EXPECT_EQ(WordAt(r, at), 1u);          // the frame update
+    EXPECT_EQ(WordAt(r, at + 4), 0u);      // not paused
+    EXPECT_EQ(WordAt(r, at + 8), 77u);     // the echo
+    at += 12 + 4 + 4 + 8;                  // the old-format average, memory, u64 0
+    const uint32_t textLength = WordAt(r, at);
+    EXPECT_EQ(textLength, 1u);             // the empty console text and its zero
+    at += 4 + textLength;
+    EXPECT_EQ(WordAt(r, at), 0u);          // no profile
+    at += 4;
+    EXPECT_EQ(WordAt(r, at), 11u);         // the state
+    EXPECT_EQ(WordAt(r, at + 4), 0u);      // not paused: the overview
+    EXPECT_EQ(WordAt(r, at + 8), 0u);      // no globals asked for
+    at += 12 + 6 * 4;                      // the data-structure counts
+    EXPECT_EQ(WordAt(r, at), 0u);          // no instance list asked for
+    EXPECT_EQ(at + 4, r.size());
+}
+
+TEST_F(DebuggerTest, FrameUpdateFlagsSwitchProfilingEvenWhereItWasNeverSetUp)
+{
+    // Profiling on (and the frame wait off): frames go on without a profile tree.
+    ASSERT_TRUE(rawpeer::Send(client, Packet(1, rawpeer::Words({5, 3}))));
+    const std::string r = Reply();
+    ASSERT_GE(r.size(), 20u);
+    EXPECT_EQ(WordAt(r, 16), 5u);
+    EXPECT_TRUE(g_Profiler.Enabled());
+    game.Frames(3);
+    EXPECT_EQ(g_ProfilerActive, 0);
+    ASSERT_TRUE(rawpeer::Send(client, Packet(1, rawpeer::Words({6, 0}))));
+    EXPECT_EQ(WordAt(Reply(), 16), 6u);
+    EXPECT_FALSE(g_Profiler.Enabled());
+}
+
+TEST_F(DebuggerTest, TheDebugInformationPacketWithoutAFileIsTwelveBytes)
+{
+    ASSERT_TRUE(rawpeer::Send(client, Packet(21, "")));
+    EXPECT_EQ(Reply(), rawpeer::Words({0xBE11C0DE, 12, 0}));
+    EXPECT_NE(game.console.text.find("Debug_SendOBDebug: packet size 12\n"), std::string::npos);
+}
+
+TEST_F(DebuggerTest, UnknownCommandsOnlyPrintTheirLine)
+{
+    game.console.text.clear();
+    ASSERT_TRUE(rawpeer::Send(client, Packet(5, "") + Packet(99, "") + Packet(19, rawpeer::Words({1, 42}))));
+    ASSERT_TRUE(game.Until([&] { return game.console.text.find("unknown command 42") != std::string::npos; }));
+    EXPECT_NE(game.console.text.find("ProcessDebugPacket called with unknown command 5\n"), std::string::npos);
+    EXPECT_NE(game.console.text.find("ProcessDebugPacket called with unknown command 99\n"), std::string::npos);
+    EXPECT_NE(game.console.text.find("Debug_ReadCommand: unknown command 42\n"), std::string::npos);
+    // The command list still answers: its count and the listed number.
+    const std::string r = Reply();
+    EXPECT_EQ(r, rawpeer::Words({0xBE11C0DE, 20, 19, 1, 42}));
+    EXPECT_TRUE(Silent(3));
+}
+
+TEST_F(DebuggerTest, CountsBeyondThePacketAreNotRead)
+{
+    // Instance details for 2^32 - 1 ids, with none present; then a watch list likewise.
+    ASSERT_TRUE(rawpeer::Send(client, Packet(7, rawpeer::Words({0xFFFFFFFFu}))));
+    EXPECT_EQ(Reply(), rawpeer::Words({0xBE11C0DE, 12, 7}));
+    ASSERT_TRUE(rawpeer::Send(client, Packet(10, rawpeer::Words({0x40000000u, 1}))));
+    EXPECT_EQ(Reply(), rawpeer::Words({0xBE11C0DE, 12, 10}));
+    // The link goes on serving.
+    ASSERT_TRUE(rawpeer::Send(client, Packet(15, "")));
+    EXPECT_EQ(Reply(), rawpeer::Words({0xBE11C0DE, 16, 15, 0xFFFFFFFFu}));
+}
+
+TEST_F(DebuggerTest, PauseHoldsTheStepsAndResumeLetsThemRunAgain)
+{
+    game.Frames(2);
+    EXPECT_GT(game.steps, 0);
+    ASSERT_TRUE(rawpeer::Send(client, Packet(3, "")));
+    ASSERT_TRUE(game.Until([] { return Debug_IsPaused(); }));
+    EXPECT_EQ(g_RunState.debuggerWait, 1);
+    const int held = game.steps;
+    game.Frames(5);
+    EXPECT_EQ(game.steps, held);
+    // While held the link still answers.
+    ASSERT_TRUE(rawpeer::Send(client, Packet(15, "")));
+    EXPECT_EQ(Reply().size(), 16u);
+    ASSERT_TRUE(rawpeer::Send(client, Packet(4, "")));
+    ASSERT_TRUE(game.Until([] { return !Debug_IsPaused(); }));
+    EXPECT_EQ(g_RunState.debuggerWait, 0);
+    game.Frames(2);
+    EXPECT_GT(game.steps, held);
+}
+
+TEST_F(DebuggerTest, AStepLetsTheHeldGameGoOnToTheStepsTarget)
+{
+    ASSERT_TRUE(rawpeer::Send(client, Packet(3, "")));
+    ASSERT_TRUE(game.Until([] { return Debug_IsPaused(); }));
+    const int held = game.steps;
+    // Step over: the game runs until interpreted code reaches the next line
+    // (this game's code is native, so it runs on).
+    ASSERT_TRUE(rawpeer::Send(client, Packet(6, rawpeer::Words({1}))));
+    ASSERT_TRUE(game.Until([] { return !Debug_IsPaused(); }));
+    EXPECT_EQ(g_RunState.debuggerWait, 0);
+    game.Frames(2);
+    EXPECT_GT(game.steps, held);
+}
+
+TEST_F(DebuggerTest, AGoneDebuggerLiftsThePauseAndTheServerTakesTheNext)
+{
+    ASSERT_TRUE(rawpeer::Send(client, Packet(3, "")));
+    ASSERT_TRUE(game.Until([] { return Debug_IsPaused(); }));
+    HostSocket_Close(client);
+    ASSERT_TRUE(game.Until([] { return !Debug_IsConnected(); }));
+    EXPECT_FALSE(Debug_IsPaused());
+    EXPECT_EQ(g_RunState.debuggerWait, 0);
+    EXPECT_NE(game.console.text.find("Debugger disconnected\n"), std::string::npos);
+    client = rawpeer::Connect(Debug_ServerPort());
+    EXPECT_EQ(rawpeer::Read(client, 18, Pump()).size(), 18u);
+}
+
+} // namespace
