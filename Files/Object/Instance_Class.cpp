@@ -178,12 +178,19 @@ int CInstance::GetImageNumber() const
     SpriteFacts facts;
     if (!g_InstanceServices.spriteFacts || !g_InstanceServices.spriteFacts(spriteIndex, &facts))
         return 0;
-    return facts.kind == 2 ? facts.skeletonFrames : facts.frames;
+    if (facts.kind != 2)
+        return facts.frames;
+    void* state = const_cast<CInstance*>(this)->GetSkeletonInstance();
+    return state != nullptr && g_InstanceServices.skeletonFrames ? g_InstanceServices.skeletonFrames(state) : 0;
 }
 
-// Skeleton states are made by the skeleton animation layer; until it exists
-// an instance has none.
-void* CInstance::GetSkeletonInstance() { return skeleton; }
+// Skeleton states are made by the skeleton animation layer on first use.
+void* CInstance::GetSkeletonInstance()
+{
+    if (skeleton == nullptr && g_InstanceServices.makeSkeleton)
+        skeleton = g_InstanceServices.makeSkeleton(this);
+    return skeleton;
+}
 
 int32_t CInstance::GetAlarm(int index) const { return index >= 0 && index < 12 ? alarm[index] : -1; }
 
@@ -308,6 +315,12 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectLists)
     preCreateCode = source->preCreateCode;
     wasOutside = source->wasOutside;
     layerId = source->layerId;
+    // The skeleton state is copied (the sprite set above may have made a fresh one).
+    if (source->skeleton != nullptr && g_InstanceServices.copySkeleton) {
+        if (skeleton != nullptr && g_InstanceServices.freeSkeleton)
+            g_InstanceServices.freeSkeleton(skeleton);
+        skeleton = g_InstanceServices.copySkeleton(source->skeleton);
+    }
 }
 
 // --- Motion setters -------------------------------------------------------------------

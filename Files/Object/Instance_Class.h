@@ -51,6 +51,11 @@ struct InstanceServices {
     // Physics and skeletons: drop the instance's body and skeleton state.
     void (*destroyPhysicsBody)(class CInstance* instance) = nullptr;
     void (*freeSkeleton)(void* skeleton) = nullptr;
+    // The skeleton state of an instance whose sprite is a skeleton sprite
+    // (null otherwise), a copy of one, and its frame count (image_number).
+    void* (*makeSkeleton)(class CInstance* instance) = nullptr;
+    void* (*copySkeleton)(void* skeleton) = nullptr;
+    int32_t (*skeletonFrames)(void* skeleton) = nullptr;
     // The event dispatch's current serial (new instances record it).
     uint64_t (*dispatchSerial)() = nullptr;
     // Object mode: members for the built-in variables as accessor pairs.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Files/Animation/SkeletonAnimation_Class.h"
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/Console.h"
@@ -396,6 +397,7 @@ void Runner_ConnectHooks()
     VM_SetTrace(g_Options.trace);
     ConnectInput();
     Sprite_ConnectServices();
+    Skeleton_ConnectServices();
     RoomDraw_ConnectHooks();
     Physics_ConnectServices();
     Layer_ConnectServices();
@@ -451,6 +453,9 @@ std::vector<std::string> Runner_MissingHooks()
          g_VirtualKeyServices.guiSize != nullptr && g_VirtualKeyServices.windowToGui != nullptr &&
              g_VirtualKeyServices.drawRectangles != nullptr},
         {"sprite facts of instances", g_InstanceServices.spriteFacts != nullptr},
+        {"skeleton states of instances",
+         g_InstanceServices.makeSkeleton != nullptr && g_InstanceServices.copySkeleton != nullptr &&
+             g_InstanceServices.freeSkeleton != nullptr && g_InstanceServices.skeletonFrames != nullptr},
         {"cameras of the container reader", g_GameDataHooks.resetCameras != nullptr},
         {"cameras of saved games", g_GameStateServices.writeCameras != nullptr && g_GameStateServices.readCameras != nullptr},
         {"room drawing of the built-in variables",

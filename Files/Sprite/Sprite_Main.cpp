@@ -1,5 +1,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 
+#include "Files/Animation/SkeletonAnimation_Class.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -135,12 +137,27 @@ bool EndsWith(const std::string& text, const char* tail)
 }
 
 // An image file into the sprite: false (sprite unchanged) when it cannot be
-// read or decoded. Skeleton (".json") and vector (".obs") files belong to
-// layers not built yet and are refused.
+// read or decoded. A ".json" file with its ".atlas" beside it makes a
+// skeleton sprite (else it is tried as an image); vector (".obs") files
+// belong to a layer not built yet and are refused.
 bool LoadFile(CSprite* sprite, const std::string& path, int frames, bool precise, bool transparent, bool smooth,
               int originX, int originY, bool keepAlpha)
 {
-    if (EndsWith(path, ".json") || EndsWith(path, ".obs"))
+    if (path.size() > 4 && EndsWith(path, ".json")) {
+        auto skeleton = std::make_unique<CSkeletonSprite>();
+        if (skeleton->LoadFromFile(path.c_str()) && skeleton->IsValid()) {
+            const char* name = sprite->m_name;
+            const int32_t index = sprite->m_index;
+            sprite->Clear();
+            sprite->m_name = name;
+            sprite->m_index = index;
+            sprite->m_kind = kSpriteKindSkeleton;
+            sprite->m_frameCount = 2147483647;
+            sprite->m_skeleton = skeleton.release();
+            return true;
+        }
+    }
+    if (EndsWith(path, ".obs"))
         return false;
     std::vector<uint8_t> bytes;
     if (!LoadSave_ReadFile(path, &bytes) || bytes.empty())
