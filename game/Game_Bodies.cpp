@@ -27,6 +27,13 @@ void GameBodies_Remove(CInstance* self, CInstance* other, GameVariable list, Gam
                                        GameCode_GetOn(world, count), id));
 }
 
+bool GameBodies_Entry(const GameTarget& world, GameVariable list, GameVariable count, int32_t j, GValue& entry)
+{
+    if (!GameCode_Less(GValue(j), world.Get(count))) return false;
+    entry = world.Get(list, j);
+    return true;
+}
+
 namespace {
 
 // A random fully saturated colour.

@@ -17,43 +17,39 @@ VLS_FUNCTION(vls_Script_circle);
 namespace {
 bool IsMinusOne(const GValue& v) { return v.IsNumber() && GameCode_Equal(v, GValue(-1)); }
 
-bool Collides(const GValue& body) { return GameCode_True(GameCode_GetOn(body, VAR_do_collision)); }
+bool Collides(const GameTarget& body) { return GameCode_True(body.Get(VAR_do_collision)); }
 bool Ignored(CInstance* self, CInstance* other, const GValue& a, const GValue& b)
 {
     return GameCode_True(GameCode_CallScript(vls_Script_is_in_ignore_list, self, other, a, b));
 }
 
-// Entry j of a world list, while j is below its count (read again every time).
-bool Entry(GameVariable list, GameVariable count, int32_t j, GValue& entry)
-{
-    const GValue world(OBJ_world);
-    if (!GameCode_Less(GValue(j), GameCode_GetOn(world, count))) return false;
-    entry = GameCode_GetOn(world, list, j);
-    return true;
-}
-
 // Every moving ball against the later moving balls, the static balls, the
-// static capsules and the cylinders; each pair once.
+// static capsules and the cylinders; each pair once. The pass makes, destroys
+// and changes no instance: the world and each body are found once.
 void BallPass(CInstance* self, CInstance* other)
 {
+    const GameTarget world{GValue(OBJ_world)};
     GValue b, o;
-    for (int32_t i = 0; Entry(VAR_ball_obj, VAR_ball_count, i, b); ++i) {
-        if (!Exists(self, other, b) || !Collides(b)) continue;
-        for (int32_t j = i + 1; Entry(VAR_ball_obj, VAR_ball_count, j, o); ++j)
-            if (Exists(self, other, o) &&
-                !(GameCode_True(GameCode_GetOn(b, VAR_collide_only_with_statics)) &&
-                  GameCode_True(GameCode_GetOn(o, VAR_collide_only_with_statics))) &&
-                Collides(o) && !Ignored(self, other, b, o))
+    for (int32_t i = 0; GameBodies_Entry(world, VAR_ball_obj, VAR_ball_count, i, b); ++i) {
+        const GameTarget ball(b);
+        if (!Exists(self, other, b) || !Collides(ball)) continue;
+        for (int32_t j = i + 1; GameBodies_Entry(world, VAR_ball_obj, VAR_ball_count, j, o); ++j) {
+            if (!Exists(self, other, o)) continue;
+            const GameTarget body(o);
+            if (!(GameCode_True(ball.Get(VAR_collide_only_with_statics)) &&
+                  GameCode_True(body.Get(VAR_collide_only_with_statics))) &&
+                Collides(body) && !Ignored(self, other, b, o))
                 GameCode_CallScript(vls_Script_ball_ball_collision, self, other, b, o);
-        if (GameCode_True(GameCode_GetOn(b, VAR_is_static))) continue;
-        for (int32_t j = 0; Entry(VAR_static_ball_obj, VAR_static_ball_count, j, o); ++j)
-            if (Exists(self, other, o) && Collides(o) && !Ignored(self, other, b, o))
+        }
+        if (GameCode_True(ball.Get(VAR_is_static))) continue;
+        for (int32_t j = 0; GameBodies_Entry(world, VAR_static_ball_obj, VAR_static_ball_count, j, o); ++j)
+            if (Exists(self, other, o) && Collides(GameTarget(o)) && !Ignored(self, other, b, o))
                 GameCode_CallScript(vls_Script_ball_ball_collision, self, other, b, o);
-        for (int32_t j = 0; Entry(VAR_static_capsule_obj, VAR_static_capsule_count, j, o); ++j)
-            if (Exists(self, other, o) && Collides(o) && !Ignored(self, other, b, o))
+        for (int32_t j = 0; GameBodies_Entry(world, VAR_static_capsule_obj, VAR_static_capsule_count, j, o); ++j)
+            if (Exists(self, other, o) && Collides(GameTarget(o)) && !Ignored(self, other, b, o))
                 GameCode_CallScript(vls_Script_capsule_ball_collision, self, other, o, b);
-        for (int32_t j = 0; Entry(VAR_misc_collider, VAR_misc_collider_count, j, o); ++j)
-            if (Exists(self, other, o) && Collides(o) && !Ignored(self, other, b, o))
+        for (int32_t j = 0; GameBodies_Entry(world, VAR_misc_collider, VAR_misc_collider_count, j, o); ++j)
+            if (Exists(self, other, o) && Collides(GameTarget(o)) && !Ignored(self, other, b, o))
                 GameCode_CallScript(vls_Script_cylinder_ball_collision, self, other, o, b);
     }
 }

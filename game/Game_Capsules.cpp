@@ -23,23 +23,14 @@ namespace {
 bool IsMinusOne(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && GameCode_Equal(v, GValue(-1)); }
 bool Set(const GValue& body, GameVariable flag) { return GameCode_True(GameCode_GetOn(body, flag)); }
 
-// Entry j of a world list while j is below its count (read again every time).
-bool Entry(GameVariable list, GameVariable count, int32_t j, GValue& entry)
-{
-    const GValue world(OBJ_world);
-    if (!GameCode_Less(GValue(j), GameCode_GetOn(world, count))) return false;
-    entry = GameCode_GetOn(world, list, j);
-    return true;
-}
-
 using Pairing = bool (*)(const GValue& j, const GValue& p);
 // One row of the pass: every existing partner of the list from `first` that
 // meets the row's condition and is not ignored.
-void MeetRow(CInstance* self, CInstance* other, const GValue& j, GameVariable list, GameVariable count, int32_t first,
-             Pairing condition, CompiledFunction script, bool cylinderFirst)
+void MeetRow(CInstance* self, CInstance* other, const GameTarget& world, const GValue& j, GameVariable list,
+             GameVariable count, int32_t first, Pairing condition, CompiledFunction script, bool cylinderFirst)
 {
     GValue p;
-    for (int32_t k = first; Entry(list, count, k, p); ++k) {
+    for (int32_t k = first; GameBodies_Entry(world, list, count, k, p); ++k) {
         if (!Exists(self, other, p) || !condition(j, p)) continue;
         if (GameCode_True(GameCode_CallScript(vls_Script_is_in_ignore_list, self, other, j, p))) continue;
         if (cylinderFirst)
@@ -57,22 +48,24 @@ bool Collides(const GValue&, const GValue& p) { return Set(p, VAR_do_collision);
 
 // Every moving capsule against the moving balls and later moving capsules and,
 // when it is not static, the static balls, static capsules and (when it asks)
-// the cylinders.
+// the cylinders. The pass makes, destroys and changes no instance: the world
+// is found once.
 void CapsulePass(CInstance* self, CInstance* other)
 {
+    const GameTarget world{GValue(OBJ_world)};
     GValue j;
-    for (int32_t i = 0; Entry(VAR_capsule_obj, VAR_capsule_count, i, j); ++i) {
+    for (int32_t i = 0; GameBodies_Entry(world, VAR_capsule_obj, VAR_capsule_count, i, j); ++i) {
         if (!Exists(self, other, j) || !Set(j, VAR_do_collision)) continue;
-        MeetRow(self, other, j, VAR_ball_obj, VAR_ball_count, 0, MovingPair, vls_Script_capsule_ball_collision, false);
-        MeetRow(self, other, j, VAR_capsule_obj, VAR_capsule_count, i + 1, MovingPair,
+        MeetRow(self, other, world, j, VAR_ball_obj, VAR_ball_count, 0, MovingPair, vls_Script_capsule_ball_collision, false);
+        MeetRow(self, other, world, j, VAR_capsule_obj, VAR_capsule_count, i + 1, MovingPair,
                 vls_Script_capsule_capsule_collision, false);
         if (Set(j, VAR_is_static)) continue;
-        MeetRow(self, other, j, VAR_static_ball_obj, VAR_static_ball_count, 0, Collides,
+        MeetRow(self, other, world, j, VAR_static_ball_obj, VAR_static_ball_count, 0, Collides,
                 vls_Script_capsule_ball_collision, false);
-        MeetRow(self, other, j, VAR_static_capsule_obj, VAR_static_capsule_count, 0, Collides,
+        MeetRow(self, other, world, j, VAR_static_capsule_obj, VAR_static_capsule_count, 0, Collides,
                 vls_Script_capsule_capsule_collision, false);
         if (!Set(j, VAR_capsule_collide_cylinders)) continue;
-        MeetRow(self, other, j, VAR_misc_collider, VAR_misc_collider_count, 0, Collides,
+        MeetRow(self, other, world, j, VAR_misc_collider, VAR_misc_collider_count, 0, Collides,
                 vls_Script_cylinder_capsule_collision, true);
     }
 }

@@ -10,7 +10,7 @@ GValue GameDraw_CameraOf(CInstance* self);
 // The forward projection through camera c, in place on x and y, with the
 // order and grouping of world_pos_to_screen_pos; every camera variable is read
 // at the step that uses it.
-void GameDraw_Project(const GValue& c, GValue& x, GValue& y, const GValue& z);
+void GameDraw_Project(const GameTarget& c, GValue& x, GValue& y, const GValue& z);
 
 // The direct-call max and min of up to four values: a copy of the first
 // largest (smallest) one.

@@ -11,12 +11,12 @@ namespace {
 // The two ends projected through the caller's camera, on copies of the arguments.
 struct ScreenSegment {
     GValue x1, y1, x2, y2;
-    GValue camera;
+    GameTarget camera;
 };
 ScreenSegment Project(CInstance* self, RValue** args, int first)
 {
     ScreenSegment s{GameCode_Arg(args, first), GameCode_Arg(args, first + 1), GameCode_Arg(args, first + 3),
-                    GameCode_Arg(args, first + 4), GameDraw_CameraOf(self)};
+                    GameCode_Arg(args, first + 4), GameTarget(GameDraw_CameraOf(self))};
     GameDraw_Project(s.camera, s.x1, s.y1, GameCode_Arg(args, first + 2));
     GameDraw_Project(s.camera, s.x2, s.y2, GameCode_Arg(args, first + 5));
     return s;
@@ -43,7 +43,7 @@ VLS_FUNCTION(vls_Script_line)
         GameDraw_AddShadowLine(GameCode_Arg(args, 0), GameCode_Arg(args, 1), GameCode_Arg(args, 2),
                                GameCode_Arg(args, 3), GameCode_Arg(args, 4), GameCode_Arg(args, 5), w * GValue(2));
     const ScreenSegment s = Project(self, args, 0);
-    const GValue thickness = w * GameCode_GetOn(s.camera, VAR_zoom);
+    const GValue thickness = w * s.camera.Get(VAR_zoom);
     if (OffView(self, s, thickness / GValue(2))) return result;
     const float dir = float(Dir(s.x1, s.y1, s.x2, s.y2).Real());
     const GValue len = Dist(self, other, s.x1, s.y1, s.x2, s.y2);
@@ -103,7 +103,7 @@ VLS_FUNCTION(vls_Script_sprite_line)
                                GameCode_Arg(args, 5), GameCode_Arg(args, 6), GameCode_Arg(args, 7),
                                thickness * GValue(2));
     const ScreenSegment s = Project(self, args, 2);
-    const GValue height = thickness * GameCode_GetOn(s.camera, VAR_zoom);
+    const GValue height = thickness * s.camera.Get(VAR_zoom);
     if (OffView(self, s, height / GValue(2))) return result;
     const float dir = float(Dir(s.x1, s.y1, s.x2, s.y2).Real());
     const GValue len = Dist(self, other, s.x1, s.y1, s.x2, s.y2);

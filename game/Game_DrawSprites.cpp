@@ -29,10 +29,10 @@ VLS_FUNCTION(vls_Script_sprite)
     if (shadow.Real() > 0.5)
         GameDraw_AddShadowBall(x, y, z, GameCode_Call(self, other, BFN_sprite_get_width, sprite) / GValue(2) * xscale,
                                false);
-    const GValue c = GameDraw_CameraOf(self);
+    const GameTarget c(GameDraw_CameraOf(self));
     GameDraw_Project(c, x, y, z);
-    const GValue sxs = xscale * GameCode_GetOn(c, VAR_zoom);
-    const GValue sys = yscale * GameCode_GetOn(c, VAR_zoom);
+    const GValue sxs = xscale * c.Get(VAR_zoom);
+    const GValue sys = yscale * c.Get(VAR_zoom);
     const GValue r = GameDraw_Max({GValue(Math_Abs(sxs.Real())), GValue(Math_Abs(sys.Real()))}) *
                      GameDraw_Max({GameCode_Call(self, other, BFN_sprite_get_height, sprite),
                                    GameCode_Call(self, other, BFN_sprite_get_width, sprite)});

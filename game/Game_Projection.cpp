@@ -9,11 +9,13 @@ namespace {
 // A variable of the camera (or of another instance), read at the step that uses it.
 GValue Of(const GValue& instance, GameVariable variable) { return GameCode_GetOn(instance, variable); }
 GValue BuiltinOf(const GValue& instance, GameBuiltinVariable variable) { return GameCode_GetBuiltinOn(instance, variable); }
+GValue Of(const GameTarget& instance, GameVariable variable) { return instance.Get(variable); }
+GValue BuiltinOf(const GameTarget& instance, GameBuiltinVariable variable) { return instance.Builtin(variable); }
 } // namespace
 
 GValue GameDraw_CameraOf(CInstance* self) { return GValue(GameCode_Get(self, VAR_camera).Int32()); }
 
-void GameDraw_Project(const GValue& c, GValue& x, GValue& y, const GValue& z)
+void GameDraw_Project(const GameTarget& c, GValue& x, GValue& y, const GValue& z)
 {
     x = x - BuiltinOf(c, BVAR_x);
     y = y - BuiltinOf(c, BVAR_y);
@@ -39,7 +41,7 @@ VLS_FUNCTION(vls_Script_find_camera)
 VLS_FUNCTION(vls_Script_world_pos_to_screen_pos)
 {
     GameScript script("vls_Script_world_pos_to_screen_pos", result);
-    GValue c = GameDraw_CameraOf(self);
+    const GameTarget c(GameDraw_CameraOf(self));
     GValue x = GameCode_Arg(args, 0);
     GValue y = GameCode_Arg(args, 1);
     GameDraw_Project(c, x, y, GameCode_Arg(args, 2));
@@ -53,7 +55,7 @@ VLS_FUNCTION(vls_Script_world_pos_to_screen_pos)
 VLS_FUNCTION(vls_Script_screen_pos_to_world_pos)
 {
     GameScript script("vls_Script_screen_pos_to_world_pos", result);
-    GValue c = GameDraw_CameraOf(self);
+    const GameTarget c(GameDraw_CameraOf(self));
     GValue x = GameCode_Arg(args, 0);
     GValue y = GameCode_Arg(args, 1);
     x = x - Of(c, VAR_width) / GValue(2);
@@ -76,7 +78,7 @@ VLS_FUNCTION(vls_Script_screen_pos_to_world_pos)
 VLS_FUNCTION(vls_Script_position_to_depth)
 {
     GameScript script("vls_Script_position_to_depth", result);
-    GValue c = GameDraw_CameraOf(self);
+    const GameTarget c(GameDraw_CameraOf(self));
     GValue x = GameCode_Arg(args, 0);
     GValue y = GameCode_Arg(args, 1);
     GValue z = GameCode_Arg(args, 2);

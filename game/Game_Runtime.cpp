@@ -215,6 +215,51 @@ void GameCode_SetOn(const GValue& target, GameVariable variable, int32_t index, 
     Variable_SetSlotOnTarget(target.Int32(), OwnSlot(variable), index, &bits);
 }
 
+GameTarget::GameTarget(const GValue& target) : m_target(target)
+{
+    if (RValue_Kind(&target.value) != KIND_NUMBER)
+        return;
+    if (target.value.val >= 100000) {
+        m_byId = true;
+        m_first = InstanceOfId(target);
+    } else {
+        m_first = Variable_FirstOnTarget(target.Int32(), false);
+    }
+}
+
+GValue GameTarget::Get(GameVariable variable) const
+{
+    if (m_first == nullptr)
+        return GameCode_GetOn(m_target, variable);
+    GValue result;
+    if (RValue* slot = GameCode_OwnSlot(m_first, variable)) {
+        if (GameCode_IsPlainKind(slot->kind))
+            result.value = *slot;
+        else
+            RValue_GetIndexed(&result.value, slot, VARIABLE_NO_INDEX);
+    }
+    return result;
+}
+
+GValue GameTarget::Get(GameVariable variable, int32_t index) const
+{
+    if (m_first == nullptr)
+        return GameCode_GetOn(m_target, variable, index);
+    GValue result;
+    if (RValue* slot = GameCode_OwnSlot(m_first, variable))
+        RValue_GetIndexed(&result.value, slot, index);
+    return result;
+}
+
+GValue GameTarget::Builtin(GameBuiltinVariable variable) const
+{
+    if (!m_byId || m_first == nullptr)
+        return GameCode_GetBuiltinOn(m_target, variable);
+    GValue result;
+    Variable_Get(m_first, BuiltinId(variable), VARIABLE_NO_INDEX, &result.value);
+    return result;
+}
+
 GValue GameCode_GetGlobal(GameVariable variable)
 {
     GValue result;

@@ -22,6 +22,7 @@
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_Access.h"
@@ -218,15 +219,14 @@ GValue GameCode_Element(const GValue& array, int32_t index);
 
 // --- Own variables of self --------------------------------------------------------------------
 
-// The value cell of an own variable of an instance, or null when it has none.
+// The value cell of an own variable of an instance, or null when it has none:
+// the game's variables are the instance's fixed variables, numbered in their
+// enumeration's order, so that a cell found once is an index away.
 inline RValue* GameCode_OwnSlot(CInstance* self, GameVariable variable)
 {
-    const int32_t slot = g_GameVariableRecords[variable].id - VARIABLE_ID_USER;
-    if (self == nullptr || self->slotCount == 0 || slot < 0)
+    if (self == nullptr)
         return nullptr;
-    if (self->slots != nullptr)
-        return slot < self->slotCapacity ? &self->slots[slot] : nullptr;
-    return self->SlotRef(slot);
+    return self->FixedCell(uint32_t(variable), g_GameVariableRecords[variable].id - VARIABLE_ID_USER);
 }
 // Plain kinds are copied bit for bit; the others through the value runtime.
 inline bool GameCode_IsPlainKind(uint32_t kind)
@@ -272,6 +272,27 @@ GValue GameCode_GetOn(const GValue& target, GameVariable variable);
 GValue GameCode_GetOn(const GValue& target, GameVariable variable, int32_t index);
 void GameCode_SetOn(const GValue& target, GameVariable variable, const GValue& value);
 void GameCode_SetOn(const GValue& target, GameVariable variable, int32_t index, const GValue& value);
+
+// A target resolved once, for a stretch of code that reads its variables many
+// times and in which none of its instances is made, destroyed, deactivated or
+// changed to another object (a projection, a pass over bodies): each read gives
+// what GameCode_GetOn and GameCode_GetBuiltinOn give for the target, read at
+// that moment. A number names its instance once (by id, or an object's first
+// instance); any other kind, and a number that names none, is looked up at
+// every read, as the plain forms do.
+class GameTarget {
+public:
+    explicit GameTarget(const GValue& target);
+    GValue Get(GameVariable variable) const;
+    GValue Get(GameVariable variable, int32_t index) const;
+    GValue Builtin(GameBuiltinVariable variable) const;
+    const GValue& Value() const { return m_target; }
+
+private:
+    GValue m_target;
+    bool m_byId = false;          // an instance id: built-in reads go to m_first too
+    CInstance* m_first = nullptr; // what reads go to; null: looked up at every read
+};
 
 // --- Globals -------------------------------------------------------------------------------------
 
@@ -487,9 +508,13 @@ inline bool IsObject(const GValue& target, int object)
 }
 
 // instance_exists: the instance is live (a culled, deactivated one is not);
-// instance_exists_real: it is live or only culled.
+// instance_exists_real: it is live or only culled. A number goes straight to
+// the engine's test, converted as the built-in converts it; any other value
+// through the bound built-in.
 inline bool Exists(CInstance* self, CInstance* other, const GValue& instance)
 {
+    if (instance.IsNumber())
+        return Instance_Exists(self, other, Real_IsFinite(instance.value.val) ? Real_ToInt32Trunc(instance.value.val) : 0);
     return GameCode_True(GameCode_Call(self, other, BFN_instance_exists, instance));
 }
 inline bool ExistsReal(CInstance* self, CInstance* other, const GValue& instance)

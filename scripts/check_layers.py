@@ -33,8 +33,10 @@ FLOORS = [
         "Files/Platform": ["Files/Platform/"],
     }),
     ("base", "consoles, timing and sleep, threads, CRC-32, random numbers, Base64 and URL, text and UTF-8 routines, the "
-             "load budget, the run state; memory streams, the data structures' mutex, images in BMP layout", {
+             "load budget, the run state; memory streams, the data structures' mutex, images in BMP layout; the "
+             "skeleton runtime", {
         "Files/Base": ["Files/Base/"],
+        "Files/Animation runtime": ["Files/Animation/Runtime/"],
         "Files/Support streams": ["Files/Support/Support_Stream", "Files/Support/Support_DsMutex"],
         "Files/Platform images": ["Files/Platform/TBitmap"],
     }),

@@ -7,7 +7,9 @@
 
 #include "Files/Background/Background_Class.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/IO/Http_Request.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Run/GameData.h"
 #include "Platform/MemoryManager.h"
 
@@ -32,12 +34,39 @@ int AppendSlot()
     return int(index);
 }
 
-bool IsUrl(const char* name) { return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0; }
-
 // The file of a script's name, "" for a null name, a download or a missing file.
 std::string ResolveFile(const char* name)
 {
-    return name == nullptr || IsUrl(name) ? std::string() : LoadSave_ExistingPath(name);
+    return name == nullptr || Http_IsUrl(name) ? std::string() : LoadSave_ExistingPath(name);
+}
+
+// A download's settings, kept until its image arrives.
+struct BackgroundDownload {
+    int index;
+    bool transparent, smooth, preload;
+};
+
+// The finished download: the image-loaded event's map, and the image decoded
+// into the slot when the server answered 200 with data. No instance is told.
+int Background_DownloadDone(HTTP_REQ_CONTEXT* record, void* payload, int32_t* mapIndex)
+{
+    const auto* d = static_cast<const BackgroundDownload*>(payload);
+    *mapIndex = DsMap_CreateFromEntries(4, "filename", 0.0, record->url, "id", double(d->index), nullptr,
+                                        "http_status", double(record->httpStatus), nullptr, "status",
+                                        record->bytesReceived > 0 ? 0.0 : -1.0, nullptr);
+    CBackground* background = Background_Get(d->index);
+    if (record->httpStatus == 200 && record->bytesReceived > 0 && background != nullptr)
+        background->Decode(record->url, record->buffer, size_t(record->bytesReceived), d->transparent, d->smooth,
+                           d->preload, !d->transparent);
+    return ASYNC_EVENT_IMAGE_LOADED;
+}
+
+void Background_DownloadCleanup(HTTP_REQ_CONTEXT* record) { delete static_cast<BackgroundDownload*>(record->payload); }
+
+void StartDownload(const char* url, const BackgroundDownload& download)
+{
+    Http_SetErrorLogging(true);
+    LoadSave_HttpGet(url, Background_DownloadDone, Background_DownloadCleanup, new BackgroundDownload(download));
 }
 
 int AddFromFile(const char* name, bool transparent, bool smooth, bool preload, bool keepAlpha)
@@ -148,6 +177,12 @@ int Background_AddFromImage(const char* name, const uint8_t* bytes, size_t size,
 
 int Background_Add(const char* name, bool transparent, bool smooth, bool preload)
 {
+    if (Http_IsUrl(name)) {
+        // The slot stays a background without an image until the image arrives.
+        const int index = AppendSlot();
+        StartDownload(name, {index, transparent, smooth, preload});
+        return index;
+    }
     return AddFromFile(name, transparent, smooth, preload, !transparent);
 }
 
@@ -155,6 +190,11 @@ int Background_AddAlpha(const char* name, bool preload) { return AddFromFile(nam
 
 bool Background_Replace(int index, const char* name, bool transparent, bool smooth, bool preload)
 {
+    if (index >= 0 && size_t(index) < s_backgrounds.size() && Http_IsUrl(name)) {
+        if (!s_backgrounds[size_t(index)]) s_backgrounds[size_t(index)] = new CBackground();
+        StartDownload(name, {index, transparent, smooth, preload});
+        return false; // the background changes when the image arrives
+    }
     return ReplaceFromFile(index, name, transparent, smooth, preload, !transparent);
 }
 

@@ -35,8 +35,10 @@ int Background_AddGradient(int width, int height, uint32_t colour1, uint32_t col
 int Background_AddFromImage(const char* name, const uint8_t* bytes, size_t size, bool transparent, bool smooth,
                             bool preload);
 // Backgrounds from image files named by scripts (the save-area copy, else the
-// one beside the game). Downloads (names beginning "http://" or "https://")
-// are not built: an add answers -1 and a replace false. A file that is found
+// one beside the game). A name beginning "http://" or "https://" is
+// downloaded: an add returns the new slot at once (without an image until it
+// arrives) and a replace false; the image-loaded asynchronous event (subtype
+// 60) brings "filename", "id", "http_status" and "status". A file that is found
 // but does not decode still makes the slot, without an image (size 0).
 // Add: -1 for a null name or a file in neither place.
 int Background_Add(const char* name, bool transparent, bool smooth, bool preload);

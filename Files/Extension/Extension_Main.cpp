@@ -1,11 +1,22 @@
 #include "Files/Extension/Extension_Main.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Value.h"
+#include "Files/Extension/Extension_DLL.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Run/GameData.h"
+#include "Files/Script/Script_Main.h"
 
 namespace {
 std::vector<ExtensionPackageRecord> s_packages;
+// By extension id, after preparation: the external function's id (-1: none)
+// and the kind (-1: no function of that id, 0: an external library function).
+std::vector<int> s_externalIds;
+std::vector<int> s_kinds;
 
 std::string Text(const GameChunk& chunk, uint32_t at, const char* what)
 {
@@ -85,13 +96,90 @@ int Extension_FindFunction(const char* name)
 
 const std::vector<ExtensionPackageRecord>& Extension_Packages() { return s_packages; }
 
-bool Extension_Call(int id, int, RValue*, RValue*)
+bool Extension_Prepare()
 {
-    for (const ExtensionPackageRecord& package : s_packages) {
-        if (!package.present || package.name == "Ombra") continue;
+    int largest = 0;
+    for (ExtensionPackageRecord& package : s_packages) {
+        if (package.present && package.name == "Ombra")
+            package = ExtensionPackageRecord(); // an empty slot from now on
+        if (!package.present)
+            continue;
         for (const ExtensionFileRecord& file : package.files)
             for (const ExtensionFunctionRecord& fn : file.functions)
-                if (fn.id == id) return true;
+                largest = std::max(largest, fn.id);
     }
-    return false;
+    s_externalIds.assign(size_t(largest) + 1, -1);
+    s_kinds.assign(size_t(largest) + 1, -1);
+    for (const ExtensionPackageRecord& package : s_packages) {
+        if (!package.present)
+            continue;
+        for (const ExtensionFileRecord& file : package.files)
+            for (const ExtensionFunctionRecord& fn : file.functions) {
+                if (fn.id < 0)
+                    continue;
+                int types[16] = {};
+                for (int i = 0; i < 16; ++i)
+                    types[i] = fn.argumentTypes[i] == 1 ? 1 : 0;
+                s_externalIds[size_t(fn.id)] = DLL_Define(file.fileName.c_str(), fn.externalName.c_str(), 0,
+                                                          fn.argumentCount, types, fn.returnType == 1);
+                s_kinds[size_t(fn.id)] = 0;
+            }
+    }
+    return true;
 }
+
+bool Extension_Call(int id, int argc, RValue* args, RValue* out)
+{
+    if (id < 0 || size_t(id) >= s_kinds.size() || s_kinds[size_t(id)] != 0)
+        return false;
+    DLL_Call(s_externalIds[size_t(id)], argc, args, out);
+    return true;
+}
+
+namespace {
+
+// Runs each file's initialisation or finalisation function with a temporary
+// instance as self and other.
+bool RunFileFunctions(bool init)
+{
+    for (const ExtensionPackageRecord& package : s_packages) {
+        if (!package.present)
+            continue;
+        for (const ExtensionFileRecord& file : package.files) {
+            const std::string& name = init ? file.initName : file.finalName;
+            if (name.empty())
+                continue;
+            CInstance* temporary = new CInstance(0, 0, 0, 0, false);
+            RValue result;
+            RValue_SetUndefined(&result);
+            bool ok = true;
+            const int script = Script_Find(name.c_str());
+            if (script >= 0) {
+                if (!Script_Perform(script, temporary, temporary, 0, &result, nullptr)) {
+                    RuntimeError_Show(RuntimeError_RunErrorText(), true);
+                    ok = false;
+                }
+            } else if (const ExtensionFunctionRecord* fn = FindInPackage(package, name.c_str())) {
+                Extension_Call(fn->id, 0, nullptr, &result);
+            } else {
+                char text[1100];
+                std::snprintf(text, sizeof text,
+                              init ? "Could not locate initialization function %s"
+                                   : "Could not locate finalization function %s",
+                              name.c_str());
+                RuntimeError_Show(text, true);
+                ok = false;
+            }
+            RValue_Free(&result);
+            delete temporary;
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool Extension_RunInitFunctions() { return RunFileFunctions(true); }
+bool Extension_RunFinalFunctions() { return RunFileFunctions(false); }

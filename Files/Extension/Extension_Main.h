@@ -1,8 +1,9 @@
 #pragma once
-// Extension packages (EXTN): the chunk reader, the lookup of an extension
-// function by name and its call by id. Preparation (DLL definitions, init and
-// final functions) belongs to the extension subsystem; this keeps the records
-// as read.
+// Extension packages (EXTN): the chunk reader, the preparation that defines
+// every extension function as an external library function (Extension_DLL.h),
+// the lookup of an extension function by name, its call by id, and the
+// initialisation and finalisation functions run at each game start and end.
+// A package named "Ombra" takes no part.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,9 +40,17 @@ void Extension_Load(const GameChunk& chunk);
 int Extension_FindFunction(const char* name);
 const std::vector<ExtensionPackageRecord>& Extension_Packages();
 struct RValue;
-// Calls the extension function of that id (packages named "Ombra" take no
-// part) with the arguments into out. No library is loaded yet (that is the extension subsystem's
-// preparation), so a call of a known id leaves out as it was, as a call of a
-// function whose library failed to load does. False, out untouched, for an id
-// that names no function.
+// Start-up: drops the "Ombra" packages and defines every function of every
+// file of the others (its library loaded once per file); a function whose
+// library or entry point is missing answers 0. True.
+bool Extension_Prepare();
+// Calls the extension function of that id with the arguments into out (0 when
+// its library failed to load). False, out untouched, for an id that names no
+// function.
 bool Extension_Call(int id, int argc, RValue* args, RValue* out);
+// At each game start (end): every file's initialisation (finalisation)
+// function, in package and file order: a script of that name, else the
+// package's function of that name. False after the fatal error of a missing
+// function or a failed script; the rest are not run.
+bool Extension_RunInitFunctions();
+bool Extension_RunFinalFunctions();

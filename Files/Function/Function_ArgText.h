@@ -1,6 +1,7 @@
 #pragma once
 // The text of a built-in's argument as OBGS reads it: a string's own text, or
-// the text form of a number or object, which is freed with the holder.
+// the text form of a number or object, which is freed with the holder; and a
+// built-in's number result over whatever the result held.
 #include "Files/Code/Code_ValueConvert.h"
 #include "Platform/MemoryManager.h"
 
@@ -26,3 +27,10 @@ private:
     const char* m_text;
     bool m_owned;
 };
+
+// Releases what the result held and makes it the number.
+inline void Builtin_SetReal(RValue& result, double d)
+{
+    RValue_Release(&result);
+    RValue_SetReal(&result, d);
+}

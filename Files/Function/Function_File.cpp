@@ -12,16 +12,21 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/Csv.h"
 #include "Files/Base/IniFile.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Function/Function_ArgText.h"
+#include "Files/Function/Function_Http.h"
 #include "Files/IO/JSON_Convert.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/LoadSaveFOpen.h"
 #include "Files/Option/Option_CommandLine.h"
+#include "Files/Run/Run_Unzip.h"
+#include "Files/Support/Support_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Host/Process/HostProcess.h"
@@ -929,12 +934,83 @@ void F_IniSectionDelete(RValue&, CInstance*, CInstance*, int, RValue* args)
     }
 }
 
-// HTTP, zip and CSV belong to this group but are not built yet: they say
-// so and answer -1.
-void F_NotBuilt(RValue& result, CInstance*, CInstance*, int, RValue*)
+// --- CSV ------------------------------------------------------------------------
+
+// A CSV file (the save-area copy, else the one beside the game) as a new grid
+// of strings, one cell per field: as many columns as the first line has
+// fields, one row per line. A grid that would hold more than
+// kCsvCellsPerByte cells per byte of the file (a long first line over many
+// empty lines) is refused, so the memory stays bounded by the file's size.
+constexpr uint64_t kCsvCellsPerByte = 16;
+
+void CsvStoreCell(void* context, int column, int row, const char* text)
 {
-    dbg_csol->Output("This built-in of the file group is not built yet\n");
-    SetReal(result, -1);
+    CDS_Grid* grid = static_cast<CDS_Grid*>(context);
+    if (column >= grid->Width() || row >= grid->Height())
+        return;
+    RValue cell;
+    RValue_SetUndefined(&cell);
+    RValue_SetString(&cell, text);
+    grid->SetCell(column, row, &cell);
+    RValue_Release(&cell);
+}
+
+int32_t Csv_Load(const char* name)
+{
+    std::vector<uint8_t> bytes;
+    if (!LoadSave_ReadExistingFile(name, &bytes))
+        return -1;
+    bytes.push_back(0);
+    char* text = reinterpret_cast<char*>(bytes.data());
+    int rows = 0;
+    char** lines = Csv_SplitRows(text, &rows);
+    const int columns = lines != nullptr ? Csv_CountFields(lines[0]) : 0;
+    int32_t id = -1;
+    if (columns > 0 && uint64_t(columns) * uint64_t(rows) > kCsvCellsPerByte * bytes.size() + 4096) {
+        dbg_csol->Output("load_csv - %s would make a grid of %d x %d cells, more than its size allows\n", name,
+                         columns, rows);
+    } else if (columns > 0) {
+        id = DsGrid_Create(columns, rows);
+        CDS_Grid* grid = id >= 0 ? g_DsGrids.Get(id) : nullptr;
+        if (grid == nullptr || !Csv_ParseRows(lines, rows, CsvStoreCell, grid)) {
+            if (id >= 0)
+                g_DsGrids.Destroy(id);
+            id = -1;
+        }
+    }
+    MemoryManager::Free(lines);
+    return id;
+}
+
+void F_LoadCsv(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    if (RValue_Kind(&args[0]) != KIND_STRING) {
+        Report("load_csv - parameter should be a filename");
+        SetReal(result, -1);
+        return;
+    }
+    const char* name = RValue_GetStringText(&args[0]);
+    SetReal(result, Csv_Load(name != nullptr ? name : ""));
+}
+
+// --- zip ------------------------------------------------------------------------
+
+// Unpacks the archive (its save-area copy, else the one beside the game)
+// into a folder of the save area; the number of entries, 0 when it cannot
+// be opened.
+void F_ZipUnzip(RValue& result, CInstance*, CInstance*, int, RValue* args)
+{
+    ArgText zipName(args, 0);
+    ArgText folderName(args, 1);
+    std::string zip = LoadSave_ExistingPath(zipName.c_str());
+    if (zip.empty())
+        zip = LoadSave_MakeSavePath(zipName.c_str());
+    const std::string folder = LoadSave_MakeSavePath(folderName.c_str());
+    if (folder.empty()) {
+        SetReal(result, 0);
+        return;
+    }
+    SetReal(result, Command_Unzip(zip.c_str(), folder.c_str(), 0, 0, nullptr));
 }
 
 } // namespace
@@ -1027,14 +1103,14 @@ void InitFileFunctions()
         {"ini_section_exists", F_IniSectionExists, 1},
         {"ini_key_delete", F_IniKeyDelete, 2},
         {"ini_section_delete", F_IniSectionDelete, 1},
-        {"http_post_string", F_NotBuilt, 2},
-        {"http_get", F_NotBuilt, 1},
-        {"http_get_file", F_NotBuilt, 2},
-        {"http_request", F_NotBuilt, 4},
+        {"http_post_string", F_HttpPostString, 2},
+        {"http_get", F_HttpGet, 1},
+        {"http_get_file", F_HttpGetFile, 2},
+        {"http_request", F_HttpRequest, 4},
         {"json_encode", F_JsonEncode, 1},
         {"json_decode", F_JsonDecode, 1},
-        {"zip_unzip", F_NotBuilt, 2},
-        {"load_csv", F_NotBuilt, 1},
+        {"zip_unzip", F_ZipUnzip, 2},
+        {"load_csv", F_LoadCsv, 1},
     };
     for (const Entry& entry : kEntries)
         Function_Add(entry.name, entry.handler, entry.arguments, 0);

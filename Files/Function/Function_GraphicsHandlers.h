@@ -228,3 +228,34 @@ GRAPHICS_HANDLER(F_ShaderEnableCornerId);
 // position, scales, angle, blend and alpha, with the instance as the drawing
 // instance; "Trying to draw non-existing sprite." when it has none.
 void Instance_DrawSelf(CInstance* self);
+
+// Skeletons (Function_Skeleton.cpp).
+GRAPHICS_HANDLER(F_SkeletonAnimationSet);
+GRAPHICS_HANDLER(F_SkeletonAnimationGet);
+GRAPHICS_HANDLER(F_SkeletonAnimationMix);
+GRAPHICS_HANDLER(F_SkeletonAnimationSetExt);
+GRAPHICS_HANDLER(F_SkeletonAnimationGetDuration);
+GRAPHICS_HANDLER(F_SkeletonAnimationGetFrames);
+GRAPHICS_HANDLER(F_SkeletonAnimationClear);
+GRAPHICS_HANDLER(F_SkeletonSkinSet);
+GRAPHICS_HANDLER(F_SkeletonSkinGet);
+GRAPHICS_HANDLER(F_SkeletonAttachmentSet);
+GRAPHICS_HANDLER(F_SkeletonAttachmentGet);
+GRAPHICS_HANDLER(F_SkeletonAttachmentCreate);
+GRAPHICS_HANDLER(F_SkeletonCollisionDrawSet);
+GRAPHICS_HANDLER(F_SkeletonBoneDataGet);
+GRAPHICS_HANDLER(F_SkeletonBoneDataSet);
+GRAPHICS_HANDLER(F_SkeletonBoneStateGet);
+GRAPHICS_HANDLER(F_SkeletonBoneStateSet);
+GRAPHICS_HANDLER(F_DrawSkeleton);
+GRAPHICS_HANDLER(F_DrawSkeletonTime);
+GRAPHICS_HANDLER(F_DrawSkeletonInstance);
+GRAPHICS_HANDLER(F_DrawSkeletonCollision);
+GRAPHICS_HANDLER(F_SkeletonAnimationList);
+GRAPHICS_HANDLER(F_SkeletonSkinList);
+GRAPHICS_HANDLER(F_SkeletonSlotData);
+GRAPHICS_HANDLER(F_SkeletonAnimationGetFrame);
+GRAPHICS_HANDLER(F_SkeletonAnimationSetFrame);
+GRAPHICS_HANDLER(F_SkeletonGetMinMax);
+GRAPHICS_HANDLER(F_SkeletonGetNumBounds);
+GRAPHICS_HANDLER(F_SkeletonGetBounds);

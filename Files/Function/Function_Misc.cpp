@@ -15,7 +15,10 @@
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_Perform.h"
+#include "Files/Function/Function_Date.h"
+#include "Files/Function/Function_External.h"
 #include "Files/Function/Function_GameGroup.h"
+#include "Files/Function/Function_OS.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_FrameClock.h"
@@ -331,7 +334,7 @@ void F_DebugGetCallstack(RValue& result, CInstance*, CInstance*, int, RValue*)
     }
 }
 
-void InitMiscFunctions([[maybe_unused]] bool leaveOutExternalDLL)
+void InitMiscFunctions(bool leaveOutExternalDLL)
 {
     Function_Add("event_perform", F_EventPerform, 2, 1);
     Function_Add("event_user", F_EventUser, 1, 1);
@@ -352,4 +355,8 @@ void InitMiscFunctions([[maybe_unused]] bool leaveOutExternalDLL)
     Function_Add("game_set_speed", F_GameSetSpeed, 2, 1);
     Function_Add("game_get_speed", F_GameGetSpeed, 1, 1);
     Function_Add("debug_get_callstack", F_DebugGetCallstack, 0, 1);
+    InitDateFunctions();
+    if (!leaveOutExternalDLL)
+        InitExternalFunctions();
+    InitOSFunctions();
 }

@@ -174,6 +174,15 @@ void Async_DeliverRecords()
         }
         if (record->progressHook != nullptr)
             record->progressHook(record);
+        if (record->state == ASYNC_STATE_BODY_ARRIVING) {
+            // A body arriving: a progress event each step.
+            const int32_t map = DsMap_CreateFromEntries(
+                5, "id", double(record->id), nullptr, "status", 1.0, nullptr, "url", 0.0,
+                record->url != nullptr ? record->url : "", "contentLength", double(record->contentLength), nullptr,
+                "sizeDownloaded", double(record->bytesReceived), nullptr);
+            RunAsyncEvent(ASYNC_EVENT_HTTP_SUBTYPE, map);
+            DestroyMapIfPresent(map);
+        }
         if (record->state == ASYNC_STATE_FINISHED) {
             Unlink(record);
             Deliver(record);

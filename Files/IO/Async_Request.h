@@ -14,8 +14,11 @@ using AsyncResultHandler = int (*)(HTTP_REQ_CONTEXT* record, void* payload, int3
 using AsyncCleanupHandler = void (*)(HTTP_REQ_CONTEXT* record);
 using AsyncProgressHook = void (*)(HTTP_REQ_CONTEXT* record);
 
-// Record states: constructed, finished (delivered at the next asynchronous stage).
-enum AsyncRequestState { ASYNC_STATE_CONSTRUCTED = 1, ASYNC_STATE_FINISHED = 7 };
+// Record states: constructed, a body arriving (an HTTP request: a progress
+// event of the HTTP subtype each step), finished (delivered at the next
+// asynchronous stage).
+enum AsyncRequestState { ASYNC_STATE_CONSTRUCTED = 1, ASYNC_STATE_BODY_ARRIVING = 3, ASYNC_STATE_FINISHED = 7 };
+constexpr int ASYNC_EVENT_HTTP_SUBTYPE = 62;
 
 class HTTP_REQ_CONTEXT {
 public:

@@ -102,8 +102,38 @@ void CInstance::RefreshBox()
         g_InstanceServices.computeBoundingBox(this);
 }
 
+RValue* CInstance::FixedCellSlow(uint32_t k, int32_t slot)
+{
+    if (slotCount == 0 || slot < 0)
+        return nullptr;
+    if (slots != nullptr)
+        return slot < slotCapacity ? &slots[slot] : nullptr;
+    RValue* cell = SlotRef(slot);
+    if (objectDef == nullptr)
+        return cell;
+    const uint16_t* places = nullptr;
+    const uint32_t place = Object_FixedPlace(objectDef->index, k, &places);
+    if (place == OBJECT_NO_FIXED_PLACE)
+        return cell;
+    if (places != fixedPlaces)
+        ClearFixedCells();
+    if (place >= fixedCapacity) {
+        const uint32_t grown = std::max<uint32_t>(place + 1, std::max<uint32_t>(8, fixedCapacity * 2));
+        MemoryManager::SetLength(&fixedCells, sizeof(RValue*) * grown, "Files/Object/Instance_Class", __LINE__);
+        for (uint32_t i = fixedCapacity; i < grown; ++i)
+            fixedCells[i] = nullptr;
+        fixedCapacity = grown;
+    }
+    fixedPlaces = places;
+    fixedKnown = Object_FixedVariableCount();
+    fixedCells[place] = cell;
+    return cell;
+}
+
 void CInstance::SetObjectIndex(int32_t index, bool addToObjectLists)
 {
+    // The fixed places are the former object's.
+    ClearFixedCells();
     objectIndex = index == -1 ? 0 : index;
     if (objectDef != nullptr)
         objectDef->RemoveInstance(this);
@@ -148,12 +178,19 @@ int CInstance::GetImageNumber() const
     SpriteFacts facts;
     if (!g_InstanceServices.spriteFacts || !g_InstanceServices.spriteFacts(spriteIndex, &facts))
         return 0;
-    return facts.kind == 2 ? facts.skeletonFrames : facts.frames;
+    if (facts.kind != 2)
+        return facts.frames;
+    void* state = const_cast<CInstance*>(this)->GetSkeletonInstance();
+    return state != nullptr && g_InstanceServices.skeletonFrames ? g_InstanceServices.skeletonFrames(state) : 0;
 }
 
-// Skeleton states are made by the skeleton animation layer; until it exists
-// an instance has none.
-void* CInstance::GetSkeletonInstance() { return skeleton; }
+// Skeleton states are made by the skeleton animation layer on first use.
+void* CInstance::GetSkeletonInstance()
+{
+    if (skeleton == nullptr && g_InstanceServices.makeSkeleton)
+        skeleton = g_InstanceServices.makeSkeleton(this);
+    return skeleton;
+}
 
 int32_t CInstance::GetAlarm(int index) const { return index >= 0 && index < 12 ? alarm[index] : -1; }
 
@@ -182,6 +219,7 @@ void CInstance::ChangeObject(int32_t newIndex)
         pendingOldObject = objectDef;
     }
     objectIndex = newIndex;
+    ClearFixedCells();
     objectDef = Object_Get(newIndex);
     if (objectDef == nullptr)
         return;
@@ -248,6 +286,7 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectLists)
     solid = source->solid;
     persistent = source->persistent;
     objectIndex = source->objectIndex;
+    ClearFixedCells();
     objectDef = source->objectDef;
     if (objectDef != nullptr && addToObjectLists)
         objectDef->AddInstance(this);
@@ -276,6 +315,12 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectLists)
     preCreateCode = source->preCreateCode;
     wasOutside = source->wasOutside;
     layerId = source->layerId;
+    // The skeleton state is copied (the sprite set above may have made a fresh one).
+    if (source->skeleton != nullptr && g_InstanceServices.copySkeleton) {
+        if (skeleton != nullptr && g_InstanceServices.freeSkeleton)
+            g_InstanceServices.freeSkeleton(skeleton);
+        skeleton = g_InstanceServices.copySkeleton(source->skeleton);
+    }
 }
 
 // --- Motion setters -------------------------------------------------------------------
@@ -465,6 +510,16 @@ void Instance_ReinsertByDepth(CInstance* instance)
     InstanceList& list = s_roomLists->active;
     if (instance->previous == nullptr && list.head != instance)
         return; // not in the room's active list
+    // The list is ordered by sortDepth. Where the instance already stands after
+    // every other instance of a depth not above its new one and before the
+    // first above it, taking it out and inserting it again would put it back
+    // there: most depth changes of a step move nothing.
+    const float depth = instance->depth;
+    if ((instance->previous == nullptr || instance->previous->sortDepth <= depth) &&
+        (instance->next == nullptr || instance->next->sortDepth > depth)) {
+        instance->sortDepth = depth;
+        return;
+    }
     list.Unlink(instance);
     list.InsertByDepth(instance);
 }

@@ -51,6 +51,11 @@ struct InstanceServices {
     // Physics and skeletons: drop the instance's body and skeleton state.
     void (*destroyPhysicsBody)(class CInstance* instance) = nullptr;
     void (*freeSkeleton)(void* skeleton) = nullptr;
+    // The skeleton state of an instance whose sprite is a skeleton sprite
+    // (null otherwise), a copy of one, and its frame count (image_number).
+    void* (*makeSkeleton)(class CInstance* instance) = nullptr;
+    void* (*copySkeleton)(void* skeleton) = nullptr;
+    int32_t (*skeletonFrames)(void* skeleton) = nullptr;
     // The event dispatch's current serial (new instances record it).
     uint64_t (*dispatchSerial)() = nullptr;
     // Object mode: members for the built-in variables as accessor pairs.
@@ -133,6 +138,21 @@ public:
     ~CInstance() override;
 
     void SetObjectIndex(int32_t index, bool addToObjectLists);
+    // The cell of an own variable that compiled code names by its fixed number
+    // k (Object_FixedVariableCount) and whose variable slot is slot: the cell
+    // that SlotRef gives (made on first use), found by its place once it was
+    // found before; null when the instance holds no variables (none made yet,
+    // or freed) or slot is negative or outside its slot array.
+    RValue* FixedCell(uint32_t k, int32_t slot)
+    {
+        if (k < fixedKnown) {
+            const uint32_t place = fixedPlaces[k];
+            if (place < fixedCapacity && fixedCells[place] != nullptr)
+                return fixedCells[place];
+        }
+        return FixedCellSlow(k, slot);
+    }
+    RValue* FixedCellSlow(uint32_t k, int32_t slot);
     void SetSpriteIndex(int32_t sprite);
     int GetImageNumber() const;
     void* GetSkeletonInstance();

@@ -197,8 +197,18 @@ OBObjectBase::~OBObjectBase()
     slotCount = 0;
 }
 
+void OBObjectBase::ClearFixedCells()
+{
+    MemoryManager::Free(fixedCells);
+    fixedCells = nullptr;
+    fixedPlaces = nullptr;
+    fixedKnown = 0;
+    fixedCapacity = 0;
+}
+
 void OBObjectBase::ReleaseMembers()
 {
+    ClearFixedCells();
     if (variables != nullptr) {
         for (int i = variables->Next(0); i >= 0; i = variables->Next(i + 1)) {
             RValue* cell = variables->At(i).value;
@@ -441,6 +451,7 @@ void OBObjectBase::CopyVariablesFrom(const OBObjectBase* other)
 {
     if (other->variables == nullptr)
         return;
+    ClearFixedCells();
     variables = NewVariableMap();
     for (int i = other->variables->Next(0); i >= 0; i = other->variables->Next(i + 1)) {
         const auto& entry = other->variables->At(i);

@@ -96,6 +96,15 @@ public:
     DefineOwnPropertyHook defineOwnProperty = nullptr;
     uint32_t defaultKind = KIND_UNSET;
     CHashMap<int32_t, RValue*>* variables = nullptr;
+    // Fixed cells (CInstance::FixedCell): compiled code names its variables by
+    // a fixed number k; fixedPlaces[k] (of fixedKnown entries, shared by the
+    // instances of one object) is the place where fixedCells keeps the address
+    // of that variable's map cell once found. Cleared whenever the map's cells
+    // are freed.
+    RValue** fixedCells = nullptr;
+    const uint16_t* fixedPlaces = nullptr;
+    uint32_t fixedKnown = 0;
+    uint32_t fixedCapacity = 0;
 
     OBObjectBase(int slotCount, uint32_t defaultKind);
     ~OBObjectBase() override;
@@ -139,6 +148,8 @@ public:
 
     void CopyVariablesFrom(const OBObjectBase* other);
     void FreeVariables();
+    // Forgets the fixed cells' addresses (the cells stay in the map).
+    void ClearFixedCells();
     bool IsExtensible() const { return (flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
 
     // The object's part of the mark phase (bit tableIndex of the bitmap).

@@ -1,6 +1,7 @@
 #include "Files/Object/Object_Main.h"
 
 #include <string>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Event/Event_Perform.h"
@@ -8,11 +9,28 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Run/GameData.h"
 #include "Platform/Hash.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
 CHash<CObjectDef>* s_table = nullptr;
 int s_count = 0;
+
+// One object's fixed places: count entries, OBJECT_NO_FIXED_PLACE until given.
+struct FixedPlaceTable {
+    uint16_t* places = nullptr;
+    uint32_t given = 0;
+};
+uint32_t s_fixedCount = 0;
+std::vector<FixedPlaceTable> s_fixedTables;
+
+void FreeFixedTables()
+{
+    for (FixedPlaceTable& table : s_fixedTables)
+        MemoryManager::Free(table.places);
+    s_fixedTables.clear();
+    s_fixedTables.shrink_to_fit();
+}
 
 CHash<CObjectDef>& Table()
 {
@@ -146,12 +164,47 @@ void Object_ClearAllInstanceLists()
 
 void Object_FreeAll()
 {
+    FreeFixedTables();
     if (s_table != nullptr) {
         s_table->Clear(1);
         delete s_table;
         s_table = nullptr;
     }
     s_count = 0;
+}
+
+// --- Fixed places ---------------------------------------------------------------------------
+
+void Object_SetFixedVariableCount(uint32_t count)
+{
+    if (count != s_fixedCount)
+        FreeFixedTables();
+    s_fixedCount = count;
+}
+
+uint32_t Object_FixedVariableCount() { return s_fixedCount; }
+
+uint32_t Object_FixedPlace(int32_t objectIndex, uint32_t k, const uint16_t** places)
+{
+    *places = nullptr;
+    if (objectIndex < 0 || k >= s_fixedCount)
+        return OBJECT_NO_FIXED_PLACE;
+    if (size_t(objectIndex) >= s_fixedTables.size())
+        s_fixedTables.resize(size_t(objectIndex) + 1);
+    FixedPlaceTable& table = s_fixedTables[size_t(objectIndex)];
+    if (table.places == nullptr) {
+        table.places = static_cast<uint16_t*>(
+            MemoryManager::Alloc(sizeof(uint16_t) * s_fixedCount, "Files/Object/Object_Main", __LINE__, false));
+        for (uint32_t i = 0; i < s_fixedCount; ++i)
+            table.places[i] = OBJECT_NO_FIXED_PLACE;
+    }
+    if (table.places[k] == OBJECT_NO_FIXED_PLACE) {
+        if (table.given >= OBJECT_NO_FIXED_PLACE)
+            return OBJECT_NO_FIXED_PLACE;
+        table.places[k] = uint16_t(table.given++);
+    }
+    *places = table.places;
+    return table.places[k];
 }
 
 // --- Instance iterator ------------------------------------------------------------------

@@ -30,7 +30,22 @@ int Object_Find(const char* name);
 // Number of object indices (the OBJT entries plus objects added since).
 int Object_Count();
 void Object_ClearAllInstanceLists();
+// Frees the definitions and the fixed-place tables (after the instances).
 void Object_FreeAll();
+
+// Fixed variables: the compiled game's own variables, numbered 0 to count - 1
+// (0 for a game without compiled code). Each object numbers the ones its
+// instances use in order of first use, so that an instance keeps one address
+// per variable it uses (CInstance::FixedCell). A table lives until
+// Object_FreeAll, also past Object_Delete, and a place once given never changes.
+constexpr uint16_t OBJECT_NO_FIXED_PLACE = 0xFFFF;
+void Object_SetFixedVariableCount(uint32_t count);
+uint32_t Object_FixedVariableCount();
+// The object's place of fixed variable k, given now when it has none (the
+// table made on first use); OBJECT_NO_FIXED_PLACE for k outside the count, a
+// negative object index, or an object whose places are all given. *places
+// receives the object's table (null with OBJECT_NO_FIXED_PLACE).
+uint32_t Object_FixedPlace(int32_t objectIndex, uint32_t k, const uint16_t** places);
 
 // The instances a target selects: -1 self, -2 other, -3 the room's active
 // list, an id above 99999 that instance, any other value the instances of

@@ -75,16 +75,22 @@ const CompiledFunctionEntry* GameLink_Function(int index)
 
 void GameLink_BindBeforeWalk()
 {
-    if (s_link == nullptr) return;
+    if (s_link == nullptr) {
+        Object_SetFixedVariableCount(0);
+        return;
+    }
     g_GameData.codeCount = uint32_t(s_link->functionCount > 0 ? s_link->functionCount : 0);
     int globals = s_link->globalCount > 0 ? s_link->globalCount : 0;
     int instances = s_link->instanceCount > 0 ? s_link->instanceCount : 0;
     Variable_InitTables(globals, instances);
     CompiledVariable** variables = s_link->variables;
+    Object_SetFixedVariableCount(0);
     if (variables == nullptr) return;
     // Own variables come first, in slot order; the table may end before them.
     int own = 0;
     while (variables[own] != nullptr) ++own;
+    // The compiled code names its variables by their place in the table.
+    Object_SetFixedVariableCount(uint32_t(own));
     for (int i = 0; i < instances && i < own; ++i) Variable_Define(variables[i]->name, -1, i);
     for (int i = 0; i < globals && i < own; ++i) Variable_AddGlobalName(variables[i]->name);
     for (int i = 0; i < own; ++i)

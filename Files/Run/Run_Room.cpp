@@ -1,3 +1,4 @@
+#include "Files/Extension/Extension_Main.h"
 #include "Files/Run/Run_Room.h"
 
 #include "Files/Base/Random.h"
@@ -116,6 +117,8 @@ void Game_Start()
     Object_RebuildEventLists();
     Variable_ResetGameGlobals();
     g_RunState.stepCounter = 0;
+    if (!Extension_RunInitFunctions())
+        return; // no room starts
     for (CRoom* state : g_roomStates)
         delete state;
     g_roomStates.assign(static_cast<size_t>(Room_GetCount()), nullptr);
@@ -307,6 +310,7 @@ void Game_End()
     }
     g_roomStates.clear();
     Room_SetCurrent(nullptr, -1);
+    Extension_RunFinalFunctions();
     Collision_FreeTree();
     GC_Collect();
     g_GPUState.Reset();

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <zip.h>
 
 #include "Files/Base/Console.h"
+#include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 namespace fs = std::filesystem;
@@ -52,51 +52,68 @@ bool StaysInside(const fs::path& folder, const fs::path& target)
     return inBase == base.end() && inFull != full.end() && !inFull->empty();
 }
 
-// Reads the whole entry into a new block; null after a failed read or a
-// checksum mismatch (the block is then freed).
-uint8_t* ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size)
+// Unix file kinds in the high half of an entry's external attributes.
+constexpr zip_uint32_t kUnixKindMask = 0170000;
+constexpr zip_uint32_t kUnixLink = 0120000;
+
+bool IsLink(zip_t* archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    return zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
+           system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixKindMask) == kUnixLink;
+}
+
+// Streams the entry into the file, never more than its claimed size; false
+// after a failed read, a checksum mismatch, data past the claim or a failed
+// write (the file is then removed, so no half-written entry stays).
+enum class Copy { Done, ReadFailed, WriteFailed };
+Copy CopyEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const std::string& path)
 {
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file)
-        return nullptr;
-    auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
+        return Copy::ReadFailed;
+    std::FILE* out = LoadSave_OpenForWrite(path, nullptr);
+    Copy result = out ? Copy::Done : Copy::WriteFailed;
+    static constexpr size_t kChunk = 64 * 1024;
+    auto* chunk = static_cast<uint8_t*>(MemoryManager::Alloc(kChunk, __FILE__, __LINE__, false));
     zip_uint64_t got = 0;
-    while (block && got < size) {
-        zip_int64_t asked = static_cast<zip_int64_t>(size - got);
-        zip_int64_t read = zip_fread(file, block + got, size - got);
+    while (result == Copy::Done && got < size) {
+        const zip_uint64_t asked = std::min<zip_uint64_t>(kChunk, size - got);
+        const zip_int64_t read = zip_fread(file, chunk, asked);
         if (read <= 0) {
-            MemoryManager::Free(block);
-            block = nullptr;
+            result = Copy::ReadFailed;
             break;
         }
-        if (read < asked)
+        if (zip_uint64_t(read) < asked)
             std::printf("read underflow detected");
-        got += static_cast<zip_uint64_t>(read);
+        if (std::fwrite(chunk, 1, size_t(read), out) != size_t(read))
+            result = Copy::WriteFailed;
+        got += zip_uint64_t(read);
     }
     // The checksum is tested when a read reaches the entry's end: one more
-    // read must give 0 bytes and no error.
-    uint8_t extra = 0;
-    if (block && zip_fread(file, &extra, 1) != 0) {
-        MemoryManager::Free(block);
-        block = nullptr;
-    }
+    // read must give 0 bytes and no error (more bytes than claimed fail too).
+    if (result == Copy::Done && zip_fread(file, chunk, 1) != 0)
+        result = Copy::ReadFailed;
+    MemoryManager::Free(chunk);
     zip_fclose(file);
-    return block;
-}
-
-bool WriteFile(const fs::path& path, const uint8_t* data, zip_uint64_t size)
-{
-    std::error_code error;
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path(), error);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out.flush());
+    if (out && std::fclose(out) != 0 && result == Copy::Done)
+        result = Copy::WriteFailed;
+    if (out && result != Copy::Done) {
+        std::error_code error;
+        fs::remove(path, error);
+    }
+    return result;
 }
 
 } // namespace
+
+uint64_t Unzip_MostUnpackedBytes(uint64_t archiveBytes)
+{
+    constexpr uint64_t kAllowance = 1u << 20;
+    return archiveBytes > (UINT64_MAX - kAllowance) / kUnzipMostRatio ? UINT64_MAX
+                                                                        : archiveBytes * kUnzipMostRatio + kAllowance;
+}
 
 int Command_Unzip(const char* zipFile, const char* folder, int numSlots, int slotSize, char* names)
 {
@@ -109,40 +126,59 @@ int Command_Unzip(const char* zipFile, const char* folder, int numSlots, int slo
         return 0;
     }
     zip_int64_t count = zip_get_num_entries(archive, 0);
+    // What the entries claim together, against what the archive's size can
+    // hold; a bomb is refused before anything is written.
+    std::error_code sizeError;
+    const uintmax_t archiveBytes = fs::file_size(zipFile, sizeError);
+    uint64_t claimed = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+            claimed = stat.size > UINT64_MAX - claimed ? UINT64_MAX : claimed + stat.size;
+    }
+    if (sizeError || claimed > Unzip_MostUnpackedBytes(archiveBytes)) {
+        dbg_csol->Output("UNZIP: %s claims %llu bytes unpacked, more than its size allows\n", zipFile,
+                         static_cast<unsigned long long>(claimed));
+        zip_close(archive);
+        return 0;
+    }
     int done = 0;
     for (; done < count; ++done) {
         auto index = static_cast<zip_uint64_t>(done);
         const char* rawName = zip_get_name(archive, index, ZIP_FL_UNCHANGED);
         std::string name = rawName ? rawName : "";
         std::string path = std::string(folderText) + "/" + name;
-        bool accepted = IsRelativeInside(name) && StaysInside(destination, destination / name);
+        const bool link = IsLink(archive, index);
+        bool accepted = !link && IsRelativeInside(name) && StaysInside(destination, destination / name);
         char* slot = names && done < numSlots && slotSize > 0 ? names + static_cast<size_t>(done) * slotSize : nullptr;
         if (slot)
             std::snprintf(slot, static_cast<size_t>(slotSize), "%s", accepted ? path.c_str() : "");
         if (!accepted) {
-            dbg_csol->Output("UNZIP: Refused entry \"%s\": its path leaves the destination folder\n", name.c_str());
+            dbg_csol->Output(link ? "UNZIP: Refused entry \"%s\": it is a link\n"
+                                  : "UNZIP: Refused entry \"%s\": its path leaves the destination folder\n",
+                             name.c_str());
             continue;
         }
         // Entries are opened by index: a look-up by name ignoring case could
         // find another entry whose name differs only in case.
         zip_stat_t stat;
         zip_stat_init(&stat);
-        uint8_t* block = nullptr;
-        bool sized = zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
+        const bool sized = zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
         if (sized && stat.size == 0)
             continue;
-        if (sized)
-            block = ReadEntry(archive, index, stat.size);
-        if (!block) {
+        // A path too long for the writer is not cut to another name.
+        const Copy copy = !sized ? Copy::ReadFailed
+                          : path.size() > kMaxPath ? Copy::WriteFailed
+                                                   : CopyEntry(archive, index, stat.size, (destination / name).string());
+        if (copy == Copy::ReadFailed) {
             if (slot)
                 slot[0] = '\0';
             dbg_csol->Output("UNZIP: Failed to read compressed file entry %s\n", name.c_str());
             break;
         }
-        // A path too long for the writer is not cut to another name.
-        if (path.size() > kMaxPath || !WriteFile(destination / name, block, stat.size))
+        if (copy == Copy::WriteFailed)
             dbg_csol->Output("UNZIP: Failed to write compressed file entry :o");
-        MemoryManager::Free(block);
     }
     zip_close(archive);
     return done;

@@ -12,7 +12,6 @@ void FileSystem_Init() {}
 
 
 
-bool Extension_Prepare() { return true; }
 
 
 

@@ -16,7 +16,6 @@ void FileSystem_Init();
 
 
 // Objects, scripts, constants, events.
-bool Extension_Prepare();
 
 
 

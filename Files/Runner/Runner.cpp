@@ -32,6 +32,7 @@
 #include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/IO/Gesture_Main.h"
+#include "Files/IO/Http_Request.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Motion/Motion_Grid.h"
@@ -77,6 +78,8 @@
 #include "Files/Run/Run_ScreenSave.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Runner/PendingSubsystems.h"
+#include "Files/Extension/Extension_DLL.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/Function/Function_Network.h"
 #include "Files/Networking/Network.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
@@ -85,6 +88,7 @@
 #include "Files/Sound/Sound_Functions.h"
 #include "Files/Runner/RunnerWindow.h"
 #include "Files/Variable/Variable_Access.h"
+#include "Host/Http/HostHttp.h"
 #include "Host/Crash/HostCrash.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
@@ -509,6 +513,8 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         ParseCommandLine(g_CommandLine);
         HostMessageBox_SetBackend(g_Options.headless ? Host::MessageBoxBackend::Null : Host::MessageBoxBackend::SDL);
         OutOfMemory_SetHeadless(g_Options.headless);
+        // The HTTP built-ins and downloads talk to the network through libcurl.
+        HostHttp_SetBackend(Host::HttpBackend::Curl);
         if (g_Options.headless)
             HostCrash_InstallHandler(Headless_ExceptionFilter);
         // A device without a window (headless runs) checks its calls but keeps none.
@@ -568,6 +574,8 @@ void Runner_Shutdown()
     Score_Save();
     Score_Free();
     OmbraServices_Shutdown();
+    Http_Shutdown();
+    DLL_ForgetAll();
     File_CloseAll();
     Ds_FreeAll();
     Buffer_FreeAll();

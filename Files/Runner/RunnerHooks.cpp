@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Files/Animation/SkeletonAnimation_Class.h"
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/Console.h"
@@ -23,6 +24,8 @@
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Ombra_Functions.h"
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/Extension/Extension_DLL.h"
+#include "Files/IO/Http_Request.h"
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Graphics_API/Shader_Main.h"
@@ -356,6 +359,11 @@ void Runner_ConnectHooks()
     };
     g_DispatchRoom.persistent = Room_CurrentIsPersistent;
     g_DispatchAsync.processReadyRequests = Async_DeliverRecords;
+    g_DispatchAsync.reapWorkerThreads = LoadSave_ReapHttpThreads;
+    g_DLLCallbacks.postMapEvent = reinterpret_cast<void*>(Async_PostMapEvent);
+    g_DLLCallbacks.createMap = reinterpret_cast<void*>(DsMap_CreateFromEntries);
+    g_DLLCallbacks.addReal = reinterpret_cast<void*>(DsMap_AddRealLocked);
+    g_DLLCallbacks.addString = reinterpret_cast<void*>(DsMap_AddStringLocked);
     g_DispatchAsync.runQueuedCalls = OmbraServices_RunQueuedCalls;
     IO_SetPauseHandler(PauseEvent_Register);
 
@@ -389,6 +397,7 @@ void Runner_ConnectHooks()
     VM_SetTrace(g_Options.trace);
     ConnectInput();
     Sprite_ConnectServices();
+    Skeleton_ConnectServices();
     RoomDraw_ConnectHooks();
     Physics_ConnectServices();
     Layer_ConnectServices();
@@ -407,6 +416,11 @@ std::vector<std::string> Runner_MissingHooks()
         {"tile sets of the layers' step", g_LayerTilesets.animation != nullptr},
         {"room persistence of the event guard", g_DispatchRoom.persistent != nullptr},
         {"asynchronous result delivery", g_DispatchAsync.processReadyRequests != nullptr},
+        {"HTTP workers of the asynchronous stage", g_DispatchAsync.reapWorkerThreads != nullptr},
+        {"entry points of the libraries' callbacks", g_DLLCallbacks.postMapEvent != nullptr &&
+                                                         g_DLLCallbacks.createMap != nullptr &&
+                                                         g_DLLCallbacks.addReal != nullptr &&
+                                                         g_DLLCallbacks.addString != nullptr},
         {"script callbacks of the asynchronous stage", g_DispatchAsync.runQueuedCalls != nullptr},
         {"pause event of the window intake", IO_PauseHandlerConnected()},
         {"global object root of the collector", g_GCRoots.globalObject != nullptr},
@@ -439,6 +453,9 @@ std::vector<std::string> Runner_MissingHooks()
          g_VirtualKeyServices.guiSize != nullptr && g_VirtualKeyServices.windowToGui != nullptr &&
              g_VirtualKeyServices.drawRectangles != nullptr},
         {"sprite facts of instances", g_InstanceServices.spriteFacts != nullptr},
+        {"skeleton states of instances",
+         g_InstanceServices.makeSkeleton != nullptr && g_InstanceServices.copySkeleton != nullptr &&
+             g_InstanceServices.freeSkeleton != nullptr && g_InstanceServices.skeletonFrames != nullptr},
         {"cameras of the container reader", g_GameDataHooks.resetCameras != nullptr},
         {"cameras of saved games", g_GameStateServices.writeCameras != nullptr && g_GameStateServices.readCameras != nullptr},
         {"room drawing of the built-in variables",

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Files/Animation/SkeletonAnimation_Class.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
@@ -52,6 +53,8 @@ void CSprite::Clear()
     m_body = nullptr;
     m_bodyBytes = 0;
     std::memset(m_skeletonWords, 0, sizeof m_skeletonWords);
+    delete m_skeleton;
+    m_skeleton = nullptr;
     m_loadedFromData = false;
     m_width = m_height = 1;
     std::fill(m_bbox, m_bbox + 4, 0);
@@ -142,6 +145,10 @@ bool CSprite::LoadFromRecord(const GameChunk& chunk, const SpriteRecordLayout& r
         std::memcpy(m_skeletonWords, r.skeletonWords, sizeof m_skeletonWords);
         m_body = chunk.base + r.skeletonDataAt;
         m_bodyBytes = r.bodyEnd - r.skeletonDataAt;
+        // The record reader checked that the texts and the image lie in the chunk.
+        m_skeleton = new CSkeletonSprite();
+        m_skeleton->LoadFromData(m_body, m_bodyBytes, r.skeletonWords[0], r.skeletonWords[1], r.skeletonWords[2],
+                                 r.skeletonWords[3], r.skeletonWords[4]);
         break;
     default: break;
     }

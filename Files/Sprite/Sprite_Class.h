@@ -7,9 +7,9 @@
 // in place and copy nothing; their masks are unpacked on the first precise
 // collision test.
 //
-// Vector and skeleton records are read and their bodies kept (bounded by the
-// SPRT chunk); their models, drawing and skeleton files belong to the vector
-// and skeleton layers, which are not built yet.
+// A skeleton sprite owns its CSkeletonSprite (Files/Animation/), made from a
+// record's body or from a ".json" file with its atlas. Vector records are read
+// and their bodies kept (bounded by the SPRT chunk).
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "Files/Sprite/Sprite_Record.h"
 
 class CBitmap32;
+class CSkeletonSprite;
 class TBitmap;
 
 // One collision mask: width * height cells, row-major, 1 solid.
@@ -162,6 +163,7 @@ public:
     const uint8_t* m_body = nullptr;
     uint32_t m_bodyBytes = 0;
     uint32_t m_skeletonWords[5] = {};
+    CSkeletonSprite* m_skeleton = nullptr; // owned; kind 2 only
 
 private:
     void FreeBitmaps();

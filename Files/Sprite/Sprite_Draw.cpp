@@ -1,13 +1,16 @@
 // Sprite drawing: the frame is picked, tested against the visible room
 // rectangle where the operation culls, and its texture-page entry (or, for a
 // frame held only as a texture, the texture) handed to the texture drawing.
-// Vector and skeleton frames wait for their layers and draw nothing yet.
+// Skeleton frames go to the sprite's skeleton (Files/Animation/); vector
+// frames wait for their layer and draw nothing yet.
 #include <algorithm>
 #include <cmath>
 
+#include "Files/Animation/SkeletonAnimation_Class.h"
 #include "Files/Base/Console.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Graphics/Graphics_Camera.h"
+#include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Run/GameData.h"
@@ -47,6 +50,10 @@ bool SpriteDraw(CSprite* sprite, int frame, float x, float y, float xscale, floa
         g_RenderShadows.threeDMode || GR_D3D_GetViewCullingOff() || sprite->m_kind == kSpriteKindSkeleton;
     if (!always && !Visible(x, y, m))
         return false;
+    if (sprite->m_kind == kSpriteKindSkeleton && sprite->m_skeleton != nullptr) {
+        sprite->m_skeleton->Draw(frame, x, y, xscale, yscale, angle, colour, alpha);
+        return true;
+    }
     if (sprite->m_kind != kSpriteKindBitmap)
         return false;
     const bool drawn =
@@ -69,6 +76,10 @@ bool SpriteDrawSimple(CSprite* sprite, int frame, float x, float y)
     const bool always = GR_D3D_GetViewCullingOff() || sprite->m_kind == kSpriteKindSkeleton;
     if (!always && !Visible(x, y, float(sprite->m_boundingRadius)))
         return false;
+    if (sprite->m_kind == kSpriteKindSkeleton && sprite->m_skeleton != nullptr) {
+        sprite->m_skeleton->Draw(frame, x, y, 1, 1, 0, 0xFFFFFF, Draw_GetAlpha());
+        return true;
+    }
     if (sprite->m_kind != kSpriteKindBitmap)
         return false;
     const float left = x - float(sprite->m_originX), top = y - float(sprite->m_originY);

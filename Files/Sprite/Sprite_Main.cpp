@@ -1,5 +1,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 
+#include "Files/Animation/SkeletonAnimation_Class.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -12,11 +14,13 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Value.h"
+#include "Files/IO/Http_Request.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Motion/Motion_Mask.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/GameData.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
 
@@ -80,7 +84,42 @@ void Shrink()
     s_names.pop_back();
 }
 
-bool IsUrl(const char* name) { return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0; }
+// A download's settings, kept until its image arrives.
+struct SpriteDownload {
+    int32_t index;
+    int frames;
+    bool precise, transparent, smooth, preload;
+    int originX, originY;
+};
+
+// The finished download: the image-loaded event's map, and the image decoded
+// into the slot when the server answered 200 with data.
+int Sprite_DownloadDone(HTTP_REQ_CONTEXT* record, void* payload, int32_t* mapIndex)
+{
+    const auto* d = static_cast<const SpriteDownload*>(payload);
+    *mapIndex = DsMap_CreateFromEntries(4, "filename", 0.0, record->url, "id", double(d->index), nullptr,
+                                        "http_status", double(record->httpStatus), nullptr, "status",
+                                        record->bytesReceived > 0 ? 0.0 : -1.0, nullptr);
+    CSprite* sprite = Sprite_Get(d->index);
+    if (record->httpStatus != 200 || record->bytesReceived <= 0 || sprite == nullptr)
+        return ASYNC_EVENT_IMAGE_LOADED;
+    if (!sprite->LoadFromImageData(record->buffer, size_t(record->bytesReceived), d->frames, d->precise,
+                                   d->transparent, d->smooth, d->originX, d->originY, !d->transparent))
+        dbg_csol->Output("Failed to decode data in Sprite_Add %s\n", record->url);
+    else
+        sprite->m_preload = d->preload;
+    SetIdentity(d->index);
+    Instance_RefreshSpriteBBoxes(d->index);
+    return ASYNC_EVENT_IMAGE_LOADED;
+}
+
+void Sprite_DownloadCleanup(HTTP_REQ_CONTEXT* record) { delete static_cast<SpriteDownload*>(record->payload); }
+
+void StartDownload(const char* url, const SpriteDownload& download)
+{
+    Http_SetErrorLogging(true);
+    LoadSave_HttpGet(url, Sprite_DownloadDone, Sprite_DownloadCleanup, new SpriteDownload(download));
+}
 
 // The path of a file named by a script: in the save area when it is there,
 // else beside the game; empty when it is in neither.
@@ -98,12 +137,27 @@ bool EndsWith(const std::string& text, const char* tail)
 }
 
 // An image file into the sprite: false (sprite unchanged) when it cannot be
-// read or decoded. Skeleton (".json") and vector (".obs") files belong to
-// layers not built yet and are refused.
+// read or decoded. A ".json" file with its ".atlas" beside it makes a
+// skeleton sprite (else it is tried as an image); vector (".obs") files
+// belong to a layer not built yet and are refused.
 bool LoadFile(CSprite* sprite, const std::string& path, int frames, bool precise, bool transparent, bool smooth,
               int originX, int originY, bool keepAlpha)
 {
-    if (EndsWith(path, ".json") || EndsWith(path, ".obs"))
+    if (path.size() > 4 && EndsWith(path, ".json")) {
+        auto skeleton = std::make_unique<CSkeletonSprite>();
+        if (skeleton->LoadFromFile(path.c_str()) && skeleton->IsValid()) {
+            const char* name = sprite->m_name;
+            const int32_t index = sprite->m_index;
+            sprite->Clear();
+            sprite->m_name = name;
+            sprite->m_index = index;
+            sprite->m_kind = kSpriteKindSkeleton;
+            sprite->m_frameCount = 2147483647;
+            sprite->m_skeleton = skeleton.release();
+            return true;
+        }
+    }
+    if (EndsWith(path, ".obs"))
         return false;
     std::vector<uint8_t> bytes;
     if (!LoadSave_ReadFile(path, &bytes) || bytes.empty())
@@ -116,7 +170,7 @@ bool LoadFile(CSprite* sprite, const std::string& path, int frames, bool precise
 // is found; null for an index outside the table, a download or a missing file.
 CSprite* ReplaceTarget(int32_t index, const char* name, std::string* path)
 {
-    if (index < 0 || size_t(index) >= s_sprites.size() || name == nullptr || IsUrl(name))
+    if (index < 0 || size_t(index) >= s_sprites.size() || name == nullptr || Http_IsUrl(name))
         return nullptr;
     *path = ResolveFile(name);
     if (path->empty())
@@ -309,8 +363,14 @@ int32_t Sprite_AddNew() { return Grow(true); }
 int32_t Sprite_Add(const char* name, int frames, bool precise, bool transparent, bool smooth, bool preload,
                    int originX, int originY)
 {
-    if (name == nullptr || IsUrl(name))
+    if (name == nullptr)
         return -1;
+    if (Http_IsUrl(name)) {
+        // The slot stays an empty sprite until the image arrives.
+        const int32_t index = Grow(true);
+        StartDownload(name, {index, frames, precise, transparent, smooth, preload, originX, originY});
+        return index;
+    }
     const int32_t index = Grow(false);
     const std::string path = ResolveFile(name);
     if (path.empty() || !LoadFile(s_sprites[size_t(index)], path, frames, precise, transparent, smooth, originX,
@@ -345,6 +405,14 @@ int32_t Sprite_AddAlpha(const char* name, int frames, bool precise, bool preload
 bool Sprite_Replace(int32_t index, const char* name, int frames, bool precise, bool transparent, bool smooth,
                     bool preload, int originX, int originY)
 {
+    if (index >= 0 && size_t(index) < s_sprites.size() && Http_IsUrl(name)) {
+        if (s_sprites[size_t(index)] == nullptr) {
+            s_sprites[size_t(index)] = new CSprite();
+            SetIdentity(index);
+        }
+        StartDownload(name, {index, frames, precise, transparent, smooth, preload, originX, originY});
+        return false; // the sprite changes when the image arrives
+    }
     std::string path;
     CSprite* sprite = ReplaceTarget(index, name, &path);
     if (sprite == nullptr)

@@ -5,8 +5,10 @@
 // through a hash map. Indices are what scripts hold as sprite values.
 //
 // Image files named by scripts are looked for in the save area first, then
-// beside the game. Downloads (names beginning "http://" or "https://") are not
-// built yet: such an add fails with -1 and a replace with false.
+// beside the game. A name beginning "http://" or "https://" is downloaded: an
+// add returns the new slot at once (an empty sprite until the image arrives)
+// and a replace false; when the download ends, the image-loaded asynchronous
+// event (subtype 60) brings "filename", "id", "http_status" and "status".
 #include <cstdint>
 
 #include "Files/Run/GameChunk.h"

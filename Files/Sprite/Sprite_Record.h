@@ -25,6 +25,20 @@ constexpr int32_t kSpriteKindSkeleton = 2;
 constexpr uint32_t kSpriteRecordHeaderSize = 60;
 constexpr uint32_t kTexturePageEntrySize = 22;
 
+// The JSON and atlas texts of a skeleton record are stored scrambled, each on
+// its own, with a running key that starts at kSkeletonTextKey: stored byte =
+// byte + k, then k = k * (k + 1), all mod 256. The loader restores them;
+// tools/vlpack scrambles with the same helper.
+constexpr uint8_t kSkeletonTextKey = 0x5B;
+inline void SkeletonText_Scramble(uint8_t* bytes, size_t count, bool restore)
+{
+    uint8_t k = kSkeletonTextKey;
+    for (size_t i = 0; i < count; ++i) {
+        bytes[i] = uint8_t(restore ? bytes[i] - k : bytes[i] + k);
+        k = uint8_t(k * (k + 1));
+    }
+}
+
 struct SpriteRecordLayout {
     uint32_t at = 0;       // container offset of the record
     const char* name = nullptr;
@@ -165,9 +179,9 @@ inline SpriteRecordLayout SpriteRecord_Read(const GameChunk& chunk, uint32_t at,
         for (uint32_t k = 0; k < 5; ++k) r.skeletonWords[k] = chunk.U32(body + 4 + 4 * uint64_t(k));
         r.bodyAt = uint32_t(body + 4);
         r.skeletonDataAt = uint32_t(body + 24);
-        const uint64_t texts = uint64_t(r.skeletonWords[0]) + r.skeletonWords[1];
+        const uint64_t texts = uint64_t(r.skeletonWords[0]) + r.skeletonWords[1] + r.skeletonWords[2];
         if (texts > chunk.End() - r.skeletonDataAt)
-            GameData_Fail(chunk.Name(), "the skeleton texts of sprite %u (%llu bytes) run past the end of the chunk",
+            GameData_Fail(chunk.Name(), "the skeleton texts of sprite %u and its image (%llu bytes) run past the end of the chunk",
                           index, (unsigned long long)texts);
         break;
     }

@@ -286,6 +286,8 @@ int Variable_GlobalVarFlagCount() { return s_globalVarFlags.Length(); }
 
 // --- Targets ----------------------------------------------------------------------------------
 
+CInstance* Variable_FirstOnTarget(int32_t target, bool byAncestry) { return FindFirst(target, byAncestry); }
+
 bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* out)
 {
     g_VariableNotFound = 0;

@@ -59,6 +59,10 @@ int Variable_GlobalVarFlagCount();
 // Targets: -3 all instances of the room, 0 to 99999 an object (with its
 // descendants), 100000 and up an instance id.
 extern uint8_t g_VariableNotFound;
+// The first instance a target selects for reading (an id's instance unless
+// it is being destroyed; an object's first live instance, with or without its
+// descendants, then those on the pending lists), or null.
+CInstance* Variable_FirstOnTarget(int32_t target, bool byAncestry);
 bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* out);
 bool Variable_GetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out);
 bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* value);

@@ -2,7 +2,6 @@
 // current room with its backgrounds and views, score and identity, captions
 // and error state, input, the clock and the current event.
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "Files/Debug/Debug_Overlay.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_Perform.h"
+#include "Files/Function/Function_Date.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
@@ -477,9 +477,10 @@ bool GetCurrentTime(CInstance*, int32_t, RValue* out) { return Real(out, double(
 template <int Field>
 bool GetDate(CInstance*, int32_t, RValue* out)
 {
-    const std::time_t now = std::time(nullptr);
-    const std::tm* tm = std::localtime(&now);
-    const int values[] = {tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday, tm->tm_wday, tm->tm_hour, tm->tm_min, tm->tm_sec};
+    HostCalendarTime tm;
+    if (!Date_GetCurrentTm(&tm))
+        return Real(out, 0);
+    const int values[] = {tm.year + 1900, tm.month + 1, tm.day, tm.weekday, tm.hour, tm.minute, tm.second};
     return Real(out, values[Field]);
 }
 

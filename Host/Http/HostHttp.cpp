@@ -19,3 +19,11 @@ bool HostHttp_GetDetached(const std::string& url, const std::string& userAgent)
         return Host::Http_GetDetachedCurl(url, userAgent);
     return Host::Http_GetDetachedNull(url);
 }
+
+bool HostHttp_Perform(const Host::HttpRequest& request, Host::HttpReceiver* receiver, std::string* error)
+{
+    if (g_backend.load() == Host::HttpBackend::Curl)
+        return Host::Http_PerformCurl(request, receiver, error);
+    *error = "no HTTP backend";
+    return false;
+}

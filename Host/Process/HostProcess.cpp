@@ -39,3 +39,13 @@ bool HostProcess_SpawnWatched(const std::string& program, const std::vector<std:
     }
     return Host::Process_SpawnPosix(program, arguments, flag);
 }
+
+bool HostProcess_SetPriority(int level)
+{
+    static const int kNiceness[7] = {19, 10, 5, 0, -5, -10, -20};
+    if (level < -3 || level > 3)
+        level = 0;
+    return Host::Process_SetNicenessPosix(kNiceness[level + 3]);
+}
+
+int HostProcess_Niceness() { return Host::Process_NicenessPosix(); }

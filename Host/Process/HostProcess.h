@@ -23,3 +23,10 @@ bool HostProcess_SpawnWatched(const std::string& program, const std::vector<std:
                               std::shared_ptr<std::atomic<bool>>* ended);
 // Replaces the real backend while set; an empty function restores it.
 void HostProcess_SetSpawner(Host::ProcessSpawner spawner);
+
+// The scheduling priority of the calling thread, from -3 (idle) through 0
+// (normal) to 3 (as urgent as the system allows): a niceness of 19, 10, 5, 0,
+// -5, -10 or -20. Raising it above the user's limit fails (false) and leaves it.
+bool HostProcess_SetPriority(int level);
+// The calling thread's niceness.
+int HostProcess_Niceness();

@@ -10,3 +10,7 @@ namespace Host {
 bool Process_SpawnPosix(const std::string& program, const std::vector<std::string>& arguments,
                         std::shared_ptr<std::atomic<bool>> ended);
 }
+namespace Host {
+bool Process_SetNicenessPosix(int niceness);
+int Process_NicenessPosix();
+}

@@ -19,6 +19,7 @@ vl_add_subsystem(objects
   Files/Code/Code_Variable.cpp
   Files/Script/Script_Class.cpp
   Files/Script/Script_Main.cpp
+  Files/Extension/Extension_DLL.cpp
   Files/Extension/Extension_Main.cpp)
 vl_add_subsystem(graphics
   Files/Graphics/Graphics_Texture.cpp

@@ -3,4 +3,5 @@
 vl_add_subsystem(graphics
   Files/Function/Function_GraphicsShape.cpp
   Files/Function/Function_GraphicsSprite.cpp
+  Files/Function/Function_Skeleton.cpp
 )

@@ -3,8 +3,11 @@
 # the stepping cores of the motion built-ins.
 vl_add_subsystem(gamecontrol
   Files/Function/Function_Activation.cpp
+  Files/Function/Function_Date.cpp
+  Files/Function/Function_External.cpp
   Files/Function/Function_Misc.cpp
   Files/Function/Function_Motion.cpp
+  Files/Function/Function_OS.cpp
   Files/Function/Function_MotionPlanning.cpp
   Files/Function/Function_RoomControl.cpp
 )

@@ -2,4 +2,5 @@
 # the asynchronous result records.
 vl_add_subsystem(io
   Files/IO/LoadSave.cpp
-  Files/IO/Async_Request.cpp)
+  Files/IO/Async_Request.cpp
+  Files/IO/Http_Request.cpp)

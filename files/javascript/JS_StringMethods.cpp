@@ -32,15 +32,25 @@ bool IsClass(const RValue* value, const char* className)
     return object != nullptr && object->className != nullptr && std::strcmp(object->className, className) == 0;
 }
 
-void CharAt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
+// The UTF-16 unit of this text at the first argument's position (0 outside it);
+// false when this is no text (the error is set).
+bool ThisUnitAt(CInstance* self, int argc, RValue* args, uint16_t* unit)
 {
     std::string s;
     if (!JS_ThisText(self, &s))
-        return;
+        return false;
     RValue text;
     RValue_CreateString(&text, s.c_str());
-    const uint16_t unit = JS_UTF8_UnitAt(&text, JS_Position(JS_Arg(argc, args, 0)));
+    *unit = JS_UTF8_UnitAt(&text, JS_Position(JS_Arg(argc, args, 0)));
     RValue_Free(&text);
+    return true;
+}
+
+void CharAt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    uint16_t unit = 0;
+    if (!ThisUnitAt(self, argc, args, &unit))
+        return;
     std::string out;
     if (unit != 0)
         JS_AppendUnits(&out, &unit, 1);
@@ -49,13 +59,9 @@ void CharAt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 
 void CharCodeAt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    std::string s;
-    if (!JS_ThisText(self, &s))
+    uint16_t unit = 0;
+    if (!ThisUnitAt(self, argc, args, &unit))
         return;
-    RValue text;
-    RValue_CreateString(&text, s.c_str());
-    const uint16_t unit = JS_UTF8_UnitAt(&text, JS_Position(JS_Arg(argc, args, 0)));
-    RValue_Free(&text);
     JS_ResultNumber(result, unit);
 }
 

@@ -14,7 +14,9 @@
 #include "Files/Function/Function_Resource.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Graphics_API/TexturesM.h"
+#include "Files/IO/Http_Request.h"
 #include "Files/IO/LoadSave.h"
+#include "Host/Http/HostHttp.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/GameFile.h"
@@ -23,6 +25,7 @@
 #include "TexturePages.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/PictureTest.h"
 #include "support/TestPaths.h"
 #include "support/WavImage.h"
@@ -190,10 +193,10 @@ TEST_F(ResourceBuiltinsTest, SpriteAddTakesItsFlagsByArgumentCount)
     EXPECT_EQ(Number("sprite_get_preload", {Num(eight)}), 1);
     EXPECT_EQ(Number("sprite_get_transparent", {Num(eight)}), 0);
 
-    // Files that are missing or do not decode, names outside the save area and
-    // downloads (not built) answer -1 and add nothing.
+    // Files that are missing or do not decode and names outside the save area
+    // answer -1 and add nothing.
     const int count = Sprite_Count();
-    for (const char* name : {"missing.png", "junk.png", "../escape.png", "https://example.invalid/a.png"})
+    for (const char* name : {"missing.png", "junk.png", "../escape.png"})
         EXPECT_EQ(Number("sprite_add", {Str(name), Num(1), Num(0), Num(0), Num(0), Num(0)}), -1) << name;
     EXPECT_EQ(Sprite_Count(), count);
 }
@@ -766,6 +769,54 @@ TEST_F(ResourceBuiltinsTest, TheOlderListsAlphaFormsAndPreloadArguments)
     const int32_t replaced = int32_t(Number("background_add", {Str("alpha.png"), Num(0), Num(0), Num(0)}));
     EXPECT_EQ(Number("background_replace", {Num(replaced), Str("other.png"), Num(0), Num(0), Num(0)}), 1);
     EXPECT_EQ(Number("background_get_preload", {Num(replaced)}), 0);
+}
+
+TEST_F(ResourceBuiltinsTest, SpritesAndBackgroundsAreAddedFromUrls)
+{
+    HostHttp_SetBackend(Host::HttpBackend::Curl);
+    LoopbackHttpServer server;
+    vlpack::Image image;
+    image.width = 5, image.height = 3;
+    for (int i = 0; i < 15; ++i)
+        image.rgba.insert(image.rgba.end(), {255, 0, 0, 255});
+    server.Serve("red.png", vlpack::EncodePng(image));
+    server.Serve("junk.png", {1, 2, 3, 4});
+    const std::string url = server.Url("/file/red.png");
+    const auto frames = [](int32_t index) { return Sprite_Get(index) != nullptr ? Sprite_Get(index)->m_frameCount : -1; };
+
+    // The new slot comes at once, empty until the image arrives.
+    const int32_t sprite = int32_t(Number("sprite_add", {Str(url.c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}));
+    const int32_t junk =
+        int32_t(Number("sprite_add", {Str(server.Url("/file/junk.png").c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}));
+    const int32_t missing =
+        int32_t(Number("sprite_add", {Str(server.Url("/file/none.png").c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}));
+    ASSERT_GE(sprite, 0);
+    EXPECT_EQ(frames(sprite), 0);
+    EXPECT_EQ(Sprite_Find(Sprite_GetName(sprite)), sprite);
+    const int background = int(Number("background_add", {Str(url.c_str()), Num(0), Num(0)}));
+    ASSERT_GE(background, 0);
+    EXPECT_EQ(Background_Get(background)->GetWidth(), 0);
+    // A replace answers false and changes the sprite when the image arrives.
+    EXPECT_EQ(Number("sprite_replace", {Num(kThree), Str(url.c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}), 0);
+    // A sprite deleted while its image is on the way stays deleted.
+    const int32_t deleted = int32_t(Number("sprite_add", {Str(url.c_str()), Num(1), Num(0), Num(0), Num(0), Num(0)}));
+    Call("sprite_delete", {Num(deleted)});
+
+    EXPECT_TRUE(game_.RunFramesUntil(
+        [&] {
+            return frames(sprite) == 1 && frames(kThree) == 1 && Background_Get(background)->GetWidth() == 5 &&
+                   server.Requests().size() == 6 && Http_RunningWorkers() == 0;
+        },
+        20));
+    game_.RunFrames(2);
+    EXPECT_EQ(Sprite_Get(sprite)->m_width, 5);
+    EXPECT_EQ(Sprite_Get(sprite)->m_height, 3);
+    EXPECT_EQ(Background_Get(background)->GetHeight(), 3);
+    EXPECT_EQ(frames(junk), 0);   // undecodable: the slot stays empty
+    EXPECT_EQ(frames(missing), 0); // a 404 leaves it empty
+    EXPECT_FALSE(Sprite_Exists(deleted));
+    Http_Shutdown();
+    HostHttp_SetBackend(Host::HttpBackend::Null);
 }
 
 } // namespace

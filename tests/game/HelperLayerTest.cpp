@@ -234,6 +234,55 @@ TEST_F(HelperLayer, OwnVariablesHoldNumbersTextsAndArrays)
     }
 }
 
+// The game's variables are the cells the engine's lookup by name reaches: a
+// value written by one side is read by the other, before and after the game's
+// code first found the cell, and names added at run time stay the built-ins'.
+TEST_F(HelperLayer, OwnVariablesAreTheCellsTheBuiltInsReach)
+{
+    CInstance* i = harness.CreateInstance(OBJ_o_camera);
+    const GValue id(double(i->id));
+    auto builtinGet = [&](const char* name) { return GameCode_Call(caller, caller, BFN_variable_instance_get, id, name); };
+    auto builtinSet = [&](const char* name, const GValue& v) {
+        GameCode_Call(caller, caller, BFN_variable_instance_set, id, name, v);
+    };
+    auto exists = [&](const char* name) {
+        return GameCode_True(GameCode_Call(caller, caller, BFN_variable_instance_exists, id, name));
+    };
+    // Read before anything was written: unset, and still not there for the built-ins.
+    EXPECT_EQ(GameCode_Get(i, VAR_pitch).Kind(), KIND_UNSET);
+    EXPECT_FALSE(exists("pitch"));
+    struct Step {
+        bool byGame; // written by the game's code, else by variable_instance_set
+        GValue value;
+    };
+    const Step steps[] = {{false, 2.5}, {true, "text"}, {false, 7}, {true, GValue::Int64(9)}, {false, "last"}};
+    for (const Step& step : steps) {
+        if (step.byGame)
+            GameCode_Set(i, VAR_pitch, step.value);
+        else
+            builtinSet("pitch", step.value);
+        for (const GValue& got : {GameCode_Get(i, VAR_pitch), builtinGet("pitch"), GameCode_GetOn(id, VAR_pitch)}) {
+            EXPECT_EQ(got.Kind(), step.value.Kind());
+            if (step.value.IsString()) {
+                EXPECT_EQ(TextOf(got), TextOf(step.value));
+            } else {
+                EXPECT_EQ(got.Real(), step.value.Real());
+            }
+        }
+    }
+    EXPECT_TRUE(exists("pitch"));
+    // A name no game code knows lives beside them.
+    builtinSet("vl_added_at_run_time", 4);
+    EXPECT_EQ(builtinGet("vl_added_at_run_time").Real(), 4);
+    EXPECT_EQ(TextOf(GameCode_Get(i, VAR_pitch)), "last");
+    // Another instance of the object has cells of its own.
+    CInstance* j = harness.CreateInstance(OBJ_o_camera);
+    EXPECT_EQ(GameCode_Get(j, VAR_pitch).Kind(), KIND_UNSET);
+    GameCode_Set(j, VAR_pitch, 1);
+    EXPECT_EQ(TextOf(GameCode_Get(i, VAR_pitch)), "last");
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(HelperLayer, ArrayElementsOfOtherInstancesAndGlobals)
 {
     CInstance* world = harness.CreateInstance(OBJ_world);
@@ -360,26 +409,37 @@ TEST_F(HelperLayer, ReadsByIdAgreeWithTheLookupByTarget)
             GValue expected;
             Variable_GetSlotOnTarget(target.Int32(), g_GameVariableRecords[variable].id - VARIABLE_ID_USER,
                                      VARIABLE_NO_INDEX, &expected.value);
-            const GValue got = GameCode_GetOn(target, variable);
-            EXPECT_EQ(got.Kind(), expected.Kind());
-            if (expected.IsNumber()) {
-                EXPECT_EQ(got.Real(), expected.Real());
+            // The plain read, and the read of the target resolved once.
+            for (const GValue& got : {GameCode_GetOn(target, variable), GameTarget(target).Get(variable)}) {
+                EXPECT_EQ(got.Kind(), expected.Kind());
+                if (expected.IsNumber()) {
+                    EXPECT_EQ(got.Real(), expected.Real());
+                }
+                if (expected.IsString()) {
+                    EXPECT_STREQ(got.Text(), expected.Text());
+                }
+                if (expected.Kind() == KIND_ARRAY) {
+                    EXPECT_EQ(GameCode_Element(got, 1).Real(), 6);
+                }
             }
-            if (expected.IsString()) {
-                EXPECT_STREQ(got.Text(), expected.Text());
-            }
-            if (expected.Kind() == KIND_ARRAY) {
-                EXPECT_EQ(GameCode_Element(got, 1).Real(), 6);
+            // An element, where there is one or no instance.
+            if (expected.Kind() == KIND_ARRAY || expected.Kind() == KIND_UNDEFINED) {
+                const GValue plain = GameCode_GetOn(target, variable, 1), once = GameTarget(target).Get(variable, 1);
+                EXPECT_EQ(once.Kind(), plain.Kind());
+                if (plain.IsNumber()) {
+                    EXPECT_EQ(once.Real(), plain.Real());
+                }
             }
         }
     for (const GValue& target : targets) {
         GValue expected;
         Variable_GetOnTarget(target.Int32(), g_GameVariableRecords[int(GAME_VARIABLE_COUNT) + int(BVAR_x)].id, VARIABLE_NO_INDEX,
                              &expected.value);
-        const GValue got = GameCode_GetBuiltinOn(target, BVAR_x);
-        EXPECT_EQ(got.Kind(), expected.Kind()) << target.Real();
-        if (expected.IsNumber()) {
-            EXPECT_EQ(got.Real(), expected.Real()) << target.Real();
+        for (const GValue& got : {GameCode_GetBuiltinOn(target, BVAR_x), GameTarget(target).Builtin(BVAR_x)}) {
+            EXPECT_EQ(got.Kind(), expected.Kind()) << target.Real();
+            if (expected.IsNumber()) {
+                EXPECT_EQ(got.Real(), expected.Real()) << target.Real();
+            }
         }
     }
     EXPECT_EQ(GameCode_GetOn(double(asleep->id), VAR_zoom).Real(), 8) << "a deactivated instance is read";

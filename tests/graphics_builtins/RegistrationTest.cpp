@@ -367,12 +367,12 @@ TEST(GraphicsRegistration, TheGroupFollowsHighScoreGameAndMathInTheWholeTable)
 TEST(GraphicsRegistration, NamesWithoutTheirWorkSayNotBuiltYetOnce)
 {
     BuiltinHarness h{Function_Graphics_Init};
-    BuiltinCall first = h.Call("skeleton_animation_get", {});
+    BuiltinCall first = h.Call("draw_shape", {});
     EXPECT_EQ(first.Kind(), KIND_UNDEFINED);
     EXPECT_TRUE(first.Quiet());
-    EXPECT_EQ(first.console, "Not built yet: skeleton_animation_get\n");
-    EXPECT_EQ(h.Call("skeleton_animation_get", {}).console, "");
-    EXPECT_EQ(h.Call("draw_shape", {}).console, "Not built yet: draw_shape\n");
+    EXPECT_EQ(first.console, "Not built yet: draw_shape\n");
+    EXPECT_EQ(h.Call("draw_shape", {}).console, "");
+    EXPECT_EQ(h.Call("collision_shape", {}).console, "Not built yet: collision_shape\n");
 }
 
 TEST(GraphicsResults, RealAndMixedArraysAreOneRow)

@@ -4,9 +4,11 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
+#include "Files/Support/Support_DsTables.h"
 #include "support/BuiltinHarness.h"
 #include "support/Process.h"
 #include "support/TestPaths.h"
+#include "support/ZipArchive.h"
 
 #include <algorithm>
 #include <chrono>
@@ -262,6 +264,77 @@ TEST_F(FileBuiltinsTest, ParametersAndEnvironment)
     setenv("VELMORA_FILE_TEST", "value", 1);
     EXPECT_EQ(Text("environment_get_variable", {Str("VELMORA_FILE_TEST")}), "value");
     EXPECT_EQ(Text("environment_get_variable", {Str("VELMORA_FILE_TEST_UNSET")}), "");
+}
+
+TEST_F(FileBuiltinsTest, LoadCsvMakesAGridOfStrings)
+{
+    const auto cells = [](double id) {
+        std::vector<std::vector<std::string>> rows;
+        CDS_Grid* grid = g_DsGrids.Get(int32_t(id));
+        if (grid == nullptr)
+            return rows;
+        for (int y = 0; y < grid->Height(); ++y) {
+            rows.emplace_back();
+            for (int x = 0; x < grid->Width(); ++x) {
+                const char* text = RValue_Kind(grid->Cell(x, y)) == KIND_STRING ? RValue_GetStringText(grid->Cell(x, y)) : "?";
+                rows.back().push_back(text != nullptr ? text : "");
+            }
+        }
+        return rows;
+    };
+    using Rows = std::vector<std::vector<std::string>>;
+    const struct {
+        const char* text;
+        Rows expected;
+    } cases[] = {
+        {"a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
+        {"\"x,y\",z\n\"say \"\"hi\"\"\",2", {{"x,y", "z"}, {"say \"hi\"", "2"}}},
+        {"a,b,c\rshort\r", {{"a", "b", "c"}, {"short", "?", "?"}}}, // fields a line lacks keep the grid's 0
+        {"one,two\nx,y,z,w\n", {{"one", "two"}, {"x", "y"}}},
+    };
+    for (const auto& c : cases) {
+        WriteBinaryFile(prog + "/table.csv", Bytes(c.text));
+        const double id = Real("load_csv", {Str("table.csv")});
+        ASSERT_GE(id, 0) << c.text;
+        EXPECT_EQ(cells(id), c.expected) << c.text;
+        g_DsGrids.Destroy(int32_t(id));
+    }
+    // The save-area copy wins over the one beside the game.
+    WriteBinaryFile(save + "/table.csv", Bytes("saved"));
+    const double saved = Real("load_csv", {Str("table.csv")});
+    EXPECT_EQ(cells(saved), (Rows{{"saved"}}));
+    g_DsGrids.Destroy(int32_t(saved));
+    EXPECT_EQ(Real("load_csv", {Str("missing.csv")}), -1);
+    BuiltinCall number = h.Call("load_csv", {Num(3)});
+    EXPECT_EQ(number.Real(), -1);
+    EXPECT_EQ(number.reports, std::vector<std::string>{"load_csv - parameter should be a filename"});
+    // A long first line over many empty lines would make a grid far larger
+    // than the file: refused, nothing made.
+    std::string bomb(60000, ',');
+    bomb += std::string(60000, '\n');
+    WriteBinaryFile(prog + "/bomb.csv", Bytes(bomb));
+    int32_t before = 0;
+    DsGrid_GetTable(&before);
+    BuiltinCall refused = h.Call("load_csv", {Str("bomb.csv")});
+    EXPECT_EQ(refused.Real(), -1);
+    EXPECT_NE(refused.console.find("more than its size allows"), std::string::npos);
+    int32_t after = 0;
+    DsGrid_GetTable(&after);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(FileBuiltinsTest, ZipUnzipUnpacksIntoTheSaveArea)
+{
+    MakeZip(prog + "/pack.zip", {{"a.txt", "alpha"}, {"../up.txt", "up"}, {"/abs.txt", "abs"}, {"d/b.txt", "beta"}});
+    EXPECT_EQ(Real("zip_unzip", {Str("pack.zip"), Str("out")}), 4);
+    EXPECT_EQ(ReadTextFile(save + "/out/a.txt"), "alpha");
+    EXPECT_EQ(ReadTextFile(save + "/out/d/b.txt"), "beta");
+    EXPECT_FALSE(fs::exists(save + "/up.txt"));
+    EXPECT_FALSE(fs::exists("/abs.txt"));
+    EXPECT_EQ(Real("zip_unzip", {Str("missing.zip"), Str("out")}), 0);
+    // A destination outside the save area is refused by the write rule.
+    EXPECT_EQ(h.Call("zip_unzip", {Str("pack.zip"), Str(root.c_str())}).Real(), 0);
+    EXPECT_FALSE(fs::exists(root + "/a.txt"));
 }
 
 } // namespace

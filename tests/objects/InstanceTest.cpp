@@ -148,6 +148,46 @@ TEST_F(InstanceTest, DepthListOrdersByDepthThenInsertion)
     EXPECT_EQ(a->sortDepth, 1);
 }
 
+// A re-sort puts the instance after the last other instance whose depth is not
+// above its new one: where it already stands there, it stays.
+TEST_F(InstanceTest, ReinsertionGoesAfterTheLastInstanceOfNoGreaterDepth)
+{
+    const int object = AddObject();
+    struct Case {
+        int changed;
+        float depth;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {1, 4, {0, 2, 1, 3, 4}}, // past its equal
+        {2, 3, {0, 1, 2, 3, 4}}, // unchanged, last of its depth: stays
+        {1, 3, {0, 2, 1, 3, 4}}, // unchanged, not last of its depth: goes behind the other 3
+        {3, 6, {0, 1, 2, 3, 4}}, // between its neighbours: stays
+        {0, 0, {0, 1, 2, 3, 4}}, // the head, lower still
+        {4, 2, {0, 4, 1, 2, 3}}, // the tail, forward
+        {4, 9, {0, 1, 2, 3, 4}}, // the tail, further back
+    };
+    for (const Case& c : cases) {
+        std::vector<CInstance*> list;
+        for (float depth : {1.0f, 3.0f, 3.0f, 5.0f, 7.0f})
+            list.push_back(Make(object, depth));
+        list[size_t(c.changed)]->depth = c.depth;
+        Instance_ReinsertByDepth(list[size_t(c.changed)]);
+        std::vector<int> order;
+        for (CInstance* i = room.active.head; i != nullptr; i = i->next)
+            order.push_back(int(std::find(list.begin(), list.end(), i) - list.begin()));
+        EXPECT_EQ(order, c.order) << c.changed << " to " << c.depth;
+        EXPECT_EQ(list[size_t(c.changed)]->sortDepth, c.depth);
+        EXPECT_EQ(room.active.tail, list[size_t(order.back())]);
+        EXPECT_EQ(room.active.count, 5);
+        for (CInstance* i : list) {
+            Instance_RemoveFromIdTable(i->id);
+            made.erase(std::find(made.begin(), made.end(), i));
+            room.active.Delete(i, 1);
+        }
+    }
+}
+
 TEST_F(InstanceTest, SpriteChangeWrapsTheImageIndex)
 {
     const int object = AddObject(-1, 1);
@@ -285,6 +325,54 @@ TEST_F(InstanceTest, CopyTakesTheVariablesAndFields)
     ASSERT_NE(copy.FindCell(1), nullptr);
     EXPECT_STREQ(RValue_GetStringText(copy.FindCell(1)), "shared");
     EXPECT_NE(copy.FindCell(1), source->FindCell(1));
+}
+
+// Fixed cells are the map's cells, found once: a value written through either
+// is read through the other; each object numbers the variables its instances
+// use; an object change, a copy and freed variables forget the addresses.
+TEST_F(InstanceTest, FixedCellsAreTheMapsCellsFoundOnce)
+{
+    Object_SetFixedVariableCount(4);
+    const int a = AddObject();
+    const int b = AddObject();
+    CInstance* first = Make(a);
+    CInstance* second = Make(a);
+    RValue_SetReal(first->FixedCell(2, 2), 7);
+    EXPECT_EQ(first->SlotRef(2)->val, 7);
+    EXPECT_EQ(first->FixedCell(2, 2), first->SlotRef(2));
+    RValue_SetReal(second->SlotRef(0), 3);
+    EXPECT_EQ(second->FixedCell(0, 0)->val, 3);
+    // One numbering per object, in order of first use; the cells stay each instance's own.
+    EXPECT_EQ(first->fixedPlaces, second->fixedPlaces);
+    ASSERT_NE(first->fixedPlaces, nullptr);
+    EXPECT_EQ(first->fixedPlaces[2], 0);
+    EXPECT_EQ(first->fixedPlaces[0], 1);
+    EXPECT_NE(first->FixedCell(2, 2), second->FixedCell(2, 2));
+    EXPECT_EQ(RValue_Kind(second->FixedCell(2, 2)), KIND_UNSET);
+    // Another object numbers its own; the change keeps the values.
+    first->ChangeObject(b);
+    EXPECT_EQ(first->fixedPlaces, nullptr);
+    EXPECT_EQ(first->FixedCell(2, 2)->val, 7);
+    EXPECT_NE(first->fixedPlaces, second->fixedPlaces);
+    EXPECT_EQ(first->fixedPlaces[2], 0);
+    // A copy has cells of its own.
+    CInstance copy(0, 0, 0, -1, false);
+    RValue_SetReal(copy.FixedCell(1, 1), 1);
+    copy.CopyFrom(second, false);
+    EXPECT_EQ(copy.FixedCell(0, 0)->val, 3);
+    EXPECT_NE(copy.FixedCell(0, 0), second->FixedCell(0, 0));
+    EXPECT_EQ(RValue_Kind(copy.FixedCell(1, 1)), KIND_UNSET);
+    // Numbers outside the count, and an instance without a definition, take the map's cell unnumbered.
+    EXPECT_EQ(second->FixedCell(9, 3), second->SlotRef(3));
+    CInstance loose(0, 0, 0, -1, false);
+    EXPECT_EQ(loose.FixedCell(1, 1), loose.SlotRef(1));
+    EXPECT_EQ(loose.fixedPlaces, nullptr);
+    // Freed variables and negative slots give none.
+    EXPECT_EQ(second->FixedCell(3, -1), nullptr);
+    second->FreeVariables();
+    EXPECT_EQ(second->fixedCells, nullptr);
+    EXPECT_EQ(second->FixedCell(0, 0), nullptr);
+    Object_SetFixedVariableCount(0);
 }
 
 TEST_F(InstanceTest, MotionSettersKeepSpeedAndDirectionInStep)

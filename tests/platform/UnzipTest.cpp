@@ -1,5 +1,6 @@
 #include "Files/Run/Run_Unzip.h"
 #include "support/TestPaths.h"
+#include "support/ZipArchive.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,38 +11,10 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <zip.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Entry {
-    std::string name; // a trailing '/' makes a folder entry
-    std::string data;
-};
-
-// Writes a zip archive; stored (not deflated) entries keep their bytes visible in the file.
-void MakeZip(const fs::path& path, const std::vector<Entry>& entries, bool stored = false)
-{
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr) << error;
-    for (const Entry& entry : entries) {
-        zip_int64_t index;
-        if (!entry.name.empty() && entry.name.back() == '/') {
-            index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
-        } else {
-            zip_source_t* source = zip_source_buffer(archive, entry.data.data(), entry.data.size(), 0);
-            ASSERT_NE(source, nullptr);
-            index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        }
-        ASSERT_GE(index, 0) << entry.name << ": " << zip_strerror(archive);
-        if (stored)
-            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
 
 std::string ReadFile(const fs::path& path)
 {
@@ -177,6 +150,41 @@ TEST_F(UnzipTest, ArchiveThatCannotBeOpenedGivesZero)
     EXPECT_EQ(Unzip(), 0);
     EXPECT_EQ(Command_Unzip(nullptr, dest.c_str(), 0, 0, nullptr), 0);
     EXPECT_TRUE(Tree(dest).empty());
+}
+
+TEST_F(UnzipTest, LinkEntriesAreRefused)
+{
+    // The link entry is not made; the entry after it makes a plain folder of
+    // that name, inside the destination.
+    MakeZip(zip, {{"escape", root.string(), true}, {"escape/x.txt", "inside"}, {"plain.txt", "p"}});
+    EXPECT_EQ(Unzip(), 3);
+    EXPECT_EQ(Slot(0), "");
+    EXPECT_FALSE(fs::is_symlink(dest / "escape"));
+    EXPECT_EQ(ReadFile(dest / "escape/x.txt"), "inside");
+    EXPECT_EQ(Tree(root),
+              (std::vector<std::string>{"archive.zip", "dest", "dest/escape", "dest/escape/x.txt", "dest/plain.txt"}));
+}
+
+TEST_F(UnzipTest, BombsAreRefusedWithinTheBound)
+{
+    // Claims: 8 MiB of zeros deflate to a few KiB, far more than the archive's
+    // size allows; nothing at all is written.
+    MakeZip(zip, {{"first.txt", "small"}, {"zeros.bin", std::string(8u << 20, '\0')}});
+    ASSERT_LT(fs::file_size(zip), 64u << 10);
+    EXPECT_EQ(Unzip(), 0);
+    EXPECT_TRUE(Tree(dest).empty());
+    // A claim of gigabytes in the headers.
+    MakeZip(zip, {{"claims.bin", "tiny"}});
+    ZipClaimSize(zip.string(), 0xFFFFFFF0u);
+    EXPECT_EQ(Unzip(), 0);
+    EXPECT_TRUE(Tree(dest).empty());
+    // An entry whose data inflates past its claim: no more than the claim is
+    // unpacked, and the entry fails and leaves no file.
+    MakeZip(zip, {{"liar.bin", std::string(1u << 20, 'z')}});
+    ZipClaimSize(zip.string(), 1000);
+    EXPECT_EQ(Unzip(), 0);
+    EXPECT_TRUE(Tree(dest).empty());
+    EXPECT_EQ(Unzip_MostUnpackedBytes(UINT64_MAX), UINT64_MAX);
 }
 
 } // namespace

@@ -92,9 +92,6 @@ TEST_F(SpriteTableTest, FileAddsMakeNamedSlotsAndFailuresLeaveTheTableAsItWas)
     EXPECT_EQ(Sprite_Get(b)->m_frameCount, 3);
     EXPECT_FALSE(Sprite_Get(b)->m_precise);
 
-    // Downloads wait for the HTTP layer: refused for now, the table unchanged.
-    EXPECT_EQ(Sprite_Add("https://example.invalid/a.png", 1, true, true, false, true, 0, 0), -1);
-    EXPECT_EQ(Sprite_Count(), 7);
 }
 
 TEST_F(SpriteTableTest, ReplacingKeepsTheSlotAndAFailedDecodeKeepsTheSprite)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Files/Extension/Extension_Main.h"
 #include "Files/Variable/Variable_BuiltInGlobal.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
@@ -123,7 +124,7 @@ bool GameHarness::ReadContainer(bool withLink)
         m_error = GameData_GetError();
         return false;
     }
-    if (!Script_Prepare() || !TimeLine_Prepare() || !Object_Prepare()) {
+    if (!Extension_Prepare() || !Script_Prepare() || !TimeLine_Prepare() || !Object_Prepare()) {
         m_error = "preparing the code failed";
         return false;
     }

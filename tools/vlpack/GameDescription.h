@@ -242,6 +242,12 @@ struct Sprite {
     int32_t vectorVersion = 8;
     uint32_t skeletonWords[5] = {};
     std::vector<uint8_t> body;
+    // Skeleton sprites from their texts: when the JSON text is not empty the
+    // writer makes the five words and the body itself (the texts scrambled as
+    // the loader expects, then the page image).
+    std::string skeletonJson, skeletonAtlas;
+    std::vector<uint8_t> skeletonImage;
+    uint32_t skeletonPageWidth = 0, skeletonPageHeight = 0;
     // Stored mask bits: each mask is height rows of (width + 7) / 8 bytes,
     // the leftmost pixel in bit 7.
     std::vector<std::vector<uint8_t>> masks;

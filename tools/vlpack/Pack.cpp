@@ -6,6 +6,7 @@
 #include "Files/Run/GameCheck.h"
 #include "Files/Run/GameChunk.h"
 #include "Files/Run/GameLinkNames.h"
+#include "Files/Sprite/Sprite_Record.h"
 #include "GameDescription.h"
 
 namespace vlpack {
@@ -454,6 +455,20 @@ void WriteSprites(ContainerWriter& w, const GameDescription& game, EntryFields& 
             if (s.vectorVersion >= 8) w.U32(uint32_t(s.frames.size())), entryList();
             else if (!s.frames.empty()) throw std::invalid_argument("sprite " + s.name + ": vector data below version 8 names no entries");
             w.Bytes(s.body.data(), s.body.size());
+        } else if (s.kind == 2 && !s.skeletonJson.empty()) {
+            std::vector<uint8_t> json(s.skeletonJson.begin(), s.skeletonJson.end());
+            std::vector<uint8_t> atlas(s.skeletonAtlas.begin(), s.skeletonAtlas.end());
+            SkeletonText_Scramble(json.data(), json.size(), false);
+            SkeletonText_Scramble(atlas.data(), atlas.size(), false);
+            w.U32(0);
+            w.U32(uint32_t(json.size()));
+            w.U32(uint32_t(atlas.size()));
+            w.U32(uint32_t(s.skeletonImage.size()));
+            w.U32(s.skeletonPageWidth);
+            w.U32(s.skeletonPageHeight);
+            w.Bytes(json.data(), json.size());
+            w.Bytes(atlas.data(), atlas.size());
+            w.Bytes(s.skeletonImage.data(), s.skeletonImage.size());
         } else if (s.kind == 2) {
             w.U32(0);
             for (uint32_t word : s.skeletonWords) w.U32(word);

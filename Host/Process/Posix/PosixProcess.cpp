@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -46,3 +47,14 @@ bool Process_SpawnPosix(const std::string& program, const std::vector<std::strin
 }
 
 } // namespace Host
+
+// On Linux a niceness set for "this process" with id 0 belongs to the calling
+// thread alone, which is what the main thread's priority asks for.
+bool Host::Process_SetNicenessPosix(int niceness) { return setpriority(PRIO_PROCESS, 0, niceness) == 0; }
+
+int Host::Process_NicenessPosix()
+{
+    errno = 0;
+    const int niceness = getpriority(PRIO_PROCESS, 0);
+    return errno == 0 ? niceness : 0;
+}

@@ -1,0 +1,128 @@
+// The real game's frame, headless as "-headless" runs it (the compiled game,
+// the recording device keeping no calls), driven by a committed key recording
+// through the runner's own playback ("-playback"):
+//   BM_GameFrames/Idle  walk_and_grab.rec up to its step 1204 (title, "play",
+//                       the player walks out of the start area and stands),
+//                       then 600 frames with no key down: idle at the start pocket;
+//   BM_GameFrames/Play  letter_and_ladder.rec: its opening (857 steps), then the
+//                       next 600 frames of play (the passage to the mailbox corner,
+//                       the mailbox pulled loose).
+// Only the 600 frames are the measure (MeasuredFrames). Instructions per frame:
+//   valgrind --tool=callgrind --toggle-collect='*MeasuredFrames*' --callgrind-out-file=cg.out
+//     build/test/benchmarks/bench_game_frames --benchmark_filter=BM_GameFrames/Idle
+//   callgrind_annotate --inclusive=yes cg.out | grep MeasuredFrames   (then divide by 600)
+// and the same with BM_GameFrames/Play. The player's place after the frames is
+// printed in full, so that a change of speed shows it changed nothing; the
+// game's `randomize` seeds the generator with a count, so that runs repeat.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Files/Base/Random.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Option/Option_CommandLine.h"
+#include "HeadlessGame.h"
+#include "game/Game_Runtime.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+constexpr int kMeasured = 600;
+
+struct Route {
+    const char* recording; // below tests/game_process/data
+    int steps;             // steps of the recording played before the measure (-1: all of them)
+    int before;            // frames run before the measure
+};
+constexpr Route kIdle = {"walk_and_grab.rec", 1204, 1204};
+constexpr Route kPlay = {"letter_and_ladder.rec", -1, 857};
+
+// The recording's first steps (all of them for -1) in a fresh save area, under
+// its own name: once its records end, no key is down.
+void PlaceRecording(const Route& route)
+{
+    const std::string source = std::string(TestPaths::SourceDir()) + "/tests/game_process/data/" + route.recording;
+    std::FILE* in = std::fopen(source.c_str(), "rb");
+    if (in == nullptr) std::abort();
+    std::vector<char> bytes;
+    char block[65536];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) bytes.insert(bytes.end(), block, block + n);
+    std::fclose(in);
+    if (route.steps >= 0) bytes.resize(std::min(bytes.size(), size_t(route.steps) * kFrameRecordBytes));
+    const std::string area = TestPaths::MakeTempDir("game_frames");
+    std::FILE* out = std::fopen((area + "/" + route.recording).c_str(), "wb");
+    if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) std::abort();
+    std::fclose(out);
+    Platform_SetSavePrePend(area + "/");
+}
+
+// `randomize` of a repeatable run: the n-th call seeds the generator with n.
+int32_t g_randomizeCalls = 0;
+void CountedRandomize(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    RValue_SetReal(&result, double(Random_SetSeed(++g_randomizeCalls)));
+}
+
+// The game booted with the recording playing back from its first step; its
+// random numbers the same in every run.
+void Boot(GameHarness& harness, const Route& route)
+{
+    if (!HeadlessGame_StartDevice() || !harness.LoadCompiledGame(CompiledGame_FillLink)) std::abort();
+    AppSurface_Init(800, 600);
+    g_randomizeCalls = 0;
+    Function_Replace("randomize", CountedRandomize);
+    Function_Replace("randomise", CountedRandomize);
+    PlaceRecording(route);
+    if (LoadSave_ExistingPath(route.recording, true).empty()) std::abort();
+    g_Options.playback = true;
+    g_Options.recordFile = route.recording;
+    IO_Init();
+    if (!IO_PlayingBack()) std::abort();
+    harness.Start();
+    g_RunState.frameWait = 0;
+}
+
+__attribute__((noinline)) void MeasuredFrames(GameHarness& harness) { HeadlessGame_RunFrames(harness, kMeasured); }
+
+void BM_GameFrames(benchmark::State& state, const Route& route)
+{
+    CInstance* man = nullptr;
+    double x = 0, y = 0, z = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameHarness harness;
+        Boot(harness, route);
+        HeadlessGame_RunFrames(harness, route.before);
+        state.ResumeTiming();
+        MeasuredFrames(harness);
+        state.PauseTiming();
+        man = harness.FirstInstanceOf(OBJ_man);
+        if (man == nullptr) std::abort();
+        x = man->x;
+        y = man->y;
+        z = GameCode_Get(man, VAR_z).Real();
+        harness.End();
+        IO_Shutdown();
+        state.ResumeTiming();
+    }
+    g_Options.playback = false;
+    g_Options.recordFile.clear();
+    Platform_SetSavePrePend("");
+    std::printf("%s: the player at %.17g %.17g %.17g\n", route.recording, x, y, z);
+    state.counters["man_x"] = x;
+    state.counters["man_y"] = y;
+    state.counters["man_z"] = z;
+    state.counters["frame_time"] = benchmark::Counter(double(state.iterations()) * kMeasured,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_GameFrames, Idle, kIdle)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_GameFrames, Play, kPlay)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
