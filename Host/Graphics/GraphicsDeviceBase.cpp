@@ -51,6 +51,49 @@ void ZeroedMemory_Free(void* p, size_t bytes)
         munmap(p, MappedLength(bytes));
 }
 
+LevelBytes::LevelBytes(size_t size) : size_(size)
+{
+    bytes_ = static_cast<uint8_t*>(ZeroedMemory_Allocate(size));
+    if (!bytes_)
+        throw std::bad_alloc();
+}
+
+LevelBytes::LevelBytes(const LevelBytes& other) : LevelBytes(other.size_)
+{
+    if (size_)
+        std::memcpy(bytes_, other.bytes_, size_);
+}
+
+LevelBytes::LevelBytes(LevelBytes&& other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0))
+{
+}
+
+LevelBytes& LevelBytes::operator=(const LevelBytes& other)
+{
+    if (this == &other)
+        return *this;
+    if (size_ == other.size_) {
+        if (size_)
+            std::memcpy(bytes_, other.bytes_, size_);
+        return *this;
+    }
+    return *this = LevelBytes(other);
+}
+
+LevelBytes& LevelBytes::operator=(LevelBytes&& other) noexcept
+{
+    std::swap(bytes_, other.bytes_);
+    std::swap(size_, other.size_);
+    return *this;
+}
+
+LevelBytes::~LevelBytes()
+{
+    if (bytes_)
+        ZeroedMemory_Free(bytes_, size_);
+}
+
 uint64_t NextResourceSerial()
 {
     static std::atomic<uint64_t> counter{0};
@@ -343,9 +386,9 @@ TextureBase::TextureBase(uint32_t width, uint32_t height, uint32_t levels, uint3
         ++full;
     this->levels = (levels == 0 || levels > full) ? full : levels;
     if (!(usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL)) && !IsDepthFormat(format)) {
-        levelPixels.resize(this->levels);
+        levelPixels.reserve(this->levels);
         for (uint32_t l = 0; l < this->levels; ++l)
-            levelPixels[l].resize(size_t(RowPitch(format, LevelWidth(l))) * RowCount(format, LevelHeight(l)));
+            levelPixels.emplace_back(size_t(RowPitch(format, LevelWidth(l))) * RowCount(format, LevelHeight(l)));
     }
     locks_.resize(this->levels);
     for (uint32_t l = 0; l < this->levels; ++l)

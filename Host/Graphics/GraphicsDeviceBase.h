@@ -22,35 +22,29 @@ namespace Host::Gfx {
 void* ZeroedMemory_Allocate(size_t bytes);
 void ZeroedMemory_Free(void* p, size_t bytes);
 
-// Memory that starts as zero without being written (ZeroedMemory_Allocate),
-// so a texture level costs nothing until its pixels are written. Elements are
-// not value-initialised a second time.
-template <class T>
-struct ZeroedAllocator {
-    using value_type = T;
-    ZeroedAllocator() = default;
-    template <class U>
-    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
-    T* allocate(size_t count)
-    {
-        if (count <= SIZE_MAX / sizeof(T))
-            if (void* p = ZeroedMemory_Allocate(count * sizeof(T)))
-                return static_cast<T*>(p);
-        throw std::bad_alloc();
-    }
-    void deallocate(T* p, size_t count) noexcept { ZeroedMemory_Free(p, count * sizeof(T)); }
-    template <class U>
-    void construct(U*) noexcept {}
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-    template <class U>
-    bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+// The pixels of one texture level, in memory that starts as zero without being
+// written (ZeroedMemory_Allocate), so a level costs nothing until its pixels
+// are written. A plain block rather than a vector: no per-byte construction or
+// destruction, which unoptimised builds would run byte by byte.
+class LevelBytes {
+public:
+    LevelBytes() = default;
+    // Throws std::bad_alloc when the memory cannot be had.
+    explicit LevelBytes(size_t size);
+    LevelBytes(const LevelBytes& other);
+    LevelBytes(LevelBytes&& other) noexcept;
+    LevelBytes& operator=(const LevelBytes& other);
+    LevelBytes& operator=(LevelBytes&& other) noexcept;
+    ~LevelBytes();
+
+    uint8_t* data() { return bytes_; }
+    const uint8_t* data() const { return bytes_; }
+    size_t size() const { return size_; }
+
+private:
+    uint8_t* bytes_ = nullptr;
+    size_t size_ = 0;
 };
-// The pixels of one texture level.
-using LevelBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
 // Vertex size of a flexible vertex format.
 uint32_t FVFStride(uint32_t fvf);
