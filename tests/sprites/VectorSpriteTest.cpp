@@ -12,12 +12,12 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Vector.h"
-#include "VectorBlock.h"
 #include "support/BuiltinCall.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
 #include "support/GamePictureTest.h"
 #include "support/RecordingConsole.h"
+#include "support/VectorBlock.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Vector data blocks for the vector sprite tests, written word by word.
+// Vector data blocks (the vector sprites of test games), written word by word.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -23,6 +23,17 @@ struct VectorBlock {
         return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
     }
 };
+
+// A block of version 4 with no items, no frames and no masks.
+inline std::vector<uint8_t> EmptyVectorBlock()
+{
+    VectorBlock b;
+    b.Word(0).Word(0);                  // no JPEG tables (version 4), no items
+    b.Word(0).Word(0);                  // the timeline's kept word, no frames
+    for (int k = 0; k < 4; ++k) b.Float(0);
+    b.Word(0).Word(0).Word(0);          // no masks
+    return b.bytes;
+}
 
 // A block with one shape item (id 7): a solid triangle with corners (0, 0),
 // (20, 0) and (0, 20) pixels (in twips) outlined along its two short sides
