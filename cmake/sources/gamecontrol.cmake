@@ -3,6 +3,7 @@
 # drag-and-drop actions, with the stepping cores of the motion built-ins.
 vl_add_subsystem(gamecontrol
   Files/Function/Function_Action.cpp
+  Files/Function/Function_ActionDraw.cpp
   Files/Function/Function_Activation.cpp
   Files/Function/Function_Date.cpp
   Files/Function/Function_External.cpp

@@ -22,9 +22,12 @@
 #include "Files/Function/Function_Resource.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Particle/Particle_System.h"
+#include "Files/Particle/Particle_Type.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Sound/Sound_Functions.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "support/BuiltinHarness.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
@@ -41,9 +44,9 @@ class ActionTest : public ::testing::Test {
 protected:
     ActionTest()
     {
-        description.objects = {MakeObject("obj_base", {{0, 0}, {1, 0}, {12, 0}, {7, kUser0}}),
+        description.objects = {MakeObject("obj_base", {{0, 0}, {1, 0}, {12, 0}, {7, kUser0}, {7, 6}, {7, 9}}),
                                MakeObject("obj_child", {{0, 0}, {7, kUser0}}, false, kBase),
-                               MakeObject("obj_lone", {{0, 0}, {7, kUser0}})};
+                               MakeObject("obj_lone", {{0, 0}, {7, kUser0}, {7, 6}, {7, 9}})};
         description.header.lastInstanceId = 100100;
         description.rooms = {MakeRoom("room0", {Placed(kBase, 100010, 100, 50), Placed(kChild, 100011, 0, 0),
                                                 Placed(kLone, 100012, 300, 300)}),
@@ -454,6 +457,118 @@ TEST_F(ActionTest, SoundsAndResourcesThatDoNotExistAreReported)
         }
         EXPECT_EQ(Call(c.name, std::move(args), self).reports, std::vector<std::string>{c.report}) << c.name;
     }
+}
+
+TEST_F(ActionTest, ScoreLivesAndHealthWithTheirNoMoreEvents)
+{
+    Begin();
+    CInstance* self = ById(100010);
+    BuiltinGlobalState& g = g_BuiltinGlobals;
+    const auto run = [&](const char* name, std::vector<RValue> args, bool relative = false) {
+        g_ArgumentRelative = relative;
+        BuiltinCall call = Call(name, std::move(args), self, self);
+        g_ArgumentRelative = false;
+        EXPECT_TRUE(call.Quiet()) << name;
+        return call.Real();
+    };
+    // Other event 6 (No More Lives) and 9 (No More Health): obj_base, obj_child through
+    // its parent, and obj_lone each have them.
+    const auto noMore = [&](int subtype) {
+        return Count(EventFunctionName("obj_base", 7, subtype) + ":100010") +
+               Count(EventFunctionName("obj_base", 7, subtype) + ":100011") +
+               Count(EventFunctionName("obj_lone", 7, subtype) + ":100012");
+    };
+    g.score = 5;
+    run("action_set_score", {Num(10)}, true);
+    EXPECT_EQ(g.score, 15);
+    const struct {
+        double value, operation, expected;
+    } scoreTests[] = {{15, 0, 1}, {20, 1, 1}, {20, 2, 0}, {10, 2, 1}, {15, 7, 1}, {14.5, 0, 0}};
+    for (const auto& t : scoreTests)
+        EXPECT_EQ(run("action_if_score", {Num(t.value), Num(t.operation)}), t.expected) << t.value << " " << t.operation;
+    run("action_set_score", {Num(-3)});
+    EXPECT_EQ(g.score, -3);
+
+    g.lives = 3;
+    run("action_set_life", {Num(0)});
+    EXPECT_EQ(g.lives, 0);
+    EXPECT_EQ(noMore(6), 3) << "once for every live instance";
+    run("action_set_life", {Num(0)});
+    EXPECT_EQ(noMore(6), 3) << "the old value is no longer above 0";
+    run("action_set_life", {Num(2)}, true);
+    EXPECT_EQ(g.lives, 2);
+    EXPECT_EQ(run("action_if_life", {Num(3), Num(1)}), 1);
+    EXPECT_EQ(run("action_if_life", {Num(2), Num(0)}), 1);
+    run("action_set_life", {Num(-2)}, true);
+    EXPECT_EQ(noMore(6), 6);
+
+    g.health = 3;
+    run("action_set_health", {Num(-5)}, true);
+    EXPECT_EQ(g.health, -2);
+    EXPECT_EQ(noMore(9), 3);
+    run("action_set_health", {Num(0.5)});
+    EXPECT_EQ(run("action_if_health", {Num(0.25), Num(2)}), 1);
+    EXPECT_EQ(run("action_if_health", {Num(0.5), Num(0)}), 1);
+    EXPECT_EQ(noMore(9), 3);
+
+    run("action_set_caption", {Num(0), Str("Points: "), Num(1), Num(7), Num(1), Str("Health")});
+    EXPECT_EQ(g.showScore, 0);
+    EXPECT_EQ(g.showLives, 1);
+    EXPECT_EQ(g.showHealth, 1);
+    EXPECT_EQ(g.captionChanged, 1);
+    ASSERT_NE(g.captionScore, nullptr);
+    EXPECT_STREQ(g.captionScore->text, "Points: ");
+    ASSERT_NE(g.captionLives, nullptr);
+    EXPECT_STREQ(g.captionLives->text, "7");
+    EXPECT_STREQ(g.captionHealth->text, "Health");
+}
+
+TEST_F(ActionTest, TheActionParticleSystemKeepsItsOwnTables)
+{
+    Begin();
+    CInstance* self = ById(100010);
+    const auto run = [&](const char* name, const std::vector<double>& numbers) {
+        std::vector<RValue> args;
+        for (double n : numbers)
+            args.push_back(Num(n));
+        return Call(name, std::move(args), self, self);
+    };
+    // Bursting from an emitter never made is reported; nothing else happens.
+    BuiltinCall early = run("action_partemit_burst", {3, 0, 10});
+    EXPECT_EQ(early.reports, std::vector<std::string>{"The particle emitter must first be created."});
+
+    EXPECT_TRUE(run("action_partsyst_create", {5}).Quiet());
+    std::set<int32_t> before;
+    for (int32_t id = 0; id < ParticleType_TableSize(); ++id)
+        if (ParticleType_Exists(id))
+            before.insert(id);
+    EXPECT_TRUE(run("action_parttype_create_old", {0, 1, 0.5, 1, 0xFF, 0xFF00}).Quiet());
+    EXPECT_TRUE(run("action_parttype_secondary", {0, 4, 2, 0, 1}).Quiet());
+    std::vector<int32_t> made;
+    for (int32_t id = 0; id < ParticleType_TableSize(); ++id)
+        if (ParticleType_Exists(id) && before.count(id) == 0)
+            made.push_back(id);
+    ASSERT_EQ(made.size(), 1u) << "one type for table entry 0, made once";
+    const ParticleType* type = ParticleType_Get(made[0]);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->stepType, -1) << "type 4 was never made: no step particles";
+    EXPECT_EQ(type->stepNumber, 2);
+    EXPECT_EQ(type->deathType, made[0]) << "type 0 is in the table";
+
+    EXPECT_TRUE(run("action_partemit_create", {3, 0, 0, 10, 0, 10}).Quiet());
+    EXPECT_TRUE(run("action_partemit_burst", {3, 0, 4}).Quiet());
+    EXPECT_TRUE(run("action_partemit_stream", {3, 9, 4}).Quiet()) << "a type without an entry streams nothing";
+    EXPECT_TRUE(run("action_partemit_destroy", {3}).Quiet());
+    EXPECT_EQ(run("action_partemit_burst", {3, 0, 4}).reports,
+              std::vector<std::string>{"The particle emitter must first be created."});
+    EXPECT_TRUE(run("action_partemit_create", {3, 0, 0, 10, 0, 10}).Quiet());
+    EXPECT_TRUE(run("action_partemit_burst", {3, 0, 4}).Quiet()) << "a new emitter for the same number";
+    // Numbers outside the 16 entries name nothing.
+    for (const char* name : {"action_partemit_create", "action_parttype_life", "action_partemit_burst"})
+        EXPECT_TRUE(run(name, {16, 0, 0, 10, 0, 10}).Quiet()) << name;
+    EXPECT_TRUE(run("action_partsyst_clear", {}).Quiet());
+    EXPECT_TRUE(run("action_partsyst_destroy", {}).Quiet());
+    EXPECT_TRUE(run("action_partsyst_destroy", {}).Quiet()) << "no system: nothing";
 }
 
 } // namespace
