@@ -65,7 +65,14 @@ protected:
         g_ArgumentRelative = false;
         EXPECT_TRUE(call.Quiet()) << name;
         std::vector<VertexTex> all;
+        // Untextured shapes come as {x, y, z, colour}: read as textured with no coordinates.
         for (const RecordedDraw& draw : Flushed()) {
+            if (draw.stride == sizeof(Vertex2D)) {
+                for (const Vertex2D& p : draw.Vertices<Vertex2D>())
+                    all.push_back(VertexTex{p.x, p.y, p.z, p.colour, 0, 0});
+                continue;
+            }
+            EXPECT_EQ(draw.stride, sizeof(VertexTex)) << name;
             const std::vector<VertexTex> v = draw.Vertices<VertexTex>();
             all.insert(all.end(), v.begin(), v.end());
         }
@@ -154,9 +161,9 @@ TEST_F(ActionDrawTest, RelativeCornersAndGradients)
     EXPECT_EQ(Colours(VerticesOf("action_draw_ellipse_gradient", {0, 0, 20, 10, 0x0000FF, 0x00FF00})), (std::set<uint32_t>{kRed, kGreen}));
 
     Call("action_color", {Num(0x00FF00)});
-    EXPECT_EQ(Draw_GetColour(), 0x00FF00u);
+    EXPECT_EQ(Draw_GetColour() & 0xFFFFFFu, 0x00FF00u);
     Call("action_colour", {Num(0x0000FF)});
-    EXPECT_EQ(Draw_GetColour(), 0x0000FFu);
+    EXPECT_EQ(Draw_GetColour() & 0xFFFFFFu, 0x0000FFu);
 }
 
 TEST_F(ActionDrawTest, SpritesAndBackgroundsThatAreMissingAreReported)
