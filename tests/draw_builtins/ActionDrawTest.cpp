@@ -8,9 +8,12 @@
 #include "DrawBuiltinsFixture.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Function/Function_Action.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_Text.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "TexturePages.h"
 #include "support/GameBuilders.h"
@@ -42,7 +45,7 @@ protected:
         ASSERT_TRUE(game_.Load(game)) << game_.Error();
         game_.Start();
         builtins = std::make_unique<BuiltinHarness>(
-            std::initializer_list<BuiltinHarness::RegisterGroup>{Function_Graphics_Init, InitActionFunctions});
+            std::initializer_list<BuiltinHarness::RegisterGroup>{Function_Graphics_Init, InitInteractionFunctions, InitActionFunctions});
         self = game_.FirstInstanceOf(0);
         ASSERT_NE(self, nullptr);
         g_ArgumentRelative = false;
@@ -51,6 +54,8 @@ protected:
     void TearDown() override
     {
         g_ArgumentRelative = false;
+        g_GameOptions.showCursor = true;
+        GR_Window_SetFullScreen(false);
         builtins.reset();
         game_.End();
         Draw_FreeDefaultFont();
@@ -89,6 +94,15 @@ protected:
     GameHarness game_;
     CInstance* self = nullptr;
 };
+
+// The corners of the box around the vertices: x1, y1, x2, y2.
+std::vector<float> Box(const std::vector<VertexTex>& v)
+{
+    float x1 = 1e9f, y1 = 1e9f, x2 = -1e9f, y2 = -1e9f;
+    for (const VertexTex& p : v)
+        x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+    return {x1, y1, x2, y2};
+}
 
 // Device colours are 0xAARRGGBB.
 constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kYellow = 0xFFFFFF00, kRed = 0xFFFF0000,
@@ -136,17 +150,11 @@ TEST_F(ActionDrawTest, LifeImagesStandSideBySideAndAreBounded)
 
 TEST_F(ActionDrawTest, RelativeCornersAndGradients)
 {
-    const auto box = [](const std::vector<VertexTex>& v) {
-        float x1 = 1e9f, y1 = 1e9f, x2 = -1e9f, y2 = -1e9f;
-        for (const VertexTex& p : v)
-            x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
-        return std::vector<float>{x1, y1, x2, y2};
-    };
-    const std::vector<float> absolute = box(VerticesOf("action_draw_rectangle", {0, 0, 10, 5, 0}));
-    const std::vector<float> shifted = box(VerticesOf("action_draw_rectangle", {0, 0, 10, 5, 0}, true));
+    const std::vector<float> absolute = Box(VerticesOf("action_draw_rectangle", {0, 0, 10, 5, 0}));
+    const std::vector<float> shifted = Box(VerticesOf("action_draw_rectangle", {0, 0, 10, 5, 0}, true));
     ASSERT_EQ(absolute.size(), 4u);
     EXPECT_EQ(shifted, (std::vector<float>{absolute[0] + 50, absolute[1] + 40, absolute[2] + 50, absolute[3] + 40}));
-    EXPECT_EQ(box(VerticesOf("action_draw_line", {0, 0, 10, 0}, true))[0], box(VerticesOf("action_draw_line", {50, 40, 60, 40}))[0]);
+    EXPECT_EQ(Box(VerticesOf("action_draw_line", {0, 0, 10, 0}, true))[0], Box(VerticesOf("action_draw_line", {50, 40, 60, 40}))[0]);
 
     // Left red and right green; top red and bottom green.
     for (const bool vertical : {false, true}) {
@@ -181,6 +189,47 @@ TEST_F(ActionDrawTest, SpritesAndBackgroundsThatAreMissingAreReported)
               std::vector<std::string>{"Trying to draw a non-existing sprite."});
     EXPECT_EQ(Call("action_draw_background", Numbers({7, 0, 0, 1}), self).reports,
               std::vector<std::string>{"Trying to draw a non-existing background."});
+}
+
+// In the 640 x 480 room the table fills the box (220, 140) to (420, 340),
+// whatever the arguments: names from its left side, scores ending at its right
+// side, the first place at its top and the tenth a row of 20 above its bottom
+// (glyph quads sit half a pixel off and stand up to a line's height below).
+TEST_F(ActionDrawTest, HighscoreTableInTheMiddleOfTheRoom)
+{
+    for (const double any : {0.0, 1000.0}) {
+        const std::vector<float> box = Box(VerticesOf("action_highscore_show", std::vector<double>(11, any)));
+        ASSERT_EQ(box.size(), 4u);
+        EXPECT_GE(box[0], 219.5f) << any;
+        EXPECT_NEAR(box[1], 140, 1) << any;
+        EXPECT_NEAR(box[2], 420, 1) << any;
+        EXPECT_GT(box[3], 320) << any;
+        EXPECT_LT(box[3], 350) << any;
+    }
+}
+
+// The cursor sprite is kept and the system cursor hidden or shown; full screen
+// is 1 windowed, 2 full, anything else a switch.
+TEST_F(ActionDrawTest, CursorAndFullScreen)
+{
+    EXPECT_TRUE(Call("action_set_cursor", Numbers({kLife, 0}), self).Quiet());
+    EXPECT_EQ(g_BuiltinGlobals.cursorSprite, kLife);
+    EXPECT_FALSE(g_GameOptions.showCursor);
+    EXPECT_EQ(GR_Window_GetCursor(), -1);
+    EXPECT_TRUE(Call("action_set_cursor", Numbers({kThreeFrames, 1}), self).Quiet());
+    EXPECT_EQ(g_BuiltinGlobals.cursorSprite, kThreeFrames);
+    EXPECT_TRUE(g_GameOptions.showCursor);
+    EXPECT_EQ(GR_Window_GetCursor(), 0);
+    g_BuiltinGlobals.cursorSprite = -1;
+
+    const struct {
+        double action;
+        bool fullScreen;
+    } steps[] = {{1, false}, {0, true}, {0, false}, {2, true}, {2, true}, {7, false}, {1, false}};
+    for (const auto& step : steps) {
+        EXPECT_TRUE(Call("action_fullscreen", Numbers({step.action}), self).Quiet());
+        EXPECT_EQ(GR_Window_GetFullScreen(), step.fullScreen) << step.action;
+    }
 }
 
 } // namespace

@@ -73,6 +73,8 @@ protected:
     }
     ~ActionTest() override
     {
+        // Particle types outlive their systems: the action particle tests leave some.
+        Particle_FreeAll();
         g_ArgumentRelative = false;
         g_GameOptions.newAudio = m_savedNewAudio;
     }
