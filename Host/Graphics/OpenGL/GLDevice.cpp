@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace Host::Gfx {
 
@@ -726,7 +727,7 @@ public:
         ReleaseState();
         g_keepSpares = false;
         DropSpares(0);
-        for (FixedFunctionProgram& p : programs_)
+        for (auto& [key, p] : programs_)
             FixedFunction_Destroy(&p);
         if (copyProgram_)
             glDeleteProgram(copyProgram_);
@@ -1433,7 +1434,7 @@ private:
         glBindSampler(0, samplers_[0]);
         const Result r = ResultOfGLError(TakeGLError());
         // The drawing program is bound again at the next draw.
-        programFeatures_ = NoFeatures;
+        programKey_ = NoProgram;
         dirty_ |= DirtyTargets | DirtyViewport | DirtyDepth | DirtyStencil | DirtyBlend | DirtyRaster | DirtyColourMask | DirtyTexture |
                   DirtyShader | DirtyTransform | DirtyLayout | DirtyMaterial | DirtyLights | DirtyFog | DirtyCombiner | DirtyAlphaTest;
         fboBound_ = false;
@@ -1533,12 +1534,12 @@ private:
             drawable_ = shader != nullptr;
             if (shader && boundProgram_ != shader->program) {
                 UseGLProgram(shader->program);
-                programFeatures_ = NoFeatures;
+                programKey_ = NoProgram;
                 shader->vertexVersion = shader->pixelVersion = 0;
                 dirty |= DirtyTransform | DirtyAlphaTest | DirtyFog | DirtyConstants;
             }
         } else if (dirty & (DirtyLayout | DirtyMaterial | DirtyFog | DirtyAlphaTest | DirtyCombiner | DirtyTexture | DirtyShader)) {
-            dirty |= UseProgram(NeededFeatures());
+            dirty |= UseProgram(NeededProgram());
         }
         const FixedFunctionProgram& p = *program_;
         if (dirty & DirtyViewport) {
@@ -1798,8 +1799,9 @@ private:
         return &sp;
     }
 
-    // The features the current states use.
-    uint32_t NeededFeatures() const
+    // The program key of the current states: the features they use and the
+    // stage-0 combiner.
+    uint32_t NeededProgram() const
     {
         const uint32_t* rs = state_.renderStates;
         uint32_t features = 0;
@@ -1819,22 +1821,30 @@ private:
             features |= FixedFunction_Texture;
         if (rs[RS_SHADEMODE] == SHADE_FLAT)
             features |= FixedFunction_FlatShading;
-        return features;
+        const uint32_t* ts = state_.stageStates[0];
+        return features | FixedFunction_CombinerKey(ts[TSS_COLOROP], ts[TSS_COLORARG1], ts[TSS_COLORARG2], ts[TSS_ALPHAOP],
+                                                    ts[TSS_ALPHAARG1], ts[TSS_ALPHAARG2]);
     }
 
-    // Switches to the program of a feature set; the uniform groups the new
-    // program must be sent, or 0 when it is already current.
-    uint32_t UseProgram(uint32_t features)
+    // Switches to the program of a key; the uniform groups the new program
+    // must be sent, or 0 when it is already current.
+    uint32_t UseProgram(uint32_t key)
     {
-        FixedFunctionProgram& wanted = programs_[features];
-        if (!wanted.program && !programFailed_[features] && !FixedFunction_Create(&wanted, features))
-            programFailed_[features] = true;
-        if (!wanted.program)
-            features = FixedFunction_AllFeatures;
-        if (features == programFeatures_)
+        if (key == programKey_)
             return 0;
-        program_ = &programs_[features];
-        programFeatures_ = features;
+        auto [found, made] = programs_.try_emplace(key);
+        // A key whose program cannot be made keeps its empty entry and draws
+        // with the program of every feature.
+        if (made)
+            FixedFunction_Create(&found->second, key);
+        if (!found->second.program) {
+            key = FixedFunction_AllFeatures;
+            found = programs_.find(key);
+            if (key == programKey_)
+                return 0;
+        }
+        program_ = &found->second;
+        programKey_ = key;
         UseGLProgram(program_->program);
         trianglesUniform_ = -1;
         return DirtyTransform | DirtyLayout | DirtyMaterial | DirtyLights | DirtyFog | DirtyCombiner | DirtyAlphaTest | DirtyTexture;
@@ -1899,14 +1909,14 @@ private:
         }
     }
 
-    // The program of each feature set, made when first needed; a set whose
-    // program could not be made draws with the one of every feature.
-    FixedFunctionProgram programs_[FixedFunction_AllFeatures + 1];
-    bool programFailed_[FixedFunction_AllFeatures + 1] = {};
+    // The program of each key (features and combiner), made when first
+    // needed; a key whose program could not be made draws with the one of
+    // every feature (whose combiner follows its uniforms).
+    std::unordered_map<uint32_t, FixedFunctionProgram> programs_;
     const FixedFunctionProgram* program_ = nullptr;
-    uint32_t programFeatures_ = FixedFunction_AllFeatures;
-    // No feature set: the next fixed-function draw binds its program again.
-    static constexpr uint32_t NoFeatures = 0xFFFFFFFFu;
+    uint32_t programKey_ = FixedFunction_AllFeatures;
+    // No program: the next fixed-function draw binds its program again.
+    static constexpr uint32_t NoProgram = 0xFFFFFFFFu;
     GLuint boundProgram_ = 0;
     bool shaderActive_ = false;
     bool drawable_ = true;
