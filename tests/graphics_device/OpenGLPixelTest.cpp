@@ -794,6 +794,45 @@ TEST_F(GraphicsDeviceTest, StageCombinerOperationsOnTheirArguments)
     texture->Release();
 }
 
+// A copy of a render-target texture onto the whole back buffer may be made
+// late, but what follows it sees its pixels as they were at the copy: the
+// source cleared, drawn into or freed, the back buffer drawn on or read.
+TEST_F(GraphicsDeviceTest, ACopyOntoTheWholeBackBufferKeepsTheSourceAsItWas)
+{
+    GraphicsSurface* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), OK);
+    const Matrix full = PixelProjection(float(Size), float(Size));
+    enum class After { Nothing, SourceCleared, SourceDrawnInto, SourceFreed, QuadOnTop };
+    for (After after : {After::Nothing, After::SourceCleared, After::SourceDrawnInto, After::SourceFreed, After::QuadOnTop}) {
+        GraphicsTexture* target = nullptr;
+        ASSERT_EQ(device->CreateTexture(Size, Size, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), OK);
+        GraphicsSurface* level = nullptr;
+        ASSERT_EQ(target->GetSurfaceLevel(0, &level), OK);
+        ASSERT_EQ(device->SetRenderTarget(0, level), OK);
+        device->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+        ASSERT_EQ(device->SetRenderTarget(0, backBuffer), OK);
+        device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        ASSERT_EQ(device->StretchRect(level, nullptr, backBuffer, nullptr, TEXF_NONE), OK);
+        if (after == After::SourceCleared || after == After::SourceDrawnInto) {
+            ASSERT_EQ(device->SetRenderTarget(0, level), OK);
+            if (after == After::SourceCleared)
+                device->Clear(0, nullptr, CLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+            else
+                DrawQuad(0, 0, float(Size), float(Size), 0xFF00FF00u);
+            ASSERT_EQ(device->SetRenderTarget(0, backBuffer), OK);
+            device->SetTransform(TS_PROJECTION, &full);
+        }
+        level->Release();
+        target->Release();
+        if (after == After::QuadOnTop)
+            DrawQuad(0, 0, 4, 4, 0xFFFF0000u);
+        const int x = 10, y = 20;
+        EXPECT_EQ(Pixel(x, y), 0xFF0000FFu) << "case " << int(after);
+        EXPECT_EQ(pixels_[0], after == After::QuadOnTop ? 0xFFFF0000u : 0xFF0000FFu) << "case " << int(after);
+    }
+    backBuffer->Release();
+}
+
 TEST_F(GraphicsDeviceTest, SixteenBitTexturesExpandTheirFields)
 {
     GraphicsTexture* texture = nullptr;

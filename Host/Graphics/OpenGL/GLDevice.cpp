@@ -235,6 +235,12 @@ void ReadLevel(GLuint name, uint32_t format, uint32_t level, uint8_t* out)
         glGetTexImage(GL_TEXTURE_2D, GLint(level), f.format, f.type, out);
 }
 
+// Makes the device's deferred copy onto its back buffer (GLDevice::
+// StretchRect) before a lock reads or writes the pixels of any surface.
+void MakeDeferredBackBufferCopy();
+class GLDevice;
+GLDevice* g_deferredCopyDevice = nullptr;
+
 class GLTexture final : public TextureBase {
 public:
     GLTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool)
@@ -266,6 +272,7 @@ public:
 protected:
     void LevelChanged(uint32_t level, const uint8_t* pixels, const Rect& rect) override
     {
+        MakeDeferredBackBufferCopy();
         if (name)
             UploadRect(name, format, level, LevelWidth(level), LevelHeight(level), pixels, rect);
     }
@@ -310,8 +317,16 @@ public:
     std::vector<PendingClear> pendingClears;
 
 protected:
-    void ReadBack() override { ReadLevel(texture, format, 0, pixels.data()); }
-    void WriteBack(const Rect& rect) override { UploadRect(texture, format, 0, width, height, pixels.data(), rect); }
+    void ReadBack() override
+    {
+        MakeDeferredBackBufferCopy();
+        ReadLevel(texture, format, 0, pixels.data());
+    }
+    void WriteBack(const Rect& rect) override
+    {
+        MakeDeferredBackBufferCopy();
+        UploadRect(texture, format, 0, width, height, pixels.data(), rect);
+    }
 };
 
 // Writes reach the GL buffer lazily: a lock usually spans the whole rest of the
@@ -724,6 +739,7 @@ public:
 
     ~GLDevice() override
     {
+        DropDeferredCopy();
         ReleaseState();
         g_keepSpares = false;
         DropSpares(0);
@@ -750,6 +766,7 @@ public:
 
     Result Reset(PresentParameters* params) override
     {
+        DropDeferredCopy();
         TakeGLError();
         Result r = GraphicsDeviceBase::Reset(params);
         if (r == OK) {
@@ -784,7 +801,8 @@ public:
         if (SDL_Window* window = SDL_GL_GetCurrentWindow())
             SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, blitReadFbo_);
-        Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, AttachmentOf(backBuffer_));
+        // A copy onto the back buffer not made yet: the window takes its source.
+        Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, AttachmentOf(deferredSource_ ? deferredSource_ : backBuffer_));
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -795,12 +813,14 @@ public:
         glEnable(GL_SCISSOR_TEST);
         dirty_ |= DirtyTargets | DirtyViewport | DirtyColourMask;
         fboBound_ = false;
+        DropDeferredCopy();
         HostWindow_SwapBuffers();
         return CheckedInDebug(OK, "Present");
     }
 
     Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z, uint32_t stencil) override
     {
+        MakeBackBufferCopy();
         SurfaceBase* depth = state_.depthStencil;
         if ((flags & (CLEAR_ZBUFFER | CLEAR_STENCIL)) && !depth)
             return ERR_INVALIDCALL;
@@ -982,6 +1002,7 @@ public:
         auto* dst = static_cast<SurfaceBase*>(dest);
         if (!src || !dst || src == dst)
             return ERR_INVALIDCALL;
+        MakeBackBufferCopy();
         Attachment a = AttachmentOf(src), b = AttachmentOf(dst);
         if ((!a.texture && !a.renderbuffer) || (!b.texture && !b.renderbuffer))
             return ERR_INVALIDCALL;
@@ -998,8 +1019,14 @@ public:
         }
         const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
         if (!depth && sameSize && copyProgram_ && a.texture && b.texture && a.texture != b.texture && EightBitColour(src->format) &&
-            EightBitColour(dst->format))
+            EightBitColour(dst->format)) {
+            if (dst == backBuffer_ && s.left == 0 && s.top == 0 && d.left == 0 && d.top == 0 && d.right == int32_t(dst->width) &&
+                d.bottom == int32_t(dst->height) && src->kind == SurfaceBase::Kind::TextureLevel && src->level == 0) {
+                DeferBackBufferCopy(src);
+                return OK;
+            }
             return CopyTexels(a, s, b, d, dst);
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, blitReadFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitDrawFbo_);
         GLbitfield bits;
@@ -1516,6 +1543,7 @@ private:
 
     void Prepare()
     {
+        MakeBackBufferCopy();
         BindTargets();
         uint32_t dirty = dirty_;
         if (!dirty)
@@ -1909,6 +1937,42 @@ private:
         }
     }
 
+    // A copy of a whole texture level onto the whole back buffer waits until
+    // something else draws, clears, copies or locks: when the present comes
+    // first, the window takes the frame from the source and one full-window
+    // pass of the rasteriser is saved. The source is held until then.
+    void DeferBackBufferCopy(SurfaceBase* source)
+    {
+        source->AddRef();
+        deferredSource_ = source;
+        g_deferredCopyDevice = this;
+    }
+
+public:
+    void MakeBackBufferCopy()
+    {
+        if (!deferredSource_)
+            return;
+        SurfaceBase* source = deferredSource_;
+        deferredSource_ = nullptr;
+        g_deferredCopyDevice = nullptr;
+        const Rect whole{0, 0, int32_t(backBuffer_->width), int32_t(backBuffer_->height)};
+        CopyTexels(AttachmentOf(source), whole, AttachmentOf(backBuffer_), whole, backBuffer_);
+        source->Release();
+    }
+
+private:
+    void DropDeferredCopy()
+    {
+        if (deferredSource_)
+            deferredSource_->Release();
+        deferredSource_ = nullptr;
+        if (g_deferredCopyDevice == this)
+            g_deferredCopyDevice = nullptr;
+    }
+
+    SurfaceBase* deferredSource_ = nullptr;
+
     // The program of each key (features and combiner), made when first
     // needed; a key whose program could not be made draws with the one of
     // every feature (whose combiner follows its uniforms).
@@ -1947,6 +2011,12 @@ private:
     VertexLayout layout_;
     DisplayMode desktopMode_;
 };
+
+void MakeDeferredBackBufferCopy()
+{
+    if (g_deferredCopyDevice)
+        g_deferredCopyDevice->MakeBackBufferCopy();
+}
 
 class GLBackend final : public IGraphicsBackend {
     // The driver (Mesa's software rasteriser above all) allocates and frees
