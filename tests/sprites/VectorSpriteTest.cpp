@@ -7,6 +7,8 @@
 // beside draw_shape_string, which draws nothing.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -49,7 +51,7 @@ TEST(VectorModel, VersionsDecideTheMeshCounts)
 
 TEST(VectorModel, MalformedBlocksAreRefusedWhole)
 {
-    const std::vector<uint8_t> good = TriangleBlock(kRed);
+    const std::vector<uint8_t> good = TriangleBlock(kRed, 2); // two frames of 120 bytes end it
     struct Case {
         size_t cut;     // bytes kept (0: all)
         size_t patchAt; // a word replaced (0: none)
@@ -62,6 +64,8 @@ TEST(VectorModel, MalformedBlocksAreRefusedWhole)
         {0, 48, 0x00100000u, "subshape's counts"},
         {0, 76, 0x10000000u, "list passes the end"},
         {good.size() - 8, 0, 0, "objects pass the end"},
+        // The last frame's huge object count, the block ending inside the frame's bounds.
+        {good.size() - 108, good.size() - 120, 0x7FFFFFFFu, "ends inside a word"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -92,6 +96,44 @@ TEST(VectorModel, GradientColoursAndMaskRuns)
     ASSERT_EQ(masks.size(), 1u);
     const std::vector<uint8_t> want = {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1};
     EXPECT_EQ(masks[0], want); // the last run stops at the mask's end
+}
+
+TEST(VectorModel, AMeshOfMorePointsThanADrawTakesIsSkippedWithItsMessage)
+{
+    // Two meshes of one triangle each: 65537 fill vertices (skipped), then 65536.
+    auto model = std::make_unique<VectorModel>();
+    VectorItem item;
+    item.kind = VectorItem_Shape;
+    item.id = 3;
+    VectorSubshape sub;
+    VectorFill fill;
+    fill.kind = VectorFill_Solid;
+    fill.colour = 0xFFFF0000u;
+    sub.fills = {fill};
+    for (size_t points : {65537u, 65536u}) {
+        VectorMesh mesh;
+        mesh.fillStyle = 0;
+        mesh.fillVertices.assign(points * 2, 0.0f);
+        mesh.fillTriangles = {0, 1, 2};
+        sub.meshes.push_back(std::move(mesh));
+    }
+    item.subshapes = {std::move(sub)};
+    model->items = {std::move(item)};
+    VectorFrame frame;
+    frame.objects.resize(1);
+    frame.objects[0].shows = 1;
+    frame.objects[0].matrix.m[0] = frame.objects[0].matrix.m[5] = frame.objects[0].matrix.m[10] = 1;
+    frame.objects[0].matrix.m[15] = 1;
+    model->frames = {frame};
+    CSprite sprite;
+    sprite.m_kind = kSpriteKindVector;
+    sprite.AdoptVectorModel(model.release(), 0, 0);
+    RecordingConsole debug;
+    tagIConsole* saved = dbg_csol;
+    dbg_csol = &debug;
+    sprite.DrawVector(-1, 0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+    dbg_csol = saved;
+    EXPECT_EQ(debug.text, "SWF subshape has too many verts!!\n");
 }
 
 vlpack::GameDescription VectorGame(std::vector<uint8_t> body, std::vector<vlpack::ObjectEvent> events = {})
