@@ -195,6 +195,9 @@ bool RuntimeError_ShowDialog(const char* text, bool mayContinue)
     g_ErrorRecord.hasText = true;
     g_ErrorRecord.text = RuntimeError_LayOutForDialog(text);
     g_ErrorRecord.ignorable = mayContinue;
+    // A connected debugger holds the game instead of the dialog; the game then goes on.
+    if (g_RuntimeErrorHooks.debuggerHold && g_RuntimeErrorHooks.debuggerHold(g_ErrorRecord.text.c_str()))
+        return false;
     return ErrorDialog_Show() == 1;
 }
 

@@ -25,6 +25,11 @@ extern RuntimeErrorState g_RuntimeErrors;
 struct RuntimeErrorHooks {
     void (*pumpMessages)() = nullptr; // the window's message pump, before the dialog
     void (*clearInput)() = nullptr;   // forgets the keys and buttons held, after a report
+    // While a debugger is connected: holds the game in the debugger's pause
+    // loop with the text as its pending error text, taken back when the
+    // debugger lets the game go; true then (no dialog is shown). False
+    // without a connected debugger.
+    bool (*debuggerHold)(const char* text) = nullptr;
 };
 extern RuntimeErrorHooks g_RuntimeErrorHooks;
 

@@ -52,6 +52,15 @@ CCode::CCode(int codeIndex, bool flag)
                 argumentCount = entry.argumentWord & 0x1fff;
             }
             argumentFlags = (entry.argumentWord >> 13) & 7;
+            // The debug-information file's source text and line table, when it has them.
+            if (const char* source = DebugInfo_SourceText(uint32_t(codeIndex)))
+                text = source;
+            int32_t tableBytes = 0;
+            if (int32_t* table = DebugInfo_CopyLineTable(uint32_t(codeIndex), &tableBytes)) {
+                lineTable = new VMBuffer();
+                lineTable->code = reinterpret_cast<uint8_t*>(table);
+                lineTable->size = tableBytes;
+            }
         }
     }
     sourceText = text;

@@ -174,6 +174,24 @@ void Variable_LoadLocals(const GameChunk& chunk, uint64_t rel)
     }
 }
 
+int Variable_LocalsEntryCount() { return int(s_locals.size()); }
+
+const char* Variable_LocalsCodeName(int entry)
+{
+    return entry >= 0 && size_t(entry) < s_locals.size() ? s_locals[size_t(entry)].codeName : nullptr;
+}
+
+int Variable_LocalsNameCount(int entry)
+{
+    return entry >= 0 && size_t(entry) < s_locals.size() ? int(s_locals[size_t(entry)].names.size()) : 0;
+}
+
+const char* Variable_LocalsName(int entry, int local)
+{
+    if (local < 0 || local >= Variable_LocalsNameCount(entry)) return nullptr;
+    return s_locals[size_t(entry)].names[size_t(local)];
+}
+
 int Variable_Lookup(const char* name)
 {
     int builtin = Variable_FindBuiltin(name);

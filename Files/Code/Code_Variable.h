@@ -68,3 +68,9 @@ const char* Variable_GlobalName(int index);
 int Variable_InstanceCount();
 const char* Variable_InstanceName(int index);
 int Variable_FlatCount();
+// The FUNC chunk's locals table: per entry the code body's name and its
+// locals' names in order (null for an entry or local outside the table).
+int Variable_LocalsEntryCount();
+const char* Variable_LocalsCodeName(int entry);
+int Variable_LocalsNameCount(int entry);
+const char* Variable_LocalsName(int entry, int local);

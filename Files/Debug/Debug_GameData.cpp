@@ -21,6 +21,7 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
+#include "Files/Variable/Variable_Access.h"
 
 namespace {
 
@@ -133,6 +134,14 @@ void WriteNames(IBuffer* b)
         Function_GetEntry(i, &name, &handler, &argc, &flag);
         Debug_WriteString(b, name);
     }
+    if (!g_GameHeader.newFormat) {
+        int named = 0;
+        while (named < Variable_BuiltinCount() && Variable_BuiltinEntry(named) && Variable_BuiltinEntry(named)->name)
+            ++named;
+        Debug_WriteU32(b, uint32_t(named));
+        for (int i = 0; i < named; ++i)
+            Debug_WriteString(b, Variable_BuiltinEntry(i)->name);
+    }
     int32_t at = Debug_BeginCount(b);
     uint32_t count = 0;
     for (int i = 0, n = Variable_GlobalCount(); i < n; ++i)
@@ -151,8 +160,23 @@ void WriteNames(IBuffer* b)
             ++count;
         }
     Debug_EndCount(b, at, count);
-    // Local names of code records are not kept after loading: none are listed.
-    Debug_WriteU32(b, 0);
+    const int entries = Variable_LocalsEntryCount();
+    Debug_WriteU32(b, uint32_t(entries));
+    for (int e = 0; e < entries; ++e) {
+        Debug_WriteString(b, Variable_LocalsCodeName(e));
+        const int locals = Variable_LocalsNameCount(e);
+        Debug_WriteU32(b, uint32_t(locals));
+        for (int l = 0; l < locals; ++l) {
+            Debug_WriteS32(b, l + 200000);
+            Debug_WriteString(b, Variable_LocalsName(e, l));
+        }
+    }
+    if (!g_GameHeader.newFormat) {
+        Debug_WriteU64(b, uint64_t(reinterpret_cast<uintptr_t>(g_GameData.stringList)));
+        Debug_WriteU32(b, g_GameData.stringCount);
+        for (uint32_t i = 0; i < g_GameData.stringCount; ++i)
+            Debug_WriteString(b, GameData_String(i));
+    }
 }
 
 void WriteRooms(IBuffer* b)
@@ -160,6 +184,8 @@ void WriteRooms(IBuffer* b)
     Debug_WriteU32(b, kRoomTag);
     const int rooms = Room_GetCount();
     Debug_WriteU32(b, uint32_t(rooms));
+    // The debug information's creation-code names run over the instances written in all rooms.
+    uint32_t written = 0;
     for (int r = 0; r < rooms; ++r) {
         const CRoom* room = Room_Get(r);
         Debug_WriteString(b, room ? room->name : nullptr);
@@ -178,7 +204,7 @@ void WriteRooms(IBuffer* b)
                     continue;
                 Debug_WriteU32(b, uint32_t(code->index));
                 Debug_WriteU64(b, CodeAddress(code));
-                Debug_WriteString(b, nullptr);
+                Debug_WriteString(b, DebugInfo_InstanceName(written++));
                 Debug_WriteU32(b, uint32_t(i->id));
                 ++count;
             }

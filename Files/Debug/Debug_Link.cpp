@@ -75,6 +75,8 @@ void Debug_Tick()
         return;
     Service();
     PollWithBreakpointsOut();
+    if (g_DebugLink.pingOn)
+        Debug_Ping();
     if (g_DebugLink.paused)
         Debug_PickInstance();
     if (!g_DebugLink.paused)
@@ -177,6 +179,16 @@ void Debug_PickInstance()
 }
 
 void Debug_SetErrorText(const char* text) { g_DebugLink.errorText = text ? text : ""; }
+
+bool Debug_HoldForError(const char* text)
+{
+    if (!g_DebugLink.server || !g_DebugLink.connected)
+        return false;
+    Debug_SetErrorText(text);
+    Debug_PauseLoop();
+    g_DebugLink.errorText.clear();
+    return true;
+}
 
 void Debug_WriteErrorText(IBuffer* buffer)
 {

@@ -21,6 +21,14 @@ struct DebugLinkState {
     int32_t pickedInstance = -1;
     bool leftWasDown = false;
     uint64_t lastService = 0;
+    // Pings: a datagram socket of the socket table (its slot, -1 none, and
+    // the socket, so a slot taken over by a script is left alone).
+    int32_t pingSocket = -1;
+    obSocket* pingObject = nullptr;
+    std::string pingHost;
+    int32_t pingPort = 0;
+    bool pingOn = false;
+    uint64_t lastPing = 0;
     std::string errorText;
     // Frame-rate samples since the last frame update.
     std::vector<float> samples;

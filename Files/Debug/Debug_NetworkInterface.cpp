@@ -9,6 +9,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/RunState.h"
+#include "Files/Base/Timing.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Debug/Debug_Packet.h"
 #include "Files/Debug/Debug_Profiler.h"
@@ -102,7 +103,11 @@ void OnPacket(obSocket* connection, Buffer_Standard* packetBuffer, const uint8_t
     ProcessDebugPacket(connection, packetBuffer, packet, size);
 }
 
-void OnConnected() { Debug_SetConnected(true); }
+void OnConnected()
+{
+    Debug_DestroyPingSocket();
+    Debug_SetConnected(true);
+}
 
 void OnDisconnected()
 {
@@ -125,11 +130,11 @@ obSocket* Connection()
 
 } // namespace
 
-void Debug_InitRemoteInterface(int32_t port)
+void Debug_InitRemoteInterface(int32_t port, int32_t pingPort)
 {
     silent_csol->Output("Debug Init Remote Interface\n");
-    if (port >= 0)
-        Debug_StartServer(port);
+    if (port >= 0 && Debug_StartServer(port) && pingPort >= 0)
+        Debug_StartPing(pingPort);
 }
 
 bool Debug_StartServer(int32_t port)
@@ -170,11 +175,78 @@ void Debug_DestroyServer()
             }
     if (g_DebugLink.connected)
         OnDisconnected();
+    Debug_DestroyPingSocket();
     if (g_DebugLinkHooks.installServer)
         g_DebugLinkHooks.installServer(false);
     server->Destroy();
     Network_Retire(server);
 }
+
+// --- pings ----------------------------------------------------------------------------------
+
+namespace {
+constexpr uint64_t kPingInterval = 500000;
+const char kPingHost[] = "127.0.0.1";
+
+// The ping socket when its slot still holds it.
+obSocket* PingSocket()
+{
+    const DebugLinkState& l = g_DebugLink;
+    const SocketSlot* slot = Network_Slot(l.pingSocket);
+    return slot && slot->inUse && slot->socket == l.pingObject ? l.pingObject : nullptr;
+}
+} // namespace
+
+bool Debug_StartPing(int32_t port)
+{
+    Debug_DestroyPingSocket();
+    int32_t slot = -1;
+    obSocket* socket = Network_MakeSlotSocket(NETWORK_UDP, 0, &slot);
+    if (!socket)
+        return false;
+    if (!socket->MakeHandle()) {
+        Network_DestroySlot(slot);
+        return false;
+    }
+    DebugLinkState& l = g_DebugLink;
+    l.pingSocket = slot;
+    l.pingObject = socket;
+    l.pingHost = kPingHost;
+    l.pingPort = port;
+    l.pingOn = true;
+    l.lastPing = 0;
+    return true;
+}
+
+void Debug_Ping()
+{
+    DebugLinkState& l = g_DebugLink;
+    const uint64_t now = Timing_GetMicroseconds();
+    if (l.lastPing != 0 && now - l.lastPing < kPingInterval)
+        return;
+    l.lastPing = now;
+    dbg_csol->Output("PingIP %s Port:%d\n", l.pingHost.c_str(), int(l.pingPort));
+    if (obSocket* socket = PingSocket()) {
+        static const char kPing[8] = {'V', 'L', 'T', ':', 'P', 'i', 'n', 'g'};
+        const int64_t sent = socket->SendPacketTo(l.pingHost.c_str(), l.pingPort, kPing, sizeof kPing, true);
+        dbg_csol->Output("---sent= %d\n", int(sent));
+    }
+}
+
+void Debug_DestroyPingSocket()
+{
+    DebugLinkState& l = g_DebugLink;
+    if (l.pingSocket >= 0) {
+        dbg_csol->Output("DebuggerDestroyIPSocket %d\n", int(l.pingSocket));
+        if (PingSocket())
+            Network_DestroySlot(l.pingSocket);
+        l.pingSocket = -1;
+        l.pingObject = nullptr;
+    }
+    l.pingOn = false;
+}
+
+int32_t Debug_PingSocket() { return g_DebugLink.pingSocket; }
 
 bool Debug_IsConnected() { return g_DebugLink.connected; }
 

@@ -73,8 +73,9 @@ extern DebugLinkHooks g_DebugLinkHooks;
 bool Debug_LinkHooksConnected();
 
 // The start-up step: prints "Debug Init Remote Interface\n" and starts the
-// server when a port was asked for (-1: none).
-void Debug_InitRemoteInterface(int32_t port);
+// server when a port was asked for (-1: none), and its pings when a ping port
+// was (-1: none).
+void Debug_InitRemoteInterface(int32_t port, int32_t pingPort = -1);
 // Makes the debugger's server on 127.0.0.1 at the port (0: any free port);
 // false when it cannot listen.
 bool Debug_StartServer(int32_t port);
@@ -83,6 +84,17 @@ bool Debug_ServerExists();
 int32_t Debug_ServerPort();
 // Destroys the server and its connection (shutdown, and after a quit command).
 void Debug_DestroyServer();
+
+// Pings: while pings are on, every tick sends at most every half second the
+// framed datagram "VLT:Ping" to 127.0.0.1 at the port, from a datagram socket
+// of the socket table, so a debugger waiting there learns the game runs. A
+// debugger's connection ends them. False when no socket could be made.
+bool Debug_StartPing(int32_t port);
+void Debug_Ping();
+// Frees the ping socket's slot and turns pings off.
+void Debug_DestroyPingSocket();
+// The ping socket's slot (-1 none).
+int32_t Debug_PingSocket();
 
 bool Debug_IsConnected();
 void Debug_SetConnected(bool connected);
@@ -111,6 +123,10 @@ bool Debug_EvaluateCondition(const uint8_t* block, size_t size, RValue* result);
 // for the next state payload, which sends and clears it.
 void Debug_SetErrorText(const char* text);
 void Debug_WriteErrorText(IBuffer* buffer);
+// A runtime error while a debugger is connected: the text becomes the pending
+// error text, the pause loop holds the game until the debugger lets it go,
+// and the text is cleared; true. False (nothing done) without a debugger.
+bool Debug_HoldForError(const char* text);
 // The console text collected for the debugger (forwarding is off unless turned on).
 void Debug_SetConsoleForwarding(bool on);
 void Debug_AppendMessage(const char* text);

@@ -32,15 +32,9 @@ obSocket* MakeSocket(int32_t type, int32_t* slot)
 {
     if (type == NETWORK_BLUETOOTH)
         RuntimeError_Report(kBluetooth, false);
-    *slot = Network_AllocSocketSlot();
-    if (*slot < 0) {
+    obSocket* socket = Network_MakeSlotSocket(type, 65536, slot);
+    if (!socket)
         RuntimeError_Report("Cannot allocate any more sockets", false);
-        return nullptr;
-    }
-    obSocket* socket = new obSocket(type);
-    Network_Slot(*slot)->socket = socket;
-    socket->id = *slot;
-    socket->AllocReceiveBuffer(65536);
     return socket;
 }
 

@@ -94,6 +94,19 @@ int32_t Network_AllocSocketSlot()
     return -1;
 }
 
+obSocket* Network_MakeSlotSocket(int32_t type, size_t receiveBytes, int32_t* slot)
+{
+    *slot = Network_AllocSocketSlot();
+    if (*slot < 0)
+        return nullptr;
+    obSocket* socket = new obSocket(type);
+    g_slots[*slot].socket = socket;
+    socket->id = *slot;
+    if (receiveBytes > 0)
+        socket->AllocReceiveBuffer(receiveBytes);
+    return socket;
+}
+
 int32_t Network_FreeSocketSlot(obSocket* socket)
 {
     for (int32_t i = 0; i < kNetworkSlotCount; ++i) {

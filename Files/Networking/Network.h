@@ -42,6 +42,10 @@ SocketSlot* Network_Slot(int32_t number);
 obSocket* Network_SlotSocket(int32_t number);
 // The lowest free slot, marked in use, or -1.
 int32_t Network_AllocSocketSlot();
+// A new socket of the type in the lowest free slot, its id the slot's number,
+// with a zero-filled receive buffer of receiveBytes (0: none, so the poll
+// never reads it); null when every slot is taken.
+obSocket* Network_MakeSlotSocket(int32_t type, size_t receiveBytes, int32_t* slot);
 // Frees the used slot holding the socket; its number or -1.
 int32_t Network_FreeSocketSlot(obSocket* socket);
 // network_destroy's work (no event).

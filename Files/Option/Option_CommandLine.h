@@ -31,6 +31,7 @@ struct CommandLineOptions {
     bool oneBatchPerVertexBuffer = false; // "-intel"
     bool networkDebug = false;   // "-networkdebug"
     int32_t debugPort = -1;      // "-debugport": the debugger link listens on 127.0.0.1 at this port
+    int32_t debugPingPort = -1;  // "-debugping": its pings go to 127.0.0.1 at this port
     bool vanillaGFX = false;     // "-vanillaGFX"
     bool headless = false;       // "-headless"
     std::string profileDumpFile; // "-profiledump"

@@ -1,5 +1,6 @@
 #include "Files/Run/GameData.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/LoadBudget.h"
+#include "Platform/MemoryManager.h"
 
 GameHeader g_GameHeader;
 GameDataTables g_GameData;
@@ -110,6 +112,45 @@ void GameData_BindFailure(const char* format, const char* name)
     if (g_GameDataHooks.requestEndGame) g_GameDataHooks.requestEndGame();
 }
 
+namespace {
+
+DebugInfoList ChunkList(const GameChunk& chunk)
+{
+    DebugInfoList list;
+    list.count = chunk.Word(0, "debug information count");
+    list.offsets = chunk.Field(4, 0, "debug information");
+    list.bytes = chunk.length - 4;
+    return list;
+}
+
+// A word of the file at offset (false when it does not lie whole inside).
+bool FileWord(uint64_t offset, uint32_t* out)
+{
+    const DebugInfo& d = g_DebugInfo;
+    if (d.file == nullptr || offset > d.size || d.size - offset < 4) return false;
+    std::memcpy(out, d.file + offset, 4);
+    return true;
+}
+
+// Entry i of the list: an offset into the file.
+bool ListEntry(const DebugInfoList& list, uint32_t index, uint32_t* offset)
+{
+    if (list.offsets == nullptr || index >= list.count || index >= list.bytes / 4) return false;
+    std::memcpy(offset, list.offsets + uint64_t(index) * 4, 4);
+    return true;
+}
+
+// Entry i names a word that holds the offset of a zero-terminated text.
+const char* ListText(const DebugInfoList& list, uint32_t index)
+{
+    uint32_t at = 0, text = 0;
+    if (!ListEntry(list, index, &at) || !FileWord(at, &text) || text == 0 || text >= g_DebugInfo.textEnd)
+        return nullptr;
+    return reinterpret_cast<const char*>(g_DebugInfo.file + text);
+}
+
+} // namespace
+
 bool DebugInfo_Load(uint8_t* data, uint32_t size)
 {
     g_DebugInfo = DebugInfo();
@@ -118,12 +159,9 @@ bool DebugInfo_Load(uint8_t* data, uint32_t size)
         GameChunk_Walk(data, size, [](const GameChunk& chunk) {
             silent_csol->Output("Process Chunk: %s   %d\n", chunk.Name().c_str(), int(chunk.length));
             switch (chunk.tag) {
-            case GameChunk_Tag("DBGI"): g_DebugInfo.dbgi = chunk.Field(4, 0, "debug information"); break;
-            case GameChunk_Tag("SCPT"): g_DebugInfo.scripts = chunk.Field(4, 0, "script sources"); break;
-            case GameChunk_Tag("INST"):
-                g_DebugInfo.instanceCount = chunk.Word(0, "instance count");
-                g_DebugInfo.instances = chunk.Field(4, 0, "instances");
-                break;
+            case GameChunk_Tag("DBGI"): g_DebugInfo.lines = ChunkList(chunk); break;
+            case GameChunk_Tag("SCPT"): g_DebugInfo.sources = ChunkList(chunk); break;
+            case GameChunk_Tag("INST"): g_DebugInfo.instances = ChunkList(chunk); break;
             default: break;
             }
         });
@@ -132,7 +170,35 @@ bool DebugInfo_Load(uint8_t* data, uint32_t size)
         dbg_csol->Output("%s\n", e.what());
         return false;
     }
+    g_DebugInfo.file = data;
+    g_DebugInfo.size = size;
+    for (uint32_t i = size; i > 0 && g_DebugInfo.textEnd == 0; --i)
+        if (data[i - 1] == 0) g_DebugInfo.textEnd = i;
+    g_DebugInfo.budget = LoadBudget::ForInput(size);
     return true;
+}
+
+void DebugInfo_Forget() { g_DebugInfo = DebugInfo(); }
+
+const char* DebugInfo_SourceText(uint32_t index) { return ListText(g_DebugInfo.sources, index); }
+
+const char* DebugInfo_InstanceName(uint32_t index) { return ListText(g_DebugInfo.instances, index); }
+
+int32_t* DebugInfo_CopyLineTable(uint32_t index, int32_t* bytes)
+{
+    *bytes = 0;
+    uint32_t at = 0, words = 0;
+    if (!ListEntry(g_DebugInfo.lines, index, &at) || !FileWord(at, &words)) return nullptr;
+    const uint64_t pairs = words / 2;
+    // The words must be present; the copy holds whole pairs only.
+    if (pairs == 0 || pairs > (uint64_t(g_DebugInfo.size) - at - 4) / 8 || pairs > uint64_t(INT32_MAX) / 8 ||
+        !g_DebugInfo.budget.TakeCount(pairs, 8))
+        return nullptr;
+    const size_t size = size_t(pairs) * 8;
+    auto* table = static_cast<int32_t*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
+    std::memcpy(table, g_DebugInfo.file + uint64_t(at) + 4, size);
+    *bytes = int32_t(size);
+    return table;
 }
 
 void Options_ReadDefaultSection(const IniLookup& lookup)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "Files/Base/LoadBudget.h"
 #include "Files/Run/GameChunk.h"
 
 // Values of the header chunk (GEN8) that the rest of the runner reads.
@@ -131,13 +132,34 @@ bool GameData_HasStatistics();
 void GameData_BindFailure(const char* format, const char* name);
 
 // The debug-information file: the same walk; DBGI, SCPT and INST are kept.
+// Each is a list of offsets from the start of the file, one per code record
+// (DBGI, SCPT) or per room instance with a creation code (INST); an entry
+// whose offset, or what it leads to, lies outside the file gives nothing.
+struct DebugInfoList {
+    const uint8_t* offsets = nullptr; // the words after the chunk's count
+    uint32_t count = 0;               // the chunk's count (entries past its bytes give nothing)
+    uint32_t bytes = 0;               // bytes of the chunk after its count
+};
 struct DebugInfo {
-    const uint8_t* dbgi = nullptr;
-    const uint8_t* scripts = nullptr;
-    const uint8_t* instances = nullptr;
-    uint32_t instanceCount = 0;
+    const uint8_t* file = nullptr;
+    uint32_t size = 0;
+    // One past the file's last zero byte (0: none): a text starting below it ends inside the file.
+    uint32_t textEnd = 0;
+    DebugInfoList lines, sources, instances;
+    // Line tables are copied for their code records: at most the file's load budget in all.
+    LoadBudget budget{0};
 };
 extern DebugInfo g_DebugInfo;
+// Code record i's source text (zero-terminated inside the file), or null.
+const char* DebugInfo_SourceText(uint32_t index);
+// The creation-code name of the i-th room instance with a creation code, or null.
+const char* DebugInfo_InstanceName(uint32_t index);
+// Code record i's line table as a new block of (code offset, source position)
+// pairs the caller owns (MemoryManager::Free), its byte size in *bytes; null
+// without one, or when the file's budget is spent.
+int32_t* DebugInfo_CopyLineTable(uint32_t index, int32_t* bytes);
+// Forgets the file (its memory is about to go).
+void DebugInfo_Forget();
 bool DebugInfo_Load(uint8_t* data, uint32_t size);
 
 // Section "DEFAULT" of "options.ini". lookup(section, key) gives a value or null.

@@ -100,6 +100,9 @@ void ParseCommandLine(const std::vector<std::string>& rawTokens)
         } else if (token == "-debugport") {
             const int port = std::atoi(next().c_str());
             g_Options.debugPort = port >= 0 && port <= 65535 ? port : -1;
+        } else if (token == "-debugping") {
+            const int port = std::atoi(next().c_str());
+            g_Options.debugPingPort = port > 0 && port <= 65535 ? port : -1;
         } else if (token == "-vanillaGFX") {
             g_Options.vanillaGFX = true;
         } else if (token == "-output") {

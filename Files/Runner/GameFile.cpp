@@ -214,6 +214,7 @@ void Runner_FreeGameData()
     Callstack_SetHeadAddress(nullptr);
     GameData_Forget();
     std::vector<uint8_t>().swap(g_imageStorage);
+    DebugInfo_Forget();
     std::vector<uint8_t>().swap(g_debugInfoStorage);
     g_GameImage = GameImage{};
     Path_FreeAll();

@@ -475,7 +475,7 @@ void Runner_StartUp()
     Start_Frame();
     silent_csol->Output("Part Create Textures\n");
     Particle_InitTextures();
-    Debug_InitRemoteInterface(g_Options.debugPort);
+    Debug_InitRemoteInterface(g_Options.debugPort, g_Options.debugPingPort);
     silent_csol->Output("VM Init\n");
     VM_ResetBreakpoints();
     silent_csol->Output("Create Score Form\n");

@@ -393,6 +393,7 @@ void Runner_ConnectHooks()
     g_RunHooks.exitReleasing = Runner_ExitReleasing;
     g_RuntimeErrorHooks.pumpMessages = Platform_ProcessMessages;
     g_RuntimeErrorHooks.clearInput = IO_Clear;
+    g_RuntimeErrorHooks.debuggerHold = Debug_HoldForError;
     Code_SetInterpreter(VM_Run);
     VM_SetMessagePump(Runner_PumpInterpreter);
     VM_SetTrace(g_Options.trace);
@@ -442,8 +443,9 @@ std::vector<std::string> Runner_MissingHooks()
         {"dispatch serial of instances", g_InstanceServices.dispatchSerial != nullptr},
         {"full screen of message boxes", g_MessageBoxHooks.leaveFullScreen != nullptr},
         {"release at a fatal failure", g_RunHooks.exitReleasing != nullptr},
-        {"window and input of the error report",
-         g_RuntimeErrorHooks.pumpMessages != nullptr && g_RuntimeErrorHooks.clearInput != nullptr},
+        {"window, input and debugger of the error report",
+         g_RuntimeErrorHooks.pumpMessages != nullptr && g_RuntimeErrorHooks.clearInput != nullptr &&
+             g_RuntimeErrorHooks.debuggerHold != nullptr},
         {"bytecode interpreter of code records", Code_InterpreterInstalled()},
         {"message pump of the interpreter", VM_MessagePumpConnected()},
         {"input state of the built-in variables",

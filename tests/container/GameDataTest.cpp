@@ -7,6 +7,7 @@
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/GameData.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -206,18 +207,50 @@ TEST_F(ContainerTest, ChunkLengthPastTheEndIsRefused)
     EXPECT_NE(GameData_GetError().find("SCPT chunk: length"), std::string::npos) << GameData_GetError();
 }
 
-TEST_F(ContainerTest, DebugInformationFileKeepsItsChunks)
+TEST_F(ContainerTest, DebugInformationFileLeadsToTextsAndLineTablesInsideIt)
 {
-    vlpack::ContainerWriter w;
-    w.RawChunk("DBGI", {1, 0, 0, 0, 7, 7});
-    w.RawChunk("INST", {3, 0, 0, 0, 9});
-    w.RawChunk("SCPT", {2, 0, 0, 0});
-    std::vector<uint8_t> file = w.Finish();
+    // FORM; DBGI {2: line table at 68, an entry outside}; SCPT {1: word at 88};
+    // INST {5 claimed, one present: word at 92}; DATA holding what they lead to.
+    std::vector<uint8_t> file(128, 0);
+    auto put = [&](size_t at, uint32_t w) { std::memcpy(file.data() + at, &w, 4); };
+    auto tag = [&](size_t at, const char* t, uint32_t length) {
+        std::memcpy(file.data() + at, t, 4);
+        put(at + 4, length);
+    };
+    tag(0, "FORM", 120);
+    tag(8, "DBGI", 12), put(16, 2), put(20, 68), put(24, 9999);
+    tag(28, "SCPT", 8), put(36, 1), put(40, 88);
+    tag(44, "INST", 8), put(52, 5), put(56, 92);
+    tag(60, "DATA", 60);
+    put(68, 5), put(72, 0), put(76, 0), put(80, 8), put(84, 6); // five words: two whole pairs
+    put(88, 100), put(92, 110);
+    std::memcpy(file.data() + 100, "a=1\nb=2\n", 9);
+    std::memcpy(file.data() + 110, "inst_a", 7);
     ASSERT_TRUE(DebugInfo_Load(file.data(), uint32_t(file.size())));
-    EXPECT_EQ(g_DebugInfo.instanceCount, 3u);
-    ASSERT_NE(g_DebugInfo.instances, nullptr);
-    EXPECT_EQ(*g_DebugInfo.instances, 9);
-    EXPECT_EQ(*g_DebugInfo.dbgi, 7);
+    EXPECT_STREQ(DebugInfo_SourceText(0), "a=1\nb=2\n");
+    EXPECT_STREQ(DebugInfo_InstanceName(0), "inst_a");
+    int32_t bytes = 0;
+    int32_t* table = DebugInfo_CopyLineTable(0, &bytes);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(bytes, 16);
+    EXPECT_EQ(table[2], 8);
+    EXPECT_EQ(table[3], 6);
+    MemoryManager::Free(table);
+    // Entries outside their list or the file give nothing.
+    EXPECT_EQ(DebugInfo_CopyLineTable(1, &bytes), nullptr);
+    EXPECT_EQ(DebugInfo_CopyLineTable(2, &bytes), nullptr);
+    EXPECT_EQ(DebugInfo_SourceText(1), nullptr);
+    EXPECT_EQ(DebugInfo_InstanceName(1), nullptr);
+    // A text without its zero inside the file is none.
+    std::memset(file.data() + 110, 'x', 18);
+    ASSERT_TRUE(DebugInfo_Load(file.data(), uint32_t(file.size())));
+    EXPECT_EQ(DebugInfo_InstanceName(0), nullptr);
+    EXPECT_STREQ(DebugInfo_SourceText(0), "a=1\nb=2\n");
+    // A line table claiming more words than the file holds is none.
+    put(68, 1000);
+    EXPECT_EQ(DebugInfo_CopyLineTable(0, &bytes), nullptr);
+    DebugInfo_Forget();
+    EXPECT_EQ(DebugInfo_SourceText(0), nullptr);
     file[4] ^= 1;
     EXPECT_FALSE(DebugInfo_Load(file.data(), uint32_t(file.size())));
 }

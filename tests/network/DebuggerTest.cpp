@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "Files/Base/RunState.h"
+#include "Files/Code/Code_ErrorReport.h"
+#include "Host/MessageBox/HostMessageBox.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Debug/Debug_Profiler.h"
+#include "Files/Networking/Network.h"
 #include "Files/Networking/obSocket.h"
+#include "support/BuiltinHarness.h"
 #include "NetworkFixture.h"
 
 namespace {
@@ -28,21 +32,23 @@ uint32_t WordAt(const std::string& bytes, size_t at)
     return w;
 }
 
-class DebuggerTest : public ::testing::Test {
+// The link's server, with no debugger yet (Attach connects one).
+class DebuggerLink : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_TRUE(Debug_StartServer(0)); }
+    void TearDown() override
     {
-        ASSERT_TRUE(Debug_StartServer(0));
+        if (client >= 0)
+            HostSocket_Close(client);
+        Debug_DestroyServer();
+    }
+    void Attach()
+    {
         client = rawpeer::Connect(Debug_ServerPort());
         ASSERT_EQ(rawpeer::Read(client, 18, Pump()), std::string("VL:Tessel-Connect\0", 18));
         ASSERT_TRUE(rawpeer::Send(client, rawpeer::ClientAnswer()));
         ASSERT_EQ(rawpeer::Read(client, 12, Pump()).size(), 12u);
         ASSERT_TRUE(game.Until([] { return Debug_IsConnected(); }));
-    }
-    void TearDown() override
-    {
-        HostSocket_Close(client);
-        Debug_DestroyServer();
     }
     std::function<void()> Pump()
     {
@@ -68,6 +74,44 @@ protected:
     NetworkGame game;
     int client = -1;
 };
+
+class DebuggerTest : public DebuggerLink {
+protected:
+    void SetUp() override
+    {
+        DebuggerLink::SetUp();
+        Attach();
+    }
+};
+
+TEST_F(DebuggerLink, PingsGoToTheirPortUntilADebuggerConnects)
+{
+    const int listener = HostSocket_Create(Host::SocketKind::Datagram);
+    ASSERT_EQ(HostSocket_Bind(listener, rawpeer::Loopback(0)), 0);
+    Host::SocketAddress at;
+    ASSERT_TRUE(HostSocket_LocalAddress(listener, &at));
+    ASSERT_TRUE(Debug_StartPing(at.port));
+    const int32_t slot = Debug_PingSocket();
+    ASSERT_GE(slot, 0);
+    // The ping socket holds a slot of the table: a script's socket takes the next.
+    EXPECT_EQ(game.Call("network_create_socket", {harness::Num(1)}), double(slot + 1));
+    game.console.text.clear();
+    EXPECT_EQ(rawpeer::Read(listener, 20, Pump()), rawpeer::Words({0xDEADC0DE, 12, 8}) + "VLT:Ping");
+    EXPECT_NE(game.console.text.find("PingIP 127.0.0.1 Port:" + std::to_string(at.port) + "\n---sent= 20\n"),
+              std::string::npos)
+        << game.console.text;
+    // At most one ping each half second.
+    game.Frames(3);
+    EXPECT_EQ(HostSocket_Available(listener), 0);
+    Attach();
+    EXPECT_NE(game.console.text.find("DebuggerDestroyIPSocket " + std::to_string(slot) + "\nDebugger connected\n"),
+              std::string::npos)
+        << game.console.text;
+    EXPECT_EQ(Debug_PingSocket(), -1);
+    EXPECT_FALSE(Network_Slot(slot)->inUse);
+    EXPECT_TRUE(Network_Slot(slot + 1)->inUse);
+    HostSocket_Close(listener);
+}
 
 TEST_F(DebuggerTest, ACommandListOfFrameUpdateAndStateIsOneReplyWithBothSections)
 {
@@ -178,6 +222,55 @@ TEST_F(DebuggerTest, AStepLetsTheHeldGameGoOnToTheStepsTarget)
     EXPECT_EQ(g_RunState.debuggerWait, 0);
     game.Frames(2);
     EXPECT_GT(game.steps, held);
+}
+
+// The last text of a reply (u32 length with its zero, the text, the zero), or "" when it ends otherwise.
+std::string LastText(const std::string& r)
+{
+    for (size_t length = 1; length + 4 <= r.size(); ++length)
+        if (WordAt(r, r.size() - length - 4) == length && r.back() == '\0')
+            return r.substr(r.size() - length, length - 1);
+    return "";
+}
+
+TEST_F(DebuggerTest, ARuntimeErrorHoldsTheGameWithItsTextUntilTheDebuggerLetsItGo)
+{
+    std::vector<std::string> dialogs;
+    HostMessageBox_SetProvider([&](const std::string&, const std::string& text, const std::vector<std::string>&) {
+        dialogs.push_back(text);
+        return 0;
+    });
+    // While the error holds the game the debugger asks for the state, then resumes.
+    ASSERT_TRUE(rawpeer::Send(client, Packet(11, rawpeer::Words({0})) + Packet(4, "")));
+    int errors = 0;
+    game.onStep = [&] {
+        if (errors++ == 0)
+            RuntimeError_Report("the watering can is empty", false);
+    };
+    game.Frames(1);
+    // The game went on after the hold: the second instance's Step ran in the same frame.
+    EXPECT_EQ(errors, 2);
+    const std::string held = Reply();
+    ASSERT_GE(held.size(), 16u);
+    EXPECT_EQ(WordAt(held, 8), 11u);
+    EXPECT_EQ(WordAt(held, 12), 1u); // paused
+    EXPECT_NE(LastText(held).find("the watering can is empty"), std::string::npos) << LastText(held);
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_NE(g_RuntimeErrors.lastErrorText, nullptr);
+    EXPECT_NE(std::string(g_RuntimeErrors.lastErrorText->text).find("the watering can is empty"), std::string::npos);
+    EXPECT_FALSE(Debug_IsPaused());
+    EXPECT_EQ(Run_PendingRoom, ROOM_CHANGE_NONE);
+    const int after = game.steps;
+    game.Frames(2);
+    EXPECT_GT(game.steps, after);
+    // The text was taken back: a later held state has none.
+    ASSERT_TRUE(rawpeer::Send(client, Packet(3, "") + Packet(11, rawpeer::Words({0}))));
+    const std::string later = Reply();
+    ASSERT_GE(later.size(), 16u);
+    EXPECT_EQ(WordAt(later, 12), 1u);
+    EXPECT_EQ(WordAt(later, later.size() - 5), 1u);
+    EXPECT_EQ(later.back(), '\0');
+    HostMessageBox_SetProvider(nullptr);
 }
 
 TEST_F(DebuggerTest, AGoneDebuggerLiftsThePauseAndTheServerTakesTheNext)

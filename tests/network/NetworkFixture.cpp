@@ -67,6 +67,8 @@ NetworkGame::NetworkGame()
     });
     harness.On(vlpack::EventFunctionName("obj_net", 3, 0), [this](CInstance*, CInstance*, RValue*, int, RValue**) {
         ++steps;
+        if (onStep)
+            onStep();
     });
     EXPECT_TRUE(harness.Load(game)) << harness.Error();
     harness.Start();

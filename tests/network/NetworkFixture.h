@@ -42,6 +42,8 @@ public:
     RecordingConsole console;
     // Called inside each event with the first instance as self (after recording).
     std::function<void(const NetEvent&)> onEvent;
+    // Called inside each Step event (after counting).
+    std::function<void()> onStep;
 
 private:
     tagIConsole* m_savedConsole;

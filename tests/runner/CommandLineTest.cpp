@@ -133,6 +133,17 @@ TEST_F(CommandLineTest, SwitchTable)
     EXPECT_TRUE(g_Options.softwareVertexPath);
 }
 
+TEST_F(CommandLineTest, DebuggerPortsTakeTheirNumber)
+{
+    Parse({"-debugport", "7001", "-debugping", "7002"});
+    EXPECT_EQ(g_Options.debugPort, 7001);
+    EXPECT_EQ(g_Options.debugPingPort, 7002);
+    // A port the network cannot take is none.
+    Parse({"-debugport", "70000", "-debugping", "0"});
+    EXPECT_EQ(g_Options.debugPort, -1);
+    EXPECT_EQ(g_Options.debugPingPort, -1);
+}
+
 TEST_F(CommandLineTest, OptionsAreCaseSensitive)
 {
     Parse({"-NOAUDIO", "-Headless"});
