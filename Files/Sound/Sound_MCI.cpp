@@ -98,8 +98,10 @@ uint32_t Open(const std::vector<std::string>& words)
     if (!Same(type, "mpegvideo")) return MCIERR_INVALID_DEVICE_NAME;
     if (Find(alias)) return MCIERR_DUPLICATE_ALIAS;
     if (!alcGetCurrentContext()) return MCIERR_DEVICE_NOT_INSTALLED;
+    // The file is read by the runner's read rule: beside the game, or chosen in a dialog.
+    const std::string path = LoadSave_MakeBundlePath(words[1].c_str());
     std::vector<uint8_t> bytes;
-    if (!LoadSave_ReadFile(words[1], &bytes)) return MCIERR_FILE_NOT_FOUND;
+    if (path.empty() || !LoadSave_ReadFile(path, &bytes)) return MCIERR_FILE_NOT_FOUND;
     auto device = std::make_unique<MediaDevice>();
     std::string error;
     if (!MP3_Decode(bytes.data(), bytes.size(), &device->sound, &error)) {

@@ -65,8 +65,11 @@ void MP3_Play(const char* fileName, bool loop)
 {
     std::string path = fileName ? fileName : "";
     if (path.empty() || (path[0] != '\\' && path[0] != '/')) path = Platform_GetProgramDirectory() + path;
-    if (path.size() >= 1024) {
-        dbg_csol->Output("error opening mp3 file %s - %s\n", fileName, "the path is too long");
+    // A quote would end the command's quoted path early and let the name add
+    // words of its own to the command.
+    if (path.size() >= 1024 || path.find('"') != std::string::npos) {
+        dbg_csol->Output("error opening mp3 file %s - %s\n", path.c_str(),
+                         path.size() >= 1024 ? "the path is too long" : "the path holds a double quote");
         return;
     }
     const int32_t n = ++s_alias;

@@ -155,7 +155,8 @@ bool Wave_Init(const GameChunk& chunk)
         if (!sound) continue;
         sound->waveData = nullptr;
         sound->waveSize = 0;
-        if (sound->waveIndex < 0 || uint32_t(sound->waveIndex) >= list.count) {
+        if (sound->waveIndex < 0) continue; // no data
+        if (uint32_t(sound->waveIndex) >= list.count) {
             dbg_csol->Output("Sound: sound %s has wave index %d, outside the %u audio entries\n",
                              s_names[i] ? s_names[i]->c_str() : "", sound->waveIndex, list.count);
             continue;

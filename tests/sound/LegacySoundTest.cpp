@@ -390,6 +390,21 @@ TEST_F(LegacySounds, MP3MusicAndMP3DataPlayThroughTheMixer)
         << console.text;
     EXPECT_NE(console.text.find("error playing file for "), std::string::npos);
     MP3_Stop();
+    // Names that would leave the game's folder or add words to the command open nothing.
+    std::filesystem::create_directories("inner");
+    std::filesystem::copy_file("music.mp3", "inner/tune.mp3");
+    ASSERT_EQ(std::filesystem::current_path(), std::filesystem::path(folder));
+    std::filesystem::current_path("inner");
+    Platform_SetProgramDirectory(folder + "/inner/");
+    for (const char* name : {"../music.mp3", "tune.mp3\" type mpegvideo alias MediaFile9 \"x"}) {
+        console.text.clear();
+        MP3_Play(name, false);
+        EXPECT_NE(console.text.find("error opening mp3 file "), std::string::npos) << name;
+        EXPECT_EQ(MCI_OpenCount(), 0u) << name;
+    }
+    MP3_Play("tune.mp3", false);
+    EXPECT_EQ(MCI_OpenCount(), 1u) << console.text;
+    MP3_Stop();
 }
 
 TEST_F(LegacySounds, TheCDPlayerAnswersAsWithoutADisc)
