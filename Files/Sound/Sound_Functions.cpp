@@ -57,6 +57,17 @@ void Deprecated(const char* name)
     if (!g_Options.noAudio) dbg_csol->Output("%s :: deprecated function\n", name);
 }
 
+// sound_volume (stores the volume, fades within one frame) and sound_fade
+// (fades over its time argument, the stored volume unchanged).
+void FadeLegacy(RValue* a, bool store)
+{
+    CSound* sound = LegacySound(OBGI32(a, 0));
+    if (!sound) return;
+    const double volume = OBGR(a, 1);
+    if (store) sound->volume = volume;
+    SoundSlot_SetVolume(sound->GetSoundId(), float(volume), store ? 1 : OBGI32(a, 2));
+}
+
 // Legacy built-ins that read an index (after their guard) and otherwise only
 // take the sound's back-end handle, which loads a sound not loaded yet; the
 // 3D ones test only the no-audio flag. The further arguments are read by
@@ -123,18 +134,11 @@ const Entry kFunctions[] = {
       }}, 1},
     {{"sound_volume", HANDLER {
           LEGACY_GUARD;
-          CSound* sound = LegacySound(OBGI32(a, 0));
-          if (!sound) return;
-          const double volume = OBGR(a, 1);
-          sound->volume = volume;
-          SoundSlot_SetVolume(sound->GetSoundId(), float(volume), 1);
+          FadeLegacy(a, true);
       }}, 2},
     {{"sound_fade", HANDLER {
           LEGACY_GUARD;
-          CSound* sound = LegacySound(OBGI32(a, 0));
-          if (!sound) return;
-          const double volume = OBGR(a, 1);
-          SoundSlot_SetVolume(sound->GetSoundId(), float(volume), OBGI32(a, 2));
+          FadeLegacy(a, false);
       }}, 3},
     LEGACY_INDEX("sound_pan", "R"),
     {{"sound_background_tempo", HANDLER {

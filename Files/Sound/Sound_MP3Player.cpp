@@ -207,44 +207,43 @@ int32_t CD_Track()
     return ReplyDigits(0, 2);
 }
 
+namespace {
+
+// A number the disc answers in milliseconds: asked in that time format when
+// a disc is present (0 without one), the format set back to tmsf after.
+int32_t AskInMilliseconds(const char* format, const char* status)
+{
+    Cd(format);
+    int32_t answer = 0;
+    if (CD_Present()) {
+        Cd(status);
+        answer = ReplyNumber();
+    }
+    Cd("set cdaudio time format tmsf wait");
+    return answer;
+}
+
+} // namespace
+
 int32_t CD_Length()
 {
     Cd("open cdaudio");
-    Cd("set cdaudio time format ms wait");
-    int32_t length = 0;
-    if (CD_Present()) {
-        Cd("status cdaudio length wait");
-        length = ReplyNumber();
-    }
-    Cd("set cdaudio time format tmsf wait");
-    return length;
+    return AskInMilliseconds("set cdaudio time format ms wait", "status cdaudio length wait");
 }
 
 int32_t CD_TrackLength(int32_t track)
 {
     Cd("open cdaudio");
     if (track <= 0 || track > CD_Number()) return 0;
-    Cd("set cdaudio time format milliseconds wait");
-    int32_t length = 0;
-    if (CD_Present()) {
-        CdFormat("status cdaudio length track %d", track);
-        length = ReplyNumber();
-    }
-    Cd("set cdaudio time format tmsf wait");
-    return length;
+    char status[64];
+    std::snprintf(status, sizeof status, "status cdaudio length track %d", track);
+    return AskInMilliseconds("set cdaudio time format milliseconds wait", status);
 }
 
 int32_t CD_Position()
 {
     Cd("open cdaudio");
-    Cd("set cdaudio time format milliseconds wait");
-    int32_t position = 0;
-    if (CD_Present()) {
-        Cd("status cdaudio position");
-        position = ReplyNumber();
-    }
-    Cd("set cdaudio time format tmsf wait");
-    return position;
+    return AskInMilliseconds("set cdaudio time format milliseconds wait", "status cdaudio position");
 }
 
 int32_t CD_TrackPosition()

@@ -101,18 +101,7 @@ protected:
         SoundFixture::TearDown();
         g_Options.noAudio = false;
     }
-    void Start(const vlpack::GameDescription& game = LegacyGame())
-    {
-        ASSERT_TRUE(harness.Load(game)) << harness.Error();
-        ASSERT_TRUE(SoundSystem_Prepare());
-        harness.Start();
-    }
-    double Real(const char* name, std::vector<double> numbers)
-    {
-        RValue r = Builtin_CallNumbers(name, numbers);
-        EXPECT_EQ(RValue_Kind(&r), KIND_NUMBER) << name;
-        return r.val;
-    }
+    void Start(const vlpack::GameDescription& game = LegacyGame()) { StartGame(harness, game); }
     // What the output device mixes next (the sources are not advanced).
     std::vector<int16_t> Render(int frames)
     {
@@ -365,6 +354,16 @@ TEST_F(LegacySounds, MP3MusicAndMP3DataPlayThroughTheMixer)
     EXPECT_EQ(Real("sound_isplaying", {2}), 1);
     EXPECT_TRUE(MP3_IsOpen());
     ExpectTone("MP3 music");
+    // The music's volume fades by frames and reaches the music's source.
+    Builtin_CallNumbers("sound_volume", {2, 0.5});
+    harness.RunFrames(1);
+    EXPECT_FLOAT_EQ(SoundSystem_Hardware()->MusicVolume(), 0.5f);
+    const ALsource_struct* music = nullptr;
+    for (const ALsource_struct* source = alcGetCurrentContext()->sourceHead; source; source = source->next)
+        if (source->buffer && source->buffer->label && std::string(source->buffer->label) == "MediaFile1")
+            music = source;
+    ASSERT_NE(music, nullptr);
+    EXPECT_FLOAT_EQ(music->gain, 0.5f);
     RValue mode = Builtin_Call("MCI_command", {Str("status MediaFile1 mode")}, nullptr);
     EXPECT_STREQ(RValue_GetStringText(&mode), "playing");
     RValue_Free(&mode);
