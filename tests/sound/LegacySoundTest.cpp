@@ -98,8 +98,9 @@ class LegacySounds : public SoundFixture {
 protected:
     void TearDown() override
     {
-        SoundFixture::TearDown();
+        // Audio comes back on first, so that the sound system's end ends the device too.
         g_Options.noAudio = false;
+        SoundFixture::TearDown();
     }
     void Start(const vlpack::GameDescription& game = LegacyGame()) { StartGame(harness, game); }
     // What the output device mixes next (the sources are not advanced).
