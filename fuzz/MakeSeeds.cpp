@@ -273,6 +273,24 @@ int main(int argc, char** argv)
     Write(folder, "zero-page.win", ZeroPage());
     Write(folder, "sprites-older.win", Sprites(1));
     Write(folder, "sprites-newer.win", Sprites(2));
+    // Legacy sounds (the audio engine not selected): a preloaded WAV, music
+    // named by its file and an MP3 image from the container.
+    vlpack::GameDescription legacy = Small();
+    legacy.options.flags &= ~(1ull << 2);
+    const uint8_t wav[] = {'R', 'I', 'F', 'F', 38, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                           1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x40, 0x1f, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 2, 0, 0,
+                           0, 0x80, 0xc0};
+    std::ifstream mp3(std::string(VL_SOURCE_DIR) + "/tests/sound/data/sine_440_mono.mp3", std::ios::binary);
+    legacy.audioFiles = {std::vector<uint8_t>(std::begin(wav), std::end(wav)),
+                         std::vector<uint8_t>((std::istreambuf_iterator<char>(mp3)), std::istreambuf_iterator<char>())};
+    vlpack::Sound beep;
+    beep.name = "snd_beep", beep.flags = 0, beep.fileName = "beep.wav", beep.group = 1, beep.audioIndex = 0;
+    vlpack::Sound music = beep;
+    music.name = "snd_music", music.flags = 1, music.type = ".mp3", music.fileName = "music.mp3", music.audioIndex = 1;
+    vlpack::Sound clip = beep;
+    clip.name = "snd_clip", clip.type = ".MP3", clip.fileName = "CLIP.MP3", clip.audioIndex = 1;
+    legacy.sounds = {beep, music, clip};
+    Write(folder, "legacy-sounds.win", legacy);
 
     // Shapes of hostile containers: list entries that share one record, a
     // reference chain that comes back to its instruction, a name that lies

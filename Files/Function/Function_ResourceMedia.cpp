@@ -23,6 +23,7 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Platform/TBitmap.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
@@ -251,52 +252,74 @@ HANDLER(F_BackgroundPrefetchMulti)
 }
 
 // --- Legacy sounds ---------------------------------------------------------------------------
-// The legacy sound table of this runner is always empty: with the audio engine
-// selected it stays empty by design, and the legacy sound system itself is not
-// built (a game whose container holds legacy sounds is refused at start-up).
-// So every legacy index is missing, and adding or replacing a legacy sound
-// says it is not supported.
+// With the audio engine selected the legacy table is empty: the names and the
+// existence test come from the audio engine and the changes do nothing.
 
 bool AudioEngine() { return g_GameOptions.newAudio; }
 
 HANDLER(F_SoundName)
 {
-    Resource_SetName(result, AudioEngine() ? Audio_GetName(OBGI32(args, 0)) : "<undefined>");
+    const int32_t index = OBGI32(args, 0);
+    Resource_SetName(result, AudioEngine() ? Audio_GetName(index) : Sound_GetName(index));
 }
 
-HANDLER(F_SoundExists) { SetNumber(result, AudioEngine() && Audio_Exists(OBGI32(args, 0)) ? 1 : 0); }
+HANDLER(F_SoundExists)
+{
+    const int32_t index = OBGI32(args, 0);
+    SetNumber(result, (AudioEngine() ? Audio_Exists(index) : Sound_Exists(index)) ? 1 : 0);
+}
 
 HANDLER(F_SoundGetKind)
 {
-    OBGI32(args, 0);
-    SetNumber(result, -1);
+    const CSound* sound = Sound_Get(OBGI32(args, 0));
+    SetNumber(result, sound ? sound->kind : -1);
 }
 
 HANDLER(F_SoundGetPreload)
 {
-    OBGI32(args, 0);
-    SetNumber(result, 0);
+    const CSound* sound = Sound_Get(OBGI32(args, 0));
+    SetNumber(result, sound && sound->preload ? 1 : 0);
 }
 
-// sound_discard and sound_restore: nothing for a missing sound.
-HANDLER(F_SoundNothing) { OBGI32(args, 0); }
-
-template <bool Replace>
-HANDLER(F_SoundLoad)
+template <bool Restore>
+HANDLER(F_SoundDiscardOrRestore)
 {
     if (AudioEngine())
         return;
-    dbg_csol->Output("%s: not supported without the legacy sound system\n", Replace ? "sound_replace" : "sound_add");
-    SetNumber(result, Replace ? 0 : -1);
+    CSound* sound = Sound_Get(OBGI32(args, 0));
+    if (sound == nullptr)
+        return;
+    if (Restore)
+        sound->Restore();
+    else
+        sound->Discard();
+}
+
+HANDLER(F_SoundAdd)
+{
+    if (AudioEngine())
+        return;
+    ArgText file(args, 0);
+    const int32_t kind = OBGI32(args, 1);
+    SetNumber(result, Sound_Add(file.get(), kind, OBGB(args, 2)));
+}
+
+HANDLER(F_SoundReplace)
+{
+    if (AudioEngine())
+        return;
+    const int32_t index = OBGI32(args, 0);
+    ArgText file(args, 1);
+    const int32_t kind = OBGI32(args, 2);
+    const bool preload = OBGB(args, 3);
+    SetNumber(result, Sound_Exists(index) && Sound_Replace(index, file.get(), kind, preload) ? 1 : 0);
 }
 
 HANDLER(F_SoundDelete)
 {
     if (AudioEngine())
         return;
-    OBGI32(args, 0);
-    RuntimeError_Report("Trying to delete non-existing sound.", false);
-    SetNumber(result, 0);
+    Resource_DeleteChecked(result, OBGI32(args, 0), Sound_Exists, Sound_Delete, "Trying to delete non-existing sound.");
 }
 
 // --- Fonts -----------------------------------------------------------------------------------
@@ -444,10 +467,10 @@ void Sound_RegisterFunctions()
     Function_Add("sound_get_name", F_SoundName, 1, 1);
     Function_Add("sound_get_kind", F_SoundGetKind, 1, 1);
     Function_Add("sound_get_preload", F_SoundGetPreload, 1, 1);
-    Function_Add("sound_discard", F_SoundNothing, 1, 1);
-    Function_Add("sound_restore", F_SoundNothing, 1, 1);
-    Function_Add("sound_add", F_SoundLoad<false>, 3, 1);
-    Function_Add("sound_replace", F_SoundLoad<true>, 4, 1);
+    Function_Add("sound_discard", F_SoundDiscardOrRestore<false>, 1, 1);
+    Function_Add("sound_restore", F_SoundDiscardOrRestore<true>, 1, 1);
+    Function_Add("sound_add", F_SoundAdd, 3, 1);
+    Function_Add("sound_replace", F_SoundReplace, 4, 1);
     Function_Add("sound_delete", F_SoundDelete, 1, 1);
     Function_Add("audio_delete", F_SoundDelete, 1, 1);
 }

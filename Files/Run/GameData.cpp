@@ -56,31 +56,6 @@ bool GameData_Contains(const void* address)
 
 void GameData_Forget() { s_containerStart = s_containerEnd = nullptr; }
 
-const char* GameData_NamedRecordName(const GameDataList& list, uint32_t i)
-{
-    if (s_containerStart == nullptr || list.offsets == nullptr || i >= list.count) return nullptr;
-    const uint64_t size = uint64_t(s_containerEnd - s_containerStart);
-    const uint32_t at = GameChunk::Entry(list, i);
-    if (at == 0 || uint64_t(at) + 4 > size) return nullptr;
-    uint32_t nameAt;
-    std::memcpy(&nameAt, s_containerStart + at, 4);
-    if (nameAt < 4 || nameAt >= size) return nullptr;
-    uint32_t length;
-    std::memcpy(&length, s_containerStart + nameAt - 4, 4);
-    if (length > size - nameAt - 1 || s_containerStart[nameAt + length] != 0) return nullptr;
-    return reinterpret_cast<const char*>(s_containerStart + nameAt);
-}
-
-int GameData_FindNamedRecord(const GameDataList& list, const char* name)
-{
-    if (name == nullptr) return -1;
-    for (uint32_t i = 0; i < list.count; ++i) {
-        const char* recordName = GameData_NamedRecordName(list, i);
-        if (recordName != nullptr && std::strcmp(recordName, name) == 0) return int(i);
-    }
-    return -1;
-}
-
 void GameData_Charge(const GameChunk& chunk, uint64_t count, size_t each, const char* what)
 {
     if (!s_budget.TakeCount(count, each))

@@ -108,13 +108,6 @@ void GameData_CheckForm(const uint8_t* container, uint32_t size);
 bool GameData_Contains(const void* address);
 // Forgets the container block (before it is freed).
 void GameData_Forget();
-// The index of the first record of a named-record list (checked by
-// GameChunk::NamedRecordList) whose name equals the text; -1 when none or when
-// no container is held.
-int GameData_FindNamedRecord(const GameDataList& list, const char* name);
-// The name of record i of such a list (in the container block), or null when
-// the record or its name lies outside the container.
-const char* GameData_NamedRecordName(const GameDataList& list, uint32_t i);
 // Charges count records of each bytes, which a reader is about to allocate,
 // to the pass's load budget (Files/Base/LoadBudget.h): records that several
 // list entries share are loaded once per entry, so a small container could

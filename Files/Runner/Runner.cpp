@@ -86,6 +86,7 @@
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Runner/RunnerHooks.h"
 #include "Files/Sound/SoundHardware.h"
+#include "Files/Sound/Sound_Main.h"
 #include "Files/Sound/Sound_Functions.h"
 #include "Files/Runner/RunnerWindow.h"
 #include "Files/Variable/Variable_Access.h"
@@ -567,6 +568,7 @@ void Runner_Shutdown()
 {
     Gesture_Shutdown();
     SoundSystem_Quit();
+    Sound_FreeAll();
     GC_FreeAllObjects();
     GC_ResetGenerations();
     Debug_DestroyServer();

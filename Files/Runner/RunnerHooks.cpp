@@ -113,15 +113,12 @@ bool RoomView_(int index, DispatchView* view)
 
 // --- asset names for the constant lookup ------------------------------------------
 
-int FindSound(const char* name) { return GameData_FindNamedRecord(Sound_Records(), name); }
 int FindAudio(const char* name) { return Audio_Find(name); }
 int FindBackground(const char* name) { return Background_Find(name); }
 int FindShader(const char* name) { return Shader_FindByName(name); }
 
 // --- the object layer's asset names (the resource object) -------------------------
 
-const char* SoundName(int i) { return GameData_NamedRecordName(Sound_Records(), uint32_t(i)); }
-int SoundCount() { return int(Sound_Records().count); }
 const char* ShaderName(int i)
 {
     const ShaderRecord* record = Shader_Get(i);
@@ -142,7 +139,7 @@ void SetupObjectMode()
     static const JSAssetKind kinds[] = {
         {Object_Count, NameIfExists<Object_Exists, Object_GetName>},
         {Sprite_Count, NameIfExists<Sprite_Exists, Sprite_GetName>},
-        {SoundCount, SoundName},
+        {Sound_GetCount, Sound_NameOrNull},
         {Audio_GetNameCount, Audio_GetNameAt},
         {Background_Count, NameIfExistsInt<Background_Exists, Background_GetName>},
         {Path_GetCount, NameIfExistsInt<Path_Exists, Path_GetName>},
@@ -372,7 +369,7 @@ void Runner_ConnectHooks()
     g_GCRoots.markDataStructures = Ds_MarkAll;
 
     Constant_SetAssetFinder(ASSET_SPRITE, Sprite_Find);
-    Constant_SetAssetFinder(ASSET_SOUND, FindSound);
+    Constant_SetAssetFinder(ASSET_SOUND, Sound_Find);
     Constant_SetAssetFinder(ASSET_OBJECT, Object_Find);
     Constant_SetAssetFinder(ASSET_AUDIO, FindAudio);
     Constant_SetAssetFinder(ASSET_BACKGROUND, FindBackground);

@@ -14,6 +14,9 @@
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundHardware.h"
+#include "Files/Sound/Sound_MCI.h"
+#include "Files/Sound/Sound_MP3Player.h"
+#include "Files/Sound/Sound_Main.h"
 
 namespace {
 
@@ -25,10 +28,24 @@ namespace {
 
 void Real(RValue& r, double value) { RValue_SetReal(&r, value); }
 
-// The legacy sound table holds no sounds while this runner lacks the legacy
-// sound system (a game with legacy sounds is refused at start-up), so every
-// index names a missing sound.
-void MissingSound() { RuntimeError("Sound does not exist."); }
+// The legacy sound at the index, reported when missing.
+CSound* LegacySound(int32_t index)
+{
+    CSound* sound = Sound_Get(index);
+    if (!sound) RuntimeError("Sound does not exist.");
+    return sound;
+}
+
+// sound_play and sound_loop: the sound starts and fades to its own volume
+// within one frame.
+void PlayLegacy(int32_t index, bool loop)
+{
+    CSound* sound = LegacySound(index);
+    if (!sound) return;
+    const int32_t handle = sound->GetSoundId();
+    SoundSlot_Play(sound->fileName, handle, loop);
+    SoundSlot_SetVolume(handle, float(sound->volume), 1);
+}
 
 // Sync-group built-ins that take the group and answer nothing: the result is
 // a real, 0.
@@ -40,10 +57,37 @@ void Deprecated(const char* name)
     if (!g_Options.noAudio) dbg_csol->Output("%s :: deprecated function\n", name);
 }
 
+// sound_volume (stores the volume, fades within one frame) and sound_fade
+// (fades over its time argument, the stored volume unchanged).
+void FadeLegacy(RValue* a, bool store)
+{
+    CSound* sound = LegacySound(OBGI32(a, 0));
+    if (!sound) return;
+    const double volume = OBGR(a, 1);
+    if (store) sound->volume = volume;
+    SoundSlot_SetVolume(sound->GetSoundId(), float(volume), store ? 1 : OBGI32(a, 2));
+}
+
 // Legacy built-ins that read an index (after their guard) and otherwise only
-// take the sound's back-end handle; the 3D ones test only the no-audio flag.
-#define LEGACY_INDEX(name, count) {{name, HANDLER { LEGACY_GUARD; OBGI32(a, 0); MissingSound(); }}, count}
-#define LEGACY_3D(name, count) {{name, HANDLER { if (g_Options.noAudio) return; OBGI32(a, 0); MissingSound(); }}, count}
+// take the sound's back-end handle, which loads a sound not loaded yet; the
+// 3D ones test only the no-audio flag. The further arguments are read by
+// their kinds ('R' real, 'I' integer), so a wrong kind is still reported.
+void TakeHandle(RValue* a, const char* kinds)
+{
+    CSound* sound = LegacySound(OBGI32(a, 0));
+    if (!sound) return;
+    for (int i = 0; kinds[i]; ++i) {
+        if (kinds[i] == 'R')
+            OBGR(a, i + 1);
+        else
+            OBGI32(a, i + 1);
+    }
+    sound->GetSoundId();
+}
+#define LEGACY_INDEX(name, kinds) \
+    {{name, HANDLER { LEGACY_GUARD; TakeHandle(a, kinds); }}, int(sizeof(kinds))}
+#define LEGACY_3D(name, kinds) \
+    {{name, HANDLER { if (g_Options.noAudio) return; TakeHandle(a, kinds); }}, int(sizeof(kinds))}
 
 float EmitterComponent(int index, bool velocity, int axis)
 {
@@ -66,25 +110,37 @@ struct Entry {
 const Entry kFunctions[] = {
     // The legacy family.
     {{"sound_play", HANDLER {
-          OBGI32(a, 0);
+          const int32_t index = OBGI32(a, 0);
           LEGACY_GUARD;
-          MissingSound();
+          PlayLegacy(index, false);
       }}, 1},
-    LEGACY_INDEX("sound_loop", 1),
+    {{"sound_loop", HANDLER {
+          LEGACY_GUARD;
+          PlayLegacy(OBGI32(a, 0), true);
+      }}, 1},
     {{"sound_stop", HANDLER {
-          OBGI32(a, 0);
+          const int32_t index = OBGI32(a, 0);
           LEGACY_GUARD;
-          MissingSound();
+          if (CSound* sound = LegacySound(index)) SoundSlot_Stop(sound->fileName, sound->GetSoundId());
       }}, 1},
-    {{"sound_stop_all", HANDLER { LEGACY_GUARD; }}, 0},
+    {{"sound_stop_all", HANDLER {
+          LEGACY_GUARD;
+          SoundSlot_StopAll();
+      }}, 0},
     {{"sound_isplaying", HANDLER {
           LEGACY_GUARD;
-          OBGI32(a, 0);
-          Real(r, 0);
+          CSound* sound = Sound_Get(OBGI32(a, 0));
+          Real(r, sound && SoundSlot_IsPlaying(sound->fileName, sound->GetSoundId()) ? 1 : 0);
       }}, 1},
-    LEGACY_INDEX("sound_volume", 2),
-    LEGACY_INDEX("sound_fade", 3),
-    LEGACY_INDEX("sound_pan", 2),
+    {{"sound_volume", HANDLER {
+          LEGACY_GUARD;
+          FadeLegacy(a, true);
+      }}, 2},
+    {{"sound_fade", HANDLER {
+          LEGACY_GUARD;
+          FadeLegacy(a, false);
+      }}, 3},
+    LEGACY_INDEX("sound_pan", "R"),
     {{"sound_background_tempo", HANDLER {
           LEGACY_GUARD;
           OBGR(a, 0);
@@ -97,48 +153,46 @@ const Entry kFunctions[] = {
           LEGACY_GUARD;
           OBGS(a, 0);
       }}, 1},
-    LEGACY_INDEX("sound_effect_set", 2),
-    LEGACY_INDEX("sound_effect_chorus", 8),
-    LEGACY_INDEX("sound_effect_compressor", 7),
-    LEGACY_INDEX("sound_effect_echo", 6),
-    LEGACY_INDEX("sound_effect_flanger", 8),
-    LEGACY_INDEX("sound_effect_gargle", 3),
-    LEGACY_INDEX("sound_effect_equalizer", 4),
-    LEGACY_INDEX("sound_effect_reverb", 5),
-    LEGACY_INDEX("sound_3d_set_sound_position", 4),
-    LEGACY_3D("sound_3d_set_sound_velocity", 4),
-    LEGACY_3D("sound_3d_set_sound_distance", 3),
-    LEGACY_3D("sound_3d_set_sound_cone", 7),
-    // The CD family and MCI_command. There is no CD drive behind them: no disc
-    // is present, every count and time is 0, and MCI answers every command
-    // with an empty reply.
-    {{"cd_init", HANDLER {}}, 0},
-    {{"cd_present", HANDLER { Real(r, 0); }}, 0},
-    {{"cd_number", HANDLER { Real(r, 0); }}, 0},
-    {{"cd_playing", HANDLER { Real(r, 0); }}, 0},
-    {{"cd_paused", HANDLER { Real(r, 0); }}, 0},
-    {{"cd_track", HANDLER { Real(r, 0); }}, 0},
-    {{"cd_length", HANDLER { Real(r, 0); }}, 0},
-    {{"cd_track_length", HANDLER {
-          OBGI32(a, 0);
-          Real(r, 0);
-      }}, 1},
-    {{"cd_position", HANDLER { Real(r, 0); }}, 0},
-    {{"cd_track_position", HANDLER { Real(r, 0); }}, 0},
+    LEGACY_INDEX("sound_effect_set", "I"),
+    LEGACY_INDEX("sound_effect_chorus", "RRRRIRI"),
+    LEGACY_INDEX("sound_effect_compressor", "RRRRRR"),
+    LEGACY_INDEX("sound_effect_echo", "RRRRI"),
+    LEGACY_INDEX("sound_effect_flanger", "RRRRIRI"),
+    LEGACY_INDEX("sound_effect_gargle", "II"),
+    LEGACY_INDEX("sound_effect_equalizer", "RRR"),
+    LEGACY_INDEX("sound_effect_reverb", "RRRR"),
+    LEGACY_INDEX("sound_3d_set_sound_position", "RRR"),
+    LEGACY_3D("sound_3d_set_sound_velocity", "RRR"),
+    LEGACY_3D("sound_3d_set_sound_distance", "RR"),
+    LEGACY_3D("sound_3d_set_sound_cone", "RRRIIR"),
+    // The CD family and MCI_command: no guard. There is no CD drive here, so
+    // the CD player answers as for a machine without a disc.
+    {{"cd_init", HANDLER { CD_Init(); }}, 0},
+    {{"cd_present", HANDLER { Real(r, CD_Present() ? 1 : 0); }}, 0},
+    {{"cd_number", HANDLER { Real(r, CD_Number()); }}, 0},
+    {{"cd_playing", HANDLER { Real(r, CD_Playing() ? 1 : 0); }}, 0},
+    {{"cd_paused", HANDLER { Real(r, CD_Paused() ? 1 : 0); }}, 0},
+    {{"cd_track", HANDLER { Real(r, CD_Track()); }}, 0},
+    {{"cd_length", HANDLER { Real(r, CD_Length()); }}, 0},
+    {{"cd_track_length", HANDLER { Real(r, CD_TrackLength(OBGI32(a, 0))); }}, 1},
+    {{"cd_position", HANDLER { Real(r, CD_Position()); }}, 0},
+    {{"cd_track_position", HANDLER { Real(r, CD_TrackPosition()); }}, 0},
     {{"cd_play", HANDLER {
-          OBGI32(a, 0);
-          OBGI32(a, 1);
+          const int32_t first = OBGI32(a, 0);
+          CD_Play(first, OBGI32(a, 1));
       }}, 2},
-    {{"cd_stop", HANDLER {}}, 0},
-    {{"cd_pause", HANDLER {}}, 0},
-    {{"cd_resume", HANDLER {}}, 0},
-    {{"cd_set_position", HANDLER { OBGI32(a, 0); }}, 1},
-    {{"cd_set_track_position", HANDLER { OBGI32(a, 0); }}, 1},
-    {{"cd_open_door", HANDLER {}}, 0},
-    {{"cd_close_door", HANDLER {}}, 0},
+    {{"cd_stop", HANDLER { CD_Stop(); }}, 0},
+    {{"cd_pause", HANDLER { CD_Pause(); }}, 0},
+    {{"cd_resume", HANDLER { CD_Resume(); }}, 0},
+    {{"cd_set_position", HANDLER { CD_SetPosition(OBGI32(a, 0)); }}, 1},
+    {{"cd_set_track_position", HANDLER { CD_SetTrackPosition(OBGI32(a, 0)); }}, 1},
+    {{"cd_open_door", HANDLER { CD_OpenDoor(); }}, 0},
+    {{"cd_close_door", HANDLER { CD_CloseDoor(); }}, 0},
     {{"MCI_command", HANDLER {
-          OBGS(a, 0);
-          RValue_SetString(&r, "");
+          const char* command = OBGS(a, 0);
+          char reply[256] = {};
+          MCI_SendString(command, reply, 255);
+          RValue_SetString(&r, reply);
       }}, 1},
 
     // The audio family.

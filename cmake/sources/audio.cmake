@@ -14,6 +14,9 @@ vl_add_subsystem(audio
 # Ogg Vorbis sounds are decoded by Tremor, the integer decoder.
 pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec ogg)
 target_link_libraries(vl_audio PUBLIC PkgConfig::TREMOR)
+# MPEG audio (MP3) images are decoded by libmpg123.
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+target_link_libraries(vl_audio PUBLIC PkgConfig::MPG123)
 
 # The WAV image reader's fuzz target (clang with -DVL_FUZZ=ON; see
 # fuzz/run_wav_fuzz.sh).
@@ -43,4 +46,12 @@ if(VL_FUZZ)
   target_compile_options(fuzz_ogg PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_ogg PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_ogg PRIVATE vl_engine vlpack_lib)
+endif()
+
+# The MP3 reader's fuzz target; see fuzz/run_mp3_fuzz.sh.
+if(VL_FUZZ)
+  add_executable(fuzz_mp3 ${PROJECT_SOURCE_DIR}/fuzz/MP3Fuzz.cpp)
+  target_compile_options(fuzz_mp3 PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_mp3 PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_mp3 PRIVATE vl_engine vlpack_lib)
 endif()

@@ -39,4 +39,7 @@ vl_add_subsystem(audio
   Files/Sound/Audio_Debug.cpp
   Files/Sound/SoundHardware.cpp
   Files/Sound/Sound_Functions.cpp
-  Files/Sound/Sound_Main.cpp)
+  Files/Sound/Sound_Main.cpp
+  Files/Sound/Sound_MCI.cpp
+  Files/Sound/Sound_MP3Decode.cpp
+  Files/Sound/Sound_MP3Player.cpp)

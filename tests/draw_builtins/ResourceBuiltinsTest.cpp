@@ -643,8 +643,7 @@ TEST_F(ResourceBuiltinsTest, LegacySoundBuiltinsAnswerThroughTheAudioEngine)
     EXPECT_EQ(gone.reports, std::vector<std::string>{"Trying to delete non-existing sound."});
     EXPECT_EQ(gone.Real(), 0);
     BuiltinCall add = Call("sound_add", {Str("a.wav"), Num(0), Num(1)});
-    EXPECT_EQ(add.Real(), -1);
-    EXPECT_EQ(add.console, "sound_add: not supported without the legacy sound system\n");
+    EXPECT_EQ(add.Real(), -1) << "no such file";
     g_GameOptions.newAudio = true;
 }
 

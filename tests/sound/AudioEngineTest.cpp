@@ -424,15 +424,6 @@ TEST_F(AudioEngine, WithTheLegacySystemSelectedTheAudioFamilyAnswersItsFailureVa
     EXPECT_EQ(Real("audio_is_playing", {0}), 0);
 }
 
-TEST_F(AudioEngine, AGameWithLegacySoundsIsRefused)
-{
-    vlpack::GameDescription game = SoundGame();
-    game.options.flags &= ~(1ull << 2);
-    ASSERT_TRUE(harness.Load(game)) << harness.Error();
-    EXPECT_FALSE(SoundSystem_Prepare());
-    EXPECT_NE(console.text.find("legacy sound system"), std::string::npos);
-}
-
 // Legacy sound built-ins while the audio engine is selected.
 TEST_F(AudioEngine, LegacyBuiltinsDoNothingExceptThe3DOnes)
 {

@@ -98,18 +98,7 @@ protected:
         const RValue* v = Value(map, key);
         return v && RValue_Kind(v) == KIND_NUMBER ? v->val : -1;
     }
-    void Start()
-    {
-        ASSERT_TRUE(harness.Load(game)) << harness.Error();
-        ASSERT_TRUE(SoundSystem_Prepare());
-        harness.Start();
-    }
-    double Real(const char* name, std::vector<double> numbers)
-    {
-        RValue r = Builtin_CallNumbers(name, numbers);
-        EXPECT_EQ(RValue_Kind(&r), KIND_NUMBER) << name;
-        return r.val;
-    }
+    void Start() { StartGame(harness, game); }
     std::string Name(int group)
     {
         RValue r = Builtin_CallNumbers("audio_group_name", {double(group)});

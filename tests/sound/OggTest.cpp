@@ -108,18 +108,7 @@ protected:
         SoundFixture::TearDown();
         Platform_SetSavePrePend("");
     }
-    void Start()
-    {
-        ASSERT_TRUE(harness.Load(OggGame())) << harness.Error();
-        ASSERT_TRUE(SoundSystem_Prepare());
-        harness.Start();
-    }
-    double Real(const char* name, std::vector<double> numbers)
-    {
-        RValue r = Builtin_CallNumbers(name, numbers);
-        EXPECT_EQ(RValue_Kind(&r), KIND_NUMBER) << name;
-        return r.val;
-    }
+    void Start() { StartGame(harness, OggGame()); }
     double StringCall(const char* name, const char* text)
     {
         RValue arg;

@@ -3,19 +3,26 @@
 // mixes by the clock), the debug console recorded, the sound built-ins
 // registered once; afterwards the sound system ended and the console given
 // back. UseFolder makes a fresh temporary folder the current and the
-// program's folder for one test.
+// program's folder for one test. StartGame loads a game into the harness,
+// prepares its sounds and starts it; Real calls a built-in that answers a
+// number.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include <vector>
+
 #include "Files/Base/Console.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Functions.h"
 #include "Host/Audio/HostAudio.h"
+#include "support/BuiltinCall.h"
+#include "support/GameHarness.h"
 #include "support/RecordingConsole.h"
 #include "support/TestPaths.h"
 
@@ -38,6 +45,18 @@ protected:
             std::filesystem::current_path(savedCwd);
             Platform_SetProgramDirectory("");
         }
+    }
+    static void StartGame(GameHarness& harness, const vlpack::GameDescription& game)
+    {
+        ASSERT_TRUE(harness.Load(game)) << harness.Error();
+        ASSERT_TRUE(SoundSystem_Prepare());
+        harness.Start();
+    }
+    static double Real(const char* name, const std::vector<double>& numbers)
+    {
+        RValue r = Builtin_CallNumbers(name, numbers);
+        EXPECT_EQ(RValue_Kind(&r), KIND_NUMBER) << name;
+        return r.val;
     }
     void UseFolder(const char* name)
     {

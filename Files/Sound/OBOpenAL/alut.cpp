@@ -2,10 +2,12 @@
 #include "Files/Sound/OBOpenAL/alut.h"
 
 #include <atomic>
+#include <string>
 
 #include "Files/Run/GameChunk.h"
 #include "Files/Run/Run_SaveStream.h"
 #include "Files/Sound/OBOpenAL/ALInternal.h"
+#include "Files/Sound/Sound_MP3Decode.h"
 
 namespace {
 
@@ -158,7 +160,19 @@ ALuint alutCreateBufferFromFileImage(const ALvoid* data, ALsizei length)
     if (!data || length <= 0)
         return Fail(ALUT_ERROR_INVALID_VALUE);
     Samples samples;
-    ALenum error = ReadWav(static_cast<const uint8_t*>(data), size_t(length), &samples);
+    const uint8_t* image = static_cast<const uint8_t*>(data);
+    MP3Samples decoded;
+    ALenum error = ReadWav(image, size_t(length), &samples);
+    if (error == ALUT_ERROR_UNSUPPORTED_FILE_TYPE && MP3_LooksLikeImage(image, size_t(length))) {
+        std::string reason;
+        if (!MP3_Decode(image, size_t(length), &decoded, &reason))
+            return Fail(ALUT_ERROR_CORRUPT_OR_TRUNCATED_DATA);
+        samples.format = decoded.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        samples.data = reinterpret_cast<const uint8_t*>(decoded.samples.data());
+        samples.size = ALsizei(decoded.samples.size() * sizeof(int16_t));
+        samples.frequency = ALsizei(decoded.rate);
+        error = ALUT_ERROR_NO_ERROR;
+    }
     if (error != ALUT_ERROR_NO_ERROR)
         return Fail(error);
     ALuint buffer = AL_NONE;

@@ -2,8 +2,8 @@
 // Sound buffers from file images, and the start and end of the default
 // device and context, over OBOpenAL (the freealut interface the audio engine
 // and the sound back end use). RIFF WAVE images with 8- or 16-bit PCM or
-// 32- or 64-bit float samples, mono or stereo, are read; the buffer keeps its
-// own copy of the samples.
+// 32- or 64-bit float samples, mono or stereo, and MPEG audio (MP3) images
+// are read; the buffer keeps its own copy of the samples.
 #include "Files/Sound/OBOpenAL/OBOpenAL.h"
 
 constexpr ALenum ALUT_ERROR_NO_ERROR = 0;
