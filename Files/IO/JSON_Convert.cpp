@@ -1,6 +1,7 @@
 #include "Files/IO/JSON_Convert.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,11 +46,24 @@ private:
     bool entered_;
 };
 
+// A double as json-c writes it with the format "%lf": moderate finite values
+// through std::to_chars, which gives printf's digits without its cost; the
+// others (NaN, the infinities, values whose text is long) through json-c.
+int WriteDouble(json_object* number, printbuf* out, int level, int flags)
+{
+    const double value = json_object_get_double(number);
+    if (!(std::fabs(value) < 1e15) || (flags & JSON_C_TO_STRING_NOZERO))
+        return json_object_double_to_json_string(number, out, level, flags);
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    return printbuf_memappend(out, text, static_cast<int>(written.ptr - text));
+}
+
 // Doubles print with six decimals ("1.000000").
 json_object* NewDouble(double value)
 {
     json_object* number = json_object_new_double(value);
-    json_object_set_serializer(number, json_object_double_to_json_string, const_cast<char*>("%lf"), nullptr);
+    json_object_set_serializer(number, WriteDouble, const_cast<char*>("%lf"), nullptr);
     return number;
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool IsInternalName(const char* name) { return std::strlen(name) >= 3 && name[0] == '[' && name[1] == '['; }
+bool IsInternalName(const char* name) { return name[0] == '[' && name[1] == '[' && name[2] != '\0'; }
 
 // The element at position of an element store (raw), or unset.
 RValue ElementAt(OBObjectBase* store, int position)
@@ -259,7 +259,8 @@ json_object* JS_ObjectToJson(const RValue* value, json_object* (*convert)(const 
     while (keys.Next(&key)) {
         RValue member;
         JS_GetProperty(object, &member, RValue_GetStringText(&key));
-        json_object_object_add(members, RValue_GetStringText(&key), convert(&member));
+        // One listing names each key once: json-c need not look for it first.
+        json_object_object_add_ex(members, RValue_GetStringText(&key), convert(&member), JSON_C_OBJECT_ADD_KEY_IS_NEW);
         RValue_Free(&key);
     }
     return members;
