@@ -18,6 +18,7 @@
 #include "Files/Debug/Debug_Tags.h"
 #include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -105,10 +106,22 @@ void AskTextAsync(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
 // --- file dialogs ------------------------------------------------------------------
 
-// There is no file dialog here: the player cannot choose, which reads as cancelled.
-void FileDialog(RValue& result)
+// A file dialog: the chosen path (then allowed to the file built-ins through
+// the dialog's path list), or the empty text when cancelled.
+template <bool Save, bool Extended>
+void FileDialog(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    SetText(result, "");
+    const std::string filter = ArgText(args, 0).c_str(), name = ArgText(args, 1).c_str();
+    const std::string directory = Extended ? ArgText(args, 2).c_str() : "", title = Extended ? ArgText(args, 3).c_str() : "";
+    std::string path;
+    const bool chosen = Modal(false, [&] {
+        return (Save ? IO_GetSaveFileName : IO_GetOpenFileName)(filter.c_str(), name.c_str(),
+                                                                Extended ? directory.c_str() : nullptr,
+                                                                Extended ? title.c_str() : nullptr, &path);
+    });
+    if (chosen)
+        DialogPathList_Add(Save ? &g_SaveDialogPaths : &g_OpenDialogPaths, path.c_str(), false);
+    SetText(result, chosen ? path.c_str() : "");
     IO_Clear();
 }
 
@@ -321,10 +334,10 @@ void Interaction_RegisterDialogs()
              Stub<kGetColor, true>(result, self, other, argc, args);
              SetReal(result, 0);
          }, 1},
-        {"get_open_filename", HANDLER { FileDialog(result); }, 2},
-        {"get_save_filename", HANDLER { FileDialog(result); }, 2},
-        {"get_open_filename_ext", HANDLER { FileDialog(result); }, 4},
-        {"get_save_filename_ext", HANDLER { FileDialog(result); }, 4},
+        {"get_open_filename", FileDialog<false, false>, 2},
+        {"get_save_filename", FileDialog<true, false>, 2},
+        {"get_open_filename_ext", FileDialog<false, true>, 4},
+        {"get_save_filename_ext", FileDialog<true, true>, 4},
         {"get_directory", [](RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
              Stub<kGetDirectory, true>(result, self, other, argc, args);
              SetText(result, "");

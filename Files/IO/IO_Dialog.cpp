@@ -1,5 +1,6 @@
 #include "Files/IO/IO_Dialog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -10,9 +11,11 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_ImageFile.h"
 #include "Files/IO/Async_Request.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Support/Support_DsMutex.h"
 #include "Files/Support/Support_DsTables.h"
 #include "Host/Dialog/HostDialog.h"
+#include "Host/FileSystem/HostFileSystem.h"
 
 namespace {
 
@@ -64,18 +67,21 @@ DialogControl Button(int id, int x, int y, const char* label, bool isDefault)
     return c;
 }
 
-// A text cut to the answer buffer, at a character's start.
-std::string FitAnswer(const char* text)
+// A text cut to at most bytes, at a character's start.
+std::string CutText(const char* text, size_t bytes)
 {
     std::string s = text ? text : "";
-    if (s.size() > kAnswerBytes) {
-        size_t cut = kAnswerBytes;
+    if (s.size() > bytes) {
+        size_t cut = bytes;
         while (cut > 0 && (static_cast<uint8_t>(s[cut]) & 0xC0) == 0x80)
             --cut;
         s.resize(cut);
     }
     return s;
 }
+
+// A text cut to the answer buffer.
+std::string FitAnswer(const char* text) { return CutText(text, kAnswerBytes); }
 
 } // namespace
 
@@ -217,41 +223,37 @@ HTTP_REQ_CONTEXT* PendingRequest(int32_t id)
     return nullptr;
 }
 
-void SetAnswer(HTTP_REQ_CONTEXT* r, const std::string& text)
+// Finishes the pending request with the id: its status, the answer text
+// (terminated) in its receive buffer and the bytes received; it is delivered at
+// the next asynchronous stage. Nothing happens when it is no longer pending.
+void FinishRequest(int32_t id, int32_t status, const std::string& text, size_t received)
 {
+    DsMutexGuard lock;
+    HTTP_REQ_CONTEXT* r = PendingRequest(id);
+    if (!r)
+        return;
     delete[] r->buffer;
     r->buffer = new uint8_t[text.size() + 1];
     std::memcpy(r->buffer, text.data(), text.size());
     r->buffer[text.size()] = 0;
     r->bufferCapacity = static_cast<int32_t>(text.size() + 1);
-}
-
-// A dialog's answer: the request is finished and delivered at the next
-// asynchronous stage. Nothing happens when the request is no longer pending.
-void Dialog_Complete(int32_t id, int32_t status, const std::string& text)
-{
-    DsMutexGuard lock;
-    HTTP_REQ_CONTEXT* r = PendingRequest(id);
-    if (!r)
-        return;
-    SetAnswer(r, text);
-    r->bytesReceived = r->bufferCapacity;
+    r->bytesReceived = static_cast<int32_t>(received);
     r->httpStatus = status;
     r->state = ASYNC_STATE_FINISHED;
 }
 
-// A login's answer: the user name, a terminator and the password; the status
-// is the user name's length + 1, or 0 for an empty user name.
+// A dialog's answer text, all of it received.
+void Dialog_Complete(int32_t id, int32_t status, const std::string& text)
+{
+    FinishRequest(id, status, text, text.size() + 1);
+}
+
+// A login's answer: the user name, a terminator and the password; the bytes
+// received are the user name's length, the status that length + 1, or 0 for
+// an empty user name.
 void Dialog_CompleteLogin(int32_t id, size_t length, const std::string& text)
 {
-    DsMutexGuard lock;
-    HTTP_REQ_CONTEXT* r = PendingRequest(id);
-    if (!r)
-        return;
-    SetAnswer(r, text);
-    r->bytesReceived = static_cast<int32_t>(length);
-    r->httpStatus = length != 0 ? static_cast<int32_t>(length) + 1 : 0;
-    r->state = ASYNC_STATE_FINISHED;
+    FinishRequest(id, length != 0 ? static_cast<int32_t>(length) + 1 : 0, text, length);
 }
 
 void Dialog_Answered(int32_t id, DialogKind kind, int button, const DialogForm& form)
@@ -354,7 +356,282 @@ int Dialog_ResultHandler(HTTP_REQ_CONTEXT* record, void*, int32_t* mapIndex)
     return DIALOG_ASYNC_EVENT;
 }
 
+// --- file dialogs ------------------------------------------------------------------
+
+enum FileControlId {
+    ID_FILE_TYPE_LABEL = 1089,
+    ID_FILE_NAME_LABEL = 1090,
+    ID_FILE_LIST = 1120,
+    ID_FILE_TYPE = 1136,
+    ID_FILE_NOTE = 1137,
+    ID_FILE_NAME = 1152,
+};
+// The default name fits a name buffer of 260 units; a typed one the
+// script built-ins' 1,024-byte path buffer.
+constexpr size_t kDefaultNameBytes = 259;
+constexpr size_t kTypedNameBytes = 1023;
+// The list shows at most this many files, from at most this deep below a folder.
+constexpr size_t kListedFilesMax = 4096;
+constexpr int kListedDepthMax = 8;
+
+struct FileFilter {
+    std::string description, patterns;
+};
+
+// "description|patterns|description|patterns..."; all files when empty.
+std::vector<FileFilter> ParseFilter(const char* filter)
+{
+    std::vector<std::string> parts(1);
+    for (const char* c = filter ? filter : ""; *c; ++c) {
+        if (*c == '|')
+            parts.emplace_back();
+        else
+            parts.back() += *c;
+    }
+    std::vector<FileFilter> filters;
+    for (size_t i = 0; i + 1 < parts.size() || (i < parts.size() && !parts[i].empty()); i += 2)
+        filters.push_back({parts[i], i + 1 < parts.size() && !parts[i + 1].empty() ? parts[i + 1] : "*"});
+    if (filters.empty())
+        filters.push_back({"All files", "*"});
+    return filters;
+}
+
+// The text after the first '.' that follows the first '|', up to the next '|'
+// (or the next pattern's ';'); empty without a '|'.
+std::string DefaultExtension(const char* filter)
+{
+    const char* bar = filter ? std::strchr(filter, '|') : nullptr;
+    const char* dot = bar ? std::strchr(bar, '.') : nullptr;
+    if (!dot)
+        return std::string();
+    std::string extension(dot + 1, std::strcspn(dot + 1, "|;"));
+    // A pattern such as "*.*" names no extension.
+    return extension.find_first_of("*?") == std::string::npos ? extension : std::string();
+}
+
+bool MatchesPatterns(const std::string& patterns, const std::string& name)
+{
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        size_t end = patterns.find(';', start);
+        if (end == std::string::npos)
+            end = patterns.size();
+        std::string pattern = patterns.substr(start, end - start);
+        pattern.erase(0, pattern.find_first_not_of(' '));
+        // "*.*" takes names without a dot too, as the system's dialogs do.
+        if (pattern == "*.*" || (!pattern.empty() && HostFS_NameMatches(pattern, name)))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The regular files below folder (ending in '/') whose names match, as names
+// relative to the folder the listing began in; links and hidden entries are passed over.
+void ListFiles(const std::string& folder, const std::string& relative, int depth, const std::string& patterns,
+               std::vector<std::string>* out)
+{
+    for (const Host::DirEntry& entry : HostFS_ListDirectory(folder + relative)) {
+        if (out->size() >= kListedFilesMax)
+            return;
+        if (entry.isSymlink || entry.isHidden)
+            continue;
+        if (entry.isDirectory && depth < kListedDepthMax)
+            ListFiles(folder, relative + entry.name + "/", depth + 1, patterns, out);
+        else if (entry.isRegular && MatchesPatterns(patterns, entry.name))
+            out->push_back(relative + entry.name);
+    }
+}
+
+// A typed name as a name below the folders ('\' read as '/'), or empty when it
+// is absolute, steps out with "..", names a folder or holds a control character.
+std::string InsideName(const std::string& typed)
+{
+    std::string name = typed;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.empty() || name[0] == '/' || name.back() == '/')
+        return std::string();
+    size_t start = 0;
+    while (start < name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string step = name.substr(start, end - start);
+        if (step.empty() || step == "." || step == "..")
+            return std::string();
+        start = end + 1;
+    }
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return std::string();
+    return name;
+}
+
+// One open or save dialog: its folders, filters and the path chosen.
+class FileChooser {
+public:
+    FileChooser(bool save, const char* filter, const char* directory, const char* title)
+        : m_save(save), m_filters(ParseFilter(filter)), m_extension(save ? DefaultExtension(filter) : std::string())
+    {
+        m_caption = title && *title ? title : save ? "Save As" : "Open";
+        for (const std::string& root : {Platform_GetSavePrePend(), save ? std::string() : Platform_GetProgramDirectory()})
+            if (!root.empty() && std::find(m_roots.begin(), m_roots.end(), root) == m_roots.end())
+                m_roots.push_back(root);
+        // A directory inside one of the folders narrows the list to what lies below it.
+        std::string folder = directory && *directory ? HostFS_FullPath(directory) : std::string();
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        folder += "/";
+        for (const std::string& root : m_roots)
+            if (m_below.empty() && folder.size() > root.size() && folder.compare(0, root.size(), root) == 0)
+                m_below = InsideName(folder.substr(root.size(), folder.size() - root.size() - 1));
+        if (!m_below.empty())
+            m_below += "/";
+    }
+
+    DialogForm Form(const char* defaultName)
+    {
+        DialogForm f;
+        f.caption = m_caption;
+        f.width = 300;
+        f.height = 190;
+        DialogControl list = Control(DialogControlKind::List, ID_FILE_LIST, 7, 7, 286, 118);
+        DialogControl name = Control(DialogControlKind::Edit, ID_FILE_NAME, 55, 131, 238, 14);
+        name.maxBytes = kTypedNameBytes;
+        name.text = CutText(defaultName, kDefaultNameBytes);
+        f.controls = {list,
+                      Control(DialogControlKind::Text, ID_FILE_NAME_LABEL, 7, 133, 46, 8, "File name:"),
+                      name,
+                      Control(DialogControlKind::Text, ID_FILE_TYPE_LABEL, 7, 151, 46, 8, "Type:"),
+                      Control(DialogControlKind::Button, ID_FILE_TYPE, 55, 149, 238, 14),
+                      Control(DialogControlKind::Text, ID_FILE_NOTE, 7, 168, 176, 16),
+                      Button(ID_OK, 187, 168, m_save ? "Save" : "Open", true),
+                      Button(ID_CANCEL, 243, 168, "Cancel", false)};
+        f.focusId = ID_FILE_NAME;
+        f.cancelId = ID_CANCEL;
+        Refill(f);
+        return f;
+    }
+
+    // A button pressed or a file selected; true closes the dialog.
+    bool Act(int id, DialogForm& form)
+    {
+        DialogControl* list = form.Find(ID_FILE_LIST);
+        DialogControl* name = form.Find(ID_FILE_NAME);
+        if (id == ID_FILE_LIST) {
+            if (list->selected >= 0 && size_t(list->selected) < list->items.size())
+                name->text = list->items[size_t(list->selected)];
+            return false;
+        }
+        if (id == ID_FILE_TYPE) {
+            m_filter = (m_filter + 1) % m_filters.size();
+            Refill(form);
+            return false;
+        }
+        if (id != ID_OK)
+            return true;
+        std::string chosen = InsideName(name->text);
+        std::string note;
+        if (m_roots.empty())
+            note = "There is no save area.";
+        else if (chosen.empty())
+            note = name->text.empty() ? "Type or choose a file name." : "Choose a name inside the game's folders.";
+        else if (m_save)
+            note = ChooseSave(&chosen);
+        else
+            note = ChooseOpen(chosen);
+        form.Find(ID_FILE_NOTE)->text = note;
+        return note.empty();
+    }
+
+    const std::string& Chosen() const { return m_chosen; }
+
+private:
+    std::string ChooseOpen(const std::string& name)
+    {
+        for (const std::string& root : m_roots)
+            if (LoadSave_FileExists(root + name)) {
+                m_chosen = root + name;
+                return std::string();
+            }
+        return "File not found.";
+    }
+
+    std::string ChooseSave(std::string* name)
+    {
+        const size_t slash = name->find_last_of('/');
+        if (!m_extension.empty() && name->find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+            *name += "." + m_extension;
+        const std::string path = m_roots.front() + *name;
+        if (!HostFS_DirectoryExists(LoadSave_FolderOf(path)))
+            return "The folder does not exist.";
+        if (HostFS_EntryExists(path)) {
+            if (!HostFS_FileExists(path))
+                return "That name is taken by a folder.";
+            DialogForm question =
+                InputQuery_QuestionForm(m_caption.c_str(), (*name + " already exists.\rDo you want to replace it?").c_str());
+            if (HostDialog_RunModal(question) != ID_YES)
+                return "Choose another name.";
+        }
+        m_chosen = path;
+        return std::string();
+    }
+
+    // The filter's button and the files it lets through.
+    void Refill(DialogForm& form)
+    {
+        const FileFilter& filter = m_filters[m_filter];
+        form.Find(ID_FILE_TYPE)->text = filter.description;
+        std::vector<std::string> files;
+        for (const std::string& root : m_roots) {
+            std::vector<std::string> found;
+            ListFiles(root + m_below, std::string(), 0, filter.patterns, &found);
+            for (std::string& file : found)
+                files.push_back(m_below + file);
+        }
+        std::sort(files.begin(), files.end());
+        files.erase(std::unique(files.begin(), files.end()), files.end());
+        DialogControl* list = form.Find(ID_FILE_LIST);
+        list->items = std::move(files);
+        list->selected = -1;
+    }
+
+    bool m_save;
+    std::vector<FileFilter> m_filters;
+    size_t m_filter = 0;
+    std::string m_extension, m_caption, m_below, m_chosen;
+    std::vector<std::string> m_roots; // folders ending in '/': the save area first
+};
+
+bool ChooseFile(bool save, const char* filter, const char* defaultName, const char* directory, const char* title,
+                std::string* path)
+{
+    PrepareDialog();
+    FileChooser chooser(save, filter, directory, title);
+    DialogForm form = chooser.Form(defaultName);
+    const int button =
+        HostDialog_RunModal(form, [&chooser](int id, DialogForm& shown) { return chooser.Act(id, shown); });
+    if (button == Host::kDialogNotShown)
+        NotShown(form, save ? "save a file" : "open a file");
+    if (button != ID_OK || chooser.Chosen().empty())
+        return false;
+    *path = chooser.Chosen();
+    return true;
+}
+
 } // namespace
+
+bool IO_GetOpenFileName(const char* filter, const char* defaultName, const char* directory, const char* title,
+                        std::string* path)
+{
+    return ChooseFile(false, filter, defaultName, directory, title, path);
+}
+
+bool IO_GetSaveFileName(const char* filter, const char* defaultName, const char* directory, const char* title,
+                        std::string* path)
+{
+    return ChooseFile(true, filter, defaultName, directory, title, path);
+}
 
 void InputQuery_Init()
 {

@@ -39,3 +39,17 @@ int32_t InputQuery_GetLoginAsync(const char* userName, const char* password);
 // The decimal number a text begins with (sign, digits, fraction, exponent);
 // 0 when it begins with none.
 double Dialog_LeadingNumber(const char* text);
+
+// The file dialogs: a chooser over the game's files (the save area and the
+// folder beside the game; a save only into the save area) with the filter's
+// "description|patterns|..." pairs, the default name in the name field, the
+// directory narrowing the list when it lies in one of those folders, and the
+// title as caption. A typed name stays inside them: absolute names and ".."
+// steps are refused. True with the chosen file's absolute path; false when
+// cancelled. Opening needs an existing file; saving adds the filter's default
+// extension to a name without one, needs the folder to exist and asks before
+// replacing a file.
+bool IO_GetOpenFileName(const char* filter, const char* defaultName, const char* directory, const char* title,
+                        std::string* path);
+bool IO_GetSaveFileName(const char* filter, const char* defaultName, const char* directory, const char* title,
+                        std::string* path);

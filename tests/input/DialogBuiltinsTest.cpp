@@ -13,6 +13,7 @@
 #include "Host/Window/HostWindow.h"
 #include "support/BuiltinCall.h"
 #include "support/BuiltinHarness.h"
+#include "support/DialogForms.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
 #include "support/RecordingConsole.h"
@@ -31,33 +32,14 @@ struct Shown {
     std::vector<std::string> buttons;
 };
 
-// A dialog's first control of a kind (null when it has none).
-Host::DialogControl* First(Host::DialogForm& form, Host::DialogControlKind kind)
-{
-    for (Host::DialogControl& c : form.controls)
-        if (c.kind == kind)
-            return &c;
-    return nullptr;
-}
-
 // What a dialog asks: its text (the prompt) and the first edit's content.
 std::string Asked(Host::DialogForm& form)
 {
-    Host::DialogControl* text = First(form, Host::DialogControlKind::Text);
+    Host::DialogControl* text = DialogForm_First(form, Host::DialogControlKind::Text);
     if (!text)
-        text = First(form, Host::DialogControlKind::CentredText);
-    Host::DialogControl* edit = First(form, Host::DialogControlKind::Edit);
+        text = DialogForm_First(form, Host::DialogControlKind::CentredText);
+    Host::DialogControl* edit = DialogForm_First(form, Host::DialogControlKind::Edit);
     return (text ? text->text : "") + (edit ? "|" + edit->text : "");
-}
-
-// The id of the button with the label.
-int Button(const Host::DialogForm& form, const std::string& label)
-{
-    for (const Host::DialogControl& c : form.controls)
-        if (c.kind == Host::DialogControlKind::Button && c.text == label)
-            return c.id;
-    ADD_FAILURE() << "no button " << label;
-    return -2;
 }
 
 class DialogBuiltinsTest : public ::testing::Test {
@@ -76,10 +58,10 @@ protected:
             for (const Host::DialogControl& c : form.controls)
                 if (c.kind == Host::DialogControlKind::Button)
                     shown.back().buttons.push_back(c.text);
-            if (Host::DialogControl* edit = First(form, Host::DialogControlKind::Edit)) {
+            if (Host::DialogControl* edit = DialogForm_First(form, Host::DialogControlKind::Edit)) {
                 prompts.push_back(Asked(form));
                 edit->text = typed;
-                return Button(form, cancel ? "Cancel" : "OK");
+                return DialogForm_Button(form, cancel ? "Cancel" : "OK");
             }
             return form.controls[size_t(button)].id;
         });
@@ -146,7 +128,7 @@ TEST_F(DialogBuiltinsTest, APromptWithLineBreaksMakesTheInputDialogTallerAndMove
     std::vector<Host::DialogForm> forms;
     HostDialog_SetProvider([&](Host::DialogForm& form) {
         forms.push_back(form);
-        return Button(form, "Cancel");
+        return DialogForm_Button(form, "Cancel");
     });
     builtins.Call("get_string", {Str("Name"), Str("")});
     builtins.Call("get_string", {Str("Name\rfirst\rsecond"), Str("")});
@@ -288,16 +270,15 @@ protected:
         HostDialog_SetProvider([this](Host::DialogForm& form) {
             order.push_back(Asked(form));
             if (form.caption == "Login") {
-                form.Find(Button(form, "OK"))->text = "OK";
-                First(form, Host::DialogControlKind::Edit)->text = user;
-                First(form, Host::DialogControlKind::Password)->text = "pw";
-            } else if (Host::DialogControl* edit = First(form, Host::DialogControlKind::Edit)) {
+                DialogForm_First(form, Host::DialogControlKind::Edit)->text = user;
+                DialogForm_First(form, Host::DialogControlKind::Password)->text = "pw";
+            } else if (Host::DialogControl* edit = DialogForm_First(form, Host::DialogControlKind::Edit)) {
                 edit->text = typed;
             }
             for (const char* label : {"OK", "Yes"})
                 for (const Host::DialogControl& c : form.controls)
                     if (c.kind == Host::DialogControlKind::Button && c.text == label)
-                        return cancel ? form.cancelId >= 0 ? form.cancelId : Button(form, "No") : c.id;
+                        return cancel ? form.cancelId >= 0 ? form.cancelId : DialogForm_Button(form, "No") : c.id;
             return -2;
         });
         ASSERT_TRUE(harness.Load(game)) << harness.Error();

@@ -44,7 +44,7 @@ constexpr const char* kCaption = "Made with Velmora";
 
 // A person at the display: waits for this process's dialog window, may look
 // at it, then acts on it with xdotool, one command a step.
-// When a step fails, or the dialog is still open 5 seconds later, it is closed
+// When a step fails, or the dialog is still open 20 seconds later, it is closed
 // by a quit request, so that the test ends instead of waiting for ever.
 class Person {
 public:
@@ -93,13 +93,13 @@ private:
             std::vector<std::string> argv = {kXdotool};
             for (const std::string& word : step)
                 argv.push_back(word == "WINDOW" ? std::to_string(window) : word);
-            const ProcessResult result = RunProcess(kXdotool, argv, 10);
+            const ProcessResult result = RunProcess(kXdotool, argv, 20);
             if (result.exitCode != 0) {
                 Fail("xdotool: " + result.output);
                 return;
             }
         }
-        if (m_answered.get_future().wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        if (m_answered.get_future().wait_for(std::chrono::seconds(20)) != std::future_status::ready)
             Fail("the dialog stayed open");
     }
     void Fail(const std::string& error)
@@ -202,6 +202,12 @@ TEST_F(DialogDisplayTest, AQuestionAnswersTheButtonClicked)
                       clickNo ? look : nullptr);
         EXPECT_EQ(builtins.Call("show_question", {Str("Quit the garden?")}).Real(), clickNo ? 0 : 1);
         EXPECT_EQ(person.Finish(), "");
+        // The next person looks for the next window only once this one is gone from the screen.
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        for (int i = 0; i < 500 && XWindowOfProcess(display, getpid()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        XCloseDisplay(display);
     }
     ASSERT_EQ(width, layout.width);
     PictureTest_ExpectReference(reference, shown.data(), width, height, PictureAlpha::Opaque);

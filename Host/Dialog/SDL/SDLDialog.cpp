@@ -196,10 +196,8 @@ private:
         d->layout = HostDialog_Layout(form);
         d->window = SDL_CreateWindow(form.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      std::max(d->layout.width, 1), std::max(d->layout.height, 1), SDL_WINDOW_SHOWN);
-        if (!d->window) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!d->window)
             return nullptr;
-        }
         d->windowId = SDL_GetWindowID(d->window);
         d->handle = m_nextHandle++;
         d->scroll.assign(form.controls.size(), 0);
@@ -221,16 +219,22 @@ private:
         SDL_DestroyWindow(d->window);
         // Gone from the screen now, not at the next look at the event queue.
         SDL_PumpEvents();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         m_dialogs.erase(std::remove_if(m_dialogs.begin(), m_dialogs.end(),
                                        [d](const std::unique_ptr<Dialog>& open) { return open.get() == d; }),
                         m_dialogs.end());
     }
 
-    // Video for the dialogs' windows; no window without a real display.
-    static bool StartVideo()
+    // Video for the dialogs' windows, started with the first and kept for the
+    // process (its libraries then load once); no window without a real display.
+    bool StartVideo()
     {
+        if (m_video)
+            return true;
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // A window's surface drawn by the system's own means: SDL would
+        // otherwise put an OpenGL renderer under it, remaking the window and
+        // taking the main window's context away.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -238,6 +242,7 @@ private:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
+        m_video = true;
         return true;
     }
 
@@ -608,6 +613,7 @@ private:
 
     std::vector<std::unique_ptr<Dialog>> m_dialogs;
     int m_nextHandle = 1;
+    bool m_video = false;
     SDL_Surface* m_font = nullptr;
     const DialogFont* m_fontSource = nullptr;
 };
