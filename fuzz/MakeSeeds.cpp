@@ -159,7 +159,9 @@ vlpack::GameDescription Sprites(uint32_t majorVersion)
         vector.extendedHeader = true;
         vector.kind = 1;
         vector.frames = {1};
-        vector.body = {0x08, 0, 0, 0x80, 8, 0, 0, 0};
+        // A vector data block of version 8 with no items, no frames and no masks.
+        vector.body = {0, 0, 0, 0x80, 8, 0, 0, 0};
+        vector.body.resize(vector.body.size() + 10 * 4, 0);
         vlpack::Sprite skeleton;
         skeleton.name = "spr_skeleton";
         skeleton.extendedHeader = true;

@@ -9,37 +9,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics/Graphics_Draw.h"
-#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
-#include "Files/Graphics_API/Graphics_Device.h"
-#include "Files/Run/GameData.h"
-#include "Files/Runner/CommandLine.h"
-#include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
-
-namespace {
-
-bool Open()
-{
-    static DummyConsole quiet;
-    dbg_csol = silent_csol = rel_csol = &quiet;
-    RuntimeError_SetHandler([](const char*) {});
-    g_Options.headless = true;
-    g_GameHeader.windowWidth = g_GameHeader.windowHeight = 64;
-    HostGraphics_SetRecordingKeepsCalls(false);
-    return GR_Window_Create(64, 64) && GR_D3D_Init(64, 64, 0) && Start_Frame();
-}
-
-} // namespace
+#include "RecordingWindow.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool open = Open();
+    static const bool open = Fuzz_OpenRecordingWindow();
     if (!open)
         return 0;
     const int id = D3DModel_Create();

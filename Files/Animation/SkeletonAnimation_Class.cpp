@@ -17,6 +17,7 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Motion/Motion_Mask.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/GameData.h"
@@ -48,6 +49,15 @@ bool g_releaseTextures = false;
 // Poses running, and the states freed meanwhile.
 int g_poseDepth = 0;
 std::vector<CSkeletonInstance*> g_freedDuringPose;
+
+// What a skeleton sprite destroyed while a pose runs (a script of an
+// animation event deleted it) leaves behind: the states still posing use it.
+struct DeadSkeletonData {
+    std::unique_ptr<skel::Atlas> atlas;
+    std::unique_ptr<skel::SkeletonJson> reader;
+    std::unique_ptr<skel::SkeletonData> data;
+};
+std::vector<DeadSkeletonData> g_deadDuringPose;
 
 // Every live skeleton state: a skeleton sprite that goes empties the states made from its data.
 std::set<CSkeletonInstance*>& LiveStates()
@@ -209,19 +219,46 @@ bool CSkeletonSprite::LoadFromData(const uint8_t* data, size_t available, uint32
     return ok;
 }
 
-void CSkeletonSprite::Destroy()
+namespace {
+
+// States made from the data keep nothing of it; then it goes, its page textures with it.
+void FreeSkeletonData(DeadSkeletonData dead)
 {
-    // States made from this data keep nothing of it.
-    if (m_data != nullptr) {
+    if (dead.data != nullptr) {
         const std::set<CSkeletonInstance*> states = LiveStates();
         for (CSkeletonInstance* state : states)
-            if (state->SkeletonOf() != nullptr && &state->SkeletonOf()->Data() == m_data.get()) state->Init(nullptr);
+            if (state->SkeletonOf() != nullptr && &state->SkeletonOf()->Data() == dead.data.get()) state->Init(nullptr);
     }
-    m_data.reset();
-    m_reader.reset();
+    dead.data.reset();
+    dead.reader.reset();
     g_releaseTextures = true;
-    m_atlas.reset();
+    dead.atlas.reset();
     g_releaseTextures = false;
+}
+
+// Once no pose runs: the states and the skeleton data that went while one ran.
+void ReleaseDeferred()
+{
+    if (g_poseDepth > 0) return;
+    std::vector<CSkeletonInstance*> freed;
+    freed.swap(g_freedDuringPose);
+    for (CSkeletonInstance* s : freed) delete s;
+    std::vector<DeadSkeletonData> dead;
+    dead.swap(g_deadDuringPose);
+    for (DeadSkeletonData& d : dead) FreeSkeletonData(std::move(d));
+}
+
+} // namespace
+
+void CSkeletonSprite::Destroy()
+{
+    DeadSkeletonData dead{std::move(m_atlas), std::move(m_reader), std::move(m_data)};
+    if (g_poseDepth > 0) {
+        g_deadDuringPose.push_back(std::move(dead));
+        return;
+    }
+    FreeSkeletonData(std::move(dead));
+    ReleaseDeferred();
 }
 
 void CSkeletonSprite::ListAnimations(int32_t list) const
@@ -368,6 +405,8 @@ void CSkeletonSprite::DrawAnimation(const char* animation, const char* skin, int
         state->SetSkin(nullptr);
     }
     state->Pose(frame, x, y, xscale, yscale, angle, nullptr);
+    // A pose empties a state whose skeleton data went (its sprite was deleted).
+    if (state->SkeletonOf() == nullptr) return;
     DrawSlots(*state->SkeletonOf(), colour, alpha);
 }
 
@@ -384,6 +423,7 @@ void CSkeletonSprite::DrawTime(const char* animation, const char* skin, float ti
     if (const skel::Animation* main = state.MainAnimation(); main != nullptr && main->duration > 0)
         frame = Real_ToInt32Trunc(double(time) / main->duration * state.GetFrameCount(0) + 0.5);
     state.Pose(frame, x, y, xscale, yscale, angle, nullptr);
+    if (state.SkeletonOf() == nullptr) return;
     DrawSlots(*state.SkeletonOf(), colour, alpha);
 }
 
@@ -400,6 +440,7 @@ void CSkeletonSprite::DrawInstanceCopy(CSkeletonInstance* source, const char* an
     copy.SetMainAnimation(animation);
     copy.SetSkin(skin);
     copy.Pose(frame, x, y, xscale, yscale, angle, nullptr);
+    if (copy.SkeletonOf() == nullptr || source->SkeletonOf() == nullptr) return;
     const skel::Skeleton& from = *source->SkeletonOf();
     for (size_t s = 0; s < from.slots.size() && s < copy.SkeletonOf()->slots.size(); ++s) {
         const skel::Slot& slot = *from.slots[s];
@@ -793,11 +834,7 @@ void CSkeletonInstance::Free(void* state)
 
 void CSkeletonInstance::Pose(int frame, float x, float y, float xscale, float yscale, float angle, CInstance* instance)
 {
-    if (g_poseDepth == 0 && !g_freedDuringPose.empty()) {
-        std::vector<CSkeletonInstance*> freed;
-        freed.swap(g_freedDuringPose);
-        for (CSkeletonInstance* s : freed) delete s;
-    }
+    ReleaseDeferred();
     if (m_skeleton == nullptr) return;
     // A script of this pose's events that poses it again sees it as it stands.
     if (m_posing) {
@@ -956,6 +993,15 @@ bool CSkeletonInstance::CollideEllipse(const PoseArgs& p, const int32_t box[4])
 
 bool CSkeletonInstance::CollideSkeleton(const PoseArgs& p, CSkeletonInstance& other, const PoseArgs& otherPose)
 {
+    // Both states stay until the test ends, whatever their poses' events drop.
+    ++g_poseDepth;
+    const bool hit = CollideSkeletonPosing(p, other, otherPose);
+    --g_poseDepth;
+    return hit;
+}
+
+bool CSkeletonInstance::CollideSkeletonPosing(const PoseArgs& p, CSkeletonInstance& other, const PoseArgs& otherPose)
+{
     Pose(p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, nullptr);
     other.Pose(otherPose.frame, otherPose.x, otherPose.y, otherPose.xscale, otherPose.yscale, otherPose.angle, nullptr);
     for (const skel::BoundsPolygon& polygon : other.m_bounds.polygons) {
@@ -964,6 +1010,30 @@ bool CSkeletonInstance::CollideSkeleton(const PoseArgs& p, CSkeletonInstance& ot
         for (size_t i = 0; i < n; ++i) {
             const size_t k = (i + 1) % n;
             if (m_bounds.IntersectsSegment(v[2 * i], v[2 * i + 1], v[2 * k], v[2 * k + 1]) != nullptr) return true;
+        }
+    }
+    return false;
+}
+
+bool CSkeletonInstance::CollideSpriteMask(const PoseArgs& p, CSprite* sprite, const int32_t box[4], const PoseArgs& o)
+{
+    Pose(p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, nullptr);
+    if (sprite == nullptr || sprite->m_frameCount <= 0 || m_bounds.polygons.empty()) return false;
+    sprite->UnpackMasks();
+    const SpriteMask* mask = sprite->MaskFor(o.frame);
+    const int64_t i0 = Real_ToInt32Trunc(std::max(m_bounds.minX, float(box[0])));
+    const int64_t i1 = Real_ToInt32Trunc(std::min(m_bounds.maxX, float(box[2])));
+    const int64_t j0 = Real_ToInt32Trunc(std::max(m_bounds.minY, float(box[1])));
+    const int64_t j1 = Real_ToInt32Trunc(std::min(m_bounds.maxY, float(box[3])));
+    const double theta = -double(o.angle) * M_PI / 180.0;
+    const double c = std::cos(theta), s = std::sin(theta);
+    for (int64_t i = i0; i <= i1; ++i) {
+        for (int64_t j = j0; j <= j1; ++j) {
+            const double mx = std::trunc((c * (double(i) - o.x) + s * (double(j) - o.y)) / o.xscale + sprite->m_originX);
+            const double my = std::trunc((c * (double(j) - o.y) - s * (double(i) - o.x)) / o.yscale + sprite->m_originY);
+            if (!(mx >= 0 && my >= 0 && mx < sprite->m_width && my < sprite->m_height)) continue;
+            if (sprite->MaskCell(mask, int(mx), int(my)) && m_bounds.ContainsPoint(float(i), float(j)) != nullptr)
+                return true;
         }
     }
     return false;
@@ -990,6 +1060,76 @@ void CSkeletonInstance::Listener(skel::AnimationState&, int track, skel::EventTy
     g_BuiltinGlobals.eventData = previous == map ? -1 : -1;
 }
 
+// ---- Instance collisions ----------------------------------------------------------------
+
+namespace {
+
+// An instance's placement as a pose: its image index, position, scales and angle.
+CSkeletonInstance::PoseArgs PoseOf(const CInstance* instance)
+{
+    CSkeletonInstance::PoseArgs p;
+    p.frame = Real_ToInt32Trunc(std::floor(double(instance->imageIndex)));
+    p.x = instance->x;
+    p.y = instance->y;
+    p.xscale = instance->imageXScale;
+    p.yscale = instance->imageYScale;
+    p.angle = instance->imageAngle;
+    return p;
+}
+
+// Runs a query of the instance's skeleton state with the instance as the
+// current one (its animation events run for it); false without a state.
+template <class Query>
+bool AskSkeleton(CInstance* instance, Query query)
+{
+    auto* state = static_cast<CSkeletonInstance*>(instance->skeleton);
+    if (state == nullptr) return false;
+    CInstance* saved = g_DrawingInstance;
+    g_DrawingInstance = instance;
+    const bool answer = query(*state, PoseOf(instance));
+    g_DrawingInstance = saved;
+    return answer;
+}
+
+void ConnectCollisions()
+{
+    SkeletonCollisionServices& s = g_SkeletonCollision;
+    s.box = [](CInstance* i, int32_t box[4]) {
+        return AskSkeleton(i, [&](CSkeletonInstance& k, const CSkeletonInstance::PoseArgs& p) {
+            return k.ComputeBoundingBox(p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, box);
+        });
+    };
+    s.point = [](CInstance* i, float px, float py) {
+        return AskSkeleton(i, [&](CSkeletonInstance& k, const auto& p) { return k.CollidePoint(p, px, py); });
+    };
+    s.rectangle = [](CInstance* i, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        return AskSkeleton(i, [&](CSkeletonInstance& k, const auto& p) {
+            return k.CollideRectangle(p, float(x1), float(y1), float(x2), float(y2));
+        });
+    };
+    s.ellipse = [](CInstance* i, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        const int32_t box[4] = {x1, y1, x2, y2};
+        return AskSkeleton(i, [&](CSkeletonInstance& k, const auto& p) { return k.CollideEllipse(p, box); });
+    };
+    s.line = [](CInstance* i, float x1, float y1, float x2, float y2) {
+        return AskSkeleton(i, [&](CSkeletonInstance& k, const auto& p) { return k.CollideLine(p, x1, y1, x2, y2); });
+    };
+    s.skeletons = [](CInstance* self, CInstance* other) {
+        auto* theirs = static_cast<CSkeletonInstance*>(other->skeleton);
+        return theirs != nullptr && AskSkeleton(self, [&](CSkeletonInstance& k, const auto& p) {
+                   return k.CollideSkeleton(p, *theirs, PoseOf(other));
+               });
+    };
+    s.spriteMask = [](CInstance* self, CInstance* other) {
+        CSprite* sprite = Sprite_Get(other->maskIndex >= 0 ? other->maskIndex : other->spriteIndex);
+        return AskSkeleton(self, [&](CSkeletonInstance& k, const auto& p) {
+            return k.CollideSpriteMask(p, sprite, other->bbox, PoseOf(other));
+        });
+    };
+}
+
+} // namespace
+
 // ---- Start-up -------------------------------------------------------------------------------
 
 void Skeleton_ConnectServices()
@@ -1006,4 +1146,5 @@ void Skeleton_ConnectServices()
     };
     g_InstanceServices.freeSkeleton = CSkeletonInstance::Free;
     g_InstanceServices.skeletonFrames = [](void* state) { return static_cast<CSkeletonInstance*>(state)->GetFrameCount(0); };
+    ConnectCollisions();
 }

@@ -130,6 +130,11 @@ public:
     bool CollideRectangle(const PoseArgs& pose, float x1, float y1, float x2, float y2);
     bool CollideEllipse(const PoseArgs& pose, const int32_t box[4]);
     bool CollideSkeleton(const PoseArgs& pose, CSkeletonInstance& other, const PoseArgs& otherPose);
+    // Against another instance's sprite: the sprite's frame placed by other
+    // (frame, position, scales, angle) inside box, other's bounding box; a
+    // point counts where the sprite's mask is solid (every point of the frame
+    // without per-pixel masks) and a polygon holds it.
+    bool CollideSpriteMask(const PoseArgs& pose, CSprite* sprite, const int32_t box[4], const PoseArgs& other);
 
     skel::Skeleton* SkeletonOf() const { return m_skeleton.get(); }
     const skel::SkeletonBounds& Bounds() const { return m_bounds; }
@@ -146,6 +151,7 @@ public:
 private:
     void AddSpriteAttachment(std::unique_ptr<skel::RegionAttachment> attachment, std::unique_ptr<skel::Atlas> atlas);
     void UpdateBounds();
+    bool CollideSkeletonPosing(const PoseArgs& pose, CSkeletonInstance& other, const PoseArgs& otherPose);
     void PoseOnce(int frame, float x, float y, float xscale, float yscale, float angle, CInstance* instance);
     static void Listener(skel::AnimationState& state, int track, skel::EventType type, const skel::Event* event);
 

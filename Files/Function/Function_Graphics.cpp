@@ -1,13 +1,11 @@
 // The graphics built-in group: every name in its fixed place, so each keeps
 // the built-in index that compiled code calls it by. One row per name: name,
 // handler, registered argument count (stored, never enforced) and flag byte.
-// A name whose handler is not built yet points at Function_NotBuilt.
 #include "Files/Function/Function_Graphics.h"
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Function/Function_GraphicsHandlers.h"
-#include "Files/Function/Function_NotBuilt.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Object/Instance_Class.h"
@@ -211,11 +209,11 @@ const GraphicsBuiltin kBeforeTiles[] = {
     {"draw_text_ext_colour", F_DrawTextExtColour, 10, 1},
     {"draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13, 1},
     {"draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13, 1},
-    {"collision_shape", Function_NotBuilt, 9, 1},
+    {"collision_shape", F_CollisionShape, 9, 1},
     {"draw_self", F_DrawSelf, 0, 0},
     {"draw_sprite", F_DrawSprite, 4, 0},
-    {"draw_shape", Function_NotBuilt, 11, 1},
-    {"draw_shape_string", Function_NotBuilt, 10, 1},
+    {"draw_shape", F_DrawShape, 11, 1},
+    {"draw_shape_string", F_DrawShapeString, 10, 1},
     {"draw_sprite_ext", F_DrawSpriteExt, 9, 1},
     {"draw_sprite_pos", F_DrawSpritePos, 11, 0},
     {"draw_sprite_stretched", F_DrawSpriteStretched, 6, 0},

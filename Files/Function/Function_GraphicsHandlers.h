@@ -6,6 +6,11 @@
 
 #define GRAPHICS_HANDLER(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
+// Handlers that read more arguments than they are registered with check the
+// count first: a short call reports "<name>: Illegal argument count, expected
+// <needed> got <argc>" (not fatal) and does nothing (Function_Skeleton.cpp).
+bool Graphics_HasArguments(int argc, int needed, const char* name);
+
 // Display and window (Function_Display.cpp).
 GRAPHICS_HANDLER(F_DisplayGetWidth);
 GRAPHICS_HANDLER(F_DisplayGetHeight);
@@ -259,3 +264,8 @@ GRAPHICS_HANDLER(F_SkeletonAnimationSetFrame);
 GRAPHICS_HANDLER(F_SkeletonGetMinMax);
 GRAPHICS_HANDLER(F_SkeletonGetNumBounds);
 GRAPHICS_HANDLER(F_SkeletonGetBounds);
+
+// Vector shapes (Function_GraphicsSprite.cpp).
+GRAPHICS_HANDLER(F_CollisionShape);
+GRAPHICS_HANDLER(F_DrawShape);
+GRAPHICS_HANDLER(F_DrawShapeString);

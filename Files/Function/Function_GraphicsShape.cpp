@@ -16,17 +16,13 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
 
 // Colours are read as 32-bit integers and handed on as their bits.
 uint32_t ColourArg(RValue* args, int index) { return uint32_t(OBGI32(args, index)); }
-
-struct SwfAA {
-    bool enabled = false;
-    float level = 0.0f;
-} s_swfAA;
 
 // The pixel under room point (x, y) as 0xAABBGGRR, 0 when it cannot be read.
 uint32_t PixelAt(float x, float y)
@@ -234,12 +230,12 @@ GRAPHICS_HANDLER(F_DrawVertexTextureColour)
 
 // --- Vector-sprite anti-aliasing settings -------------------------------------------
 
-GRAPHICS_HANDLER(F_DrawEnableSwfAA) { s_swfAA.enabled = OBGB(args, 0); }
+GRAPHICS_HANDLER(F_DrawEnableSwfAA) { g_VectorAntiAlias.enabled = OBGB(args, 0); }
 
 GRAPHICS_HANDLER(F_DrawSetSwfAALevel)
 {
     const float level = OBGF(args, 0);
-    s_swfAA.level = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level;
+    g_VectorAntiAlias.level = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level;
 }
 
-GRAPHICS_HANDLER(F_DrawGetSwfAALevel) { RValue_SetReal(&result, double(s_swfAA.level)); }
+GRAPHICS_HANDLER(F_DrawGetSwfAALevel) { RValue_SetReal(&result, double(g_VectorAntiAlias.level)); }

@@ -546,3 +546,39 @@ GRAPHICS_HANDLER(F_DrawBackgroundTiledExt)
 }
 
 GRAPHICS_HANDLER(F_ShaderEnableCornerId) { GR_Texture_SetCornerId(OBGB(args, 0)); }
+
+// --- Vector shapes --------------------------------------------------------------------------
+
+GRAPHICS_HANDLER(F_CollisionShape)
+{
+    if (!Graphics_HasArguments(argc, 9, "collision_shape"))
+        return;
+    CSprite* sprite = SpriteArg(args);
+    if (sprite == nullptr)
+        return;
+    const bool hit = sprite->CollisionShape(OBGI32(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4),
+                                            OBGF(args, 5), OBGF(args, 6), OBGF(args, 7), OBGF(args, 8));
+    RValue_SetBool(&result, hit);
+}
+
+GRAPHICS_HANDLER(F_DrawShape)
+{
+    if (!Graphics_HasArguments(argc, 12, "draw_shape"))
+        return;
+    CSprite* sprite = SpriteArg(args);
+    if (sprite == nullptr)
+        return;
+    sprite->DrawShape(OBGI32(args, 1), OBGI32(args, 2), OBGI32(args, 3), OBGF(args, 4), OBGF(args, 5), OBGF(args, 6),
+                      OBGF(args, 7), OBGF(args, 8), ColourArg(args, 9), ColourArg(args, 10), OBGF(args, 11));
+}
+
+GRAPHICS_HANDLER(F_DrawShapeString)
+{
+    if (!Graphics_HasArguments(argc, 11, "draw_shape_string"))
+        return;
+    CSprite* sprite = SpriteArg(args);
+    if (sprite == nullptr)
+        return;
+    ArgText text(args, 2);
+    sprite->DrawShapeString(OBGI32(args, 1), text.get());
+}

@@ -27,7 +27,3 @@ bool Instance_Exists(CInstance* self, CInstance* other, int32_t target);
 int32_t Instance_Number(CInstance* self, CInstance* other, int32_t target);
 // The restart request (game_restart).
 void Game_Restart();
-// point_in_triangle's test, 1 or 0: inside when both barycentric weights are
-// at least 0 and their sum below 1 (the edge from the second to the third
-// corner is outside; a degenerate triangle contains nothing).
-int Triangle_ContainsPoint(float px, float py, float x1, float y1, float x2, float y2, float x3, float y3);

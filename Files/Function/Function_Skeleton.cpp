@@ -24,17 +24,6 @@ CSkeletonInstance* SelfSkeleton(CInstance* self) { return Skeleton_InstanceOf(se
 
 void SetString(RValue& result, const std::string& text) { RValue_SetString(&result, text.c_str()); }
 
-// Handlers that read more arguments than they are registered with check the
-// count first (a short call reports and does nothing).
-bool HasArguments(int argc, int needed, const char* name)
-{
-    if (argc >= needed) return true;
-    char text[160];
-    std::snprintf(text, sizeof text, "%s: Illegal argument count, expected %d got %d", name, needed, argc);
-    RuntimeError_Report(text, false);
-    return false;
-}
-
 // The skeleton sprite of argument 0 for the list built-ins, with their reports.
 CSkeletonSprite* ListSprite(RValue* args, const char* report)
 {
@@ -184,7 +173,7 @@ GRAPHICS_HANDLER(F_SkeletonAttachmentGet)
 GRAPHICS_HANDLER(F_SkeletonAttachmentCreate)
 {
     RValue_SetReal(&result, -1);
-    if (!HasArguments(argc, 8, "skeleton_attachment_create")) return;
+    if (!Graphics_HasArguments(argc, 8, "skeleton_attachment_create")) return;
     ArgText name(args, 0);
     const int32_t sprite = OBGI32(args, 1), frame = OBGI32(args, 2);
     const float xorigin = OBGF(args, 3), yorigin = OBGF(args, 4), xscale = OBGF(args, 5), yscale = OBGF(args, 6),
@@ -289,7 +278,7 @@ CSkeletonSprite* DrawnSprite(RValue* args)
 GRAPHICS_HANDLER(F_DrawSkeleton)
 {
     RValue_SetReal(&result, -1);
-    if (!HasArguments(argc, 11, "draw_skeleton")) return;
+    if (!Graphics_HasArguments(argc, 11, "draw_skeleton")) return;
     CSkeletonSprite* sprite = DrawnSprite(args);
     NameArg animation(args, 1), skin(args, 2);
     if (sprite == nullptr) return;
@@ -300,7 +289,7 @@ GRAPHICS_HANDLER(F_DrawSkeleton)
 GRAPHICS_HANDLER(F_DrawSkeletonTime)
 {
     RValue_SetReal(&result, -1);
-    if (!HasArguments(argc, 11, "draw_skeleton_time")) return;
+    if (!Graphics_HasArguments(argc, 11, "draw_skeleton_time")) return;
     CSkeletonSprite* sprite = DrawnSprite(args);
     NameArg animation(args, 1), skin(args, 2);
     if (sprite == nullptr) return;
@@ -311,7 +300,7 @@ GRAPHICS_HANDLER(F_DrawSkeletonTime)
 GRAPHICS_HANDLER(F_DrawSkeletonCollision)
 {
     RValue_SetReal(&result, -1);
-    if (!HasArguments(argc, 9, "draw_skeleton_collision")) return;
+    if (!Graphics_HasArguments(argc, 9, "draw_skeleton_collision")) return;
     CSkeletonSprite* sprite = DrawnSprite(args);
     NameArg animation(args, 1);
     if (sprite == nullptr) return;
@@ -322,7 +311,7 @@ GRAPHICS_HANDLER(F_DrawSkeletonCollision)
 GRAPHICS_HANDLER(F_DrawSkeletonInstance)
 {
     RValue_SetReal(&result, -1);
-    if (!HasArguments(argc, 11, "draw_skeleton_instance")) return;
+    if (!Graphics_HasArguments(argc, 11, "draw_skeleton_instance")) return;
     const int32_t id = OBGI32(args, 0);
     CInstance* instance = id >= 0 ? Instance_FindById(id) : nullptr;
     if (instance == nullptr) {
@@ -360,4 +349,13 @@ GRAPHICS_HANDLER(F_SkeletonSlotData)
     RValue_SetReal(&result, -1);
     if (CSkeletonSprite* sprite = ListSprite(args, "skeleton_slot_map: Sprite is not a Skeleton"))
         sprite->ListSlots(OBGI32(args, 1));
+}
+
+bool Graphics_HasArguments(int argc, int needed, const char* name)
+{
+    if (argc >= needed) return true;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s: Illegal argument count, expected %d got %d", name, needed, argc);
+    RuntimeError_Report(text, false);
+    return false;
 }

@@ -46,30 +46,77 @@ MaskPlacement Placement(const CInstance* instance, bool round)
     return at;
 }
 
+// An instance with a skeleton state takes its box from the skeleton when the
+// skeleton gives one (its tests are then precise).
+void SkeletonBox(CInstance* instance)
+{
+    int32_t box[4];
+    if (instance->skeleton == nullptr || g_SkeletonCollision.box == nullptr || !g_SkeletonCollision.box(instance, box))
+        return;
+    int32_t old[4];
+    std::copy(instance->bbox, instance->bbox + 4, old);
+    std::copy(box, box + 4, instance->bbox);
+    instance->bboxDirty = 0;
+    instance->preciseCollision = 1;
+    Collision_UpdateInstance(instance, old);
+}
+
 // The common start of the shape tests: false for an instance marked for
 // deletion; otherwise the box is brought up to date.
 bool PrepareShapeTest(CInstance* instance)
 {
     if (instance->markedForDeletion)
         return false;
+    SkeletonBox(instance);
     Instance_RefreshBox(instance);
     return true;
 }
 
 // The precise stage of the rectangle, ellipse and line tests, once the box
 // test held: true unless precise collision is asked for and the instance
-// uses it, in which case the collision sprite needs frames and the installed
-// service (a missing one answers true) decides.
-template <class Service, class... Args>
-bool PreciseStage(const CInstance* instance, bool precise, Service CollisionMaskServices::*service, Args... args)
+// uses it, in which case the collision sprite needs frames and the skeleton's
+// test (an instance with a skeleton state) or the installed service (a
+// missing one answers true) decides.
+template <class Service, class SkeletonTest, class... Args>
+bool PreciseStage(CInstance* instance, bool precise, Service CollisionMaskServices::*service,
+                  SkeletonTest SkeletonCollisionServices::*skeletonTest, Args... args)
 {
     if (!precise || instance->preciseCollision != 1)
         return true;
     CollisionSpriteInfo sprite;
     if (!SpriteWithFrames(instance, &sprite))
         return false;
+    if (instance->skeleton != nullptr && g_SkeletonCollision.*skeletonTest != nullptr)
+        return (g_SkeletonCollision.*skeletonTest)(instance, args...);
     const Service test = Motion_MaskServices().*service;
     return test == nullptr || test(Motion_CollisionSprite(instance), Placement(instance, true), args...);
+}
+
+bool BoxesOverlap(const CInstance* self, const CInstance* other)
+{
+    const int32_t* a = self->bbox;
+    const int32_t* b = other->bbox;
+    return b[0] < a[2] + 1 && a[0] < b[2] + 1 && b[1] < a[3] + 1 && a[1] < b[3] + 1;
+}
+
+// self has a skeleton state: both skeletons give their boxes, and the precise
+// stage is self's skeleton against other's skeleton or collision sprite mask.
+bool CollisionSkeleton(CInstance* self, CInstance* other, bool precise)
+{
+    SkeletonBox(self);
+    SkeletonBox(other);
+    Instance_RefreshBox(self);
+    Instance_RefreshBox(other);
+    if (!BoxesOverlap(self, other))
+        return false;
+    CollisionSpriteInfo otherSprite, selfSprite;
+    if (!SpriteWithFrames(other, &otherSprite))
+        return false;
+    const bool selfPrecise = Motion_SpriteInfo(self->spriteIndex, &selfSprite) && selfSprite.precise;
+    if (!precise || (!selfPrecise && !otherSprite.precise))
+        return true;
+    return other->skeleton != nullptr ? g_SkeletonCollision.skeletons(self, other)
+                                      : g_SkeletonCollision.spriteMask(self, other);
 }
 
 // The box rejection of the rectangle, ellipse and line tests: true when the
@@ -155,6 +202,8 @@ bool Instance_CollisionPoint(CInstance* instance, float px, float py, bool preci
         return false;
     if (!precise || !sprite.precise)
         return true;
+    if (instance->skeleton != nullptr && g_SkeletonCollision.point != nullptr)
+        return g_SkeletonCollision.point(instance, px, py);
     const auto& services = Motion_MaskServices();
     return services.point == nullptr ||
            services.point(Motion_CollisionSprite(instance), Placement(instance, true), px, py);
@@ -164,7 +213,7 @@ bool Instance_CollisionRectangle(CInstance* instance, float x1, float y1, float 
 {
     if (!PrepareShapeTest(instance) || MissesBox(instance, x1, y1, x2, y2))
         return false;
-    return PreciseStage(instance, precise, &CollisionMaskServices::rectangle, Nearest(std::min(x1, x2)),
+    return PreciseStage(instance, precise, &CollisionMaskServices::rectangle, &SkeletonCollisionServices::rectangle, Nearest(std::min(x1, x2)),
                         Nearest(std::min(y1, y2)), Nearest(std::max(x1, x2)), Nearest(std::max(y1, y2)));
 }
 
@@ -191,7 +240,7 @@ bool Instance_CollisionEllipse(CInstance* instance, float x1, float y1, float x2
             !Ellipse_ContainsPoint(e, b[2], b[1]) && !Ellipse_ContainsPoint(e, b[2], b[3]))
             return false;
     }
-    return PreciseStage(instance, precise, &CollisionMaskServices::ellipse, e[0], e[1], e[2], e[3]);
+    return PreciseStage(instance, precise, &CollisionMaskServices::ellipse, &SkeletonCollisionServices::ellipse, e[0], e[1], e[2], e[3]);
 }
 
 bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, float y2, bool precise)
@@ -215,7 +264,7 @@ bool Instance_CollisionLine(CInstance* instance, float x1, float y1, float x2, f
     const float top = float(b[1]), bottom = float(b[3] + 1);
     if ((y1 < top && y2 < top) || (y1 >= bottom && y2 >= bottom))
         return false;
-    return PreciseStage(instance, precise, &CollisionMaskServices::line, x1, y1, x2, y2);
+    return PreciseStage(instance, precise, &CollisionMaskServices::line, &SkeletonCollisionServices::line, x1, y1, x2, y2);
 }
 
 bool Collision_Instance(CInstance* self, CInstance* other, bool precise)
@@ -223,11 +272,15 @@ bool Collision_Instance(CInstance* self, CInstance* other, bool precise)
     ProfileEngineMark mark(PROFILE_MARK_COLLISION_INSTANCE);
     if (other == self || self->markedForDeletion || other->markedForDeletion)
         return false;
+    if (Motion_SkeletonServicesConnected()) {
+        if (self->skeleton != nullptr)
+            return CollisionSkeleton(self, other, precise);
+        if (other->skeleton != nullptr)
+            return CollisionSkeleton(other, self, precise);
+    }
     Instance_RefreshBox(self);
     Instance_RefreshBox(other);
-    const int32_t* a = self->bbox;
-    const int32_t* b = other->bbox;
-    if (!(b[0] < a[2] + 1 && a[0] < b[2] + 1 && b[1] < a[3] + 1 && a[1] < b[3] + 1))
+    if (!BoxesOverlap(self, other))
         return false;
     CollisionSpriteInfo selfSprite, otherSprite;
     if (!SpriteWithFrames(self, &selfSprite) || !SpriteWithFrames(other, &otherSprite))

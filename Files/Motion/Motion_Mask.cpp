@@ -33,6 +33,15 @@ CollisionMaskServices& Services()
 
 } // namespace
 
+SkeletonCollisionServices g_SkeletonCollision;
+
+bool Motion_SkeletonServicesConnected()
+{
+    const SkeletonCollisionServices& s = g_SkeletonCollision;
+    return s.box != nullptr && s.point != nullptr && s.rectangle != nullptr && s.ellipse != nullptr &&
+           s.line != nullptr && s.skeletons != nullptr && s.spriteMask != nullptr;
+}
+
 void Motion_SetMaskServices(const CollisionMaskServices& services)
 {
     Services() = services;

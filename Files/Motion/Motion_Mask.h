@@ -36,6 +36,24 @@ struct CollisionMaskServices {
     bool (*instances)(int32_t sprite1, const MaskPlacement& at1, int32_t sprite2, const MaskPlacement& at2) = nullptr;
 };
 
+// The box and precise tests of an instance's skeleton state (the skeleton
+// layer installs them at start-up). Each is asked only for an instance that has
+// a skeleton state, which is posed at the instance's image index, position,
+// scales and angle.
+struct SkeletonCollisionServices {
+    // The box from the skeleton's bounding polygons; false when it has none.
+    bool (*box)(CInstance* instance, int32_t box[4]) = nullptr;
+    bool (*point)(CInstance* instance, float px, float py) = nullptr;
+    bool (*rectangle)(CInstance* instance, int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
+    bool (*ellipse)(CInstance* instance, int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
+    bool (*line)(CInstance* instance, float x1, float y1, float x2, float y2) = nullptr;
+    // self's skeleton against other's skeleton, and against the mask of other's collision sprite.
+    bool (*skeletons)(CInstance* self, CInstance* other) = nullptr;
+    bool (*spriteMask)(CInstance* self, CInstance* other) = nullptr;
+};
+extern SkeletonCollisionServices g_SkeletonCollision;
+bool Motion_SkeletonServicesConnected();
+
 // Replaces the services (a null spriteInfo keeps the whole-frame default).
 void Motion_SetMaskServices(const CollisionMaskServices& services);
 const CollisionMaskServices& Motion_MaskServices();

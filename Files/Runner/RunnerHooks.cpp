@@ -30,6 +30,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Graphics_API/Shader_Main.h"
 #include "Files/IO/Async_Request.h"
+#include "Files/Motion/Motion_Mask.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Object/Object_Main.h"
@@ -456,6 +457,7 @@ std::vector<std::string> Runner_MissingHooks()
         {"skeleton states of instances",
          g_InstanceServices.makeSkeleton != nullptr && g_InstanceServices.copySkeleton != nullptr &&
              g_InstanceServices.freeSkeleton != nullptr && g_InstanceServices.skeletonFrames != nullptr},
+        {"box and precise tests of skeleton states", Motion_SkeletonServicesConnected()},
         {"cameras of the container reader", g_GameDataHooks.resetCameras != nullptr},
         {"cameras of saved games", g_GameStateServices.writeCameras != nullptr && g_GameStateServices.readCameras != nullptr},
         {"room drawing of the built-in variables",

@@ -1,6 +1,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -13,7 +14,9 @@
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/JPEG_Main.h"
 #include "Files/Graphics_API/TexturesM.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Platform/TBitmap.h"
+#include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -55,6 +58,7 @@ void CSprite::Clear()
     std::memset(m_skeletonWords, 0, sizeof m_skeletonWords);
     delete m_skeleton;
     m_skeleton = nullptr;
+    FreeVectorData();
     m_loadedFromData = false;
     m_width = m_height = 1;
     std::fill(m_bbox, m_bbox + 4, 0);
@@ -524,4 +528,79 @@ void CSprite::GetFrameBounds(int frame, int32_t out[4]) const
             delete b;
         }
     }
+}
+
+// ---- Vector sprites ------------------------------------------------------------------------
+
+void CSprite::AdoptVectorModel(VectorModel* model, int originX, int originY)
+{
+    FreeVectorData();
+    m_vector = model;
+    VectorModel_MakeTextures(m_vector);
+    const VectorModel& v = *m_vector;
+    const bool masks = !v.maskRuns.empty();
+    m_width = masks ? v.maskWidth : int32_t(v.bounds[1]);
+    m_height = masks ? v.maskHeight : int32_t(v.bounds[3]);
+    if (!m_loadedFromData) {
+        m_precise = masks;
+        m_bboxMode = 0;
+        m_preload = true;
+    }
+    // A file, or a precise record, takes the timeline's bounds as its box and
+    // the given origin; a record that is not precise keeps its own.
+    if (!m_loadedFromData || m_precise) {
+        m_bbox[0] = int32_t(v.bounds[0]);
+        m_bbox[1] = int32_t(v.bounds[2]);
+        m_bbox[2] = int32_t(v.bounds[1]);
+        m_bbox[3] = int32_t(v.bounds[3]);
+        m_originX = originX;
+        m_originY = originY;
+    }
+    // Precise sprites use the masks like any other sprite's.
+    FreeMasks();
+    if (m_precise && masks) {
+        std::vector<std::vector<uint8_t>> cells;
+        VectorMasks_Unpack(v.maskRuns, v.maskWidth, v.maskHeight, &cells);
+        for (std::vector<uint8_t>& mask : cells)
+            m_masks.push_back(SpriteMask{std::move(mask)});
+        m_separateMasks = m_masks.size() > 1;
+        m_masksBuilt = true;
+    }
+    m_frameCount = int32_t(v.frames.size());
+    m_transparent = true;
+    // The radius is truncated (single precision), unlike a bitmap sprite's.
+    float radius = 0;
+    for (int32_t cx : {m_bbox[0], m_bbox[2]})
+        for (int32_t cy : {m_bbox[1], m_bbox[3]}) {
+            const float dx = float(cx) - float(m_originX), dy = float(cy) - float(m_originY);
+            radius = std::max(radius, std::sqrt(dx * dx + dy * dy));
+        }
+    m_boundingRadius = int32_t(radius);
+}
+
+bool CSprite::LoadVectorFile(const std::string& path, int originX, int originY)
+{
+    std::vector<uint8_t> bytes;
+    if (!LoadSave_ReadFile(path, &bytes))
+        return false;
+    auto model = std::make_unique<VectorModel>();
+    if (!VectorModel_Read(bytes.data(), bytes.size(), model.get(), nullptr))
+        return false;
+    const char* name = m_name;
+    const int32_t index = m_index;
+    Clear();
+    m_name = name;
+    m_index = index;
+    m_kind = kSpriteKindVector;
+    AdoptVectorModel(model.release(), originX, originY);
+    return true;
+}
+
+void CSprite::FreeVectorData()
+{
+    if (m_vector == nullptr)
+        return;
+    m_vector->FreeTextures();
+    delete m_vector;
+    m_vector = nullptr;
 }

@@ -8,9 +8,10 @@
 // collision test.
 //
 // A skeleton sprite owns its CSkeletonSprite (Files/Animation/), made from a
-// record's body or from a ".json" file with its atlas. Vector records are read
-// and their bodies kept (bounded by the SPRT chunk).
+// record's body or from a ".json" file with its atlas. A vector sprite owns its
+// VectorModel (Sprite_Vector.h), read from a record's body or a ".obs" file.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Files/Graphics/Graphics_TextureDraw.h"
@@ -18,6 +19,11 @@
 
 class CBitmap32;
 class CSkeletonSprite;
+struct NativeTexture;
+struct VectorModel;
+struct VectorItem;
+struct VectorObject;
+struct Matrix4;
 class TBitmap;
 
 // One collision mask: width * height cells, row-major, 1 solid.
@@ -119,6 +125,37 @@ public:
     bool DrawPos(int frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                  uint32_t colour, float alpha);
 
+    // Vector sprites (Sprite_Vector, Sprite_VectorDraw). AdoptVectorModel takes
+    // over a read model (VectorModel_Read) and its textures are made: size,
+    // box, origin, masks and frames come from the model; a record sprite
+    // (loaded from data) keeps its record's box and origin unless precise.
+    // LoadVectorFile reads a whole ".obs" file at a found path into a vector
+    // sprite (false, sprite unchanged, when it cannot be read or is malformed).
+    void AdoptVectorModel(VectorModel* model, int originX, int originY);
+    bool LoadVectorFile(const std::string& path, int originX, int originY);
+    void FreeVectorData();
+    bool DrawVector(int frame, float originX, float originY, float x, float y, float xscale, float yscale, float angle,
+                    uint32_t colour, float alpha);
+    const VectorItem* FindVectorItem(int32_t id) const;
+    // The point lies in a fill triangle of the item placed at (x, y).
+    bool CollisionShape(int32_t id, float x, float y, float angle, float xscale, float yscale, float px, float py);
+    // Id -1 begins and -2 ends a run of shape draws whose clips live across calls.
+    void DrawShape(int32_t id, int32_t depth, int32_t clipDepth, float x, float y, float xscale, float yscale,
+                   float angle, uint32_t colour, uint32_t addendColour, float alpha);
+    // Draws nothing.
+    void DrawShapeString(int32_t frame, const char* text);
+    // How one placed shape is coloured (colours 0xAARRGGBB; transforms blue, green, red, alpha).
+    struct ShapePaintArgs {
+        uint32_t draw = 0, outer = 0;
+        int32_t multiplier[4] = {256, 256, 256, 256}, addend[4] = {}, outerAddend[4] = {};
+        bool textured = false;
+        NativeTexture* texture = nullptr;
+        float u = 0, v = 0;
+    };
+    void RenderShape(const VectorItem& item, const Matrix4& matrix, float fringeWidth, bool antiAlias,
+                     const ShapePaintArgs& paint);
+    const VectorModel* Vector() const { return m_vector; }
+
     // Precise collision tests (the box test already held).
     bool CollisionPoint(const SpritePlacement& at, int32_t px, int32_t py);
     bool CollisionRectangle(const SpritePlacement& at, const int32_t rectangle[4]);
@@ -164,8 +201,16 @@ public:
     uint32_t m_bodyBytes = 0;
     uint32_t m_skeletonWords[5] = {};
     CSkeletonSprite* m_skeleton = nullptr; // owned; kind 2 only
+    VectorModel* m_vector = nullptr;       // owned; kind 1 only
 
 private:
+    ShapePaintArgs PaintFor(uint32_t colour, float alpha) const;
+    void DrawVectorObject(const VectorObject& object, const Matrix4& matrix, const ShapePaintArgs& paint, bool antiAlias);
+    // The entry of an index of the entry list (not wrapped), null outside it.
+    const TexturePageEntry* FrameEntryAt(int32_t index) const
+    {
+        return index >= 0 && size_t(index) < m_entries.size() ? m_entries[size_t(index)] : nullptr;
+    }
     void FreeBitmaps();
     void FreeOwnedEntries();
     void RebuildFrames(bool boxAndMasks);

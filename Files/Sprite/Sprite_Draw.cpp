@@ -1,8 +1,8 @@
 // Sprite drawing: the frame is picked, tested against the visible room
 // rectangle where the operation culls, and its texture-page entry (or, for a
 // frame held only as a texture, the texture) handed to the texture drawing.
-// Skeleton frames go to the sprite's skeleton (Files/Animation/); vector
-// frames wait for their layer and draw nothing yet.
+// Skeleton frames go to the sprite's skeleton (Files/Animation/), vector
+// frames to the vector drawing (Sprite_VectorDraw).
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +54,9 @@ bool SpriteDraw(CSprite* sprite, int frame, float x, float y, float xscale, floa
         sprite->m_skeleton->Draw(frame, x, y, xscale, yscale, angle, colour, alpha);
         return true;
     }
+    if (sprite->m_kind == kSpriteKindVector)
+        return sprite->DrawVector(f, float(sprite->m_originX), float(sprite->m_originY), x, y, xscale, yscale, angle,
+                                  colour, alpha);
     if (sprite->m_kind != kSpriteKindBitmap)
         return false;
     const bool drawn =
@@ -80,6 +83,9 @@ bool SpriteDrawSimple(CSprite* sprite, int frame, float x, float y)
         sprite->m_skeleton->Draw(frame, x, y, 1, 1, 0, 0xFFFFFF, Draw_GetAlpha());
         return true;
     }
+    if (sprite->m_kind == kSpriteKindVector)
+        return sprite->DrawVector(f, float(sprite->m_originX), float(sprite->m_originY), x, y, 1, 1, 0, 0xFFFFFF,
+                                  Draw_GetAlpha());
     if (sprite->m_kind != kSpriteKindBitmap)
         return false;
     const float left = x - float(sprite->m_originX), top = y - float(sprite->m_originY);

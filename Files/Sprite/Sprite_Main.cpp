@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/GameData.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Vector.h"
 #include "Files/Support/Support_DsTables.h"
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
@@ -138,8 +140,7 @@ bool EndsWith(const std::string& text, const char* tail)
 
 // An image file into the sprite: false (sprite unchanged) when it cannot be
 // read or decoded. A ".json" file with its ".atlas" beside it makes a
-// skeleton sprite (else it is tried as an image); vector (".obs") files
-// belong to a layer not built yet and are refused.
+// skeleton sprite (else it is tried as an image); a ".obs" file a vector sprite.
 bool LoadFile(CSprite* sprite, const std::string& path, int frames, bool precise, bool transparent, bool smooth,
               int originX, int originY, bool keepAlpha)
 {
@@ -158,7 +159,7 @@ bool LoadFile(CSprite* sprite, const std::string& path, int frames, bool precise
         }
     }
     if (EndsWith(path, ".obs"))
-        return false;
+        return sprite->LoadVectorFile(path, originX, originY);
     std::vector<uint8_t> bytes;
     if (!LoadSave_ReadFile(path, &bytes) || bytes.empty())
         return false;
@@ -274,11 +275,22 @@ bool Sprite_Load(const GameChunk& chunk)
 {
     GameDataList list = chunk.ChunkList("sprite list");
     const bool newFormat = g_GameHeader.newFormat;
-    // Every record is checked before the table changes.
+    // Every record, and every vector record's data block, is checked before the table changes.
     std::vector<SpriteRecordLayout> records(list.count);
-    for (uint32_t i = 0; i < list.count; ++i)
-        if (const uint32_t at = GameChunk::Entry(list, i))
-            records[i] = SpriteRecord_Read(chunk, at, i, newFormat);
+    std::vector<std::unique_ptr<VectorModel>> models(list.count);
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const uint32_t at = GameChunk::Entry(list, i);
+        if (at == 0)
+            continue;
+        records[i] = SpriteRecord_Read(chunk, at, i, newFormat);
+        if (records[i].kind != kSpriteKindVector)
+            continue;
+        models[i] = std::make_unique<VectorModel>();
+        std::string error;
+        if (!VectorModel_Read(chunk.base + records[i].bodyAt, records[i].bodyEnd - records[i].bodyAt, models[i].get(),
+                              &error))
+            GameData_Fail(chunk.Name(), "the vector data of sprite %u: %s", i, error.c_str());
+    }
     Sprite_DeleteAll();
     s_sprites.assign(list.count, nullptr);
     s_names.assign(list.count, nullptr);
@@ -287,6 +299,8 @@ bool Sprite_Load(const GameChunk& chunk)
             continue;
         auto* sprite = new CSprite();
         sprite->LoadFromRecord(chunk, records[i]);
+        if (models[i] != nullptr)
+            sprite->AdoptVectorModel(models[i].release(), records[i].originX, records[i].originY);
         s_names[i] = String_Duplicate(records[i].name);
         NameMap().Insert(s_names[i], int32_t(i));
         s_sprites[i] = sprite;

@@ -5,7 +5,9 @@
 #include "Dump.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/Sprite_Vector.h"
 #include "TexturePages.h"
+#include "support/VectorBlock.h"
 
 #include <sstream>
 
@@ -151,7 +153,7 @@ TEST_F(SpriteRecordTest, VectorAndSkeletonRecordsAreKept)
     vector.extendedHeader = true;
     vector.kind = 1;
     vector.frames = {game.sprites[0].frames[0]};
-    vector.body = {1, 2, 3, 4, 5, 6, 7, 8};
+    vector.body = EmptyVectorBlock();
     vlpack::Sprite skeleton;
     skeleton.name = "spr_skeleton";
     skeleton.extendedHeader = true;
@@ -167,7 +169,9 @@ TEST_F(SpriteRecordTest, VectorAndSkeletonRecordsAreKept)
     EXPECT_TRUE(v->m_loadedFromData);
     EXPECT_EQ(v->GetFrameTexture(0), -1);
     ASSERT_NE(v->m_body, nullptr);
-    EXPECT_EQ(v->m_body[0], 1);
+    EXPECT_EQ(v->m_body[0], 0);
+    ASSERT_NE(v->Vector(), nullptr); // the model read from the body
+    EXPECT_EQ(v->Vector()->version, 4);
     const CSprite* k = Sprite_Get(2);
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->m_kind, kSpriteKindSkeleton);

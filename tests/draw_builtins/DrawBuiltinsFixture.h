@@ -9,6 +9,7 @@
 #include "GameDescription.h"
 #include "graphics_draw/DrawFixture.h"
 #include "support/BuiltinHarness.h"
+#include "support/VectorBlock.h"
 
 // A texture-page entry of the whole rectangle, untrimmed.
 inline vlpack::TexturePage Entry(uint16_t x, uint16_t y, uint16_t w, uint16_t h)
@@ -31,7 +32,7 @@ inline vlpack::Sprite SpriteOf(const std::string& name, int w, int h, std::vecto
         s.extendedHeader = true;
         s.kind = kind;
         if (kind == 1)
-            s.body.assign(16, 0);
+            s.body = EmptyVectorBlock();
     }
     return s;
 }

@@ -364,15 +364,24 @@ TEST(GraphicsRegistration, TheGroupFollowsHighScoreGameAndMathInTheWholeTable)
         EXPECT_EQ(whole.Names()[size_t(first) + i], kGraphicsGroup[i].name) << "index " << first + int(i);
 }
 
-TEST(GraphicsRegistration, NamesWithoutTheirWorkSayNotBuiltYetOnce)
+TEST(GraphicsRegistration, ShortCallsOfTheVectorShapeNamesReportTheirArgumentCount)
 {
+    // They read more arguments than they are registered with.
     BuiltinHarness h{Function_Graphics_Init};
-    BuiltinCall first = h.Call("draw_shape", {});
-    EXPECT_EQ(first.Kind(), KIND_UNDEFINED);
-    EXPECT_TRUE(first.Quiet());
-    EXPECT_EQ(first.console, "Not built yet: draw_shape\n");
-    EXPECT_EQ(h.Call("draw_shape", {}).console, "");
-    EXPECT_EQ(h.Call("collision_shape", {}).console, "Not built yet: collision_shape\n");
+    const struct {
+        const char* name;
+        const char* report;
+    } cases[] = {
+        {"collision_shape", "collision_shape: Illegal argument count, expected 9 got 2"},
+        {"draw_shape", "draw_shape: Illegal argument count, expected 12 got 2"},
+        {"draw_shape_string", "draw_shape_string: Illegal argument count, expected 11 got 2"},
+    };
+    for (const auto& c : cases) {
+        BuiltinCall call = h.Call(c.name, {harness::Num(0), harness::Num(1)});
+        EXPECT_EQ(call.Kind(), KIND_UNDEFINED) << c.name;
+        EXPECT_EQ(call.reports, std::vector<std::string>{c.report});
+        EXPECT_EQ(call.console, "") << c.name;
+    }
 }
 
 TEST(GraphicsResults, RealAndMixedArraysAreOneRow)

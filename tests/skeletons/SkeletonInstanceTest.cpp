@@ -17,6 +17,7 @@
 #include "support/BuiltinCall.h"
 #include "support/GameHarness.h"
 #include "support/RecordingConsole.h"
+#include "support/RingSprite.h"
 
 namespace {
 
@@ -198,6 +199,72 @@ TEST_F(SkeletonInstanceTest, SpriteChangedInsideAnAnimationEventDropsTheStateSaf
     // The next pose of any skeleton frees the dropped state.
     CSkeletonInstance other(Sprite_Get(0)->m_skeleton);
     other.Pose(1, 0, 0, 1, 1, 0, nullptr);
+}
+
+TEST_F(SkeletonInstanceTest, SpriteDeletedInsideItsOwnAnimationEventStaysUntilThePoseEnds)
+{
+    static int deletions;
+    deletions = 0;
+    harness.On(vlpack::EventFunctionName("hero", kOther, kAnimationEvent), [](CInstance* self, CInstance*, RValue*,
+                                                                               int, RValue**) {
+        Builtin_Call("sprite_delete", {Number(0)}, self); // the sprite whose animation runs this event
+        ++deletions;
+    });
+    CInstance* hero = StartHero(SkeletonGame({{kOther, kAnimationEvent}}));
+    ASSERT_NE(hero, nullptr);
+    CSkeletonInstance* state = Skeleton_InstanceOf(hero);
+    ASSERT_NE(state, nullptr);
+    g_DrawingInstance = hero;
+    for (int frame = 0; frame <= 40 && Sprite_Get(0) != nullptr; ++frame)
+        state->Pose(frame, 100, 80, 1, 1, 0, hero);
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(Sprite_Get(0), nullptr);
+    // The pose that ran the event finished on the data; the next one empties the state.
+    EXPECT_NE(state->SkeletonOf(), nullptr);
+    state->Pose(41, 100, 80, 1, 1, 0, hero);
+    EXPECT_EQ(state->SkeletonOf(), nullptr);
+    g_DrawingInstance = nullptr;
+}
+
+// A skeleton hero (its bounding box a 10-pixel square around the root) and
+// rings placed over it, one precise and one a plain block.
+TEST_F(SkeletonInstanceTest, InstancesMeetTheSkeletonThroughTheSpriteMask)
+{
+    vlpack::GameDescription game = SkeletonGame();
+    game.sprites.push_back(RingSprite(game, "spr_ring", true));
+    game.sprites.push_back(RingSprite(game, "spr_block", false));
+    for (int sprite : {1, 2}) {
+        game.objects.push_back(MakeObject(sprite == 1 ? "obj_ring" : "obj_block", {}));
+        game.objects.back().sprite = sprite;
+    }
+    CInstance* hero = StartHero(game);
+    ASSERT_NE(hero, nullptr);
+    CSkeletonInstance* state = Skeleton_InstanceOf(hero);
+    ASSERT_NE(state, nullptr);
+    state->Pose(0, hero->x, hero->y, 1, 1, 0, nullptr); // its bounds exist once it has been posed
+    struct Case {
+        const char* what;
+        int object;
+        float x, y, scale;
+        bool meets;
+    } cases[] = {
+        {"ring border over the square", 1, 100, 80, 1, true},
+        {"square inside the ring's hole", 1, 100, 80, 3, false},
+        {"square inside an imprecise block", 2, 100, 80, 3, true},
+        {"ring beside the square", 1, 120, 80, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CInstance* placed = harness.CreateInstance(c.object, c.x, c.y);
+        placed->SetImageXScale(c.scale);
+        placed->SetImageYScale(c.scale);
+        RValue fromHero = Builtin_Call("place_meeting", {Number(hero->x), Number(hero->y), Number(c.object)}, hero);
+        EXPECT_EQ(fromHero.val != 0, c.meets);
+        RValue fromPlaced = Builtin_Call("place_meeting", {Number(c.x), Number(c.y), Number(0)}, placed);
+        EXPECT_EQ(fromPlaced.val != 0, c.meets);
+        EXPECT_EQ(hero->preciseCollision, 1); // the skeleton gave the box
+        placed->SetPosition(-1000, -1000); // out of the later cases' way
+    }
 }
 
 TEST(SkeletonSlotColour, ChannelsMultiplyAndKeepTheirLowBits)

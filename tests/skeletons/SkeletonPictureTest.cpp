@@ -5,61 +5,18 @@
 // in tests/skeletons/data (VL_WRITE_REFERENCES=1 writes them instead); the
 // bounds outline of draw_skeleton_collision.
 #include "Files/Animation/SkeletonAnimation_Class.h"
-#include "Files/Graphics/Graphics_BuiltinTexture.h"
 #include "Files/Graphics/Graphics_Draw.h"
-#include "Files/Graphics/Graphics_RoomDraw.h"
-#include "Files/Graphics/Graphics_Surface.h"
-#include "Files/Graphics/Graphics_Window.h"
-#include "Files/Graphics_API/Graphics_Batch.h"
-#include "Files/Graphics_API/Graphics_Device.h"
-#include "Files/Graphics_API/Graphics_FunctionsM.h"
-#include "Files/Graphics_API/Graphics_RenderState.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/FrameLoop.h"
 #include "SkeletonGame.h"
 #include "support/BuiltinCall.h"
-#include "support/GameHarness.h"
-#include "support/PictureTest.h"
+#include "support/GamePictureTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
 constexpr int kDraw = 8;
 
-class SkeletonPictureTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        g_Options = CommandLineOptions();
-        g_D3D = D3DState();
-        g_MainWindow.displayChangeCountdown = 0;
-        Surface_SetApplicationSurface(NoApplicationSurface);
-        g_AppSurface = AppSurfaceState();
-        ASSERT_TRUE(PictureTest_OpenDevice(kWidth, kHeight)) << "no display: run under xvfb-run";
-        ASSERT_TRUE(GR_BuiltinTexture_Register(g_BuiltinTextureTable, g_BuiltinTextureTableSize));
-    }
-    static void TearDownTestSuite() { PictureTest_CloseDevice(); }
-    void TearDown() override
-    {
-        harness.End();
-        Surface_FreeAll();
-        Surface_SetApplicationSurface(NoApplicationSurface);
-        g_AppSurface = AppSurfaceState();
-    }
-    void ExpectPicture(const char* reference)
-    {
-        ASSERT_TRUE(Start_Frame());
-        // Point sampling whatever an earlier game of the process left.
-        GR_D3D_SetTextureInterpolation(false);
-        DrawRoom();
-        GraphicsFlush();
-        PictureTest_ExpectApplicationSurface(reference, kWidth, kHeight);
-        End_Frame(false);
-    }
-    GameHarness harness;
-};
+using SkeletonPictureTest = GamePictureTest;
 
 TEST_F(SkeletonPictureTest, InstanceAnimatesThroughTheFrames)
 {

@@ -9,41 +9,17 @@
 #include "Files/Run/Run_CollisionQuery.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "TexturePages.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
+#include "support/RingSprite.h"
 
 namespace {
-
-// A ring: an 8 x 8 frame whose border is solid and whose inside is empty.
-std::vector<uint8_t> RingMask()
-{
-    std::vector<uint8_t> bits(8, 0x81);
-    bits[0] = bits[7] = 0xFF;
-    return bits;
-}
 
 class SpriteQueryTest : public ::testing::Test {
 protected:
     SpriteQueryTest()
     {
-        vlpack::Image image;
-        image.width = image.height = 8;
-        image.rgba.assign(8 * 8 * 4, 255);
-        std::vector<int32_t> entries = vlpack::PlaceOnPages(game, {image}, 64);
-        vlpack::Sprite ring;
-        ring.name = "spr_ring";
-        ring.width = ring.height = 8;
-        ring.boxRight = ring.boxBottom = 7;
-        ring.originX = ring.originY = 4;
-        ring.precise = true;
-        ring.frames = {entries[0]};
-        ring.masks = {RingMask()};
-        vlpack::Sprite block = ring;
-        block.name = "spr_block";
-        block.precise = false;
-        block.masks.clear();
-        game.sprites = {ring, block};
+        game.sprites = {RingSprite(game, "spr_ring", true), RingSprite(game, "spr_block", false)};
         game.objects = {MakeObject("obj_ring", {}), MakeObject("obj_block", {})};
         game.objects[0].sprite = 0;
         game.objects[1].sprite = 1;

@@ -1,0 +1,257 @@
+// Vector sprites: the data block into the model (versions, counts bounded by
+// the block, gradients, run-length masks), what loading a record sets in the
+// sprite and the refusal of a container whose vector data is malformed,
+// collision_shape's triangle test through the built-in table, and pictures (run
+// under xvfb-run, compared with the references in tests/sprites/data) of room
+// instances showing a vector sprite at two scales and of draw_shape with a clip
+// beside draw_shape_string, which draws nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Files/Code/Code_ErrorReport.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/Sprite_Vector.h"
+#include "support/BuiltinCall.h"
+#include "support/GameBuilders.h"
+#include "support/GameHarness.h"
+#include "support/GamePictureTest.h"
+#include "support/RecordingConsole.h"
+#include "support/VectorBlock.h"
+
+namespace {
+
+constexpr uint32_t kRed = VectorBlock::Colour(255, 0, 0, 255);
+constexpr int kDraw = 8;
+
+TEST(VectorModel, VersionsDecideTheMeshCounts)
+{
+    for (int version : {4, 5, 6, 8}) {
+        SCOPED_TRACE(version);
+        const std::vector<uint8_t> block = TriangleBlock(kRed, 2, version);
+        VectorModel model;
+        std::string error;
+        ASSERT_TRUE(VectorModel_Read(block.data(), block.size(), &model, &error)) << error;
+        EXPECT_EQ(model.version, version);
+        ASSERT_EQ(model.items.size(), 1u);
+        EXPECT_EQ(model.items[0].id, 7);
+        const VectorSubshape& sub = model.items[0].subshapes.at(0);
+        EXPECT_EQ(sub.meshes.at(0).fillVertices.size(), 6u);
+        EXPECT_EQ(sub.meshes[0].fillTriangles.size(), 3u);
+        EXPECT_EQ(sub.meshes[0].lineTriangles.size(), 12u);
+        EXPECT_EQ(sub.fills.at(0).colour, 0xFFFF0000u);
+        EXPECT_EQ(sub.lineColours.at(0), 0xFFFFFFFFu);
+        ASSERT_EQ(model.frames.size(), 2u);
+        EXPECT_EQ(model.frames[1].objects.at(0).multiplier[0], 256);
+        EXPECT_FLOAT_EQ(model.bounds[1], 20.0f);
+    }
+}
+
+TEST(VectorModel, MalformedBlocksAreRefusedWhole)
+{
+    const std::vector<uint8_t> good = TriangleBlock(kRed);
+    struct Case {
+        size_t cut;     // bytes kept (0: all)
+        size_t patchAt; // a word replaced (0: none)
+        uint32_t patch;
+        const char* reason;
+    } cases[] = {
+        {2, 0, 0, "ends inside a word"},
+        {0, 8, 0x40000000u, "item count"},
+        {0, 36, 0x7FFFFFFFu, "subshapes"},
+        {0, 48, 0x00100000u, "subshape's counts"},
+        {0, 76, 0x10000000u, "list passes the end"},
+        {good.size() - 8, 0, 0, "objects pass the end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::vector<uint8_t> block = good;
+        if (c.cut) block.resize(c.cut);
+        if (c.patchAt) std::memcpy(&block[c.patchAt], &c.patch, 4);
+        VectorModel model;
+        std::string error;
+        EXPECT_FALSE(VectorModel_Read(block.data(), block.size(), &model, &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_TRUE(model.items.empty());
+        EXPECT_TRUE(model.frames.empty());
+    }
+    VectorModel model;
+    EXPECT_FALSE(VectorModel_Read(nullptr, 0, &model, nullptr));
+}
+
+TEST(VectorModel, GradientColoursAndMaskRuns)
+{
+    VectorFill g;
+    g.stops = {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}};
+    EXPECT_EQ(VectorGradient_Colour(g, 128), 0xFE7F7F7Fu);
+    EXPECT_EQ(VectorGradient_Colour(g, 360), 0xFFFFFFFFu); // a radial corner: the last colour
+    EXPECT_EQ(VectorGradient_Colour(g, -5), 0xFF000000u);
+
+    std::vector<std::vector<uint8_t>> masks;
+    VectorMasks_Unpack({{0x85, 0x05, 0xFF}}, 4, 4, &masks);
+    ASSERT_EQ(masks.size(), 1u);
+    const std::vector<uint8_t> want = {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1};
+    EXPECT_EQ(masks[0], want); // the last run stops at the mask's end
+}
+
+TEST(VectorModel, AMeshOfMorePointsThanADrawTakesIsSkippedWithItsMessage)
+{
+    // Two meshes of one triangle each: 65537 fill vertices (skipped), then 65536.
+    auto model = std::make_unique<VectorModel>();
+    VectorItem item;
+    item.kind = VectorItem_Shape;
+    item.id = 3;
+    VectorSubshape sub;
+    VectorFill fill;
+    fill.kind = VectorFill_Solid;
+    fill.colour = 0xFFFF0000u;
+    sub.fills = {fill};
+    for (size_t points : {65537u, 65536u}) {
+        VectorMesh mesh;
+        mesh.fillStyle = 0;
+        mesh.fillVertices.assign(points * 2, 0.0f);
+        mesh.fillTriangles = {0, 1, 2};
+        sub.meshes.push_back(std::move(mesh));
+    }
+    item.subshapes = {std::move(sub)};
+    model->items = {std::move(item)};
+    VectorFrame frame;
+    frame.objects.resize(1);
+    frame.objects[0].shows = 1;
+    frame.objects[0].matrix.m[0] = frame.objects[0].matrix.m[5] = frame.objects[0].matrix.m[10] = 1;
+    frame.objects[0].matrix.m[15] = 1;
+    model->frames = {frame};
+    CSprite sprite;
+    sprite.m_kind = kSpriteKindVector;
+    sprite.AdoptVectorModel(model.release(), 0, 0);
+    RecordingConsole debug;
+    tagIConsole* saved = dbg_csol;
+    dbg_csol = &debug;
+    sprite.DrawVector(-1, 0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+    dbg_csol = saved;
+    EXPECT_EQ(debug.text, "SWF subshape has too many verts!!\n");
+}
+
+vlpack::GameDescription VectorGame(std::vector<uint8_t> body, std::vector<vlpack::ObjectEvent> events = {})
+{
+    vlpack::GameDescription game;
+    game.header.windowWidth = 320;
+    game.header.windowHeight = 240;
+    vlpack::Sprite sprite;
+    sprite.name = "spr_vector";
+    sprite.extendedHeader = true;
+    sprite.kind = 1;
+    sprite.vectorVersion = 8;
+    sprite.body = std::move(body);
+    game.sprites = {sprite};
+    vlpack::Object shape = MakeObject("shape", std::move(events));
+    shape.sprite = 0;
+    game.objects = {shape};
+    vlpack::RoomInstance big = Placed(0, 100002, 150, 60);
+    big.scaleX = 3;
+    big.scaleY = 2;
+    big.rotation = 30;
+    vlpack::Room room = MakeRoom("room", {Placed(0, 100001, 40, 40), big});
+    room.width = 320;
+    room.height = 240;
+    room.colour = 0x302010;
+    game.rooms = {room};
+    return game;
+}
+
+TEST(VectorSpriteRecord, RecordMakesTheModelAndAMalformedOneRefusesTheContainer)
+{
+    GameHarness harness;
+    ASSERT_TRUE(harness.Load(VectorGame(TriangleBlock(kRed, 4)))) << harness.Error();
+    CSprite* sprite = Sprite_Get(0);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->m_kind, kSpriteKindVector);
+    ASSERT_NE(sprite->Vector(), nullptr);
+    EXPECT_EQ(sprite->m_frameCount, 4);
+    EXPECT_EQ(sprite->WrapFrame(-1), 3);
+    EXPECT_EQ(sprite->m_width, 20);
+    EXPECT_EQ(sprite->m_height, 20);
+    harness.End();
+
+    std::vector<uint8_t> cut = TriangleBlock(kRed, 4);
+    cut.resize(cut.size() - 40);
+    GameHarness refused;
+    EXPECT_FALSE(refused.Load(VectorGame(cut)));
+    EXPECT_NE(refused.Error().find("bad game file: SPRT chunk: the vector data of sprite 0: "), std::string::npos)
+        << refused.Error();
+}
+
+TEST(VectorSpriteRecord, CollisionShapeTestsTheFillTriangles)
+{
+    GameHarness harness;
+    ASSERT_TRUE(harness.Load(VectorGame(TriangleBlock(kRed)))) << harness.Error();
+    struct Case {
+        double id, x, y, angle, xscale, yscale, px, py;
+        bool hit;
+    } cases[] = {
+        {7, 100, 100, 0, 1, 1, 105, 105, true},
+        {7, 100, 100, 0, 1, 1, 110, 110, false}, // on the hypotenuse: u + v = 1
+        {7, 100, 100, 0, 2, 2, 115, 115, true},  // twice the size
+        {7, 100, 100, 90, 1, 1, 105, 95, true},  // turned a quarter: the triangle lies above
+        {7, 100, 100, 0, 1, 1, 95, 105, false},
+        {8, 100, 100, 0, 1, 1, 105, 105, false}, // no item of that id
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.px << ", " << c.py);
+        RValue r = Builtin_CallNumbers("collision_shape", {0, c.id, c.x, c.y, c.angle, c.xscale, c.yscale, c.px, c.py});
+        EXPECT_EQ(RValue_Kind(&r), uint32_t(KIND_BOOL));
+        EXPECT_EQ(r.val != 0, c.hit);
+    }
+    // A sprite that does not exist is reported and leaves the result undefined.
+    RecordingConsole release;
+    tagIConsole* saved = rel_csol;
+    const bool savedHeadless = g_Options.headless;
+    rel_csol = &release;
+    g_Options.headless = true;
+    RValue r = Builtin_CallNumbers("collision_shape", {5, 7, 0, 0, 0, 1, 1, 0, 0});
+    rel_csol = saved;
+    g_Options.headless = savedHeadless;
+    g_RuntimeErrors.errorSeen = false;
+    g_RuntimeErrors.lastErrorText = RefString_Drop(g_RuntimeErrors.lastErrorText);
+    EXPECT_EQ(RValue_Kind(&r), uint32_t(KIND_UNDEFINED));
+    EXPECT_NE(release.text.find("Trying to draw non-existing sprite."), std::string::npos) << release.text;
+    harness.End();
+}
+
+using VectorPictureTest = GamePictureTest;
+
+TEST_F(VectorPictureTest, InstancesShowTheSpriteAtTwoScales)
+{
+    ASSERT_TRUE(harness.Load(VectorGame(TriangleBlock(kRed, 2)))) << harness.Error();
+    harness.Start();
+    harness.RunFrames(1);
+    ExpectPicture("tests/sprites/data/vector_two_scales.png");
+}
+
+TEST_F(VectorPictureTest, ShapesWithAClipAndAShapeStringThatDrawsNothing)
+{
+    harness.On(vlpack::EventFunctionName("shape", kDraw, 0), [](CInstance* self, CInstance*, RValue*, int, RValue**) {
+        if (self->id != 100001)
+            return;
+        RValue args[11];
+        for (RValue& a : args) RValue_SetReal(&a, 1);
+        RValue_SetReal(&args[0], 0);
+        RValue_CreateString(&args[2], "hello");
+        Builtin_Call("draw_shape_string", std::vector<RValue>(args, args + 11), nullptr);
+        // A clip at depth 1 masking depths 2 and 3: the shape at depth 2 shows
+        // only where the two overlap; the one at depth 6 comes after the clip ended.
+        Builtin_CallNumbers("draw_shape", {0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        Builtin_CallNumbers("draw_shape", {0, 7, 1, 3, 160, 80, 5, 5, 0, 0xFFFFFF, 0, 1});
+        Builtin_CallNumbers("draw_shape", {0, 7, 2, 0, 200, 60, 5, 5, 0, 0x00FFFF, 0, 1});
+        Builtin_CallNumbers("draw_shape", {0, 7, 6, 0, 40, 140, 3, 3, 0, 0xFFFFFF, 0x000080, 1});
+        Builtin_CallNumbers("draw_shape", {0, -2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    });
+    ASSERT_TRUE(harness.Load(VectorGame(TriangleBlock(kRed), {{kDraw, 0}}))) << harness.Error();
+    harness.Start();
+    harness.RunFrames(1);
+    ExpectPicture("tests/sprites/data/vector_shapes.png");
+}
+
+} // namespace
