@@ -4,7 +4,8 @@
 # device, and its items tested and drawn one by one) for a bounded time under
 # AddressSanitizer and UndefinedBehaviorSanitizer, seeded with blocks of
 # versions 4, 7 and 8: solid, gradient and bitmap fills, bitmaps of the
-# colour-mapped and direct kinds, fringes, a clip object and run-length masks.
+# colour-mapped and direct kinds, fringes, a clip object and run-length masks,
+# and the inputs kept in fuzz/corpus/vector.
 #   fuzz/run_vector_fuzz.sh [seconds=60] [build-dir=build/fuzz]
 # Exits non-zero when an input crashes the reader (the input is left in the build directory).
 set -euo pipefail
@@ -60,6 +61,8 @@ write("bitmaps_v7", header(v) + W(3) + direct + mapped + shape(v, 5, [gradient(v
 v = 4
 write("plain_v4", header(v) + W(1) + shape(v, 3, [W(1, 0xFFFFFFFF)]) + timeline([[(0, 1, 0)], [], [(0, 1, 0)]], [], 0, 0, False))
 PY
+# Inputs that once found faults.
+if [[ -d "$ROOT/fuzz/corpus/vector" ]]; then cp -n "$ROOT/fuzz/corpus/vector/"* "$CORPUS/" 2>/dev/null || true; fi
 cd "$DIR"
 ASAN_OPTIONS=detect_leaks=0 "$DIR/fuzz_vector" -max_total_time="$SECONDS_TO_RUN" \
   -max_len=8192 -print_final_stats=1 "$CORPUS"

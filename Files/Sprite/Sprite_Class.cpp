@@ -8,6 +8,7 @@
 #include "Files/Animation/SkeletonAnimation_Class.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_PNG.h"
 #include "Files/Graphics/Graphics_Texture.h"
@@ -539,8 +540,8 @@ void CSprite::AdoptVectorModel(VectorModel* model, int originX, int originY)
     VectorModel_MakeTextures(m_vector);
     const VectorModel& v = *m_vector;
     const bool masks = !v.maskRuns.empty();
-    m_width = masks ? v.maskWidth : int32_t(v.bounds[1]);
-    m_height = masks ? v.maskHeight : int32_t(v.bounds[3]);
+    m_width = masks ? v.maskWidth : Real_ToInt32Trunc(v.bounds[1]);
+    m_height = masks ? v.maskHeight : Real_ToInt32Trunc(v.bounds[3]);
     if (!m_loadedFromData) {
         m_precise = masks;
         m_bboxMode = 0;
@@ -549,10 +550,10 @@ void CSprite::AdoptVectorModel(VectorModel* model, int originX, int originY)
     // A file, or a precise record, takes the timeline's bounds as its box and
     // the given origin; a record that is not precise keeps its own.
     if (!m_loadedFromData || m_precise) {
-        m_bbox[0] = int32_t(v.bounds[0]);
-        m_bbox[1] = int32_t(v.bounds[2]);
-        m_bbox[2] = int32_t(v.bounds[1]);
-        m_bbox[3] = int32_t(v.bounds[3]);
+        m_bbox[0] = Real_ToInt32Trunc(v.bounds[0]);
+        m_bbox[1] = Real_ToInt32Trunc(v.bounds[2]);
+        m_bbox[2] = Real_ToInt32Trunc(v.bounds[1]);
+        m_bbox[3] = Real_ToInt32Trunc(v.bounds[3]);
         m_originX = originX;
         m_originY = originY;
     }
@@ -575,7 +576,7 @@ void CSprite::AdoptVectorModel(VectorModel* model, int originX, int originY)
             const float dx = float(cx) - float(m_originX), dy = float(cy) - float(m_originY);
             radius = std::max(radius, std::sqrt(dx * dx + dy * dy));
         }
-    m_boundingRadius = int32_t(radius);
+    m_boundingRadius = Real_ToInt32Trunc(radius);
 }
 
 bool CSprite::LoadVectorFile(const std::string& path, int originX, int originY)

@@ -426,7 +426,7 @@ bool VectorModel_Read(const uint8_t* block, size_t size, VectorModel* model, std
         VectorFrame frame;
         const uint32_t objects = r.Word();
         for (float& b : frame.bounds) b = r.Float() * kTwipsToPixels;
-        if (r.ok && uint64_t(objects) * 25 * 4 > r.left) {
+        if (!r.ok || uint64_t(objects) * 25 * 4 > r.left) {
             r.Fail("a frame's objects pass the end of the block");
             break;
         }

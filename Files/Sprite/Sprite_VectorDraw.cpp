@@ -104,10 +104,10 @@ struct Bytes4 {
     int32_t c[4];
 };
 Bytes4 BytesOf(uint32_t argb) { return {{int32_t(argb & 0xFF), int32_t(argb >> 8 & 0xFF), int32_t(argb >> 16 & 0xFF), int32_t(argb >> 24)}}; }
-uint32_t Pack(const int32_t c[4])
+uint32_t Pack(const int64_t c[4])
 {
     uint32_t out = 0;
-    for (int k = 0; k < 4; ++k) out |= uint32_t(std::clamp(c[k], 0, 255)) << (8 * k);
+    for (int k = 0; k < 4; ++k) out |= uint32_t(std::clamp<int64_t>(c[k], 0, 255)) << (8 * k);
     return out;
 }
 
@@ -203,11 +203,12 @@ void EmitPart(const float* placed, size_t placedCount, const float* fringe, size
 // A solid colour through the transform: inner and outer per channel.
 void SolidColours(uint32_t fill, const ShapePaint& p, uint32_t* inner, uint32_t* outer)
 {
+    // The transform's values come from the data as any 32-bit numbers: 64-bit sums.
     const Bytes4 f = BytesOf(fill);
-    int32_t in[4], out[4];
+    int64_t in[4], out[4];
     for (int c = 0; c < 4; ++c) {
-        in[c] = p.addend.c[c] + ((p.multiplier.c[c] * ((f.c[c] * p.draw.c[c]) >> 8)) >> 8);
-        out[c] = p.outerAddend.c[c] + ((p.multiplier.c[c] * ((f.c[c] * p.outer.c[c]) >> 8)) >> 8);
+        in[c] = int64_t(p.addend.c[c]) + ((int64_t(p.multiplier.c[c]) * ((f.c[c] * p.draw.c[c]) >> 8)) >> 8);
+        out[c] = int64_t(p.outerAddend.c[c]) + ((int64_t(p.multiplier.c[c]) * ((f.c[c] * p.outer.c[c]) >> 8)) >> 8);
     }
     *inner = Pack(in);
     *outer = Pack(out);
@@ -215,10 +216,10 @@ void SolidColours(uint32_t fill, const ShapePaint& p, uint32_t* inner, uint32_t*
 
 void TexturedColours(const ShapePaint& p, uint32_t* inner, uint32_t* outer)
 {
-    int32_t in[4], out[4];
+    int64_t in[4], out[4];
     for (int c = 0; c < 4; ++c) {
-        in[c] = p.addend.c[c] + p.multiplier.c[c] * p.draw.c[c] / 256;
-        out[c] = p.outerAddend.c[c] + p.multiplier.c[c] * p.outer.c[c] / 256;
+        in[c] = int64_t(p.addend.c[c]) + int64_t(p.multiplier.c[c]) * p.draw.c[c] / 256;
+        out[c] = int64_t(p.outerAddend.c[c]) + int64_t(p.multiplier.c[c]) * p.outer.c[c] / 256;
     }
     *inner = Pack(in);
     *outer = Pack(out);

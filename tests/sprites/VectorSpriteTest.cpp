@@ -51,7 +51,7 @@ TEST(VectorModel, VersionsDecideTheMeshCounts)
 
 TEST(VectorModel, MalformedBlocksAreRefusedWhole)
 {
-    const std::vector<uint8_t> good = TriangleBlock(kRed);
+    const std::vector<uint8_t> good = TriangleBlock(kRed, 2); // two frames of 120 bytes end it
     struct Case {
         size_t cut;     // bytes kept (0: all)
         size_t patchAt; // a word replaced (0: none)
@@ -64,6 +64,8 @@ TEST(VectorModel, MalformedBlocksAreRefusedWhole)
         {0, 48, 0x00100000u, "subshape's counts"},
         {0, 76, 0x10000000u, "list passes the end"},
         {good.size() - 8, 0, 0, "objects pass the end"},
+        // The last frame's huge object count, the block ending inside the frame's bounds.
+        {good.size() - 108, good.size() - 120, 0x7FFFFFFFu, "ends inside a word"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
