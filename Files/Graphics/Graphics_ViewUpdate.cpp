@@ -9,6 +9,8 @@
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
@@ -217,6 +219,14 @@ void AppSurface_DrawToScreen(int surface, float x, float y, float width, float h
     }
     float left, top, right, bottom;
     AppSurface_Letterbox(sw, sh, width, height, keepAspect, &left, &top, &right, &bottom);
+    // One to one on the whole window, all channels written, no shader: the
+    // quad's pixels are the texels, so the device copies them instead.
+    if (setStates && x + left == 0.0f && y + top == 0.0f && right - left == sw && bottom - top == sh &&
+        g_GPUState.GetRenderState(GPU_RS_COLORWRITEENABLE) == 0xF && !Shader_GetCurrent() && !Shader_GetPending() &&
+        GR_D3D_CopyToBackBuffer(GR_Texture_GetNative(Surface_GetTexture(surface)))) {
+        g_GPUState.Reapply();
+        return;
+    }
     Surface_DrawStretched(surface, x + left, y + top, right - left, bottom - top, 0xFFFFFF, 1.0f);
     GraphicsFlush();
     if (setStates) g_GPUState.Reapply();

@@ -218,6 +218,24 @@ int GR_Surface_CopyRect(NativeTexture* dest, int dx, int dy, NativeTexture* sour
     return int(r);
 }
 
+bool GR_D3D_CopyToBackBuffer(NativeTexture* source)
+{
+    Host::GraphicsDevice* device = GR_D3D_Device();
+    if (!device || !source || GR_Surface_CurrentTarget(0))
+        return false;
+    GraphicsFlush();
+    GR_NativeTexture_Ensure(source);
+    Host::GraphicsSurface* back = nullptr;
+    if (!source->surface || Failed(device->GetBackBuffer(&back)))
+        return false;
+    SurfaceDesc desc;
+    back->GetDesc(&desc);
+    const bool copied = int(desc.Width) == source->width && int(desc.Height) == source->height &&
+                        !Failed(device->StretchRect(source->surface, nullptr, back, nullptr, TEXF_NONE));
+    back->Release();
+    return copied;
+}
+
 void Colour_MakeRGB(uint8_t triple[3], int red, int green, int blue)
 {
     triple[0] = uint8_t(blue);

@@ -18,6 +18,9 @@ uint8_t* GR_Surface_GetPixels(NativeTexture* texture, int x, int y, int width, i
 void GR_Surface_WritePixels(const uint8_t* pixels, NativeTexture* texture, int x, int y, int width, int height);
 // The device's result of the copy, or the clipped height when nothing is copied.
 int GR_Surface_CopyRect(NativeTexture* dest, int dx, int dy, NativeTexture* source, int sx, int sy, int width, int height);
+// Copies a texture of the back buffer's size onto the whole back buffer while
+// no surface is the target; false when it cannot (the caller draws instead).
+bool GR_D3D_CopyToBackBuffer(NativeTexture* source);
 
 // A colour triple is {blue, green, red} (packing byte 0 highest gives the
 // script colour 0xBBGGRR); an HSV triple is {hue, saturation, value}, each

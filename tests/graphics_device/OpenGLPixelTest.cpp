@@ -756,6 +756,83 @@ TEST_F(GraphicsDeviceTest, StageCombinerSelectsTheTextureAlone)
     texture->Release();
 }
 
+// Each operation of the stage combiner on its arguments, colour and alpha
+// apart, one program for each combination and switched between draws.
+TEST_F(GraphicsDeviceTest, StageCombinerOperationsOnTheirArguments)
+{
+    GraphicsTexture* texture = MakeTexture(1, 1, {0x80604020u});
+    device->SetTexture(0, texture);
+    device->SetRenderState(RS_TEXTUREFACTOR, 0x40102030u);
+    struct Case {
+        uint32_t colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2, expected;
+    };
+    // Diffuse 0xC0808080 (alpha 0.75, colour 0.5); texel 0x80604020.
+    const Case cases[] = {
+        {TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, 0x60302010u},
+        {TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG2, TA_TEXTURE, TA_DIFFUSE, 0xC0604020u},
+        {TOP_SELECTARG2, TA_TEXTURE, TA_TFACTOR, TOP_SELECTARG1, TA_TFACTOR, TA_DIFFUSE, 0x40102030u},
+        {TOP_MODULATE2X, TA_TEXTURE, TA_DIFFUSE, TOP_MODULATE2X, TA_TEXTURE, TA_DIFFUSE, 0xC0604020u},
+        {TOP_MODULATE4X, TA_TEXTURE, TA_DIFFUSE, TOP_MODULATE4X, TA_DIFFUSE, TA_DIFFUSE, 0xFFC08040u},
+        {TOP_ADD, TA_TEXTURE, TA_DIFFUSE, TOP_ADD, TA_TEXTURE, TA_TFACTOR, 0xC0E0C0A0u},
+        {TOP_DISABLE, TA_TEXTURE, TA_TEXTURE, TOP_DISABLE, TA_TEXTURE, TA_TEXTURE, 0xC0808080u},
+    };
+    int x = 0;
+    for (const Case& c : cases) {
+        const uint32_t states[6][2] = {{TSS_COLOROP, c.colourOp},   {TSS_COLORARG1, c.colourArg1},
+                                       {TSS_COLORARG2, c.colourArg2}, {TSS_ALPHAOP, c.alphaOp},
+                                       {TSS_ALPHAARG1, c.alphaArg1},  {TSS_ALPHAARG2, c.alphaArg2}};
+        for (const auto& [state, value] : states)
+            device->SetTextureStageState(0, state, value);
+        DrawQuad(float(x), 0, float(x + 2), 2, 0xC0808080u);
+        const uint32_t p = Pixel(x, 0);
+        for (int shift : {0, 8, 16, 24})
+            EXPECT_NEAR(Channel(p, shift), Channel(c.expected, shift), 1)
+                << "case " << x / 2 << " channel " << shift << " pixel " << std::hex << p;
+        x += 2;
+    }
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+// A copy of a render-target texture onto the whole back buffer may be made
+// late, but what follows it sees its pixels as they were at the copy: the
+// source cleared, drawn into or freed, the back buffer drawn on or read.
+TEST_F(GraphicsDeviceTest, ACopyOntoTheWholeBackBufferKeepsTheSourceAsItWas)
+{
+    GraphicsSurface* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), OK);
+    const Matrix full = PixelProjection(float(Size), float(Size));
+    enum class After { Nothing, SourceCleared, SourceDrawnInto, SourceFreed, QuadOnTop };
+    for (After after : {After::Nothing, After::SourceCleared, After::SourceDrawnInto, After::SourceFreed, After::QuadOnTop}) {
+        GraphicsTexture* target = nullptr;
+        ASSERT_EQ(device->CreateTexture(Size, Size, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), OK);
+        GraphicsSurface* level = nullptr;
+        ASSERT_EQ(target->GetSurfaceLevel(0, &level), OK);
+        ASSERT_EQ(device->SetRenderTarget(0, level), OK);
+        device->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+        ASSERT_EQ(device->SetRenderTarget(0, backBuffer), OK);
+        device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        ASSERT_EQ(device->StretchRect(level, nullptr, backBuffer, nullptr, TEXF_NONE), OK);
+        if (after == After::SourceCleared || after == After::SourceDrawnInto) {
+            ASSERT_EQ(device->SetRenderTarget(0, level), OK);
+            if (after == After::SourceCleared)
+                device->Clear(0, nullptr, CLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+            else
+                DrawQuad(0, 0, float(Size), float(Size), 0xFF00FF00u);
+            ASSERT_EQ(device->SetRenderTarget(0, backBuffer), OK);
+            device->SetTransform(TS_PROJECTION, &full);
+        }
+        level->Release();
+        target->Release();
+        if (after == After::QuadOnTop)
+            DrawQuad(0, 0, 4, 4, 0xFFFF0000u);
+        const int x = 10, y = 20;
+        EXPECT_EQ(Pixel(x, y), 0xFF0000FFu) << "case " << int(after);
+        EXPECT_EQ(pixels_[0], after == After::QuadOnTop ? 0xFFFF0000u : 0xFF0000FFu) << "case " << int(after);
+    }
+    backBuffer->Release();
+}
+
 TEST_F(GraphicsDeviceTest, SixteenBitTexturesExpandTheirFields)
 {
     GraphicsTexture* texture = nullptr;

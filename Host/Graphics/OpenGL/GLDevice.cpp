@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace Host::Gfx {
 
@@ -234,6 +235,12 @@ void ReadLevel(GLuint name, uint32_t format, uint32_t level, uint8_t* out)
         glGetTexImage(GL_TEXTURE_2D, GLint(level), f.format, f.type, out);
 }
 
+// Makes the device's deferred copy onto its back buffer (GLDevice::
+// StretchRect) before a lock reads or writes the pixels of any surface.
+void MakeDeferredBackBufferCopy();
+class GLDevice;
+GLDevice* g_deferredCopyDevice = nullptr;
+
 class GLTexture final : public TextureBase {
 public:
     GLTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool)
@@ -265,6 +272,7 @@ public:
 protected:
     void LevelChanged(uint32_t level, const uint8_t* pixels, const Rect& rect) override
     {
+        MakeDeferredBackBufferCopy();
         if (name)
             UploadRect(name, format, level, LevelWidth(level), LevelHeight(level), pixels, rect);
     }
@@ -309,8 +317,16 @@ public:
     std::vector<PendingClear> pendingClears;
 
 protected:
-    void ReadBack() override { ReadLevel(texture, format, 0, pixels.data()); }
-    void WriteBack(const Rect& rect) override { UploadRect(texture, format, 0, width, height, pixels.data(), rect); }
+    void ReadBack() override
+    {
+        MakeDeferredBackBufferCopy();
+        ReadLevel(texture, format, 0, pixels.data());
+    }
+    void WriteBack(const Rect& rect) override
+    {
+        MakeDeferredBackBufferCopy();
+        UploadRect(texture, format, 0, width, height, pixels.data(), rect);
+    }
 };
 
 // Writes reach the GL buffer lazily: a lock usually spans the whole rest of the
@@ -723,10 +739,11 @@ public:
 
     ~GLDevice() override
     {
+        DropDeferredCopy();
         ReleaseState();
         g_keepSpares = false;
         DropSpares(0);
-        for (FixedFunctionProgram& p : programs_)
+        for (auto& [key, p] : programs_)
             FixedFunction_Destroy(&p);
         if (copyProgram_)
             glDeleteProgram(copyProgram_);
@@ -749,6 +766,7 @@ public:
 
     Result Reset(PresentParameters* params) override
     {
+        DropDeferredCopy();
         TakeGLError();
         Result r = GraphicsDeviceBase::Reset(params);
         if (r == OK) {
@@ -783,7 +801,8 @@ public:
         if (SDL_Window* window = SDL_GL_GetCurrentWindow())
             SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, blitReadFbo_);
-        Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, AttachmentOf(backBuffer_));
+        // A copy onto the back buffer not made yet: the window takes its source.
+        Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, AttachmentOf(deferredSource_ ? deferredSource_ : backBuffer_));
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -794,12 +813,14 @@ public:
         glEnable(GL_SCISSOR_TEST);
         dirty_ |= DirtyTargets | DirtyViewport | DirtyColourMask;
         fboBound_ = false;
+        DropDeferredCopy();
         HostWindow_SwapBuffers();
         return CheckedInDebug(OK, "Present");
     }
 
     Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t colour, float z, uint32_t stencil) override
     {
+        MakeBackBufferCopy();
         SurfaceBase* depth = state_.depthStencil;
         if ((flags & (CLEAR_ZBUFFER | CLEAR_STENCIL)) && !depth)
             return ERR_INVALIDCALL;
@@ -981,6 +1002,7 @@ public:
         auto* dst = static_cast<SurfaceBase*>(dest);
         if (!src || !dst || src == dst)
             return ERR_INVALIDCALL;
+        MakeBackBufferCopy();
         Attachment a = AttachmentOf(src), b = AttachmentOf(dst);
         if ((!a.texture && !a.renderbuffer) || (!b.texture && !b.renderbuffer))
             return ERR_INVALIDCALL;
@@ -997,8 +1019,14 @@ public:
         }
         const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
         if (!depth && sameSize && copyProgram_ && a.texture && b.texture && a.texture != b.texture && EightBitColour(src->format) &&
-            EightBitColour(dst->format))
+            EightBitColour(dst->format)) {
+            if (dst == backBuffer_ && s.left == 0 && s.top == 0 && d.left == 0 && d.top == 0 && d.right == int32_t(dst->width) &&
+                d.bottom == int32_t(dst->height) && src->kind == SurfaceBase::Kind::TextureLevel && src->level == 0) {
+                DeferBackBufferCopy(src);
+                return OK;
+            }
             return CopyTexels(a, s, b, d, dst);
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, blitReadFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitDrawFbo_);
         GLbitfield bits;
@@ -1433,7 +1461,7 @@ private:
         glBindSampler(0, samplers_[0]);
         const Result r = ResultOfGLError(TakeGLError());
         // The drawing program is bound again at the next draw.
-        programFeatures_ = NoFeatures;
+        programKey_ = NoProgram;
         dirty_ |= DirtyTargets | DirtyViewport | DirtyDepth | DirtyStencil | DirtyBlend | DirtyRaster | DirtyColourMask | DirtyTexture |
                   DirtyShader | DirtyTransform | DirtyLayout | DirtyMaterial | DirtyLights | DirtyFog | DirtyCombiner | DirtyAlphaTest;
         fboBound_ = false;
@@ -1515,6 +1543,7 @@ private:
 
     void Prepare()
     {
+        MakeBackBufferCopy();
         BindTargets();
         uint32_t dirty = dirty_;
         if (!dirty)
@@ -1533,12 +1562,12 @@ private:
             drawable_ = shader != nullptr;
             if (shader && boundProgram_ != shader->program) {
                 UseGLProgram(shader->program);
-                programFeatures_ = NoFeatures;
+                programKey_ = NoProgram;
                 shader->vertexVersion = shader->pixelVersion = 0;
                 dirty |= DirtyTransform | DirtyAlphaTest | DirtyFog | DirtyConstants;
             }
         } else if (dirty & (DirtyLayout | DirtyMaterial | DirtyFog | DirtyAlphaTest | DirtyCombiner | DirtyTexture | DirtyShader)) {
-            dirty |= UseProgram(NeededFeatures());
+            dirty |= UseProgram(NeededProgram());
         }
         const FixedFunctionProgram& p = *program_;
         if (dirty & DirtyViewport) {
@@ -1798,8 +1827,9 @@ private:
         return &sp;
     }
 
-    // The features the current states use.
-    uint32_t NeededFeatures() const
+    // The program key of the current states: the features they use and the
+    // stage-0 combiner.
+    uint32_t NeededProgram() const
     {
         const uint32_t* rs = state_.renderStates;
         uint32_t features = 0;
@@ -1819,22 +1849,30 @@ private:
             features |= FixedFunction_Texture;
         if (rs[RS_SHADEMODE] == SHADE_FLAT)
             features |= FixedFunction_FlatShading;
-        return features;
+        const uint32_t* ts = state_.stageStates[0];
+        return features | FixedFunction_CombinerKey(ts[TSS_COLOROP], ts[TSS_COLORARG1], ts[TSS_COLORARG2], ts[TSS_ALPHAOP],
+                                                    ts[TSS_ALPHAARG1], ts[TSS_ALPHAARG2]);
     }
 
-    // Switches to the program of a feature set; the uniform groups the new
-    // program must be sent, or 0 when it is already current.
-    uint32_t UseProgram(uint32_t features)
+    // Switches to the program of a key; the uniform groups the new program
+    // must be sent, or 0 when it is already current.
+    uint32_t UseProgram(uint32_t key)
     {
-        FixedFunctionProgram& wanted = programs_[features];
-        if (!wanted.program && !programFailed_[features] && !FixedFunction_Create(&wanted, features))
-            programFailed_[features] = true;
-        if (!wanted.program)
-            features = FixedFunction_AllFeatures;
-        if (features == programFeatures_)
+        if (key == programKey_)
             return 0;
-        program_ = &programs_[features];
-        programFeatures_ = features;
+        auto [found, made] = programs_.try_emplace(key);
+        // A key whose program cannot be made keeps its empty entry and draws
+        // with the program of every feature.
+        if (made)
+            FixedFunction_Create(&found->second, key);
+        if (!found->second.program) {
+            key = FixedFunction_AllFeatures;
+            found = programs_.find(key);
+            if (key == programKey_)
+                return 0;
+        }
+        program_ = &found->second;
+        programKey_ = key;
         UseGLProgram(program_->program);
         trianglesUniform_ = -1;
         return DirtyTransform | DirtyLayout | DirtyMaterial | DirtyLights | DirtyFog | DirtyCombiner | DirtyAlphaTest | DirtyTexture;
@@ -1899,14 +1937,50 @@ private:
         }
     }
 
-    // The program of each feature set, made when first needed; a set whose
-    // program could not be made draws with the one of every feature.
-    FixedFunctionProgram programs_[FixedFunction_AllFeatures + 1];
-    bool programFailed_[FixedFunction_AllFeatures + 1] = {};
+    // A copy of a whole texture level onto the whole back buffer waits until
+    // something else draws, clears, copies or locks: when the present comes
+    // first, the window takes the frame from the source and one full-window
+    // pass of the rasteriser is saved. The source is held until then.
+    void DeferBackBufferCopy(SurfaceBase* source)
+    {
+        source->AddRef();
+        deferredSource_ = source;
+        g_deferredCopyDevice = this;
+    }
+
+public:
+    void MakeBackBufferCopy()
+    {
+        if (!deferredSource_)
+            return;
+        SurfaceBase* source = deferredSource_;
+        deferredSource_ = nullptr;
+        g_deferredCopyDevice = nullptr;
+        const Rect whole{0, 0, int32_t(backBuffer_->width), int32_t(backBuffer_->height)};
+        CopyTexels(AttachmentOf(source), whole, AttachmentOf(backBuffer_), whole, backBuffer_);
+        source->Release();
+    }
+
+private:
+    void DropDeferredCopy()
+    {
+        if (deferredSource_)
+            deferredSource_->Release();
+        deferredSource_ = nullptr;
+        if (g_deferredCopyDevice == this)
+            g_deferredCopyDevice = nullptr;
+    }
+
+    SurfaceBase* deferredSource_ = nullptr;
+
+    // The program of each key (features and combiner), made when first
+    // needed; a key whose program could not be made draws with the one of
+    // every feature (whose combiner follows its uniforms).
+    std::unordered_map<uint32_t, FixedFunctionProgram> programs_;
     const FixedFunctionProgram* program_ = nullptr;
-    uint32_t programFeatures_ = FixedFunction_AllFeatures;
-    // No feature set: the next fixed-function draw binds its program again.
-    static constexpr uint32_t NoFeatures = 0xFFFFFFFFu;
+    uint32_t programKey_ = FixedFunction_AllFeatures;
+    // No program: the next fixed-function draw binds its program again.
+    static constexpr uint32_t NoProgram = 0xFFFFFFFFu;
     GLuint boundProgram_ = 0;
     bool shaderActive_ = false;
     bool drawable_ = true;
@@ -1937,6 +2011,12 @@ private:
     VertexLayout layout_;
     DisplayMode desktopMode_;
 };
+
+void MakeDeferredBackBufferCopy()
+{
+    if (g_deferredCopyDevice)
+        g_deferredCopyDevice->MakeBackBufferCopy();
+}
 
 class GLBackend final : public IGraphicsBackend {
     // The driver (Mesa's software rasteriser above all) allocates and frees

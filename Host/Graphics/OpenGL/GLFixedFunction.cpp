@@ -208,12 +208,18 @@ void main()
 #else
     vec4 diffuse = AT_CENTRE(vColour);
 #endif
-#if TEXTURE
+#if TEXTURE && COMBINER
+    vec4 texel = texture(uTexture0, AT_CENTRE(vTexCoord)); // the feature means a texture is bound
+#elif TEXTURE
     vec4 texel = uHasTexture ? texture(uTexture0, AT_CENTRE(vTexCoord)) : vec4(1.0);
 #else
     vec4 texel = vec4(1.0);
 #endif
+#if COMBINER
+    vec4 colour = vec4(COLOUR_RESULT.rgb, ALPHA_RESULT.a);
+#else
     vec4 colour = vec4(Combine(uColourOp, diffuse, texel).rgb, Combine(uAlphaOp, diffuse, texel).a);
+#endif
 #if ALPHA_TEST
     if (uAlphaFunc != 8 && !Compare(uAlphaFunc, floor(colour.a * 255.0 + 0.5), uAlphaRef))
         discard;
@@ -232,9 +238,41 @@ void main()
 }
 )";
 
-// The "#define NAME 0|1" lines of a feature set, after the version line.
-std::string FeatureDefines(uint32_t features)
+// A combiner half packed as operation (2 select argument 1 .. 7 add; 1 for
+// every other, which yields the diffuse colour) and its two arguments (0
+// diffuse, 2 texture, 3 texture factor), as Combine and Argument read them.
+uint32_t CombinerHalf(uint32_t op, uint32_t arg1, uint32_t arg2)
 {
+    auto argument = [](uint32_t arg) -> uint32_t {
+        arg &= 0xF;
+        return arg == 2 || arg == 3 ? arg : 0;
+    };
+    return (op >= 2 && op <= 7 ? op : 1) | argument(arg1) << 4 | argument(arg2) << 6;
+}
+
+// The GLSL expression of a packed half, the same arithmetic as Combine's.
+std::string CombinerExpression(uint32_t half)
+{
+    auto argument = [](uint32_t arg) -> std::string {
+        return arg == 2 ? "texel" : arg == 3 ? "uTFactor" : "diffuse";
+    };
+    const std::string a = argument((half >> 4) & 3), b = argument((half >> 6) & 3);
+    switch (half & 0xF) {
+    case 2: return a;
+    case 3: return b;
+    case 4: return "(" + a + " * " + b + ")";
+    case 5: return "clamp(" + a + " * " + b + " * 2.0, 0.0, 1.0)";
+    case 6: return "clamp(" + a + " * " + b + " * 4.0, 0.0, 1.0)";
+    case 7: return "clamp(" + a + " + " + b + ", 0.0, 1.0)";
+    default: return "diffuse";
+    }
+}
+
+// The "#define NAME 0|1" lines of a key's features and its combiner's
+// expressions, after the version line.
+std::string FeatureDefines(uint32_t key)
+{
+    const uint32_t features = key & 0xFF, combiner = key >> FixedFunction_CombinerShift;
     static const struct {
         uint32_t bit;
         const char* name;
@@ -245,6 +283,11 @@ std::string FeatureDefines(uint32_t features)
     std::string defines = "#version 330 core\n";
     for (const auto& n : names)
         defines += std::string("#define ") + n.name + ((features & n.bit) ? " 1\n" : " 0\n");
+    if (combiner != 0)
+        defines += "#define COMBINER 1\n#define COLOUR_RESULT " + CombinerExpression(combiner & 0xFF) +
+                   "\n#define ALPHA_RESULT " + CombinerExpression(combiner >> 8) + "\n";
+    else
+        defines += "#define COMBINER 0\n";
     return defines;
 }
 
@@ -301,9 +344,16 @@ GLuint LinkProgram(const std::string& defines, const char* vertex, const char* f
 
 } // namespace
 
-bool FixedFunction_Create(FixedFunctionProgram* p, uint32_t features)
+uint32_t FixedFunction_CombinerKey(uint32_t colourOp, uint32_t colourArg1, uint32_t colourArg2, uint32_t alphaOp,
+                                   uint32_t alphaArg1, uint32_t alphaArg2)
 {
-    p->program = LinkProgram(FeatureDefines(features), VertexSource, FragmentSource);
+    return (CombinerHalf(colourOp, colourArg1, colourArg2) | CombinerHalf(alphaOp, alphaArg1, alphaArg2) << 8)
+           << FixedFunction_CombinerShift;
+}
+
+bool FixedFunction_Create(FixedFunctionProgram* p, uint32_t key)
+{
+    p->program = LinkProgram(FeatureDefines(key), VertexSource, FragmentSource);
     if (!p->program)
         return false;
     auto at = [p](const char* name) { return glGetUniformLocation(p->program, name); };

@@ -28,6 +28,16 @@ enum FixedFunctionFeature : uint32_t {
     FixedFunction_AllFeatures = 127,
 };
 
+// A program's key: its features in the low byte and, above them, the stage-0
+// combiner compiled in (FixedFunction_CombinerKey), or 0 for the combiner
+// that follows its uniforms. A compiled-in combiner drops the branches the
+// software rasteriser would run for every pixel.
+constexpr uint32_t FixedFunction_CombinerShift = 8;
+// Direct3D's colour and alpha operations with their argument numbers (the
+// texture stage's COLOROP, COLORARG1, COLORARG2, ALPHAOP, ALPHAARG1, ALPHAARG2).
+uint32_t FixedFunction_CombinerKey(uint32_t colourOp, uint32_t colourArg1, uint32_t colourArg2, uint32_t alphaOp,
+                                   uint32_t alphaArg1, uint32_t alphaArg2);
+
 struct FixedFunctionProgram {
     GLuint program = 0;
     // Vertex stage.
@@ -43,9 +53,9 @@ struct FixedFunctionProgram {
     GLint fogEnable, fogTableMode, fogUseW, fogColour, flatShading, triangles;
 };
 
-// Compiles and links the program of a feature set; false (with the log on
-// stderr) on failure.
-bool FixedFunction_Create(FixedFunctionProgram* program, uint32_t features);
+// Compiles and links the program of a key (features, combiner); false (with
+// the log on stderr) on failure.
+bool FixedFunction_Create(FixedFunctionProgram* program, uint32_t key);
 void FixedFunction_Destroy(FixedFunctionProgram* program);
 
 // The program that copies texels one to one into the viewport: uniforms
