@@ -1,7 +1,6 @@
 // The display and window built-ins: screen size and modes, anti-aliasing and
 // vertical sync, frame timing, the game window's state, size and position,
 // the mouse in window and room terms, and saving the screen as a PNG file.
-#include <utility>
 #include <vector>
 
 #include "Files/Base/Console.h"
@@ -17,6 +16,7 @@
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Base/RunState.h"
+#include "Files/Support/Support_PixelBlock.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
 
@@ -43,11 +43,8 @@ void SaveScreenRect(const char* fileName, int x, int y, int width, int height)
     uint8_t* pixels = GR_D3D_ReadScreenPixels(screenWidth, screenHeight, x, y, &readWidth, &readHeight);
     if (!pixels)
         return;
-    const size_t count = size_t(readWidth) * size_t(readHeight);
-    for (size_t i = 0; i < count; ++i) {
-        std::swap(pixels[i * 4], pixels[i * 4 + 2]);
-        pixels[i * 4 + 3] = 255;
-    }
+    Bitmap_SwapRedBlue(pixels, readWidth, readHeight);
+    Bitmap_SetOpaque(pixels, readWidth, readHeight);
     write_png_file(fileName, pixels, readWidth, readHeight);
     MemoryManager::Free(pixels);
 }

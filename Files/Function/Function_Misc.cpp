@@ -59,15 +59,7 @@ HANDLER(F_EventPerformObject)
 
 // The nearest ancestor's code of the running event: performed with the
 // parent's object, whose lookup goes on up the chain.
-HANDLER(F_EventInherited)
-{
-    const CObjectDef* running = Object_Get(g_CurrentEventObject);
-    if (running == nullptr || g_CurrentEventType < 0 || g_CurrentEventType >= OBJECT_EVENT_KINDS)
-        return;
-    const int32_t parent = running->parentIndex;
-    if (Object_Exists(parent))
-        PerformEventGuarded(self, other, parent, g_CurrentEventType, g_CurrentEventNumber);
-}
+HANDLER(F_EventInherited) { Event_PerformInherited(self, other); }
 
 // --- Alarms --------------------------------------------------------------------------------
 
@@ -332,6 +324,16 @@ void F_DebugGetCallstack(RValue& result, CInstance*, CInstance*, int, RValue*)
         RValue_SetIndexed(&result, &text, k);
         RValue_Free(&text);
     }
+}
+
+void Event_PerformInherited(CInstance* self, CInstance* other)
+{
+    const CObjectDef* running = Object_Get(g_CurrentEventObject);
+    if (running == nullptr || g_CurrentEventType < 0 || g_CurrentEventType >= OBJECT_EVENT_KINDS)
+        return;
+    const int32_t parent = running->parentIndex;
+    if (Object_Exists(parent))
+        PerformEventGuarded(self, other, parent, g_CurrentEventType, g_CurrentEventNumber);
 }
 
 void InitMiscFunctions(bool leaveOutExternalDLL)

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Files/Base/Random.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
@@ -11,7 +10,6 @@
 #include "Files/Function/Function_Instance.h"
 #include "Files/Motion/Motion_Geometry.h"
 #include "Files/Motion/Motion_Instance.h"
-#include "Files/Motion/Motion_Mask.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_CollisionQuery.h"
@@ -23,9 +21,6 @@ namespace {
 #define HANDLER(name) void name(RValue& result, CInstance* self, CInstance* other, [[maybe_unused]] int argc, RValue* args)
 
 constexpr double kFar = 1000000.0;
-
-// nearest(v): halves go to the even integer.
-int32_t Nearest(double value) { return Real_ToInt32Trunc(std::nearbyint(value)); }
 
 // --- Place tests ------------------------------------------------------------------------
 
@@ -53,59 +48,19 @@ HANDLER(F_PlaceMeeting)
     RValue_SetReal(&result, meets ? 1 : 0);
 }
 
-bool OnGrid(double coordinate, double snap)
-{
-    return snap <= 0 || std::fabs(coordinate - std::nearbyint(coordinate / snap) * snap) < 0.001;
-}
-
 HANDLER(F_PlaceSnapped)
 {
     const double hsnap = OBGR(args, 0), vsnap = OBGR(args, 1);
-    RValue_SetReal(&result, self != nullptr && OnGrid(self->x, hsnap) && OnGrid(self->y, vsnap) ? 1 : 0);
+    RValue_SetReal(&result, self != nullptr && Motion_OnGrid(self->x, hsnap) && Motion_OnGrid(self->y, vsnap) ? 1 : 0);
 }
 
 // --- Snapping and random placement -------------------------------------------------------
 
-bool SpriteExists(int32_t sprite)
-{
-    CollisionSpriteInfo info;
-    return Motion_SpriteInfo(sprite, &info);
-}
-
-// A draw in [low, high) (the span's sign ignored, as the generator does).
-double DrawBetween(int32_t low, int32_t high)
-{
-    const int64_t span = int64_t(high) - low;
-    const int32_t bounded = span > INT32_MAX ? INT32_MAX : span < -INT32_MAX ? -INT32_MAX : int32_t(span);
-    return double(low) + Random_Int(bounded);
-}
-
 HANDLER(F_MoveRandom)
 {
     const int32_t hsnap = OBGI32(args, 0), vsnap = OBGI32(args, 1);
-    CRoom* room = Room_Current();
-    if (self == nullptr || room == nullptr)
-        return;
-    int32_t left = 0, right = room->width, top = 0, bottom = room->height;
-    if (SpriteExists(self->spriteIndex) || SpriteExists(self->maskIndex)) {
-        Instance_RefreshBox(self);
-        left = Nearest(double(self->x) - self->bbox[0]);
-        right = Nearest(double(room->width) + self->x - self->bbox[2]);
-        top = Nearest(double(self->y) - self->bbox[1]);
-        bottom = Nearest(double(room->height) + self->y - self->bbox[3]);
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        double x = DrawBetween(left, right);
-        double y = DrawBetween(top, bottom);
-        if (hsnap > 0)
-            x = hsnap * std::floor(x / hsnap);
-        if (vsnap > 0)
-            y = vsnap * std::floor(y / vsnap);
-        if (Motion_PlaceFree(self, float(x), float(y))) {
-            self->SetPosition(float(x), float(y));
-            return;
-        }
-    }
+    if (self != nullptr)
+        Motion_MoveRandom(self, hsnap, vsnap, 100);
 }
 
 HANDLER(F_MoveSnap)

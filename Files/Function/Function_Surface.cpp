@@ -2,8 +2,6 @@
 // drawn, read back, saved and copied through the surface map, and the texture
 // queries and sampler settings. Texture values are texture ids or checked
 // entry handles (Graphics_Texture.h); a value that names neither is no texture.
-#include <utility>
-
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
@@ -22,6 +20,7 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Support/Support_PixelBlock.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -42,25 +41,21 @@ bool SurfaceOrReport(int id)
 // The native texture of an existing surface, or null.
 NativeTexture* SurfaceNative(int id) { return GR_Texture_GetNative(Surface_GetTexture(id)); }
 
-// Swaps the first and third byte of every pixel: the device's blue-green-red-
-// alpha order becomes the PNG writer's red-green-blue-alpha.
-void SwapRedBlue(uint8_t* pixels, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        std::swap(pixels[i * 4], pixels[i * 4 + 2]);
-}
-
 // Reads the w x h block at (x, y) of the surface (outside parts are 0) and
-// writes it as a PNG file through the save rule, its alpha unchanged.
+// writes it as a PNG file through the save rule, its alpha unchanged. A block
+// larger than any surface can be is refused before anything is read.
 void SaveSurfaceRect(int id, const char* fileName, int x, int y, int width, int height)
 {
-    NativeTexture* native = SurfaceNative(id);
-    if (!native || width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0)
         return;
-    uint8_t* pixels = GR_Surface_ReadPixels(native, x, y, width, height);
+    if (!Surface_BlockSizeAllowed(width, height)) {
+        RuntimeError_Report("surface_save_part :: part larger than a surface can be", false);
+        return;
+    }
+    uint8_t* pixels = Surface_ReadBlock(id, x, y, width, height);
     if (!pixels)
         return;
-    SwapRedBlue(pixels, size_t(width) * size_t(height));
+    Bitmap_SwapRedBlue(pixels, width, height);
     write_png_file(fileName, pixels, width, height);
     MemoryManager::Free(pixels);
 }

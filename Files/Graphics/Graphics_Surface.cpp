@@ -322,36 +322,49 @@ bool Surface_DrawTiled(int id, float x, float y, float xScale, float yScale, boo
                                           areaY, areaWidth, areaHeight, colour, alpha);
 }
 
+bool Surface_BlockSizeAllowed(int w, int h)
+{
+    const int64_t side = GR_D3D_GetMaxTextureSize();
+    return w > 0 && h > 0 && w <= side && h <= side && uint64_t(w) * uint64_t(h) * 4u <= uint64_t(INT32_MAX);
+}
+
+uint8_t* Surface_ReadBlock(int id, int x, int y, int w, int h)
+{
+    const SurfaceRecord* record = Map().Find(id);
+    NativeTexture* native = record ? GR_Texture_GetNative(record->texture) : nullptr;
+    if (!GR_D3D_Device() || !native || !Surface_BlockSizeAllowed(w, h))
+        return nullptr;
+    GraphicsFlush();
+    if (x >= 0 && y >= 0 && int64_t(x) + w <= native->width && int64_t(y) + h <= native->height)
+        return GR_Surface_ReadPixels(native, x, y, w, h);
+    uint8_t* block = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(w) * size_t(h) * 4, __FILE__, __LINE__, true));
+    // Only the clipped rectangle is read; a negative start shifts the copy inside the block.
+    const int64_t sx = std::max(x, 0), sy = std::max(y, 0);
+    const int64_t ex = std::min<int64_t>(int64_t(x) + w, native->width), ey = std::min<int64_t>(int64_t(y) + h, native->height);
+    if (ex > sx && ey > sy) {
+        const int cw = int(ex - sx), ch = int(ey - sy);
+        uint8_t* read = GR_Surface_ReadPixels(native, int(sx), int(sy), cw, ch);
+        if (!read) {
+            MemoryManager::Free(block);
+            return nullptr;
+        }
+        const int64_t dx = sx - x, dy = sy - y;
+        for (int row = 0; row < ch; ++row)
+            std::memcpy(block + (size_t(dy + row) * size_t(w) + size_t(dx)) * 4, read + size_t(row) * size_t(cw) * 4,
+                        size_t(cw) * 4);
+        MemoryManager::Free(read);
+    }
+    return block;
+}
+
 TBitmap* Surface_GrabBitmap(int id, int x, int y, int w, int h)
 {
     const SurfaceRecord* record = Map().Find(id);
     NativeTexture* native = record ? GR_Texture_GetNative(record->texture) : nullptr;
-    if (!GR_D3D_Device() || !native || w <= 0 || h <= 0 || uint64_t(w) * uint64_t(h) * 4u > uint64_t(INT32_MAX))
-        return nullptr;
-    GraphicsFlush();
-    uint8_t* block;
-    if (x >= 0 && y >= 0 && int64_t(x) + w <= native->width && int64_t(y) + h <= native->height) {
-        block = GR_Surface_ReadPixels(native, x, y, w, h);
-    } else {
+    if (native && Surface_BlockSizeAllowed(w, h) &&
+        (x < 0 || y < 0 || int64_t(x) + w > native->width || int64_t(y) + h > native->height))
         dbg_csol->Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n", x, y, w, h);
-        block = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(w) * size_t(h) * 4, __FILE__, __LINE__, true));
-        // The clipped rectangle: a negative start shifts the copy inside the block.
-        const int64_t sx = std::max(x, 0), sy = std::max(y, 0);
-        const int64_t ex = std::min<int64_t>(int64_t(x) + w, native->width), ey = std::min<int64_t>(int64_t(y) + h, native->height);
-        if (ex > sx && ey > sy) {
-            const int cw = int(ex - sx), ch = int(ey - sy);
-            uint8_t* read = GR_Surface_ReadPixels(native, int(sx), int(sy), cw, ch);
-            if (!read) {
-                MemoryManager::Free(block);
-                return nullptr;
-            }
-            const int64_t dx = sx - x, dy = sy - y;
-            for (int row = 0; row < ch; ++row)
-                std::memcpy(block + (size_t(dy + row) * size_t(w) + size_t(dx)) * 4, read + size_t(row) * size_t(cw) * 4,
-                            size_t(cw) * 4);
-            MemoryManager::Free(read);
-        }
-    }
+    uint8_t* block = Surface_ReadBlock(id, x, y, w, h);
     if (!block)
         return nullptr;
     TBitmap* bitmap = TBitmap::Create();

@@ -69,6 +69,15 @@ bool Surface_DrawGeneral(int id, float left, float top, float width, float heigh
                          uint32_t colour4, float alpha);
 bool Surface_DrawTiled(int id, float x, float y, float xScale, float yScale, bool tileAcross, bool tileDown, float areaX,
                        float areaY, float areaWidth, float areaHeight, uint32_t colour, float alpha);
+// Whether a w x h block may be read from a surface: both sides positive and
+// no larger than the largest texture the device makes (what a script names
+// beyond that is refused before anything is allocated).
+bool Surface_BlockSizeAllowed(int width, int height);
+// A new memory-manager block of w x h 32-bit pixels (device order: blue,
+// green, red, alpha) of the rectangle; only the part inside the surface is
+// read, the rest is 0. Null without a device, surface or texture, for a size
+// Surface_BlockSizeAllowed refuses, or when the read fails. The caller frees it.
+uint8_t* Surface_ReadBlock(int id, int x, int y, int width, int height);
 // A w x h 32-bit bitmap of the rectangle; parts outside the surface are 0.
 // Null without a device, surface or texture, or when the read fails.
 TBitmap* Surface_GrabBitmap(int id, int x, int y, int width, int height);

@@ -53,6 +53,17 @@ CInstance* Command_CreateInstance(int32_t object, float x, float y)
     return FinishCreation(room->CreateInstance(x, y, object));
 }
 
+CInstance* Command_CreateInstanceMoving(int32_t object, float x, float y, float speed, float direction)
+{
+    CRoom* room = Room_Current();
+    if (!CheckObject(object) || !room)
+        return nullptr;
+    CInstance* instance = room->CreateInstance(x, y, object);
+    instance->SetSpeed(speed);
+    instance->SetDirection(direction);
+    return FinishCreation(instance);
+}
+
 CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, float depth)
 {
     CRoom* room = Room_Current();

@@ -10,6 +10,9 @@
 class CInstance;
 
 CInstance* Command_CreateInstance(int32_t object, float x, float y);
+// As Command_CreateInstance, the speed and then the direction set before the
+// new instance's Pre-Create and Create events run.
+CInstance* Command_CreateInstanceMoving(int32_t object, float x, float y, float speed, float direction);
 CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, float depth);
 // On a layer of the current room by id or by name (null with the message when there is none).
 CInstance* Command_CreateInstanceOnLayer(int32_t object, float x, float y, int32_t layerId);

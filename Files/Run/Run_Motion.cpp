@@ -2,13 +2,34 @@
 
 #include <cmath>
 
+#include "Files/Base/Random.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Motion/Motion_Instance.h"
+#include "Files/Motion/Motion_Mask.h"
 #include "Files/Path/Path_Class.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_CollisionQuery.h"
 
 namespace {
+
+// nearest(v): halves go to the even integer.
+int32_t Nearest(double value) { return Real_ToInt32Trunc(std::nearbyint(value)); }
+
+bool SpriteExists(int32_t sprite)
+{
+    CollisionSpriteInfo info;
+    return Motion_SpriteInfo(sprite, &info);
+}
+
+// A draw in [low, high) (the span's sign ignored, as the generator does).
+double DrawBetween(int32_t low, int32_t high)
+{
+    const int64_t span = int64_t(high) - low;
+    const int32_t bounded = span > INT32_MAX ? INT32_MAX : span < -INT32_MAX ? -INT32_MAX : int32_t(span);
+    return double(low) + Random_Int(bounded);
+}
 
 constexpr float kPi = 3.1415927f;
 
@@ -258,4 +279,36 @@ bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float y
     }
     path->AddPoint(xgoal, ygoal, 100);
     return true;
+}
+
+void Motion_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap, int tries)
+{
+    CRoom* room = Room_Current();
+    if (room == nullptr)
+        return;
+    int32_t left = 0, right = room->width, top = 0, bottom = room->height;
+    if (SpriteExists(instance->spriteIndex) || SpriteExists(instance->maskIndex)) {
+        Instance_RefreshBox(instance);
+        left = Nearest(double(instance->x) - instance->bbox[0]);
+        right = Nearest(double(room->width) + instance->x - instance->bbox[2]);
+        top = Nearest(double(instance->y) - instance->bbox[1]);
+        bottom = Nearest(double(room->height) + instance->y - instance->bbox[3]);
+    }
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        double x = DrawBetween(left, right);
+        double y = DrawBetween(top, bottom);
+        if (hsnap > 0)
+            x = hsnap * std::floor(x / hsnap);
+        if (vsnap > 0)
+            y = vsnap * std::floor(y / vsnap);
+        if (Motion_PlaceFree(instance, float(x), float(y))) {
+            instance->SetPosition(float(x), float(y));
+            return;
+        }
+    }
+}
+
+bool Motion_OnGrid(double coordinate, double snap)
+{
+    return snap <= 0 || std::fabs(coordinate - std::nearbyint(coordinate / snap) * snap) < 0.001;
 }

@@ -18,6 +18,14 @@ void Motion_MoveOutside(CInstance* instance, float direction, float maxDistance,
 // degrees apart on both sides), or the blocked speed components are negated.
 void Motion_MoveBounce(CInstance* instance, bool advanced, bool solidOnly);
 
+// Up to tries random places on the snap grid (a snap of 0 or less: none) that
+// keep the instance's box inside the current room (the whole room without a
+// sprite or mask); the first free of solid instances is taken, else the
+// instance stays.
+void Motion_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap, int tries);
+// The coordinate lies on the snap grid to within 0.001; always for a snap of 0 or less.
+bool Motion_OnGrid(double coordinate, double snap);
+
 // --- Motion planning ---------------------------------------------------------------------
 class CPath;
 

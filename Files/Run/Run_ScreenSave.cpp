@@ -1,9 +1,7 @@
 #include "Files/Run/Run_ScreenSave.h"
 
-#include <cstring>
-#include <utility>
-
 #include "Files/Code/Code_ErrorReport.h"
+#include "Files/Support/Support_PixelBlock.h"
 #include "Host/Window/HostWindow.h"
 #include "Platform/MemoryManager.h"
 
@@ -27,10 +25,7 @@ void Command_ScreenSave(const char* fileName)
     uint8_t* pixels = g_pixelReader(width, height, 0, 0, &readWidth, &readHeight);
     if (!pixels)
         return;
-    // Blue-green-red-alpha becomes red-green-blue-alpha.
-    size_t count = static_cast<size_t>(readWidth) * static_cast<size_t>(readHeight);
-    for (size_t i = 0; i < count; ++i)
-        std::swap(pixels[i * 4], pixels[i * 4 + 2]);
+    Bitmap_SwapRedBlue(pixels, readWidth, readHeight);
     write_png_file(fileName, pixels, readWidth, readHeight);
     MemoryManager::Free(pixels);
 }

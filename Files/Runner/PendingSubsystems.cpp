@@ -16,5 +16,3 @@ void FileSystem_Init() {}
 
 
 void Buffer_RegisterContainer(uint8_t*, uint32_t) {}
-
-void InitActionFunctions() {}

@@ -22,5 +22,3 @@ void FileSystem_Init();
 // Game file companions and the compiled game's link record.
 void Buffer_RegisterContainer(uint8_t* data, uint32_t size);
 
-// Built-in function groups, registered while the header chunk is read.
-void InitActionFunctions();

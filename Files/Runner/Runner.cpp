@@ -21,6 +21,7 @@
 #include "Files/Function/Ombra_Functions.h"
 #include "Files/Steam/Steam_Functions.h"
 #include "Files/Steam/Steam_Main.h"
+#include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_D3D.h"
 #include "Files/Function/Function_Physics.h"
 #include "Files/Function/Function_Data_Structures.h"

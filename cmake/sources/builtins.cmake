@@ -1,5 +1,6 @@
 # General built-ins: the math group (numbers, random draws, strings, arrays),
-# the UTF-8 routines, value comparison and the data structures.
+# the UTF-8 routines, value comparison, the data structures and the pixel
+# block operations of the image savers.
 vl_add_subsystem(builtins
   Files/Base/UTF8.cpp
   Files/Function/Function_Data_Structures.cpp
@@ -14,6 +15,7 @@ vl_add_subsystem(builtins
   Files/Support/Support_DsMap.cpp
   Files/Support/Support_DsMutex.cpp
   Files/Support/Support_DsText.cpp
+  Files/Support/Support_PixelBlock.cpp
 )
 
 # The data-structure text readers' fuzz target (clang with -DVL_FUZZ=ON; see

@@ -1,7 +1,9 @@
 # Game-control built-ins: the motion-and-instance group (activation, motion,
-# collisions, room and game control) and the event-and-variable group, with
-# the stepping cores of the motion built-ins.
+# collisions, room and game control), the event-and-variable group and the
+# drag-and-drop actions, with the stepping cores of the motion built-ins.
 vl_add_subsystem(gamecontrol
+  Files/Function/Function_Action.cpp
+  Files/Function/Function_ActionDraw.cpp
   Files/Function/Function_Activation.cpp
   Files/Function/Function_Date.cpp
   Files/Function/Function_External.cpp

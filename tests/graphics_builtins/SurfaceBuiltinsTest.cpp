@@ -180,6 +180,22 @@ TEST_F(SurfaceBuiltinsTest, SavesKeepAlphaAndGoThroughTheSaveArea)
             EXPECT_EQ(part[size_t(y * 5 + x) * 4], inside ? 255 : 0) << x << "," << y;
         }
 
+    // Left of and above the surface the block keeps its place: the inside part lands shifted.
+    h.Call("surface_save_part", {Num(id), Str("shifted.png"), Num(-2), Num(-1), Num(4), Num(3)});
+    std::vector<uint8_t> shifted = PictureTest_ReadPng(m_save + "shifted.png", &width, &height);
+    ASSERT_EQ(width, 4);
+    ASSERT_EQ(height, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(shifted[size_t(y * 4 + x) * 4 + 3], x >= 2 && y >= 1 ? 128 : 0) << x << "," << y;
+
+    // A part larger than any surface can be is refused before anything is read or allocated.
+    for (const int side : {1 << 20, 1 << 30}) {
+        BuiltinCall huge = h.Call("surface_save_part", {Num(id), Str("huge.png"), Num(0), Num(0), Num(side), Num(side)});
+        EXPECT_EQ(huge.reports, std::vector<std::string>{"surface_save_part :: part larger than a surface can be"});
+    }
+    EXPECT_FALSE(fs::exists(m_save + "huge.png"));
+
     // Names that lead out of the save area are refused.
     const fs::path outside = fs::path(TestPaths::MakeTempDir("surface-outside")) / "escaped.png";
     h.Call("surface_save", {Num(id), Str(outside.c_str())});
