@@ -90,8 +90,8 @@ FLOORS = [
         "Files/Base usage report": ["Files/Base/UsagePing"],
     }),
     ("media", "the device layer, textures, surfaces, drawing, the window and what it takes in (keyboard, mouse, "
-              "gamepads, gestures), cameras and views, room and layer drawing, sprites, fonts and text, backgrounds, "
-              "particles, physics, sound, skeletons, the debug overlay", {
+              "gamepads, gestures), the runner's dialogs, cameras and views, room and layer drawing, sprites, fonts and "
+              "text, backgrounds, particles, physics, sound, skeletons, the debug overlay", {
         "Files/Graphics_API": ["Files/Graphics_API/"],
         "Files/Graphics": ["Files/Graphics/"],
         "Files/Sprite": ["Files/Sprite/"],
@@ -102,7 +102,7 @@ FLOORS = [
         "Files/Sound": ["Files/Sound/"],
         "Files/Animation": ["Files/Animation/"],
         "Files/Debug overlay": ["Files/Debug/Debug_Overlay"],
-        "Files/IO input": ["Files/IO/IO_Main", "Files/IO/Input_Events", "Files/IO/Gesture_", "Files/IO/Gamepad_"],
+        "Files/IO input": ["Files/IO/IO_Main", "Files/IO/IO_Dialog", "Files/IO/Input_Events", "Files/IO/Gesture_", "Files/IO/Gamepad_"],
     }),
     ("interpreter", "the bytecode interpreter: the code buffer, the stack and the handlers", {
         "Files/Code interpreter": ["Files/Code/VM"],

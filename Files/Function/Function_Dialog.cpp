@@ -14,20 +14,19 @@
 #include "Files/Support/Support_DsTables.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Graphics_Window.h"
-#include "Files/Graphics_API/Graphics_Device.h"
-#include "Files/IO/Async_Request.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
+#include "Files/Debug/Debug_Tags.h"
+#include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Host/MessageBox/HostMessageBox.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
 
 #define HANDLER [](RValue & result, CInstance*, CInstance*, int, RValue* args)
-
-constexpr int kDialogEvent = 63;
 
 // Taken when the group registers, before any game sets a caption.
 std::string g_dialogCaption;
@@ -75,131 +74,54 @@ std::string MessageText(RValue* value)
     return s;
 }
 
-// The number a text begins with, 0 when it begins with none.
-double LeadingNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
-bool AskQuestion(const std::string& text)
+// A modal dialog while a remote debugger is connected: the link keeps being
+// served on the dialog thread, and message boxes and questions tag the frame.
+template <typename Show>
+auto Modal(bool tagged, Show show)
 {
-    GR_Window_LeaveFullScreen();
-    return HostMessageBox_Show(g_dialogCaption.c_str(), text.c_str(), {"Yes", "No"}, 0) == 0;
+    const bool connected = Debug_IsConnected();
+    if (!connected)
+        return show();
+    if (tagged && Debug_TagsEnabled())
+        Debug_AddTag(DEBUG_TAG_SCRIPT, "Show modal dialog");
+    Debug_StartDialogThread();
+    auto answer = show();
+    Debug_StopDialogThread();
+    return answer;
 }
 
 bool AskText(const std::string& prompt, const std::string& defaultText, std::string* answer)
 {
-    GR_Window_LeaveFullScreen();
-    return HostMessageBox_Input(g_dialogCaption.c_str(), prompt.c_str(), defaultText.c_str(), answer);
+    return Modal(false, [&] {
+        return InputQuery_GetString(g_dialogCaption.c_str(), prompt.c_str(), defaultText.c_str(), answer);
+    });
 }
 
-// --- asynchronous dialogs ----------------------------------------------------------
-
-enum DialogKind { DIALOG_TEXT = 0, DIALOG_QUESTION = 1, DIALOG_MESSAGE = 2, DIALOG_LOGIN = 3 };
-
-class DIALOG_REQ_CONTEXT;
-// Oldest first; only the oldest is open.
-std::vector<DIALOG_REQ_CONTEXT*> g_dialogs;
-
-int DialogResult(HTTP_REQ_CONTEXT* record, void*, int32_t* mapIndex);
-
-class DIALOG_REQ_CONTEXT final : public HTTP_REQ_CONTEXT {
-public:
-    DIALOG_REQ_CONTEXT(DialogKind k, std::string c, std::string p, std::string d)
-        : HTTP_REQ_CONTEXT(nullptr, 0, DialogResult, nullptr, nullptr, false), kind(k), caption(std::move(c)),
-          prompt(std::move(p)), defaultText(std::move(d))
-    {
-        dialogFlag = 1;
-        g_dialogs.push_back(this);
-    }
-    ~DIALOG_REQ_CONTEXT() override
-    {
-        for (auto it = g_dialogs.begin(); it != g_dialogs.end(); ++it)
-            if (*it == this) {
-                g_dialogs.erase(it);
-                break;
-            }
-    }
-
-    DialogKind kind;
-    std::string caption, prompt, defaultText;
-    std::string answer;   // the text; a login's user name
-    std::string password; // a login's password
-};
-
-// Shows the oldest waiting dialog (the asynchronous stage's progress hook):
-// on this platform a dialog holds the step while it is open.
-void DialogShow(HTTP_REQ_CONTEXT* base)
+// Both asynchronous inputs answer with the text.
+void AskTextAsync(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    auto* d = static_cast<DIALOG_REQ_CONTEXT*>(base);
-    if (d->state == ASYNC_STATE_FINISHED || g_dialogs.empty() || g_dialogs.front() != d)
-        return;
-    GR_Window_LeaveFullScreen();
-    const char* caption = d->caption.c_str();
-    switch (d->kind) {
-    case DIALOG_TEXT:
-        if (HostMessageBox_Input(caption, d->prompt.c_str(), d->defaultText.c_str(), &d->answer)) {
-            d->httpStatus = 1;
-        } else {
-            d->answer.clear();
-            d->httpStatus = 0;
-        }
-        break;
-    case DIALOG_QUESTION: {
-        const bool yes = HostMessageBox_Show(caption, d->prompt.c_str(), {"Yes", "No"}, 0) == 0;
-        d->answer = yes ? "1" : "";
-        d->httpStatus = yes ? 1 : 0;
-        dbg_csol->Output(yes ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
-        break;
-    }
-    case DIALOG_MESSAGE:
-        HostMessageBox_Show(caption, d->prompt.c_str(), {"OK"}, 0);
-        d->answer = "OK";
-        d->httpStatus = 1;
-        break;
-    case DIALOG_LOGIN: {
-        std::string user, password;
-        const bool confirmed = HostMessageBox_Input("Login", "Username", d->prompt.c_str(), &user) &&
-                               HostMessageBox_Input("Login", "Password", d->defaultText.c_str(), &password);
-        // Confirmed with a user name: the status is its length in bytes + 1.
-        d->answer = confirmed ? user : "";
-        d->password = confirmed ? password : "";
-        d->httpStatus = confirmed && !user.empty() ? int32_t(user.size()) + 1 : 0;
-        break;
-    }
-    }
-    d->state = ASYNC_STATE_FINISHED;
-}
-
-int DialogResult(HTTP_REQ_CONTEXT* base, void*, int32_t* mapIndex)
-{
-    auto* d = static_cast<DIALOG_REQ_CONTEXT*>(base);
-    const double id = d->id, status = d->httpStatus;
-    switch (d->kind) {
-    case DIALOG_TEXT:
-    case DIALOG_QUESTION:
-        *mapIndex = DsMap_CreateFromEntries(4, "id", id, nullptr, "result", 0.0, d->answer.c_str(), "value",
-                                            LeadingNumber(d->answer), nullptr, "status", status, nullptr);
-        break;
-    case DIALOG_MESSAGE: *mapIndex = DsMap_CreateFromEntries(2, "id", id, nullptr, "status", status, nullptr); break;
-    case DIALOG_LOGIN:
-        *mapIndex = DsMap_CreateFromEntries(4, "id", id, nullptr, "username", 0.0, d->answer.c_str(), "password", 0.0,
-                                            d->password.c_str(), "status", status, nullptr);
-        break;
-    }
-    return kDialogEvent;
-}
-
-int32_t QueueDialog(DialogKind kind, std::string caption, std::string prompt, std::string defaultText)
-{
-    auto* d = new DIALOG_REQ_CONTEXT(kind, std::move(caption), std::move(prompt), std::move(defaultText));
-    d->progressHook = DialogShow;
-    return d->id;
+    SetReal(result, InputQuery_GetStringAsync(g_dialogCaption.c_str(), ArgText(args, 0).c_str(),
+                                              MessageText(&args[1]).c_str()));
 }
 
 // --- file dialogs ------------------------------------------------------------------
 
-// There is no file dialog here: the player cannot choose, which reads as cancelled.
-void FileDialog(RValue& result)
+// A file dialog: the chosen path (then allowed to the file built-ins through
+// the dialog's path list), or the empty text when cancelled.
+template <bool Save, bool Extended>
+void FileDialog(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
-    SetText(result, "");
+    const std::string filter = ArgText(args, 0).c_str(), name = ArgText(args, 1).c_str();
+    const std::string directory = Extended ? ArgText(args, 2).c_str() : "", title = Extended ? ArgText(args, 3).c_str() : "";
+    std::string path;
+    const bool chosen = Modal(false, [&] {
+        return (Save ? IO_GetSaveFileName : IO_GetOpenFileName)(filter.c_str(), name.c_str(),
+                                                                Extended ? directory.c_str() : nullptr,
+                                                                Extended ? title.c_str() : nullptr, &path);
+    });
+    if (chosen)
+        DialogPathList_Add(Save ? &g_SaveDialogPaths : &g_OpenDialogPaths, path.c_str(), false);
+    SetText(result, chosen ? path.c_str() : "");
     IO_Clear();
 }
 
@@ -291,19 +213,23 @@ void Interaction_RegisterDialogs()
          }, 4},
         {"show_message", HANDLER {
              const std::string text = MessageText(&args[0]);
-             Platform_MessageBox(text.c_str());
+             Modal(true, [&] {
+                 Platform_MessageBox(text.c_str());
+                 return true;
+             });
              IO_Clear();
          }, 1},
         {"show_question", HANDLER {
-             SetReal(result, AskQuestion(MessageText(&args[0])) ? 1 : 0);
+             const std::string text = MessageText(&args[0]);
+             SetReal(result, Modal(true, [&] { return InputQuery_ShowQuestion(g_dialogCaption.c_str(), text.c_str()); }));
              IO_Clear();
          }, 1},
         {"show_message_async", HANDLER {
-             SetReal(result, QueueDialog(DIALOG_MESSAGE, g_dialogCaption, MessageText(&args[0]), ""));
+             SetReal(result, InputQuery_ShowMessageAsync(g_dialogCaption.c_str(), MessageText(&args[0]).c_str()));
              IO_Clear();
          }, 1},
         {"show_question_async", HANDLER {
-             SetReal(result, QueueDialog(DIALOG_QUESTION, g_dialogCaption, MessageText(&args[0]), ""));
+             SetReal(result, InputQuery_ShowQuestionAsync(g_dialogCaption.c_str(), MessageText(&args[0]).c_str()));
              IO_Clear();
          }, 1},
         {"get_string", HANDLER {
@@ -315,10 +241,14 @@ void Interaction_RegisterDialogs()
         {"get_integer", HANDLER {
              const std::string defaultText = MessageText(&args[1]);
              std::string answer;
-             SetReal(result, AskText(ArgText(args, 0).c_str(), defaultText, &answer) ? LeadingNumber(answer) : 0);
+             SetReal(result, AskText(ArgText(args, 0).c_str(), defaultText, &answer) ? Dialog_LeadingNumber(answer.c_str()) : 0);
              IO_Clear();
          }, 2},
-        {"show_error", HANDLER { RuntimeError_Report(ArgText(args, 0).c_str(), OBGB(args, 1)); }, 2},
+        {"show_error", HANDLER {
+             RuntimeError_Report(ArgText(args, 0).c_str(), OBGB(args, 1));
+             if (Debug_TagsEnabled())
+                 Debug_AddTag(DEBUG_TAG_SCRIPT, "Show error");
+         }, 2},
         {"show_info", Stub<kShowInfo, true>, 0},
         {"load_info", Stub<kLoadInfo, false>, 1},
         {"highscore_show", HANDLER {
@@ -395,23 +325,19 @@ void Interaction_RegisterDialogs()
              Stub<kShowMenuPos, true>(result, self, other, argc, args);
              SetReal(result, 0);
          }, 4},
-        {"get_string_async", HANDLER {
-             SetReal(result, QueueDialog(DIALOG_TEXT, g_dialogCaption, ArgText(args, 0).c_str(), MessageText(&args[1])));
-         }, 2},
-        {"get_integer_async", HANDLER {
-             SetReal(result, QueueDialog(DIALOG_TEXT, g_dialogCaption, ArgText(args, 0).c_str(), MessageText(&args[1])));
-         }, 2},
+        {"get_string_async", AskTextAsync, 2},
+        {"get_integer_async", AskTextAsync, 2},
         {"get_login_async", HANDLER {
-             SetReal(result, QueueDialog(DIALOG_LOGIN, "Login", ArgText(args, 0).c_str(), ArgText(args, 1).c_str()));
+             SetReal(result, InputQuery_GetLoginAsync(ArgText(args, 0).c_str(), ArgText(args, 1).c_str()));
          }, 2},
         {"get_color", [](RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
              Stub<kGetColor, true>(result, self, other, argc, args);
              SetReal(result, 0);
          }, 1},
-        {"get_open_filename", HANDLER { FileDialog(result); }, 2},
-        {"get_save_filename", HANDLER { FileDialog(result); }, 2},
-        {"get_open_filename_ext", HANDLER { FileDialog(result); }, 4},
-        {"get_save_filename_ext", HANDLER { FileDialog(result); }, 4},
+        {"get_open_filename", FileDialog<false, false>, 2},
+        {"get_save_filename", FileDialog<true, false>, 2},
+        {"get_open_filename_ext", FileDialog<false, true>, 4},
+        {"get_save_filename_ext", FileDialog<true, true>, 4},
         {"get_directory", [](RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
              Stub<kGetDirectory, true>(result, self, other, argc, args);
              SetText(result, "");

@@ -11,6 +11,7 @@
 #include "Files/Run/GameData.h"
 #include "Files/Option/Option_CommandLine.h"
 #include "Host/System/HostSystem.h"
+#include "Host/Dialog/HostDialog.h"
 #include "Host/Window/HostWindow.h"
 
 #include <algorithm>
@@ -662,6 +663,8 @@ void Platform_ProcessMessages()
 {
     if (!Thread_IsMainThread())
         return;
+    // The runner's open dialogs take their own windows' events first.
+    HostDialog_Pump();
     Host::Event event;
     while (HostWindow_PollEvent(&event)) {
         switch (event.kind) {

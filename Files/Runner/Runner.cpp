@@ -34,6 +34,7 @@
 #include "Files/Function/Function_Interaction.h"
 #include "Files/IO/Gesture_Main.h"
 #include "Files/IO/Http_Request.h"
+#include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Motion/Motion_Grid.h"
@@ -92,6 +93,7 @@
 #include "Files/Variable/Variable_Access.h"
 #include "Host/Http/HostHttp.h"
 #include "Host/Crash/HostCrash.h"
+#include "Host/Dialog/HostDialog.h"
 #include "Host/FileSystem/HostFileSystem.h"
 #include "Host/Graphics/Recording/RecordingGraphicsDevice.h"
 #include "Host/MessageBox/HostMessageBox.h"
@@ -228,6 +230,7 @@ bool Runner_InitSubsystems()
         dbg_csol->Output("The built-in image table is damaged\n");
         return false;
     }
+    InputQuery_Init();
     Timing_Init();
     CRC32_InitTable();
     Platform_Init();
@@ -514,6 +517,7 @@ int Runner_Main(const std::vector<std::string>& arguments, CompiledGameFill fill
         }
         ParseCommandLine(g_CommandLine);
         HostMessageBox_SetBackend(g_Options.headless ? Host::MessageBoxBackend::Null : Host::MessageBoxBackend::SDL);
+        HostDialog_SetBackend(g_Options.headless ? Host::DialogBackend::Null : Host::DialogBackend::SDL);
         OutOfMemory_SetHeadless(g_Options.headless);
         // The HTTP built-ins and downloads talk to the network through libcurl.
         HostHttp_SetBackend(Host::HttpBackend::Curl);

@@ -10,7 +10,6 @@ namespace {
 std::mutex g_lock;
 Host::MessageBoxBackend g_backend = Host::MessageBoxBackend::Null;
 Host::MessageBoxProvider g_provider;
-Host::InputBoxProvider g_inputProvider;
 }
 
 void HostMessageBox_SetBackend(Host::MessageBoxBackend backend)
@@ -53,27 +52,4 @@ int HostMessageBox_Show(const char* caption, const char* text, const std::vector
     const std::string line = (captionText.empty() ? std::string() : captionText + ": ") + bodyText + "\n";
     HostTerminal_Write(stderr, line.data(), line.size());
     return defaultButton;
-}
-
-void HostMessageBox_SetInputProvider(Host::InputBoxProvider provider)
-{
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_inputProvider = std::move(provider);
-}
-
-bool HostMessageBox_Input(const char* caption, const char* prompt, const char* defaultText, std::string* answer)
-{
-    Host::InputBoxProvider provider;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        provider = g_inputProvider;
-    }
-    const std::string captionText = caption ? caption : "", promptText = prompt ? prompt : "";
-    const std::string defaultAnswer = defaultText ? defaultText : "";
-    if (provider)
-        return provider(captionText, promptText, defaultAnswer, answer);
-    const std::string line = (captionText.empty() ? std::string() : captionText + ": ") + promptText + " [" +
-                             defaultAnswer + "] (no text input here: cancelled)\n";
-    HostTerminal_Write(stderr, line.data(), line.size());
-    return false;
 }

@@ -10,8 +10,6 @@ namespace Host {
 enum class MessageBoxBackend : unsigned char { Null, SDL };
 using MessageBoxProvider =
     std::function<int(const std::string& caption, const std::string& text, const std::vector<std::string>& buttons)>;
-using InputBoxProvider = std::function<bool(const std::string& caption, const std::string& prompt,
-                                            const std::string& defaultText, std::string* answer)>;
 }
 
 void HostMessageBox_SetBackend(Host::MessageBoxBackend backend);
@@ -20,10 +18,3 @@ void HostMessageBox_SetProvider(Host::MessageBoxProvider provider);
 // Shows the box and returns the index of the button pressed (the default
 // button when the box cannot be shown).
 int HostMessageBox_Show(const char* caption, const char* text, const std::vector<std::string>& buttons, int defaultButton);
-// Replaces the text-input answer while set (tests answer without a person);
-// an empty function removes it.
-void HostMessageBox_SetInputProvider(Host::InputBoxProvider provider);
-// Asks for a line of text with a default; false when cancelled. The message
-// boxes here have no text field: without a provider the prompt and its
-// default go to standard error and the question counts as cancelled.
-bool HostMessageBox_Input(const char* caption, const char* prompt, const char* defaultText, std::string* answer);

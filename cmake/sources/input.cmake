@@ -1,8 +1,9 @@
 # Input: the keyboard and mouse state, recording and playback, virtual
-# buttons, the keyboard and mouse event stages, touch gestures and the
-# interaction built-ins.
+# buttons, the keyboard and mouse event stages, touch gestures, the runner's
+# own dialogs and the interaction built-ins.
 vl_add_subsystem(io
   Files/IO/IO_Main.cpp
+  Files/IO/IO_Dialog.cpp
   Files/IO/Input_Events.cpp
   Files/IO/Gesture_Main.cpp
   Files/IO/Gesture_Functions.cpp

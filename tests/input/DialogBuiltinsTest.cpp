@@ -1,18 +1,22 @@
 // The interaction group's dialog, message, splash and high-score built-ins,
-// with the message boxes and text input answered by providers; the
+// with the message boxes and the runner's dialogs answered by providers; the
 // asynchronous dialogs answered one at a time in a running game.
 #include "Files/Function/Function_Interaction.h"
 #include "Files/IO/Async_Request.h"
+#include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Host/Dialog/HostDialog.h"
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Host/Window/HostWindow.h"
 #include "support/BuiltinCall.h"
 #include "support/BuiltinHarness.h"
+#include "support/DialogForms.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
+#include "support/RecordingConsole.h"
 
 #include <algorithm>
 
@@ -28,6 +32,16 @@ struct Shown {
     std::vector<std::string> buttons;
 };
 
+// What a dialog asks: its text (the prompt) and the first edit's content.
+std::string Asked(Host::DialogForm& form)
+{
+    Host::DialogControl* text = DialogForm_First(form, Host::DialogControlKind::Text);
+    if (!text)
+        text = DialogForm_First(form, Host::DialogControlKind::CentredText);
+    Host::DialogControl* edit = DialogForm_First(form, Host::DialogControlKind::Edit);
+    return (text ? text->text : "") + (edit ? "|" + edit->text : "");
+}
+
 class DialogBuiltinsTest : public ::testing::Test {
 protected:
     DialogBuiltinsTest() : builtins({InitInteractionFunctions})
@@ -39,18 +53,24 @@ protected:
             shown.push_back({caption, text, buttons});
             return button;
         });
-        HostMessageBox_SetInputProvider([this](const std::string&, const std::string& prompt,
-                                               const std::string& defaultText, std::string* answer) {
-            prompts.push_back(prompt + "|" + defaultText);
-            *answer = typed;
-            return !cancel;
+        HostDialog_SetProvider([this](Host::DialogForm& form) {
+            shown.push_back({form.caption, Asked(form), {}});
+            for (const Host::DialogControl& c : form.controls)
+                if (c.kind == Host::DialogControlKind::Button)
+                    shown.back().buttons.push_back(c.text);
+            if (Host::DialogControl* edit = DialogForm_First(form, Host::DialogControlKind::Edit)) {
+                prompts.push_back(Asked(form));
+                edit->text = typed;
+                return DialogForm_Button(form, cancel ? "Cancel" : "OK");
+            }
+            return form.controls[size_t(button)].id;
         });
         Score_Init();
     }
     ~DialogBuiltinsTest() override
     {
         HostMessageBox_SetProvider(nullptr);
-        HostMessageBox_SetInputProvider(nullptr);
+        HostDialog_SetProvider(nullptr);
         IO_Shutdown();
         HostWindow_Shutdown();
     }
@@ -74,7 +94,69 @@ TEST_F(DialogBuiltinsTest, MessagesShowTheValuesTextAndQuestionsAnswerYesOrNo)
     EXPECT_EQ(builtins.Call("show_question", {Str("Quit?")}).Real(), 1);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2].caption, "Made with Velmora");
+    EXPECT_EQ(shown[2].text, "Quit?");
     EXPECT_EQ(shown[2].buttons, (std::vector<std::string>{"Yes", "No"}));
+}
+
+// With no dialog to show (headless), the inputs answer as cancelled and say so.
+TEST_F(DialogBuiltinsTest, WithoutADisplayDialogsAnswerAsCancelledWithAConsoleLine)
+{
+    HostDialog_SetProvider(nullptr);
+    HostDialog_SetBackend(Host::DialogBackend::Null);
+    BuiltinCall text = builtins.Call("get_string", {Str("Name"), Str("Tarvo")});
+    EXPECT_EQ(text.Text(), "");
+    EXPECT_EQ(text.console, "Made with Velmora: Name (no dialog can be shown here: cancelled)\n");
+    EXPECT_EQ(builtins.Call("get_integer", {Str("Age"), Num(3)}).Real(), 0);
+    EXPECT_EQ(builtins.Call("show_question", {Str("Sure?")}).Real(), 0);
+}
+
+TEST_F(DialogBuiltinsTest, AnAnswerIsReadAsTheDecimalNumberItBeginsWith)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"42", 42}, {"12ab", 12}, {" -3.5e2x", -350}, {".5", 0.5}, {"1e", 1}, {"abc", 0}, {"", 0},
+        {"0x10", 0}, {"inf", 0}, {"+", 0}, {"-.", 0},
+    };
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(Dialog_LeadingNumber(text), number) << text;
+}
+
+// The prompt's text decides the input dialog's height: each piece between
+// line breaks takes its wrapped lines and one more; the buttons and the edit
+// move down with it.
+TEST_F(DialogBuiltinsTest, APromptWithLineBreaksMakesTheInputDialogTallerAndMovesTheButtons)
+{
+    std::vector<Host::DialogForm> forms;
+    HostDialog_SetProvider([&](Host::DialogForm& form) {
+        forms.push_back(form);
+        return DialogForm_Button(form, "Cancel");
+    });
+    builtins.Call("get_string", {Str("Name"), Str("")});
+    builtins.Call("get_string", {Str("Name\rfirst\rsecond"), Str("")});
+    ASSERT_EQ(forms.size(), 2u);
+    const Host::DialogLayout one = HostDialog_Layout(forms[0]), three = HostDialog_Layout(forms[1]);
+    ASSERT_GT(one.lineHeight, 0);
+    EXPECT_GE(three.height - one.height, 2 * one.lineHeight);
+    for (size_t i = 0; i < forms[0].controls.size(); ++i) {
+        const Host::DialogControl& c = forms[0].controls[i];
+        if (c.kind == Host::DialogControlKind::Button || c.kind == Host::DialogControlKind::Edit) {
+            EXPECT_EQ(three.rects[i].y - one.rects[i].y, three.height - one.height) << c.text;
+        }
+    }
+}
+
+TEST(DialogText, TextsWrapAtSpacesAndBreakAtLineEnds)
+{
+    const int cell = HostDialog_TextWidth("x");
+    ASSERT_GT(cell, 0);
+    struct Case {
+        const char* text;
+        int cells;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c : {Case{"one two three", 9, {"one two", "three"}}, Case{"a\r\nb\rc\nd", 9, {"a", "b", "c", "d"}},
+                          Case{"abcdefghij", 4, {"abcd", "efgh", "ij"}}, Case{"", 4, {""}},
+                          Case{"ab   cd", 3, {"ab", "cd"}}})
+        EXPECT_EQ(HostDialog_WrapText(c.text, c.cells * cell), c.lines) << c.text;
 }
 
 TEST_F(DialogBuiltinsTest, TextInputGivesTheTextOrTheNumberItBeginsWith)
@@ -100,10 +182,8 @@ TEST_F(DialogBuiltinsTest, TextInputGivesTheTextOrTheNumberItBeginsWith)
     EXPECT_EQ(prompts.front(), "Your age|7");
 }
 
-TEST_F(DialogBuiltinsTest, FileDialogsAreCancelledAndStubsSayTheirNotices)
+TEST_F(DialogBuiltinsTest, StubsSayTheirNotices)
 {
-    EXPECT_EQ(builtins.Call("get_open_filename", {Str("Text|*.txt"), Str("a.txt")}).Text(), "");
-    EXPECT_EQ(builtins.Call("get_save_filename_ext", {Str(""), Str(""), Str(""), Str("")}).Text(), "");
     struct Case {
         const char* builtin;
         int arguments;
@@ -187,15 +267,19 @@ protected:
             }
             answers.push_back(line);
         });
-        HostMessageBox_SetProvider([this](const std::string&, const std::string& text, const std::vector<std::string>&) {
-            order.push_back(text);
-            return 0;
-        });
-        HostMessageBox_SetInputProvider([this](const std::string&, const std::string& prompt, const std::string&,
-                                               std::string* answer) {
-            order.push_back(prompt);
-            *answer = prompt == "Username" ? "ab" : prompt == "Password" ? "pw" : "42";
-            return true;
+        HostDialog_SetProvider([this](Host::DialogForm& form) {
+            order.push_back(Asked(form));
+            if (form.caption == "Login") {
+                DialogForm_First(form, Host::DialogControlKind::Edit)->text = user;
+                DialogForm_First(form, Host::DialogControlKind::Password)->text = "pw";
+            } else if (Host::DialogControl* edit = DialogForm_First(form, Host::DialogControlKind::Edit)) {
+                edit->text = typed;
+            }
+            for (const char* label : {"OK", "Yes"})
+                for (const Host::DialogControl& c : form.controls)
+                    if (c.kind == Host::DialogControlKind::Button && c.text == label)
+                        return cancel ? form.cancelId >= 0 ? form.cancelId : DialogForm_Button(form, "No") : c.id;
+            return -2;
         });
         ASSERT_TRUE(harness.Load(game)) << harness.Error();
         harness.Start();
@@ -204,8 +288,8 @@ protected:
     {
         while (HTTP_REQ_CONTEXT* record = Async_PendingHead())
             LoadSave_RemoveRequest(record);
-        HostMessageBox_SetProvider(nullptr);
-        HostMessageBox_SetInputProvider(nullptr);
+        HostDialog_SetProvider(nullptr);
+        HostDialog_SetBackend(Host::DialogBackend::Null);
     }
     static int Id(RValue v)
     {
@@ -215,17 +299,22 @@ protected:
     }
     GameHarness harness;
     std::vector<std::string> answers, order;
+    std::string typed = "42", user = "ab";
+    bool cancel = false;
 };
 
+// The first dialog opens when it is queued; each next one once the answer
+// before it was delivered, so all four answer in the first asynchronous stage.
 TEST_F(AsyncDialogTest, QueuedDialogsOpenOneAfterAnotherOldestFirst)
 {
     const int text = Id(Builtin_Call("get_integer_async", {Str("Number"), Num(1)}, nullptr));
     const int question = Id(Builtin_Call("show_question_async", {Str("Sure?")}, nullptr));
-    const int login = Id(Builtin_Call("get_login_async", {Str(""), Str("")}, nullptr));
+    const int login = Id(Builtin_Call("get_login_async", {Str("me"), Str("")}, nullptr));
     const int message = Id(Builtin_Call("show_message_async", {Str("Saved")}, nullptr));
-    EXPECT_TRUE(order.empty()); // nothing opens before the asynchronous stage
+    EXPECT_EQ(order, std::vector<std::string>{"Number|1"});
+    EXPECT_TRUE(answers.empty()); // delivered only in the asynchronous stage
     harness.RunFrames(1);
-    EXPECT_EQ(order, (std::vector<std::string>{"Number", "Sure?", "Username", "Password", "Saved"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Number|1", "Sure?", "Username|me", "Saved"}));
     const std::string id = "id=";
     EXPECT_EQ(answers, (std::vector<std::string>{
                            id + std::to_string(text) + " result=42 value=42 status=1 ",
@@ -233,6 +322,41 @@ TEST_F(AsyncDialogTest, QueuedDialogsOpenOneAfterAnotherOldestFirst)
                            id + std::to_string(login) + " username=ab password=pw status=3 ",
                            id + std::to_string(message) + " status=1 ",
                        }));
+}
+
+TEST_F(AsyncDialogTest, CancelledDialogsAnswerStatusZeroAndEmptyTexts)
+{
+    cancel = true;
+    const int text = Id(Builtin_Call("get_string_async", {Str("Name"), Str("x")}, nullptr));
+    const int question = Id(Builtin_Call("show_question_async", {Str("Sure?")}, nullptr));
+    const int login = Id(Builtin_Call("get_login_async", {Str(""), Str("")}, nullptr));
+    harness.RunFrames(1);
+    cancel = false;
+    user = ""; // confirmed without a user name
+    const int empty = Id(Builtin_Call("get_login_async", {Str(""), Str("")}, nullptr));
+    harness.RunFrames(1);
+    const std::string id = "id=";
+    EXPECT_EQ(answers, (std::vector<std::string>{
+                           id + std::to_string(text) + " result= value=0 status=0 ",
+                           id + std::to_string(question) + " result= value=0 status=0 ",
+                           id + std::to_string(login) + " username= password= status=0 ",
+                           id + std::to_string(empty) + " username= password=pw status=0 ",
+                       }));
+}
+
+// Headless: each asynchronous dialog answers as cancelled, with a console line.
+TEST_F(AsyncDialogTest, WithoutADisplayAsynchronousDialogsAnswerAsCancelled)
+{
+    HostDialog_SetProvider(nullptr);
+    RecordingConsole console;
+    tagIConsole* previous = dbg_csol;
+    dbg_csol = &console;
+    const int text = Id(Builtin_Call("get_string_async", {Str("Name"), Str("x")}, nullptr));
+    harness.RunFrames(1);
+    dbg_csol = previous;
+    EXPECT_EQ(answers, std::vector<std::string>{"id=" + std::to_string(text) + " result= value=0 status=0 "});
+    EXPECT_NE(console.text.find("Made with Velmora: Name (no dialog can be shown here: cancelled)\n"),
+              std::string::npos);
 }
 
 } // namespace

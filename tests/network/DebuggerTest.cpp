@@ -1,8 +1,10 @@
 // The debugger link over loopback with a client of our own: the handshake,
 // a command list answered in one packet, the debug-information packet without
-// a file, unknown commands, malformed requests, and pause, resume and the
-// frame loop.
+// a file, unknown commands, malformed requests, pause, resume and the frame
+// loop, and the link served while a modal dialog holds the main thread.
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "Files/Base/RunState.h"
@@ -14,6 +16,8 @@
 #include "Files/Networking/obSocket.h"
 #include "support/BuiltinHarness.h"
 #include "NetworkFixture.h"
+#include "support/BuiltinHarness.h"
+#include "support/DialogForms.h"
 
 namespace {
 
@@ -54,16 +58,17 @@ protected:
     {
         return [this] { game.Frames(1); };
     }
-    // One whole reply: its header, then the size it gives.
-    std::string Reply()
+    // One whole reply: its header, then the size it gives (frames run while it is awaited).
+    std::string Reply() { return Reply(Pump()); }
+    std::string Reply(const std::function<void()>& pump)
     {
-        std::string head = rawpeer::Read(client, 8, Pump());
+        std::string head = rawpeer::Read(client, 8, pump);
         if (head.size() != 8)
             return head;
         const uint32_t size = WordAt(head, 4);
         if (size < 8 || size > (1u << 24))
             return head;
-        return head + rawpeer::Read(client, size - 8, Pump());
+        return head + rawpeer::Read(client, size - 8, pump);
     }
     // Runs frames; true when nothing came from the link meanwhile.
     bool Silent(int frames)
@@ -284,6 +289,29 @@ TEST_F(DebuggerTest, AGoneDebuggerLiftsThePauseAndTheServerTakesTheNext)
     EXPECT_NE(game.console.text.find("Debugger disconnected\n"), std::string::npos);
     client = rawpeer::Connect(Debug_ServerPort());
     EXPECT_EQ(rawpeer::Read(client, 18, Pump()).size(), 18u);
+}
+
+// While a modal question holds the main thread (no frame runs), the dialog
+// thread serves the link: a frame update sent meanwhile gets its reply.
+TEST_F(DebuggerTest, ACommandSentWhileAModalDialogIsOpenGetsItsReply)
+{
+    std::string reply;
+    HostDialog_SetProvider([&](Host::DialogForm& form) {
+        if (rawpeer::Send(client, Packet(1, rawpeer::Words({91, 0}))))
+            reply = Reply([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+        return DialogForm_Button(form, "Yes");
+    });
+    EXPECT_EQ(game.Call("show_question", {harness::Str("Keep digging?")}), 1);
+    HostDialog_SetProvider(nullptr);
+    ASSERT_GE(reply.size(), 20u) << reply.size();
+    EXPECT_EQ(WordAt(reply, 8), 1u);   // the frame update
+    EXPECT_EQ(WordAt(reply, 12), 0u);  // not paused
+    EXPECT_EQ(WordAt(reply, 16), 91u); // the echo
+    // Without a dialog nothing serves the link between frames.
+    ASSERT_TRUE(rawpeer::Send(client, Packet(1, rawpeer::Words({92, 0}))));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(HostSocket_Available(client), 0);
+    EXPECT_EQ(WordAt(Reply(), 16), 92u);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The window backend over SDL2: one window with a current OpenGL 3.3 core context.
+#include "Host/Dialog/SDL/SDLDialogEvents.h"
 #include "Host/Window/WindowBackend.h"
 #include "Host/Window/SDL/SDLWindowX11.h"
 
@@ -228,6 +229,13 @@ public:
     {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            // The runner's dialogs take the events of their own windows.
+            if (SDLDialog_TakeEvent(e))
+                continue;
+            // What is left of a closed dialog's window is not the game's input.
+            const Uint32 window = SDLEvent_WindowOf(e);
+            if (window != 0 && m_window && window != SDL_GetWindowID(m_window))
+                continue;
             *event = Event{};
             switch (e.type) {
             case SDL_QUIT:
