@@ -122,7 +122,9 @@ void VM_StackClose(VMExec* f);
 uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes);
 inline uint8_t* VM_Reserve(VMExec* f, uint8_t* sp, int64_t bytes)
 {
-    return sp - bytes >= f->reach ? sp : VM_ReserveGrow(f, sp, bytes);
+    // Compared as a distance: sp - bytes could fall below the address space's
+    // start for a block at a low address, and such a pointer would compare as high.
+    return sp - f->reach >= bytes ? sp : VM_ReserveGrow(f, sp, bytes);
 }
 
 // Reserves bytes below sp inside a handler whose frame is f; on failure the
