@@ -431,30 +431,26 @@ void CInstance::ComputeHVSpeed()
 
 void InstanceList::InsertByDepth(CInstance* instance)
 {
-    ++count;
-    instance->sortDepth = instance->depth;
-    if (head == nullptr) {
-        head = tail = instance;
-        instance->next = instance->previous = nullptr;
-        return;
-    }
     CInstance* after = tail;
     while (after != nullptr && after->sortDepth > instance->depth)
         after = after->previous;
-    if (after == nullptr) {
-        instance->previous = nullptr;
-        instance->next = head;
-        head->previous = instance;
-        head = instance;
-        return;
-    }
+    InsertAfter(after, instance);
+}
+
+void InstanceList::InsertAfter(CInstance* after, CInstance* instance)
+{
+    ++count;
+    instance->sortDepth = instance->depth;
     instance->previous = after;
-    instance->next = after->next;
-    if (after->next != nullptr)
-        after->next->previous = instance;
+    instance->next = after != nullptr ? after->next : head;
+    if (instance->next != nullptr)
+        instance->next->previous = instance;
     else
         tail = instance;
-    after->next = instance;
+    if (after != nullptr)
+        after->next = instance;
+    else
+        head = instance;
 }
 
 void InstanceList::Unlink(CInstance* instance)
@@ -520,8 +516,22 @@ void Instance_ReinsertByDepth(CInstance* instance)
         instance->sortDepth = depth;
         return;
     }
+    // The rest of the list stays sorted, so the place the search from the
+    // tail would find is reached from the old one in the steps of the move:
+    // forward past every later instance of a depth not above the new one, or
+    // back past every earlier one of a depth above it.
+    CInstance* after;
+    if (instance->next != nullptr && instance->next->sortDepth <= depth) {
+        after = instance->next;
+        while (after->next != nullptr && after->next->sortDepth <= depth)
+            after = after->next;
+    } else {
+        after = instance->previous;
+        while (after != nullptr && after->sortDepth > depth)
+            after = after->previous;
+    }
     list.Unlink(instance);
-    list.InsertByDepth(instance);
+    list.InsertAfter(after, instance);
 }
 
 void Instance_QueueDepthChange(CInstance* instance)

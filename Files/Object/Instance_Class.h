@@ -203,6 +203,9 @@ struct InstanceList {
     int32_t count = 0;
 
     void InsertByDepth(CInstance* instance);
+    // Links an unlinked instance right after `after` (at the head for null),
+    // its sort depth taken from its depth; the caller keeps the order.
+    void InsertAfter(CInstance* after, CInstance* instance);
     void Unlink(CInstance* instance);
     // Unlinks, then deletes: mode 1 through the destructor, 2 the memory only.
     void Delete(CInstance* instance, int mode);

@@ -166,6 +166,9 @@ TEST_F(InstanceTest, ReinsertionGoesAfterTheLastInstanceOfNoGreaterDepth)
         {0, 0, {0, 1, 2, 3, 4}}, // the head, lower still
         {4, 2, {0, 4, 1, 2, 3}}, // the tail, forward
         {4, 9, {0, 1, 2, 3, 4}}, // the tail, further back
+        {3, 0, {3, 0, 1, 2, 4}}, // forward to the head
+        {0, 8, {1, 2, 3, 4, 0}}, // the head back to the tail
+        {0, 3, {1, 2, 0, 3, 4}}, // back past two equals
     };
     for (const Case& c : cases) {
         std::vector<CInstance*> list;
