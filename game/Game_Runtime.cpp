@@ -227,7 +227,7 @@ GameTarget::GameTarget(const GValue& target) : m_target(target)
     }
 }
 
-GValue GameTarget::Get(GameVariable variable) const
+GValue GameTarget::GetSlow(GameVariable variable) const
 {
     if (m_first == nullptr)
         return GameCode_GetOn(m_target, variable);

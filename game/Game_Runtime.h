@@ -283,12 +283,26 @@ void GameCode_SetOn(const GValue& target, GameVariable variable, int32_t index, 
 class GameTarget {
 public:
     explicit GameTarget(const GValue& target);
-    GValue Get(GameVariable variable) const;
+    // Inline for a plain value of the found instance (the projection reads twelve a call).
+    GValue Get(GameVariable variable) const
+    {
+        if (m_first != nullptr) {
+            const RValue* slot = GameCode_OwnSlot(m_first, variable);
+            if (slot != nullptr && GameCode_IsPlainKind(slot->kind)) {
+                GValue result;
+                result.value = *slot;
+                return result;
+            }
+        }
+        return GetSlow(variable);
+    }
     GValue Get(GameVariable variable, int32_t index) const;
     GValue Builtin(GameBuiltinVariable variable) const;
     const GValue& Value() const { return m_target; }
 
 private:
+    GValue GetSlow(GameVariable variable) const;
+
     GValue m_target;
     bool m_byId = false;          // an instance id: built-in reads go to m_first too
     CInstance* m_first = nullptr; // what reads go to; null: looked up at every read
