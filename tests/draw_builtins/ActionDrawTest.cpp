@@ -78,6 +78,7 @@ protected:
     }
     void TearDown() override
     {
+        Particle_FreeAll(); // the effects' systems and types
         g_ArgumentRelative = false;
         g_GameOptions.showCursor = true;
         GR_Window_SetFullScreen(false);
@@ -467,7 +468,6 @@ TEST_F(ActionDrawTest, MessagesVideoWebPagesSnapshotsEffectsAndTheCD)
     HostProcess_SetSpawner(nullptr);
     HostDialog_SetProvider(nullptr);
     HostMessageBox_SetProvider(nullptr);
-    Effect_Clear();
     g_GameHeader.newFormat = savedFormat;
 }
 

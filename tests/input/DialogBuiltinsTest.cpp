@@ -88,10 +88,15 @@ TEST_F(DialogBuiltinsTest, MessagesShowTheValuesTextAndQuestionsAnswerYesOrNo)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "3.50");
     EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"OK"});
+    // The question logs its button, as the asynchronous one does.
     button = 1; // No
-    EXPECT_EQ(builtins.Call("show_question", {Str("Quit?")}).Real(), 0);
+    BuiltinCall no = builtins.Call("show_question", {Str("Quit?")});
+    EXPECT_EQ(no.Real(), 0);
+    EXPECT_EQ(no.console, "Finished dialog - IDCANCEL\n");
     button = 0;
-    EXPECT_EQ(builtins.Call("show_question", {Str("Quit?")}).Real(), 1);
+    BuiltinCall yes = builtins.Call("show_question", {Str("Quit?")});
+    EXPECT_EQ(yes.Real(), 1);
+    EXPECT_EQ(yes.console, "Finished dialog - IDOK\n");
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2].caption, "Made with Velmora");
     EXPECT_EQ(shown[2].text, "Quit?");
