@@ -4,8 +4,9 @@
 //  - odd: the bytes, after a command word taken from the second byte, are a
 //    debugger packet handed to the link's dispatch (the command reader over
 //    a running game: instances, objects, arrays, data structures, buffers,
-//    breakpoints, pause and step).
-// Watch code (command 10) is left out: it runs the debugger's bytecode.
+//    watch code blocks, breakpoints, pause and step).
+// Watch code runs in the interpreter; a long run is cut at its second message
+// pump (every 4096th branch pumps).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,8 @@
 
 #include "Files/Base/RunState.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Stack.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Networking/Network.h"
 #include "Files/Networking/obSocket.h"
@@ -22,7 +25,14 @@
 
 namespace {
 
-uint32_t Word(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+int g_pumps = 0;
+
+void CutLongRuns()
+{
+    if (++g_pumps >= 2)
+        for (VMExec* frame = VM_CurrentFrame(); frame != nullptr; frame = frame->outer)
+            VM_Stop(frame);
+}
 
 void PutWord(std::vector<uint8_t>& out, uint32_t w)
 {
@@ -72,9 +82,7 @@ void DebugPacket(const uint8_t* data, size_t size)
 {
     static obSocket connection(NETWORK_TCP);
     static Buffer_Standard reply(1024, eBuffer_Grow, 1);
-    uint32_t command = size ? data[0] % 24 : 0;
-    if (command == 10)
-        command = 11;
+    const uint32_t command = size ? data[0] % 24 : 0;
     std::vector<uint8_t> packet;
     PutWord(packet, kDebugPacketMagic);
     PutWord(packet, kDebugPacketHeaderWord);
@@ -82,12 +90,8 @@ void DebugPacket(const uint8_t* data, size_t size)
     PutWord(packet, command);
     if (size > 1)
         packet.insert(packet.end(), data + 1, data + size);
-    // A command list must not name watches either.
-    if (command == 19)
-        for (size_t at = 20; at + 4 <= packet.size() && at < 20 + 4 * 16; at += 4)
-            if (Word(&packet[at]) == 10)
-                packet[at] = 11;
     reply.Seek(eBuffer_SeekStart, 0);
+    g_pumps = 0;
     ProcessDebugPacket(&connection, &reply, packet.data(), packet.size());
     Debug_SetPaused(false);
     Debug_SetStepMode(-1);
@@ -104,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ready) {
         savefuzz::Running();
         fuzzcall::Quieten();
+        VM_SetMessagePump(CutLongRuns);
         obServer* s = new obServer(false);
         if (s->Start(NETWORK_TCP, 0, 8, false) != 0)
             std::abort();
