@@ -42,6 +42,8 @@
 #include "Files/Run/Run_Motion.h"
 #include "Files/Run/Run_SaveLoad.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/SoundHardware.h"
+#include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Data_Structures.h"
@@ -396,15 +398,19 @@ ACTION_HANDLER(F_ActionSpriteColour)
     self->imageAlpha = alpha;
 }
 
-// Without the audio engine the sound actions name legacy sounds, and the
-// legacy sound table of this runner holds none (a game with legacy sounds is
-// refused at start-up): every index names a missing sound.
+// Without the audio engine the sound actions name legacy sounds, played,
+// stopped and tested through the legacy back end by file name and slot (the
+// first use gives a sound its slot).
 ACTION_HANDLER(F_ActionSound)
 {
     const int32_t sound = OBGI32(args, 0);
     const bool loop = OBGB(args, 1);
     if (!Audio_UsingAudioEngine()) {
-        RuntimeError_Report("Trying to play non-existing sound.", false);
+        CSound* legacy = Sound_Get(sound);
+        if (legacy == nullptr)
+            RuntimeError_Report("Trying to play non-existing sound.", false);
+        else
+            SoundSlot_Play(legacy->fileName, legacy->GetSoundId(), loop);
         return;
     }
     RValue call[3] = {Number(sound), Number(1), Number(loop ? 1 : 0)};
@@ -416,8 +422,11 @@ ACTION_HANDLER(F_ActionSound)
 ACTION_HANDLER(F_ActionEndSound)
 {
     if (!Audio_UsingAudioEngine()) {
-        OBGI32(args, 0);
-        RuntimeError_Report("Trying to stop non-existing sound.", false);
+        CSound* legacy = Sound_Get(OBGI32(args, 0));
+        if (legacy == nullptr)
+            RuntimeError_Report("Trying to stop non-existing sound.", false);
+        else
+            SoundSlot_Stop(legacy->fileName, legacy->GetSoundId());
         return;
     }
     RValue answer = Number(0);
@@ -425,13 +434,16 @@ ACTION_HANDLER(F_ActionEndSound)
     RValue_Release(&answer);
 }
 
+// A missing legacy sound is not playing.
 ACTION_HANDLER(F_ActionIfSound)
 {
     Builtin_SetReal(result, 0);
-    if (Audio_UsingAudioEngine())
+    if (Audio_UsingAudioEngine()) {
         Action_Call("audio_is_playing", result, self, other, 1, args);
-    else
-        OBGI32(args, 0);
+        return;
+    }
+    CSound* legacy = Sound_Get(OBGI32(args, 0));
+    SetTruth(result, legacy != nullptr && SoundSlot_IsPlaying(legacy->fileName, legacy->GetSoundId()));
 }
 
 // --- Rooms, time and game ---------------------------------------------------------------
@@ -556,12 +568,17 @@ ACTION_HANDLER(F_ActionReplaceSprite)
                    sprite->m_preload, sprite->m_originX, sprite->m_originY);
 }
 
-// The legacy sound table holds no sounds (see F_ActionSound).
+// A legacy sound keeps its kind and preload switch (and its name).
 ACTION_HANDLER(F_ActionReplaceSound)
 {
-    OBGI32(args, 0);
+    const int32_t index = OBGI32(args, 0);
     ArgText file(args, 1);
-    ReplaceAllowed(false, file.get());
+    if (!ReplaceAllowed(Sound_Exists(index), file.get()))
+        return;
+    const CSound* sound = Sound_Get(index);
+    const int32_t kind = sound->kind;
+    const bool preload = sound->preload;
+    Sound_Replace(index, file.get(), kind, preload);
 }
 
 ACTION_HANDLER(F_ActionReplaceBackground)

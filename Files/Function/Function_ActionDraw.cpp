@@ -9,6 +9,7 @@
 
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Console.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Event/Event_Class.h"
@@ -19,7 +20,6 @@
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/IO/LoadSave.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Particle/Particle_Effect.h"
 #include "Files/Particle/Particle_System.h"
@@ -27,6 +27,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Run/Run_ScreenSave.h"
+#include "Files/Runner/Platform_Services.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Draw.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -99,15 +100,10 @@ void DrawTextAt(const char* builtin, CInstance* self, CInstance* other, int argc
 ACTION_HANDLER(F_ActionMessage) { CallQuietly("show_message", self, other, 1, args); }
 ACTION_HANDLER(F_ActionShowInfo) { IO_Clear(); }
 
-// This platform plays no videos: a file that is not there is reported; the
-// full-screen switch is stored and the input cleared as show_video does.
-ACTION_HANDLER(F_ActionShowVideo)
-{
-    ArgText file(args, 0);
-    if (file.get() == nullptr || !(LoadSave_BundleFileExists(file.get()) || LoadSave_SaveFileExists(file.get())))
-        RuntimeError_Report("Video file not found (or name too long).", false);
-    CallQuietly("show_video", self, other, 3, args);
-}
+// As show_video: the full-screen switch is stored for the video display and
+// the input cleared. The display plays nothing on this platform and never
+// fails, so "Video file not found (or name too long)." is never reported.
+ACTION_HANDLER(F_ActionShowVideo) { CallQuietly("show_video", self, other, 3, args); }
 
 // --- Score, lives and health -----------------------------------------------------------------
 
@@ -464,16 +460,16 @@ ACTION_HANDLER(F_ActionSetCursor)
     GR_Window_SetCursor(show > 0 ? 0 : -1);
 }
 
-// Through execute_shell: the address is one argument of the opener, never a shell line.
+// The address goes to the desktop's opener as its one argument, never to a
+// shell, and only as an http, https or mailto URL (the rule of url_open).
 ACTION_HANDLER(F_ActionWebpage)
 {
-    RValue call[2] = {args[0], Number(0)};
-    RValue answer = Number(0);
-    Action_Call("execute_shell", answer, self, other, 2, call);
-    const bool failed = RValue_Kind(&answer) == KIND_NUMBER && answer.val < 0;
-    RValue_Release(&answer);
-    if (failed)
-        RuntimeError_Report("Failed to open the webpage.", false);
+    ArgText address(args, 0);
+    const char* why = nullptr;
+    if (Platform_LaunchUrl(address.get(), &why))
+        return;
+    dbg_csol->Output("%s", why);
+    RuntimeError_Report("Failed to open the webpage.", false);
 }
 
 // 1 windowed, 2 full screen, any other value switches.

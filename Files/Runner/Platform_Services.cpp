@@ -218,18 +218,27 @@ bool Platform_IsOpenableUrl(const std::string& url)
     return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
-double OpenURL(const char* url)
+bool Platform_LaunchUrl(const char* url, const char** why)
 {
-    std::string text = Platform_NormaliseUrl(url ? url : "");
+    const std::string text = Platform_NormaliseUrl(url ? url : "");
     if (!Platform_IsOpenableUrl(text)) {
-        FailOpenUrl("OpenURL: Refused a URL that is not http, https or mailto, or holds control characters.\n");
-        return 1.0;
+        *why = "OpenURL: Refused a URL that is not http, https or mailto, or holds control characters.\n";
+        return false;
     }
     if (!HostProcess_Spawn(kUrlOpener, {text})) {
-        FailOpenUrl("OpenURL: Failed to start xdg-open.\n");
-        return 1.0;
+        *why = "OpenURL: Failed to start xdg-open.\n";
+        return false;
     }
-    return 0.0;
+    return true;
+}
+
+double OpenURL(const char* url)
+{
+    const char* why = nullptr;
+    if (Platform_LaunchUrl(url, &why))
+        return 0.0;
+    FailOpenUrl(why);
+    return 1.0;
 }
 
 // --- OS, locale, machine -------------------------------------------------------------------------

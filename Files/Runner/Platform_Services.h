@@ -21,10 +21,13 @@ std::string Platform_NormaliseUrl(const std::string& url);
 // True for an http, https or mailto URL (scheme in any case) without control
 // characters (C0, DEL or C1).
 bool Platform_IsOpenableUrl(const std::string& url);
-// Normalises the URL and starts the desktop's opener ("xdg-open") with it as
-// its one argument, never through a shell. 0 when the opener started; 1 when
-// the URL was refused or the opener could not start, after logging why and
-// reporting "Could not launch openUrl" (not fatal).
+// Normalises the URL and, when it is openable, starts the desktop's opener
+// ("xdg-open") with it as its one argument, never through a shell. False when
+// the URL was refused or the opener could not start, with the console line
+// that says which in *why.
+bool Platform_LaunchUrl(const char* url, const char** why);
+// Platform_LaunchUrl: 0 when the opener started; 1 otherwise, after logging
+// why and reporting "Could not launch openUrl" (not fatal).
 double OpenURL(const char* url);
 
 // --- OS, locale, machine ------------------------------------------------------------

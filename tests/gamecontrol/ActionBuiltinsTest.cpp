@@ -1,11 +1,13 @@
 // The drag-and-drop actions through the real built-in table in a running
 // room: their registration, the relative flag and its save around events,
 // motion, instance creation and destruction (also inside a with-loop), the
-// tests and code actions.
+// tests and code actions, and the sound actions on either sound system.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -20,17 +22,25 @@
 #include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_NotBuilt.h"
 #include "Files/Function/Function_Resource.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Particle/Particle_System.h"
 #include "Files/Particle/Particle_Type.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/OBOpenAL/ALInternal.h"
+#include "Files/Sound/SoundHardware.h"
 #include "Files/Sound/Sound_Functions.h"
+#include "Files/Sound/Sound_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "support/BuiltinHarness.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
+#include "support/TestPaths.h"
+#include "support/WavImage.h"
+#include "Host/Audio/HostAudio.h"
 
 using namespace harness;
 using vlpack::EventFunctionName;
@@ -61,9 +71,13 @@ protected:
         game.recordIds = true;
     }
 
-    void Begin()
+    // prepareSound: the sound system starts between loading and starting,
+    // as at the runner's game preparation.
+    void Begin(bool prepareSound = false)
     {
         ASSERT_TRUE(game.Load(description)) << game.Error();
+        if (prepareSound)
+            ASSERT_TRUE(SoundSystem_Prepare());
         builtins.reset(new BuiltinHarness(
             {InitGameFunctions, [] { InitMiscFunctions(false); }, InitResourceFunctions, InitActionFunctions,
              InitSoundFunctions}));
@@ -433,7 +447,7 @@ TEST_F(ActionTest, SoundsAndResourcesThatDoNotExistAreReported)
     g_GameOptions.newAudio = true;
     EXPECT_EQ(Number("action_if_sound", {Num(0)}, self), 0);
     EXPECT_TRUE(Call("action_end_sound", {Num(0)}, self).Quiet());
-    // Without it they name legacy sounds, none of which this runner holds.
+    // Without it they name legacy sounds; this game has none.
     g_GameOptions.newAudio = false;
     EXPECT_EQ(Number("action_if_sound", {Num(0)}, self), 0);
     const struct {
@@ -459,6 +473,120 @@ TEST_F(ActionTest, SoundsAndResourcesThatDoNotExistAreReported)
         }
         EXPECT_EQ(Call(c.name, std::move(args), self).reports, std::vector<std::string>{c.report}) << c.name;
     }
+}
+
+// A game on the legacy sound system (the audio-engine flag clear): sound 0 a
+// 440 Hz tone of kind 2, not preloaded; index 1 empty. The game's folder
+// holds "swap.wav".
+class LegacySoundActionTest : public ActionTest {
+protected:
+    static constexpr int kTone = 0, kEmpty = 1, kBeyond = 9;
+
+    void SetUp() override
+    {
+        HostAudio_SetBackend(Host::AudioBackend::Null);
+        const std::string folder = std::filesystem::weakly_canonical(TestPaths::MakeTempDir("legacy_actions")).string();
+        savedCwd = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        Platform_SetProgramDirectory(folder + "/");
+        const std::vector<uint8_t> wav = SquareWav(8000, 0.1, 440, 8000);
+        std::ofstream("swap.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+
+        description.options.flags &= ~(1ull << 2);
+        description.audioFiles = {SquareWav(8000, 0.5, 440, 8000)};
+        vlpack::Sound tone;
+        tone.name = "snd_tone", tone.flags = 2, tone.fileName = "tone.wav", tone.audioIndex = 0, tone.group = 0;
+        vlpack::Sound empty;
+        empty.present = false;
+        description.sounds = {tone, empty};
+        Begin(true);
+    }
+    void TearDown() override
+    {
+        SoundSystem_Quit();
+        std::filesystem::current_path(savedCwd);
+        Platform_SetProgramDirectory("");
+    }
+    // Whether the tone's hardware sound plays, and whether the source of its
+    // last play loops.
+    bool TonePlaying() { return SoundSlot_IsPlaying(Sound_Get(kTone)->fileName, Sound_Get(kTone)->handle); }
+    int LastPlayLoops()
+    {
+        const HardwareSound* hardware = SoundSlot_Hardware(Sound_Get(kTone)->handle);
+        if (hardware == nullptr)
+            return -1;
+        const ALsource_struct* source =
+            AL_FindSource(alcGetCurrentContext(), hardware->sources[(hardware->nextSource + 3) % 4]);
+        return source != nullptr ? source->looping : -1;
+    }
+
+    std::filesystem::path savedCwd;
+};
+
+TEST_F(LegacySoundActionTest, SoundActionsPlayStopTestAndReplaceLegacySounds)
+{
+    ASSERT_FALSE(Audio_UsingAudioEngine());
+    ASSERT_EQ(Sound_GetCount(), 2);
+    ASSERT_EQ(Sound_Get(kTone)->handle, -1) << "not preloaded";
+    CInstance* self = ById(100010);
+    const struct Step {
+        const char* name;
+        std::vector<double> numbers;
+        const char* file;     // a text argument after the numbers, or null
+        const char* report;   // the one report expected, or null for none
+        double result;        // the answer of a test action (-1: an action that answers nothing)
+        bool playing;         // the tone plays afterwards
+        int loops;            // the last play's source loops (-1: not looked at)
+    } steps[] = {
+        {"action_if_sound", {kTone}, nullptr, nullptr, 0, false, -1},
+        {"action_sound", {kTone, 1}, nullptr, nullptr, -1, true, 1},
+        {"action_if_sound", {kTone}, nullptr, nullptr, 1, true, -1},
+        {"action_end_sound", {kTone}, nullptr, nullptr, -1, false, -1},
+        {"action_if_sound", {kTone}, nullptr, nullptr, 0, false, -1},
+        {"action_sound", {kTone, 0}, nullptr, nullptr, -1, true, 0},
+        {"action_sound", {kEmpty, 0}, nullptr, "Trying to play non-existing sound.", -1, true, -1},
+        {"action_sound", {kBeyond, 1}, nullptr, "Trying to play non-existing sound.", -1, true, -1},
+        {"action_end_sound", {kEmpty}, nullptr, "Trying to stop non-existing sound.", -1, true, -1},
+        {"action_end_sound", {-1}, nullptr, "Trying to stop non-existing sound.", -1, true, -1},
+        {"action_if_sound", {kEmpty}, nullptr, nullptr, 0, true, -1},
+        {"action_if_sound", {kBeyond}, nullptr, nullptr, 0, true, -1},
+        {"action_replace_sound", {kEmpty}, "swap.wav", "Trying to replace non-existing resource.", -1, true, -1},
+        {"action_replace_sound", {kTone}, "none.wav", "File does not exist.", -1, true, -1},
+        {"action_end_sound", {kTone}, nullptr, nullptr, -1, false, -1},
+    };
+    for (const Step& step : steps) {
+        std::vector<RValue> args;
+        for (double n : step.numbers)
+            args.push_back(Num(n));
+        if (step.file != nullptr)
+            args.push_back(Str(step.file));
+        BuiltinCall call = Call(step.name, std::move(args), self, self);
+        const std::string what = std::string(step.name) + "(" + std::to_string(step.numbers[0]) + ")";
+        EXPECT_TRUE(call.fatal.empty()) << what;
+        EXPECT_EQ(call.reports, step.report ? std::vector<std::string>{step.report} : std::vector<std::string>{})
+            << what;
+        if (step.result >= 0)
+            EXPECT_EQ(call.Real(), step.result) << what;
+        EXPECT_EQ(TonePlaying(), step.playing) << what;
+        if (step.loops >= 0)
+            EXPECT_EQ(LastPlayLoops(), step.loops) << what;
+    }
+    EXPECT_EQ(Sound_Get(kTone)->fileName, "tone.wav") << "the failed replacement left the sound";
+
+    // A replacement keeps the name, the kind and the preload switch; the new
+    // file's sound plays.
+    EXPECT_TRUE(Call("action_replace_sound", {Num(kTone), Str("swap.wav")}, self).Quiet());
+    const CSound* replaced = Sound_Get(kTone);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_STREQ(Sound_GetName(kTone), "snd_tone");
+    EXPECT_EQ(replaced->fileName, "swap.wav");
+    EXPECT_EQ(replaced->kind, 2);
+    EXPECT_FALSE(replaced->preload);
+    EXPECT_EQ(replaced->handle, -1) << "not preloaded: no slot until its first use";
+    EXPECT_TRUE(Call("action_sound", {Num(kTone), Num(0)}, self).Quiet());
+    EXPECT_NE(SoundSlot_Hardware(Sound_Get(kTone)->handle), nullptr);
+    EXPECT_EQ(Number("action_if_sound", {Num(kTone)}, self), 1);
 }
 
 TEST_F(ActionTest, ScoreLivesAndHealthWithTheirNoMoreEvents)
