@@ -50,6 +50,9 @@ TEST_F(DeepValues, NestedArraysFreedDuringTheExitAreFreed)
 {
     EXPECT_EXIT(
         {
+            // Arrays freed before the exit: whatever the list keeps for the thread is in use.
+            RValue before = NestedArrays(3);
+            RValue_Free(&before);
             g_heldToExit = NestedArrays(3);
             std::atexit([] {
                 RValue_Release(&g_heldToExit);
