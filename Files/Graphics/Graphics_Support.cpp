@@ -1,5 +1,6 @@
 #include "Files/Graphics/Graphics_Support.h"
 
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <png.h>
@@ -90,14 +91,39 @@ uint32_t Colour_ToARGB(uint32_t c, uint32_t alpha)
 
 uint32_t Colour_SetAlphaByte(uint32_t argb, uint32_t alpha) { return (alpha << 24) | (argb & 0xFFFFFF); }
 
+namespace {
+
+// The low byte of v rounded to the nearest integer in the current rounding
+// mode (halves to even), for |v| below 2^22: adding 1.5 x 2^23 does the
+// rounding in one addition and leaves the integer in the low mantissa bits
+// (two's complement for a negative one).
+uint32_t SmallRoundedLowByte(float v) { return std::bit_cast<uint32_t>(v + 12582912.0f) & 0xFF; }
+
+// The same for any v: larger values take the library's rounding, and values
+// beyond 64 bits and NaN give 0.
+uint32_t RoundedLowByte(float v)
+{
+    const float size = std::fabs(v);
+    if (size < 4194304.0f)
+        return SmallRoundedLowByte(v);
+    if (size < 9.2233720e18f)
+        return uint32_t(int64_t(std::nearbyint(v))) & 0xFF;
+    return 0;
+}
+
+} // namespace
+
+// Particles blend a colour per particle and step: an amount within 0 to 1
+// keeps every channel within 0 to 255, rounded without the library's call.
 uint32_t Colour_Blend(uint32_t a, uint32_t b, float t)
 {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        float v = float(b >> shift & 0xFF) * t + float(a >> shift & 0xFF) * (1.0f - t);
-        result |= (uint32_t(std::nearbyint(v)) & 0xFF) << shift;
-    }
-    return result;
+    const float s = 1.0f - t;
+    const float red = float(b & 0xFF) * t + float(a & 0xFF) * s;
+    const float green = float(b >> 8 & 0xFF) * t + float(a >> 8 & 0xFF) * s;
+    const float blue = float(b >> 16 & 0xFF) * t + float(a >> 16 & 0xFF) * s;
+    if (t >= 0.0f && t <= 1.0f)
+        return SmallRoundedLowByte(red) | SmallRoundedLowByte(green) << 8 | SmallRoundedLowByte(blue) << 16;
+    return RoundedLowByte(red) | RoundedLowByte(green) << 8 | RoundedLowByte(blue) << 16;
 }
 
 void Vec3_Normalise(float* v)

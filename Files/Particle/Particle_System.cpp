@@ -59,8 +59,8 @@ void WriteDefaults(ParticleSystem* ps)
 
 void FreeParticles(ParticleSystem* ps)
 {
-    delete[] ps->particles;
-    ps->particles = nullptr;
+    delete[] ps->particleBlock;
+    ps->particles = ps->particleBlock = nullptr;
     ps->particleCapacity = ps->particleCount = 0;
 }
 
@@ -73,19 +73,29 @@ void FreeEmitters(ParticleSystem* ps)
     ps->emitterCount = 0;
 }
 
-// Room for at least `wanted` particles. The array grows by at least 100 slots
-// and at least half its size, so a stream of appends copies each record a
-// bounded number of times.
+// Room for at least `wanted` particles. The live records move back to the
+// block's start when the slots left behind hold at least half as many records
+// as are live and that makes room; otherwise the block grows by at least 100
+// slots and at least half its size. Either way a stream of appends copies
+// each record a bounded number of times.
 void Reserve(ParticleSystem* ps, size_t wanted)
 {
     if (wanted <= ps->particleCapacity)
         return;
-    const size_t grown = std::max(ps->particleCapacity + 100, ps->particleCapacity + ps->particleCapacity / 2);
+    const size_t behind = size_t(ps->particles - ps->particleBlock);
+    const size_t block = behind + ps->particleCapacity;
+    if (wanted <= block && behind >= ps->particleCount / 2) {
+        std::copy(ps->particles, ps->particles + ps->particleCount, ps->particleBlock);
+        ps->particles = ps->particleBlock;
+        ps->particleCapacity = block;
+        return;
+    }
+    const size_t grown = std::max(block + 100, block + block / 2);
     const size_t capacity = std::max(wanted, grown);
     Particle* particles = new Particle[capacity];
     std::copy(ps->particles, ps->particles + ps->particleCount, particles);
-    delete[] ps->particles;
-    ps->particles = particles;
+    delete[] ps->particleBlock;
+    ps->particles = ps->particleBlock = particles;
     ps->particleCapacity = capacity;
 }
 
@@ -141,11 +151,26 @@ void Spawn(int32_t id, float x, float y, int32_t type, int32_t number, size_t* b
         ParticleSystem_CreateParticles(id, x, y, type, int32_t(count));
 }
 
-void LifePass(int32_t id, ParticleSystem* ps, size_t i, size_t* budget)
+// The type of the particles met last: a system's particles are mostly of one
+// type, and an update makes and destroys no types.
+struct TypeCache {
+    int32_t id = -1;
+    const ParticleType* type = nullptr;
+    const ParticleType* Get(int32_t wanted)
+    {
+        if (wanted != id) {
+            id = wanted;
+            type = ParticleType_Get(wanted);
+        }
+        return type;
+    }
+};
+
+void LifePass(int32_t id, ParticleSystem* ps, size_t i, TypeCache* types, size_t* budget)
 {
     Particle& p = ps->particles[i];
     ++p.age;
-    const ParticleType* t = ParticleType_Get(p.type);
+    const ParticleType* t = types->Get(p.type);
     const float x = p.x, y = p.y;
     if (p.age >= p.life) {
         p.alive = false;
@@ -168,24 +193,34 @@ void Update(int32_t id)
     if (ps == nullptr)
         return;
     size_t budget = PARTICLE_MAX_SPAWNED_PER_PASS;
-    // Spawns append to this system and are visited in the same pass; the
-    // array may move while they are made.
-    for (size_t i = 0; i < ps->particleCount; ++i)
-        LifePass(id, ps, i, &budget);
-    // Compaction in place, keeping the order of the live particles.
-    size_t live = 0;
-    for (size_t i = 0; i < ps->particleCount; ++i)
-        if (ps->particles[i].alive) {
-            if (live != i)
-                ps->particles[live] = ps->particles[i];
-            ++live;
-        }
-    ps->particleCount = live;
-    // The motion and look passes touch one particle each, so one walk does both.
+    TypeCache types;
+    // One walk does the life pass, the compaction and the motion and look
+    // passes of each particle: the motion and look passes touch one particle
+    // each and draw no random numbers, so doing them right after the
+    // particle's life pass gives what a pass after all life passes gives.
+    // Spawns append to this system and are visited in the same walk; the
+    // array may move while they are made (slots are kept by index). The
+    // particles that die before the first live one are left behind by moving
+    // the start on; the live ones after them are compacted in place, keeping
+    // their order.
+    size_t dead = 0, live = 0;
     for (size_t i = 0; i < ps->particleCount; ++i) {
-        Particle_MotionPass(&ps->particles[i]);
-        Particle_LookPass(&ps->particles[i]);
+        LifePass(id, ps, i, &types, &budget);
+        if (!ps->particles[i].alive) {
+            if (live == 0)
+                ++dead;
+            continue;
+        }
+        Particle& p = ps->particles[dead + live++];
+        if (&p != &ps->particles[i])
+            p = ps->particles[i];
+        const ParticleType* t = types.Get(p.type);
+        Particle_MotionPass(t, &p);
+        Particle_LookPass(t, &p);
     }
+    ps->particles += dead;
+    ps->particleCapacity -= dead;
+    ps->particleCount = live;
     for (size_t e = 0; e < ps->emitterCount; ++e) {
         const ParticleEmitter* emitter = ps->emitters[e];
         // A stream's number was cut (with its console line) when it was set.

@@ -24,9 +24,13 @@ struct ParticleEmitter {
 
 struct ParticleSystem {
     // Live particles in slots 0 to count - 1, oldest first (stored in place).
+    // The slots start inside the allocated block: the oldest particles die
+    // first, and their slots are left behind by moving the start on rather
+    // than by moving every live record down.
     Particle* particles;
-    size_t particleCapacity;
+    size_t particleCapacity; // slots from particles to the block's end
     size_t particleCount;
+    Particle* particleBlock; // the allocation particles points into
     ParticleEmitter** emitters;
     size_t emitterCount; // slots, used or not
     bool oldToNew;

@@ -262,21 +262,33 @@ float Particle_RandomRange(float min, float max, int32_t distribution)
     return float(double(min) + double(range) * Uniform());
 }
 
+namespace {
+
+// The colour rule past birth (age and life above 0), given f = 2 x age / life:
+// modes 1 and 2 blend by the age, the others keep the colour. age / life is
+// exactly f / 2 (halving and doubling are exact in binary floating point).
+inline void AgedColour(const ParticleType& t, float f, Particle* p)
+{
+    if (t.colourMode == 1) {
+        p->colour = Colour_Merge(uint32_t(t.colour[0]), uint32_t(t.colour[1]), std::min(f * 0.5f, 1.0f));
+    } else if (t.colourMode == 2) {
+        if (f > 2.0f)
+            p->colour = Colour_Merge(uint32_t(t.colour[1]), uint32_t(t.colour[2]), 1.0f);
+        else if (f >= 1.0f)
+            p->colour = Colour_Merge(uint32_t(t.colour[1]), uint32_t(t.colour[2]), f - 1.0f);
+        else
+            p->colour = Colour_Merge(uint32_t(t.colour[0]), uint32_t(t.colour[1]), f);
+    }
+}
+
+inline float AgeFraction(const Particle& p) { return 2.0f * float(p.age) / float(p.life); }
+
+} // namespace
+
 void Particle_UpdateColour(const ParticleType& t, Particle* p)
 {
     if (p->age > 0 && p->life > 0) {
-        if (t.colourMode == 1) {
-            const float f = std::min(float(p->age) / float(p->life), 1.0f);
-            p->colour = Colour_Merge(uint32_t(t.colour[0]), uint32_t(t.colour[1]), f);
-        } else if (t.colourMode == 2) {
-            const float f = 2.0f * float(p->age) / float(p->life);
-            if (f > 2.0f)
-                p->colour = Colour_Merge(uint32_t(t.colour[1]), uint32_t(t.colour[2]), 1.0f);
-            else if (f >= 1.0f)
-                p->colour = Colour_Merge(uint32_t(t.colour[1]), uint32_t(t.colour[2]), f - 1.0f);
-            else
-                p->colour = Colour_Merge(uint32_t(t.colour[0]), uint32_t(t.colour[1]), f);
-        }
+        AgedColour(t, AgeFraction(*p), p);
         return;
     }
     switch (t.colourMode) {
@@ -349,9 +361,30 @@ void Particle_VectorToMotion(float vx, float vy, Particle* p)
     p->speed = std::sqrt(vx * vx + vy * vy);
 }
 
-void Particle_MotionPass(Particle* p)
+namespace {
+
+// The motion pass's rarer work, kept out of its common path (a particle of a
+// type without gravity that keeps its direction calls neither).
+[[gnu::noinline]] void AddGravity(const ParticleType& t, Particle* p)
 {
-    const ParticleType* t = ParticleType_Get(p->type);
+    const float a = Particle_Radians(p->direction), g = Particle_Radians(t.gravityDirection);
+    const float vx = p->speed * std::cos(a) + t.gravityAmount * std::cos(g);
+    const float vy = -p->speed * std::sin(a) - t.gravityAmount * std::sin(g);
+    Particle_VectorToMotion(vx, vy, p);
+}
+
+[[gnu::noinline]] void TurnMotion(float a, Particle* p)
+{
+    const float r = Particle_Radians(a);
+    p->motionAngle = a;
+    p->motionCos = std::cos(r);
+    p->motionSin = std::sin(r);
+}
+
+} // namespace
+
+void Particle_MotionPass(const ParticleType* t, Particle* p)
+{
     if (t == nullptr)
         return;
     p->xPrevious = p->x;
@@ -361,45 +394,41 @@ void Particle_MotionPass(Particle* p)
         p->speed = 0.0f;
     p->direction += t->directionIncrease;
     p->orientation += t->orientationIncrease;
-    if (t->gravityAmount != 0.0f) {
-        const float a = Particle_Radians(p->direction), g = Particle_Radians(t->gravityDirection);
-        const float vx = p->speed * std::cos(a) + t->gravityAmount * std::cos(g);
-        const float vy = -p->speed * std::sin(a) - t->gravityAmount * std::sin(g);
-        Particle_VectorToMotion(vx, vy, p);
-    }
+    if (t->gravityAmount != 0.0f)
+        AddGravity(*t, p);
     float a = p->direction, s = p->speed;
     if (t->directionWiggle != 0.0f)
         a += t->directionWiggle * Particle_Wiggle(p->age, p->phase, 24, 3);
     if (t->speedWiggle != 0.0f)
         s += t->speedWiggle * Particle_Wiggle(p->age, p->phase, 20, 4);
-    if (!(a == p->motionAngle)) {
-        const float r = Particle_Radians(a);
-        p->motionAngle = a;
-        p->motionCos = std::cos(r);
-        p->motionSin = std::sin(r);
-    }
+    if (!(a == p->motionAngle))
+        TurnMotion(a, p);
     p->x += p->motionCos * s;
     p->y -= p->motionSin * s;
 }
 
-void Particle_LookPass(Particle* p)
+void Particle_LookPass(const ParticleType* t, Particle* p)
 {
-    const ParticleType* t = ParticleType_Get(p->type);
     if (t == nullptr)
         return;
     p->size += t->sizeIncrease;
     if (p->size < 0.0f)
         p->size = 0.0f;
-    Particle_UpdateColour(*t, p);
-    if (p->life > 0) {
-        const float f = 2.0f * float(p->age) / float(p->life);
-        if (f < 1.0f)
-            p->alpha = (1.0f - f) * t->alphaStart + f * t->alphaMiddle;
-        else
-            p->alpha = (2.0f - f) * t->alphaMiddle + (f - 1.0f) * t->alphaEnd;
-    } else {
+    if (p->life <= 0) {
+        Particle_UpdateColour(*t, p);
         p->alpha = t->alphaMiddle;
+        return;
     }
+    // One age fraction serves the colour rule and the alpha.
+    const float f = AgeFraction(*p);
+    if (p->age > 0)
+        AgedColour(*t, f, p);
+    else
+        Particle_UpdateColour(*t, p);
+    if (f < 1.0f)
+        p->alpha = (1.0f - f) * t->alphaStart + f * t->alphaMiddle;
+    else
+        p->alpha = (2.0f - f) * t->alphaMiddle + (f - 1.0f) * t->alphaEnd;
 }
 
 ParticleDrawn Particle_DrawnValues(const ParticleType& t, const Particle& p, int32_t frameCount)

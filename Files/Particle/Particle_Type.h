@@ -119,9 +119,10 @@ void Particle_UpdateColour(const ParticleType& type, Particle* particle);
 float Particle_Wiggle(int32_t age, int32_t phase, int32_t n, int32_t k);
 // Direction (wrapped into [0, 360)) and speed of a motion vector (y down).
 void Particle_VectorToMotion(float vx, float vy, Particle* particle);
-// The motion and look passes (nothing when the type does not exist).
-void Particle_MotionPass(Particle* particle);
-void Particle_LookPass(Particle* particle);
+// The motion and look passes of a particle of the given type (its
+// ParticleType_Get; nothing for null, a type that does not exist).
+void Particle_MotionPass(const ParticleType* type, Particle* particle);
+void Particle_LookPass(const ParticleType* type, Particle* particle);
 
 // What a particle is drawn with (colour and alpha are the particle's own).
 struct ParticleDrawn {

@@ -26,6 +26,33 @@ TEST(Colour, BlendAndMergeRoundHalvesToEven)
     EXPECT_EQ(Colour_Merge(0xFF000000, 0x0000FF, 1.0f) >> 24, 0u); // top byte 0
 }
 
+// Every channel is the library's nearest integer of b * t + a * (1 - t), halves
+// to even, as its low byte: amounts inside [0, 1] step by 1/1024 over byte
+// pairs with halves among them, and amounts far outside it (negative channel
+// values, values past the fast rounding's range) keep the same low byte.
+TEST(Colour, BlendRoundsEveryChannelAsTheLibraryDoes)
+{
+    auto expected = [](uint32_t a, uint32_t b, float t) {
+        uint32_t result = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float v = float(b >> shift & 0xFF) * t + float(a >> shift & 0xFF) * (1.0f - t);
+            result |= (uint32_t(int64_t(std::nearbyint(v))) & 0xFF) << shift;
+        }
+        return result;
+    };
+    const uint32_t pairs[][2] = {{0x000000, 0xFFFFFF}, {0x01FF7F, 0x80000A}, {0x40A0FF, 0x40FF40}, {0x123456, 0x654321}};
+    for (const auto& pair : pairs) {
+        for (int step = 0; step <= 1024; ++step) {
+            const float t = float(step) / 1024.0f;
+            ASSERT_EQ(Colour_Blend(pair[0], pair[1], t), expected(pair[0], pair[1], t)) << t;
+        }
+        for (float t : {-1.5f, -300.25f, 2.5f, 16447.5f, 20000.5f, -20000.75f, 1e9f})
+            EXPECT_EQ(Colour_Blend(pair[0], pair[1], t), expected(pair[0], pair[1], t)) << t;
+    }
+    EXPECT_EQ(Colour_Blend(0x000000, 0xFFFFFF, 1e30f), 0u);
+    EXPECT_EQ(Colour_Blend(0x000000, 0xFFFFFF, std::nanf("")), 0u);
+}
+
 TEST(Colour, HueSaturationValue)
 {
     const struct {

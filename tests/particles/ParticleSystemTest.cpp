@@ -3,6 +3,7 @@
 // the spawning chain's bound, bursts in their regions, emitter slots, the
 // debug-console messages and the depth hooks of the room drawing. The
 // built-ins are called by name through the built-in harness.
+#include <algorithm>
 #include <cmath>
 
 #include "Files/Base/Random.h"
@@ -340,6 +341,34 @@ TEST_F(ParticleSystemTest, ParticleCountsAreBoundedByWhatTheGameAsks)
     const int32_t em = ParticleEmitter_Create(ps);
     ParticleEmitter_Burst(ps, em, type, 5000);
     EXPECT_EQ(ParticleSystem_Get(ps)->particleCapacity, 6000u); // one growth to the final size
+}
+
+// A steady stream with lives of 5 to 20 steps: the oldest die first and their
+// slots are left behind, those that die among the others are compacted away,
+// the rest stay oldest first, and the block stays within a few times the
+// live count however long the stream runs.
+TEST_F(ParticleSystemTest, AStreamKeepsItsParticlesInOrderInABoundedBlock)
+{
+    const int32_t ps = ParticleSystem_Create(-1, true);
+    const int32_t type = ParticleType_Create();
+    ParticleType_SetLife(type, 5, 20);
+    const int32_t em = ParticleEmitter_Create(ps);
+    ParticleEmitter_SetStream(ps, em, type, 40);
+    size_t most = 0;
+    for (int step = 0; step < 600; ++step) {
+        ParticleSystem_Update(ps);
+        const ParticleSystem& s = *ParticleSystem_Get(ps);
+        ASSERT_GT(s.particleCount, 0u);
+        for (size_t i = 0; i < s.particleCount; ++i) {
+            ASSERT_LT(s.particles[i].age, s.particles[i].life) << step;
+            if (i > 0) {
+                ASSERT_GE(s.particles[i - 1].age, s.particles[i].age) << step << " " << i;
+            }
+        }
+        most = std::max(most, s.particleCount);
+        ASSERT_LE(size_t(s.particles - s.particleBlock) + s.particleCapacity, 3 * most) << step;
+    }
+    EXPECT_LE(most, 800u);
 }
 
 // One call with a huge number makes as many as a life pass may spawn, and says

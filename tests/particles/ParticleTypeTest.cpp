@@ -2,6 +2,7 @@
 // defaults, the random ranges, birth values with a fixed seed, the colour
 // modes, the wiggles, and the life, motion and look passes against numbers
 // worked out by hand.
+#include <algorithm>
 #include <cmath>
 
 #include "Files/Base/Random.h"
@@ -153,6 +154,36 @@ TEST_F(ParticleTypeTest, BirthDrawsItsRandomNumbersInTheirOrder)
     EXPECT_FLOAT_EQ(ParticleType_Get(id)->alphaMiddle, 0.5f);
 }
 
+// Over whole lives, the colour of modes 1 and 2 and the alpha are the rule's
+// blends of age / life and 2 x age / life, through the colour rule alone and
+// through the look pass alike.
+TEST_F(ParticleTypeTest, ColourAndAlphaFollowTheAgeOverWholeLives)
+{
+    const int32_t two = ParticleType_Create(), three = ParticleType_Create();
+    ParticleType_SetColour2(two, 0x1080F0, 0xF00810);
+    ParticleType_SetColour3(three, 0x40A0FF, 0x40FF40, 0xFF4040);
+    ParticleType_SetAlpha3(three, 1, 0.8f, 0);
+    for (int32_t life : {3, 7, 100, 1000003}) {
+        for (int32_t age = 1; age <= std::min(life + 2, 300); ++age) {
+            Particle p = Born(two);
+            p.life = life;
+            p.age = age;
+            Particle_UpdateColour(*ParticleType_Get(two), &p);
+            ASSERT_EQ(p.colour, Colour_Merge(0x1080F0, 0xF00810, std::min(float(age) / float(life), 1.0f))) << age;
+            p = Born(three);
+            p.life = life;
+            p.age = age;
+            Particle_LookPass(ParticleType_Get(three), &p);
+            const float f = 2.0f * float(age) / float(life);
+            const uint32_t colour = f > 2.0f   ? 0xFF4040u
+                                    : f >= 1.0f ? Colour_Merge(0x40FF40, 0xFF4040, f - 1.0f)
+                                                : Colour_Merge(0x40A0FF, 0x40FF40, f);
+            ASSERT_EQ(p.colour, colour) << life << " " << age;
+            ASSERT_EQ(p.alpha, f < 1.0f ? (1.0f - f) * 1.0f + f * 0.8f : (2.0f - f) * 0.8f + (f - 1.0f) * 0.0f) << age;
+        }
+    }
+}
+
 TEST_F(ParticleTypeTest, ColourModesAtBirthAndOverLife)
 {
     const int32_t id = ParticleType_Create();
@@ -222,7 +253,7 @@ TEST_F(ParticleTypeTest, MotionAddsIncreasesGravityAndTheWiggles)
     ParticleType_SetDirection(id, 90, 90, 10, 0);
     ParticleType_SetOrientation(id, 0, 0, 3, 0, false);
     Particle p = Born(id, 100, 100);
-    Particle_MotionPass(&p);
+    Particle_MotionPass(ParticleType_Get(p.type), &p);
     // Speed 2.5 at 100 degrees: cos 100 = -0.173648, sin 100 = 0.984808.
     EXPECT_FLOAT_EQ(p.speed, 2.5f);
     EXPECT_FLOAT_EQ(p.direction, 100.0f);
@@ -236,7 +267,7 @@ TEST_F(ParticleTypeTest, MotionAddsIncreasesGravityAndTheWiggles)
     ParticleType_SetSpeed(fall, 1, 1, 0, 0);
     ParticleType_SetGravity(fall, 1, 270);
     p = Born(fall, 0, 0);
-    Particle_MotionPass(&p);
+    Particle_MotionPass(ParticleType_Get(p.type), &p);
     EXPECT_NEAR(p.speed, std::sqrt(2.0), 1e-5);
     EXPECT_NEAR(p.direction, 315, 1e-3);
     EXPECT_NEAR(p.x, 1, 1e-5);
@@ -249,7 +280,7 @@ TEST_F(ParticleTypeTest, MotionAddsIncreasesGravityAndTheWiggles)
     ParticleType_SetDirection(stop, 90, 90, 0, 0);
     ParticleType_SetGravity(stop, 1, 270);
     p = Born(stop, 0, 0);
-    Particle_MotionPass(&p);
+    Particle_MotionPass(ParticleType_Get(p.type), &p);
     EXPECT_NEAR(p.speed, 0, 1e-6);
     EXPECT_NEAR(p.y, 0, 1e-6);
 
@@ -258,12 +289,12 @@ TEST_F(ParticleTypeTest, MotionAddsIncreasesGravityAndTheWiggles)
     ParticleType_SetSpeed(wiggle, 1, 1, 0, 1);
     p = Born(wiggle, 0, 0);
     p.phase = 0;
-    Particle_MotionPass(&p);
+    Particle_MotionPass(ParticleType_Get(p.type), &p);
     EXPECT_EQ(p.speed, 1.0f);
     EXPECT_NEAR(p.x, 0, 1e-6);
     // A type that no longer exists does not move its particle.
     ParticleType_Destroy(wiggle);
-    Particle_MotionPass(&p);
+    Particle_MotionPass(ParticleType_Get(p.type), &p);
     EXPECT_NEAR(p.x, 0, 1e-6);
 }
 
@@ -298,16 +329,16 @@ TEST_F(ParticleTypeTest, TheLookPassGrowsAndFadesLinearlyOverLife)
     const float expected[] = {0.9f, 0.8f, 0.7f, 0.6f};
     for (int step = 1; step <= 4; ++step) {
         p.age = step;
-        Particle_LookPass(&p);
+        Particle_LookPass(ParticleType_Get(p.type), &p);
         EXPECT_NEAR(p.alpha, expected[step - 1], 1e-6) << step;
     }
     EXPECT_EQ(p.size, 0.0f); // 1 - 4 x 0.3 stops at 0
     ParticleType_SetAlpha3(id, 0.2f, 0.6f, 1.0f);
     p.age = 7; // f = 1.4: 0.6 x 0.6 + 0.4 x 1.0
-    Particle_LookPass(&p);
+    Particle_LookPass(ParticleType_Get(p.type), &p);
     EXPECT_NEAR(p.alpha, 0.76, 1e-6);
     p.life = 0;
-    Particle_LookPass(&p);
+    Particle_LookPass(ParticleType_Get(p.type), &p);
     EXPECT_FLOAT_EQ(p.alpha, 0.6f);
 }
 
