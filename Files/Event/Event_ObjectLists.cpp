@@ -81,8 +81,8 @@ void Object_BuildCollisionPairs()
                 continue;
             if (!marking && PairListed(a, b))
                 continue;
-            first->flags |= 8;
-            second->flags |= 8;
+            first->flags |= OBJECT_FLAG_COLLISION_EVENTS;
+            second->flags |= OBJECT_FLAG_COLLISION_EVENTS;
             if (marking)
                 continue;
             if (g_pairCount >= g_pairCapacity) {

@@ -13,6 +13,10 @@ constexpr int OBJECT_EVENT_KINDS = 15;
 constexpr uint32_t OBJECT_FLAG_SOLID = 1;
 constexpr uint32_t OBJECT_FLAG_VISIBLE = 2;
 constexpr uint32_t OBJECT_FLAG_PERSISTENT = 4;
+// Set by the collision-pair list's rebuild on both objects of every pair
+// where one has a collision event with the other (never cleared: clear means
+// no collision event either way with any object).
+constexpr uint32_t OBJECT_FLAG_COLLISION_EVENTS = 8;
 constexpr uint32_t OBJECT_FLAG_COLLISIONS = 16;
 
 // One event of a kind.

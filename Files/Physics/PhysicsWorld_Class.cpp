@@ -33,6 +33,22 @@ CInstance* InstanceOf(b2Body* body)
     return reinterpret_cast<CInstance*>(body->GetUserData().pointer);
 }
 
+// Whether the instance's object may have a collision event with some object
+// (the collision-pair list marks both objects of every such pair). A pair of
+// instances neither of whose objects is marked raises no events, so its
+// records need no points and its dispatch looks for no events.
+bool MayHaveCollisionEvents(const CInstance* instance)
+{
+    return instance->objectDef != nullptr && (instance->objectDef->flags & OBJECT_FLAG_COLLISION_EVENTS) != 0;
+}
+
+bool PairMayRaiseEvents(b2Fixture* a, b2Fixture* b)
+{
+    const CInstance* first = InstanceOf(a->GetBody());
+    const CInstance* second = InstanceOf(b->GetBody());
+    return first != nullptr && second != nullptr && (MayHaveCollisionEvents(first) || MayHaveCollisionEvents(second));
+}
+
 } // namespace
 
 // --- check hook ------------------------------------------------------------------------------
@@ -108,10 +124,6 @@ void CPhysicsWorld::AddContact(b2Contact* contact)
 {
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* b = contact->GetFixtureB();
-    b2WorldManifold worldManifold;
-    const b2Manifold* manifold = contact->GetManifold();
-    worldManifold.Initialize(manifold, a->GetBody()->GetTransform(), a->GetShape()->m_radius,
-                             b->GetBody()->GetTransform(), b->GetShape()->m_radius);
     // The first record in use of the pair, in either order (an index over the records).
     if (contactIndex.size() < contacts.size() * 2)
         IndexContacts();
@@ -138,6 +150,17 @@ void CPhysicsWorld::AddContact(b2Contact* contact)
         return;
     }
     const int32_t at = record->manifoldCount++;
+    if (!PairMayRaiseEvents(a, b)) {
+        // The count still warns; nothing reads the points of a pair without
+        // events (one that gains events during this frame's dispatch, through
+        // a parent changed by an earlier event, reads none).
+        record->manifolds[at].pointCount = 0;
+        return;
+    }
+    const b2Manifold* manifold = contact->GetManifold();
+    b2WorldManifold worldManifold;
+    worldManifold.Initialize(manifold, a->GetBody()->GetTransform(), a->GetShape()->m_radius,
+                             b->GetBody()->GetTransform(), b->GetShape()->m_radius);
     record->manifolds[at] = *manifold;
     record->summaries[at].normal = worldManifold.normal;
     record->summaries[at].points[0] = worldManifold.points[0];
@@ -157,12 +180,16 @@ void CPhysicsWorld::DispatchCollisions()
             continue;
         CInstance* a = InstanceOf(record->fixtureA->GetBody());
         CInstance* b = InstanceOf(record->fixtureB->GetBody());
+        // An instance whose object has no collision event has none to run
+        // (its mark is read at each event: an event may change parents).
+        if (a == nullptr || b == nullptr || !(MayHaveCollisionEvents(a) || MayHaveCollisionEvents(b)))
+            continue;
         currentContact = record;
-        if (a != nullptr && b != nullptr) {
-            const int32_t objectA = a->objectIndex, objectB = b->objectIndex;
+        const int32_t objectA = a->objectIndex, objectB = b->objectIndex;
+        if (MayHaveCollisionEvents(a))
             PerformInstanceEvent(a, b, ev_collision, objectB);
+        if (MayHaveCollisionEvents(b))
             PerformInstanceEvent(b, a, ev_collision, objectA);
-        }
         currentContact = nullptr;
     }
 }

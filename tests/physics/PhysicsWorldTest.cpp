@@ -14,6 +14,7 @@
 #include "support/BuiltinHarness.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
+#include "support/RecordingConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,14 @@ protected:
         harness.Start();
         ASSERT_NE(Physics_CurrentWorld(), nullptr);
     }
-    // A Create event that binds a box (half sizes in pixels) of the density.
-    void BindBoxOnCreate(const std::string& object, float halfWidth, float halfHeight, float density)
+    // A Create event that binds a box (half sizes in pixels) of the density,
+    // in a collision group when one is given.
+    void BindBoxOnCreate(const std::string& object, float halfWidth, float halfHeight, float density, int group = 0)
     {
         harness.On(EventFunctionName(object, kCreate, 0), [=, this](CInstance* self, CInstance*, RValue*, int, RValue**) {
             const double fixture = Builtin_CallNumbers("physics_fixture_create", {}).val;
+            if (group != 0)
+                Builtin_CallNumbers("physics_fixture_set_collision_group", {fixture, double(group)});
             Builtin_CallNumbers("physics_fixture_set_box_shape", {fixture, halfWidth, halfHeight});
             Builtin_CallNumbers("physics_fixture_set_density", {fixture, density});
             Builtin_CallNumbers("physics_fixture_set_friction", {fixture, 0.8});
@@ -164,6 +168,45 @@ TEST_F(PhysicsRoomTest, ContactPointsAreReadableOnlyDuringThePairsEvent)
     EXPECT_NEAR(ys[0], 190, 1) << "the contact lies on the ground's top, in room pixels";
     for (double p : stepPoints)
         EXPECT_EQ(p, 0) << "no contact outside a collision event";
+}
+
+// Objects without collision events that collide through a shared group raise
+// no events, yet their pair still counts its manifolds: ten sub-steps a frame
+// of a resting pair pass the eight a record holds and give the warning.
+TEST_F(PhysicsRoomTest, APairWithoutEventsStillWarnsOfTooManyManifolds)
+{
+    game.objects = {MakeObject("obj_ground", {{kCreate, 0}}), MakeObject("obj_box", {{kCreate, 0}})};
+    game.rooms[0].instances = {Placed(0, 100001, 160, 200), Placed(1, 100002, 160, 180)};
+    BindBoxOnCreate("obj_ground", 100, 10, 0, 1);
+    BindBoxOnCreate("obj_box", 10, 10, 1, 1);
+    RecordingConsole release;
+    tagIConsole* saved = rel_csol;
+    rel_csol = &release;
+    Start();
+    Builtin_CallNumbers("physics_world_update_speed", {600});
+    harness.RunFrames(2);
+    rel_csol = saved;
+    EXPECT_NE(release.text.find("WARNING: Too many manifolds in collision\n"), std::string::npos);
+    EXPECT_NEAR(InstancesOf(1).at(0)->y, 180, 0.5) << "the box rests on the ground it collides with";
+}
+
+// A pair where only one object has a collision event with the other runs that
+// one event a frame, with the pair's points readable in it.
+TEST_F(PhysicsRoomTest, AOneSidedPairRunsItsOneEvent)
+{
+    game.objects = {MakeObject("obj_ground", {{kCreate, 0}}), MakeObject("obj_box", {{kCreate, 0}, {kCollision, 0}})};
+    game.rooms[0].instances = {Placed(0, 100001, 160, 200), Placed(1, 100002, 160, 180)};
+    BindBoxOnCreate("obj_ground", 100, 10, 0);
+    BindBoxOnCreate("obj_box", 10, 10, 1);
+    std::vector<double> points;
+    harness.On(EventFunctionName("obj_box", kCollision, 0), [&](CInstance* self, CInstance*, RValue*, int, RValue**) {
+        points.push_back(harness.GetReal(self, "phy_collision_points"));
+    });
+    Start();
+    harness.RunFrames(3);
+    ASSERT_EQ(points.size(), 3u);
+    for (double p : points)
+        EXPECT_GE(p, 2);
 }
 
 TEST_F(PhysicsRoomTest, BoxesDroppedOnASlopeComeToRest)

@@ -1,8 +1,10 @@
 -- The scene of bench_physics in LOVE's love.physics (Box2D): 1,000 boxes of
 -- 12 x 12 pixels falling into a walled pit, ten pixels a metre, gravity 10
 -- metres per second squared, density 1, friction 0.5, 600 steps of 1/60 s.
--- Prints the main thread's CPU time per step (World:update) and quits.
---   love benchmarks/anchors/love_physics
+-- Prints the main thread's CPU time per step (World:update) and quits. The
+-- solver's velocity and position iterations are LOVE's own (8 and 3) unless
+-- given (the room's world runs 10 and 10).
+--   love benchmarks/anchors/love_physics [velocity-iterations position-iterations]
 local ffi = require("ffi")
 ffi.cdef [[
 typedef struct { long tv_sec; long tv_nsec; } vl_timespec;
@@ -15,6 +17,7 @@ local function threadSeconds()
 end
 
 local COLUMNS, ROWS, STEPS, HALF = 40, 25, 600, 6
+local VELOCITY, POSITION = tonumber(arg[2]) or 8, tonumber(arg[3]) or 3
 
 function love.run()
     love.physics.setMeter(10)
@@ -33,9 +36,10 @@ function love.run()
     end
     local t0 = threadSeconds()
     for _ = 1, STEPS do
-        world:update(1 / 60)
+        world:update(1 / 60, VELOCITY, POSITION)
     end
     local seconds = threadSeconds() - t0
-    print(string.format("love bodies=%d us_per_step=%.1f", world:getBodyCount(), seconds / STEPS * 1e6))
+    print(string.format("love bodies=%d iterations=%d/%d us_per_step=%.1f", world:getBodyCount(), VELOCITY, POSITION,
+        seconds / STEPS * 1e6))
     return function() return 0 end
 end
