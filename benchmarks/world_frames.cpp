@@ -5,7 +5,9 @@
 // (each object the first case ends up culling is created once more at its
 // place right after the boot, so culling takes twice as many away). Culling
 // exists to keep the frame flat: the second case's frames should cost less
-// than 10 % more. Instructions per frame:
+// than 10 % more. Counters: frame_time (wall, all frames) and
+// settled_frame_us (main-thread CPU a frame of frames 151 to 600). Instructions
+// per frame:
 //   valgrind --tool=callgrind --toggle-collect='*FramesOnce*' --callgrind-out-file=cg.out
 //     build/test/benchmarks/bench_world_frames --benchmark_filter=BM_WorldFrames/0
 //   callgrind_annotate --inclusive=yes cg.out | grep FramesOnce   (then divide by 3 x 600;
@@ -23,6 +25,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/GameData.h"
 #include "Files/Runner/FrameLoop.h"
+#include "BenchWindow.h"
 #include "HeadlessGame.h"
 #include "game/Game_Runtime.h"
 
@@ -58,10 +61,13 @@ __attribute__((noinline)) void SettledFrames(GameHarness& harness)
 {
     HeadlessGame_RunFrames(harness, kFrames - kStartFrames);
 }
-__attribute__((noinline)) void FramesOnce(GameHarness& harness)
+// Adds the main thread's CPU seconds of the settled frames to *settled.
+__attribute__((noinline)) void FramesOnce(GameHarness& harness, double* settled)
 {
     StartFrames(harness);
+    const double t0 = BenchThreadSeconds();
     SettledFrames(harness);
+    *settled += BenchThreadSeconds() - t0;
 }
 
 // The placed objects that the game as it is has culled after its frames (what
@@ -92,13 +98,13 @@ void BM_WorldFrames(benchmark::State& state)
 {
     static double baseCulled = 0;
     static const std::vector<Placed> doubled = CulledAway(&baseCulled);
-    double culled = 0;
+    double culled = 0, settled = 0;
     for (auto _ : state) {
         state.PauseTiming();
         GameHarness harness;
         Boot(harness, state.range(0) ? doubled : std::vector<Placed>{});
         state.ResumeTiming();
-        FramesOnce(harness);
+        FramesOnce(harness, &settled);
         state.PauseTiming();
         culled = GameCode_Get(harness.FirstInstanceOf(OBJ_world), VAR_culled_obj_count).Real();
         harness.End();
@@ -106,6 +112,7 @@ void BM_WorldFrames(benchmark::State& state)
     }
     state.counters["culled"] = culled;
     state.counters["culled_without_doubling"] = baseCulled;
+    state.counters["settled_frame_us"] = settled / double(state.iterations()) / (kFrames - kStartFrames) * 1e6;
     state.counters["frame_time"] =
         benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

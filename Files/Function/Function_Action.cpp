@@ -30,6 +30,7 @@
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Motion/Motion_Instance.h"
@@ -47,7 +48,6 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Data_Structures.h"
-#include "Host/MessageBox/HostMessageBox.h"
 #include "Platform/MemoryManager.h"
 
 // --- Shared mechanics -------------------------------------------------------------------
@@ -665,14 +665,14 @@ ACTION_HANDLER(F_ActionIfAligned)
     SetTruth(result, self != nullptr && Motion_OnGrid(self->x, hsnap) && Motion_OnGrid(self->y, vsnap));
 }
 
-// A yes/no question with an empty caption; the input state is cleared after it.
+// The runner's yes/no question with an empty caption; the input state is
+// cleared after it.
 ACTION_HANDLER(F_ActionIfQuestion)
 {
     char* text = RValue_TextForm(&args[0]);
     if (text != nullptr)
         Text_ConvertHashNewlines(text, g_GameHeader.newFormat);
-    GR_Window_LeaveFullScreen();
-    const bool yes = HostMessageBox_Show("", text != nullptr ? text : "", {"Yes", "No"}, 0) == 0;
+    const bool yes = InputQuery_ShowQuestion("", text != nullptr ? text : "");
     MemoryManager::Free(text);
     IO_Clear();
     SetTruth(result, yes);

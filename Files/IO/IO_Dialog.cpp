@@ -256,13 +256,16 @@ void Dialog_CompleteLogin(int32_t id, size_t length, const std::string& text)
     FinishRequest(id, length != 0 ? static_cast<int32_t>(length) + 1 : 0, text, length);
 }
 
+// The question's button, as the question logs it in either mode.
+void LogQuestionAnswer(bool yes) { dbg_csol->Output(yes ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n"); }
+
 void Dialog_Answered(int32_t id, DialogKind kind, int button, const DialogForm& form)
 {
     const bool ok = button == ID_OK || button == ID_YES;
     switch (kind) {
     case DIALOG_TEXT: Dialog_Complete(id, ok ? 1 : 0, ok ? FieldText(form, ID_EDIT) : ""); break;
     case DIALOG_QUESTION:
-        dbg_csol->Output(ok ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
+        LogQuestionAnswer(ok);
         Dialog_Complete(id, ok ? 1 : 0, ok ? "1" : "");
         break;
     case DIALOG_MESSAGE: Dialog_Complete(id, ok ? 1 : 0, ok ? "OK" : ""); break;
@@ -678,6 +681,8 @@ bool InputQuery_ShowQuestion(const char* caption, const char* question)
     const int button = HostDialog_RunModal(form);
     if (button == Host::kDialogNotShown)
         NotShown(form, question ? question : "");
+    else
+        LogQuestionAnswer(button == ID_YES);
     return button == ID_YES;
 }
 

@@ -11,6 +11,8 @@ public:
     virtual void Close(int handle) = 0;
     virtual bool IsOpen(int handle) = 0;
     virtual void Pump() = 0;
+    // The tallest a dialog may be on the display; 0 when not known.
+    virtual int MaxHeight() = 0;
 };
 
 IDialogBackend* DialogBackend_Null();

@@ -183,7 +183,23 @@ std::vector<std::string> HostDialog_WrapText(const std::string& text, int width)
     return lines;
 }
 
-Host::DialogLayout HostDialog_Layout(const Host::DialogForm& form)
+namespace {
+// The lines cut to count, the last ending in "..." within the width.
+void CutLines(std::vector<std::string>* lines, size_t count, int width)
+{
+    lines->resize(count);
+    std::string& last = lines->back();
+    while (!last.empty() && HostDialog_TextWidth(last + "...") > width) {
+        size_t start = last.size() - 1;
+        while (start > 0 && (static_cast<uint8_t>(last[start]) & 0xC0) == 0x80)
+            --start;
+        last.resize(start);
+    }
+    last += "...";
+}
+} // namespace
+
+Host::DialogLayout HostDialog_Layout(const Host::DialogForm& form, int maxHeight)
 {
     Host::DialogLayout layout;
     layout.lineHeight = LineHeight();
@@ -205,6 +221,16 @@ Host::DialogLayout HostDialog_Layout(const Host::DialogForm& form)
         size_t lines = 0;
         for (const std::string& piece : Pieces(c.text))
             lines += HostDialog_WrapText(piece, layout.rects[i].width).size() + 1;
+        // Too tall for the screen: only the lines that fit beside the rest of the dialog.
+        if (maxHeight > 0) {
+            const int rest = layout.height - layout.rects[i].height;
+            const size_t fit = size_t(std::max(1, (maxHeight - rest) / std::max(layout.lineHeight, 1)));
+            if (lines > fit) {
+                lines = fit;
+                if (layout.lines[i].size() > fit)
+                    CutLines(&layout.lines[i], fit, layout.rects[i].width);
+            }
+        }
         const int height = static_cast<int>(std::min<size_t>(lines, 1000)) * layout.lineHeight;
         const int change = height - layout.rects[i].height;
         layout.rects[i].height = height;
@@ -247,3 +273,5 @@ void HostDialog_Close(int handle) { Backend()->Close(handle); }
 bool HostDialog_IsOpen(int handle) { return Backend()->IsOpen(handle); }
 
 void HostDialog_Pump() { Backend()->Pump(); }
+
+int HostDialog_MaxHeight() { return Backend()->MaxHeight(); }

@@ -100,8 +100,14 @@ bool HostDialog_HasFont();
 
 // Places the controls in pixels: a dialog unit is a quarter of the font's
 // advance across and an eighth of its line height down; the fitted text and
-// what moves with it as the form says.
-Host::DialogLayout HostDialog_Layout(const Host::DialogForm& form);
+// what moves with it as the form says. With maxHeight > 0 the dialog is at
+// most that tall (or as tall as its fitted text's first line needs): a longer
+// fitted text is cut to the lines that fit, the last of them ending in "...",
+// so that the controls below it stay inside the dialog.
+Host::DialogLayout HostDialog_Layout(const Host::DialogForm& form, int maxHeight = 0);
+// The tallest a dialog may be on the display (the shown dialogs are laid out
+// with it); 0 when no dialog can be shown or the display's size is not known.
+int HostDialog_MaxHeight();
 // The lines a text makes in a width of pixels: cut at CR, LF and CR LF, then
 // wrapped at spaces (a word wider than the width is cut between characters).
 std::vector<std::string> HostDialog_WrapText(const std::string& text, int width);

@@ -76,8 +76,9 @@ protected:
     void Begin(bool prepareSound = false)
     {
         ASSERT_TRUE(game.Load(description)) << game.Error();
-        if (prepareSound)
+        if (prepareSound) {
             ASSERT_TRUE(SoundSystem_Prepare());
+        }
         builtins.reset(new BuiltinHarness(
             {InitGameFunctions, [] { InitMiscFunctions(false); }, InitResourceFunctions, InitActionFunctions,
              InitSoundFunctions}));
@@ -566,11 +567,13 @@ TEST_F(LegacySoundActionTest, SoundActionsPlayStopTestAndReplaceLegacySounds)
         EXPECT_TRUE(call.fatal.empty()) << what;
         EXPECT_EQ(call.reports, step.report ? std::vector<std::string>{step.report} : std::vector<std::string>{})
             << what;
-        if (step.result >= 0)
+        if (step.result >= 0) {
             EXPECT_EQ(call.Real(), step.result) << what;
+        }
         EXPECT_EQ(TonePlaying(), step.playing) << what;
-        if (step.loops >= 0)
+        if (step.loops >= 0) {
             EXPECT_EQ(LastPlayLoops(), step.loops) << what;
+        }
     }
     EXPECT_EQ(Sound_Get(kTone)->fileName, "tone.wav") << "the failed replacement left the sound";
 

@@ -88,10 +88,15 @@ TEST_F(DialogBuiltinsTest, MessagesShowTheValuesTextAndQuestionsAnswerYesOrNo)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "3.50");
     EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"OK"});
+    // The question logs its button, as the asynchronous one does.
     button = 1; // No
-    EXPECT_EQ(builtins.Call("show_question", {Str("Quit?")}).Real(), 0);
+    BuiltinCall no = builtins.Call("show_question", {Str("Quit?")});
+    EXPECT_EQ(no.Real(), 0);
+    EXPECT_EQ(no.console, "Finished dialog - IDCANCEL\n");
     button = 0;
-    EXPECT_EQ(builtins.Call("show_question", {Str("Quit?")}).Real(), 1);
+    BuiltinCall yes = builtins.Call("show_question", {Str("Quit?")});
+    EXPECT_EQ(yes.Real(), 1);
+    EXPECT_EQ(yes.console, "Finished dialog - IDOK\n");
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2].caption, "Made with Velmora");
     EXPECT_EQ(shown[2].text, "Quit?");
@@ -140,6 +145,66 @@ TEST_F(DialogBuiltinsTest, APromptWithLineBreaksMakesTheInputDialogTallerAndMove
         const Host::DialogControl& c = forms[0].controls[i];
         if (c.kind == Host::DialogControlKind::Button || c.kind == Host::DialogControlKind::Edit) {
             EXPECT_EQ(three.rects[i].y - one.rects[i].y, three.height - one.height) << c.text;
+        }
+    }
+}
+
+// A prompt too long for the screen: the dialog stays within its bound, its
+// buttons and edit inside it below the text, and the text shows the lines that
+// fit, the last ending in "..."; a prompt that fits is laid out as without a bound.
+TEST(DialogText, ADialogWithAVeryLongPromptIsCutToTheMostItMayBeTall)
+{
+    std::string manyLines, longParagraph;
+    for (int i = 0; i < 300; ++i)
+        manyLines += "line " + std::to_string(i) + "\r";
+    for (int i = 0; i < 3000; ++i)
+        longParagraph += "word ";
+    const struct Case {
+        const char* what;
+        Host::DialogForm form;
+        int maxHeight;
+        bool cut;
+    } cases[] = {
+        {"input, 300 lines", InputQuery_InputForm("c", manyLines.c_str(), "d"), 600, true},
+        {"question, one long paragraph", InputQuery_QuestionForm("c", longParagraph.c_str()), 400, true},
+        {"input, bound below the rest of the dialog", InputQuery_InputForm("c", manyLines.c_str(), ""), 10, true},
+        {"input, short prompt", InputQuery_InputForm("c", "Name", ""), 600, false},
+        {"question, no bound", InputQuery_QuestionForm("c", longParagraph.c_str()), 0, false},
+    };
+    for (const Case& c : cases) {
+        const Host::DialogLayout free = HostDialog_Layout(c.form), bounded = HostDialog_Layout(c.form, c.maxHeight);
+        const size_t text = size_t(std::find_if(c.form.controls.begin(), c.form.controls.end(),
+                                                [&](const Host::DialogControl& k) { return k.id == c.form.fitTextId; }) -
+                                   c.form.controls.begin());
+        ASSERT_LT(text, c.form.controls.size()) << c.what;
+        if (!c.cut) {
+            EXPECT_EQ(bounded.height, free.height) << c.what;
+            EXPECT_EQ(bounded.lines, free.lines) << c.what;
+            continue;
+        }
+        EXPECT_GT(free.height, c.maxHeight) << c.what;
+        // At least the text's first line stays, whatever the bound.
+        EXPECT_LE(bounded.height, std::max(c.maxHeight, free.height - free.rects[text].height + bounded.lineHeight))
+            << c.what;
+        const std::vector<std::string>& shown = bounded.lines[text];
+        ASSERT_FALSE(shown.empty()) << c.what;
+        EXPECT_LT(shown.size(), free.lines[text].size()) << c.what;
+        EXPECT_LE(int(shown.size()) * bounded.lineHeight, bounded.rects[text].height) << c.what;
+        EXPECT_EQ(shown.back().substr(shown.back().size() - 3), "...") << c.what;
+        EXPECT_LE(HostDialog_TextWidth(shown.back()), bounded.rects[text].width) << c.what;
+        for (size_t i = 0; i + 1 < shown.size(); ++i)
+            EXPECT_EQ(shown[i], free.lines[text][i]) << c.what;
+        for (size_t i = 0; i < c.form.controls.size(); ++i) {
+            if (i == text)
+                continue;
+            const Host::DialogRect& r = bounded.rects[i];
+            EXPECT_GE(r.y, 0) << c.what << " " << c.form.controls[i].text;
+            EXPECT_LE(r.y + r.height, bounded.height) << c.what << " " << c.form.controls[i].text;
+            const bool moves = std::find(c.form.fitMoves.begin(), c.form.fitMoves.end(), c.form.controls[i].id) !=
+                               c.form.fitMoves.end();
+            if (moves) {
+                EXPECT_GE(r.y, bounded.rects[text].y + bounded.rects[text].height) << c.what;
+            }
         }
     }
 }

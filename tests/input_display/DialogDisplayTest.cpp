@@ -1,6 +1,7 @@
 // The runner's own dialogs on a real display, answered as a person would:
-// xdotool types into the text input, clicks a question's button and answers
-// an asynchronous input while the game runs on.
+// xdotool types into the text input, clicks a question's button, answers an
+// asynchronous input and a login while the game runs on, chooses a file, and
+// reaches the button of a dialog whose prompt is far too long for the screen.
 #include "Files/Base/Thread.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
@@ -8,6 +9,7 @@
 #include "Files/IO/Async_Request.h"
 #include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/FrameLoop.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Dialog/HostDialog.h"
@@ -18,13 +20,17 @@
 #include "support/GameHarness.h"
 #include "support/PictureTest.h"
 #include "support/Process.h"
+#include "support/TestPaths.h"
 
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -144,28 +150,45 @@ protected:
     }
 };
 
-TEST_F(DialogDisplayTest, GetStringGivesWhatIsTyped)
+// Modal dialogs of the interaction built-ins over a windowless runner.
+class ModalDialogDisplayTest : public DialogDisplayTest {
+protected:
+    void SetUp() override
+    {
+        DialogDisplayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        HostWindow_Init(Host::WindowBackend::Null);
+        IO_Init();
+        builtins = std::make_unique<BuiltinHarness>(
+            std::initializer_list<BuiltinHarness::RegisterGroup>{InitInteractionFunctions});
+    }
+    void TearDown() override
+    {
+        if (builtins) {
+            builtins.reset();
+            IO_Shutdown();
+            HostWindow_Shutdown();
+        }
+        DialogDisplayTest::TearDown();
+    }
+    std::unique_ptr<BuiltinHarness> builtins;
+};
+
+TEST_F(ModalDialogDisplayTest, GetStringGivesWhatIsTyped)
 {
-    HostWindow_Init(Host::WindowBackend::Null);
-    IO_Init();
-    BuiltinHarness builtins({InitInteractionFunctions});
     // The default "Tar" goes, the name comes.
     Person person({{"windowfocus", "--sync", "WINDOW"},
                    {"key", "BackSpace", "BackSpace", "BackSpace"},
                    {"type", "--delay", "5", "Mirlen 7"},
                    {"key", "Return"}});
-    BuiltinCall call = builtins.Call("get_string", {Str("Your name"), Str("Tar")});
+    BuiltinCall call = builtins->Call("get_string", {Str("Your name"), Str("Tar")});
     EXPECT_EQ(person.Finish(), "");
     EXPECT_EQ(call.Text(), "Mirlen 7");
-    IO_Shutdown();
-    HostWindow_Shutdown();
 }
 
-TEST_F(DialogDisplayTest, AQuestionAnswersTheButtonClicked)
+TEST_F(ModalDialogDisplayTest, AQuestionAnswersTheButtonClicked)
 {
-    HostWindow_Init(Host::WindowBackend::Null);
-    IO_Init();
-    BuiltinHarness builtins({InitInteractionFunctions});
     // Where the form puts "No" on the screen.
     const Host::DialogForm form = InputQuery_QuestionForm(kCaption, "Quit the garden?");
     const Host::DialogLayout layout = HostDialog_Layout(form);
@@ -200,7 +223,7 @@ TEST_F(DialogDisplayTest, AQuestionAnswersTheButtonClicked)
         Person person(clickNo ? Steps{{"mousemove", "--sync", "--window", "WINDOW", x, y}, {"click", "1"}}
                               : Steps{{"windowfocus", "--sync", "WINDOW"}, {"key", "Return"}},
                       clickNo ? look : nullptr);
-        EXPECT_EQ(builtins.Call("show_question", {Str("Quit the garden?")}).Real(), clickNo ? 0 : 1);
+        EXPECT_EQ(builtins->Call("show_question", {Str("Quit the garden?")}).Real(), clickNo ? 0 : 1);
         EXPECT_EQ(person.Finish(), "");
         // The next person looks for the next window only once this one is gone from the screen.
         Display* display = XOpenDisplay(nullptr);
@@ -211,13 +234,14 @@ TEST_F(DialogDisplayTest, AQuestionAnswersTheButtonClicked)
     }
     ASSERT_EQ(width, layout.width);
     PictureTest_ExpectReference(reference, shown.data(), width, height, PictureAlpha::Opaque);
-    IO_Shutdown();
-    HostWindow_Shutdown();
 }
 
-// An asynchronous input stays open while frames run; its answer arrives as
-// the dialog event's map.
-TEST_F(DialogDisplayTest, AnAsynchronousInputAnswersInTheDialogEvent)
+// Opens an asynchronous dialog with the built-in in a running game, checks
+// that frames run while it is open, lets the person answer it and gives the
+// dialog event's map: the keys' values joined by spaces.
+std::string AnswerOfAsynchronousDialog(const char* builtin, std::vector<RValue> args,
+                                       const std::vector<std::string>& keys,
+                                       std::vector<std::vector<std::string>> steps)
 {
     vlpack::GameDescription game;
     game.objects = {MakeObject("obj_listener", {{7, 63}})};
@@ -225,18 +249,20 @@ TEST_F(DialogDisplayTest, AnAsynchronousInputAnswersInTheDialogEvent)
     GameHarness harness;
     std::string answer;
     harness.On(vlpack::EventFunctionName("obj_listener", 7, 63), [&](CInstance*, CInstance*, RValue*, int, RValue**) {
-        RValue result = Builtin_MapValue(g_BuiltinGlobals.asyncLoad, "result");
-        RValue status = Builtin_MapValue(g_BuiltinGlobals.asyncLoad, "value");
-        answer = std::string(RValue_GetStringText(&result)) + " " + std::to_string(int(status.val));
+        for (const std::string& key : keys) {
+            RValue value = Builtin_MapValue(g_BuiltinGlobals.asyncLoad, key.c_str());
+            answer += (answer.empty() ? "" : " ") + (RValue_Kind(&value) == KIND_STRING
+                                                         ? std::string(RValue_GetStringText(&value))
+                                                         : std::to_string(int(value.val)));
+        }
     });
-    ASSERT_TRUE(harness.Load(game)) << harness.Error();
+    EXPECT_TRUE(harness.Load(game)) << harness.Error();
     harness.Start();
     Thread_MarkMainThread(); // the runner's message pump serves the main thread only
-    RValue id = Builtin_Call("get_integer_async", {Str("How many apples?"), Num(0)}, nullptr);
+    RValue id = Builtin_Call(builtin, std::move(args), nullptr);
     harness.RunFrames(3); // the game goes on while the dialog is open
     EXPECT_EQ(answer, "");
-    Person person(
-        {{"windowfocus", "--sync", "WINDOW"}, {"key", "BackSpace"}, {"type", "--delay", "5", "12"}, {"key", "Return"}});
+    Person person(std::move(steps));
     EXPECT_TRUE(harness.RunFramesUntil(
         [&] {
             Platform_ProcessMessages();
@@ -244,8 +270,86 @@ TEST_F(DialogDisplayTest, AnAsynchronousInputAnswersInTheDialogEvent)
         },
         20));
     EXPECT_EQ(person.Finish(), "");
-    EXPECT_EQ(answer, "12 12");
     RValue_Free(&id);
+    return answer;
+}
+
+// An asynchronous input stays open while frames run; its answer arrives as
+// the dialog event's map.
+TEST_F(DialogDisplayTest, AnAsynchronousInputAnswersInTheDialogEvent)
+{
+    EXPECT_EQ(AnswerOfAsynchronousDialog(
+                  "get_integer_async", {Str("How many apples?"), Num(0)}, {"result", "value"},
+                  {{"windowfocus", "--sync", "WINDOW"}, {"key", "BackSpace"}, {"type", "--delay", "5", "12"}, {"key", "Return"}}),
+              "12 12");
+}
+
+// The login form answers with both fields in the dialog event: Tab goes from
+// the user name to the password; the status is the user name's length + 1.
+TEST_F(DialogDisplayTest, ALoginAnswersWithItsTwoFields)
+{
+    EXPECT_EQ(AnswerOfAsynchronousDialog("get_login_async", {Str("ti"), Str("")}, {"username", "password", "status"},
+                                         {{"windowfocus", "--sync", "WINDOW"},
+                                          {"type", "--delay", "5", "m"},
+                                          {"key", "Tab"},
+                                          {"type", "--delay", "5", "pear 5"},
+                                          {"key", "Return"}}),
+              "tim pear 5 4");
+}
+
+// The open-file dialog lists the game's files and gives the path of the one
+// whose name is typed.
+TEST_F(ModalDialogDisplayTest, AnOpenFileDialogGivesThePathOfTheFileChosen)
+{
+    const std::filesystem::path save = TestPaths::MakeTempDir("dialog_display_files");
+    std::ofstream(save / "notes.txt") << "apples";
+    std::ofstream(save / "other.txt") << "pears";
+    Platform_SetSavePrePend(save.string() + "/");
+    Person person({{"windowfocus", "--sync", "WINDOW"}, {"type", "--delay", "5", "notes.txt"}, {"key", "Return"}});
+    BuiltinCall call = builtins->Call("get_open_filename", {Str("Text files|*.txt"), Str("")});
+    EXPECT_EQ(person.Finish(), "");
+    EXPECT_EQ(call.Text(), (save / "notes.txt").string());
+    Platform_SetSavePrePend("");
+}
+
+// A prompt of 300 lines: the window is no taller than the screen and laid out
+// as the form is with the display's bound, and its OK button, at the bottom,
+// takes a click.
+TEST_F(ModalDialogDisplayTest, ADialogWithAVeryLongPromptStaysOnTheScreen)
+{
+    std::string prompt;
+    for (int i = 0; i < 300; ++i)
+        prompt += "Line " + std::to_string(i) + " of the rules\r";
+    const int maxHeight = HostDialog_MaxHeight();
+    ASSERT_GT(maxHeight, 0);
+    const Host::DialogForm form = InputQuery_InputForm(kCaption, prompt.c_str(), "");
+    const Host::DialogLayout layout = HostDialog_Layout(form, maxHeight);
+    ASSERT_LE(layout.height, maxHeight);
+    Host::DialogRect ok;
+    for (size_t i = 0; i < form.controls.size(); ++i)
+        if (form.controls[i].text == "OK")
+            ok = layout.rects[i];
+    ASSERT_GT(ok.width, 0);
+    int windowHeight = 0, screenHeight = 0;
+    Person::Look look = [&](Display* display, Window window) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes)) {
+            windowHeight = attributes.height;
+            screenHeight = HeightOfScreen(attributes.screen);
+        }
+    };
+    Person person({{"windowfocus", "--sync", "WINDOW"},
+                   {"type", "--delay", "5", "read"},
+                   {"mousemove", "--sync", "--window", "WINDOW", std::to_string(ok.x + ok.width / 2),
+                    std::to_string(ok.y + ok.height / 2)},
+                   {"click", "1"}},
+                  look);
+    BuiltinCall call = builtins->Call("get_string", {Str(prompt.c_str()), Str("")});
+    EXPECT_EQ(person.Finish(), "");
+    EXPECT_EQ(call.Text(), "read") << "OK was clicked";
+    EXPECT_EQ(windowHeight, layout.height);
+    EXPECT_GT(screenHeight, 0);
+    EXPECT_LE(windowHeight, screenHeight);
 }
 
 } // namespace

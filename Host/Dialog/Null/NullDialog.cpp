@@ -10,6 +10,7 @@ public:
     void Close(int) override {}
     bool IsOpen(int) override { return false; }
     void Pump() override {}
+    int MaxHeight() override { return 0; }
 };
 } // namespace
 

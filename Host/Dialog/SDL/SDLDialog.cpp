@@ -20,6 +20,8 @@ struct Colour {
 constexpr Colour kFace{240, 240, 240}, kInk{0, 0, 0}, kPaper{255, 255, 255}, kFrame{122, 122, 122},
     kButtonFace{225, 225, 225}, kButtonFrame{173, 173, 173}, kAccent{0, 120, 215};
 constexpr int kEditPadding = 4;
+// Room left above a dialog for a window manager's title bar.
+constexpr int kTitleBarRoom = 40;
 
 bool Focusable(DialogControlKind kind)
 {
@@ -56,6 +58,7 @@ struct Dialog {
     Uint32 windowId = 0;
     DialogForm form;
     DialogLayout layout;
+    int maxHeight = 0; // the tallest the dialog may be (0: no bound)
     DialogHandler handler;
     DialogClosed closed;
     int focus = -1;   // control index
@@ -117,6 +120,16 @@ public:
     }
 
     bool IsOpen(int handle) override { return Find(handle) != nullptr; }
+
+    // A dialog stays on the screen: its window no taller than the display's
+    // usable height less a title bar's room.
+    int MaxHeight() override
+    {
+        SDL_Rect usable{};
+        if (!StartVideo() || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= kTitleBarRoom)
+            return 0;
+        return usable.h - kTitleBarRoom;
+    }
 
     void Pump() override
     {
@@ -193,7 +206,8 @@ private:
         auto d = std::make_unique<Dialog>();
         d->modal = modal;
         d->form = form;
-        d->layout = HostDialog_Layout(form);
+        d->maxHeight = MaxHeight();
+        d->layout = HostDialog_Layout(form, d->maxHeight);
         d->window = SDL_CreateWindow(form.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      std::max(d->layout.width, 1), std::max(d->layout.height, 1), SDL_WINDOW_SHOWN);
         if (!d->window)
@@ -279,7 +293,7 @@ private:
             d->busy = true;
             const bool close = d->handler(id, d->form);
             d->busy = false;
-            d->layout = HostDialog_Layout(d->form);
+            d->layout = HostDialog_Layout(d->form, d->maxHeight);
             d->scroll.resize(d->form.controls.size(), 0);
             if (d->focus >= 0 && size_t(d->focus) < d->form.controls.size())
                 d->caret = std::min(d->caret, d->form.controls[size_t(d->focus)].text.size());
