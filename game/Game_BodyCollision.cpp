@@ -20,19 +20,23 @@ VLS_FUNCTION(vls_Script_line_line_distance_3d_squared);
 VLS_FUNCTION(vls_Script_point_dist_3d);
 
 namespace {
-GValue Radius(const GValue& i) { return GameCode_GetOn(i, VAR_radius); }
-GValue Mass(const GValue& i) { return GameCode_GetOn(i, VAR_mass); }
+GValue Radius(const GameTarget& i) { return i.Get(VAR_radius); }
+GValue Mass(const GameTarget& i) { return i.Get(VAR_mass); }
+// The position of a body, as x, y and z of it read by target give it.
+GValue XOf(const GameTarget& i) { return i.Builtin(BVAR_x); }
+GValue YOf(const GameTarget& i) { return i.Builtin(BVAR_y); }
+GValue ZOf(const GameTarget& i) { return i.Get(VAR_z); }
+using Axis = GValue (*)(const GameTarget&);
 
 // Whether |d| exceeds the limit: d > limit or -d > limit.
 bool Apart(const GValue& d, const GValue& limit) { return GameCode_Greater(d, limit) || GameCode_Greater(-d, limit); }
 
 // The capsule's interval on one axis against the other body's: false when they are apart.
-bool BoxesMeet(CInstance* self, CInstance* other, const GValue& c, const GValue& e, const GValue& b,
-               GValue (*axis)(const GValue&))
+bool BoxesMeet(const GameTarget& c, const GameTarget& e, const GameTarget& b, Axis axis)
 {
     const GValue rc = Radius(c), re = Radius(e), rb = Radius(b);
-    const GValue low = GameCode_Call(self, other, BFN_min, axis(c) - rc, axis(e) - re);
-    const GValue high = GameCode_Call(self, other, BFN_max, axis(c) + rc, axis(e) + re);
+    const GValue low = Min(axis(c) - rc, axis(e) - re);
+    const GValue high = Max(axis(c) + rc, axis(e) + re);
     return !GameCode_Less(high, axis(b) - rb) && !GameCode_Less(axis(b) + rb, low);
 }
 
@@ -41,179 +45,164 @@ struct Push {
     GValue x, y, z;
 };
 Push Times(const Push& p, const GValue& f) { return {p.x * f, p.y * f, p.z * f}; }
+// v += change on a body.
+void AddTo(const GameTarget& body, GameVariable v, const GValue& change) { body.Set(v, body.Get(v) + change); }
 // Adds the push times f to the body's hspd, vspd and zspd.
-void AddSpeed(const GValue& body, const Push& p, const GValue& f)
+void AddSpeed(const GameTarget& body, const Push& p, const GValue& f)
 {
-    game::AddOn(body, VAR_hspd, p.x * f);
-    game::AddOn(body, VAR_vspd, p.y * f);
-    game::AddOn(body, VAR_zspd, p.z * f);
+    AddTo(body, VAR_hspd, p.x * f);
+    AddTo(body, VAR_vspd, p.y * f);
+    AddTo(body, VAR_zspd, p.z * f);
 }
-} // namespace
 
-VLS_FUNCTION(vls_Script_ball_ball_collision)
+void BallBall(CInstance* self, CInstance* other, const GameTarget& a, const GameTarget& b)
 {
-    GameScript script("vls_Script_ball_ball_collision", result);
-    const GValue a = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
     GameCode_Set(self, VAR_radii, Radius(a) + Radius(b));
     const GValue radii = GameCode_Get(self, VAR_radii);
-    const GValue dx = XOn(a) - XOn(b);
-    if (Apart(dx, radii)) return result;
-    const GValue dy = YOn(a) - YOn(b);
-    if (Apart(dy, radii)) return result;
-    const GValue dz = ZOn(a) - ZOn(b);
-    if (Apart(dz, radii)) return result;
+    const GValue dx = XOf(a) - XOf(b);
+    if (Apart(dx, radii)) return;
+    const GValue dy = YOf(a) - YOf(b);
+    if (Apart(dy, radii)) return;
+    const GValue dz = ZOf(a) - ZOf(b);
+    if (Apart(dz, radii)) return;
     const GValue d2 = dx * dx + dy * dy + dz * dz;
-    if (!GameCode_Less(d2, radii * radii)) return result;
+    if (!GameCode_Less(d2, radii * radii)) return;
     const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
-    if (d.Real() == 0) return result;
+    if (d.Real() == 0) return;
     GameCode_Set(self, VAR_diff, d - radii);
     const GValue diff = GameCode_Get(self, VAR_diff);
     const Push p = {(dx / d) * diff, (dy / d) * diff, (dz / d) * diff};
     const GValue massA = Mass(a), massB = Mass(b);
     const GValue sum = massB + massA;
-    if (sum.Real() == 0) return result;
+    if (sum.Real() == 0) return;
     const GValue k = GValue(1) / sum;
     const GValue shareA = massB * k, shareB = massA * k;
     AddSpeed(a, p, -shareA);
     AddSpeed(b, p, shareB);
-    return result;
 }
 
-VLS_FUNCTION(vls_Script_capsule_ball_collision)
+void CapsuleBall(CInstance* self, CInstance* other, const GameTarget& c, const GameTarget& b)
 {
-    GameScript script("vls_Script_capsule_ball_collision", result);
-    const GValue c = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
-    const GValue e = GameCode_GetOn(c, VAR_ander);
+    const GameTarget e(c.Get(VAR_ander));
     const GValue reach = Radius(b) + Radius(c);
-    if (!BoxesMeet(self, other, c, e, b, XOn) || !BoxesMeet(self, other, c, e, b, YOn) ||
-        !BoxesMeet(self, other, c, e, b, ZOn))
-        return result;
-    const GValue bx = XOn(b), by = YOn(b), bz = ZOn(b);
-    GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_3d_squared, self, other, bx, by, bz, XOn(c), YOn(c),
-                                    ZOn(c), XOn(e), YOn(e), ZOn(e), 1);
+    if (!BoxesMeet(c, e, b, XOf) || !BoxesMeet(c, e, b, YOf) || !BoxesMeet(c, e, b, ZOf)) return;
+    const GValue bx = XOf(b), by = YOf(b), bz = ZOf(b);
+    GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_3d_squared, self, other, bx, by, bz, XOf(c), YOf(c),
+                                    ZOf(c), XOf(e), YOf(e), ZOf(e), 1);
     GValue projX = GameCode_Get(self, VAR_res_proj_x), projY = GameCode_Get(self, VAR_res_proj_y);
     GValue projZ = GameCode_Get(self, VAR_res_proj_z);
     GValue t;
     const GValue length = GameCode_Get(self, VAR_res_line_length);
     if (length.Real() == 0) {
         // Ends at one point: a ball at c.
-        projX = XOn(c);
-        projY = YOn(c);
-        projZ = ZOn(c);
+        projX = XOf(c);
+        projY = YOf(c);
+        projZ = ZOf(c);
         const GValue vx = bx - projX, vy = by - projY, vz = bz - projZ;
         d2 = vx * vx + vy * vy + vz * vz;
         t = GValue(1);
     } else {
-        t = GameCode_Call(self, other, BFN_clamp, GValue(1) - GameCode_Get(self, VAR_res_proj_dot) / length, 0, 1);
+        t = Clamp(GValue(1) - GameCode_Get(self, VAR_res_proj_dot) / length, 0, 1);
     }
-    if (!GameCode_Less(d2, reach * reach)) return result;
+    if (!GameCode_Less(d2, reach * reach)) return;
     const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
-    if (d.Real() == 0) return result;
+    if (d.Real() == 0) return;
     const GValue gap = d - reach;
     const Push p = {((bx - projX) / d) * gap, ((by - projY) / d) * gap, ((bz - projZ) / d) * gap};
     const GValue massB = Mass(b), massC = Mass(c), massE = Mass(e);
     const GValue sum = massB + massC + massE;
-    if (sum.Real() == 0) return result;
+    if (sum.Real() == 0) return;
     const GValue k = GValue(1) / sum;
     const GValue shareC = (massB * k) * GValue(0.5), shareB = ((massC + massE) * k) * GValue(0.5);
     const GValue rest = GValue(1) - t;
     AddSpeed(c, Times(p, t), shareC);
     AddSpeed(e, Times(p, rest), shareC);
     AddSpeed(b, p, -shareB);
-    return result;
 }
 
-VLS_FUNCTION(vls_Script_cylinder_ball_collision)
+void CylinderBall(CInstance* self, CInstance* other, const GameTarget& k, const GameTarget& b)
 {
-    GameScript script("vls_Script_cylinder_ball_collision", result);
-    const GValue k = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
     GameCode_Set(self, VAR_radii, Radius(k) + Radius(b));
     const GValue radii = GameCode_Get(self, VAR_radii);
-    const GValue dx = XOn(k) - XOn(b);
-    if (Apart(dx, radii)) return result;
-    const GValue dy = YOn(k) - YOn(b);
-    if (Apart(dy, radii)) return result;
-    const GValue bz = ZOn(b);
-    const GValue dz = GameCode_Call(self, other, BFN_clamp, bz, 0, GameCode_GetOn(k, VAR_height)) - bz;
+    const GValue dx = XOf(k) - XOf(b);
+    if (Apart(dx, radii)) return;
+    const GValue dy = YOf(k) - YOf(b);
+    if (Apart(dy, radii)) return;
+    const GValue bz = ZOf(b);
+    const GValue dz = Clamp(bz, 0, k.Get(VAR_height)) - bz;
     const GValue d2 = dx * dx + dy * dy + dz * dz;
-    if (!GameCode_Less(d2, radii * radii)) return result;
+    if (!GameCode_Less(d2, radii * radii)) return;
     const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
-    if (d.Real() == 0) return result;
+    if (d.Real() == 0) return;
     GameCode_Set(self, VAR_diff, d - radii);
     const GValue diff = GameCode_Get(self, VAR_diff);
-    GameCode_SetBuiltinOn(b, BVAR_x, XOn(b) + (dx / d) * diff);
-    GameCode_SetBuiltinOn(b, BVAR_y, YOn(b) + (dy / d) * diff);
-    GameCode_SetOn(b, VAR_z, ZOn(b) + (dz / d) * diff);
-    return result;
+    GameCode_SetBuiltinOn(b.Value(), BVAR_x, XOf(b) + (dx / d) * diff);
+    GameCode_SetBuiltinOn(b.Value(), BVAR_y, YOf(b) + (dy / d) * diff);
+    b.Set(VAR_z, ZOf(b) + (dz / d) * diff);
 }
 
-VLS_FUNCTION(vls_Script_cylinder_capsule_collision)
+void CylinderCapsule(CInstance* self, CInstance* other, const GameTarget& k, const GameTarget& c)
 {
-    GameScript script("vls_Script_cylinder_capsule_collision", result);
-    const GValue k = GameCode_Arg(args, 0), c = GameCode_Arg(args, 1);
-    const GValue e = GameCode_GetOn(c, VAR_ander);
-    if (!BoxesMeet(self, other, c, e, k, XOn) || !BoxesMeet(self, other, c, e, k, YOn)) return result;
+    const GameTarget e(c.Get(VAR_ander));
+    if (!BoxesMeet(c, e, k, XOf) || !BoxesMeet(c, e, k, YOf)) return;
     const GValue reach = Radius(k) + Radius(c);
-    const GValue kx = XOn(k), ky = YOn(k);
-    GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_2d_squared, self, other, kx, ky, XOn(c), YOn(c),
-                                    XOn(e), YOn(e), 1);
+    const GValue kx = XOf(k), ky = YOf(k);
+    GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_2d_squared, self, other, kx, ky, XOf(c), YOf(c),
+                                    XOf(e), YOf(e), 1);
     GValue projX = GameCode_Get(self, VAR_res_proj_x), projY = GameCode_Get(self, VAR_res_proj_y);
     GValue t;
     const GValue length = GameCode_Get(self, VAR_res_line_length);
     if (length.Real() == 0) {
         // Ends at one point in the plane: a circle at c.
-        projX = XOn(c);
-        projY = YOn(c);
+        projX = XOf(c);
+        projY = YOf(c);
         const GValue vx = kx - projX, vy = ky - projY;
         d2 = vx * vx + vy * vy;
         t = GValue(1);
     } else {
-        t = GameCode_Call(self, other, BFN_clamp, GValue(1) - GameCode_Get(self, VAR_res_proj_dot) / length, 0, 1);
+        t = Clamp(GValue(1) - GameCode_Get(self, VAR_res_proj_dot) / length, 0, 1);
     }
-    if (!GameCode_Less(d2, reach * reach)) return result;
+    if (!GameCode_Less(d2, reach * reach)) return;
     const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
-    if (d.Real() == 0) return result;
+    if (d.Real() == 0) return;
     const GValue gap = d - reach;
     const GValue px = ((kx - projX) / d) * gap, py = ((ky - projY) / d) * gap;
     const GValue rest = GValue(1) - t;
-    game::AddOn(c, VAR_hspd, t * px);
-    game::AddOn(c, VAR_vspd, t * py);
-    game::AddOn(e, VAR_hspd, rest * px);
-    game::AddOn(e, VAR_vspd, rest * py);
-    return result;
+    AddTo(c, VAR_hspd, t * px);
+    AddTo(c, VAR_vspd, t * py);
+    AddTo(e, VAR_hspd, rest * px);
+    AddTo(e, VAR_vspd, rest * py);
 }
 
-VLS_FUNCTION(vls_Script_capsule_capsule_collision)
+void CapsuleCapsule(CInstance* self, CInstance* other, const GameTarget& a, const GameTarget& b)
 {
-    GameScript script("vls_Script_capsule_capsule_collision", result);
-    const GValue a = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
-    const GValue ea = GameCode_GetOn(a, VAR_ander), eb = GameCode_GetOn(b, VAR_ander);
+    const GameTarget ea(a.Get(VAR_ander)), eb(b.Get(VAR_ander));
     const GValue reach = Radius(a) + Radius(b);
-    for (GValue (*axis)(const GValue&) : {XOn, YOn, ZOn}) {
-        const GValue loA = GameCode_Call(self, other, BFN_min, axis(a) - Radius(a), axis(ea) - Radius(ea));
-        const GValue hiA = GameCode_Call(self, other, BFN_max, axis(a) + Radius(a), axis(ea) + Radius(ea));
-        const GValue loB = GameCode_Call(self, other, BFN_min, axis(b) - Radius(b), axis(eb) - Radius(eb));
-        const GValue hiB = GameCode_Call(self, other, BFN_max, axis(b) + Radius(b), axis(eb) + Radius(eb));
-        if (GameCode_Less(hiA, loB) || GameCode_Less(hiB, loA)) return result;
+    for (Axis axis : {XOf, YOf, ZOf}) {
+        const GValue loA = Min(axis(a) - Radius(a), axis(ea) - Radius(ea));
+        const GValue hiA = Max(axis(a) + Radius(a), axis(ea) + Radius(ea));
+        const GValue loB = Min(axis(b) - Radius(b), axis(eb) - Radius(eb));
+        const GValue hiB = Max(axis(b) + Radius(b), axis(eb) + Radius(eb));
+        if (GameCode_Less(hiA, loB) || GameCode_Less(hiB, loA)) return;
     }
     const GValue d2 =
-        GameCode_CallScript(vls_Script_line_line_distance_3d_squared, self, other, XOn(a), YOn(a), ZOn(a), XOn(ea),
-                            YOn(ea), ZOn(ea), XOn(b), YOn(b), ZOn(b), XOn(eb), YOn(eb), ZOn(eb), 20);
-    if (!GameCode_Less(d2, reach * reach)) return result;
+        GameCode_CallScript(vls_Script_line_line_distance_3d_squared, self, other, XOf(a), YOf(a), ZOf(a), XOf(ea),
+                            YOf(ea), ZOf(ea), XOf(b), YOf(b), ZOf(b), XOf(eb), YOf(eb), ZOf(eb), 20);
+    if (!GameCode_Less(d2, reach * reach)) return;
     const GValue d = GameCode_CallScript(vls_Script_sqrt_, self, other, d2);
     const GValue lengthB =
-        GameCode_CallScript(vls_Script_point_dist_3d, self, other, XOn(b), YOn(b), ZOn(b), XOn(eb), YOn(eb), ZOn(eb));
+        GameCode_CallScript(vls_Script_point_dist_3d, self, other, XOf(b), YOf(b), ZOf(b), XOf(eb), YOf(eb), ZOf(eb));
     const GValue massA = Mass(a), massB = Mass(b);
     const GValue sum = massB + massA;
-    if (d.Real() == 0 || sum.Real() == 0) return result;
+    if (d.Real() == 0 || sum.Real() == 0) return;
     GameCode_Set(self, VAR_diff, d - reach);
     GameCode_Set(self, VAR_res_b_t,
                  lengthB.Real() == 0 ? GValue(0) : GameCode_Get(self, VAR_res_proj_dot) / lengthB);
     const GValue ta = GameCode_Get(self, VAR_res_a_t), tb = GameCode_Get(self, VAR_res_b_t);
     const GValue diff = GameCode_Get(self, VAR_diff);
-    const Push p = {((Lerp(XOn(b), XOn(eb), tb) - Lerp(XOn(a), XOn(ea), ta)) / d) * diff,
-                    ((Lerp(YOn(b), YOn(eb), tb) - Lerp(YOn(a), YOn(ea), ta)) / d) * diff,
-                    ((Lerp(ZOn(b), ZOn(eb), tb) - Lerp(ZOn(a), ZOn(ea), ta)) / d) * diff};
+    const Push p = {((Lerp(XOf(b), XOf(eb), tb) - Lerp(XOf(a), XOf(ea), ta)) / d) * diff,
+                    ((Lerp(YOf(b), YOf(eb), tb) - Lerp(YOf(a), YOf(ea), ta)) / d) * diff,
+                    ((Lerp(ZOf(b), ZOf(eb), tb) - Lerp(ZOf(a), ZOf(ea), ta)) / d) * diff};
     const GValue k = GValue(1) / sum;
     const GValue shareA = massB * k, shareB = massA * k;
     const Push va = Times(p, shareA), vb = Times(p, -shareB);
@@ -224,5 +213,48 @@ VLS_FUNCTION(vls_Script_capsule_capsule_collision)
     AddSpeed(ea, va, GValue(1) - wa);
     AddSpeed(b, vb, wb);
     AddSpeed(eb, vb, GValue(1) - wb);
+}
+
+using Response = void (*)(CInstance*, CInstance*, const GameTarget&, const GameTarget&);
+struct ResponseScript {
+    const char* frame;
+    Response response;
+};
+// In GameBodyResponse order.
+constexpr ResponseScript kResponses[] = {
+    {"vls_Script_ball_ball_collision", BallBall},
+    {"vls_Script_capsule_ball_collision", CapsuleBall},
+    {"vls_Script_cylinder_ball_collision", CylinderBall},
+    {"vls_Script_cylinder_capsule_collision", CylinderCapsule},
+    {"vls_Script_capsule_capsule_collision", CapsuleCapsule},
+};
+
+RValue* RunScript(GameBodyResponse which, CInstance* self, CInstance* other, RValue* result, RValue** args)
+{
+    const ResponseScript& script = kResponses[which];
+    GameScript frame(script.frame, result);
+    script.response(self, other, GameTarget(GameCode_Arg(args, 0)), GameTarget(GameCode_Arg(args, 1)));
     return result;
+}
+} // namespace
+
+void GameBodies_Respond(GameBodyResponse which, CInstance* self, CInstance* other, const GameTarget& first,
+                        const GameTarget& second)
+{
+    GValue result;
+    const ResponseScript& script = kResponses[which];
+    GameScript frame(script.frame, &result.value);
+    script.response(self, other, first, second);
+}
+
+VLS_FUNCTION(vls_Script_ball_ball_collision) { return RunScript(GameBody_BallBall, self, other, result, args); }
+VLS_FUNCTION(vls_Script_capsule_ball_collision) { return RunScript(GameBody_CapsuleBall, self, other, result, args); }
+VLS_FUNCTION(vls_Script_cylinder_ball_collision) { return RunScript(GameBody_CylinderBall, self, other, result, args); }
+VLS_FUNCTION(vls_Script_cylinder_capsule_collision)
+{
+    return RunScript(GameBody_CylinderCapsule, self, other, result, args);
+}
+VLS_FUNCTION(vls_Script_capsule_capsule_collision)
+{
+    return RunScript(GameBody_CapsuleCapsule, self, other, result, args);
 }

@@ -11,17 +11,6 @@ VLS_FUNCTION(vls_Script_sqrt_);
 VLS_FUNCTION(vls_Script_point_line_distance_2d_squared);
 VLS_FUNCTION(vls_Script_point_line_distance_3d_squared);
 
-namespace {
-GValue Min(CInstance* self, CInstance* other, const GValue& a, const GValue& b)
-{
-    return GameCode_Call(self, other, BFN_min, a, b);
-}
-GValue Max(CInstance* self, CInstance* other, const GValue& a, const GValue& b)
-{
-    return GameCode_Call(self, other, BFN_max, a, b);
-}
-} // namespace
-
 // Pushes self sideways out of the world-edge chains; 1 when an edge was touched.
 VLS_FUNCTION(vls_Script_collide_boundary)
 {
@@ -37,8 +26,8 @@ VLS_FUNCTION(vls_Script_collide_boundary)
         if (IsNoone(next)) continue;
         const GValue px = GameCode_GetBuiltin(self, BVAR_x), py = GameCode_GetBuiltin(self, BVAR_y);
         const GValue nx = GameCode_GetBuiltinOn(next, BVAR_x), ny = GameCode_GetBuiltinOn(next, BVAR_y);
-        if (!GameCode_Greater(bx, Min(self, other, px, nx) - r) || !GameCode_Less(bx, Max(self, other, px, nx) + r) ||
-            !GameCode_Greater(by, Min(self, other, py, ny) - r) || !GameCode_Less(by, Max(self, other, py, ny) + r))
+        if (!GameCode_Greater(bx, Min(px, nx) - r) || !GameCode_Less(bx, Max(px, nx) + r) ||
+            !GameCode_Greater(by, Min(py, ny) - r) || !GameCode_Less(by, Max(py, ny) + r))
             continue;
         const GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_2d_squared, self, other, bx, by, px, py,
                                               nx, ny, 1, GameCode_Get(self, VAR_length));
@@ -75,10 +64,10 @@ VLS_FUNCTION(vls_Script_collide_hek)
         if (IsNoone(next) || !ExistsReal(self, other, next)) continue;
         const GValue px = GameCode_GetBuiltin(self, BVAR_x), py = GameCode_GetBuiltin(self, BVAR_y);
         const GValue nx = GameCode_GetBuiltinOn(next, BVAR_x), ny = GameCode_GetBuiltinOn(next, BVAR_y);
-        if (!GameCode_Greater(bx + br, Min(self, other, px, nx) - rr) ||
-            !GameCode_Less(bx - br, Max(self, other, px, nx) + rr) ||
-            !GameCode_Greater(by + br, Min(self, other, py, ny) - rr) ||
-            !GameCode_Less(by - br, Max(self, other, py, ny) + rr))
+        if (!GameCode_Greater(bx + br, Min(px, nx) - rr) ||
+            !GameCode_Less(bx - br, Max(px, nx) + rr) ||
+            !GameCode_Greater(by + br, Min(py, ny) - rr) ||
+            !GameCode_Less(by - br, Max(py, ny) + rr))
             continue;
         const GValue zz = GameCode_Call(self, other, BFN_clamp, bz, 0, GameCode_Get(self, VAR_height));
         const GValue d2 = GameCode_CallScript(vls_Script_point_line_distance_3d_squared, self, other, bx, by, bz, px,

@@ -8,25 +8,27 @@ using namespace game;
 
 VLS_FUNCTION(vls_Script_remove_from_array);
 
+bool GameBodies_Ignored(const GameTarget& a, const GameTarget& b)
+{
+    // Two empty lists, the common case, answer without a loop.
+    const GValue sum = a.Get(VAR_ignore_list_length) + b.Get(VAR_ignore_list_length);
+    if (GameCode_IsPlainKind(sum.value.kind) && GameCode_Equal(sum, GValue(0)))
+        return false;
+    for (int32_t i = 0; GameCode_Less(GValue(i), a.Get(VAR_ignore_list_length)); ++i)
+        if (GameCode_Equal(a.Get(VAR_ignore_list, i), b.Value()))
+            return true;
+    for (int32_t i = 0; GameCode_Less(GValue(i), b.Get(VAR_ignore_list_length)); ++i)
+        if (GameCode_Equal(b.Get(VAR_ignore_list, i), a.Value()))
+            return true;
+    return false;
+}
+
 // 1 when b is in a's ignore list or a in b's.
 VLS_FUNCTION(vls_Script_is_in_ignore_list)
 {
     GameScript script("vls_Script_is_in_ignore_list", result);
-    const GValue a = GameCode_Arg(args, 0), b = GameCode_Arg(args, 1);
-    // Two empty lists, the common case, answer without a loop.
-    const GValue sum = GameCode_GetOn(a, VAR_ignore_list_length) + GameCode_GetOn(b, VAR_ignore_list_length);
-    if (GameCode_IsPlainKind(sum.value.kind) && GameCode_Equal(sum, GValue(0)))
-        return result;
-    for (int32_t i = 0; GameCode_Less(GValue(i), GameCode_GetOn(a, VAR_ignore_list_length)); ++i)
-        if (GameCode_Equal(GameCode_GetOn(a, VAR_ignore_list, i), b)) {
-            script.Return(GValue(1));
-            return result;
-        }
-    for (int32_t i = 0; GameCode_Less(GValue(i), GameCode_GetOn(b, VAR_ignore_list_length)); ++i)
-        if (GameCode_Equal(GameCode_GetOn(b, VAR_ignore_list, i), a)) {
-            script.Return(GValue(1));
-            return result;
-        }
+    if (GameBodies_Ignored(GameTarget(GameCode_Arg(args, 0)), GameTarget(GameCode_Arg(args, 1))))
+        script.Return(GValue(1));
     return result;
 }
 

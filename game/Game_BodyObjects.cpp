@@ -7,10 +7,6 @@
 
 using namespace game;
 
-VLS_FUNCTION(vls_Script_is_in_ignore_list);
-VLS_FUNCTION(vls_Script_ball_ball_collision);
-VLS_FUNCTION(vls_Script_capsule_ball_collision);
-VLS_FUNCTION(vls_Script_cylinder_ball_collision);
 VLS_FUNCTION(vls_Script_point_dist_squared);
 VLS_FUNCTION(vls_Script_circle);
 
@@ -18,10 +14,6 @@ namespace {
 bool IsMinusOne(const GValue& v) { return v.IsNumber() && GameCode_Equal(v, GValue(-1)); }
 
 bool Collides(const GameTarget& body) { return GameCode_True(body.Get(VAR_do_collision)); }
-bool Ignored(CInstance* self, CInstance* other, const GValue& a, const GValue& b)
-{
-    return GameCode_True(GameCode_CallScript(vls_Script_is_in_ignore_list, self, other, a, b));
-}
 
 // Every moving ball against the later moving balls, the static balls, the
 // static capsules and the cylinders; each pair once. The pass makes, destroys
@@ -30,27 +22,31 @@ void BallPass(CInstance* self, CInstance* other)
 {
     const GameTarget world{GValue(OBJ_world)};
     GValue b, o;
+    // The ball with each existing, colliding body of a list that it does not ignore.
+    auto meet = [&](const GameTarget& ball, GameVariable list, GameVariable count, auto&& visit) {
+        for (int32_t j = 0; GameBodies_Entry(world, list, count, j, o); ++j) {
+            const GameTarget body(o);
+            if (body.Exists(self, other) && Collides(body) && !GameBodies_Ignored(ball, body)) visit(body);
+        }
+    };
     for (int32_t i = 0; GameBodies_Entry(world, VAR_ball_obj, VAR_ball_count, i, b); ++i) {
         const GameTarget ball(b);
-        if (!Exists(self, other, b) || !Collides(ball)) continue;
+        if (!ball.Exists(self, other) || !Collides(ball)) continue;
         for (int32_t j = i + 1; GameBodies_Entry(world, VAR_ball_obj, VAR_ball_count, j, o); ++j) {
-            if (!Exists(self, other, o)) continue;
             const GameTarget body(o);
+            if (!body.Exists(self, other)) continue;
             if (!(GameCode_True(ball.Get(VAR_collide_only_with_statics)) &&
                   GameCode_True(body.Get(VAR_collide_only_with_statics))) &&
-                Collides(body) && !Ignored(self, other, b, o))
-                GameCode_CallScript(vls_Script_ball_ball_collision, self, other, b, o);
+                Collides(body) && !GameBodies_Ignored(ball, body))
+                GameBodies_Respond(GameBody_BallBall, self, other, ball, body);
         }
         if (GameCode_True(ball.Get(VAR_is_static))) continue;
-        for (int32_t j = 0; GameBodies_Entry(world, VAR_static_ball_obj, VAR_static_ball_count, j, o); ++j)
-            if (Exists(self, other, o) && Collides(GameTarget(o)) && !Ignored(self, other, b, o))
-                GameCode_CallScript(vls_Script_ball_ball_collision, self, other, b, o);
-        for (int32_t j = 0; GameBodies_Entry(world, VAR_static_capsule_obj, VAR_static_capsule_count, j, o); ++j)
-            if (Exists(self, other, o) && Collides(GameTarget(o)) && !Ignored(self, other, b, o))
-                GameCode_CallScript(vls_Script_capsule_ball_collision, self, other, o, b);
-        for (int32_t j = 0; GameBodies_Entry(world, VAR_misc_collider, VAR_misc_collider_count, j, o); ++j)
-            if (Exists(self, other, o) && Collides(GameTarget(o)) && !Ignored(self, other, b, o))
-                GameCode_CallScript(vls_Script_cylinder_ball_collision, self, other, o, b);
+        meet(ball, VAR_static_ball_obj, VAR_static_ball_count,
+             [&](const GameTarget& body) { GameBodies_Respond(GameBody_BallBall, self, other, ball, body); });
+        meet(ball, VAR_static_capsule_obj, VAR_static_capsule_count,
+             [&](const GameTarget& body) { GameBodies_Respond(GameBody_CapsuleBall, self, other, body, ball); });
+        meet(ball, VAR_misc_collider, VAR_misc_collider_count,
+             [&](const GameTarget& body) { GameBodies_Respond(GameBody_CylinderBall, self, other, body, ball); });
     }
 }
 } // namespace

@@ -12,61 +12,59 @@ using namespace game;
 VLS_FUNCTION(vls_Script_spring);
 VLS_FUNCTION(vls_Script_spring_capsules);
 VLS_FUNCTION(vls_Script_slow_capsule);
-VLS_FUNCTION(vls_Script_is_in_ignore_list);
-VLS_FUNCTION(vls_Script_capsule_ball_collision);
-VLS_FUNCTION(vls_Script_capsule_capsule_collision);
-VLS_FUNCTION(vls_Script_cylinder_capsule_collision);
 VLS_FUNCTION(vls_Script_circle);
 VLS_FUNCTION(vls_Script_line);
 
 namespace {
 bool IsMinusOne(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && GameCode_Equal(v, GValue(-1)); }
-bool Set(const GValue& body, GameVariable flag) { return GameCode_True(GameCode_GetOn(body, flag)); }
 
-using Pairing = bool (*)(const GValue& j, const GValue& p);
+using Pairing = bool (*)(const GameTarget& j, const GameTarget& p);
+bool Set(const GameTarget& body, GameVariable flag) { return GameCode_True(body.Get(flag)); }
 // One row of the pass: every existing partner of the list from `first` that
 // meets the row's condition and is not ignored.
-void MeetRow(CInstance* self, CInstance* other, const GameTarget& world, const GValue& j, GameVariable list,
-             GameVariable count, int32_t first, Pairing condition, CompiledFunction script, bool cylinderFirst)
+void MeetRow(CInstance* self, CInstance* other, const GameTarget& world, const GameTarget& j, GameVariable list,
+             GameVariable count, int32_t first, Pairing condition, GameBodyResponse response, bool cylinderFirst)
 {
     GValue p;
     for (int32_t k = first; GameBodies_Entry(world, list, count, k, p); ++k) {
-        if (!Exists(self, other, p) || !condition(j, p)) continue;
-        if (GameCode_True(GameCode_CallScript(vls_Script_is_in_ignore_list, self, other, j, p))) continue;
+        const GameTarget partner(p);
+        if (!partner.Exists(self, other) || !condition(j, partner)) continue;
+        if (GameBodies_Ignored(j, partner)) continue;
         if (cylinderFirst)
-            GameCode_CallScript(script, self, other, p, j);
+            GameBodies_Respond(response, self, other, partner, j);
         else
-            GameCode_CallScript(script, self, other, j, p);
+            GameBodies_Respond(response, self, other, j, partner);
     }
 }
 
-bool MovingPair(const GValue& j, const GValue& p)
+bool MovingPair(const GameTarget& j, const GameTarget& p)
 {
     return !Set(j, VAR_collide_only_with_statics) && !Set(p, VAR_collide_only_with_statics) && Set(p, VAR_do_collision);
 }
-bool Collides(const GValue&, const GValue& p) { return Set(p, VAR_do_collision); }
+bool Collides(const GameTarget&, const GameTarget& p) { return Set(p, VAR_do_collision); }
 
 // Every moving capsule against the moving balls and later moving capsules and,
 // when it is not static, the static balls, static capsules and (when it asks)
 // the cylinders. The pass makes, destroys and changes no instance: the world
-// is found once.
+// and each body are found once.
 void CapsulePass(CInstance* self, CInstance* other)
 {
     const GameTarget world{GValue(OBJ_world)};
-    GValue j;
-    for (int32_t i = 0; GameBodies_Entry(world, VAR_capsule_obj, VAR_capsule_count, i, j); ++i) {
-        if (!Exists(self, other, j) || !Set(j, VAR_do_collision)) continue;
-        MeetRow(self, other, world, j, VAR_ball_obj, VAR_ball_count, 0, MovingPair, vls_Script_capsule_ball_collision, false);
-        MeetRow(self, other, world, j, VAR_capsule_obj, VAR_capsule_count, i + 1, MovingPair,
-                vls_Script_capsule_capsule_collision, false);
+    GValue entry;
+    for (int32_t i = 0; GameBodies_Entry(world, VAR_capsule_obj, VAR_capsule_count, i, entry); ++i) {
+        const GameTarget j(entry);
+        if (!j.Exists(self, other) || !Set(j, VAR_do_collision)) continue;
+        MeetRow(self, other, world, j, VAR_ball_obj, VAR_ball_count, 0, MovingPair, GameBody_CapsuleBall, false);
+        MeetRow(self, other, world, j, VAR_capsule_obj, VAR_capsule_count, i + 1, MovingPair, GameBody_CapsuleCapsule,
+                false);
         if (Set(j, VAR_is_static)) continue;
-        MeetRow(self, other, world, j, VAR_static_ball_obj, VAR_static_ball_count, 0, Collides,
-                vls_Script_capsule_ball_collision, false);
+        MeetRow(self, other, world, j, VAR_static_ball_obj, VAR_static_ball_count, 0, Collides, GameBody_CapsuleBall,
+                false);
         MeetRow(self, other, world, j, VAR_static_capsule_obj, VAR_static_capsule_count, 0, Collides,
-                vls_Script_capsule_capsule_collision, false);
+                GameBody_CapsuleCapsule, false);
         if (!Set(j, VAR_capsule_collide_cylinders)) continue;
         MeetRow(self, other, world, j, VAR_misc_collider, VAR_misc_collider_count, 0, Collides,
-                vls_Script_cylinder_capsule_collision, true);
+                GameBody_CylinderCapsule, true);
     }
 }
 } // namespace

@@ -8,8 +8,8 @@
 // The camera instance of self (its `camera`), as an instance id.
 GValue GameDraw_CameraOf(CInstance* self);
 // The forward projection through camera c, in place on x and y, with the
-// order and grouping of world_pos_to_screen_pos; every camera variable is read
-// at the step that uses it.
+// order and grouping of world_pos_to_screen_pos; the camera's variables are
+// read once, before the first step (no step changes them).
 void GameDraw_Project(const GameTarget& c, GValue& x, GValue& y, const GValue& z);
 
 // The direct-call max and min of up to four values: a copy of the first
@@ -19,8 +19,8 @@ GValue GameDraw_Min(std::initializer_list<GValue> values);
 
 // The current draw colour (draw_get_colour, truncated to an integer) and
 // alpha (draw_get_alpha).
-int GameDraw_Colour(CInstance* self, CInstance* other);
-float GameDraw_Alpha(CInstance* self, CInstance* other);
+int GameDraw_Colour();
+float GameDraw_Alpha();
 // The typed sprite draw with its position, scales and angle in single precision.
 void GameDraw_Sprite(CInstance* self, const GValue& sprite, const GValue& frame, const GValue& x, const GValue& y,
                      const GValue& xscale, const GValue& yscale, const GValue& angle, int colour, float alpha);

@@ -42,8 +42,8 @@ VLS_FUNCTION(vls_Script_circle)
     if (GameDraw_OffView(self, x - radius, y - radius, x + radius, y + radius)) return result;
     const DiscSprite disc = GameDraw_Disc(radius);
     const GValue scale = r / GValue(disc.base);
-    const int colour = GameDraw_Colour(self, other);
-    const float alpha = GameDraw_Alpha(self, other);
+    const int colour = GameDraw_Colour();
+    const float alpha = GameDraw_Alpha();
     GameDraw_Sprite(self, GValue(disc.sprite), GValue(0), x, y, (xs * scale) * zoom, (ys * scale) * zoom, angle, colour,
                     alpha);
     return result;
@@ -76,8 +76,8 @@ void HalfCircle(CInstance* self, CInstance* other, int argc, RValue** args, int 
     const GameTarget c(GameDraw_CameraOf(self));
     GameDraw_Project(c, x, y, z);
     const GValue s = r / GValue(spriteRadius);
-    const float alpha = GameDraw_Alpha(self, other);
-    const int colour = GameDraw_Colour(self, other);
+    const float alpha = GameDraw_Alpha();
+    const int colour = GameDraw_Colour();
     const GValue zoom = c.Get(VAR_zoom);
     GameDraw_Sprite(self, GValue(sprite), GValue(0), x, y, xs * s * zoom, ys * s * zoom, angle, colour, alpha);
 }
@@ -110,8 +110,8 @@ VLS_FUNCTION(vls_Script_circle_screen)
     const GValue angle = GameCode_ArgOr(argc, args, 5, GValue(0));
     const DiscSprite disc = GameDraw_Disc(GameDraw_Max({radius * xs, radius * ys}));
     const GValue scale = radius / GValue(disc.base);
-    const float alpha = GameDraw_Alpha(self, other);
-    const int colour = GameDraw_Colour(self, other);
+    const float alpha = GameDraw_Alpha();
+    const int colour = GameDraw_Colour();
     GameDraw_Sprite(self, GValue(disc.sprite), GValue(0), x, y, xs * scale, ys * scale, angle, colour, alpha);
     return result;
 }

@@ -24,8 +24,8 @@ ScreenSegment Project(CInstance* self, RValue** args, int first)
 // Wholly outside view 0 by more than the margin.
 bool OffView(CInstance* self, const ScreenSegment& s, const GValue& margin)
 {
-    return GameDraw_OffView(self, GameDraw_Min({s.x1, s.x2}) - margin, GameDraw_Min({s.y1, s.y2}) - margin,
-                            GameDraw_Max({s.x1, s.x2}) + margin, GameDraw_Max({s.y1, s.y2}) + margin);
+    return GameDraw_OffView(self, Min(s.x1, s.x2) - margin, Min(s.y1, s.y2) - margin, Max(s.x1, s.x2) + margin,
+                            Max(s.y1, s.y2) + margin);
 }
 // A shadow flag asks for a line when its number is above 0.5.
 GValue LineShadowFlag(int argc, RValue** args, int position) { return GameCode_ArgOr(argc, args, position, GValue(0)); }
@@ -48,8 +48,8 @@ VLS_FUNCTION(vls_Script_line)
     const float dir = float(Dir(s.x1, s.y1, s.x2, s.y2).Real());
     const GValue len = Dist(self, other, s.x1, s.y1, s.x2, s.y2);
     GameCode_Set(self, VAR_res_line_screen_dir, GValue(double(dir)));
-    const float alpha = GameDraw_Alpha(self, other);
-    const int colour = GameDraw_Colour(self, other);
+    const float alpha = GameDraw_Alpha();
+    const int colour = GameDraw_Colour();
     const GValue two(2);
     GameDraw_Sprite(self, GValue(SPR_spr_pixel), GValue(0), (s.x1 + s.x2) / two, (s.y1 + s.y2) / two, len / two,
                     thickness, GValue(double(dir)), colour, alpha);
@@ -80,10 +80,10 @@ VLS_FUNCTION(vls_Script_line_screen)
     const GValue y2 = GameCode_Arg(args, 3);
     const GValue two(2);
     const GValue w = GameCode_Arg(args, 4) / two;
-    const int colour = GameDraw_Colour(self, other);
+    const int colour = GameDraw_Colour();
     const float dir = float(Dir(x1, y1, x2, y2).Real());
     const GValue len = Dist(self, other, x1, y1, x2, y2);
-    const float alpha = GameDraw_Alpha(self, other);
+    const float alpha = GameDraw_Alpha();
     GameDraw_Sprite(self, GValue(SPR_spr_pixel), GValue(0), (x1 + x2) / two, (y1 + y2) / two, len / two, w,
                     GValue(double(dir)), colour, alpha);
     return result;

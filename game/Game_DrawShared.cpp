@@ -6,13 +6,28 @@
 
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Graphics/Graphics_Draw.h"
 #include "game/Game_Draw.h"
 
 namespace {
-// The scripts take the max or min of two or four values.
+// The scripts take the max or min of two or four values. Finite numbers, the
+// common case, are compared as the engine's routine compares them (the first
+// of equal ones is kept); other values go to that routine.
 constexpr size_t kMostValues = 4;
+template <bool Largest>
 GValue Extreme(void (*pick)(RValue*, int, RValue**), std::initializer_list<GValue> values)
 {
+    const GValue* best = nullptr;
+    for (const GValue& value : values) {
+        if (!game::FiniteNumber(value)) {
+            best = nullptr;
+            break;
+        }
+        if (best == nullptr || (Largest ? value.value.val > best->value.val : value.value.val < best->value.val))
+            best = &value;
+    }
+    if (best != nullptr)
+        return *best;
     RValue* pointers[kMostValues];
     int count = 0;
     for (const GValue& value : values)
@@ -23,18 +38,12 @@ GValue Extreme(void (*pick)(RValue*, int, RValue**), std::initializer_list<GValu
 }
 } // namespace
 
-GValue GameDraw_Max(std::initializer_list<GValue> values) { return Extreme(Math_MaxValue, values); }
-GValue GameDraw_Min(std::initializer_list<GValue> values) { return Extreme(Math_MinValue, values); }
+GValue GameDraw_Max(std::initializer_list<GValue> values) { return Extreme<true>(Math_MaxValue, values); }
+GValue GameDraw_Min(std::initializer_list<GValue> values) { return Extreme<false>(Math_MinValue, values); }
 
-int GameDraw_Colour(CInstance* self, CInstance* other)
-{
-    return GameCode_Call(self, other, BFN_draw_get_colour).Int32();
-}
-
-float GameDraw_Alpha(CInstance* self, CInstance* other)
-{
-    return float(GameCode_Call(self, other, BFN_draw_get_alpha).Real());
-}
+// What draw_get_colour and draw_get_alpha give, read from the draw state.
+int GameDraw_Colour() { return int(Draw_GetColour() & 0xFFFFFFu); }
+float GameDraw_Alpha() { return Draw_GetAlpha(); }
 
 void GameDraw_Sprite(CInstance* self, const GValue& sprite, const GValue& frame, const GValue& x, const GValue& y,
                      const GValue& xscale, const GValue& yscale, const GValue& angle, int colour, float alpha)

@@ -17,16 +17,40 @@ GValue GameDraw_CameraOf(CInstance* self) { return GValue(GameCode_Get(self, VAR
 
 void GameDraw_Project(const GameTarget& c, GValue& x, GValue& y, const GValue& z)
 {
-    x = x - BuiltinOf(c, BVAR_x);
-    y = y - BuiltinOf(c, BVAR_y);
+    const GValue cx = BuiltinOf(c, BVAR_x), cy = BuiltinOf(c, BVAR_y), cz = Of(c, VAR_z);
+    const GValue m00 = Of(c, VAR_m00), m01 = Of(c, VAR_m01), m10 = Of(c, VAR_m10), m11 = Of(c, VAR_m11);
+    const GValue zoom = Of(c, VAR_zoom), yscale = Of(c, VAR_yscale), zscale = Of(c, VAR_zscale);
+    const GValue width = Of(c, VAR_width), height = Of(c, VAR_height);
+    const GValue* operands[] = {&x, &y, &z, &cx, &cy, &cz, &m00, &m01, &m10, &m11, &zoom, &yscale, &zscale, &width, &height};
+    uint32_t kinds = 0;
+    for (const GValue* operand : operands) kinds |= operand->value.kind;
+    if (kinds == KIND_NUMBER) {
+        // All numbers, the common case: the same operations in the same order
+        // on their doubles, which is what the value operators do with numbers.
+        double px = x.value.val - cx.value.val;
+        double py = y.value.val - cy.value.val;
+        const double xx = px;
+        px = xx * m00.value.val + py * m10.value.val;
+        py = xx * m01.value.val + py * m11.value.val;
+        px = px * zoom.value.val;
+        py = py * (zoom.value.val * yscale.value.val);
+        px = px + width.value.val / 2.0;
+        py = py + height.value.val / 2.0;
+        py = py - ((z.value.val - cz.value.val) * zoom.value.val) * zscale.value.val;
+        x = GValue(px);
+        y = GValue(py);
+        return;
+    }
+    x = x - cx;
+    y = y - cy;
     GValue xx = x;
-    x = xx * Of(c, VAR_m00) + y * Of(c, VAR_m10);
-    y = xx * Of(c, VAR_m01) + y * Of(c, VAR_m11);
-    x = x * Of(c, VAR_zoom);
-    y = y * (Of(c, VAR_zoom) * Of(c, VAR_yscale));
-    x = x + Of(c, VAR_width) / GValue(2);
-    y = y + Of(c, VAR_height) / GValue(2);
-    y = y - ((z - Of(c, VAR_z)) * Of(c, VAR_zoom)) * Of(c, VAR_zscale);
+    x = xx * m00 + y * m10;
+    y = xx * m01 + y * m11;
+    x = x * zoom;
+    y = y * (zoom * yscale);
+    x = x + width / GValue(2);
+    y = y + height / GValue(2);
+    y = y - ((z - cz) * zoom) * zscale;
 }
 
 // self.camera = the first instance of o_camera (noone when there is none).

@@ -127,17 +127,13 @@ GValue GameCode_AddSlow(const GValue& a, const GValue& b) { return Operate(RValu
 GValue GameCode_SubSlow(const GValue& a, const GValue& b) { return Operate(RValue_Sub_VV, a, b); }
 GValue GameCode_MulSlow(const GValue& a, const GValue& b) { return Operate(RValue_Mul_VV, a, b); }
 GValue GameCode_DivSlow(const GValue& a, const GValue& b) { return Operate(RValue_Div_VV, a, b); }
-GValue operator-(const GValue& a)
+GValue GameCode_NegSlow(const GValue& a)
 {
     GValue result;
     RValue_Mul_VD(&result.value, &a.value, -1.0);
     return result;
 }
 
-bool GameCode_Greater(const GValue& a, const GValue& b) { return RValue_Compare(&a.value, &b.value, MathEpsilon) > 0; }
-bool GameCode_Less(const GValue& a, const GValue& b) { return RValue_Compare(&a.value, &b.value, MathEpsilon) < 0; }
-bool GameCode_Equal(const GValue& a, const GValue& b) { return RValue_Compare(&a.value, &b.value, MathEpsilon) == 0; }
-bool GameCode_True(const GValue& condition) { return condition.Real() > 0.5; }
 
 GameScript::GameScript(const char* frameName, RValue* result) : m_frame(frameName, 0), m_result(result)
 {
@@ -227,7 +223,7 @@ GameTarget::GameTarget(const GValue& target) : m_target(target)
     }
 }
 
-GValue GameTarget::Get(GameVariable variable) const
+GValue GameTarget::GetSlow(GameVariable variable) const
 {
     if (m_first == nullptr)
         return GameCode_GetOn(m_target, variable);
@@ -239,6 +235,13 @@ GValue GameTarget::Get(GameVariable variable) const
             RValue_GetIndexed(&result.value, slot, VARIABLE_NO_INDEX);
     }
     return result;
+}
+
+bool GameTarget::Exists(CInstance* self, CInstance* other) const
+{
+    if (m_byId && Real_IsFinite(m_target.value.val))
+        return m_first != nullptr && !m_first->deactivated;
+    return game::Exists(self, other, m_target);
 }
 
 GValue GameTarget::Get(GameVariable variable, int32_t index) const

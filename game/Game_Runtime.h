@@ -25,6 +25,7 @@
 #include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Support/Support_Data_Structures.h"
 #include "Files/Variable/Variable_Access.h"
 #include "game/Game_Functions.h"
 #include "game/Game_Indices.h"
@@ -177,16 +178,26 @@ inline GValue operator/(const GValue& a, const GValue& b)
     return GameCode_BothNumbers(a, b) ? GValue(a.value.val / b.value.val) : GameCode_DivSlow(a, b);
 }
 // Negation: the value times -1.
-GValue operator-(const GValue& a);
+GValue GameCode_NegSlow(const GValue& a);
+inline GValue operator-(const GValue& a)
+{
+    return a.value.kind == KIND_NUMBER ? GValue(a.value.val * -1.0) : GameCode_NegSlow(a);
+}
 
 // Comparisons through the runtime's value comparison with the math epsilon
 // (1e-10; the game never changes it): a > b when a - b > epsilon, a < b when
 // a - b < -epsilon, equal when |a - b| <= epsilon.
-bool GameCode_Greater(const GValue& a, const GValue& b);
-bool GameCode_Less(const GValue& a, const GValue& b);
-bool GameCode_Equal(const GValue& a, const GValue& b);
+inline bool GameCode_Greater(const GValue& a, const GValue& b)
+{
+    return RValue_Compare(&a.value, &b.value, MathEpsilon) > 0;
+}
+inline bool GameCode_Less(const GValue& a, const GValue& b) { return RValue_Compare(&a.value, &b.value, MathEpsilon) < 0; }
+inline bool GameCode_Equal(const GValue& a, const GValue& b)
+{
+    return RValue_Compare(&a.value, &b.value, MathEpsilon) == 0;
+}
 // A condition holds when its value is above 0.5.
-bool GameCode_True(const GValue& condition);
+inline bool GameCode_True(const GValue& condition) { return condition.Real() > 0.5; }
 
 // The frame of a script or object event: links the call-stack frame of that
 // name ("vls_Script_<name>", "vls_Object_<object>_<event>_<n>") for its
@@ -283,12 +294,36 @@ void GameCode_SetOn(const GValue& target, GameVariable variable, int32_t index, 
 class GameTarget {
 public:
     explicit GameTarget(const GValue& target);
-    GValue Get(GameVariable variable) const;
+    // Inline for a plain value of the found instance (the projection reads twelve a call).
+    GValue Get(GameVariable variable) const
+    {
+        if (m_first != nullptr) {
+            const RValue* slot = GameCode_OwnSlot(m_first, variable);
+            if (slot != nullptr && GameCode_IsPlainKind(slot->kind)) {
+                GValue result;
+                result.value = *slot;
+                return result;
+            }
+        }
+        return GetSlow(variable);
+    }
     GValue Get(GameVariable variable, int32_t index) const;
     GValue Builtin(GameBuiltinVariable variable) const;
+    // Writes what GameCode_SetOn writes for the target.
+    void Set(GameVariable variable, const GValue& value) const
+    {
+        if (m_byId && m_first != nullptr)
+            GameCode_Set(m_first, variable, value);
+        else
+            GameCode_SetOn(m_target, variable, value);
+    }
+    // instance_exists of the target: a finite id from the instance found, anything else through the test.
+    bool Exists(CInstance* self, CInstance* other) const;
     const GValue& Value() const { return m_target; }
 
 private:
+    GValue GetSlow(GameVariable variable) const;
+
     GValue m_target;
     bool m_byId = false;          // an instance id: built-in reads go to m_first too
     CInstance* m_first = nullptr; // what reads go to; null: looked up at every read
@@ -597,6 +632,30 @@ inline GValue Lerp(const GValue& a, const GValue& b, const GValue& t)
     if (FiniteNumber(a) && FiniteNumber(b) && FiniteNumber(t))
         return GValue(a.value.val + t.value.val * (b.value.val - a.value.val));
     return GameCode_Call(nullptr, nullptr, BFN_lerp, a, b, t);
+}
+
+// min and max of two values and clamp as the built-ins give them: finite
+// numbers compared as plain numbers (of two equal ones the first is kept), any
+// other argument through the bound built-in.
+inline GValue Min(const GValue& a, const GValue& b)
+{
+    if (FiniteNumber(a) && FiniteNumber(b))
+        return b.value.val < a.value.val ? b : a;
+    return GameCode_Call(nullptr, nullptr, BFN_min, a, b);
+}
+inline GValue Max(const GValue& a, const GValue& b)
+{
+    if (FiniteNumber(a) && FiniteNumber(b))
+        return b.value.val > a.value.val ? b : a;
+    return GameCode_Call(nullptr, nullptr, BFN_max, a, b);
+}
+inline GValue Clamp(const GValue& value, const GValue& low, const GValue& high)
+{
+    if (FiniteNumber(value) && FiniteNumber(low) && FiniteNumber(high)) {
+        const double v = value.value.val < low.value.val ? low.value.val : value.value.val;
+        return GValue(v > high.value.val ? high.value.val : v);
+    }
+    return GameCode_Call(nullptr, nullptr, BFN_clamp, value, low, high);
 }
 
 // A point in the world.

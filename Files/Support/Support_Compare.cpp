@@ -13,13 +13,6 @@ int SignOf(int64_t d) { return d == 0 ? 0 : d > 0 ? 1 : -1; }
 int Sign64(int64_t a, int64_t b) { return SignOf(static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b))); }
 int Sign32(int32_t a, int32_t b) { return SignOf(static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b))); }
 
-int RealOrder(double d, double epsilon)
-{
-    if (epsilon >= std::fabs(d))
-        return 0;
-    return d < 0 ? -1 : 1;
-}
-
 bool IsReal(uint32_t k) { return k == KIND_NUMBER || k == KIND_BOOL; }
 
 int CompareStrings(const RValue* a, const RValue* b)
@@ -43,18 +36,18 @@ int CompareStrings(const RValue* a, const RValue* b)
 
 } // namespace
 
-int RValue_Compare(const RValue* a, const RValue* b, double epsilon)
+int RValue_CompareSlow(const RValue* a, const RValue* b, double epsilon)
 {
     const uint32_t ka = RValue_Kind(a), kb = RValue_Kind(b);
     if (IsReal(ka) && IsReal(kb))
-        return RealOrder(a->val - b->val, epsilon);
+        return RValue_RealOrder(a->val - b->val, epsilon);
     if (ka == KIND_NUMBER && kb == KIND_INT32) {
         double d = static_cast<double>(static_cast<float>(a->val)) - static_cast<double>(static_cast<float>(b->v32));
-        return RealOrder(static_cast<float>(d), epsilon);
+        return RValue_RealOrder(static_cast<float>(d), epsilon);
     }
     if (ka == KIND_INT32 && kb == KIND_NUMBER) {
         double d = static_cast<double>(static_cast<float>(a->v32)) - static_cast<double>(static_cast<float>(b->val));
-        return RealOrder(static_cast<float>(d), epsilon);
+        return RValue_RealOrder(static_cast<float>(d), epsilon);
     }
     if (IsReal(ka) && kb == KIND_INT64)
         return Sign64(Real_ToInt64Trunc(a->val), b->v64);

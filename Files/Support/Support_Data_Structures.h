@@ -23,8 +23,22 @@ class CSupportStream;
 // -1 when a orders before b, 0 when they count as equal, 1 otherwise. The
 // tolerance matters only for comparisons between reals (number, bool, and
 // number against int32); kinds are compared on their low 24 bits. Never
-// changes a value or raises an error; any thread.
-int RValue_Compare(const RValue* a, const RValue* b, double epsilon);
+// changes a value or raises an error; any thread. Two numbers, the common
+// case, are compared inline.
+int RValue_CompareSlow(const RValue* a, const RValue* b, double epsilon);
+// The order of two reals whose difference is d.
+inline int RValue_RealOrder(double d, double epsilon)
+{
+    if (epsilon >= std::fabs(d))
+        return 0;
+    return d < 0 ? -1 : 1;
+}
+inline int RValue_Compare(const RValue* a, const RValue* b, double epsilon)
+{
+    if (((a->kind | b->kind) & KIND_MASK) == KIND_NUMBER)
+        return RValue_RealOrder(a->val - b->val, epsilon);
+    return RValue_CompareSlow(a, b, epsilon);
+}
 
 // The tolerance of every data-structure comparison; 1e-08 at start.
 extern double DsPrecision;

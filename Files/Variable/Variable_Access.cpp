@@ -193,7 +193,9 @@ void Variable_FreeBuiltins()
 bool Variable_Get(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* out)
 {
     if (id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT) {
-        instance = JS_EngineSelf(instance); // an object of the object mode reads the stand-in's
+        // An object of the object mode reads the stand-in's (an instance is its own).
+        if (instance != nullptr && instance->kind != ObjectKind_Instance)
+            instance = JS_EngineSelf(instance);
         // The instance block needs an instance; the global block ignores it.
         if (id >= s_builtinCount || (instance == nullptr && id < BuiltinGlobalStart))
             return false;
@@ -208,7 +210,8 @@ bool Variable_Get(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* o
 bool Variable_Set(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* value)
 {
     if (id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT) {
-        instance = JS_EngineSelf(instance);
+        if (instance != nullptr && instance->kind != ObjectKind_Instance)
+            instance = JS_EngineSelf(instance);
         if (id >= s_builtinCount || !s_builtins[id].canSet || (instance == nullptr && id < BuiltinGlobalStart))
             return false;
         return s_builtins[id].setter(instance, arrayIndex, value);

@@ -42,6 +42,15 @@ TEST_F(HelperLayer, ComparesWithTheEpsilonAndTakesTruthAboveHalf)
     EXPECT_TRUE(GameCode_True(0.51));
     EXPECT_FALSE(GameCode_True(0.5));
     EXPECT_FALSE(GameCode_True(GValue()));
+    // Two numbers are compared inline: the same order as the general comparison
+    // for non-finite numbers, bools, integers and texts beside them.
+    GValue yes;
+    RValue_SetBool(&yes.value, true);
+    const GValue values[] = {0, -0.0, 1e-11, 2.5, INFINITY, -INFINITY, NAN, yes, GValue::Int64(2), "2"};
+    for (const GValue& a : values)
+        for (const GValue& b : values)
+            EXPECT_EQ(RValue_Compare(&a.value, &b.value, MathEpsilon), RValue_CompareSlow(&a.value, &b.value, MathEpsilon))
+                << a.Real() << " " << b.Real();
 }
 
 // One noone test and one flag rule for every kind of value.
@@ -95,10 +104,20 @@ TEST_F(HelperLayer, TheMathsShortFormsGiveTheBuiltInsResults)
                 << a.Real() << " " << b.Real();
             EXPECT_TRUE(same(game::Dir(a, b, b, a), GameCode_Call(caller, caller, BFN_point_direction, a, b, b, a)))
                 << a.Real() << " " << b.Real();
-            for (const GValue& t : {GValue(0.25), GValue(-2), GValue(nan), b})
+            for (const GValue& t : {GValue(0.25), GValue(-2), GValue(nan), b}) {
                 EXPECT_TRUE(same(game::Lerp(a, b, t), GameCode_Call(caller, caller, BFN_lerp, a, b, t)))
                     << a.Real() << " " << b.Real() << " " << t.Real();
+                EXPECT_TRUE(same(game::Clamp(a, b, t), GameCode_Call(caller, caller, BFN_clamp, a, b, t)))
+                    << a.Real() << " " << b.Real() << " " << t.Real();
+            }
+            EXPECT_TRUE(same(game::Min(a, b), GameCode_Call(caller, caller, BFN_min, a, b))) << a.Real() << " " << b.Real();
+            EXPECT_TRUE(same(game::Max(a, b), GameCode_Call(caller, caller, BFN_max, a, b))) << a.Real() << " " << b.Real();
         }
+    // Of two equal numbers min and max keep the first: 0 and -0 tell which.
+    EXPECT_TRUE(std::signbit(game::Min(-0.0, 0).Real()));
+    EXPECT_FALSE(std::signbit(game::Max(0, -0.0).Real()));
+    // Negation: the number times -1, as the operator gives it.
+    for (const GValue& a : values) EXPECT_TRUE(same(-a, GameCode_NegSlow(a))) << a.Real();
     // Values the built-ins refuse stop the game with the built-in's own error.
     EXPECT_THROW(game::Lerp(GValue(), 1, 0.5), ScriptStopped);
     EXPECT_THROW(game::Ldx("a", 1), ScriptStopped);
@@ -444,6 +463,24 @@ TEST_F(HelperLayer, ReadsByIdAgreeWithTheLookupByTarget)
     }
     EXPECT_EQ(GameCode_GetOn(double(asleep->id), VAR_zoom).Real(), 8) << "a deactivated instance is read";
     EXPECT_EQ(GameCode_GetBuiltinOn(other->id + 0.75, BVAR_x).Real(), 12.5);
+    // instance_exists and writes of a target resolved once do what the plain forms do.
+    std::vector<GValue> tested(std::begin(targets), std::end(targets));
+    tested.insert(tested.end(), {GValue(INFINITY), GValue(NAN), GValue(GAME_NOONE), GValue(GAME_SELF)});
+    for (const GValue& target : tested)
+        EXPECT_EQ(GameTarget(target).Exists(caller, caller), game::Exists(caller, caller, target)) << target.Real();
+    // A write through the target reaches the instances the plain write reaches.
+    CInstance* const instances[] = {camera, other, asleep};
+    auto written = [&](auto write) {
+        for (CInstance* instance : instances) GameCode_Set(instance, VAR_zoom, GValue(0));
+        write();
+        std::vector<double> zooms;
+        for (CInstance* instance : instances) zooms.push_back(GameCode_Get(instance, VAR_zoom).Real());
+        return zooms;
+    };
+    for (const GValue& target : targets)
+        EXPECT_EQ(written([&] { GameTarget(target).Set(VAR_zoom, GValue(4.5)); }),
+                  written([&] { GameCode_SetOn(target, VAR_zoom, GValue(4.5)); }))
+            << target.Real();
     asleep->deactivated = false;
 }
 
