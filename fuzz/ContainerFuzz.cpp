@@ -1,10 +1,9 @@
 // libFuzzer target of the data container reader: every input runs both
 // passes (as a bytecode game, then as a compiled game with a small function
-// table) and the debug-information walk; a container that loads as a compiled
-// game is played for a few steps. Bad input must be refused with a message,
-// never read out of bounds.
+// table); a container that loads as a compiled game is played for a few
+// steps. Bad input must be refused with a message, never read out of bounds.
+// (The debug-information file has its own target, fuzz/DebugInfoFuzz.cpp.)
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "Files/Base/Console.h"
@@ -16,7 +15,6 @@
 #include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
 #include "LoadedGameSteps.h"
-#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -55,26 +53,6 @@ void RunPasses(const uint8_t* data, size_t size, CompiledGameLink* link, bool te
     GameLink_Set(nullptr);
 }
 
-// Every entry of the debug information's lists leads to a text or a line table inside the file, or to nothing.
-void ReadDebugInfo()
-{
-    const DebugInfo& info = g_DebugInfo;
-    volatile size_t sum = 0;
-    for (uint32_t i = 0; i <= info.sources.count && i <= info.sources.bytes / 4; ++i)
-        if (const char* text = DebugInfo_SourceText(i))
-            sum = sum + std::strlen(text);
-    for (uint32_t i = 0; i <= info.instances.count && i <= info.instances.bytes / 4; ++i)
-        if (const char* text = DebugInfo_InstanceName(i))
-            sum = sum + std::strlen(text);
-    for (uint32_t i = 0; i <= info.lines.count && i <= info.lines.bytes / 4; ++i) {
-        int32_t bytes = 0;
-        if (int32_t* table = DebugInfo_CopyLineTable(i, &bytes)) {
-            sum = sum + size_t(table[bytes / 4 - 1]);
-            MemoryManager::Free(table);
-        }
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -83,14 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dbg_csol = silent_csol = rel_csol = &quiet;
     loadedgame::Connect();
     if (size > 0xffffffffu) return 0;
-    // The input is also the debug-information file of its own bytecode run:
-    // code records take their source texts and line tables from it.
-    std::vector<uint8_t> debug(data, data + size);
-    const bool debugInfo = DebugInfo_Load(debug.data(), uint32_t(size));
     RunPasses(data, size, nullptr, false);
-    if (debugInfo)
-        ReadDebugInfo();
-    DebugInfo_Forget();
     CompiledGameLink link;
     link.functionCount = 4;
     link.functions = g_functions;

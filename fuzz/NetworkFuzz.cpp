@@ -1,20 +1,30 @@
 // libFuzzer target of what peers send: the first byte chooses
-//  - even: the bytes arrive on a framed server's client after a good
-//    handshake (the frame reader with its refusals), then the peer goes;
-//  - odd: the bytes, after a command word taken from the second byte, are a
-//    debugger packet handed to the link's dispatch (the command reader over
-//    a running game: instances, objects, arrays, data structures, buffers,
-//    breakpoints, pause and step).
-// Watch code (command 10) is left out: it runs the debugger's bytecode.
+//  - bit 0 set: the bytes, after a command word taken from the second byte,
+//    are a debugger packet handed to the link's dispatch (the command reader
+//    over a running game: instances, objects, arrays, data structures,
+//    buffers, watch code blocks, breakpoints, pause and step);
+//  - else bit 1 set: the bytes are datagrams (each a length byte, then up to
+//    that many bytes) sent to a script's UDP socket, read with reliable
+//    datagrams on when bit 3 is set (bit 2: each gets its right checksum, so
+//    the sequence, duplicate and acknowledgement checks are reached);
+//  - else: the bytes arrive on a framed server's client after a good
+//    handshake (the frame reader with its refusals), then the peer goes.
+// Watch code runs in the interpreter; a long run is cut at its second message
+// pump (every 4096th branch pumps).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "Files/Base/CRC32.h"
 #include "Files/Base/RunState.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Stack.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Networking/Network.h"
+#include "Files/Networking/Network_Rely.h"
 #include "Files/Networking/obSocket.h"
 #include "Files/Run/Run_Command.h"
 #include "SaveLoadFuzzGame.h"
@@ -22,7 +32,14 @@
 
 namespace {
 
-uint32_t Word(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+int g_pumps = 0;
+
+void CutLongRuns()
+{
+    if (++g_pumps >= 2)
+        for (VMExec* frame = VM_CurrentFrame(); frame != nullptr; frame = frame->outer)
+            VM_Stop(frame);
+}
 
 void PutWord(std::vector<uint8_t>& out, uint32_t w)
 {
@@ -68,13 +85,48 @@ void FrameReader(int32_t server, int port, const uint8_t* data, size_t size)
     (void)server;
 }
 
+void Datagrams(uint8_t mode, const uint8_t* data, size_t size)
+{
+    static int32_t slot = -1;
+    static int peer = -1;
+    static Host::SocketAddress to;
+    if (slot < 0) {
+        obSocket* socket = Network_MakeSlotSocket(NETWORK_UDP, 65536, &slot);
+        Host::SocketAddress local;
+        peer = HostSocket_Create(Host::SocketKind::Datagram);
+        if (!socket || !socket->MakeHandle() || HostSocket_Bind(socket->handle, Network_Loopback(0)) != 0 ||
+            !HostSocket_LocalAddress(socket->handle, &local) || peer < 0 ||
+            HostSocket_Bind(peer, Network_Loopback(0)) != 0)
+            std::abort();
+        HostSocket_SetNonBlocking(peer, true);
+        to = Network_Loopback(local.port);
+    }
+    Network_SlotSocket(slot)->reliable = (mode & 8) != 0;
+    for (int sent = 0; size > 0 && sent < 16; ++sent) {
+        const size_t n = std::min<size_t>(data[0], size - 1);
+        std::vector<uint8_t> datagram(data + 1, data + 1 + n);
+        data += 1 + n;
+        size -= 1 + n;
+        if ((mode & 4) && datagram.size() >= 4) {
+            const uint32_t crc = CRC32_Data(datagram.data() + 4, datagram.size() - 4);
+            for (int i = 0; i < 4; ++i)
+                datagram[size_t(i)] = uint8_t(crc >> (8 * i));
+        }
+        HostSocket_SendTo(peer, datagram.data(), datagram.size(), to);
+        Network_Poll();
+        Drain(peer);
+    }
+    Network_Poll();
+    Drain(peer);
+    // Peers and acknowledgements waiting to be sent again go with the input.
+    Rely_Reset();
+}
+
 void DebugPacket(const uint8_t* data, size_t size)
 {
     static obSocket connection(NETWORK_TCP);
     static Buffer_Standard reply(1024, eBuffer_Grow, 1);
-    uint32_t command = size ? data[0] % 24 : 0;
-    if (command == 10)
-        command = 11;
+    const uint32_t command = size ? data[0] % 24 : 0;
     std::vector<uint8_t> packet;
     PutWord(packet, kDebugPacketMagic);
     PutWord(packet, kDebugPacketHeaderWord);
@@ -82,12 +134,8 @@ void DebugPacket(const uint8_t* data, size_t size)
     PutWord(packet, command);
     if (size > 1)
         packet.insert(packet.end(), data + 1, data + size);
-    // A command list must not name watches either.
-    if (command == 19)
-        for (size_t at = 20; at + 4 <= packet.size() && at < 20 + 4 * 16; at += 4)
-            if (Word(&packet[at]) == 10)
-                packet[at] = 11;
     reply.Seek(eBuffer_SeekStart, 0);
+    g_pumps = 0;
     ProcessDebugPacket(&connection, &reply, packet.data(), packet.size());
     Debug_SetPaused(false);
     Debug_SetStepMode(-1);
@@ -104,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ready) {
         savefuzz::Running();
         fuzzcall::Quieten();
+        VM_SetMessagePump(CutLongRuns);
         obServer* s = new obServer(false);
         if (s->Start(NETWORK_TCP, 0, 8, false) != 0)
             std::abort();
@@ -115,10 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (size == 0)
         return 0;
-    if ((data[0] & 1) == 0)
-        FrameReader(server, port, data + 1, size - 1);
-    else
+    if (data[0] & 1)
         DebugPacket(data + 1, size - 1);
+    else if (data[0] & 2)
+        Datagrams(data[0], data + 1, size - 1);
+    else
+        FrameReader(server, port, data + 1, size - 1);
     savefuzz::PlaySteps(1);
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "Files/Run/Run_SaveStream.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Files/Runner/Runner.h"
 #include "Files/Runner/RunnerHooks.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
@@ -151,15 +152,36 @@ private:
 };
 
 // The running game, started on first use (a game that cannot start is a
-// fault of the target itself). It lives to the end of the process: targets
-// that look for leaks check each input, not what is left at exit.
-inline Game& Running()
+// fault of the target itself). At exit it ends as the runner ends a game and
+// the runner's tables are freed, before the static tables themselves go (the
+// exit handler is registered after they were made), so the leak check at
+// exit sees what an input left behind, not the game.
+inline Game*& RunningGame()
 {
     static Game* game = nullptr;
+    return game;
+}
+
+inline void EndRunning()
+{
+    Game*& game = RunningGame();
+    if (game == nullptr)
+        return;
+    g_RunState.running = 0;
+    Game_End();
+    Runner_Shutdown();
+    delete game;
+    game = nullptr;
+}
+
+inline Game& Running()
+{
+    Game*& game = RunningGame();
     if (game == nullptr) {
         game = new Game();
         if (!game->Ready())
             std::abort();
+        std::atexit(EndRunning);
     }
     return *game;
 }

@@ -3,13 +3,14 @@
 // source at two pitches through a few mixing passes. Bad input must be
 // refused with an error, never read out of bounds; an image that loads must
 // give a buffer of whole frames that the mixer plays within its bounds, also
-// while a running game plays a few steps.
+// while a running game plays a few steps. MPEG audio images read too.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "Files/Sound/OBOpenAL/ALInternal.h"
 #include "Files/Sound/OBOpenAL/alut.h"
+#include "Files/Sound/Sound_MP3Decode.h"
 #include "SaveLoadFuzzGame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -35,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     alGetBufferi(buffer, AL_SIZE, &bytes);
     alGetBufferi(buffer, AL_BITS, &bits);
     alGetBufferi(buffer, AL_CHANNELS, &channels);
-    if (bytes <= 0 || bits <= 0 || channels <= 0 || size_t(bytes) > size || bytes % (bits / 8 * channels) != 0)
+    // A WAV image holds its samples; an MPEG audio image (the reader takes those
+    // too) decodes to at most its bound of sample bytes per byte.
+    const size_t most = MP3_LooksLikeImage(data, size) ? size * kMP3MaxSamplesPerByte : size;
+    if (bytes <= 0 || bits <= 0 || channels <= 0 || size_t(bytes) > most || bytes % (bits / 8 * channels) != 0)
         std::abort();
     std::vector<int16_t> out(2 * 512);
     alSourcei(sources[0], AL_LOOPING, 1);

@@ -26,6 +26,8 @@ seed mono8 1 1 8000 8 '\200\220\240\260\300\320\340\360'
 seed stereo16 1 2 44100 16 '\000\100\000\300\020\000\040\000'
 seed float32 3 1 48000 32 '\000\000\000\077\000\000\000\277'
 seed double64 3 2 22050 64 '\000\000\000\000\000\000\340\077\000\000\000\000\000\000\340\277'
+# Inputs that once found faults.
+cp "$ROOT"/fuzz/corpus/wav/* "$CORPUS"/
 cd "$DIR"
 ASAN_OPTIONS=detect_leaks=0 "$DIR/fuzz_wav" -max_total_time="$SECONDS_TO_RUN" \
   -max_len=4096 -print_final_stats=1 "$CORPUS"

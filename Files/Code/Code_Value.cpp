@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "Files/Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
@@ -42,19 +41,22 @@ void RefArray_FreeOne(RefArray* array)
 
 // Arrays whose last reference went while another array was being freed wait
 // here for the outermost free, so freeing nested arrays takes no stack per
-// level however deep they go.
-thread_local std::vector<RefArray*> t_pendingFrees;
-thread_local bool t_freeing = false;
+// level however deep they go. The chain runs through the waiting arrays' owner
+// fields (an array on its way out has no owner left to compare), so the list
+// has nothing to destroy at thread end: arrays freed late in the process's
+// exit, after this thread's thread-local objects are gone, still go.
+constinit thread_local RefArray* t_pendingFrees = nullptr;
+constinit thread_local bool t_freeing = false;
 
 void RefArray_Free(RefArray* array)
 {
-    t_pendingFrees.push_back(array);
+    array->owner = reinterpret_cast<RValue*>(t_pendingFrees);
+    t_pendingFrees = array;
     if (t_freeing)
         return;
     t_freeing = true;
-    while (!t_pendingFrees.empty()) {
-        RefArray* next = t_pendingFrees.back();
-        t_pendingFrees.pop_back();
+    while (RefArray* next = t_pendingFrees) {
+        t_pendingFrees = reinterpret_cast<RefArray*>(next->owner);
         RefArray_FreeOne(next);
     }
     t_freeing = false;

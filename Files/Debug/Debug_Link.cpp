@@ -164,6 +164,13 @@ void Debug_SetBreakpoints(const uint8_t* payload, size_t size)
     }
 }
 
+void Debug_ClearBreakpoints()
+{
+    if (g_DebugLinkHooks.clearBreakpoints)
+        g_DebugLinkHooks.clearBreakpoints();
+    g_conditions.clear();
+}
+
 void Debug_PickInstance()
 {
     if (!g_DebugLinkHooks.leftButtonDown)

@@ -62,6 +62,8 @@ struct DebugRequest {
 bool Debug_ReadCommand(uint32_t command, IBuffer* reply, DebugRequest& request, const Buffer_Standard* own);
 void Debug_ProcessCommandList(uint32_t command, obSocket* connection, Buffer_Standard* reply, const uint8_t* packet,
                               size_t size);
+// Clears the interpreter's breakpoints and the conditions kept for them.
+void Debug_ClearBreakpoints();
 // The structure packet's sections after its header (version to timelines).
 void Debug_WriteGameStructure(IBuffer* buffer);
 void Debug_SendGameStructure(obSocket* connection, Buffer_Standard* reply);

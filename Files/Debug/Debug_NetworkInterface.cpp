@@ -111,8 +111,7 @@ void OnConnected()
 
 void OnDisconnected()
 {
-    if (g_DebugLinkHooks.clearBreakpoints)
-        g_DebugLinkHooks.clearBreakpoints();
+    Debug_ClearBreakpoints();
     Debug_SetPaused(false);
     Debug_SetConnected(false);
 }

@@ -316,10 +316,8 @@ void obServer::PollUDP()
         return;
     Network_BeginDelivery();
     obSocket* l = listener;
-    while (listener == l && !Network_IsRetired(l)) {
+    while (listener == l && !Network_IsRetired(l) && Network_DatagramWaiting(l->handle)) {
         const int64_t available = HostSocket_Available(l->handle);
-        if (available <= 0)
-            break;
         if (size_t(available) > receive.size())
             receive.resize(size_t(available) + 32768);
         Host::SocketAddress from;

@@ -82,6 +82,16 @@ Host::SocketAddress Network_Loopback(int port)
     return a;
 }
 
+bool Network_DatagramWaiting(int handle)
+{
+    if (HostSocket_Available(handle) > 0)
+        return true;
+    Host::SocketPollEntry entry;
+    entry.handle = handle;
+    entry.wanted = Host::SOCKET_READABLE;
+    return HostSocket_Poll(&entry, 1, 0) == 1 && (entry.ready & Host::SOCKET_READABLE) != 0;
+}
+
 void Network_FormatAddress(const Host::SocketAddress& a, char* text, size_t size)
 {
     std::snprintf(text, std::min<size_t>(size, 16), "%d.%d.%d.%d", a.ip[0], a.ip[1], a.ip[2], a.ip[3]);
@@ -560,10 +570,8 @@ bool obSocket::ReadStream(obServer* server)
 
 void obSocket::ReadDatagrams()
 {
-    while (handle >= 0 && !Network_IsRetired(this)) {
+    while (handle >= 0 && !Network_IsRetired(this) && Network_DatagramWaiting(handle)) {
         const int64_t available = HostSocket_Available(handle);
-        if (available <= 0)
-            break;
         if (size_t(available) > receive.size())
             receive.resize(std::min(size_t(available) + 32768, kNetworkMaxFrame + 32768));
         Host::SocketAddress from;

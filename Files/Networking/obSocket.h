@@ -172,6 +172,9 @@ private:
     void Disconnect(obSocket* client);
 };
 
+// Whether a datagram waits on the handle: bytes are available, or the handle is
+// readable (an empty datagram shows no bytes, yet waits until it is read).
+bool Network_DatagramWaiting(int handle);
 // 127.0.0.1 at the port.
 Host::SocketAddress Network_Loopback(int port);
 // Dotted IPv4 text ("localhost" is 127.0.0.1) or a host name; false when it

@@ -28,14 +28,20 @@ LoadBudget s_budget{0};
 
 } // namespace
 
-void GameData_CheckForm(const uint8_t* container, uint32_t size)
+namespace {
+// An IFF file: a tag (the given one, or any when null), then the size of the rest.
+void CheckFileHead(const char* name, const uint8_t* file, uint32_t size, const char* tag)
 {
-    if (size < 8) GameData_Fail("FORM", "file of %u bytes is too short", size);
-    if (std::memcmp(container, "FORM", 4) != 0) GameData_Fail("FORM", "the file does not begin with \"FORM\"");
+    if (size < 8) GameData_Fail(name, "file of %u bytes is too short", size);
+    if (tag != nullptr && std::memcmp(file, tag, 4) != 0)
+        GameData_Fail(name, "the file does not begin with \"%s\"", tag);
     uint32_t length;
-    std::memcpy(&length, container + 4, 4);
-    if (length != size - 8) GameData_Fail("FORM", "length %u does not match the file size %u", length, size);
+    std::memcpy(&length, file + 4, 4);
+    if (length != size - 8) GameData_Fail(name, "length %u does not match the file size %u", length, size);
 }
+} // namespace
+
+void GameData_CheckForm(const uint8_t* container, uint32_t size) { CheckFileHead("FORM", container, size, "FORM"); }
 
 const std::string& GameData_GetError() { return s_error; }
 
@@ -130,9 +136,11 @@ bool DebugInfo_Load(uint8_t* data, uint32_t size)
 {
     g_DebugInfo = DebugInfo();
     try {
-        GameData_CheckForm(data, size);
+        // The first word is a tag of any value.
+        CheckFileHead("debug information", data, size, nullptr);
         GameChunk_Walk(data, size, [](const GameChunk& chunk) {
             silent_csol->Output("Process Chunk: %s   %d\n", chunk.Name().c_str(), int(chunk.length));
+            if (chunk.length == 0) return;
             switch (chunk.tag) {
             case GameChunk_Tag("DBGI"): g_DebugInfo.lines = ChunkList(chunk); break;
             case GameChunk_Tag("SCPT"): g_DebugInfo.sources = ChunkList(chunk); break;

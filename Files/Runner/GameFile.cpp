@@ -93,6 +93,16 @@ bool MadeForCompiledCode(std::vector<uint8_t>& image)
 }
 } // namespace
 
+std::string Runner_DebugInfoFileName(const std::string& gameFile)
+{
+    // A dot in a folder's name is not the file's extension.
+    const size_t dot = gameFile.find_last_of('.');
+    const size_t slash = gameFile.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return gameFile.substr(0, dot) + ".obdebug";
+}
+
 bool RunnerLoadGame()
 {
     silent_csol->Output("RunnerLoadGame: %s\n", g_HasGameFile ? g_GameFile.c_str() : "(null)");
@@ -143,9 +153,8 @@ bool RunnerLoadGame()
     }
     LoadVirtualButtons(Options_IniFile());
 
-    size_t dot = g_GameFile.find_last_of('.');
-    if (dot != std::string::npos) {
-        std::string debugFile = g_GameFile.substr(0, dot) + ".obdebug";
+    const std::string debugFile = Runner_DebugInfoFileName(g_GameFile);
+    if (!debugFile.empty()) {
         if (HostFS_FileExists(debugFile) && HostFS_ReadFile(debugFile, kSaveFileMaxBytes, &g_debugInfoStorage) &&
             !g_debugInfoStorage.empty()) {
             g_GameImage.debugInfo = g_debugInfoStorage.data();

@@ -23,4 +23,7 @@ bool RunnerLoadGame();
 // The container's second pass.
 bool LoadGameData();
 void Runner_FreeGameData();
+// The debug-information file read beside the game file: its name with everything
+// from the extension's dot replaced by ".obdebug"; empty when the name has no dot.
+std::string Runner_DebugInfoFileName(const std::string& gameFile);
 

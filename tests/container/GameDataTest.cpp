@@ -14,6 +14,7 @@
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Script/Script_Main.h"
 #include "ContainerWriter.h"
+#include "DebugInfoWriter.h"
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -253,6 +254,27 @@ TEST_F(ContainerTest, DebugInformationFileLeadsToTextsAndLineTablesInsideIt)
     EXPECT_EQ(DebugInfo_SourceText(0), nullptr);
     file[4] ^= 1;
     EXPECT_FALSE(DebugInfo_Load(file.data(), uint32_t(file.size())));
+}
+
+TEST_F(ContainerTest, DebugInformationFileOfAnyTagSkipsItsEmptyChunks)
+{
+    std::vector<uint8_t> file = vlpack::DebugInfoFile({{"a = 1\n", {0, 0}}}, {});
+    std::memcpy(file.data(), "OBDG", 4);
+    // An empty DBGI after the real one: skipped, the first one stays.
+    const uint8_t empty[8] = {'D', 'B', 'G', 'I', 0, 0, 0, 0};
+    file.insert(file.end(), empty, empty + 8);
+    const uint32_t rest = uint32_t(file.size() - 8);
+    std::memcpy(file.data() + 4, &rest, 4);
+    ASSERT_TRUE(DebugInfo_Load(file.data(), uint32_t(file.size())));
+    EXPECT_STREQ(DebugInfo_SourceText(0), "a = 1\n");
+    int32_t bytes = 0;
+    int32_t* table = DebugInfo_CopyLineTable(0, &bytes);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(bytes, 8);
+    MemoryManager::Free(table);
+    // Too short to hold its own size: refused.
+    EXPECT_FALSE(DebugInfo_Load(file.data(), 7));
+    DebugInfo_Forget();
 }
 
 TEST_F(ContainerTest, OptionsIniDefaultSection)

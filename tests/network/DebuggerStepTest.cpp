@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Assembler.h"
+#include "DebugInfoWriter.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Run/GameData.h"
@@ -19,12 +20,6 @@
 #include "support/GameHarness.h"
 
 namespace {
-
-void PutWord(std::vector<uint8_t>& to, uint32_t w)
-{
-    for (int i = 0; i < 4; ++i)
-        to.push_back(uint8_t(w >> (8 * i)));
-}
 
 uint32_t WordAt(const std::string& bytes, size_t at)
 {
@@ -40,61 +35,6 @@ std::string Packet(uint32_t command, const std::string& payload)
 }
 
 std::string U64(uint64_t v) { return rawpeer::Words({uint32_t(v), uint32_t(v >> 32)}); }
-
-// One code record's source text and line table (code offset, source position pairs).
-struct DebugCode {
-    std::string source;
-    std::vector<uint32_t> lines;
-};
-
-// A debug-information file of the code records in code-index order and of the
-// room instances' creation-code names: FORM, DBGI, SCPT and INST lists of
-// offsets, and a DATA chunk holding what they name.
-std::vector<uint8_t> DebugFile(const std::vector<DebugCode>& codes, const std::vector<std::string>& instances)
-{
-    const uint32_t n = uint32_t(codes.size()), m = uint32_t(instances.size());
-    const uint32_t dataStart = 8 + 2 * (12 + 4 * n) + (12 + 4 * m) + 8;
-    std::vector<uint8_t> data;
-    std::vector<uint32_t> lineAt, textWordAt, nameWordAt;
-    // A word naming the text that follows it.
-    auto text = [&](const std::string& t) {
-        PutWord(data, dataStart + uint32_t(data.size()) + 4);
-        data.insert(data.end(), t.begin(), t.end());
-        data.push_back(0);
-        while (data.size() % 4 != 0)
-            data.push_back(0);
-    };
-    for (const DebugCode& c : codes) {
-        lineAt.push_back(dataStart + uint32_t(data.size()));
-        PutWord(data, uint32_t(c.lines.size()));
-        for (uint32_t w : c.lines)
-            PutWord(data, w);
-        textWordAt.push_back(dataStart + uint32_t(data.size()));
-        text(c.source);
-    }
-    for (const std::string& name : instances) {
-        nameWordAt.push_back(dataStart + uint32_t(data.size()));
-        text(name);
-    }
-    std::vector<uint8_t> file;
-    auto chunk = [&](const char* tag, uint32_t length) {
-        for (int i = 0; i < 4; ++i)
-            file.push_back(uint8_t(tag[i]));
-        PutWord(file, length);
-    };
-    chunk("FORM", dataStart + uint32_t(data.size()) - 8);
-    const std::pair<const char*, const std::vector<uint32_t>*> lists[] = {
-        {"DBGI", &lineAt}, {"SCPT", &textWordAt}, {"INST", &nameWordAt}};
-    for (const auto& [tag, list] : lists) {
-        chunk(tag, 4 + 4 * uint32_t(list->size()));
-        PutWord(file, uint32_t(list->size()));
-        for (uint32_t at : *list)
-            PutWord(file, at);
-    }
-    chunk("DATA", uint32_t(data.size()));
-    file.insert(file.end(), data.begin(), data.end());
-    return file;
-}
 
 uint64_t CodeAddress(const std::string& name)
 {
@@ -133,7 +73,7 @@ protected:
         vlpack::Assemble(game, "cc_first", "pushi 3\npopz.i");
         game.bytecode.localCount = 2;
         game.bytecode.locals = {{event, {"tmp", "count"}}};
-        file = DebugFile({{"x = 5\n", {0, 0}}, {"a = 1\nscr_water()\nb = 2\n", {0, 0, 8, 6, 20, 18}}},
+        file = vlpack::DebugInfoFile({{"x = 5\n", {0, 0}}, {"a = 1\nscr_water()\nb = 2\n", {0, 0, 8, 6, 20, 18}}},
                          {"room0_inst_first"});
         ASSERT_TRUE(DebugInfo_Load(file.data(), uint32_t(file.size())));
         ASSERT_TRUE(harness.LoadBytecode(game)) << harness.Error();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Files/Base/RunState.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Host/MessageBox/HostMessageBox.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
@@ -34,6 +35,36 @@ uint32_t WordAt(const std::string& bytes, size_t at)
     for (int i = 3; i >= 0; --i)
         w = w << 8 | uint8_t(bytes.at(at + size_t(i)));
     return w;
+}
+
+// The console text collected for the next frame update: a text that does not
+// fit whole in what is left of its 32766 characters is dropped, shorter later
+// ones still go in; the update takes the text and empties it. Collected only
+// while forwarding is on.
+TEST(DebuggerConsoleText, ATextThatDoesNotFitIsDroppedWholeWhileShorterOnesStillFit)
+{
+    auto update = [] {
+        Buffer_Standard reply(64, eBuffer_Grow, 1);
+        Debug_WriteMessages(&reply);
+        uint32_t length = 0;
+        std::memcpy(&length, reply.Data(), 4);
+        return std::string(reinterpret_cast<const char*>(reply.Data()) + 4, length > 0 ? length - 1 : 0);
+    };
+    Debug_AppendMessage("before\n");
+    EXPECT_EQ(update(), "");
+    Debug_SetConsoleForwarding(true);
+    const std::string block(4000, 'a');
+    for (int i = 0; i < 8; ++i)
+        Debug_AppendMessage(block.c_str());
+    Debug_AppendMessage(std::string(767, 'b').c_str());
+    Debug_AppendMessage(std::string(766, 'c').c_str());
+    Debug_SetConsoleForwarding(false);
+    Debug_AppendMessage("after\n");
+    const std::string text = update();
+    EXPECT_EQ(text.size(), 32766u);
+    EXPECT_EQ(text.find('b'), std::string::npos);
+    EXPECT_EQ(text.substr(32000), std::string(766, 'c'));
+    EXPECT_EQ(update(), "");
 }
 
 // The link's server, with no debugger yet (Attach connects one).

@@ -218,6 +218,33 @@ TEST_F(NetworkTest, ADebuggersListenerTakesConnectionsOnTheLoopbackAddressOnly)
     }
 }
 
+// An empty datagram shows no bytes waiting, yet stays first in the queue until
+// it is read: the datagrams behind it still arrive, at a UDP socket and at a
+// UDP server.
+TEST_F(NetworkTest, AnEmptyDatagramDoesNotHoldUpTheOnesBehindIt)
+{
+    for (const bool server : {false, true}) {
+        const double number = server ? game.Call("network_create_server", {Num(1), Num(0), Num(4)})
+                                     : game.Call("network_create_socket_ext", {Num(1), Num(0)});
+        ASSERT_GE(number, 0);
+        Host::SocketAddress local;
+        ASSERT_TRUE(HostSocket_LocalAddress(Network_SlotSocket(int32_t(number))->handle, &local));
+        const int peer = HostSocket_Create(Host::SocketKind::Datagram);
+        ASSERT_GE(peer, 0);
+        game.events.clear();
+        EXPECT_EQ(HostSocket_SendTo(peer, "", 0, Network_Loopback(local.port)), 0);
+        EXPECT_EQ(HostSocket_SendTo(peer, "abc", 3, Network_Loopback(local.port)), 3);
+        EXPECT_TRUE(game.Until([&] {
+            for (const NetEvent& e : game.Of(kFirst))
+                if (e.bytes == "abc")
+                    return true;
+            return false;
+        })) << (server ? "server" : "socket");
+        HostSocket_Close(peer);
+        game.Call("network_destroy", {Num(number)});
+    }
+}
+
 TEST_F(NetworkTest, SocketNumbersAreTheLowestFreeAndRunOutAfter1024)
 {
     std::vector<double> made;

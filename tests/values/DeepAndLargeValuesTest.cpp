@@ -7,6 +7,8 @@
 #include "Files/Support/TextBuilder.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +38,29 @@ TEST_F(DeepValues, FreeingADeeplyNestedArrayTakesNoStackPerLevel)
     RValue deep = NestedArrays(kDeep);
     RValue_Free(&deep);
     EXPECT_EQ(TakeError(), "");
+}
+
+// Values a static owner frees at exit, after the thread's own objects are
+// gone: the arrays waiting for the outermost free need nothing of the
+// thread's that could have gone before them (the sanitizers see a use after
+// free otherwise).
+RValue g_heldToExit;
+
+TEST_F(DeepValues, NestedArraysFreedDuringTheExitAreFreed)
+{
+    EXPECT_EXIT(
+        {
+            // Arrays freed before the exit: whatever the list keeps for the thread is in use.
+            RValue before = NestedArrays(3);
+            RValue_Free(&before);
+            g_heldToExit = NestedArrays(3);
+            std::atexit([] {
+                RValue_Release(&g_heldToExit);
+                std::fputs("freed", stderr);
+            });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "freed");
 }
 
 TEST_F(DeepValues, TextFormStopsAtTheNestingLimitWithAnError)
