@@ -1,5 +1,5 @@
 // The real game's frame, headless as "-headless" runs it (the compiled game,
-// the recording device keeping no calls), driven by a committed key recording
+// the recording device keeping no calls), driven by a key recording (support/GameRecordings.h)
 // through the runner's own playback ("-playback"):
 //   BM_GameFrames/Idle  walk_and_grab.rec up to its step 1204 (title, "play",
 //                       the player walks out of the start area and stands),
@@ -30,6 +30,7 @@
 #include "Files/Option/Option_CommandLine.h"
 #include "HeadlessGame.h"
 #include "game/Game_Runtime.h"
+#include "support/GameRecordings.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -37,7 +38,7 @@ namespace {
 constexpr int kMeasured = 600;
 
 struct Route {
-    const char* recording; // below tests/game_process/data
+    const char* recording; // the key script (support/GameRecordings.h)
     int steps;             // steps of the recording played before the measure (-1: all of them)
     int before;            // frames run before the measure
 };
@@ -48,18 +49,8 @@ constexpr Route kPlay = {"letter_and_ladder.rec", -1, 857};
 // its own name: once its records end, no key is down.
 void PlaceRecording(const Route& route)
 {
-    const std::string source = std::string(TestPaths::SourceDir()) + "/tests/game_process/data/" + route.recording;
-    std::FILE* in = std::fopen(source.c_str(), "rb");
-    if (in == nullptr) std::abort();
-    std::vector<char> bytes;
-    char block[65536];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) bytes.insert(bytes.end(), block, block + n);
-    std::fclose(in);
-    if (route.steps >= 0) bytes.resize(std::min(bytes.size(), size_t(route.steps) * kFrameRecordBytes));
     const std::string area = TestPaths::MakeTempDir("game_frames");
-    std::FILE* out = std::fopen((area + "/" + route.recording).c_str(), "wb");
-    if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) std::abort();
-    std::fclose(out);
+    WriteGameRecording(route.recording, area, route.steps);
     Platform_SetSavePrePend(area + "/");
 }
 

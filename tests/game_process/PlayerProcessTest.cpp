@@ -24,14 +24,13 @@
 #include <vector>
 
 #include "GameOnScreen.h"
-#include "support/KeyRecording.h"
+#include "support/GameRecordings.h"
 #include "support/PictureTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kRecording = "tests/game_process/data/walk_and_grab.rec";
 constexpr const char* kExpectation = "tests/game_process/data/walk_and_grab.txt";
 // The game's save area below XDG_DATA_HOME, where playback looks first.
 constexpr const char* kSaveFolder = "Tarvo & Mirlen's Open Field";
@@ -41,41 +40,7 @@ constexpr int kAtStart = 1200, kAtTree = 1315, kHolding = 1375;
 // The tree's place in the world's layout.
 constexpr double kTreeX = 575, kTreeY = -750;
 
-// The keys, step by step: the title's prompt shows from about step 410 (see
-// the title-to-quit test); the second Z plays, and the player walks out of
-// the start area by himself within 300 steps. The camera starts turned, so
-// Left walks him south-south-west, and Down and Left together south-south-east,
-// at the tree; he stops against its trunk, and X, held, grabs it.
-KeyRecording WalkAndGrab()
-{
-    constexpr int kLeft = 37, kDown = 40;
-    KeyRecording keys;
-    keys.Idle(660);
-    keys.Hold('Z', 2).Idle(240);            // arms the title: its list comes in, "play" selected
-    keys.Hold('Z', 2).Idle(300);            // plays: the player walks out of the start area and stands
-    keys.Hold(kLeft, 25);                   // west of the trunk line's end
-    keys.Hold({kDown, kLeft}, 70).Idle(20); // to the tree
-    keys.Hold('X', 60).Idle(20);            // grabs it and holds it while X is down
-    return keys;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    const std::string text = ReadTextFile(path);
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 std::string Source(const char* path) { return std::string(TestPaths::SourceDir()) + "/" + path; }
-
-TEST(PlayerProcess, TheCommittedRecordingIsTheScripts)
-{
-    const std::string path = Source(kRecording);
-    const std::vector<uint8_t> records = WalkAndGrab().Records();
-    if (PictureTest_WritingReferences()) WriteBinaryFile(path, records);
-    EXPECT_TRUE(ReadFile(path) == records)
-        << path << " is not what the test's key script writes; write it anew with VL_WRITE_REFERENCES=1 "
-                   "build/test/tests/test_game_process --gtest_filter=PlayerProcess.*";
-}
 
 std::string ProbeLine(int steps) { return "probe after " + std::to_string(steps) + " steps: "; }
 
@@ -107,10 +72,10 @@ Place Parse(const std::string& report)
 TEST(PlayerProcess, ThePlayerWalksFromTheStartToATreeAndTakesIt)
 {
     if (!fs::exists(XScreen::kServer)) GTEST_SKIP() << "no Xvfb";
-    // The committed recording in a save area of the test's own.
+    // The recording in a save area of the test's own.
     const fs::path data = TestPaths::MakeTempDir("walk_and_grab");
     fs::create_directories(data / kSaveFolder);
-    fs::copy_file(Source(kRecording), data / kSaveFolder / "walk_and_grab.rec");
+    WriteGameRecording("walk_and_grab.rec", (data / kSaveFolder).string());
     const std::string steps =
         std::to_string(kAtStart) + "," + std::to_string(kAtTree) + "," + std::to_string(kHolding);
     GameOnScreen run("640x360x24", "walk_and_grab_run", {"-playback", "walk_and_grab.rec"},

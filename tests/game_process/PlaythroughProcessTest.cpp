@@ -6,8 +6,6 @@
 // draw from the generator). At given steps the probe reports the player and
 // the watched variables; the checks are what the game's descriptions say
 // must have happened by then, not values of an earlier run.
-//
-// VL_WRITE_REFERENCES=1 writes the recordings anew from the scripts.
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -18,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "PlaythroughRoutes.h"
-#include "support/KeyRecording.h"
+#include "support/GameRecordings.h"
 #include "support/PictureTest.h"
 #include "support/Process.h"
 #include "support/TestPaths.h"
@@ -32,55 +29,6 @@ namespace {
 constexpr const char* kSaveFolder = "Tarvo & Mirlen's Open Field";
 // The seed the scripts were steered with.
 constexpr const char* kSeed = "7";
-
-template <size_t N>
-void Append(KeyRecording& keys, const KeySegment (&segments)[N])
-{
-    for (const KeySegment& s : segments) {
-        std::vector<int> held;
-        for (int key : s.keys)
-            if (key) held.push_back(key);
-        if (held.empty())
-            keys.Idle(s.steps);
-        else
-            keys.Hold(held, s.steps);
-    }
-}
-// The recording of key scripts played one after the other.
-template <size_t... N>
-KeyRecording Script(const KeySegment (&... parts)[N])
-{
-    KeyRecording keys;
-    (Append(keys, parts), ...);
-    return keys;
-}
-
-struct Playthrough {
-    const char* file;
-    KeyRecording keys;
-};
-std::vector<Playthrough> Playthroughs()
-{
-    return {{"tests/game_process/data/letter_and_ladder.rec", Script(kOpening, kPassage, kLetterAndLadder)},
-            {"tests/game_process/data/player_two.rec", Script(kOpening, kPlayerTwo)},
-            {"tests/game_process/data/shovel_and_kart.rec",
-             Script(kOpening, kPassage, kToTheShovel, kShovelAndHoles, kKartWheels)},
-            {"tests/game_process/data/sheep_pen.rec", Script(kOpening, kPassage, kToTheShovel, kSheepPen)}};
-}
-
-std::string Source(const char* path) { return std::string(TestPaths::SourceDir()) + "/" + path; }
-
-TEST(PlaythroughProcess, TheCommittedRecordingsAreTheScripts)
-{
-    for (const Playthrough& p : Playthroughs()) {
-        const std::vector<uint8_t> records = p.keys.Records();
-        if (PictureTest_WritingReferences()) WriteBinaryFile(Source(p.file), records);
-        const std::string text = ReadTextFile(Source(p.file));
-        EXPECT_TRUE(std::vector<uint8_t>(text.begin(), text.end()) == records)
-            << p.file << " is not what the test's key script writes; write it anew with VL_WRITE_REFERENCES=1 "
-                         "build/test/tests/test_game_process --gtest_filter=PlaythroughProcess.*";
-    }
-}
 
 // What the probe reported: per step, the player ("man") and each watch.
 class Reports {
@@ -143,14 +91,13 @@ private:
     std::map<int, std::map<std::string, std::string>> m_values;
 };
 
-// Plays the committed recording back through the probe, headless and fast,
+// Plays the recording of the named key script back through the probe, headless and fast,
 // and returns its reports at the steps once the last has been printed.
-Reports Play(const char* file, const std::vector<int>& steps, const std::vector<std::string>& watches)
+Reports Play(const std::string& name, const std::vector<int>& steps, const std::vector<std::string>& watches)
 {
     const fs::path data = TestPaths::MakeTempDir("playthrough");
     fs::create_directories(data / kSaveFolder);
-    const std::string name = fs::path(file).filename().string();
-    fs::copy_file(Source(file), data / kSaveFolder / name);
+    WriteGameRecording(name, (data / kSaveFolder).string());
     std::string stepList, watchList;
     for (int s : steps) stepList += (stepList.empty() ? "" : ",") + std::to_string(s);
     for (const std::string& w : watches) watchList += (watchList.empty() ? "" : ",") + w;
@@ -188,7 +135,7 @@ TEST(PlaythroughProcess, TheLetterIsTakenFromTheMailboxAndReadAndTwoSticksMakeAL
     // The steps of the route: the box held, torn loose, the letter out, taken, read; the stick held; the end.
     constexpr int kHeld = 1218, kTorn = 1273, kThrown = 1313, kTaken = 1384, kRead = 1444, kStick = 1540,
                   kEnd = 1776;
-    const Reports r = Play("tests/game_process/data/letter_and_ladder.rec",
+    const Reports r = Play("letter_and_ladder.rec",
                            {kHeld - 1, kHeld, kTorn, kThrown, kTaken, kRead, kStick, kEnd},
                            {"obj_brievenbus", "obj_letter.in_brievenbus", "obj_brievenbus.doe_het",
                             "obj_letter.do_animation", "obj_letter.animation_t", "obj_letter.draw_y",
@@ -238,7 +185,7 @@ TEST(PlaythroughProcess, PlayerTwoWalksWithWASDJumpsWithNAndGrabsWithM)
     std::vector<int> steps = {kControl};
     for (const auto& w : walks) steps.insert(steps.end(), {w.from, w.from + 40});
     steps.insert(steps.end(), {kJump, kUp, kHeld});
-    const Reports r = Play("tests/game_process/data/player_two.rec", steps,
+    const Reports r = Play("player_two.rec", steps,
                            {"buurman", "buurman.controlled", "buurman.on_ground", "o_camera.mirlen_AI",
                             "o_camera.m00", "o_camera.m01", "o_camera.m10", "o_camera.m11"});
     const std::string& out = r.Output();
@@ -283,7 +230,7 @@ TEST(PlaythroughProcess, TheWorldsShovelDigsOutTheBuriedTyreAndTwoTyresAreMounte
     std::vector<std::string> wheels;
     for (int k = 0; k < 4; ++k) wheels.push_back("obj_skelter_wiel@" + std::to_string(k) + ".attached");
     watches.insert(watches.end(), wheels.begin(), wheels.end());
-    const Reports r = Play("tests/game_process/data/shovel_and_kart.rec",
+    const Reports r = Play("shovel_and_kart.rec",
                            {kShovel - 1, kShovel, kDug, kPlayground, kPopped, kFirstHeld, kFirstFixed, kSecondHeld,
                             kSecondFixed},
                            watches);
@@ -345,7 +292,7 @@ TEST(PlaythroughProcess, TwoSheepLedWithAnAppleIntoThePenCompleteTheTaskAndAMapP
                                         "#obj_treasure_map", "obj_treasure_map.in_brievenbus",
                                         "obj_treasure_map.image_index", "obj_treasure_map.name"};
     watches.insert(watches.end(), sheep.begin(), sheep.end());
-    const Reports r = Play("tests/game_process/data/sheep_pen.rec",
+    const Reports r = Play("sheep_pen.rec",
                            {kShovel, kBeforeFold, kFoldDug, kBeforeRope, kRopeDug, kLetGo, kBeforeApple, kApple, kTwoIn,
                             kThreeIn},
                            watches);

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "GameOnScreen.h"
-#include "support/KeyRecording.h"
+#include "support/GameRecordings.h"
 #include "support/PictureTest.h"
 
 namespace fs = std::filesystem;
@@ -38,41 +38,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
-constexpr const char* kRecording = "tests/game_process/data/title_to_quit.rec";
 // The game's save area below XDG_DATA_HOME, where playback looks first.
 constexpr const char* kSaveFolder = "Tarvo & Mirlen's Open Field";
-
-// The keys, step by step. The title's prompt shows from about step 410 (the
-// intro's 170 steps, then the title's clock of 240 steps); every stage then
-// holds still for three seconds or more.
-KeyRecording TitleToQuit()
-{
-    constexpr int kEscape = 27, kDown = 40;
-    KeyRecording keys;
-    keys.Idle(660);
-    keys.Hold('Z', 2).Idle(240);   // arms the title: its list comes in, "play" selected
-    keys.Hold('Z', 2).Idle(700);   // plays: the player walks out of the start area and stands
-    keys.Hold(kEscape, 2).Idle(240); // the pause menu, "continue" selected
-    keys.Hold(kDown, 2).Idle(20).Hold(kDown, 2).Idle(240); // "quit" selected
-    keys.Hold('X', 2).Idle(60);
-    return keys;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    const std::string text = ReadTextFile(path);
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-TEST(TitleToQuitProcess, TheCommittedRecordingIsTheScripts)
-{
-    const std::string path = std::string(TestPaths::SourceDir()) + "/" + kRecording;
-    const std::vector<uint8_t> records = TitleToQuit().Records();
-    if (PictureTest_WritingReferences()) WriteBinaryFile(path, records);
-    EXPECT_TRUE(ReadFile(path) == records)
-        << path << " is not what the test's key script writes; write it anew with VL_WRITE_REFERENCES=1 "
-                   "build/test/tests/test_game_process --gtest_filter=TitleToQuitProcess.*";
-}
 
 // The intro's background, #FF2070, as BGRA.
 bool Pink(const uint8_t* p) { return p[2] == 0xFF && p[1] == 0x20 && p[0] == 0x70; }
@@ -254,7 +221,7 @@ TEST(TitleToQuitProcess, FromTheLogoThroughTheTitleAndThePauseMenuToQuitting)
     // The committed recording in a save area of the test's own.
     const fs::path data = TestPaths::MakeTempDir("title_to_quit");
     fs::create_directories(data / kSaveFolder);
-    fs::copy_file(fs::path(TestPaths::SourceDir()) / kRecording, data / kSaveFolder / "title_to_quit.rec");
+    WriteGameRecording("title_to_quit.rec", (data / kSaveFolder).string());
     const std::string steps = "100,169,450,905,1204";
     const std::string watches = "#intro,intro.t1,intro.t2,intro.name_second_started,o_camera.menu,o_camera.title_t,"
                                 "o_camera.xz_pressed,o_camera.ga_uit_menu,man.controlled";
