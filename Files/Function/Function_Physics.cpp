@@ -681,8 +681,7 @@ GROUP_READING("physics_particle_group_get_y", Y)
 GROUP_READING("physics_particle_group_get_angle", Angle)
 
 PARTICLE_HANDLER(F_GroupSetFlags, "physics_particle_set_group_flags", false, {
-    if (PhysicsParticleGroup* g = p.Group(OBGI32(args, 0)))
-        g->groupFlags = OBGU32(args, 1);
+    p.SetGroupFlags(OBGI32(args, 0), OBGU32(args, 1));
 })
 PARTICLE_HANDLER(F_GroupGetFlags, "physics_particle_get_group_flags", true, {
     const PhysicsParticleGroup* g = p.Group(OBGI32(args, 0));

@@ -524,8 +524,9 @@ void PhysicsWorldUpdate(CPhysicsWorld* world, double framesPerSecond, bool advan
         }
     }
     for (float dt : PhysicsWorld_SubSteps(world->updateSpeed, framesPerSecond)) {
-        w.Step(dt, world->iterations, world->iterations);
+        // The particles first, as the library steps its particle system before its bodies.
         world->particles->Step(w, dt);
+        w.Step(dt, world->iterations, world->iterations);
         world->lastStepLength = dt;
     }
     w.ClearForces();

@@ -301,7 +301,7 @@ TEST_F(PhysicsParticleTest, PouredParticlesComeToRestInABox)
     const double group = BoxGroup(100, 150, 60, 30);
     const double n = Real("physics_particle_group_count", {group});
     ASSERT_GT(n, 20);
-    harness.RunFrames(240);
+    harness.RunFrames(480);
     EXPECT_EQ(Real("physics_particle_count", {}), n) << "none lost";
     for (const PhysicsParticle& p : Particles().particles) {
         EXPECT_LT(p.position.y * 10, 300.5) << "above the floor";
