@@ -7,6 +7,10 @@
 // iteration counts (10 and 10), so that the difference is the engine's own
 // bookkeeping, and with LOVE's (8 and 3), so that the rest is the library. The anchor is LOVE 11's love.physics on the same scene
 // (benchmarks/anchors/love_physics, compared by benchmarks/physics_vs_love.sh).
+// BM_PhysicsParticleStep: 10,000 water particles (a 100 x 100 block) poured into
+// a tank under 20 floating crates, 300 steps to settle and then 300 measured
+// steps of the room's physics stage, against the same tank and crates without
+// particles (argument 0).
 // Counter: us_per_step.
 #include <benchmark/benchmark.h>
 
@@ -128,5 +132,52 @@ void BM_Box2DStep(benchmark::State& state)
 }
 // The room's iteration counts, and LOVE's (8 velocity, 3 position).
 BENCHMARK(BM_Box2DStep)->Args({10, 10})->Args({8, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PhysicsParticleStep(benchmark::State& state)
+{
+    constexpr int kSettle = 300;
+    double seconds = 0;
+    double particles = 0;
+    for (auto _ : state) {
+        vlpack::GameDescription game;
+        game.objects = {MakeObject("obj_pit", {}), MakeObject("obj_box", {})};
+        game.rooms = {MakeRoom("room0", {})};
+        game.rooms[0].speed = 60;
+        game.rooms[0].physicsWorld = true;
+        game.rooms[0].gravityX = 0;
+        game.rooms[0].gravityY = 10;
+        game.rooms[0].pixelsToMetres = kScale;
+        auto harness = std::make_unique<GameHarness>();
+        if (!harness->Load(game)) {
+            state.SkipWithError("the room did not load");
+            return;
+        }
+        harness->Start();
+        for (const Block& b : kPit)
+            BindBox(Command_CreateInstance(0, b.x, b.y), b, 0);
+        for (int i = 0; i < 20; ++i) {
+            const Block b{200 + (i % 10) * 40.0f, 150 + (i / 10) * 40.0f, 12, 12};
+            BindBox(Command_CreateInstance(1, b.x, b.y), b, 0.5);
+        }
+        if (state.range(0) > 0) {
+            // 0.2-metre particles, 0.3 metres apart: 100 x 100 in a 30-metre square.
+            Builtin_CallNumbers("physics_particle_set_radius", {2});
+            Builtin_CallNumbers("physics_particle_group_begin", {0, 0, 400, 420, 0, 0, 0, 0, 0xFF8000, 1, 1, 0});
+            Builtin_CallNumbers("physics_particle_group_box", {150, 150, 0});
+            Builtin_CallNumbers("physics_particle_group_end", {});
+        }
+        particles = Builtin_CallNumbers("physics_particle_count", {}).val;
+        for (int step = 0; step < kSettle; ++step)
+            Room_StepPhysicsWorld(false);
+        const double t0 = ThreadSeconds();
+        for (int step = 0; step < kSteps / 2; ++step)
+            Room_StepPhysicsWorld(false);
+        seconds += ThreadSeconds() - t0;
+        harness->End();
+    }
+    state.counters["us_per_step"] = seconds / double(state.iterations()) / (kSteps / 2) * 1e6;
+    state.counters["particles"] = particles;
+}
+BENCHMARK(BM_PhysicsParticleStep)->Arg(10000)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
