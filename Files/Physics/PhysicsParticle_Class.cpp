@@ -35,7 +35,10 @@ constexpr float kMaxPressure = 0.25f;    // of the critical pressure
 constexpr float kMaxForce = 0.5f;        // of the critical velocity (surface tension)
 constexpr float kMaxTriadDistanceSquared = 4.0f; // in diameters squared
 constexpr float kBarrierCollisionTime = 2.5f;    // steps ahead a barrier looks
+// The neighbour search is bounded per particle: contacts kept, and candidates
+// looked at (particles far beyond the grid's range share its edge cells).
 constexpr int32_t kMaxContactsPerParticle = 64;
+constexpr int32_t kMaxCandidatesPerParticle = 1024;
 // Strengths of the particle system.
 constexpr float kPressureStrength = 0.05f;
 constexpr float kElasticStrength = 0.25f;
@@ -817,15 +820,16 @@ void CPhysicsParticles::FindContacts()
     for (size_t i = 0; i < n; ++i) {
         const uint64_t key = m_cells[i].key;
         const uint64_t row = key >> 32, column = key & 0xFFFFFFFFu;
-        int32_t found = 0;
+        int32_t found = 0, looked = 0;
+        auto more = [&] { return found < kMaxContactsPerParticle && looked++ < kMaxCandidatesPerParticle; };
         // This cell and the next one in the row, then three cells of the next row.
         const uint64_t rowEnd = (row << 32) | (column + 1);
-        for (size_t j = i + 1; j < n && m_cells[j].key <= rowEnd && found < kMaxContactsPerParticle; ++j)
+        for (size_t j = i + 1; j < n && m_cells[j].key <= rowEnd && more(); ++j)
             found += add(m_cells[i].index, m_cells[j].index);
         const uint64_t lo = ((row + 1) << 32) | (column - 1), hi = ((row + 1) << 32) | (column + 1);
         while (below < n && m_cells[below].key < lo)
             ++below;
-        for (size_t j = below; j < n && m_cells[j].key <= hi && found < kMaxContactsPerParticle; ++j)
+        for (size_t j = below; j < n && m_cells[j].key <= hi && more(); ++j)
             found += add(m_cells[i].index, m_cells[j].index);
     }
 }
