@@ -379,7 +379,7 @@ int32_t CPhysicsParticles::EndGroup()
     }
     RefreshRanges();
     if (((def.flags & (kPairFlags | ParticleFlag::Elastic)) != 0) && Count() > first) {
-        SortIntoGrid();
+        SortIntoGrid(first, Count());
         FindContacts();
         UpdatePairsAndTriads(first, Count(), ConnectionFilter());
     }
@@ -429,7 +429,7 @@ void CPhysicsParticles::JoinGroups(int32_t to, int32_t from)
     ConnectionFilter filter;
     filter.mode = ConnectionFilter::Join;
     filter.threshold = threshold;
-    SortIntoGrid();
+    SortIntoGrid(a->first, a->end);
     FindContacts();
     UpdatePairsAndTriads(a->first, a->end, filter);
     SetGroupFlags(to, joined);
@@ -745,14 +745,14 @@ float CPhysicsParticles::Diameter() const
     return d > 0 && std::isfinite(d) ? d : 0.0f;
 }
 
-void CPhysicsParticles::SortIntoGrid()
+void CPhysicsParticles::SortIntoGrid(int32_t first, int32_t end)
 {
     m_cells.clear();
     const float d = Diameter();
     if (d <= 0)
         return;
-    m_cells.reserve(particles.size());
-    for (int32_t i = 0; i < Count(); ++i) {
+    m_cells.reserve(static_cast<size_t>(end - first));
+    for (int32_t i = first; i < end; ++i) {
         const b2Vec2 p = particles[i].position;
         if (Finite(p))
             m_cells.push_back({CellKey(CellOf(p.x, d), CellOf(p.y, d)), i});
@@ -1450,7 +1450,7 @@ void CPhysicsParticles::Step(b2World& world, float dt)
             depthWanted |= g->needsDepth;
         }
 
-    SortIntoGrid();
+    SortIntoGrid(0, Count());
     FindContacts();
     FindBodyContacts(world);
     m_weight.assign(particles.size(), 0);

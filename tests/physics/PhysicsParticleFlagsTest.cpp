@@ -298,7 +298,8 @@ TEST(PhysicsParticleFlags, EachFlagChangesTheMotionAsItsLibraryDefinesIt)
 // before; two mixing particles meet halfway (each channel moves by half the
 // difference, rounded down); a reactive spring particle pairs with the one it
 // touches and is plain afterwards; spring groups are made with a pair between
-// each two neighbours, elastic groups with two triads in each square of the grid.
+// each two neighbours, elastic groups with two triads in each square of the
+// grid, and two joined groups connect where they touch.
 TEST(PhysicsParticleFlags, ZombieMixingReactiveSpringAndElasticAreExact)
 {
     {
@@ -340,6 +341,18 @@ TEST(PhysicsParticleFlags, ZombieMixingReactiveSpringAndElasticAreExact)
         EXPECT_EQ(scene.Particles().GroupCount(0), 9);
         EXPECT_EQ(scene.Particles().pairs.size(), 12u);
         EXPECT_EQ(scene.Particles().triads.size(), 8u);
+    }
+    {
+        // Two such spring squares side by side, joined: pairs between them where they touch.
+        ParticleScene scene(Scene{Gravity(0, 0), Radius(5)} + Group(ParticleFlag::Spring, 0, 100, 100, Box(14, 14)) +
+                                Group(ParticleFlag::Spring, ParticleGroupFlag::Rigid, 122.5, 100, Box(14, 14)) +
+                                Scene{{"physics_particle_group_join", {0, 1}}},
+                            0);
+        ASSERT_TRUE(scene.loaded);
+        EXPECT_EQ(scene.Particles().GroupCount(0), 18);
+        EXPECT_EQ(scene.Particles().Group(1), nullptr);
+        EXPECT_EQ(scene.Particles().pairs.size(), 27u);
+        EXPECT_EQ(scene.Particles().Group(0)->groupFlags, ParticleGroupFlag::Rigid) << "the joined group's flags";
     }
 }
 
