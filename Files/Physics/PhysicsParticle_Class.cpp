@@ -470,12 +470,28 @@ float CPhysicsParticles::ParticleMass() const
     return density * stride * stride;
 }
 
+// The solver's density and particle mass: a density of 0 or less (or not a
+// number) would divide by 0, and one beyond a million overflow the pressures;
+// kept between. Only the pushes on bodies depend on it: the particles' own
+// motion does not.
+float CPhysicsParticles::SolverDensity() const
+{
+    return std::isfinite(density) ? std::clamp(density, 1e-6f, 1e6f) : 1.0f;
+}
+
+float CPhysicsParticles::SolverMass() const
+{
+    // Points (no diameter) weigh as particles a metre across.
+    const float stride = kStride * (Diameter() > 0 ? Diameter() : 1.0f);
+    return SolverDensity() * stride * stride;
+}
+
 void CPhysicsParticles::UpdateStatistics(PhysicsParticleGroup& g)
 {
     if (g.stamp == m_stamp)
         return;
     g.stamp = m_stamp;
-    const float m = ParticleMass();
+    const float m = SolverMass();
     g.mass = 0;
     g.inertia = 0;
     g.angularVelocity = 0;
@@ -514,8 +530,8 @@ float CPhysicsParticles::GroupReading(int32_t id, Reading which)
     g->stamp = 0; // read afresh from the particles
     UpdateStatistics(*g);
     switch (which) {
-    case Reading::Mass: return g->mass;
-    case Reading::Inertia: return g->inertia;
+    case Reading::Mass: return ParticleMass() * static_cast<float>(g->end - g->first);
+    case Reading::Inertia: return g->inertia / SolverMass() * ParticleMass();
     case Reading::CentreX: return g->centre.x;
     case Reading::CentreY: return g->centre.y;
     case Reading::VelocityX: return g->linearVelocity.x;
@@ -796,7 +812,7 @@ void CPhysicsParticles::FindContacts()
     const float d = Diameter();
     if (d <= 0)
         return;
-    const float d2 = d * d, invD = 1 / d, invMass = 1 / ParticleMass();
+    const float d2 = d * d, invD = 1 / d, invMass = 1 / SolverMass();
     auto add = [&](int32_t a, int32_t b) {
         if (a > b)
             std::swap(a, b);
@@ -840,7 +856,7 @@ void CPhysicsParticles::FindBodyContacts(b2World& world)
     const float d = Diameter();
     if (d <= 0)
         return;
-    const float invD = 1 / d, invMass = 1 / ParticleMass();
+    const float invD = 1 / d, invMass = 1 / SolverMass();
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (!body->IsEnabled())
             continue;
@@ -941,7 +957,7 @@ b2Vec2 CPhysicsParticles::VelocityAt(int32_t index, b2Vec2 point)
 
 void CPhysicsParticles::SolveViscous(float)
 {
-    const float invMass = 1 / ParticleMass();
+    const float invMass = 1 / SolverMass();
     for (const BodyContact& c : m_bodyContacts) {
         PhysicsParticle& p = particles[c.index];
         if ((p.flags & ParticleFlag::Viscous) == 0)
@@ -977,7 +993,7 @@ void CPhysicsParticles::SolvePowder(float dt)
 {
     const float strength = kPowderStrength * Diameter() / dt;
     const float minWeight = 1 - kStride;
-    const float invMass = 1 / ParticleMass();
+    const float invMass = 1 / SolverMass();
     for (const BodyContact& c : m_bodyContacts) {
         PhysicsParticle& p = particles[c.index];
         if ((p.flags & ParticleFlag::Powder) == 0 || c.weight <= minWeight)
@@ -1055,7 +1071,7 @@ void CPhysicsParticles::SolveColourMixing()
 
 void CPhysicsParticles::SolveStaticPressure(float dt)
 {
-    const float critical = density * (Diameter() / dt) * (Diameter() / dt);
+    const float critical = SolverDensity() * (Diameter() / dt) * (Diameter() / dt);
     const float perWeight = kStaticPressureStrength * critical;
     const float maxPressure = kMaxPressure * critical;
     std::vector<float>& sum = m_accumulation;
@@ -1082,7 +1098,7 @@ void CPhysicsParticles::SolveStaticPressure(float dt)
 
 void CPhysicsParticles::SolvePressure(float dt)
 {
-    const float critical = density * (Diameter() / dt) * (Diameter() / dt);
+    const float critical = SolverDensity() * (Diameter() / dt) * (Diameter() / dt);
     const float perWeight = kPressureStrength * critical;
     const float maxPressure = kMaxPressure * critical;
     std::vector<float>& pressure = m_accumulation;
@@ -1096,8 +1112,8 @@ void CPhysicsParticles::SolvePressure(float dt)
             h += p.staticPressure;
         pressure[i] = h;
     }
-    const float perPressure = dt / (density * Diameter());
-    const float invMass = 1 / ParticleMass();
+    const float perPressure = dt / (SolverDensity() * Diameter());
+    const float invMass = 1 / SolverMass();
     for (const BodyContact& c : m_bodyContacts) {
         PhysicsParticle& p = particles[c.index];
         const float h = pressure[c.index] + perWeight * c.weight;
@@ -1117,7 +1133,7 @@ void CPhysicsParticles::SolveDamping(float dt)
 {
     const float linear = damping;
     const float quadratic = dt / Diameter();
-    const float invMass = 1 / ParticleMass();
+    const float invMass = 1 / SolverMass();
     for (const BodyContact& c : m_bodyContacts) {
         PhysicsParticle& p = particles[c.index];
         const b2Vec2 v = c.body->GetLinearVelocityFromWorldPoint(p.position) - p.velocity;
@@ -1207,7 +1223,7 @@ void CPhysicsParticles::SolveSpring(float dt)
 // approach, as one body with the group's mass and inertia.
 void CPhysicsParticles::SolveRigidDamping()
 {
-    const float mass = ParticleMass();
+    const float mass = SolverMass();
     struct Side {
         float invMass, invInertia, tangent;
     };
@@ -1275,7 +1291,7 @@ void CPhysicsParticles::SolveBarrier(float dt)
         if ((p.flags & (ParticleFlag::Barrier | ParticleFlag::Wall)) == (ParticleFlag::Barrier | ParticleFlag::Wall))
             p.velocity.SetZero();
     const float tmax = kBarrierCollisionTime * dt;
-    const float mass = ParticleMass();
+    const float mass = SolverMass();
     for (const PhysicsParticlePair& pair : pairs) {
         if ((pair.flags & ParticleFlag::Barrier) == 0)
             continue;
@@ -1364,7 +1380,7 @@ void CPhysicsParticles::SolveCollision(b2World& world, float dt)
     for (const PhysicsParticle& p : particles)
         if (Finite(p.velocity))
             reach = std::max(reach, p.velocity.Length() * dt);
-    const float mass = ParticleMass();
+    const float mass = SolverMass();
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (!body->IsEnabled())
             continue;
@@ -1471,7 +1487,7 @@ void CPhysicsParticles::Step(b2World& world, float dt)
             p.flags &= ~ParticleFlag::Reactive;
         m_allFlags &= ~ParticleFlag::Reactive;
     }
-    const float invMass = 1 / ParticleMass();
+    const float invMass = 1 / SolverMass();
     for (PhysicsParticle& p : particles)
         if (p.force.x != 0 || p.force.y != 0) {
             p.velocity += (dt * invMass) * p.force;

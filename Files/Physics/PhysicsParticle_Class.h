@@ -183,6 +183,8 @@ private:
 
     // Solver passes (metres, seconds).
     float Diameter() const;
+    float SolverDensity() const;
+    float SolverMass() const;
     // The particles first..end-1 by grid cell (the neighbour search's input).
     void SortIntoGrid(int32_t first, int32_t end);
     template <typename Visit> void ForParticlesIn(const b2AABB& box, Visit visit) const;

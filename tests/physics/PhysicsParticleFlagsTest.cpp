@@ -411,4 +411,28 @@ TEST(PhysicsParticleBounds, CountsAreCappedAndHugeGroupsRefused)
     EXPECT_EQ(scene.Particles().groups.size(), 1u) << "the refused group took no slot";
 }
 
+// Settings a script may pass that would divide by 0 or turn the particles into
+// points: water poured on a floor stays a number everywhere and keeps its count.
+TEST(PhysicsParticleBounds, SettingsOutOfRangeKeepTheParticlesFinite)
+{
+    const std::pair<const char*, double> settings[] = {
+        {"physics_particle_set_density", 0},   {"physics_particle_set_density", -2},
+        {"physics_particle_set_radius", 0},    {"physics_particle_set_radius", -3},
+        {"physics_particle_set_damping", -1},  {"physics_particle_set_density", 1e30},
+    };
+    for (const auto& [name, value] : settings) {
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(value));
+        ParticleScene scene(Scene{Radius(5)} + Edge(0, 300, 400, 300) +
+                                Group(ParticleFlag::Spring, 0, 200, 250, Box(30, 30)) +
+                                Scene{{name, {value}}, Particle(ParticleFlag::Powder, 200, 200)},
+                            60);
+        ASSERT_TRUE(scene.loaded);
+        EXPECT_EQ(scene.Particles().Count(), scene.Particles().GroupCount(0) + 1);
+        for (const PhysicsParticle& p : scene.Particles().particles) {
+            ASSERT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y));
+            ASSERT_TRUE(std::isfinite(p.velocity.x) && std::isfinite(p.velocity.y));
+        }
+    }
+}
+
 } // namespace
