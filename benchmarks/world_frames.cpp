@@ -1,20 +1,23 @@
 // The whole game from boot, headless as "-headless" runs it (no window, the
 // recording device keeping no calls): the room's start places the layout, the
-// camera stands at the player's start, and 600 frames run. BM_WorldFrames/0 is
-// the game as it is; BM_WorldFrames/1 has every culled-away object doubled
-// (each object the first case ends up culling is created once more at its
-// place right after the boot, so culling takes twice as many away). Culling
-// exists to keep the frame flat: the second case's frames should cost less
-// than 10 % more. Counters: frame_time (wall, all frames) and
-// settled_frame_us (main-thread CPU a frame of frames 151 to 600). Instructions
-// per frame:
-//   valgrind --tool=callgrind --toggle-collect='*FramesOnce*' --callgrind-out-file=cg.out
-//     build/test/benchmarks/bench_world_frames --benchmark_filter=BM_WorldFrames/0
-//   callgrind_annotate --inclusive=yes cg.out | grep FramesOnce   (then divide by 3 x 600;
-//   StartFrames and SettledFrames give frames 1 to 150 and 151 to 600 apart)
-// and the same with /1; callgrind_annotate without --inclusive, summed by
-// source folder, splits the frames' instructions into engine (Files/,
-// Platform/), game code (game/) and driver (Host/: the recording device).
+// camera stands at the player's start, and 600 frames run, once with the game
+// as it is and once with every culled-away object doubled (each object the
+// first case ends up culling is created once more at its place right after the
+// boot, so culling takes twice as many away), in one run and in turn, so that
+// the ratio of the two is measured at the same load. Culling exists to keep the
+// frame flat: the doubled frames should cost less than 5 % more. The game's
+// `randomize` seeds the generator with a count, so that both cases meet the
+// same random numbers in every run. Counters: settled_frame_us and
+// doubled_settled_frame_us (main-thread CPU a frame of frames 151 to 600) and
+// their ratio. Instructions per frame:
+//   valgrind --tool=callgrind --toggle-collect='*Frames*' --callgrind-out-file=cg.out
+//     build/test/benchmarks/bench_world_frames
+//   callgrind_annotate --inclusive=yes cg.out | grep Frames
+// SettledFramesAsIs and SettledFramesDoubled are the settled frames of the two
+// cases (divide by 3 x 450), StartFrames frames 1 to 150 of both; callgrind_annotate
+// without --inclusive, summed by source folder, splits the frames' instructions
+// into engine (Files/, Platform/), game code (game/) and driver (Host/: the
+// recording device).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -43,6 +46,7 @@ void Boot(GameHarness& harness, const std::vector<Placed>& extra)
 {
     if (!HeadlessGame_StartDevice() || !harness.LoadCompiledGame(CompiledGame_FillLink)) std::abort();
     AppSurface_Init(800, 600);
+    HeadlessGame_Repeatable();
     harness.Start();
     g_RunState.frameWait = 0;
     CInstance* camera = harness.FirstInstanceOf(OBJ_o_camera);
@@ -54,20 +58,17 @@ void Boot(GameHarness& harness, const std::vector<Placed>& extra)
 }
 
 // The frames in two parts, each an entry of its own for callgrind: the first
-// 150 (culling waits 30 steps, then sweeps its windows) and the settled rest.
+// 150 (culling waits 30 steps, then sweeps its windows) and the settled rest,
+// whose entry names the case.
 constexpr int kStartFrames = 150;
 __attribute__((noinline)) void StartFrames(GameHarness& harness) { HeadlessGame_RunFrames(harness, kStartFrames); }
-__attribute__((noinline)) void SettledFrames(GameHarness& harness)
+__attribute__((noinline)) void SettledFramesAsIs(GameHarness& harness)
 {
     HeadlessGame_RunFrames(harness, kFrames - kStartFrames);
 }
-// Adds the main thread's CPU seconds of the settled frames to *settled.
-__attribute__((noinline)) void FramesOnce(GameHarness& harness, double* settled)
+__attribute__((noinline)) void SettledFramesDoubled(GameHarness& harness)
 {
-    StartFrames(harness);
-    const double t0 = BenchThreadSeconds();
-    SettledFrames(harness);
-    *settled += BenchThreadSeconds() - t0;
+    HeadlessGame_RunFrames(harness, kFrames - kStartFrames);
 }
 
 // The placed objects that the game as it is has culled after its frames (what
@@ -94,28 +95,37 @@ std::vector<Placed> CulledAway(double* count)
     return culled;
 }
 
+// One case's frames from boot: adds the main thread's CPU seconds of its
+// settled frames to *settled and gives the count of culled objects.
+double RunCase(const std::vector<Placed>& extra, void (*settledFrames)(GameHarness&), double* settled)
+{
+    GameHarness harness;
+    Boot(harness, extra);
+    StartFrames(harness);
+    const double t0 = BenchThreadSeconds();
+    settledFrames(harness);
+    *settled += BenchThreadSeconds() - t0;
+    const double culled = GameCode_Get(harness.FirstInstanceOf(OBJ_world), VAR_culled_obj_count).Real();
+    harness.End();
+    return culled;
+}
+
 void BM_WorldFrames(benchmark::State& state)
 {
-    static double baseCulled = 0;
-    static const std::vector<Placed> doubled = CulledAway(&baseCulled);
-    double culled = 0, settled = 0;
+    double baseCulled = 0;
+    const std::vector<Placed> doubled = CulledAway(&baseCulled);
+    double culled = 0, doubledCulled = 0, settled = 0, doubledSettled = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        GameHarness harness;
-        Boot(harness, state.range(0) ? doubled : std::vector<Placed>{});
-        state.ResumeTiming();
-        FramesOnce(harness, &settled);
-        state.PauseTiming();
-        culled = GameCode_Get(harness.FirstInstanceOf(OBJ_world), VAR_culled_obj_count).Real();
-        harness.End();
-        state.ResumeTiming();
+        culled = RunCase({}, SettledFramesAsIs, &settled);
+        doubledCulled = RunCase(doubled, SettledFramesDoubled, &doubledSettled);
     }
+    const double frames = double(state.iterations()) * (kFrames - kStartFrames);
     state.counters["culled"] = culled;
-    state.counters["culled_without_doubling"] = baseCulled;
-    state.counters["settled_frame_us"] = settled / double(state.iterations()) / (kFrames - kStartFrames) * 1e6;
-    state.counters["frame_time"] =
-        benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["doubled_culled"] = doubledCulled;
+    state.counters["settled_frame_us"] = settled / frames * 1e6;
+    state.counters["doubled_settled_frame_us"] = doubledSettled / frames * 1e6;
+    state.counters["doubled_over_as_is"] = doubledSettled / settled;
 }
-BENCHMARK(BM_WorldFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WorldFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
