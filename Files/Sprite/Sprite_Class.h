@@ -110,8 +110,9 @@ public:
     // {left, top, right, bottom} of the frame's visible part; all 0 outside the frames.
     void GetFrameBounds(int frame, int32_t out[4]) const;
 
-    // Drawing (Sprite_Draw.h); bitmap frames only. DrawGeneral culls by the
-    // part's half diagonal; the others do not cull.
+    // Drawing (Sprite_Draw.h). DrawGeneral, DrawPart and DrawPos draw bitmap
+    // frames only, DrawStretched and DrawTiled bitmap and vector frames.
+    // DrawGeneral culls by the part's half diagonal; the others do not cull.
     bool DrawGeneral(int frame, float left, float top, float width, float height, float x, float y, float xscale,
                      float yscale, float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3,
                      uint32_t colour4, float alpha);
@@ -136,6 +137,11 @@ public:
     void FreeVectorData();
     bool DrawVector(int frame, float originX, float originY, float x, float y, float xscale, float yscale, float angle,
                     uint32_t colour, float alpha);
+    // Tiles of a vector frame over the area: wrapped first columns and rows,
+    // ceil(area / tile) + 1 of them along each tiled axis.
+    bool DrawVectorTiled(int frame, float x, float y, float xscale, float yscale, bool tileAcross, bool tileDown,
+                         float areaLeft, float areaTop, float areaWidth, float areaHeight, uint32_t colour,
+                         float alpha);
     const VectorItem* FindVectorItem(int32_t id) const;
     // The point lies in a fill triangle of the item placed at (x, y).
     bool CollisionShape(int32_t id, float x, float y, float angle, float xscale, float yscale, float px, float py);

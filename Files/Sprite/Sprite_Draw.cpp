@@ -18,6 +18,11 @@
 
 namespace {
 
+// A tiled vector draw places at most this many tiles (each a whole vector
+// draw): past it, the columns are cut to it and the rows to what the columns
+// leave, so a tiny scale over a large area stays bounded.
+constexpr double kMaxVectorTiles = 16384;
+
 // The square of half-size m around (x, y) touches the visible rectangle
 // (edges included), or the frame is drawn anyway: a new-format game whose
 // active camera is not a 2D camera draws every frame.
@@ -28,6 +33,33 @@ bool Visible(float x, float y, float m)
     if (m >= float(b.minY) - y && m >= y - float(b.maxY) && m >= float(b.minX) - x && m >= x - float(b.maxX))
         return true;
     return g_GameHeader.newFormat && !Camera_ActiveIs2D();
+}
+
+// a brought into [0, p) for a period p above 0; a unchanged otherwise.
+float Float_Wrap(float a, float p)
+{
+    if (!(p > 0))
+        return a;
+    const float q = a / p;
+    return (q - std::floor(q)) * p;
+}
+
+// Where the tiles of one axis start and how many there are: from the first
+// whole tile left of (or above) the area, one tile more than the area holds;
+// an axis that is not tiled has the one tile at the given coordinate.
+struct TileRun {
+    float first;
+    long count;
+};
+
+TileRun TilesAlong(bool tiled, float at, float offset, float tile, float areaStart, float areaSize, double most)
+{
+    if (!tiled)
+        return {at, 1};
+    const float f = Float_Wrap(at - areaStart - offset, tile);
+    const float g = f > 0 ? f - tile : f;
+    const double n = std::ceil(double(areaSize) / double(tile)) + 1;
+    return {areaStart + offset + g, n > 0 ? long(std::min(n, std::max(1.0, std::floor(most)))) : 0};
 }
 
 void DrawFailed(const CSprite& sprite)
@@ -137,9 +169,13 @@ bool CSprite::DrawPart(int frame, float left, float top, float width, float heig
 bool CSprite::DrawStretched(int frame, float x, float y, float width, float height, uint32_t colour, float alpha)
 {
     const int f = WrapFrame(frame);
-    if (f < 0 || width <= 0 || height <= 0 || m_width <= 0 || m_height <= 0 || m_kind != kSpriteKindBitmap)
+    if (f < 0 || width <= 0 || height <= 0 || m_width <= 0 || m_height <= 0)
         return false;
     const float xscale = width / float(m_width), yscale = height / float(m_height);
+    if (m_kind == kSpriteKindVector)
+        return DrawVector(f, 0, 0, x, y, xscale, yscale, 0, colour, alpha);
+    if (m_kind != kSpriteKindBitmap)
+        return false;
     const bool drawn = HasEntries()
                            ? GR_TPE_DrawExt(FrameEntry(f), 0, 0, x, y, xscale, yscale, 0, colour, alpha)
                            : GR_Texture_DrawExt(FrameTextureId(f), 0, 0, x, y, xscale, yscale, 0, colour, alpha);
@@ -152,7 +188,12 @@ bool CSprite::DrawTiled(int frame, float x, float y, float xscale, float yscale,
                         float areaLeft, float areaTop, float areaWidth, float areaHeight, uint32_t colour, float alpha)
 {
     const int f = WrapFrame(frame);
-    if (f < 0 || m_kind != kSpriteKindBitmap)
+    if (f < 0)
+        return false;
+    if (m_kind == kSpriteKindVector)
+        return DrawVectorTiled(f, x, y, xscale, yscale, tileAcross, tileDown, areaLeft, areaTop, areaWidth, areaHeight,
+                               colour, alpha);
+    if (m_kind != kSpriteKindBitmap)
         return false;
     const float ox = float(m_originX), oy = float(m_originY);
     const bool drawn = HasEntries() ? GR_TPE_DrawTiled(FrameEntry(f), ox, oy, x, y, xscale, yscale, tileAcross,
@@ -162,6 +203,32 @@ bool CSprite::DrawTiled(int frame, float x, float y, float xscale, float yscale,
                                                            alpha);
     if (!drawn)
         DrawFailed(*this);
+    return drawn;
+}
+
+bool CSprite::DrawVectorTiled(int frame, float x, float y, float xscale, float yscale, bool tileAcross, bool tileDown,
+                              float areaLeft, float areaTop, float areaWidth, float areaHeight, uint32_t colour,
+                              float alpha)
+{
+    if (xscale == 0 || yscale == 0)
+        return false;
+    const float tw = std::fabs(xscale) * float(m_width), th = std::fabs(yscale) * float(m_height);
+    if (!(tw > 0) || !(th > 0))
+        return false;
+    float u = float(m_originX) * xscale, v = float(m_originY) * yscale;
+    if (u < 0)
+        u += tw;
+    if (v < 0)
+        v += th;
+    const TileRun columns = TilesAlong(tileAcross, x, u, tw, areaLeft, areaWidth, kMaxVectorTiles);
+    const TileRun rows = TilesAlong(tileDown, y, v, th, areaTop, areaHeight,
+                                    kMaxVectorTiles / double(std::max(columns.count, 1L)));
+    const float ox = float(m_originX), oy = float(m_originY);
+    bool drawn = false;
+    for (long r = 0; r < rows.count; ++r)
+        for (long c = 0; c < columns.count; ++c)
+            drawn |= DrawVector(frame, ox, oy, columns.first + float(c) * tw, rows.first + float(r) * th, xscale,
+                                yscale, 0, colour, alpha);
     return drawn;
 }
 

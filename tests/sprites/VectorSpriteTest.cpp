@@ -3,8 +3,9 @@
 // sprite and the refusal of a container whose vector data is malformed,
 // collision_shape's triangle test through the built-in table, and pictures (run
 // under xvfb-run, compared with the references in tests/sprites/data) of room
-// instances showing a vector sprite at two scales and of draw_shape with a clip
-// beside draw_shape_string, which draws nothing.
+// instances showing a vector sprite at two scales, of draw_shape with a clip
+// beside draw_shape_string, which draws nothing, and of a vector sprite drawn
+// stretched (origin ignored) and tiled (wrapped columns and rows).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -254,6 +255,30 @@ TEST_F(VectorPictureTest, ShapesWithAClipAndAShapeStringThatDrawsNothing)
     harness.Start();
     harness.RunFrames(1);
     ExpectPicture("tests/sprites/data/vector_shapes.png");
+}
+
+TEST_F(VectorPictureTest, StretchedAndTiledDrawsOfAVectorSprite)
+{
+    harness.On(vlpack::EventFunctionName("shape", kDraw, 0), [](CInstance* self, CInstance*, RValue*, int, RValue**) {
+        if (self->id != 100001)
+            return;
+        // Tiles at half size, dimmed, over the room from a point that is not
+        // on the tile grid: the first row and column are cut by the edges.
+        Builtin_CallNumbers("draw_sprite_tiled_ext", {0, 0, 7, 3, 0.5, 0.5, 0x808080, 1});
+        // Stretched to 120 x 60 with its top-left corner at (100, 90), the
+        // origin (10, 10) notwithstanding; then 40 x 160 in frame -1.
+        Builtin_CallNumbers("draw_sprite_stretched", {0, 0, 100, 90, 120, 60});
+        Builtin_CallNumbers("draw_sprite_stretched_ext", {0, -1, 250, 40, 40, 160, 0x00FF00, 1});
+        // Nothing for a width of 0.
+        Builtin_CallNumbers("draw_sprite_stretched", {0, 0, 10, 10, 0, 60});
+    });
+    vlpack::GameDescription game = VectorGame(TriangleBlock(kRed, 2), {{kDraw, 0}});
+    game.sprites[0].originX = 10;
+    game.sprites[0].originY = 10;
+    ASSERT_TRUE(harness.Load(game)) << harness.Error();
+    harness.Start();
+    harness.RunFrames(1);
+    ExpectPicture("tests/sprites/data/vector_stretched_tiled.png");
 }
 
 } // namespace
