@@ -295,6 +295,29 @@ void CBackground::Assign(const CBackground& source)
     if (!(source.m_entry && !source.m_ownsEntry)) BuildEntry();
 }
 
+bool CBackground::ReadBack()
+{
+    if (m_bitmap != nullptr || m_entry == nullptr)
+        return false;
+    int scale = 1;
+    CBitmap32* bitmap = TexturePageEntry_ReadBack(m_entry, &scale);
+    if (bitmap == nullptr)
+        return false;
+    // The shared entry is dropped (an owned one is freed by BuildEntry).
+    if (!m_ownsEntry)
+        m_entry = nullptr;
+    m_bitmap = bitmap;
+    CreateTexture();
+    TexturePageEntry* e = BuildEntry();
+    if (e != nullptr) {
+        e->cropWidth = int16_t(e->cropWidth * scale);
+        e->cropHeight = int16_t(e->cropHeight * scale);
+        e->originalWidth = e->cropWidth;
+        e->originalHeight = e->cropHeight;
+    }
+    return true;
+}
+
 int32_t Tileset_TileWidth(const CBackground* set) { return set->tileSet[0]; }
 int32_t Tileset_TileHeight(const CBackground* set) { return set->tileSet[1]; }
 int32_t Tileset_TileCount(const CBackground* set) { return set->tileSet[5]; }

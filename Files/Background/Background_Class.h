@@ -26,6 +26,11 @@ public:
     // A BGND record at the container offset (checked by the reader).
     bool LoadFromRecord(const GameChunk& chunk, uint32_t record, bool newFormat);
     void Assign(const CBackground& source);
+    // A background drawn from a shared (container) entry gets a bitmap of its
+    // own read back from the entry's page, with its own texture and entry that
+    // draw at the size the old entry drew. False when it already has a bitmap,
+    // has no entry or the page cannot be read.
+    bool ReadBack();
 
     void CreateFromBitmap(const TBitmap& image, bool transparent, bool smooth, bool preload, bool keepAlpha);
     void CreateColour(int width, int height, uint32_t colour, bool preload);

@@ -209,6 +209,8 @@ int Background_Duplicate(int index)
     if (!source) return -1;
     const int copy = AppendSlot();
     s_backgrounds[size_t(copy)]->Assign(*source);
+    // A data background's copy becomes a bitmap of its own.
+    s_backgrounds[size_t(copy)]->ReadBack();
     return copy;
 }
 

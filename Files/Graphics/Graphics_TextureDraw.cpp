@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
+#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/GPUState.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_View.h"
+#include "Files/Platform/TBitmap.h"
 #include "Files/Run/GameData.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Graphics/Graphics_Camera.h"
 
 namespace {
@@ -404,4 +411,39 @@ void GR_D3D_DrawQuad(NativeTexture* texture, float x1, float y1, float x2, float
     const Quad q{{x1, x2, x3, x4}, {y1, y2, y3, y4}};
     const uint32_t colours[4] = {c1, c2, c3, c4};
     WriteQuad(texture, q, leftU, topV, rightU, bottomV, colours, false);
+}
+
+CBitmap32* TexturePageEntry_ReadBack(const TexturePageEntry* e, int* scale)
+{
+    *scale = 1;
+    if (e == nullptr)
+        return nullptr;
+    const int x = e->x, y = e->y, w = e->width, h = e->height;
+    // An entry of width 0 or a crop below its width counts as unscaled (the
+    // division would be by zero).
+    const int s = std::max(1, w > 0 ? e->cropWidth / w : 1);
+    *scale = s;
+    NativeTexture* page = GR_Texture_GetNative(e->textureId);
+    uint8_t* region = (page != nullptr && w > 0 && h > 0) ? GR_Surface_ReadPixels(page, x, y, w, h) : nullptr;
+    if (region == nullptr)
+        return nullptr;
+    const int fw = std::max(0, int(e->originalWidth) / s);
+    const int fh = std::max(0, int(e->originalHeight) / s);
+    const int ox = std::max(0, int(e->xOffset) / s);
+    const int oy = std::max(0, int(e->yOffset) / s);
+    std::vector<uint32_t> pixels(size_t(fw) * size_t(fh), 0);
+    for (int row = 0; row < h && oy + row < fh; ++row)
+        for (int col = 0; col < w && ox + col < fw; ++col)
+            std::memcpy(&pixels[size_t(oy + row) * size_t(fw) + size_t(ox + col)],
+                        region + (size_t(row) * size_t(w) + size_t(col)) * 4, 4);
+    MemoryManager::Free(region);
+    size_t blockSize = 0;
+    uint8_t* block = TBitmap_MakeBlock32(reinterpret_cast<const uint8_t*>(pixels.data()), fw, fh, &blockSize);
+    TBitmap* bitmap = TBitmap::Create();
+    if (block != nullptr)
+        bitmap->Attach(block, blockSize);
+    CBitmap32* result = new CBitmap32();
+    result->ConstructFromTBitmap32(*bitmap, false, false);
+    delete bitmap;
+    return result;
 }

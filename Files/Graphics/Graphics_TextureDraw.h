@@ -23,6 +23,14 @@ struct __attribute__((packed)) TexturePageEntry {
 };
 static_assert(sizeof(TexturePageEntry) == 22);
 
+class CBitmap32;
+
+// The entry's image read back from its page texture into a new bitmap at page
+// resolution: a page scaled down by s (= crop width / width, at least 1) gives
+// an image of (original size / s) with the kept region at (offset / s) and
+// the rest clear. Null when the page cannot be read; *scale receives s.
+CBitmap32* TexturePageEntry_ReadBack(const TexturePageEntry* entry, int* scale);
+
 // shader_enable_corner_id: corners carry their codes in bit 0 and bit 16 of
 // the colour (top-left 0 0, top-right 1 0, bottom-right 0 1, bottom-left 1 1).
 void GR_Texture_SetCornerId(bool on);

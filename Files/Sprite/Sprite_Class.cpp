@@ -433,40 +433,10 @@ bool CSprite::ReadBackFrames()
     std::vector<CBitmap32*> frames(size_t(std::max(m_frameCount, 0)), nullptr);
     bool ok = true;
     for (int f = 0; f < m_frameCount && ok; ++f) {
-        const TexturePageEntry* e = f < int(m_entries.size()) ? m_entries[size_t(f)] : nullptr;
-        if (e == nullptr) {
-            ok = false;
-            break;
-        }
-        const int x = e->x, y = e->y;
-        const int w = e->width, h = e->height;
-        // The page's scale-down factor; an entry of width 0 or a crop below
-        // its width counts as unscaled (the division would be by zero).
-        const int s = std::max(1, w > 0 ? e->cropWidth / w : 1);
-        NativeTexture* page = GR_Texture_GetNative(e->textureId);
-        uint8_t* region = (page != nullptr && w > 0 && h > 0) ? GR_Surface_ReadPixels(page, x, y, w, h) : nullptr;
-        if (region == nullptr) {
-            ok = false;
-            break;
-        }
-        const int fw = std::max(0, int(e->originalWidth) / s);
-        const int fh = std::max(0, int(e->originalHeight) / s);
-        const int ox = std::max(0, int(e->xOffset) / s);
-        const int oy = std::max(0, int(e->yOffset) / s);
-        std::vector<uint32_t> pixels(size_t(fw) * size_t(fh), 0);
-        for (int row = 0; row < h && oy + row < fh; ++row)
-            for (int col = 0; col < w && ox + col < fw; ++col)
-                std::memcpy(&pixels[size_t(oy + row) * size_t(fw) + size_t(ox + col)],
-                            region + (size_t(row) * size_t(w) + size_t(col)) * 4, 4);
-        MemoryManager::Free(region);
-        size_t blockSize = 0;
-        uint8_t* block = TBitmap_MakeBlock32(reinterpret_cast<const uint8_t*>(pixels.data()), fw, fh, &blockSize);
-        TBitmap* bitmap = TBitmap::Create();
-        if (block != nullptr)
-            bitmap->Attach(block, blockSize);
-        frames[size_t(f)] = new CBitmap32();
-        frames[size_t(f)]->ConstructFromTBitmap32(*bitmap, false, false);
-        delete bitmap;
+        int scale = 1;
+        frames[size_t(f)] =
+            TexturePageEntry_ReadBack(f < int(m_entries.size()) ? m_entries[size_t(f)] : nullptr, &scale);
+        ok = frames[size_t(f)] != nullptr;
     }
     if (!ok) {
         for (CBitmap32* bitmap : frames)

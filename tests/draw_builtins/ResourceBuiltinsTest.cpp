@@ -506,6 +506,34 @@ TEST_F(ResourceBuiltinsTest, UnsupportedAndOlderFormsAnswerMinusOne)
     EXPECT_EQ(Call("sprite_replace_sprite", {Num(kSolid), Str("x")}).Real(), -1);
 }
 
+TEST_F(ResourceBuiltinsTest, ADuplicatedDataBackgroundIsABitmapOfItsOwn)
+{
+    // Alpha from another background needs bitmaps on both sides: the data
+    // background draws from its page entry and has none.
+    const int32_t mask = int32_t(Number("background_create_colour", {Num(32), Num(32), Num(0x000000)}));
+    EXPECT_EQ(Call("background_set_alpha_from_background", {Num(kBackground), Num(mask)}).console,
+              "Both bitmaps need to be duplicated first\n");
+    // Its copy is read back from the page: white pixels of its own, its own
+    // texture and an entry that draws at the source's size.
+    const int32_t copy = int32_t(Number("background_duplicate", {Num(kBackground)}));
+    const CBackground* duplicate = Background_Get(copy);
+    ASSERT_NE(duplicate, nullptr);
+    ASSERT_NE(duplicate->GetBitmap(), nullptr);
+    EXPECT_EQ(duplicate->GetBitmap()->GetWidth(), 32);
+    EXPECT_EQ(duplicate->GetBitmap()->GetHeight(), 32);
+    EXPECT_EQ(duplicate->GetBitmap()->GetPixels()[0], 0xFFFFFFFFu);
+    EXPECT_GE(duplicate->GetTextureId(), 0);
+    ASSERT_NE(duplicate->GetEntry(), nullptr);
+    EXPECT_NE(duplicate->GetEntry(), Background_Get(kBackground)->GetEntry());
+    EXPECT_EQ(duplicate->GetEntry()->cropWidth, 32);
+    EXPECT_EQ(duplicate->GetEntry()->originalHeight, 32);
+    EXPECT_EQ(Number("background_get_width", {Num(copy)}), 32);
+    // Now the alpha is taken: the black mask makes every pixel clear.
+    EXPECT_EQ(Call("background_set_alpha_from_background", {Num(copy), Num(mask)}).console, "");
+    EXPECT_EQ(Background_Get(copy)->GetBitmap()->GetPixels()[0] >> 24, 0u);
+    EXPECT_EQ(Background_Get(kBackground)->GetBitmap(), nullptr) << "the source stays a data background";
+}
+
 TEST_F(ResourceBuiltinsTest, BackgroundsAnswerForMissingIdsWithTheirMessages)
 {
     EXPECT_EQ(Number("background_get_transparent", {Num(9)}), -1);
