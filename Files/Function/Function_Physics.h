@@ -1,5 +1,4 @@
 #pragma once
 // The physics built-ins (registered after "Physics.." by InitVLSFunctions), in
-// their fixed order; the joint and particle entries hold their places through
-// Function_NotBuilt.
+// their fixed order.
 void InitPhysicsFunctions();

@@ -128,7 +128,7 @@ CRoom::~CRoom()
 {
     Reset();
     FreeText(caption);
-    FreeText(creationCodeName);
+    FreeText(creationCodeText);
     FreeText(name);
     for (auto& background : backgrounds)
         delete background;
@@ -196,7 +196,7 @@ void CRoom::Clear()
     }
     definition = RoomDefinitionRecords();
     FreeText(caption);
-    FreeText(creationCodeName);
+    FreeText(creationCodeText);
     Reset();
     Room_SetCurrent(previous, previousIndex);
 }
@@ -215,8 +215,8 @@ void CRoom::LoadFromChunk(const GameChunk& chunk, uint32_t at)
     colour = chunk.S32(at + 24);
     drawColour = chunk.U32(at + 28) != 0;
     if (GameHasCode()) {
-        FreeText(creationCodeName);
-        creationCodeName = String_Duplicate("");
+        FreeText(creationCodeText);
+        creationCodeText = String_Duplicate("");
         creationCode = Code_GetByIndex(CodePosition(chunk, chunk.S32(at + 32), "room creation code"));
     }
     uint16_t flags = chunk.U16(at + 36);
@@ -315,8 +315,8 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
     persistent = source->persistent;
     colour = source->colour;
     drawColour = source->drawColour;
-    FreeText(creationCodeName);
-    creationCodeName = String_Duplicate(source->creationCodeName);
+    FreeText(creationCodeText);
+    creationCodeText = String_Duplicate(source->creationCodeText);
     creationCode = source->creationCode;
     physicsWorld = source->physicsWorld;
     gravityX = source->gravityX;

@@ -162,7 +162,7 @@ public:
     bool viewsEnabled = false;
     bool drawFlag1 = false, drawFlag2 = true;
     RoomView* views[8];
-    char* creationCodeName = nullptr;
+    char* creationCodeText = nullptr; // kept, never compiled (room_set_code)
     CCode* creationCode = nullptr;
     bool physicsWorld = false;
     CPhysicsWorld* physics = nullptr; // owned; the live room's world, made by Assign or physics_world_create

@@ -6,7 +6,6 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Function/Function_ArgText.h"
-#include "Files/Function/Function_NotBuilt.h"
 #include "Files/Function/Function_ResourceGroup.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -56,6 +55,17 @@ ROOM_HANDLER(F_RoomSetCaption)
     SetRoomField(args, [&text](CRoom* r) {
         MemoryManager::Free(r->caption);
         r->caption = String_Duplicate(text.c_str());
+    });
+}
+// The room's creation-code text: kept (copied by room_duplicate and room_assign,
+// written into saved games) but never compiled, since this runner compiles no
+// code text; the code the room runs stays the one its data names.
+ROOM_HANDLER(F_RoomSetCode)
+{
+    ArgText text(args, 1);
+    SetRoomField(args, [&text](CRoom* r) {
+        MemoryManager::Free(r->creationCodeText);
+        r->creationCodeText = String_Duplicate(text.c_str());
     });
 }
 ROOM_HANDLER(F_RoomSetPersistent)
@@ -206,8 +216,7 @@ ROOM_HANDLER(F_RoomTileClear)
 
 void Room_RegisterFunctions()
 {
-    // The room-definition family in its fixed order. room_set_code holds its
-    // place through Function_NotBuilt: this runner compiles no code text.
+    // The room-definition family in its fixed order.
     const bool newFormat = g_GameHeader.newFormat;
     Function_Add("room_name", F_RoomName, 1, 1);
     Function_Add("room_exists", F_RoomExists, 1, 1);
@@ -216,7 +225,7 @@ void Room_RegisterFunctions()
     Function_Add("room_set_height", F_RoomSetHeight, 2, 1);
     Function_Add("room_set_caption", F_RoomSetCaption, 2, 1);
     Function_Add("room_set_persistent", F_RoomSetPersistent, 2, 1);
-    Function_Add("room_set_code", Function_NotBuilt, 2, 1);
+    Function_Add("room_set_code", F_RoomSetCode, 2, 1);
     Function_Add("room_set_background_color", F_RoomSetBackgroundColour, 3, 1);
     Function_Add("room_set_background_colour", F_RoomSetBackgroundColour, 3, 1);
     Function_Add("room_set_background", F_RoomSetBackground, 12, 1);

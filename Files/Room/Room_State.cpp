@@ -102,7 +102,7 @@ void SortByActivation(RoomSavedState* st)
 RoomSavedState::~RoomSavedState()
 {
     MemoryManager::Free(caption);
-    MemoryManager::Free(creationCodeName);
+    MemoryManager::Free(creationCodeText);
 }
 
 void CRoom::WriteState(CGameStateStream* s)
@@ -116,7 +116,7 @@ void CRoom::WriteState(CGameStateStream* s)
     s->WriteBool(persistent);
     s->WriteU32(static_cast<uint32_t>(colour));
     s->WriteBool(drawColour);
-    WriteText(s, creationCodeName);
+    WriteText(s, creationCodeText);
     for (const RoomBackground* b : backgrounds) {
         s->WriteBool(b->visible);
         s->WriteBool(b->foreground);
@@ -174,7 +174,7 @@ bool Room_ReadSavedState(CGameStateStream* s, RoomSavedState* st, const char** r
     *reason = "room fields";
     if (!ReadText(s, &st->caption) || !s->ReadS32(&st->width) || !s->ReadS32(&st->height) ||
         !s->ReadS32(&st->speed) || !s->ReadBool(&st->persistent) || !s->ReadU32(&st->colour) ||
-        !s->ReadBool(&st->drawColour) || !ReadText(s, &st->creationCodeName))
+        !s->ReadBool(&st->drawColour) || !ReadText(s, &st->creationCodeText))
         return false;
     *reason = "backgrounds";
     if (s->BytesLeft() < 8 * kBackgroundBytes)
@@ -271,9 +271,9 @@ void Room_ApplySavedState(CRoom* room, RoomSavedState* st, bool enter)
     room->persistent = st->persistent;
     room->colour = static_cast<int32_t>(st->colour);
     room->drawColour = st->drawColour;
-    MemoryManager::Free(room->creationCodeName);
-    room->creationCodeName = st->creationCodeName;
-    st->creationCodeName = nullptr;
+    MemoryManager::Free(room->creationCodeText);
+    room->creationCodeText = st->creationCodeText;
+    st->creationCodeText = nullptr;
     for (int i = 0; i < 8; ++i)
         *room->backgrounds[i] = st->backgrounds[static_cast<size_t>(i)];
     room->viewsEnabled = st->viewsEnabled;

@@ -17,7 +17,7 @@ class CGameStateStream;
 
 struct RoomSavedState {
     char* caption = nullptr; // memory-manager texts, owned until applied
-    char* creationCodeName = nullptr;
+    char* creationCodeText = nullptr;
     int32_t width = 0, height = 0, speed = 0;
     bool persistent = false;
     uint32_t colour = 0;

@@ -9,7 +9,6 @@ vl_add_subsystem(graphics
   Files/Function/Function_D3DMatrix.cpp
   Files/Function/Function_GPUState.cpp
   Files/Function/Function_Display.cpp
-  Files/Function/Function_NotBuilt.cpp
   Files/Function/Function_Surface.cpp
   Files/Function/Function_VertexBuffer.cpp
 )

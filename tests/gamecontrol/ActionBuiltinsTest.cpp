@@ -20,7 +20,6 @@
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_Misc.h"
-#include "Files/Function/Function_NotBuilt.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Object_Main.h"

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <memory>
 
-#include "Files/Function/Function_NotBuilt.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -122,12 +121,11 @@ TEST_F(RoomDefinitionTest, SettersChangeTheDefinitionAndIgnoreMissingRoomsAndSlo
     // A missing room changes nothing and says nothing.
     for (const char* name : {"room_set_width", "room_set_caption", "room_set_view_enabled"})
         EXPECT_TRUE(Call(name, {Num(9), Num(1)}).Quiet()) << name;
-    // No code text is compiled by this runner: the first call in the process says
-    // so (another test may have made it), later ones are quiet.
-    const bool said = Function_NotBuilt_Said("room_set_code");
-    EXPECT_EQ(Call("room_set_code", {Num(1), Str("x = 1")}).console, said ? "" : "Not built yet: room_set_code\n");
+    // The creation-code text is kept as a copy, quietly; a missing room keeps nothing.
     EXPECT_EQ(Call("room_set_code", {Num(1), Str("x = 1")}).console, "");
-    EXPECT_TRUE(Function_NotBuilt_Said("room_set_code"));
+    ASSERT_NE(Room_Get(1)->creationCodeText, nullptr);
+    EXPECT_STREQ(Room_Get(1)->creationCodeText, "x = 1");
+    EXPECT_TRUE(Call("room_set_code", {Num(9), Str("y = 2")}).Quiet());
 }
 
 TEST_F(RoomDefinitionTest, InstancesAndTilesWaitInTheDefinitionForTheRoomsStart)

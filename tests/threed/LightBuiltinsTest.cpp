@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_NotBuilt.h"
 #include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics_API/Graphics_3D.h"
 #include "Files/IO/LoadSave.h"
@@ -139,7 +138,7 @@ TEST_F(LightBuiltinsTest, EveryNameOfTheGroupIsBuilt)
             int count = 0;
             uint8_t flag = 0;
             Function_GetEntry(builtins->IndexOf(name), &found, &handler, &count, &flag);
-            EXPECT_NE(handler, Function_NotBuilt) << name;
+            EXPECT_NE(handler, nullptr) << name;
         }
     }
 }
