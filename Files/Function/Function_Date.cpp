@@ -249,7 +249,6 @@ bool Date_ToSeconds(double datetime, int64_t* seconds)
 bool Date_IsLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 void Date_SetUtc(bool utc) { g_utc = utc; }
-bool Date_IsUtc() { return g_utc; }
 
 bool Date_GetCurrentTm(HostCalendarTime* out) { return HostClock_BreakDown(HostClock_WallSeconds(), g_utc, out); }
 

@@ -13,7 +13,6 @@ void InitDateFunctions();
 bool Date_GetCurrentTm(HostCalendarTime* out);
 // The zone switch: false local (the start), true UTC.
 void Date_SetUtc(bool utc);
-bool Date_IsUtc();
 
 // The conversions between seconds since 1970 and datetimes: the half second
 // makes the round trip exact; seconds are truncated toward zero. False for a

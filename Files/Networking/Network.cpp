@@ -233,8 +233,6 @@ bool Network_IsRetired(const obSocket* socket)
     return std::find(g_retiredSockets.begin(), g_retiredSockets.end(), socket) != g_retiredSockets.end();
 }
 
-int32_t Network_EventMap() { return g_eventMap; }
-
 void Network_PostConnectEvent(int32_t type, int32_t server, int32_t socket, int32_t port, int32_t otherPort,
                               const char* ip)
 {

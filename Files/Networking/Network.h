@@ -66,8 +66,6 @@ void Network_PostConnectEvent(int32_t type, int32_t server, int32_t socket, int3
                               const char* ip);
 void Network_PostDataEvent(int32_t socket, const uint8_t* data, size_t size, const char* ip, int32_t port);
 void Network_PostNonBlockingConnectEvent(int32_t socket, bool succeeded, const char* ip, int32_t port);
-// The map every event reuses (-1 before the first).
-int32_t Network_EventMap();
 
 // Deletion deferred while events run: a destroyed socket or server is kept
 // (closed) until the outermost delivery ends.

@@ -79,8 +79,6 @@ const BuiltinHandler kConstructors[JS_ERROR_TYPES] = {
 
 } // namespace
 
-const char* JS_ErrorTypeName(int type) { return type >= 0 && type < JS_ERROR_TYPES ? kErrorNames[type] : "Error"; }
-
 void JS_Throw(const RValue* value)
 {
     RValue copy;

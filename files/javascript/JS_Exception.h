@@ -39,8 +39,6 @@ enum JSErrorType : int {
     JS_TYPE_ERROR,
     JS_URI_ERROR,
 };
-// "Error", "EvalError", ... by type.
-const char* JS_ErrorTypeName(int type);
 
 // Throws a value: stores it, sets the pending flag and unwinds.
 void JS_Throw(const RValue* value);
