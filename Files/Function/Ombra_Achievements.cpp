@@ -5,11 +5,13 @@
 #include "Files/Function/Ombra_Functions.h"
 #include "Files/Function/Ombra_Internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/Thread.h"
@@ -437,7 +439,7 @@ void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RValue* a
         return;
     }
     bytes.push_back(0);
-    Platform_CloudSave(reinterpret_cast<const char*>(bytes.data()), description.c_str());
+    Platform_CloudSave(reinterpret_cast<const char*>(bytes.data()), description.c_str(), Cloud_Result);
     RValue_SetReal(&result, Async_NextRequestId());
 }
 
@@ -446,13 +448,13 @@ void F_CloudStringSave(RValue& result, CInstance*, CInstance*, int argc, RValue*
     if (!CloudArgumentsOk(result, argc, args))
         return;
     ArgText text(args, 0), description(args, 1);
-    Platform_CloudSave(text.c_str(), description.c_str());
+    Platform_CloudSave(text.c_str(), description.c_str(), Cloud_Result);
     RValue_SetReal(&result, Async_NextRequestId());
 }
 
 void F_CloudSynchronise(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    Platform_CloudSynchronise();
+    Platform_CloudSynchronise(Cloud_Result);
     RValue_SetReal(&result, Async_NextRequestId());
 }
 
@@ -490,6 +492,22 @@ void Ombra_RegisterAchievementFunctions()
     Function_Add("Ombra_OF_AddAchievement", F_AchievementMapAchievement, 2, 0);
     Function_Add("achievement_map_leaderboard", F_AchievementMapLeaderboard, 3, 0);
     Function_Add("Ombra_OF_AddLeaderboard", F_AchievementMapLeaderboard, 3, 0);
+}
+
+int Cloud_Result(HTTP_REQ_CONTEXT* record, void*, int32_t* mapIndex)
+{
+    // The data with two zero bytes after it: the texts below end inside it.
+    const size_t size = record->buffer != nullptr ? size_t(std::max(record->bytesReceived, 0)) : 0;
+    std::string data(reinterpret_cast<const char*>(record->buffer), size);
+    data.append(2, '\0');
+    const char* text = data.c_str();
+    const int32_t status = record->httpStatus;
+    const char* afterFirst = text + std::strlen(text) + 1;
+    *mapIndex = DsMap_CreateFromEntries(5, "id", double(record->id), nullptr, "errorString", 0.0,
+                                        status < 0 ? text : nullptr, "resultString", 0.0,
+                                        status == 0 ? afterFirst : status > 0 ? text : nullptr, "status",
+                                        double(status), nullptr, "description", 0.0, status == 0 ? text : nullptr);
+    return kCloudEventSubtype;
 }
 
 void Ombra_RegisterCloudFunctions()

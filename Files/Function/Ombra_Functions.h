@@ -30,6 +30,21 @@ void OmbraServices_Shutdown();
 void Win8_RegisterFunctions();
 void Push_RegisterFunctions();
 
+// --- Cloud results -----------------------------------------------------------------------
+
+class HTTP_REQ_CONTEXT;
+// The result handler that cloud_string_save, cloud_file_save and
+// cloud_synchronise hand to the platform with their request: when the
+// platform completes such a request (its data in the receive buffer, its
+// status in the record's status field), the asynchronous stage calls it, and
+// it answers the cloud event (subtype 67) with a map of "id", "status",
+// "errorString" (the data, for a negative status), "resultString" (the data
+// after its first zero byte for status 0, the data for a positive status) and
+// "description" (the data up to its first zero byte for status 0); the
+// entries that do not apply hold 0. Nothing on this platform completes one.
+constexpr int kCloudEventSubtype = 67;
+int Cloud_Result(HTTP_REQ_CONTEXT* record, void* payload, int32_t* mapIndex);
+
 // --- Pause event ------------------------------------------------------------------------
 
 // The window lost the activation to another program: the next update turns

@@ -497,8 +497,8 @@ void Platform_PowerSaveEnable(bool) {}
 void Platform_AnalyticsEvent(const char*) {}
 void Platform_AnalyticsEventExt(const char*, int, const PlatformAnalyticsPair*) {}
 void Platform_LockOrientation(int) {}
-void Platform_CloudSave(const char*, const char*) {}
-void Platform_CloudSynchronise() {}
+void Platform_CloudSave(const char*, const char*, PlatformCloudHandler) {}
+void Platform_CloudSynchronise(PlatformCloudHandler) {}
 
 // --- Device-mouse built-ins ----------------------------------------------------------------------------
 

@@ -185,8 +185,12 @@ void Platform_PowerSaveEnable(bool on);
 void Platform_AnalyticsEvent(const char* name);
 void Platform_AnalyticsEventExt(const char* name, int pairCount, const PlatformAnalyticsPair* pairs);
 void Platform_LockOrientation(int orientation);
-void Platform_CloudSave(const char* data, const char* description);
-void Platform_CloudSynchronise();
+// Cloud saving: the platform makes a request record with the result handler
+// and completes it (nothing does on this platform).
+class HTTP_REQ_CONTEXT;
+using PlatformCloudHandler = int (*)(HTTP_REQ_CONTEXT* record, void* payload, int32_t* mapIndex);
+void Platform_CloudSave(const char* data, const char* description, PlatformCloudHandler handler);
+void Platform_CloudSynchronise(PlatformCloudHandler handler);
 
 // --- Device-mouse built-ins -------------------------------------------------------------
 
