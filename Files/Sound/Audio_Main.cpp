@@ -1083,7 +1083,10 @@ int32_t Audio_CreateBufferSound(int32_t buffer, int32_t format, int32_t rate, in
         dbg_csol->Output("audio_create_buffer_sound: Invalid buffer id: %d\n", buffer);
         return -1;
     }
-    if (bytes->Size() == 0) {
+    // The bytes that hold data: the buffer's used size, which a resize that
+    // grows the buffer does not raise (only writes do).
+    const int32_t used = bytes->UsedSize();
+    if (used <= 0) {
         dbg_csol->Output("audio_create_buffer_sound: not queueing data, buffer %d is empty\n", buffer);
         return -1;
     }
@@ -1094,12 +1097,12 @@ int32_t Audio_CreateBufferSound(int32_t buffer, int32_t format, int32_t rate, in
         return -1;
     }
     if (offset < 0) offset = 0;
-    if (int64_t(bytes->Size()) < int64_t(offset) + length || length < 0) {
+    if (int64_t(used) < int64_t(offset) + length || length < 0) {
         dbg_csol->Output("audio_create_buffer_sound: not enough data in buffer to create sound with offset %d length %d",
                          offset, length);
         return -1;
     }
-    if (length == 0) length = bytes->Size() - offset;
+    if (length == 0) length = used - offset;
     size_t slot = TakeSlot(s_bufferSounds, 16);
     auto sound = std::make_unique<CAudioSound>();
     ALuint name = 0;

@@ -175,6 +175,34 @@ TEST_F(BufferSounds, BufferSoundsTakeTheirSamplesInPlaceWithClampedRates)
     }
 }
 
+TEST_F(BufferSounds, TheSoundTakesTheBuffersUsedSizeNotItsGrownSize)
+{
+    Start();
+    // A buffer made with size N holds N bytes of data; growing it with
+    // buffer_resize adds room, not data.
+    const int32_t bytes = Bytes(100);
+    ASSERT_EQ(Buffer_Get(bytes)->UsedSize(), 100);
+    Do("buffer_resize", {double(bytes), 1000});
+    ASSERT_EQ(Buffer_Get(bytes)->Size(), 1000);
+    EXPECT_EQ(Buffer_Get(bytes)->UsedSize(), 100);
+    const int32_t whole = int32_t(Real("audio_create_buffer_sound", {double(bytes), kU8, 1000, 40, 0, kMono}));
+    ASSERT_GE(whole, 100000);
+    EXPECT_EQ(BufferValue(whole, AL_SIZE), 60) << "the used size less the offset";
+    console.text.clear(), release.text.clear();
+    EXPECT_EQ(Real("audio_create_buffer_sound", {double(bytes), kU8, 1000, 50, 51, kMono}), -1);
+    EXPECT_NE((console.text + release.text)
+                  .find("audio_create_buffer_sound: not enough data in buffer to create sound with offset 50 length 51"),
+              std::string::npos);
+    // A buffer made with size 0 holds nothing: its sound is refused as empty.
+    const int32_t none = Buffer_Create(0, eBuffer_Grow, 1);
+    ASSERT_EQ(Buffer_Get(none)->UsedSize(), 0);
+    console.text.clear(), release.text.clear();
+    EXPECT_EQ(Real("audio_create_buffer_sound", {double(none), kU8, 1000, 0, 0, kMono}), -1);
+    EXPECT_NE((console.text + release.text)
+                  .find("audio_create_buffer_sound: not queueing data, buffer " + std::to_string(none) + " is empty"),
+              std::string::npos);
+}
+
 TEST_F(BufferSounds, TheByteBufferIsLockedWhileItsSoundLives)
 {
     Start();
