@@ -5,7 +5,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri xvfb xauth xdotool
   zlib1g-dev libpng-dev libjpeg-dev libgif-dev libfreetype-dev libpcre3-dev
-  libjson-c-dev libzip-dev libogg-dev libvorbisidec-dev libvorbis-dev libmpg123-dev libcurl4-openssl-dev
+  libjson-c-dev libzip-dev libogg-dev libvorbisidec-dev libvorbis-dev libmpg123-dev libsndfile1-dev libcurl4-openssl-dev
   libutf8proc-dev libopenal-dev fonts-dejavu-core
   libbox2d-dev googletest libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev liblua5.4-dev
   duktape duktape-dev

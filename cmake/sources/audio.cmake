@@ -17,6 +17,9 @@ target_link_libraries(vl_audio PUBLIC PkgConfig::TREMOR)
 # MPEG audio (MP3) images are decoded by libmpg123.
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 target_link_libraries(vl_audio PUBLIC PkgConfig::MPG123)
+# AU images are decoded by libsndfile.
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+target_link_libraries(vl_audio PUBLIC PkgConfig::SNDFILE)
 
 # The WAV image reader's fuzz target (clang with -DVL_FUZZ=ON; see
 # fuzz/run_wav_fuzz.sh).
@@ -54,4 +57,12 @@ if(VL_FUZZ)
   target_compile_options(fuzz_mp3 PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_mp3 PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_mp3 PRIVATE vl_engine vlpack_lib)
+endif()
+
+# The AU reader's fuzz target; see fuzz/run_au_fuzz.sh.
+if(VL_FUZZ)
+  add_executable(fuzz_au ${PROJECT_SOURCE_DIR}/fuzz/AUFuzz.cpp)
+  target_compile_options(fuzz_au PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_au PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_au PRIVATE vl_engine vlpack_lib)
 endif()

@@ -41,5 +41,6 @@ vl_add_subsystem(audio
   Files/Sound/Sound_Functions.cpp
   Files/Sound/Sound_Main.cpp
   Files/Sound/Sound_MCI.cpp
+  Files/Sound/Sound_AUDecode.cpp
   Files/Sound/Sound_MP3Decode.cpp
   Files/Sound/Sound_MP3Player.cpp)

@@ -1,7 +1,7 @@
 // The legacy sound system of games that do not select the audio engine: the
 // sound table from SOND and AUDO, its slots and hardware sounds in the mixer,
 // fades by frames, the legacy and resource built-ins, MP3 music and the CD
-// player without a drive.
+// player without a drive, AU images and refused raw ones.
 //
 // tests/sound/data/sine_440_mono.mp3 is half a second of a 440 Hz sine at
 // 22050 Hz, mono, 32 kbit/s, made once with
@@ -24,6 +24,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/OBOpenAL/ALInternal.h"
 #include "Files/Sound/SoundHardware.h"
+#include "Files/Sound/Sound_AUDecode.h"
 #include "Files/Sound/Sound_MCI.h"
 #include "Files/Sound/Sound_MP3Decode.h"
 #include "Files/Sound/Sound_MP3Player.h"
@@ -405,6 +406,95 @@ TEST_F(LegacySounds, MP3MusicAndMP3DataPlayThroughTheMixer)
     MP3_Play("tune.mp3", false);
     EXPECT_EQ(MCI_OpenCount(), 1u) << console.text;
     MP3_Stop();
+}
+
+// An AU image of half a second of a 440 Hz square at 8000 Hz, mono: 16-bit
+// (encoding 3) or 8-bit (encoding 2) linear samples, big-endian as AU keeps them.
+std::vector<uint8_t> SquareAu(uint32_t encoding)
+{
+    const uint32_t rate = 8000, frames = rate / 2, bytes = encoding == 3 ? 2 : 1;
+    std::vector<uint8_t> au;
+    for (uint32_t word : {0x2E736E64u, 24u, frames * bytes, encoding, rate, 1u})
+        for (int shift = 24; shift >= 0; shift -= 8) au.push_back(uint8_t(word >> shift));
+    for (uint32_t i = 0; i < frames; ++i) {
+        const bool high = (i * 440 * 2 / rate) % 2 == 0;
+        if (encoding == 3) {
+            const int16_t v = high ? 8000 : -8000;
+            au.push_back(uint8_t(uint16_t(v) >> 8));
+            au.push_back(uint8_t(uint16_t(v)));
+        } else {
+            au.push_back(uint8_t(int8_t(high ? 32 : -32)));
+        }
+    }
+    return au;
+}
+
+TEST_F(LegacySounds, AUImagesPlayAndRawImagesAreRefused)
+{
+    // Sounds 6 and 7 hold AU images, 8 a raw image (bare samples, no header).
+    vlpack::GameDescription game = LegacyGame();
+    std::vector<uint8_t> raw = SquareAu(3);
+    raw.erase(raw.begin(), raw.begin() + 24);
+    game.audioFiles.insert(game.audioFiles.end(), {SquareAu(3), SquareAu(2), raw});
+    game.sounds.push_back(LegacySound("snd_au16", 0, ".au", "tone16.au", 2, true));
+    game.sounds.push_back(LegacySound("snd_au8", 0, ".au", "tone8.au", 3, true));
+    game.sounds.push_back(LegacySound("snd_raw", 0, ".raw", "tone.raw", 4, true));
+    Start(game);
+    for (double sound : {6, 7}) {
+        SCOPED_TRACE(sound);
+        Builtin_CallNumbers("sound_play", {sound});
+        EXPECT_EQ(Real("sound_isplaying", {sound}), 1);
+        ExpectTone("an AU image");
+        Builtin_CallNumbers("sound_stop", {sound});
+        ExpectSilence("stopped");
+    }
+    // The raw image was refused when it was loaded: its slot has no sound.
+    EXPECT_NE(console.text.find("ALUT error on load 0000020f(527) : Unsupported file type\n"), std::string::npos)
+        << console.text;
+    Builtin_CallNumbers("sound_play", {8});
+    EXPECT_EQ(Real("sound_isplaying", {8}), 0);
+    ExpectSilence("a raw image");
+}
+
+TEST(AUDecode, BoundedByTheImageAndRefusedWithAReason)
+{
+    AUSamples sound;
+    std::string error;
+    const std::vector<uint8_t> au = SquareAu(3);
+    ASSERT_TRUE(AU_Decode(au.data(), au.size(), &sound, &error)) << error;
+    EXPECT_EQ(sound.channels, 1);
+    EXPECT_EQ(sound.rate, 8000);
+    EXPECT_EQ(sound.samples.size(), 4000u);
+    EXPECT_EQ(sound.samples[0], 8000);
+    // A header claiming more data than the image holds decodes what is there.
+    std::vector<uint8_t> claims = SquareAu(3);
+    claims[8] = 0x7F;
+    ASSERT_TRUE(AU_Decode(claims.data(), claims.size(), &sound, &error)) << error;
+    EXPECT_EQ(sound.samples.size(), 4000u);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+    } refused[] = {
+        {"no magic", std::vector<uint8_t>(64, 0)},
+        {"a header only", std::vector<uint8_t>(au.begin(), au.begin() + 24)},
+        {"a cut header", std::vector<uint8_t>(au.begin(), au.begin() + 10)},
+        {"three channels", [] {
+             std::vector<uint8_t> a = SquareAu(3);
+             a[23] = 3;
+             return a;
+         }()},
+        {"an unknown encoding", [] {
+             std::vector<uint8_t> a = SquareAu(3);
+             a[15] = 99;
+             return a;
+         }()},
+    };
+    for (const Case& c : refused) {
+        error.clear();
+        EXPECT_FALSE(AU_Decode(c.image.data(), c.image.size(), &sound, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_TRUE(sound.samples.empty()) << c.what;
+    }
 }
 
 TEST_F(LegacySounds, TheCDPlayerAnswersAsWithoutADisc)

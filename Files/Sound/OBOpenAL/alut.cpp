@@ -1,4 +1,7 @@
-// WAV images into buffers, and the default device and context.
+// Sound file images into buffers (WAV read here, MP3 through libmpg123, AU
+// through libsndfile), and the default device and context. A raw image (bare
+// samples) has no signature: bytes that are none of these are refused as an
+// unsupported file type, never played as noise.
 #include "Files/Sound/OBOpenAL/alut.h"
 
 #include <atomic>
@@ -7,6 +10,7 @@
 #include "Files/Run/GameChunk.h"
 #include "Files/Run/Run_SaveStream.h"
 #include "Files/Sound/OBOpenAL/ALInternal.h"
+#include "Files/Sound/Sound_AUDecode.h"
 #include "Files/Sound/Sound_MP3Decode.h"
 
 namespace {
@@ -162,6 +166,7 @@ ALuint alutCreateBufferFromFileImage(const ALvoid* data, ALsizei length)
     Samples samples;
     const uint8_t* image = static_cast<const uint8_t*>(data);
     MP3Samples decoded;
+    AUSamples au;
     ALenum error = ReadWav(image, size_t(length), &samples);
     if (error == ALUT_ERROR_UNSUPPORTED_FILE_TYPE && MP3_LooksLikeImage(image, size_t(length))) {
         std::string reason;
@@ -171,6 +176,15 @@ ALuint alutCreateBufferFromFileImage(const ALvoid* data, ALsizei length)
         samples.data = reinterpret_cast<const uint8_t*>(decoded.samples.data());
         samples.size = ALsizei(decoded.samples.size() * sizeof(int16_t));
         samples.frequency = ALsizei(decoded.rate);
+        error = ALUT_ERROR_NO_ERROR;
+    } else if (error == ALUT_ERROR_UNSUPPORTED_FILE_TYPE && AU_LooksLikeImage(image, size_t(length))) {
+        std::string reason;
+        if (!AU_Decode(image, size_t(length), &au, &reason))
+            return Fail(ALUT_ERROR_CORRUPT_OR_TRUNCATED_DATA);
+        samples.format = au.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        samples.data = reinterpret_cast<const uint8_t*>(au.samples.data());
+        samples.size = ALsizei(au.samples.size() * sizeof(int16_t));
+        samples.frequency = ALsizei(au.rate);
         error = ALUT_ERROR_NO_ERROR;
     }
     if (error != ALUT_ERROR_NO_ERROR)

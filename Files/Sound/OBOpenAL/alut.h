@@ -2,8 +2,10 @@
 // Sound buffers from file images, and the start and end of the default
 // device and context, over OBOpenAL (the freealut interface the audio engine
 // and the sound back end use). RIFF WAVE images with 8- or 16-bit PCM or
-// 32- or 64-bit float samples, mono or stereo, and MPEG audio (MP3) images
-// are read; the buffer keeps its own copy of the samples.
+// 32- or 64-bit float samples, mono or stereo, MPEG audio (MP3) images and
+// AU images (any encoding libsndfile reads, mono or stereo) are read; raw
+// images, which carry no signature, are refused. The buffer keeps its own
+// copy of the samples.
 #include "Files/Sound/OBOpenAL/OBOpenAL.h"
 
 constexpr ALenum ALUT_ERROR_NO_ERROR = 0;
@@ -32,7 +34,7 @@ ALboolean alutInit(int* argcp, char** argv);
 // Ends what alutInit started: the context and the device.
 ALboolean alutExit();
 // A new buffer holding the samples of the image; AL_NONE with an error when
-// the image is not a readable WAV image or no context is current.
+// the image is not a readable WAV, MP3 or AU image or no context is current.
 ALuint alutCreateBufferFromFileImage(const ALvoid* data, ALsizei length);
 // The last error, cleared by reading it.
 ALenum alutGetError();
