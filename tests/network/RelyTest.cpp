@@ -1,8 +1,11 @@
 // Reliable datagrams between two UDP sockets of a running game: a message
 // sent once is delivered once, a copy is dropped with its line, a damaged
-// packet is dropped, an unsequenced one is delivered without a check, and
-// acknowledgements empty the sender's pending list.
+// packet is dropped, an unsequenced one is delivered without a check,
+// acknowledgements empty the sender's pending list, and a packet nobody
+// acknowledges is sent again once more than 3 seconds have passed.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "Files/Base/CRC32.h"
 #include "Files/Networking/Network.h"
@@ -11,6 +14,7 @@
 #include "NetworkFixture.h"
 #include "support/BuiltinCall.h"
 #include "support/BuiltinHarness.h"
+#include "support/FakeClock.h"
 
 using harness::Num;
 using harness::Str;
@@ -114,6 +118,57 @@ TEST_F(RelyTest, TwoReliableSocketsExchangeAMessageAndTheSendersPendingListEmpti
     EXPECT_TRUE(Rely_IsPending(1));
     ASSERT_TRUE(game.harness.RunFramesUntil([&] { return !Rely_IsPending(1); }, 3));
     EXPECT_EQ(game.Of(kFirst).size(), 1u); // acknowledgements are no data events
+}
+
+// The next datagram that reaches the raw peer within the wait, or "" for none.
+std::string NextDatagram(int socket, int waitMs)
+{
+    Host::SocketPollEntry e;
+    e.handle = socket;
+    e.wanted = Host::SOCKET_READABLE;
+    if (HostSocket_Poll(&e, 1, waitMs) != 1)
+        return "";
+    char bytes[512];
+    Host::SocketAddress from;
+    const int64_t got = HostSocket_ReceiveFrom(socket, bytes, sizeof bytes, &from);
+    return got > 0 ? std::string(bytes, size_t(got)) : "";
+}
+
+TEST_F(RelyTest, APacketNobodyAcknowledgesIsSentAgainWhenMoreThanThreeSecondsHavePassed)
+{
+    FakeClock clock(1);
+    const double sender = game.Call("network_create_socket_ext", {Num(1), Num(0)});
+    game.Call("network_set_config", {Num(2), Num(sender)});
+    const double buffer = game.Buffer("anyone?");
+    // The raw peer reads the packet and never acknowledges it.
+    EXPECT_EQ(game.Call("network_send_udp", {Num(sender), Str("127.0.0.1"), Num(peerAddress.port), Num(buffer), Num(7)}),
+              7);
+    const std::string first = NextDatagram(peer, 2000);
+    ASSERT_EQ(first.size(), 12u + 7u);
+    EXPECT_EQ(first.substr(12), "anyone?");
+    EXPECT_EQ(first[4], 1) << "a data packet";
+    uint32_t sequence = 0;
+    std::memcpy(&sequence, first.data() + 8, 4);
+    EXPECT_TRUE(Rely_IsPending(sequence));
+    // Not yet at 2.9 seconds, nor at exactly 3.
+    clock.Advance(2'900'000);
+    game.Frames(1);
+    EXPECT_EQ(NextDatagram(peer, 100), "");
+    clock.Advance(100'000 - 5'000);
+    game.Frames(1);
+    EXPECT_EQ(NextDatagram(peer, 100), "");
+    // Past 3 seconds the same packet comes again, and stays pending.
+    clock.Advance(200'000);
+    game.Frames(1);
+    EXPECT_EQ(NextDatagram(peer, 2000), first);
+    EXPECT_TRUE(Rely_IsPending(sequence));
+    // And again 3 seconds after that resend, not sooner.
+    clock.Advance(2'000'000);
+    game.Frames(1);
+    EXPECT_EQ(NextDatagram(peer, 100), "");
+    clock.Advance(1'200'000);
+    game.Frames(1);
+    EXPECT_EQ(NextDatagram(peer, 2000), first);
 }
 
 } // namespace

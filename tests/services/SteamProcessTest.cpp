@@ -123,4 +123,74 @@ TEST(SteamProcess, SteamMustBeRunning)
                                             "(SteamAPI_InitSafe() failed)\n"));
 }
 
+TEST(SteamProcess, WorkshopLinesAndEventKeys)
+{
+    const std::string folder = ProgramFolder("steam-workshop", true);
+    const std::string debugLog = folder + "/debug.txt";
+    ProcessResult result = RunSteamGame(folder, debugLog);
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string debug = ReadTextFile(debugLog);
+    const std::string items = " bytes_downloaded bytes_total";
+    // The workshop's item keys, as a details result and each query result carry them.
+    const std::string item = " accepted_for_use account_id_owner banned consumer_app_id creator_app_id description"
+                             " file_size file_type filename handle_file handle_preview_file num_children"
+                             " preview_file_size published_file_id result score steam_id_owner tags tags_truncated"
+                             " time_added_to_user_list time_created time_updated title url visibility votes_down"
+                             " votes_up";
+    struct Line {
+        bool console; // the debug console, else the game's output
+        std::string text;
+    } lines[] = {
+        {true, "Logged in steam user id 76561197960265735\n"},
+        {true, "Found 2 subscribed items\n"},
+        {true, "Adding Workshop Item to whitelist: " + folder + "/items/11\n"},
+        {true, "Steam UGC - an item was subscribed (11)\n"},
+        {true, "SteamUGC - an item was installed (b)\n"},
+        {true, "Steam UGC - an item was unsubscribed (11)\n"},
+        {true, "ERROR:failed to find content directory " + folder + "/absent\n"}, // the last path tried
+        {true, "Found content directory: " + folder + "/data/Steam Fixture/content\n"},
+        {true, "SetItemContent result=1\n"},
+        {true, "ERROR:failed to find preview file none.png\n"},
+        {true, "found preview file: " + folder + "/data/Steam Fixture/preview.png\n"},
+        {true, "SetItemPreview result=1\n"},
+        {false, "ugc content 0 1 preview 1\n"},
+        {false, "ugc statuses Invalid PreparingConfig PreparingContent UploadingContent UploadingPreviewFile "
+                "CommittingChanges unknown unknown\n"},
+        {false, "keys progress: bytes_processed bytes_total status_code status_string\n"},
+        {false, "keys install: folder legacy_item size_on_disk\n"},
+        {false, "ugc update info 1\n"},
+        {false, "keys update info:" + items + " is_download_pending is_downloading is_installed is_legacy"
+                " needs_update\n"},
+        {false, "keys ugc_create_item: event_type id legal_agreement_required published_file_id result\n"},
+        {false, "keys ugc_update_item: event_type id legal_agreement_required result\n"},
+        {false, "keys ugc_subscribe_item: event_type id published_file_id result\n"},
+        {false, "keys ugc_unsubscribe_item: event_type id published_file_id result\n"},
+        {false, "keys ugc_item_subscribed: event_type published_file_id\n"},
+        {false, "keys ugc_item_installed: event_type published_file_id\n"},
+        {false, "keys ugc_item_unsubscribed: event_type published_file_id\n"},
+        {false, "keys ugc_download: dest_filename event_type id original_filename result ugc_handle\n"},
+        {false, "keys ugc_item_details: accepted_for_use account_id_owner banned cached_data consumer_app_id"
+                " creator_app_id description event_type file_size file_type filename handle_file"
+                " handle_preview_file id num_children preview_file_size published_file_id result score"
+                " steam_id_owner tags tags_truncated time_added_to_user_list time_created time_updated title url"
+                " visibility votes_down votes_up\n"},
+        {false, "keys ugc_query: cached_data event_type id num_results result results_list total_matching"
+                " ugc_query_handle\n"},
+        {false, "keys query result:" + item + "\n"},
+    };
+    for (const Line& line : lines)
+        EXPECT_TRUE(Has(line.console ? debug : result.output, line.text))
+            << (line.console ? "debug console: " : "output: ") << line.text << "\n"
+            << (line.console ? debug : result.output);
+
+    // Without the workshop interface the start-up stops after the user's line.
+    const std::string bare = ProgramFolder("steam-no-ugc", true);
+    ProcessResult noUgc = RunSteamGame(bare, bare + "/debug.txt", {"STANDIN_NO_UGC=1"});
+    ASSERT_TRUE(noUgc.exited) << noUgc.output;
+    const std::string noUgcDebug = ReadTextFile(bare + "/debug.txt");
+    EXPECT_TRUE(Has(noUgcDebug, "SteamUGC is NULL, stopping init\n")) << noUgcDebug;
+    EXPECT_FALSE(Has(noUgcDebug, "subscribed items")) << noUgcDebug;
+}
+
 } // namespace

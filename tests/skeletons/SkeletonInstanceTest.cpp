@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "Files/Animation/SkeletonAnimation_Class.h"
 #include "Files/Code/Code_ErrorReport.h"
@@ -349,6 +352,132 @@ TEST_F(SkeletonInstanceTest, BuiltinsActOnTheSelfSkeleton)
     EXPECT_NE(release.text.find("skeleton_slot_map: Sprite is not a Skeleton"), std::string::npos) << release.text;
     EXPECT_NE(release.text.find("skeleton_draw_instance: could not find specified instance 424242"), std::string::npos)
         << release.text;
+}
+
+// The fixture skeleton with a second skin, "alt", whose body region is wider.
+const char* TwoSkinSkeleton()
+{
+    return R"({
+      "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "x": 10, "length": 32}],
+      "slots": [
+        {"name": "body", "bone": "arm", "attachment": "body"},
+        {"name": "hit", "bone": "root", "attachment": "hitbox"}
+      ],
+      "skins": {
+        "default": {
+          "body": {"body": {"x": 16, "width": 32, "height": 16}},
+          "hit": {"hitbox": {"type": "boundingbox", "vertexCount": 4, "vertices": [-5, -5, 5, -5, 5, 5, -5, 5]}}
+        },
+        "alt": {"body": {"body": {"x": 20, "width": 48, "height": 16}}}
+      },
+      "animations": {
+        "swing": {"bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 90}]}}}
+      }
+    })";
+}
+
+// The text of a result, "(not text)" when it is none.
+std::string TextOf(RValue r)
+{
+    std::string text = RValue_Kind(&r) == KIND_STRING && r.pRefString ? r.pRefString->text : "(not text)";
+    RValue_Free(&r);
+    return text;
+}
+
+TEST_F(SkeletonInstanceTest, SkinsAttachmentsBoneDataAndFramesThroughTheBuiltins)
+{
+    vlpack::GameDescription game = SkeletonGame();
+    game.sprites[0] = FixtureSkeletonSprite(TwoSkinSkeleton());
+    game.sprites.push_back(RingSprite(game, "spr_ring", false));
+    CInstance* hero = StartHero(game);
+    ASSERT_NE(hero, nullptr);
+    const int32_t data = DsMap_Create(), state = DsMap_Create(), list = DsList_Create();
+    DsMap_AddReal(data, "length", 50);
+    DsMap_AddReal(data, "x", 3);
+    DsMap_AddReal(data, "angle", 45);
+    const int32_t moved = DsMap_Create();
+    DsMap_AddReal(moved, "x", 7);
+    DsMap_AddReal(moved, "yscale", 2);
+    // Each call in turn on the hero's skeleton: its result, then what a getter
+    // reads back (a map entry, a text or a number).
+    struct Step {
+        const char* name;
+        std::vector<RValue> args;
+        double result;
+        std::function<void()> check;
+    } steps[] = {
+        {"skeleton_skin_set", {Text("alt")}, 1,
+         [&] { EXPECT_EQ(TextOf(Builtin_Call("skeleton_skin_get", {}, hero)), "alt"); }},
+        {"skeleton_skin_set", {Text("default")}, 1,
+         [&] { EXPECT_EQ(TextOf(Builtin_Call("skeleton_skin_get", {}, hero)), "default"); }},
+        {"skeleton_attachment_set", {Text("hit"), Text("hitbox")}, 1,
+         [&] { EXPECT_EQ(TextOf(Builtin_Call("skeleton_attachment_get", {Text("hit")}, hero)), "hitbox"); }},
+        // A sprite index: its name becomes the attachment, made from the sprite first.
+        {"skeleton_attachment_set", {Text("body"), Number(1)}, 1,
+         [&] { EXPECT_EQ(TextOf(Builtin_Call("skeleton_attachment_get", {Text("body")}, hero)), "spr_ring"); }},
+        // A sprite that does not exist clears the slot.
+        {"skeleton_attachment_set", {Text("body"), Number(99)}, 1,
+         [&] { EXPECT_EQ(TextOf(Builtin_Call("skeleton_attachment_get", {Text("body")}, hero)), ""); }},
+        {"skeleton_attachment_create",
+         {Text("made"), Number(1), Number(0), Number(2), Number(3), Number(1), Number(1), Number(0)}, 1,
+         [&] {
+             EXPECT_EQ(Builtin_Call("skeleton_attachment_set", {Text("body"), Text("made")}, hero).val, 1);
+             EXPECT_EQ(TextOf(Builtin_Call("skeleton_attachment_get", {Text("body")}, hero)), "made");
+         }},
+        {"skeleton_attachment_create",
+         {Text("none"), Number(99), Number(0), Number(0), Number(0), Number(1), Number(1), Number(0)}, -1, nullptr},
+        {"skeleton_attachment_create",
+         {Text("none"), Number(1), Number(-1), Number(0), Number(0), Number(1), Number(1), Number(0)}, -1, nullptr},
+        {"skeleton_bone_data_set", {Text("arm"), Number(data)}, 1,
+         [&] {
+             const int32_t read = DsMap_Create();
+             EXPECT_EQ(Builtin_Call("skeleton_bone_data_get", {Text("arm"), Number(read)}, hero).val, 1);
+             EXPECT_EQ(Builtin_MapValue(read, "length").val, 50);
+             EXPECT_EQ(Builtin_MapValue(read, "x").val, 3);
+             EXPECT_EQ(Builtin_MapValue(read, "angle").val, 45);
+             EXPECT_EQ(Builtin_MapValue(read, "xscale").val, 1);
+         }},
+        {"skeleton_bone_data_set", {Text("nobody"), Number(data)}, 0, nullptr},
+        {"skeleton_bone_data_set", {Text("arm"), Number(424242)}, 0, nullptr},
+        {"skeleton_bone_state_set", {Text("arm"), Number(moved)}, 1,
+         [&] {
+             EXPECT_EQ(Builtin_Call("skeleton_bone_state_get", {Text("arm"), Number(state)}, hero).val, 1);
+             EXPECT_EQ(Builtin_MapValue(state, "x").val, 7);
+             EXPECT_EQ(Builtin_MapValue(state, "yscale").val, 2);
+         }},
+        {"skeleton_animation_set", {Text("swing")}, 1,
+         [&] {
+             EXPECT_EQ(Builtin_Call("skeleton_animation_get_frames", {Text("swing")}, hero).val, 60);
+             EXPECT_EQ(Builtin_Call("skeleton_animation_get_duration", {Text("swing")}, hero).val, 1);
+         }},
+        {"skeleton_animation_set_frame", {Number(0), Number(30)}, 0,
+         [&] { EXPECT_EQ(Builtin_Call("skeleton_animation_get_frame", {Number(0)}, hero).val, 30); }},
+        {"skeleton_animation_clear", {Number(0)}, 0,
+         [&] { EXPECT_EQ(TextOf(Builtin_Call("skeleton_animation_get", {}, hero)), ""); }},
+        {"skeleton_collision_draw_set", {Number(1)}, 1, nullptr},
+        {"skeleton_skin_list", {Number(0), Number(list)}, -1,
+         [&] {
+             EXPECT_EQ(Builtin_CallNumbers("ds_list_size", {double(list)}).val, 2);
+             EXPECT_EQ(TextOf(Builtin_Call("ds_list_find_value", {Number(list), Number(1)}, nullptr)), "alt");
+         }},
+        {"skeleton_slot_data", {Number(0), Number(list)}, -1,
+         [&] {
+             EXPECT_EQ(Builtin_CallNumbers("ds_list_size", {double(list)}).val, 4);
+             const RValue slot = Builtin_Call("ds_list_find_value", {Number(list), Number(2)}, nullptr);
+             RValue name = Builtin_MapValue(int32_t(slot.val), "name");
+             RValue bone = Builtin_MapValue(int32_t(slot.val), "bone");
+             EXPECT_STREQ(name.pRefString ? name.pRefString->text : "", "body");
+             EXPECT_STREQ(bone.pRefString ? bone.pRefString->text : "", "arm");
+         }},
+    };
+    for (Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        RValue r = Builtin_Call(step.name, std::move(step.args), hero);
+        EXPECT_EQ(r.val, step.result);
+        RValue_Free(&r);
+        if (step.check)
+            step.check();
+    }
 }
 
 } // namespace

@@ -3,7 +3,8 @@
  * STANDIN_LOGGED_OFF is set), knows every board except those named "missing",
  * and answers a download with a count chosen by the board's name ("empty" 0,
  * "one" 1 with two detail words, "big" 250, any other 3). Results are
- * delivered by the next SteamAPI_RunCallbacks, in the order they were asked. */
+ * delivered by the next SteamAPI_RunCallbacks, in the order they were asked.
+ * With STANDIN_NO_UGC set it has no workshop interface. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -319,23 +320,26 @@ static SteamAPICall SubmitItemUpdate(uint64_t update, const char* note)
     SteamSubmitItemUpdateResult r = {1, 0};
     return Queue(STEAM_CB_SUBMIT_ITEM_UPDATE_RESULT, &r, sizeof r, 0);
 }
+/* The update handles 1002 to 1009 (items 2 to 9) report the statuses 0 to 7; any other 3. */
 static int32_t UpdateProgress(uint64_t update, uint64_t* processed, uint64_t* total)
 {
-    (void)update;
     *processed = 50;
     *total = 100;
-    return 3;
+    return update >= 1002 && update <= 1009 ? (int32_t)(update - 1002) : 3;
 }
 static SteamAPICall Subscribe(uint64_t id)
 {
     SteamSubscriptionResult r = {1, id};
     SteamItemChanged changed = {id, AppId()};
     Queue(STEAM_CB_ITEM_SUBSCRIBED, &changed, sizeof changed, 1);
+    Queue(STEAM_CB_ITEM_INSTALLED, &changed, sizeof changed, 1);
     return Queue(STEAM_CB_SUBSCRIBE_ITEM_RESULT, &r, sizeof r, 0);
 }
 static SteamAPICall Unsubscribe(uint64_t id)
 {
     SteamSubscriptionResult r = {1, id};
+    SteamItemChanged changed = {id, AppId()};
+    Queue(STEAM_CB_ITEM_UNSUBSCRIBED, &changed, sizeof changed, 1);
     return Queue(STEAM_CB_UNSUBSCRIBE_ITEM_RESULT, &r, sizeof r, 0);
 }
 static uint32_t NumSubscribed(void) { return 2; }
@@ -437,7 +441,7 @@ static void* GetInterface(SteamPipeHandle user, SteamPipeHandle pipe, const char
     if (strcmp(version, "STEAMSCREENSHOTS_INTERFACE_VERSION002") == 0)
         return (void*)&g_screenshots;
     if (strcmp(version, "STEAMUGC_INTERFACE_VERSION007") == 0)
-        return (void*)&g_ugc;
+        return getenv("STANDIN_NO_UGC") == NULL ? (void*)&g_ugc : NULL;
     return &g_other;
 }
 static void SetWarningMessageHook(void (*hook)(int32_t, const char*)) { g_warningHook = hook; }
