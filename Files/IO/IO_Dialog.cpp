@@ -473,11 +473,13 @@ std::string InsideName(const std::string& typed)
 // One open or save dialog: its folders, filters and the path chosen.
 class FileChooser {
 public:
-    FileChooser(bool save, const char* filter, const char* directory, const char* title)
+    // The roots are the folders offered (each ending in '/'), the first the one saved into.
+    FileChooser(bool save, const char* filter, const char* directory, const char* title,
+                const std::vector<std::string>& roots)
         : m_save(save), m_filters(ParseFilter(filter)), m_extension(save ? DefaultExtension(filter) : std::string())
     {
         m_caption = title && *title ? title : save ? "Save As" : "Open";
-        for (const std::string& root : {Platform_GetSavePrePend(), save ? std::string() : Platform_GetProgramDirectory()})
+        for (const std::string& root : roots)
             if (!root.empty() && std::find(m_roots.begin(), m_roots.end(), root) == m_roots.end())
                 m_roots.push_back(root);
         // A directory inside one of the folders narrows the list to what lies below it.
@@ -607,10 +609,10 @@ private:
 };
 
 bool ChooseFile(bool save, const char* filter, const char* defaultName, const char* directory, const char* title,
-                std::string* path)
+                const std::vector<std::string>& roots, std::string* path)
 {
     PrepareDialog();
-    FileChooser chooser(save, filter, directory, title);
+    FileChooser chooser(save, filter, directory, title, roots);
     DialogForm form = chooser.Form(defaultName);
     const int button =
         HostDialog_RunModal(form, [&chooser](int id, DialogForm& shown) { return chooser.Act(id, shown); });
@@ -627,13 +629,21 @@ bool ChooseFile(bool save, const char* filter, const char* defaultName, const ch
 bool IO_GetOpenFileName(const char* filter, const char* defaultName, const char* directory, const char* title,
                         std::string* path)
 {
-    return ChooseFile(false, filter, defaultName, directory, title, path);
+    return ChooseFile(false, filter, defaultName, directory, title,
+                      {Platform_GetSavePrePend(), Platform_GetProgramDirectory()}, path);
 }
 
 bool IO_GetSaveFileName(const char* filter, const char* defaultName, const char* directory, const char* title,
                         std::string* path)
 {
-    return ChooseFile(true, filter, defaultName, directory, title, path);
+    return ChooseFile(true, filter, defaultName, directory, title, {Platform_GetSavePrePend()}, path);
+}
+
+bool IO_ChooseGameFile(std::string* path)
+{
+    // No game yet: neither its save area nor its folder exists, only the program's.
+    const std::string program = LoadSave_FolderOf(Platform_GetExePath());
+    return ChooseFile(false, "All Files (*.*)|*.*", "", "", "", {program.empty() ? program : program + "/"}, path);
 }
 
 void InputQuery_Init()

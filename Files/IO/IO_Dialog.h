@@ -53,3 +53,8 @@ bool IO_GetOpenFileName(const char* filter, const char* defaultName, const char*
                         std::string* path);
 bool IO_GetSaveFileName(const char* filter, const char* defaultName, const char* directory, const char* title,
                         std::string* path);
+// The game-file dialog of a runner that has no game: the open-file chooser
+// with the filter "All Files (*.*)|*.*" over the folder holding the program
+// (no game has named a save area or a folder yet). True with the chosen file's path; false when
+// cancelled or no dialog can be shown (headless).
+bool IO_ChooseGameFile(std::string* path);

@@ -2,6 +2,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/IniFile.h"
+#include "Files/IO/IO_Dialog.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Language/Language_Manager.h"
@@ -119,11 +120,23 @@ bool RunnerLoadGame()
     // when it is read); one with bytecode or script texts runs without it.
     static bool firstPass = true;
     const bool embeddedGiven = embedded != nullptr && embeddedSize > 0;
-    const bool named = g_HasGameFile && !g_GameFile.empty() && (firstPass || !embeddedGiven);
+    bool named = g_HasGameFile && !g_GameFile.empty() && (firstPass || !embeddedGiven);
     const bool hasEmbedded = !named && embeddedGiven;
+    // A runner without a game of its own, and none named: the player picks
+    // one with the game-file dialog (cancelled, or headless: no game).
+    std::string chosen;
+    if (!named && !hasEmbedded && IO_ChooseGameFile(&chosen)) {
+        g_GameFile = chosen;
+        g_HasGameFile = true;
+        named = true;
+    }
     firstPass = false;
     GameLink_RequireAgreement(false);
-    if (!(named && embeddedGiven) && g_fillLink) {
+    // A runner built without a game of its own fills an empty link: a game it
+    // is given then runs as what it holds (bytecode in the interpreter), not
+    // as a compiled game of no functions.
+    const bool linkHoldsAGame = embeddedGiven || g_link.functionCount > 0;
+    if (!(named && embeddedGiven) && g_fillLink && linkHoldsAGame) {
         GameLink_Set(&g_link);
         Callstack_SetHeadAddress(g_link.callstackHead);
     }
@@ -135,7 +148,6 @@ bool RunnerLoadGame()
         g_GameFile = Platform_GetExePath();
         g_HasGameFile = true;
     } else {
-        // No file dialog here: a game must be named or lie beside the program.
         FailNoGame();
         return false;
     }
