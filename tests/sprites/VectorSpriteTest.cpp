@@ -5,12 +5,17 @@
 // under xvfb-run, compared with the references in tests/sprites/data) of room
 // instances showing a vector sprite at two scales, of draw_shape with a clip
 // beside draw_shape_string, which draws nothing, and of a vector sprite drawn
-// stretched (origin ignored) and tiled (wrapped columns and rows).
+// stretched (origin ignored) and tiled (wrapped columns and rows), and of a
+// ".obs" file with a radial gradient, fringes, a bitmap fill and a clip.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Files/Code/Code_ErrorReport.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -20,6 +25,7 @@
 #include "support/GameHarness.h"
 #include "support/GamePictureTest.h"
 #include "support/RecordingConsole.h"
+#include "support/TestPaths.h"
 #include "support/VectorBlock.h"
 
 namespace {
@@ -279,6 +285,107 @@ TEST_F(VectorPictureTest, StretchedAndTiledDrawsOfAVectorSprite)
     harness.Start();
     harness.RunFrames(1);
     ExpectPicture("tests/sprites/data/vector_stretched_tiled.png");
+}
+
+// A version 7 block, as a ".obs" file holds it, of four items: a 2 x 2 bitmap
+// (red, green, blue, white texels), a 60-pixel square filled with a radial
+// gradient (yellow in the middle to blue) with fringes along its border, a
+// square filled with the bitmap (repeated, 10 pixels a texel) and a white
+// diamond. One frame: the gradient square; the diamond as a clip (depth 2,
+// clip depth 3) over the bitmap square at depth 3 beside it; the bitmap square
+// again, unclipped, below them. 140 x 140 pixels.
+std::vector<uint8_t> FeaturesBlock()
+{
+    VectorBlock b;
+    b.Word(0x80000000u).Word(7);
+    b.Word(4);                                        // items
+    b.Word(2).Word(1).Word(6).Word(2).Word(2);        // bitmap id 1: direct colours, 2 x 2
+    b.Word(16).Word(0).Word(0);                       // 16 bytes of colours, no alpha, no table
+    b.Word(VectorBlock::Colour(255, 0, 0, 255)).Word(VectorBlock::Colour(0, 255, 0, 255));
+    b.Word(VectorBlock::Colour(0, 0, 255, 255)).Word(VectorBlock::Colour(255, 255, 255, 255));
+    const float square[] = {0, 0, 1200, 0, 1200, 1200, 0, 1200};
+    // A shape of one subshape with one fill and one mesh of four points.
+    auto shape = [&](uint32_t id, auto fill, const float* points, bool fringed) {
+        b.Word(1).Word(id);
+        for (int k = 0; k < 4; ++k) b.Float(0);
+        b.Word(1).Word(1).Word(0).Word(1); // one subshape: one fill, no line, one mesh
+        fill();
+        b.Word(0).Word(0).Word(0xFFFFFFFFu); // first word, fill 0, no line style
+        b.Word(4).Word(0).Word(2).Word(0).Word(0);
+        b.Word(fringed ? 4 : 0).Word(fringed ? 4 : 0).Word(0).Word(0);
+        for (int k = 0; k < 8; ++k) b.Float(points[k]);
+        for (uint32_t v : {0u, 1u, 2u, 0u, 2u, 3u}) b.Word(v);
+        if (fringed) {
+            for (uint32_t v : {0u, 1u, 1u, 2u, 2u, 3u, 3u, 0u}) b.Word(v);          // the border's edges
+            for (float v : {-1.f, -1.f, 1.f, -1.f, 1.f, 1.f, -1.f, 1.f}) b.Float(v); // outward offsets
+        }
+    };
+    const float scale = 16384.0f / 600.0f; // the square onto the gradient's square of +-16384
+    shape(2, [&] {
+        b.Word(2).Word(1);
+        for (float m : {scale, 0.f, -16384.f, 0.f, scale, -16384.f, 0.f, 0.f, 1.f}) b.Float(m);
+        b.Word(2).Word(0).Word(VectorBlock::Colour(255, 255, 0, 255)).Word(255).Word(VectorBlock::Colour(0, 0, 255, 255));
+    }, square, true);
+    shape(3, [&] {
+        b.Word(3).Word(0).Word(1); // repeated, bitmap id 1
+        for (float m : {0.005f, 0.f, 0.f, 0.f, 0.005f, 0.f, 0.f, 0.f, 1.f}) b.Float(m);
+    }, square, false);
+    const float diamond[] = {600, 0, 1200, 600, 600, 1200, 0, 600};
+    shape(4, [&] { b.Word(1).Word(VectorBlock::Colour(255, 255, 255, 255)); }, diamond, false);
+    b.Word(0).Word(1).Float(0).Float(2800).Float(0).Float(2800).Word(0).Word(0).Word(0);
+    b.Word(4).Float(0).Float(2800).Float(0).Float(2800);
+    struct Placed {
+        uint32_t item, depth, clipDepth;
+        float x, y;
+    } placed[] = {{1, 1, 0, 0, 0}, {3, 2, 3, 1400, 0}, {2, 3, 0, 1400, 0}, {2, 4, 0, 700, 1400}};
+    for (const Placed& p : placed) {
+        b.Word(1).Word(p.item).Word(p.depth).Word(p.clipDepth);
+        for (uint32_t w : {256u, 256u, 256u, 256u, 0u, 0u, 0u, 0u}) b.Word(w);
+        for (int k = 0; k < 4; ++k) b.Float(0);
+        for (float m : {1.f, 0.f, p.x, 0.f, 1.f, p.y, 0.f, 0.f, 1.f}) b.Float(m);
+    }
+    return b.bytes;
+}
+
+TEST_F(VectorPictureTest, AnObsFileWithAGradientFringesABitmapFillAndAClip)
+{
+    const std::string folder = TestPaths::MakeTempDir("vector_obs") + "/";
+    const std::string saved = Platform_GetSavePrePend();
+    Platform_SetSavePrePend(folder);
+    const std::vector<uint8_t> block = FeaturesBlock();
+    std::ofstream(folder + "shapes.obs", std::ios::binary)
+        .write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+    static int32_t added = -1;
+    harness.On(vlpack::EventFunctionName("shape", kDraw, 0), [](CInstance* self, CInstance*, RValue*, int, RValue**) {
+        if (self->id != 100001)
+            return;
+        // Fringes on, one target pixel wide, on the left; off on the right.
+        Builtin_CallNumbers("draw_enable_swf_aa", {1});
+        Builtin_CallNumbers("draw_set_swf_aa_level", {1});
+        Builtin_CallNumbers("draw_sprite", {double(added), 0, 10, 50});
+        Builtin_CallNumbers("draw_enable_swf_aa", {0});
+        Builtin_CallNumbers("draw_sprite", {double(added), 0, 170, 50});
+    });
+    ASSERT_TRUE(harness.Load(VectorGame(TriangleBlock(kRed), {{kDraw, 0}}))) << harness.Error();
+    RValue name;
+    RValue_SetUndefined(&name);
+    RValue_CreateString(&name, "shapes.obs");
+    std::vector<RValue> args(6);
+    for (RValue& a : args) RValue_SetReal(&a, 0); // one frame, no removal or smoothing, origin (0, 0)
+    RValue_SetReal(&args[1], 1);
+    args[0] = name;
+    RValue r = Builtin_Call("sprite_add", args, nullptr);
+    added = int32_t(r.val);
+    ASSERT_GT(added, 0);
+    CSprite* sprite = Sprite_Get(added);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->m_kind, kSpriteKindVector);
+    EXPECT_EQ(sprite->m_width, 140);
+    EXPECT_EQ(sprite->m_height, 140);
+    harness.Start();
+    harness.RunFrames(1);
+    ExpectPicture("tests/sprites/data/vector_features.png");
+    Platform_SetSavePrePend(saved);
 }
 
 } // namespace
