@@ -10,12 +10,15 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
+#include <vector>
 #if VL_NO_MEMORY_POOLS
 #include <unordered_set>
 #endif
 
 #include "Host/Concurrency/HostConcurrency.h"
+#include "Host/Crash/HostCrash.h"
 #include "Host/MessageBox/HostMessageBox.h"
 
 namespace {
@@ -1212,4 +1215,25 @@ void VM_Free(void* p)
 // constructors that ran earlier are heap blocks and are still freed correctly.
 namespace {
 const bool g_enabledAtStart = (MemoryManager::Enable(), true);
+}
+
+char* MemoryTrace_BackTrace()
+{
+    constexpr size_t kMostFrames = 100;
+    std::vector<HostStackFrame> frames(kMostFrames);
+    const size_t captured = HostCrash_BackTrace(frames.data(), kMostFrames);
+    if (captured < 2)
+        return nullptr;
+    // frames[0] is this function: it is not listed.
+    std::string text;
+    char line[320];
+    for (size_t i = 1; i < captured; ++i) {
+        const int number = int(captured - 1 - i);
+        const auto address = uint32_t(reinterpret_cast<uintptr_t>(frames[i].symbolAddress));
+        std::snprintf(line, sizeof line, "%i: %s - 0x%0X\r\n", number, frames[i].symbol, address);
+        text += line;
+    }
+    auto* copy = static_cast<char*>(MemoryManager::Alloc(text.size() + 1, "Platform/MemoryManager", __LINE__, false));
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
 }

@@ -105,3 +105,9 @@ inline void MemoryTrace_Begin(const char*) {}
 inline void MemoryTrace_End() {}
 __attribute__((format(printf, 1, 2))) inline void MemoryTrace_Event(const char* format, ...) { (void)format; }
 inline void MemoryTrace_NextFrame() {}
+// The calling thread's native call stack as text, one line a frame from the
+// innermost out (this function's own frame left out), "%i: %s - 0x%0X\r\n":
+// the frame's number counted down to 0 for the outermost, the symbol's name and
+// the low 32 bits of its address; at most 100 frames. A new block the caller
+// frees (MemoryManager::Free); null when nothing was captured.
+char* MemoryTrace_BackTrace();

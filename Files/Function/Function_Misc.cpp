@@ -1,4 +1,5 @@
 #include "Files/Function/Function_Misc.h"
+#include "Files/Object/Object_Base.h"
 
 #include <cstring>
 #include <string>
@@ -242,8 +243,8 @@ HANDLER(F_DebugEvent)
     };
     static const Command commands[] = {
         {"DumpMemory", 6, [] { Console_PrintMemoryTotals(); }},
-        {"VMTraceOn", 9, [] { g_Options.vmTrace = true; }},
-        {"VMTraceOff", 10, [] { g_Options.vmTrace = false; }},
+        {"VMTraceOn", 9, [] { g_GCMarkState.traceCreation = true; }},
+        {"VMTraceOff", 10, [] { g_GCMarkState.traceCreation = false; }},
         {"VMBadRefsIgnore", 15, [] { VM_SetIgnoreBadReferences(true); }},
         {"VMBadRefsCrash", 14, [] { VM_SetIgnoreBadReferences(false); }},
         {"MultithreadGCOn", 15, [] {}},

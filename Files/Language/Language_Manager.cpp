@@ -2,20 +2,22 @@
 
 #include "Files/Base/IniFile.h"
 #include "Files/Base/Timing.h"
+#include "Files/Debug/Debug_Overlay.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Option/Option_CommandLine.h"
+#include "Files/Physics/PhysicsWorld_Class.h"
+#include "Files/Run/GameData.h"
 
 namespace {
 IniFile* g_optionsIni = nullptr;
 }
 
-void Options_ReadIniFile(const char* path)
+void Options_OpenIniFile(const char* path)
 {
     if (!g_optionsIni && path) {
         g_optionsIni = new IniFile;
         g_optionsIni->OpenPath(path);
     }
-    Options_ReadWindowsSection(g_optionsIni);
 }
 
 IniFile* Options_IniFile() { return g_optionsIni; }
@@ -44,4 +46,21 @@ void Options_ReadWindowsSection(const IniFile* ini)
         const int32_t margin = ini->ReadInt(kSection, "SleepMargin", 10);
         Timing_SetSleepMargin(margin > 0 ? margin : 0);
     }
+}
+
+void Options_ReadIniDefaults(const IniFile* ini)
+{
+    g_IniDefaults = IniDefaults();
+    if (!ini)
+        return;
+    Options_ReadDefaultSection([ini](const char* section, const char* key) { return ini->FindKey(section, key); });
+    if (g_IniDefaults.trace >= 0)
+        g_Options.trace = g_IniDefaults.trace != 0;
+    if (g_IniDefaults.debugMode >= 0)
+        g_Options.debugMode = g_IniDefaults.debugMode != 0;
+    if (g_IniDefaults.debugMode == 1) {
+        g_DebugOverlay.switches |= DEBUG_OVERLAY_TIMING;
+        Physics_InstallAssertHook();
+    }
+    // The orientation keys are read and kept: no orientation lock exists here.
 }

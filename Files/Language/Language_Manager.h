@@ -4,9 +4,9 @@
 
 class IniFile;
 
-// Opens "options.ini" at the path (as it stands) and reads its "Windows"
-// section. A pass relaunched by a game change keeps the ini file it holds.
-void Options_ReadIniFile(const char* path);
+// Opens "options.ini" at the path (as it stands). A pass relaunched by a game
+// change keeps the ini file it holds.
+void Options_OpenIniFile(const char* path);
 // The ini file of "options.ini", or null when none was read.
 IniFile* Options_IniFile();
 // "CreateTexturesOnDemand", "VertexBufferMethod" (0 as "-novb", 1 as
@@ -14,3 +14,7 @@ IniFile* Options_IniFile();
 // (non-zero as "-manualvsync") and "SleepMargin" (unless "-sleepmargin" was
 // given; 0 or less gives 0). Missing keys change nothing; a null ini file does nothing.
 void Options_ReadWindowsSection(const IniFile* ini);
+// Section "DEFAULT" (Options_ReadDefaultSection): "Trace" switches the
+// interpreter's trace, "Debug" debug mode, and on also the timing bars and the
+// physics checks. A missing key keeps what the command line gave.
+void Options_ReadIniDefaults(const IniFile* ini);

@@ -63,6 +63,8 @@ CInstance::CInstance(float startX, float startY, int32_t instanceId, int32_t ind
     if (g_GameHeader.objectMode && g_InstanceServices.addBuiltinAccessors)
         g_InstanceServices.addBuiltinAccessors(this);
     kind = ObjectKind_Instance;
+    // Instances record no creation texts.
+    MemoryManager::Free(creationTrace);
     creationTrace = nullptr;
     creationCallStack = nullptr;
 }

@@ -184,8 +184,10 @@ OBObjectBase::OBObjectBase(int count, uint32_t kindOfNewSlots)
       creationStamp(g_GCMarkState.collectionCounter), defaultKind(kindOfNewSlots)
 {
     Cells();
-    if (g_GCMarkState.traceCreation)
+    if (g_GCMarkState.traceCreation) {
+        creationTrace = MemoryTrace_BackTrace();
         creationCallStack = g_EmptyText;
+    }
 }
 
 OBObjectBase::~OBObjectBase()

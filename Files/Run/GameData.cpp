@@ -198,9 +198,6 @@ void Options_ReadDefaultSection(const IniLookup& lookup)
         else
             g_IniDefaults.orientation[i] = std::atoi(value) != 0 ? 1 : 0;
     }
-    if (const char* value = lookup("DEFAULT", "Debug")) {
-        g_IniDefaults.debugMode = std::atoi(value) != 0;
-        if (g_IniDefaults.debugMode) g_IniDefaults.overlaySwitch = 2;
-    }
-    if (const char* value = lookup("DEFAULT", "Trace")) g_IniDefaults.trace = std::atoi(value) != 0;
+    if (const char* value = lookup("DEFAULT", "Debug")) g_IniDefaults.debugMode = std::atoi(value) != 0 ? 1 : 0;
+    if (const char* value = lookup("DEFAULT", "Trace")) g_IniDefaults.trace = std::atoi(value) != 0 ? 1 : 0;
 }

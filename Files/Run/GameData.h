@@ -155,12 +155,12 @@ int32_t* DebugInfo_CopyLineTable(uint32_t index, int32_t* bytes);
 void DebugInfo_Forget();
 bool DebugInfo_Load(uint8_t* data, uint32_t size);
 
-// Section "DEFAULT" of "options.ini". lookup(section, key) gives a value or null.
+// Section "DEFAULT" of "options.ini". lookup(section, key) gives a value or
+// null. A key that is missing leaves its value as it was (-1 before any file).
 struct IniDefaults {
     int orientation[4] = {1, 1, 1, 1}; // Landscape, LandscapeFlipped, Portrait, PortraitFlipped
-    bool debugMode = false;
-    bool trace = false;
-    int overlaySwitch = 0; // 2 with "Debug": timing bars shown
+    int debugMode = -1;                // "Debug": 1 on, 0 off
+    int trace = -1;                    // "Trace": 1 on, 0 off
 };
 extern IniDefaults g_IniDefaults;
 using IniLookup = std::function<const char*(const char* section, const char* key)>;

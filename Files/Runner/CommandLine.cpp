@@ -2,7 +2,6 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/Timing.h"
-#include "Files/Runner/PendingSubsystems.h"
 #include "Files/Physics/PhysicsWorld_Class.h"
 
 #include <cstdlib>

@@ -33,7 +33,6 @@
 #include "Files/IO/Input_Events.h"
 #include "Files/Function/Ombra_Functions.h"
 #include "Files/Steam/Steam_Main.h"
-#include "Files/Runner/PendingSubsystems.h"
 #include "Files/Networking/Network.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Physics/PhysicsWorld_Class.h"

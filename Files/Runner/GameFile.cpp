@@ -17,7 +17,6 @@
 #include "Files/Run/GameLink.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Runner/PendingSubsystems.h"
 #include "Files/Runner/Runner.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/FileSystem/HostFileSystem.h"
@@ -112,15 +111,16 @@ bool RunnerLoadGame()
         g_fillLink(&g_link);
     const uint8_t* embedded = g_link.container;
     uint32_t embeddedSize = g_link.containerSize;
-    // A game file the player named when starting the program ("-game" or
-    // "data.win" beside it) takes the place of the embedded container; the
-    // passes relaunched by a game change run the embedded game. A named
+    // A game file that is named ("-game", "data.win" beside the program, an
+    // "-exit" game or a game change's game) takes the place of the embedded
+    // container in every pass; the program's own path names the embedded game
+    // (a game started by a game change names it as its exit game). A named
     // container runs with the compiled game only when it was made for compiled
     // code and its code records name the compiled game's functions (checked
     // when it is read); one with bytecode or script texts runs without it.
-    static bool firstPass = true;
     const bool embeddedGiven = embedded != nullptr && embeddedSize > 0;
-    bool named = g_HasGameFile && !g_GameFile.empty() && (firstPass || !embeddedGiven);
+    const bool namesProgram = embeddedGiven && g_HasGameFile && g_GameFile == Platform_GetExePath();
+    bool named = g_HasGameFile && !g_GameFile.empty() && !namesProgram;
     const bool hasEmbedded = !named && embeddedGiven;
     // A runner without a game of its own, and none named: the player picks
     // one with the game-file dialog (cancelled, or headless: no game).
@@ -130,7 +130,6 @@ bool RunnerLoadGame()
         g_HasGameFile = true;
         named = true;
     }
-    firstPass = false;
     GameLink_RequireAgreement(false);
     // A runner built without a game of its own fills an empty link: a game it
     // is given then runs as what it holds (bytecode in the interpreter), not
@@ -160,10 +159,12 @@ bool RunnerLoadGame()
         silent_csol->Output("Checking if INIFile exists at %s\n", ini.c_str());
         if (HostFS_FileExists(ini)) {
             silent_csol->Output("INIFile %s Exists, loading....\n", ini.c_str());
-            Options_ReadIniFile(ini.c_str());
+            Options_OpenIniFile(ini.c_str());
+            LoadVirtualButtons(Options_IniFile());
+            Options_ReadWindowsSection(Options_IniFile());
+            Options_ReadIniDefaults(Options_IniFile());
         }
     }
-    LoadVirtualButtons(Options_IniFile());
 
     const std::string debugFile = Runner_DebugInfoFileName(g_GameFile);
     if (!debugFile.empty()) {
@@ -206,10 +207,8 @@ bool RunnerLoadGame()
     }
 
     if (g_GameImage.data && g_GameImage.size >= 4 &&
-        (std::memcmp(g_GameImage.data, "FORM", 4) == 0 || std::memcmp(g_GameImage.data, "MROF", 4) == 0)) {
+        (std::memcmp(g_GameImage.data, "FORM", 4) == 0 || std::memcmp(g_GameImage.data, "MROF", 4) == 0))
         silent_csol->Output("IFF wad found\n");
-        Buffer_RegisterContainer(g_GameImage.data, g_GameImage.size);
-    }
     if (!g_GameImage.data)
         FailNoGame(status);
     if (g_homeGame.empty())

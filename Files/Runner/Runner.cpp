@@ -62,6 +62,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Graphics/Graphics_3D_Model.h"
@@ -79,7 +80,6 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Run/Run_ScreenSave.h"
 #include "Files/Graphics/Graphics_Draw.h"
-#include "Files/Runner/PendingSubsystems.h"
 #include "Files/Extension/Extension_DLL.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Function/Function_Network.h"
@@ -234,7 +234,6 @@ bool Runner_InitSubsystems()
     Timing_Init();
     CRC32_InitTable();
     Platform_Init();
-    FileSystem_Init();
     Draw_InitDefaults();
     Constant_RegisterBuiltins(g_GameHeader.newFormat, g_Options.steam);
     GR_Graphics_InitState();
@@ -455,6 +454,12 @@ void Runner_StartUp()
     RunnerLoadGame();
     if (!g_GameImage.data)
         return;
+    // The command line and "options.ini" are read: the interpreter's trace,
+    // the executor ("-oldexec" runs no code) and the creation traces of
+    // script objects ("-vmtrace") follow them.
+    VM_SetTrace(g_Options.trace);
+    Code_SetExecutorOff(!g_Options.newExecutor);
+    g_GCMarkState.traceCreation = g_Options.vmTrace;
     silent_csol->Output("Get Resolution\n");
     g_GameDataSettings.inAWindow = g_Options.inAWindow;
     g_GameDataSettings.launchedByExitGame = g_LaunchedByChange;

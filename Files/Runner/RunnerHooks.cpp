@@ -393,7 +393,6 @@ void Runner_ConnectHooks()
     g_RuntimeErrorHooks.debuggerHold = Debug_HoldForError;
     Code_SetInterpreter(VM_Run);
     VM_SetMessagePump(Runner_PumpInterpreter);
-    VM_SetTrace(g_Options.trace);
     ConnectInput();
     Sprite_ConnectServices();
     Skeleton_ConnectServices();

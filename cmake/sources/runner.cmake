@@ -6,7 +6,6 @@ vl_add_subsystem(foundation
   Files/Runner/CommandLine.cpp
   Files/Runner/FrameLoop.cpp
   Files/Runner/GameFile.cpp
-  Files/Runner/PendingSubsystems.cpp
   Files/Runner/Runner.cpp
   Files/Runner/Runner_Splash.cpp
   Files/Runner/RunnerHooks.cpp

@@ -296,9 +296,8 @@ TEST_F(ContainerTest, OptionsIniDefaultSection)
     EXPECT_EQ(g_IniDefaults.orientation[1], 1); // missing: kept
     EXPECT_EQ(g_IniDefaults.orientation[2], 0); // "true" reads as the integer 0
     EXPECT_EQ(g_IniDefaults.orientation[3], 1);
-    EXPECT_FALSE(g_IniDefaults.debugMode);
-    EXPECT_EQ(g_IniDefaults.overlaySwitch, 0);
-    EXPECT_TRUE(g_IniDefaults.trace);
+    EXPECT_EQ(g_IniDefaults.debugMode, 0); // "0": off
+    EXPECT_EQ(g_IniDefaults.trace, 1);
 }
 
 

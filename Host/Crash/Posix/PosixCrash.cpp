@@ -1,6 +1,10 @@
 #include "Host/Crash/HostCrash.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <cstdlib>
 #include <initializer_list>
 #include <unistd.h>
@@ -44,4 +48,29 @@ void HostCrash_InstallHandler(HostCrashHandler handler)
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
         sigaction(signal, &action, nullptr);
+}
+
+size_t HostCrash_BackTrace(HostStackFrame* frames, size_t max)
+{
+    if (frames == nullptr || max == 0)
+        return 0;
+    // One more than asked: the first return address is this function's own.
+    constexpr size_t kMost = 257;
+    void* addresses[kMost];
+    const int wanted = int(max + 1 < kMost ? max + 1 : kMost);
+    const int captured = backtrace(addresses, wanted);
+    size_t count = 0;
+    for (int i = 1; i < captured; ++i) {
+        HostStackFrame& frame = frames[count++];
+        frame.address = addresses[i];
+        Dl_info info{};
+        if (dladdr(addresses[i], &info) != 0 && info.dli_sname != nullptr) {
+            std::snprintf(frame.symbol, sizeof frame.symbol, "%s", info.dli_sname);
+            frame.symbolAddress = info.dli_saddr;
+        } else {
+            std::snprintf(frame.symbol, sizeof frame.symbol, "?");
+            frame.symbolAddress = addresses[i];
+        }
+    }
+    return count;
 }

@@ -1,0 +1,187 @@
+// The start of a run as the real runner makes it: the switches of the command
+// line and of "options.ini", the game's own draw colour, the built-in
+// constants of the game's format, and a game that another game names with
+// "-exit" taking the embedded game's place, starting with the default GUI size.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Assembler.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltInGlobal.h"
+#include "support/GameBuilders.h"
+#include "support/GameProcess.h"
+#include "support/TestPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPrint = "call.i show_debug_message 1\npopz.v\n";
+
+// Code that prints a built-in's result for one text argument.
+std::string PrintCall(const std::string& builtin, const std::string& text)
+{
+    return "push.s \"" + text + "\"\nconv.s.v\ncall.i " + builtin + " 1\n" + kPrint;
+}
+
+std::string PrintText(const std::string& text) { return "push.s \"" + text + "\"\nconv.s.v\n" + kPrint; }
+
+// One object whose Create event runs the code and whose Step event ends the game.
+vlpack::GameDescription OneObjectGame(const std::string& createCode, bool newFormat = false)
+{
+    vlpack::GameDescription game;
+    game.header.majorVersion = newFormat ? 2 : 1;
+    game.objects = {MakeObject("obj_main", {{0, 0}, {3, 0}})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001)})};
+    game.bytecode.localCount = 1;
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0), createCode + "exit.i");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 3, 0), "call.i game_end 0\npopz.v\nexit.i");
+    return game;
+}
+
+TEST(GameRunProcess, OldExecRunsNoCodeAtAll)
+{
+    // A room with creation code: a headless run ends after it, whether it ran or not.
+    vlpack::GameDescription game = OneObjectGame(PrintText("create ran"));
+    game.globalInitCode = {"init"};
+    game.rooms[0].creationCode = "room_code";
+    vlpack::Assemble(game, "init", PrintText("global init ran") + "exit.i");
+    vlpack::Assemble(game, "room_code", PrintText("room code ran") + "exit.i");
+    for (const bool oldExec : {false, true}) {
+        GameRunOptions options;
+        if (oldExec)
+            options.arguments = {"-oldexec"};
+        std::string log;
+        const ProcessResult result = RunGameHeadless("oldexec", game, &log, options);
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitCode, 0) << result.output << log;
+        for (const char* line : {"global init ran\n", "create ran\n", "room code ran\n"})
+            EXPECT_EQ(log.find(line) != std::string::npos, !oldExec) << (oldExec ? "-oldexec: " : "") << log;
+    }
+}
+
+TEST(GameRunProcess, VmTraceAndDebugEventRecordWhereObjectsWereMade)
+{
+    struct Case {
+        bool vmTrace;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {false, "first untraced\ninstance untraced\nafter off untraced\nafter on traced outermost 0\n"},
+        {true, "first traced outermost 0\ninstance untraced\nafter off untraced\nafter on traced outermost 0\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string exe = TestPaths::FixtureRunnerExecutable();
+        std::vector<std::string> arguments = {exe, "-headless"};
+        if (c.vmTrace)
+            arguments.push_back("-vmtrace");
+        ProcessResult result = RunProcess("/usr/bin/env", [&] {
+            std::vector<std::string> all = {"/usr/bin/env", "VELMORA_FIXTURE=creation_trace"};
+            all.insert(all.end(), arguments.begin(), arguments.end());
+            return all;
+        }(), 30);
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_NE(result.output.find(c.lines), std::string::npos) << (c.vmTrace ? "-vmtrace\n" : "") << result.output;
+    }
+}
+
+TEST(GameRunProcess, OptionsIniDefaultSectionSwitchesTraceAndDebugMode)
+{
+    // The game prints the built-in variable debug_mode (its id as the runner numbers it).
+    Variable_InitBuiltins();
+    const int debugMode = Variable_FindBuiltin("debug_mode");
+    ASSERT_GE(debugMode, 0);
+    const vlpack::GameDescription game = OneObjectGame("pushb " + std::to_string(debugMode) + "\n" + kPrint);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* ini;
+        bool traced;
+        const char* debugMode;
+    };
+    const Case cases[] = {
+        {"no ini", {}, "", false, "0\n"},
+        {"ini on", {}, "[DEFAULT]\nTrace=1\nDebug=1\n", true, "1\n"},
+        // The file's keys come after the command line and win.
+        {"ini off", {"-trace"}, "[DEFAULT]\nTrace=0\nDebug=0\n", false, "0\n"},
+        // A missing key keeps the command line's value.
+        {"keys missing", {"-trace"}, "[DEFAULT]\nOrientPortrait=True\n", true, "0\n"},
+    };
+    for (const Case& c : cases) {
+        GameRunOptions options;
+        options.arguments = c.arguments;
+        options.optionsIni = c.ini;
+        std::string log, debug;
+        options.debugLog = &debug;
+        const ProcessResult result = RunGameHeadless("inidefault", game, &log, options);
+        ASSERT_TRUE(result.exited) << c.name << ": " << result.output;
+        EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.output << log;
+        // The interpreter's trace names every code it runs.
+        EXPECT_EQ(debug.find("script = vls_Object_obj_main_Create_0\n") != std::string::npos, c.traced)
+            << c.name << ":\n" << debug;
+        EXPECT_EQ(log, c.debugMode) << c.name;
+    }
+}
+
+TEST(GameRunProcess, TheGamesDrawColourIsTheColourOfItsFirstCreate)
+{
+    for (const bool newFormat : {false, true})
+        for (const char* colour : {"255", "0x0000ff"}) {
+            vlpack::GameDescription game = OneObjectGame("call.i draw_get_colour 0\n" + std::string(kPrint), newFormat);
+            game.options.constants = {{"@@DrawColour", colour}};
+            std::string log;
+            const ProcessResult result = RunGameHeadless("drawcolour", game, &log);
+            ASSERT_TRUE(result.exited) << result.output;
+            EXPECT_EQ(result.exitCode, 0) << result.output << log;
+            EXPECT_EQ(log, "255\n") << (newFormat ? "new format, " : "old format, ") << colour;
+        }
+}
+
+TEST(GameRunProcess, TheBuiltInConstantsFollowTheGamesFormat)
+{
+    std::string code;
+    for (const char* name : {"ev_cleanup", "tf_linear", "ev_gesture", "ev_gesture_tap", "os_psp", "ev_clean_up"})
+        code += PrintCall("asset_get_index", name);
+    struct Case {
+        bool newFormat;
+        const char* values;
+    };
+    const Case cases[] = {{false, "-1\n-1\n-1\n-1\n2\n12\n"}, {true, "12\n1\n13\n0\n-1\n12\n"}};
+    for (const Case& c : cases) {
+        std::string log;
+        const ProcessResult result = RunGameHeadless("constants", OneObjectGame(code, c.newFormat), &log);
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitCode, 0) << result.output << log;
+        EXPECT_EQ(log, c.values) << (c.newFormat ? "new format" : "old format");
+    }
+}
+
+// The real runner carries an embedded game: a game named with "-exit" runs
+// in its place when the first game ends, and starts with the GUI size of a
+// new game, not the one the first game set.
+TEST(GameRunProcess, AnExitGameTakesTheEmbeddedGamesPlaceWithTheDefaultGuiSize)
+{
+    const fs::path dir = TestPaths::MakeTempDir("exitgame");
+    const std::string first = (dir / "first.win").string(), second = (dir / "second.win").string();
+    auto write = [](const std::string& path, const vlpack::GameDescription& game) {
+        const std::vector<uint8_t> container = vlpack::Pack(game).container;
+        WriteBinaryFile(path, std::vector<unsigned char>(container.begin(), container.end()));
+    };
+    write(first, OneObjectGame(PrintText("first game") +
+                               "push.d 45\nconv.d.v\npush.d 123\nconv.d.v\ncall.i display_set_gui_size 2\npopz.v\n"
+                               "call.i display_get_gui_width 0\n" + kPrint));
+    write(second, OneObjectGame(PrintText("second game") + "call.i display_get_gui_width 0\n" + kPrint +
+                                "call.i display_get_gui_height 0\n" + kPrint));
+    const std::string log = (dir / "log.txt").string();
+    const std::string exe = TestPaths::RunnerExecutable();
+    const ProcessResult result =
+        RunProcess(exe, {exe, "-headless", "-game", first, "-exit", second, "-output", log}, 60);
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    // The headless window is the header's 640 x 480.
+    EXPECT_EQ(ReadTextFile(log), "first game\n123\nsecond game\n640\n480\n");
+}
+
+} // namespace
