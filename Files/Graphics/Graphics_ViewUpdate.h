@@ -15,7 +15,7 @@ constexpr float kGuiNoOffset = 2147483648.0f;
 struct GuiSettings {
     int32_t width = -1, height = -1; // negative: the window size
     bool maximise = false;
-    float offsetX = -1.0f, offsetY = -1.0f; // kGuiNoOffset: none
+    float offsetX = kGuiNoOffset, offsetY = kGuiNoOffset; // kGuiNoOffset: none
     float scaleX = 1.0f, scaleY = 1.0f;
 };
 extern GuiSettings g_GuiSettings;

@@ -34,6 +34,10 @@ struct SpriteFacts {
     int32_t frames = 0;
     int32_t kind = 0; // 2: skeleton sprite
     int32_t skeletonFrames = 0;
+    // The playback speed of new-format games: frames a second (type 0) or
+    // frames a game frame (type 1).
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
 };
 
 // Services of other subsystems that instances call; a null entry is passed over.

@@ -1,4 +1,5 @@
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_FrameClock.h"
 
 #include <algorithm>
 
@@ -213,8 +214,19 @@ void Room_UpdateActiveLists()
 
 void Instance_AdvanceImage(CInstance* instance)
 {
-    // Old-format games advance by the image speed per step.
-    instance->imageIndex += instance->imageSpeed;
+    // Old-format games, and instances without a sprite, advance by the image
+    // speed a step; new-format games scale it by the sprite's playback speed,
+    // given in frames a game frame or in frames a second of the frame clock.
+    SpriteFacts facts;
+    if (!g_GameHeader.newFormat || !g_InstanceServices.spriteFacts ||
+        !g_InstanceServices.spriteFacts(instance->spriteIndex, &facts)) {
+        instance->imageIndex += instance->imageSpeed;
+    } else if (facts.playbackSpeedType == 1) {
+        instance->imageIndex = float(double(instance->imageIndex) + double(instance->imageSpeed) * facts.playbackSpeed);
+    } else if (const double fps = g_FrameClock.GetFPS(); fps != 0.0) {
+        instance->imageIndex =
+            float(double(instance->imageIndex) + double(facts.playbackSpeed) / fps * double(instance->imageSpeed));
+    }
     int frames = instance->GetImageNumber();
     if (Real_ToInt32Trunc(instance->imageIndex) >= frames) {
         instance->imageIndex -= static_cast<float>(frames);

@@ -6,7 +6,10 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/LoadBudget.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_ViewUpdate.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Load.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Extension/Extension_Main.h"
@@ -17,6 +20,7 @@
 #include "Files/Graphics_API/Shader_Main.h"
 #include "Files/Language/Language_Main.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Option/Option_CommandLine.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Particle/Particle_System.h"
 #include "Files/Path/Path_Main.h"
@@ -76,6 +80,11 @@ void Header_ReadFirst(const GameChunk& chunk)
     h.majorVersion = chunk.Word(44, "major version");
     silent_csol->Output("InitVLSFunctions\n");
     h.newFormat = h.majorVersion >= 2;
+    // The built-in constants were registered before any header was known (the
+    // options file's virtual buttons name them): now they follow the game's
+    // format and its external-DLL switch.
+    Constant_FreeAll();
+    Constant_RegisterBuiltins(h.newFormat, g_Options.steam || h.noExternalDlls);
     if (g_GameDataHooks.registerBuiltins) g_GameDataHooks.registerBuiltins();
 }
 
@@ -93,6 +102,8 @@ void ResetTables()
     TimeLine_Init();
     Object_InitTable();
     Room_TableReset();
+    // The GUI settings go back to their defaults with the room table.
+    g_GuiSettings = GuiSettings();
     Option_Defaults();
     if (g_GameHeader.newFormat && g_GameDataHooks.resetCameras) g_GameDataHooks.resetCameras();
     g_GameData.globalInitCount = 0;
@@ -110,7 +121,11 @@ bool DispatchChunk(const GameChunk& chunk)
         g_GameHeader.runnerVersion = 700;
         return true;
     case GameChunk_Tag("GEN8"): GEN8_Load(chunk); return true;
-    case GameChunk_Tag("OPTN"): return Option_Load(chunk);
+    case GameChunk_Tag("OPTN"):
+        if (!Option_Load(chunk)) return false;
+        // "@@DrawColour" is the draw colour from here on.
+        if (g_GameOptions.drawColourSet) Draw_SetColour(g_GameOptions.drawColour);
+        return true;
     case GameChunk_Tag("LANG"): Language_Load(chunk); return true;
     case GameChunk_Tag("EXTN"): Extension_Load(chunk); return true;
     case GameChunk_Tag("SOND"):

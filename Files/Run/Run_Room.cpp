@@ -21,6 +21,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Support/Support_DsTables.h"
 #include "Files/Graphics/Graphics_Text.h"
+#include "Files/Graphics/Graphics_Draw.h"
 #include "Files/IO/Gesture_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
@@ -34,6 +35,7 @@
 #include "Files/Run/Run_Score.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Option/Option_CommandLine.h"
+#include "Files/Option/Option_Main.h"
 #include "Files/Base/RunState.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/IO/LoadSave.h"
@@ -114,6 +116,9 @@ void Game_Start()
 {
     // Nothing of an earlier game (in this process, or before a restart) steers this one.
     Random_Reset();
+    // A new-format game starts every run with its own draw colour.
+    if (g_GameHeader.newFormat)
+        Draw_SetColour(g_GameOptions.drawColour);
     Object_RebuildEventLists();
     Variable_ResetGameGlobals();
     g_RunState.stepCounter = 0;
@@ -300,7 +305,7 @@ void Room_Switch(int32_t n)
 
 void Game_End()
 {
-    Audio_StopAll(true);
+    // The end events run while the game's sounds still play.
     Room_End(true);
     for (CRoom* state : g_roomStates) {
         if (!state)
@@ -310,8 +315,11 @@ void Game_End()
     }
     g_roomStates.clear();
     Room_SetCurrent(nullptr, -1);
-    Extension_RunFinalFunctions();
     Collision_FreeTree();
+    // A failing final function leaves the sounds and the draw state as they are.
+    if (!Extension_RunFinalFunctions())
+        return;
+    Audio_StopAll(true);
     GC_Collect();
     g_GPUState.Reset();
     Text_ResetState();

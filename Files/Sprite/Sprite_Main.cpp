@@ -209,6 +209,8 @@ bool Facts(int32_t index, SpriteFacts* facts)
     facts->frames = s->m_frameCount;
     facts->kind = s->m_kind;
     facts->skeletonFrames = 0;
+    facts->playbackSpeed = s->m_playbackSpeed;
+    facts->playbackSpeedType = s->m_playbackSpeedType;
     return true;
 }
 
