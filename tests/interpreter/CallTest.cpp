@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BytecodeGames.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Script/Script_Main.h"
@@ -213,6 +214,71 @@ TEST(Calls, ReturnValuesOfEveryKind)
         RValue_Free(&result);
         EXPECT_EQ(VMString_Count(), handles);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The built-in table as a bytecode game finds it: a script named like a
+// built-in takes its calls, script_execute has its own id in bytecode games
+// (a compiled game finds it in the table), and the table's first record and
+// the records on both sides of a growth step are found under their indices.
+TEST(Calls, TheBuiltinTableAsABytecodeGameFindsIt)
+{
+    {
+        GameHarness harness;
+        ASSERT_TRUE(harness.LoadBytecode(Game({{"abs call", "push.d -5\nconv.d.v\ncall.i abs 1\nret.v"}},
+                                              {{"abs", "push.d 99\nconv.d.v\nret.v"}})))
+            << harness.Error();
+        ErrorRecorder errors;
+        RValue result;
+        RValue_SetUndefined(&result);
+        ASSERT_TRUE(RunOn(1, nullptr, nullptr, &result)) << errors.First();
+        EXPECT_EQ(RValue_Kind(&result), KIND_NUMBER);
+        EXPECT_DOUBLE_EQ(result.val, 99) << "the script named abs hides the built-in";
+        int id = -1;
+        ASSERT_TRUE(Function_Find("abs", &id));
+        EXPECT_EQ(id, 100000);
+        ASSERT_TRUE(Function_Find("script_execute", &id));
+        EXPECT_EQ(id, 499999);
+        // The table grows by 500 records: its first record and those beside a growth step keep their places.
+        ASSERT_GT(Function_Count(), 1001);
+        for (const int index : {0, 499, 500, 999, 1000, Function_Count() - 1}) {
+            const char* name = nullptr;
+            BuiltinHandler handler = nullptr;
+            int count = -2;
+            uint8_t flag = 9;
+            Function_GetEntry(index, &name, &handler, &count, &flag);
+            ASSERT_NE(name, nullptr) << index;
+            EXPECT_NE(handler, nullptr) << name;
+            EXPECT_GE(count, -1) << name;
+            EXPECT_LE(flag, 1) << name;
+            // The first record of a name answers for it.
+            ASSERT_TRUE(Function_Find(name, &id)) << name;
+            EXPECT_LE(id, index) << name;
+            const char* found = nullptr;
+            Function_GetEntry(id, &found, &handler, &count, &flag);
+            EXPECT_STREQ(found, name);
+        }
+        const char* untouched = "kept";
+        BuiltinHandler handler = nullptr;
+        int count = 0;
+        uint8_t flag = 0;
+        Function_GetEntry(Function_Count(), &untouched, &handler, &count, &flag);
+        EXPECT_STREQ(untouched, "kept") << "an index past the table changes nothing";
+    }
+    GameHarness compiled;
+    ASSERT_TRUE(compiled.Load(Game({}))) << compiled.Error();
+    int id = -1;
+    ASSERT_TRUE(Function_Find("script_execute", &id));
+    EXPECT_LT(id, Function_Count()) << "a compiled game calls script_execute by its table index";
+    const char* name = nullptr;
+    BuiltinHandler handler = nullptr;
+    int count = 0;
+    uint8_t flag = 0;
+    Function_GetEntry(id, &name, &handler, &count, &flag);
+    EXPECT_STREQ(name, "script_execute");
 }
 
 } // namespace

@@ -28,7 +28,7 @@ vlpack::GameDescription AnimatedGame(bool newFormat, float playbackSpeed, int32_
     sprite.name = "spr_four";
     sprite.width = sprite.height = 4;
     sprite.boxRight = sprite.boxBottom = 3;
-    sprite.extendedHeader = true;
+    sprite.extendedHeader = newFormat; // the playback speed is a new-format field
     sprite.playbackSpeed = playbackSpeed;
     sprite.playbackSpeedType = speedType;
     sprite.frames = {entries[0], entries[0], entries[0], entries[0]};

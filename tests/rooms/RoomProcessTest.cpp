@@ -45,7 +45,8 @@ TEST(RoomProcess, RoomsPersistenceAndGameEndInOrder)
 
 TEST(RoomProcess, AnExitGameRunsASecondGameInTheSameProcess)
 {
-    ProcessResult result = RunFixture("relaunch", {"-headless", "-exit", "home.win"});
+    // The program's own path names its embedded game.
+    ProcessResult result = RunFixture("relaunch", {"-headless", "-exit", TestPaths::FixtureRunnerExecutable()});
     ASSERT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "pass 1\npass 2\n");

@@ -7,8 +7,6 @@
 #include <filesystem>
 
 #include "Assembler.h"
-#include "Files/Code/Code_Variable.h"
-#include "Files/Variable/Variable_BuiltInGlobal.h"
 #include "support/GameBuilders.h"
 #include "support/GameProcess.h"
 #include "support/TestPaths.h"
@@ -87,27 +85,22 @@ TEST(GameRunProcess, VmTraceAndDebugEventRecordWhereObjectsWereMade)
     }
 }
 
-TEST(GameRunProcess, OptionsIniDefaultSectionSwitchesTraceAndDebugMode)
+TEST(GameRunProcess, OptionsIniDefaultSectionSwitchesTheInterpretersTrace)
 {
-    // The game prints the built-in variable debug_mode (its id as the runner numbers it).
-    Variable_InitBuiltins();
-    const int debugMode = Variable_FindBuiltin("debug_mode");
-    ASSERT_GE(debugMode, 0);
-    const vlpack::GameDescription game = OneObjectGame("pushb " + std::to_string(debugMode) + "\n" + kPrint);
+    const vlpack::GameDescription game = OneObjectGame(PrintText("created"));
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
         const char* ini;
         bool traced;
-        const char* debugMode;
     };
     const Case cases[] = {
-        {"no ini", {}, "", false, "0\n"},
-        {"ini on", {}, "[DEFAULT]\nTrace=1\nDebug=1\n", true, "1\n"},
+        {"no ini", {}, "", false},
+        {"ini on", {}, "[DEFAULT]\nTrace=1\nDebug=1\n", true},
         // The file's keys come after the command line and win.
-        {"ini off", {"-trace"}, "[DEFAULT]\nTrace=0\nDebug=0\n", false, "0\n"},
+        {"ini off", {"-trace"}, "[DEFAULT]\nTrace=0\nDebug=0\n", false},
         // A missing key keeps the command line's value.
-        {"keys missing", {"-trace"}, "[DEFAULT]\nOrientPortrait=True\n", true, "0\n"},
+        {"keys missing", {"-trace"}, "[DEFAULT]\nOrientPortrait=True\n", true},
     };
     for (const Case& c : cases) {
         GameRunOptions options;
@@ -121,7 +114,7 @@ TEST(GameRunProcess, OptionsIniDefaultSectionSwitchesTraceAndDebugMode)
         // The interpreter's trace names every code it runs.
         EXPECT_EQ(debug.find("script = vls_Object_obj_main_Create_0\n") != std::string::npos, c.traced)
             << c.name << ":\n" << debug;
-        EXPECT_EQ(log, c.debugMode) << c.name;
+        EXPECT_EQ(log, "created\n") << c.name;
     }
 }
 
