@@ -23,6 +23,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 #include "files/javascript/JS_Exception.h"
+#include "files/javascript/JS_Function.h"
 #include "files/javascript/JS_Global.h"
 #include "files/javascript/JS_Object.h"
 #include "files/javascript/JS_ToObject.h"
@@ -332,24 +333,45 @@ static uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* f)
         if (message != nullptr) VM_RuntimeError(f, "%s", message);
         return sp + 16;
     }
-    // Self: the bound self, else the this value, when either is an instance.
     CInstance* newSelf = f->self;
     const RValue* chosen = RValue_Kind(&method->boundSelf) == KIND_OBJECT ? &method->boundSelf : &self;
     const uint32_t chosenKind = RValue_Kind(chosen);
-    if (chosenKind == KIND_OBJECT || chosenKind == KIND_PTR) {
-        auto* o = static_cast<OBObjectBase*>(chosen->pObj);
-        if (o != nullptr && o->kind == ObjectKind_Instance) newSelf = static_cast<CInstance*>(o);
-    }
-    // A native method of the object layer works on its this value: an object
-    // as it is, a primitive as its wrapper object (undefined and null leave the
-    // running instance). Engine built-ins keep instances.
-    if (method->nativeFunction != nullptr && !(method->flags & OBJECT_FLAG_ENGINE_HANDLER)) {
+    if (method->nativeFunction == nullptr) {
+        // A script method runs with its bound self, else its this value, as
+        // self: an object as it is, anything else as its wrapper object. A
+        // pointer is no object here (a script can make any pointer).
+        RValue wrapped;
+        RValue_SetUndefined(&wrapped);
+        if (chosenKind == KIND_OBJECT && chosen->pObj != nullptr) {
+            newSelf = JS_AsSelf(chosen->pObj);
+        } else if (chosenKind != KIND_PTR && F_JS_ToObject(&wrapped, chosen) == JS_DONE &&
+                   JS_ObjectIn(&wrapped) != nullptr) {
+            newSelf = JS_AsSelf(wrapped.pObj);
+        } else {
+            // The call is not made: its values give way to undefined.
+            VM_ReleaseRange(f, sp, sp + 32 + 16 * int64_t(argc));
+            VM_SetTags(f, sp, 32 + 16 * argc, VM_TAG_PLAIN);
+            sp += 32 + 16 * int64_t(argc);
+            RValue undefined;
+            RValue_SetUndefined(&undefined);
+            sp = VM_PushValue(f, sp, undefined);
+            VM_RuntimeError(f, "could not convert rvalue of kind=%d to object", int(chosenKind));
+            return sp;
+        }
+    } else if (!(method->flags & OBJECT_FLAG_ENGINE_HANDLER)) {
+        // A native method of the object layer works on its this value: an
+        // object as it is, a primitive as its wrapper object (undefined and
+        // null leave the running instance).
         RValue wrapped;
         RValue_SetUndefined(&wrapped);
         if (chosenKind == KIND_OBJECT && chosen->pObj != nullptr)
             newSelf = JS_AsSelf(chosen->pObj);
         else if (chosenKind != KIND_OBJECT && F_JS_ToObject(&wrapped, chosen) == JS_DONE && JS_ObjectIn(&wrapped) != nullptr)
             newSelf = JS_AsSelf(wrapped.pObj);
+    } else if (chosenKind == KIND_OBJECT || chosenKind == KIND_PTR) {
+        // Engine built-ins keep instances.
+        auto* o = static_cast<OBObjectBase*>(chosen->pObj);
+        if (o != nullptr && o->kind == ObjectKind_Instance) newSelf = static_cast<CInstance*>(o);
     }
     VM_ReleaseRange(f, sp, sp + 32);
     VM_SetTags(f, sp, 32, VM_TAG_PLAIN);
@@ -410,6 +432,15 @@ static uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* f)
     if ((code->argumentFlags & 4) == 0) {
         locals = VM_CreateLocals(g_GameData.localCount > 0 ? g_GameData.localCount : 1);
         if (RValue_Kind(&method->scope) == KIND_OBJECT) locals->outerScope = static_cast<OBObjectBase*>(method->scope.pObj);
+        // A body that uses "arguments" finds its Arguments object in the
+        // locals' first slot (object mode).
+        if ((code->argumentFlags & 1) && GC_ObjectMode() && locals->slots != nullptr && locals->slotCount > 0) {
+            RValue made;
+            JS_MakeArgumentsObject(&made, method, argc, reinterpret_cast<const RValue*>(sp), false);
+            GCContextStack_PopScope context(locals);
+            RValue_Free(&locals->slots[0]);
+            JS_SetObject(&locals->slots[0], JS_ObjectIn(&made), 5);
+        }
     }
     const int depth = f->callDepth;
     uint8_t* at = CallCode(code, argc, sp, f, locals, (code->argumentFlags & 2) == 0);

@@ -613,8 +613,17 @@ TEST(Calls, BoundArgumentsComeFirstAndDeclaredParametersFillWithUndefined)
     SetMember(declared, "length", three);
     callee = ObjectValue(declared);
     Variable_SetGlobal(100001, ARRAY_NO_INDEX, &callee);
+    RValue self = ObjectValue(a);
+    Variable_SetGlobal(100002, ARRAY_NO_INDEX, &self);
     ASSERT_TRUE(RunOn(3, a, a, &result)) << errors.First();
     EXPECT_EQ(RValue_Kind(&result), KIND_UNDEFINED) << "the third parameter is undefined";
+    // Without a bound self, undefined as this is no object to run on.
+    Variable_SetGlobal(100002, ARRAY_NO_INDEX, &undefined);
+    {
+        ErrorRecorder refused;
+        EXPECT_FALSE(RunOn(3, a, a, &result));
+        EXPECT_NE(refused.First().find("could not convert rvalue of kind=5 to object"), std::string::npos) << refused.First();
+    }
 
     Variable_SetGlobal(100001, ARRAY_NO_INDEX, &undefined);
     method->code = declared->code = nullptr;

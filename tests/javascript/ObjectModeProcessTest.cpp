@@ -103,3 +103,75 @@ TEST(ObjectModeProcess, AGameOfTheObjectModeRunsItsStandardObjectsAndEnds)
 }
 
 } // namespace
+
+namespace {
+
+// A script method called on a plain object (made.probe(7, 8)) runs with the
+// object as self (this.answer) and with an Arguments object in its locals'
+// first slot, counting the values padded up to the method's declared length.
+TEST(ObjectModeProcess, AMethodCallRunsWithItsThisAndItsArgumentsObject)
+{
+    vlpack::GameDescription game;
+    game.header.gameName = "Object Mode Method Fixture";
+    game.header.infoFlags |= 0x8000;
+    game.scripts = {{"probe"}};
+    game.objects = {MakeObject("obj_main", {{0, 0}, {3, 0}})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001, 0, 0)})};
+    game.bytecode.localCount = 2;
+    game.bytecode.globalCount = 1;
+    const char* const names[] = {"prototype", "[[Elements]]", "answer", "probe", "length"};
+    game.bytecode.instanceCount = int32_t(std::size(names));
+    for (int i = 0; i < int(std::size(names)); ++i)
+        game.bytecode.variables.push_back({names[i], -1, i, {}});
+    game.bytecode.variables.push_back({"made", -5, 0, {}});
+    // The script's top-level code (run once at start-up) only exits; the
+    // function's body starts behind it.
+    const int probe = vlpack::Assemble(game, vlpack::ScriptFunctionName("probe"), R"(
+        exit.i
+        call.i @@This@@ 0       ; this.answer
+        push.v member 100002
+        call.i show_debug_message 1
+        popz.v
+        push.v local 100000     ; arguments.length
+        push.v member 100004
+        call.i show_debug_message 1
+        popz.v
+        push.v arg 1            ; the second argument
+        ret.v
+    )");
+    // Three declared arguments; the code uses its Arguments object.
+    game.bytecode.entries[size_t(probe)].argumentWord = 0x2000 | 3;
+    game.bytecode.entries[size_t(probe)].startOffset = 4;
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0), R"(
+        push.i 100000           ; made = {answer: 42, probe: the script}
+        conv.i.v
+        call.i @@script_ref@@ 1
+        push.s "probe"
+        conv.s.v
+        push.d 42
+        conv.d.v
+        push.s "answer"
+        conv.s.v
+        call.i @@NewObject@@ 4
+        pop.v.v global 100000
+        push.d 8                ; made.probe(7, 8)
+        conv.d.v
+        push.d 7
+        conv.d.v
+        push.v global 100000
+        dup.v 0
+        push.v member 100003
+        call.v 2
+        call.i show_debug_message 1
+        popz.v
+        exit.i
+    )");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 3, 0), "call.i game_end 0\npopz.v\nexit.i");
+    std::string text;
+    const ProcessResult result = RunGameHeadless("object_mode_method", game, &text);
+    EXPECT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output << text;
+    EXPECT_EQ(text, "42\n3\n8\n") << result.output;
+}
+
+} // namespace
