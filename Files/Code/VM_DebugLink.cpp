@@ -176,7 +176,7 @@ void VM_ConnectDebugLink()
     DebugLinkHooks& h = g_DebugLinkHooks;
     h.writeValue = VM_WriteValue;
     h.writeInstanceDetails = VM_WriteInstanceDetails;
-    h.writeObjectProperties = [](IBuffer* buffer, OBObjectBase* object) { VM_WriteVariableMap(buffer, object, true); };
+    h.writeObjectProperties = [](IBuffer* buffer, OBObjectBase* object) { VM_WriteObjectProperties(buffer, object, true); };
     h.writeOverview = VM_WriteDebugOverview;
     h.writeState = VM_WriteDebugState;
     h.writeStructure = WriteStructure;

@@ -21,6 +21,8 @@
 #include "Files/Run/GameData.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "files/javascript/JS_Enumerate.h"
+#include "files/javascript/JS_Object.h"
 
 namespace {
 
@@ -116,6 +118,30 @@ int VM_WriteRange(IBuffer* buffer, int32_t total, int32_t* start)
 }
 
 void VM_WriteVariableMap(IBuffer* buffer, OBObjectBase* object, bool on) { WriteMap(buffer, object, on, false, 0); }
+
+void VM_WriteObjectProperties(IBuffer* buffer, OBObjectBase* object, bool on)
+{
+    const int32_t at = Debug_BeginCount(buffer);
+    if (!on || object == nullptr) return;
+    uint32_t count = 0;
+    ForInIterator keys(object, 0, false, true);
+    RValue key;
+    RValue_SetUndefined(&key);
+    while (keys.Next(&key)) {
+        const char* name = RValue_Kind(&key) == KIND_STRING && key.pRefString != nullptr ? key.pRefString->text : nullptr;
+        if (name != nullptr) {
+            RValue value; // a borrowed view
+            JS_GetOwnProperty(object, &value, name);
+            // An object without the object layer's hooks holds its members in its map.
+            if (RValue_Kind(&value) == KIND_UNSET) JS_DefaultGetOwnProperty(object, &value, name);
+            Debug_WriteString(buffer, name);
+            VM_WriteValue(buffer, &value);
+            ++count;
+        }
+        RValue_Free(&key);
+    }
+    Debug_EndCount(buffer, at, count);
+}
 
 void VM_WriteSetVariables(IBuffer* buffer, OBObjectBase* object, bool on, int32_t keyBase)
 {

@@ -34,6 +34,10 @@ int VM_WriteRange(IBuffer* buffer, int32_t total, int32_t* start);
 // (s32 key, value) for every entry of the object's variable map, in map
 // order; an object whose members are a slot array has no map.
 void VM_WriteVariableMap(IBuffer* buffer, OBObjectBase* object, bool on);
+// Counted list of (string name, value): every own property of the object as
+// the object layer lists its keys, internal ("[[...") names included, each
+// with its own value (an accessor as its accessor object: no getter runs).
+void VM_WriteObjectProperties(IBuffer* buffer, OBObjectBase* object, bool on);
 // The same without unset values, each key written as keyBase + key.
 void VM_WriteSetVariables(IBuffer* buffer, OBObjectBase* object, bool on, int32_t keyBase);
 // (s32 slot, value) for every global slot that holds a value.

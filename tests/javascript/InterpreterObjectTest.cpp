@@ -4,6 +4,8 @@
 // comparisons and stores thrown as exceptions that try blocks catch.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 
 #include "Assembler.h"
@@ -11,7 +13,10 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/VM_DebugState.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Run/GameData.h"
 #include "Files/Variable/Variable_Access.h"
 #include "files/javascript/JS_Array.h"
@@ -270,6 +275,66 @@ TEST_F(InterpreterObjects, OperatorComparisonAndStoreErrorsAreCaughtAsExceptions
     }
     EXPECT_TRUE(Messages().empty()) << Messages().front();
     EXPECT_FALSE(g_JSException.pending);
+}
+
+} // namespace
+
+namespace {
+
+// The debugger's object properties: every own property of an object as the
+// object layer lists them, with its name and its own value (an accessor as
+// its accessor object: no getter runs).
+TEST_F(InterpreterObjects, TheDebuggersObjectPropertiesAreNamesWithTheirValues)
+{
+    // {value: 42, other: "x"}
+    Load({{"make", "push.s \"x\"\nconv.s.v\npush.s \"other\"\nconv.s.v\npush.d 42\nconv.d.v\n"
+                   "push.s \"value\"\nconv.s.v\ncall.i @@NewObject@@ 4\nret.v"}});
+    const RValue made = Run(0);
+    ASSERT_EQ(Kind(made), KIND_OBJECT) << (Messages().empty() ? "" : Messages().front());
+    Buffer_Standard buffer{0, eBuffer_Grow, 1};
+    VM_WriteObjectProperties(&buffer, made.pObj, true);
+    const std::vector<uint8_t> bytes(buffer.Data(), buffer.Data() + buffer.UsedSize());
+    size_t at = 0;
+    auto word = [&]() {
+        uint32_t w = 0;
+        if (at + 4 <= bytes.size()) std::memcpy(&w, &bytes[at], 4);
+        at += 4;
+        return w;
+    };
+    std::map<std::string, std::string> found; // name -> kind and value as text
+    const uint32_t count = word();
+    for (uint32_t i = 0; i < count && at < bytes.size(); ++i) {
+        const uint32_t length = word();
+        ASSERT_LE(at + length, bytes.size());
+        const std::string name(reinterpret_cast<const char*>(&bytes[at]), length - 1);
+        at += length;
+        const uint32_t kind = word();
+        if (kind == KIND_NUMBER) {
+            double d = 0;
+            std::memcpy(&d, &bytes[at], 8);
+            at += 8;
+            found[name] = "number " + std::to_string(int(d));
+        } else if (kind == KIND_STRING) {
+            const uint32_t textLength = word();
+            found[name] = "string " + std::string(reinterpret_cast<const char*>(&bytes[at]), textLength - 1);
+            at += textLength;
+        } else {
+            found[name] = "kind " + std::to_string(kind);
+            at += kind == KIND_OBJECT || kind == KIND_ARRAY || kind == KIND_PTR ? 8 : 0;
+        }
+    }
+    EXPECT_EQ(at, bytes.size()) << "the count names every entry";
+    EXPECT_EQ(found["value"], "number 42");
+    EXPECT_EQ(found["other"], "string x");
+    // The debugger link's reply to command 8 is this payload.
+    ASSERT_NE(g_DebugLinkHooks.writeObjectProperties, nullptr);
+    Buffer_Standard linked{0, eBuffer_Grow, 1};
+    g_DebugLinkHooks.writeObjectProperties(&linked, made.pObj);
+    EXPECT_EQ(std::vector<uint8_t>(linked.Data(), linked.Data() + linked.UsedSize()), bytes);
+    // Switched off: the empty list.
+    Buffer_Standard off{0, eBuffer_Grow, 1};
+    VM_WriteObjectProperties(&off, made.pObj, false);
+    EXPECT_EQ(off.UsedSize(), 4);
 }
 
 } // namespace
