@@ -4,12 +4,14 @@
 // "-exit" taking the embedded game's place, starting with the default GUI size.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "Assembler.h"
 #include "support/GameBuilders.h"
 #include "support/GameProcess.h"
 #include "support/TestPaths.h"
+#include "support/WavImage.h"
 
 namespace fs = std::filesystem;
 
@@ -149,6 +151,35 @@ TEST(GameRunProcess, TheBuiltInConstantsFollowTheGamesFormat)
         EXPECT_EQ(result.exitCode, 0) << result.output << log;
         EXPECT_EQ(log, c.values) << (c.newFormat ? "new format" : "old format");
     }
+}
+
+// At the game's end the Room End and Game End events run while the game's
+// sounds still play; the sounds stop after them.
+TEST(GameRunProcess, TheEndEventsHearTheGamesSounds)
+{
+    vlpack::GameDescription game;
+    game.objects = {MakeObject("obj_main", {{0, 0}, {3, 0}, {7, 5}, {7, 3}})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001)})};
+    game.bytecode.localCount = 1;
+    game.audioFiles = {SquareWav(22050, 0.25, 441, 20000)};
+    vlpack::Sound tone;
+    tone.name = "snd_tone", tone.fileName = "tone.wav", tone.audioIndex = 0, tone.flags = 101;
+    game.sounds = {tone};
+    const std::string playing = "push.d 0\nconv.d.v\ncall.i audio_is_playing 1\n" + std::string(kPrint);
+    // audio_play_sound(snd_tone, 10, true)
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0),
+                     "push.d 1\nconv.d.v\npush.d 10\nconv.d.v\npush.d 0\nconv.d.v\ncall.i audio_play_sound 3\npopz.v\n" +
+                         PrintText("create") + playing + "exit.i");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 3, 0), "call.i game_end 0\npopz.v\nexit.i");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 7, 5), PrintText("room end") + playing + "exit.i");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 7, 3), PrintText("game end") + playing + "exit.i");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string log;
+    const ProcessResult result = RunGameHeadless("endsounds", game, &log);
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output << log;
+    EXPECT_EQ(log, "create\n1\nroom end\n1\ngame end\n1\n");
 }
 
 // The real runner carries an embedded game: a game named with "-exit" runs
