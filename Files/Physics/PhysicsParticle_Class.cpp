@@ -651,7 +651,8 @@ void CPhysicsParticles::MakeTriads(int32_t first, int32_t end, const ConnectionF
         std::fill(label.begin(), label.end(), -1);
         for (int32_t g = 0; g < static_cast<int32_t>(generators.size()); ++g) {
             const int32_t i = generators[g];
-            const int64_t x = CellOf(particles[i].position.x, cell) - ox, y = CellOf(particles[i].position.y, cell) - oy;
+            const int64_t x = CellOf(particles[i].position.x, cell) - ox;
+            const int64_t y = CellOf(particles[i].position.y, cell) - oy;
             const int32_t c = static_cast<int32_t>(y * span + x);
             const int32_t held = label[c];
             if (held < 0 || (!IsNecessary(filter, generators[held]) && IsNecessary(filter, i))) {
@@ -771,10 +772,12 @@ void CPhysicsParticles::SortIntoGrid(int32_t first, int32_t end)
     for (int32_t i = first; i < end; ++i) {
         const b2Vec2 p = particles[i].position;
         if (Finite(p))
-            m_cells.push_back({CellKey(CellOf(p.x, d), CellOf(p.y, d)), i});
+            m_cells.push_back({CellKey(CellOf(p.x, d), CellOf(p.y, d)), i, p});
     }
     std::sort(m_cells.begin(), m_cells.end(),
-              [](const CellEntry& x, const CellEntry& y) { return x.key != y.key ? x.key < y.key : x.index < y.index; });
+              [](const CellEntry& x, const CellEntry& y) {
+                  return x.key != y.key ? x.key < y.key : x.index < y.index;
+              });
 }
 
 // Visits the particles inside the box, through the grid where it is smaller than the particles.
@@ -795,7 +798,7 @@ template <typename Visit> void CPhysicsParticles::ForParticlesIn(const b2AABB& b
                                            [](const CellEntry& e, uint64_t key) { return e.key < key; });
                 const uint64_t last = CellKey(x1, y);
                 for (; it != m_cells.end() && it->key <= last; ++it)
-                    if (inside(particles[it->index].position))
+                    if (inside(it->position))
                         visit(it->index);
             }
             return;
@@ -813,22 +816,26 @@ void CPhysicsParticles::FindContacts()
     if (d <= 0)
         return;
     const float d2 = d * d, invD = 1 / d, invMass = 1 / SolverMass();
-    auto add = [&](int32_t a, int32_t b) {
-        if (a > b)
-            std::swap(a, b);
-        const PhysicsParticle& pa = particles[a];
-        const PhysicsParticle& pb = particles[b];
-        const b2Vec2 delta = pb.position - pa.position;
+    // Positions are read from the sorted cells, next to each other in memory;
+    // the particles themselves only for a pair that touches.
+    auto add = [&](const CellEntry& x, const CellEntry& y) {
+        b2Vec2 delta = y.position - x.position;
         const float distance2 = delta.LengthSquared();
         if (!(distance2 < d2))
             return false;
+        int32_t a = x.index, b = y.index;
+        if (a > b) {
+            std::swap(a, b);
+            delta = -delta;
+        }
+        const uint32_t fa = particles[a].flags, fb = particles[b].flags;
         const float distance = std::sqrt(distance2);
         // Coincident particles part along a direction of their own indices.
         const b2Vec2 n = distance > b2_epsilon ? (1.0f / distance) * delta
                                                : b2Vec2(std::cos(float(a + b)), std::sin(float(a + b)));
-        const float inverse = ((pa.flags & ParticleFlag::Wall) != 0 ? 0 : invMass) +
-                              ((pb.flags & ParticleFlag::Wall) != 0 ? 0 : invMass);
-        m_contacts.push_back({a, b, pa.flags | pb.flags, 1 - distance * invD, inverse > 0 ? 1 / inverse : 0, n});
+        const float inverse =
+            ((fa & ParticleFlag::Wall) != 0 ? 0 : invMass) + ((fb & ParticleFlag::Wall) != 0 ? 0 : invMass);
+        m_contacts.push_back({a, b, fa | fb, 1 - distance * invD, inverse > 0 ? 1 / inverse : 0, n});
         return true;
     };
     const size_t n = m_cells.size();
@@ -841,12 +848,12 @@ void CPhysicsParticles::FindContacts()
         // This cell and the next one in the row, then three cells of the next row.
         const uint64_t rowEnd = (row << 32) | (column + 1);
         for (size_t j = i + 1; j < n && m_cells[j].key <= rowEnd && more(); ++j)
-            found += add(m_cells[i].index, m_cells[j].index);
+            found += add(m_cells[i], m_cells[j]);
         const uint64_t lo = ((row + 1) << 32) | (column - 1), hi = ((row + 1) << 32) | (column + 1);
         while (below < n && m_cells[below].key < lo)
             ++below;
         for (size_t j = below; j < n && m_cells[j].key <= hi && more(); ++j)
-            found += add(m_cells[i].index, m_cells[j].index);
+            found += add(m_cells[i], m_cells[j]);
     }
 }
 

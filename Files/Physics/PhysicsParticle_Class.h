@@ -217,6 +217,7 @@ private:
     struct CellEntry {
         uint64_t key; // row in the high word, column in the low word
         int32_t index;
+        b2Vec2 position; // the particle's, when sorted
     };
     std::vector<CellEntry> m_cells; // every particle by its grid cell, sorted
     uint32_t m_allFlags = 0, m_allGroupFlags = 0;
