@@ -3,13 +3,24 @@
 // projection performed in place, the draw colour and alpha as the built-ins
 // give them, the disc sprites, the view test, and the world object's shadow
 // stores.
+#include <vector>
+
 #include "game/Game_Runtime.h"
 
 // The camera instance of self (its `camera`), as an instance id.
 GValue GameDraw_CameraOf(CInstance* self);
-// The forward projection through camera c, in place on x and y, with the
-// order and grouping of world_pos_to_screen_pos; the camera's variables are
-// read once, before the first step (no step changes them).
+// The camera's values that the forward projection reads (its x and y, z, the
+// rotation m00 to m11, zoom, yscale, zscale and the view's width and height),
+// read once for all the points of one drawing: drawing a shape changes none.
+struct GameCameraView {
+    GValue cx, cy, cz, m00, m01, m10, m11, zoom, yscale, zscale, width, height;
+    bool numbers; // all twelve are numbers
+};
+GameCameraView GameDraw_CameraView(const GameTarget& c);
+// The forward projection through the camera's values, in place on x and y,
+// with the order and grouping of world_pos_to_screen_pos; through camera c, its
+// values read once, before the first step (no step changes them).
+void GameDraw_Project(const GameCameraView& view, GValue& x, GValue& y, const GValue& z);
 void GameDraw_Project(const GameTarget& c, GValue& x, GValue& y, const GValue& z);
 
 // The direct-call max and min of up to four values: a copy of the first
@@ -21,7 +32,8 @@ GValue GameDraw_Min(std::initializer_list<GValue> values);
 // alpha (draw_get_alpha).
 int GameDraw_Colour();
 float GameDraw_Alpha();
-// The typed sprite draw with its position, scales and angle in single precision.
+// The typed sprite draw with its position, scales and angle in single precision;
+// while a layer's coverage is recorded, it covers the frame's bounding box.
 void GameDraw_Sprite(CInstance* self, const GValue& sprite, const GValue& frame, const GValue& x, const GValue& y,
                      const GValue& xscale, const GValue& yscale, const GValue& angle, int colour, float alpha);
 
@@ -49,3 +61,20 @@ bool GameDraw_IsBezier(const GValue& shadow);
 void GameDraw_AddShadowBall(const GValue& x, const GValue& y, const GValue& z, const GValue& r, bool bezier);
 void GameDraw_AddShadowLine(const GValue& x1, const GValue& y1, const GValue& z1, const GValue& x2, const GValue& y2,
                             const GValue& z2, const GValue& width);
+
+// The coverage of a layer: between GameDraw_CoverBegin and GameDraw_CoverEnd,
+// every shape the drawing scripts draw (the typed sprite draw and quad's strip)
+// marks the 32-pixel tiles of the layer that its bounding box, a pixel wider on
+// each side, meets. The layer is then blended over the covered tiles alone:
+// its other pixels stay as cleared, transparent, and blending them changes
+// nothing. A bound that is not a number covers the whole layer.
+constexpr int kGameCoverTile = 32;
+void GameDraw_CoverBegin(int width, int height);
+void GameDraw_Cover(double left, double top, double right, double bottom);
+void GameDraw_CoverEnd();
+// The covered tiles as runs along their rows: left, top, width, height in
+// pixels, cut to the layer.
+struct GameCoverRun {
+    int left, top, width, height;
+};
+std::vector<GameCoverRun> GameDraw_CoveredRuns();

@@ -8,7 +8,8 @@ using namespace game;
 VLS_FUNCTION(vls_Script_circle);
 
 namespace {
-// The two ends projected through the caller's camera, on copies of the arguments.
+// The two ends projected through the caller's camera (its values read once),
+// on copies of the arguments.
 struct ScreenSegment {
     GValue x1, y1, x2, y2;
     GameTarget camera;
@@ -17,8 +18,9 @@ ScreenSegment Project(CInstance* self, RValue** args, int first)
 {
     ScreenSegment s{GameCode_Arg(args, first), GameCode_Arg(args, first + 1), GameCode_Arg(args, first + 3),
                     GameCode_Arg(args, first + 4), GameTarget(GameDraw_CameraOf(self))};
-    GameDraw_Project(s.camera, s.x1, s.y1, GameCode_Arg(args, first + 2));
-    GameDraw_Project(s.camera, s.x2, s.y2, GameCode_Arg(args, first + 5));
+    const GameCameraView view = GameDraw_CameraView(s.camera);
+    GameDraw_Project(view, s.x1, s.y1, GameCode_Arg(args, first + 2));
+    GameDraw_Project(view, s.x2, s.y2, GameCode_Arg(args, first + 5));
     return s;
 }
 // Wholly outside view 0 by more than the margin.

@@ -1,12 +1,16 @@
 // The steps the drawing scripts share: draw colour and alpha, the typed sprite
 // draw, the disc sprites, the test against view 0 and the world object's
 // shadow stores.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Graphics/Graphics_Draw.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "game/Game_Draw.h"
 
 namespace {
@@ -45,9 +49,101 @@ GValue GameDraw_Min(std::initializer_list<GValue> values) { return Extreme<false
 int GameDraw_Colour() { return int(Draw_GetColour() & 0xFFFFFFu); }
 float GameDraw_Alpha() { return Draw_GetAlpha(); }
 
+namespace {
+// The layer whose coverage is recorded: a flag a tile, row by row.
+struct Coverage {
+    bool on = false;
+    int width = 0, height = 0, columns = 0, rows = 0;
+    std::vector<uint8_t> tiles;
+};
+Coverage g_cover;
+
+// A sprite's frame at (x, y), scaled and turned by angle degrees about its
+// origin: the bounding box of its corners, turned either way round (so that
+// the box holds it whichever way the draw turns).
+void CoverSprite(int index, double x, double y, double xscale, double yscale, double angle)
+{
+    const CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) return;
+    // Other kinds than a bitmap's frames (vectors, skeletons) may reach beyond the frame.
+    if (sprite->m_kind != kSpriteKindBitmap) {
+        GameDraw_Cover(NAN, NAN, NAN, NAN);
+        return;
+    }
+    const double radians = angle * M_PI / 180, c = std::cos(radians), s = std::sin(radians);
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    bool unknown = false;
+    for (const double cx : {double(-sprite->m_originX), double(sprite->m_width - sprite->m_originX)})
+        for (const double cy : {double(-sprite->m_originY), double(sprite->m_height - sprite->m_originY)})
+            for (const double turn : {1.0, -1.0}) {
+                const double px = x + cx * xscale * c + turn * cy * yscale * s;
+                const double py = y - turn * cx * xscale * s + cy * yscale * c;
+                unknown = unknown || std::isnan(px) || std::isnan(py);
+                left = std::min(left, px), right = std::max(right, px);
+                top = std::min(top, py), bottom = std::max(bottom, py);
+            }
+    GameDraw_Cover(unknown ? NAN : left, top, right, bottom);
+}
+} // namespace
+
+void GameDraw_CoverBegin(int width, int height)
+{
+    g_cover.on = width > 0 && height > 0;
+    g_cover.width = std::max(width, 0);
+    g_cover.height = std::max(height, 0);
+    g_cover.columns = (g_cover.width + kGameCoverTile - 1) / kGameCoverTile;
+    g_cover.rows = (g_cover.height + kGameCoverTile - 1) / kGameCoverTile;
+    g_cover.tiles.assign(size_t(g_cover.columns) * size_t(g_cover.rows), 0);
+}
+
+void GameDraw_Cover(double left, double top, double right, double bottom)
+{
+    if (!g_cover.on) return;
+    if (std::isnan(left) || std::isnan(top) || std::isnan(right) || std::isnan(bottom)) {
+        std::fill(g_cover.tiles.begin(), g_cover.tiles.end(), uint8_t(1));
+        return;
+    }
+    // The tile of a pixel coordinate, clamped to the layer (a bound far off
+    // the layer, or infinite, clamps without overflow).
+    auto tile = [](double pixel, int count) {
+        return int(std::clamp(std::floor(pixel / kGameCoverTile), -1.0, double(count)));
+    };
+    const int c0 = std::max(tile(left - 1, g_cover.columns), 0);
+    const int c1 = std::min(tile(right + 1, g_cover.columns), g_cover.columns - 1);
+    const int r0 = std::max(tile(top - 1, g_cover.rows), 0);
+    const int r1 = std::min(tile(bottom + 1, g_cover.rows), g_cover.rows - 1);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) g_cover.tiles[size_t(r) * size_t(g_cover.columns) + size_t(c)] = 1;
+}
+
+void GameDraw_CoverEnd() { g_cover.on = false; }
+
+std::vector<GameCoverRun> GameDraw_CoveredRuns()
+{
+    std::vector<GameCoverRun> runs;
+    for (int r = 0; r < g_cover.rows; ++r) {
+        const uint8_t* row = g_cover.tiles.data() + size_t(r) * size_t(g_cover.columns);
+        for (int c = 0; c < g_cover.columns;) {
+            if (!row[c]) {
+                ++c;
+                continue;
+            }
+            const int first = c;
+            while (c < g_cover.columns && row[c]) ++c;
+            const int left = first * kGameCoverTile, top = r * kGameCoverTile;
+            runs.push_back({left, top, std::min(c * kGameCoverTile, g_cover.width) - left,
+                            std::min(top + kGameCoverTile, g_cover.height) - top});
+        }
+    }
+    return runs;
+}
+
 void GameDraw_Sprite(CInstance* self, const GValue& sprite, const GValue& frame, const GValue& x, const GValue& y,
                      const GValue& xscale, const GValue& yscale, const GValue& angle, int colour, float alpha)
 {
+    if (g_cover.on)
+        CoverSprite(sprite.Int32(), float(x.Real()), float(y.Real()), float(xscale.Real()), float(yscale.Real()),
+                    float(angle.Real()));
     Direct_draw_sprite_ext(self, sprite.Int32(), frame.Int32(), float(x.Real()), float(y.Real()), float(xscale.Real()),
                            float(yscale.Real()), float(angle.Real()), colour, alpha);
 }

@@ -4,7 +4,6 @@
 #include "Files/Function/Function_Math.h"
 #include "game/Game_Draw.h"
 
-VLS_FUNCTION(vls_Script_world_pos_to_screen_pos);
 VLS_FUNCTION(vls_Script_point_dist_3d);
 VLS_FUNCTION(vls_Script_draw_sprite_pos_fixed);
 VLS_FUNCTION(vls_Script_draw_surface_pos);
@@ -100,16 +99,20 @@ VLS_FUNCTION(vls_Script_draw_surface_pos)
 }
 
 namespace {
-// The four world corners of args[first..first + 11], projected in order with
-// world_pos_to_screen_pos: x1, y1, ..., x4, y4.
-void ProjectCorners(CInstance* self, CInstance* other, RValue** args, int first, GValue screen[8])
+// The four world corners of args[first..first + 11], projected in order as
+// world_pos_to_screen_pos projects them (the camera's values read once):
+// x1, y1, ..., x4, y4; self.res_screen_x and res_screen_y keep the fourth, as
+// the script's four calls leave them.
+void ProjectCorners(CInstance* self, RValue** args, int first, GValue screen[8])
 {
+    const GameCameraView view = GameDraw_CameraView(GameTarget(GameDraw_CameraOf(self)));
     for (int k = 0; k < 4; ++k) {
-        GameCode_CallScript(vls_Script_world_pos_to_screen_pos, self, other, GameCode_Arg(args, first + 3 * k), GameCode_Arg(args, first + 3 * k + 1),
-                             GameCode_Arg(args, first + 3 * k + 2));
-        screen[2 * k] = GameCode_Get(self, VAR_res_screen_x);
-        screen[2 * k + 1] = GameCode_Get(self, VAR_res_screen_y);
+        screen[2 * k] = GameCode_Arg(args, first + 3 * k);
+        screen[2 * k + 1] = GameCode_Arg(args, first + 3 * k + 1);
+        GameDraw_Project(view, screen[2 * k], screen[2 * k + 1], GameCode_Arg(args, first + 3 * k + 2));
     }
+    GameCode_Set(self, VAR_res_screen_x, screen[6]);
+    GameCode_Set(self, VAR_res_screen_y, screen[7]);
 }
 } // namespace
 
@@ -118,7 +121,7 @@ VLS_FUNCTION(vls_Script_sprite_perspective)
 {
     GameScript script("vls_Script_sprite_perspective", result);
     GValue s[8];
-    ProjectCorners(self, other, args, 2, s);
+    ProjectCorners(self, args, 2, s);
     const GValue zero(0);
     if (GameCode_Greater(GameDraw_Min({s[0], s[2], s[4], s[6]}), GameCode_GetBuiltin(self, BVAR_view_wview, 0)) ||
         GameCode_Less(GameDraw_Max({s[0], s[2], s[4], s[6]}), zero) ||
@@ -134,7 +137,7 @@ VLS_FUNCTION(vls_Script_surface_perspective)
 {
     GameScript script("vls_Script_surface_perspective", result);
     GValue s[8];
-    ProjectCorners(self, other, args, 1, s);
+    ProjectCorners(self, args, 1, s);
     GameCode_CallScript(vls_Script_draw_surface_pos, self, other, GameCode_Arg(args, 0), s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
     return result;
 }

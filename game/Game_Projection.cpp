@@ -15,42 +15,54 @@ GValue BuiltinOf(const GameTarget& instance, GameBuiltinVariable variable) { ret
 
 GValue GameDraw_CameraOf(CInstance* self) { return GValue(GameCode_Get(self, VAR_camera).Int32()); }
 
-void GameDraw_Project(const GameTarget& c, GValue& x, GValue& y, const GValue& z)
+GameCameraView GameDraw_CameraView(const GameTarget& c)
 {
-    const GValue cx = BuiltinOf(c, BVAR_x), cy = BuiltinOf(c, BVAR_y), cz = Of(c, VAR_z);
-    const GValue m00 = Of(c, VAR_m00), m01 = Of(c, VAR_m01), m10 = Of(c, VAR_m10), m11 = Of(c, VAR_m11);
-    const GValue zoom = Of(c, VAR_zoom), yscale = Of(c, VAR_yscale), zscale = Of(c, VAR_zscale);
-    const GValue width = Of(c, VAR_width), height = Of(c, VAR_height);
-    const GValue* operands[] = {&x, &y, &z, &cx, &cy, &cz, &m00, &m01, &m10, &m11, &zoom, &yscale, &zscale, &width, &height};
+    GameCameraView v{BuiltinOf(c, BVAR_x), BuiltinOf(c, BVAR_y), Of(c, VAR_z),      Of(c, VAR_m00),
+                     Of(c, VAR_m01),       Of(c, VAR_m10),       Of(c, VAR_m11),    Of(c, VAR_zoom),
+                     Of(c, VAR_yscale),    Of(c, VAR_zscale),    Of(c, VAR_width),  Of(c, VAR_height),
+                     false};
     uint32_t kinds = 0;
-    for (const GValue* operand : operands) kinds |= operand->value.kind;
-    if (kinds == KIND_NUMBER) {
+    for (const GValue* operand : {&v.cx, &v.cy, &v.cz, &v.m00, &v.m01, &v.m10, &v.m11, &v.zoom, &v.yscale, &v.zscale,
+                                  &v.width, &v.height})
+        kinds |= operand->value.kind;
+    v.numbers = kinds == KIND_NUMBER;
+    return v;
+}
+
+void GameDraw_Project(const GameCameraView& v, GValue& x, GValue& y, const GValue& z)
+{
+    if (v.numbers && (x.value.kind | y.value.kind | z.value.kind) == KIND_NUMBER) {
         // All numbers, the common case: the same operations in the same order
         // on their doubles, which is what the value operators do with numbers.
-        double px = x.value.val - cx.value.val;
-        double py = y.value.val - cy.value.val;
+        double px = x.value.val - v.cx.value.val;
+        double py = y.value.val - v.cy.value.val;
         const double xx = px;
-        px = xx * m00.value.val + py * m10.value.val;
-        py = xx * m01.value.val + py * m11.value.val;
-        px = px * zoom.value.val;
-        py = py * (zoom.value.val * yscale.value.val);
-        px = px + width.value.val / 2.0;
-        py = py + height.value.val / 2.0;
-        py = py - ((z.value.val - cz.value.val) * zoom.value.val) * zscale.value.val;
+        px = xx * v.m00.value.val + py * v.m10.value.val;
+        py = xx * v.m01.value.val + py * v.m11.value.val;
+        px = px * v.zoom.value.val;
+        py = py * (v.zoom.value.val * v.yscale.value.val);
+        px = px + v.width.value.val / 2.0;
+        py = py + v.height.value.val / 2.0;
+        py = py - ((z.value.val - v.cz.value.val) * v.zoom.value.val) * v.zscale.value.val;
         x = GValue(px);
         y = GValue(py);
         return;
     }
-    x = x - cx;
-    y = y - cy;
+    x = x - v.cx;
+    y = y - v.cy;
     GValue xx = x;
-    x = xx * m00 + y * m10;
-    y = xx * m01 + y * m11;
-    x = x * zoom;
-    y = y * (zoom * yscale);
-    x = x + width / GValue(2);
-    y = y + height / GValue(2);
-    y = y - ((z - cz) * zoom) * zscale;
+    x = xx * v.m00 + y * v.m10;
+    y = xx * v.m01 + y * v.m11;
+    x = x * v.zoom;
+    y = y * (v.zoom * v.yscale);
+    x = x + v.width / GValue(2);
+    y = y + v.height / GValue(2);
+    y = y - ((z - v.cz) * v.zoom) * v.zscale;
+}
+
+void GameDraw_Project(const GameTarget& c, GValue& x, GValue& y, const GValue& z)
+{
+    GameDraw_Project(GameDraw_CameraView(c), x, y, z);
 }
 
 // self.camera = the first instance of o_camera (noone when there is none).

@@ -254,11 +254,25 @@ GValue GameTarget::Get(GameVariable variable, int32_t index) const
     return result;
 }
 
+namespace {
+// x and y of an instance as the engine's getters give them, read in place (an
+// object of the object mode reads its stand-in's: those go to the getters).
+bool PlacedCoordinate(const CInstance* instance, GameBuiltinVariable variable, GValue* out)
+{
+    if (instance == nullptr || instance->kind != ObjectKind_Instance) return false;
+    if (variable == BVAR_x) *out = GValue(double(instance->x));
+    else if (variable == BVAR_y) *out = GValue(double(instance->y));
+    else return false;
+    return true;
+}
+} // namespace
+
 GValue GameTarget::Builtin(GameBuiltinVariable variable) const
 {
     if (!m_byId || m_first == nullptr)
         return GameCode_GetBuiltinOn(m_target, variable);
     GValue result;
+    if (PlacedCoordinate(m_first, variable, &result)) return result;
     Variable_Get(m_first, BuiltinId(variable), VARIABLE_NO_INDEX, &result.value);
     return result;
 }
@@ -279,6 +293,7 @@ void GameCode_SetGlobal(GameVariable variable, const GValue& value)
 GValue GameCode_GetBuiltin(CInstance* self, GameBuiltinVariable variable, int32_t index)
 {
     GValue result;
+    if (PlacedCoordinate(self, variable, &result)) return result;
     Variable_Get(self, BuiltinId(variable), index, &result.value);
     return result;
 }

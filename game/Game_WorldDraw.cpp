@@ -1,6 +1,7 @@
 // The world's drawing: the ground painted every frame, the shadows registered
-// during the previous frame laid over it as one layer at 10 % opacity, the
-// mission areas while the editor is on, and the completed-mission message.
+// during the previous frame laid over it as one layer at 10 % opacity (blended
+// over the tiles its shapes drew into), the mission areas while the editor is
+// on, and the completed-mission message.
 #include "game/Game_Draw.h"
 #include "game/Game_World.h"
 
@@ -19,7 +20,9 @@ constexpr int kBlack = 0;
 constexpr int kYellow = 65535;
 
 // The shadow pass: registered balls and lines, then the crowns', sheets' and
-// mailboxes' fixed shadows, all in black on the cleared shadow surface.
+// mailboxes' fixed shadows, all in black on the cleared shadow surface. Every
+// shape goes through circle, line, sprite or quad, whose draws record the
+// layer's coverage.
 void DrawShadowLayer(CInstance*& self, CInstance*& other)
 {
     CInstance* world = self;
@@ -99,12 +102,20 @@ VLS_FUNCTION(vls_Object_world_Draw_72)
     for (GameWith with(self, other, OBJ_obj_paaltje); with.Next();)
         GameCode_CallScript(vls_Script_circle, self, other, GameCode_GetBuiltin(self, BVAR_xstart),
                             GameCode_GetBuiltin(self, BVAR_ystart), 0, 10, 1, Camera(self, VAR_yscale));
-    GameCode_Call(self, other, BFN_surface_set_target, GameCode_Get(world, VAR_shadow_surface));
+    const GValue shadows = GameCode_Get(world, VAR_shadow_surface);
+    GameCode_Call(self, other, BFN_surface_set_target, shadows);
+    GameDraw_CoverBegin(GameCode_Call(self, other, BFN_surface_get_width, shadows).Int32(),
+                        GameCode_Call(self, other, BFN_surface_get_height, shadows).Int32());
     DrawShadowLayer(self, other);
+    GameDraw_CoverEnd();
     GameCode_Call(self, other, BFN_surface_reset_target);
     SetColour(self, other, kWhite);
     GameCode_Call(self, other, BFN_draw_set_alpha, 0.1);
-    GameCode_Call(self, other, BFN_draw_surface, GameCode_Get(world, VAR_shadow_surface), 0, 0);
+    // The layer at (0, 0) over the tiles its shapes drew into: the same pixels
+    // as the whole layer, whose other pixels are transparent.
+    for (const GameCoverRun& run : GameDraw_CoveredRuns())
+        GameCode_Call(self, other, BFN_draw_surface_part, shadows, run.left, run.top, run.width, run.height, run.left,
+                      run.top);
     GameCode_Call(self, other, BFN_draw_set_alpha, 1);
     // The task areas' centres and radii come from the task checks.
     if (GameCode_True(GameCode_GetOn(GValue(OBJ_editor), VAR_is_active))) {

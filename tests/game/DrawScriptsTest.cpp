@@ -3,7 +3,10 @@
 // with the engine's drawing entries given the values the game's rules
 // produce), what it registers with the world's shadow stores, and what it
 // leaves in the caller's variables.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Graphics/Graphics_Surface.h"
+#include "game/Game_Draw.h"
 
 VLS_FUNCTION(vls_Script_color_hex);
 VLS_FUNCTION(vls_Script_circle);
@@ -28,6 +32,7 @@ VLS_FUNCTION(vls_Script_sprite_line);
 VLS_FUNCTION(vls_Script_triangle);
 VLS_FUNCTION(vls_Script_triangle_screen);
 VLS_FUNCTION(vls_Script_quad);
+VLS_FUNCTION(vls_Script_sprite);
 VLS_FUNCTION(vls_Script_bezier);
 VLS_FUNCTION(vls_Script_bezier_part);
 VLS_FUNCTION(vls_Script_bezier_screen);
@@ -468,3 +473,93 @@ TEST_F(DrawScripts, RoundrectScreenIsTwoBandsAndFourCornerDiscs)
 }
 
 } // namespace
+
+namespace {
+// The covered runs hold the point: the pixel it lies in, kept inside the layer.
+bool Covered(const std::vector<GameCoverRun>& runs, float x, float y, int width, int height)
+{
+    const int px = std::clamp(int(std::floor(x)), 0, width - 1), py = std::clamp(int(std::floor(y)), 0, height - 1);
+    for (const GameCoverRun& r : runs)
+        if (px >= r.left && px < r.left + r.width && py >= r.top && py < r.top + r.height) return true;
+    return false;
+}
+int CoveredPixels(const std::vector<GameCoverRun>& runs)
+{
+    int pixels = 0;
+    for (const GameCoverRun& r : runs) pixels += r.width * r.height;
+    return pixels;
+}
+} // namespace
+
+// While a layer's coverage is recorded, each shape of the shadow pass (circle,
+// line, sprite, quad; turned, slanted, scaled) lies within the covered runs,
+// and they cover a small part of the layer: blending the layer over them alone
+// gives the same picture as blending all of it.
+TEST_F(DrawScripts, ALayersCoverageHoldsEveryShapeDrawnWhileItIsRecorded)
+{
+    SetCamera(30, 2, 0.5, 0.5);
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"circle", [&] { Run(vls_Script_circle, 420.0, 290.0, 5.0, 12.0, 1.0, 0.5, 0.0, 0.0); }},
+        {"turned oval", [&] { Run(vls_Script_circle, 380.0, 310.0, 0.0, 30.0, 1.5, 0.5, 45.0, 0.0); }},
+        {"slanted line", [&] { Run(vls_Script_line, 360.0, 280.0, 0.0, 440.0, 320.0, 20.0, 6.0, 0.0); }},
+        {"sprite", [&] { Run(vls_Script_sprite, SPR_spr_letter, 0, 460.0, 220.0, 10.0, 1.5, 0.7, 30.0); }},
+        {"quad",
+         [&] { Run(vls_Script_quad, 380.0, 280.0, 0.0, 430.0, 285.0, 0.0, 370.0, 330.0, 10.0, 420.0, 320.0, 10.0); }},
+    };
+    for (const Case& c : cases) {
+        GameDraw_CoverBegin(800, 600);
+        const std::vector<RecordedDraw> draws = DrawsOf(c.draw);
+        GameDraw_CoverEnd();
+        const std::vector<GameCoverRun> runs = GameDraw_CoveredRuns();
+        ASSERT_FALSE(draws.empty()) << c.what;
+        for (const RecordedDraw& d : draws)
+            for (size_t at = 0; at + d.stride <= d.bytes.size(); at += d.stride) {
+                float xy[2];
+                std::memcpy(xy, d.bytes.data() + at, sizeof xy);
+                EXPECT_TRUE(Covered(runs, xy[0], xy[1], 800, 600)) << c.what << " at " << xy[0] << ", " << xy[1];
+            }
+        EXPECT_LT(CoveredPixels(runs), 800 * 600 / 8) << c.what;
+    }
+    // Nothing recorded outside the two calls: a draw after the end covers nothing.
+    GameDraw_CoverBegin(800, 600);
+    GameDraw_CoverEnd();
+    DrawsOf([&] { Run(vls_Script_circle, 420.0, 290.0, 5.0, 12.0, 1.0, 0.5, 0.0, 0.0); });
+    EXPECT_TRUE(GameDraw_CoveredRuns().empty());
+}
+
+// The runs: tiles joined along their rows and cut to the layer's size; a bound
+// that is not a number covers the whole layer, one wholly off it nothing.
+TEST(GameCoverage, RunsJoinAlongRowsAndStayInsideTheLayer)
+{
+    struct Case {
+        const char* what;
+        double left, top, right, bottom;
+        std::vector<GameCoverRun> runs;
+    };
+    const Case cases[] = {
+        {"inside one tile, cut to the layer's last row", 40, 35, 50, 38, {{32, 32, 32, 8}}},
+        {"half a pixel from a tile's edge", 32.5, 10, 40, 20, {{0, 0, 64, 32}}},
+        {"across the layer's corner", 60, 20, 500, 30, {{32, 0, 68, 32}}},
+        {"off the layer", 200, 200, 300, 300, {}},
+        {"before the layer", -300, -300, -2, -2, {}},
+        {"infinite", -INFINITY, 10, INFINITY, 10, {{0, 0, 100, 32}}},
+        {"not a number", NAN, 0, 1, 1, {{0, 0, 100, 32}, {0, 32, 100, 8}}},
+    };
+    for (const Case& c : cases) {
+        GameDraw_CoverBegin(100, 40);
+        GameDraw_Cover(c.left, c.top, c.right, c.bottom);
+        GameDraw_CoverEnd();
+        const std::vector<GameCoverRun> runs = GameDraw_CoveredRuns();
+        ASSERT_EQ(runs.size(), c.runs.size()) << c.what;
+        for (size_t k = 0; k < runs.size(); ++k) {
+            EXPECT_EQ(runs[k].left, c.runs[k].left) << c.what;
+            EXPECT_EQ(runs[k].top, c.runs[k].top) << c.what;
+            EXPECT_EQ(runs[k].width, c.runs[k].width) << c.what;
+            EXPECT_EQ(runs[k].height, c.runs[k].height) << c.what;
+        }
+    }
+}
