@@ -37,7 +37,7 @@ struct Entry {
     {
         // The table may have freed the buffer at shutdown (Buffer_FreeAll).
         if (buffer && Buffer_Get(bufferIndex) == buffer)
-            buffer->RemoveUser();
+            Buffer_EndUse(bufferIndex);
     }
 };
 using EntryList = std::vector<std::unique_ptr<Entry>>; // oldest first

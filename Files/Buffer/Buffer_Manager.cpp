@@ -65,6 +65,27 @@ void Buffer_Free(int32_t index)
     delete buffer;
 }
 
+void Buffer_Release(int32_t index, uint64_t serial)
+{
+    IBuffer* buffer = Buffer_Get(index);
+    if (!buffer || buffer->Serial() != serial)
+        return;
+    if (buffer->InUse() > 0)
+        buffer->MarkReleased();
+    else
+        Buffer_Free(index);
+}
+
+void Buffer_EndUse(int32_t index)
+{
+    IBuffer* buffer = Buffer_Get(index);
+    if (!buffer)
+        return;
+    buffer->RemoveUser();
+    if (buffer->Released() && buffer->InUse() == 0)
+        Buffer_Free(index);
+}
+
 void Buffer_FreeAll()
 {
     BufferAsync_Reset();

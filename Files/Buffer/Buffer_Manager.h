@@ -18,6 +18,15 @@ int32_t Buffer_Adopt(IBuffer* buffer);
 IBuffer* Buffer_Get(int32_t index);
 // Deletes the buffer of the slot whatever its in-use count, and frees the slot.
 void Buffer_Free(int32_t index);
+// The engine lets go of a buffer it made and handed to scripts (an
+// asynchronous event's): when the slot still holds the buffer of that serial,
+// it is deleted now if nothing uses it, else it stays in its slot until its
+// last user lets go (Buffer_EndUse). A buffer the scripts deleted meanwhile
+// (its slot empty or holding a later buffer) is left alone.
+void Buffer_Release(int32_t index, uint64_t serial);
+// One user of the buffer of the slot lets go; a released buffer that nothing
+// uses any more is deleted and its slot freed.
+void Buffer_EndUse(int32_t index);
 // Deletes every buffer; the runner's shutdown calls it.
 void Buffer_FreeAll();
 // Write through the index; -1 after "Illegal Buffer Index".

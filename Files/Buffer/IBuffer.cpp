@@ -1,6 +1,7 @@
 #include "Files/Buffer/IBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -165,7 +166,12 @@ int Buffer_SizeOfType(int32_t type)
     }
 }
 
-IBuffer::IBuffer() { RValue_SetReal(&m_scratch, 0.0); }
+namespace {
+// Buffers may be made on worker threads (asynchronous requests).
+std::atomic<uint64_t> g_nextSerial{1};
+} // namespace
+
+IBuffer::IBuffer() : m_serial(g_nextSerial.fetch_add(1, std::memory_order_relaxed)) { RValue_SetReal(&m_scratch, 0.0); }
 
 IBuffer::IBuffer(int32_t size, int32_t kind, int32_t requestedAlignment) : IBuffer()
 {

@@ -109,6 +109,12 @@ public:
     int32_t InUse() const { return m_inUseCount; }
     void AddUser() { ++m_inUseCount; }
     void RemoveUser() { if (m_inUseCount > 0) --m_inUseCount; }
+    // Told apart from a later buffer in the same slot (and at the same address).
+    uint64_t Serial() const { return m_serial; }
+    // Its engine owner has let it go while it was in use: the table deletes it
+    // when its last user lets go (Buffer_Release, Buffer_EndUse).
+    bool Released() const { return m_released; }
+    void MarkReleased() { m_released = true; }
     // used size = min(size, max(end, used size)).
     void UpdateUsed(int64_t end);
 
@@ -132,6 +138,8 @@ protected:
     int32_t m_inUseCount = 0;
     RValue m_scratch;
     bool m_owns = true;
+    bool m_released = false;
+    const uint64_t m_serial;
 };
 
 // Buffers of kinds fixed, grow, wrap and vbuffer.

@@ -25,13 +25,15 @@ struct PostedPayload {
     int32_t mapIndex;
     int subtype;
     int32_t bufferIndex;
+    uint64_t bufferSerial;
 };
 
 class PostedResult : public HTTP_REQ_CONTEXT {
 public:
     PostedResult(AsyncResultHandler result, AsyncCleanupHandler cleanup, int32_t mapIndex, int subtype,
-                 int32_t bufferIndex)
-        : HTTP_REQ_CONTEXT(nullptr, 0, result, cleanup, &m_payload, true), m_payload{mapIndex, subtype, bufferIndex}
+                 int32_t bufferIndex, uint64_t bufferSerial)
+        : HTTP_REQ_CONTEXT(nullptr, 0, result, cleanup, &m_payload, true),
+          m_payload{mapIndex, subtype, bufferIndex, bufferSerial}
     {
     }
 
@@ -46,20 +48,23 @@ int PostedResult_Result(HTTP_REQ_CONTEXT*, void* payload, int32_t* mapIndex)
     return posted->subtype;
 }
 
-// Runs on the main thread (delivery), so the buffer table needs no lock.
+// Runs on the main thread (delivery), so the buffer table needs no lock. A
+// buffer that the event's scripts gave to a user (a buffer sound) lives on
+// until that user lets go.
 void PostedResult_Cleanup(HTTP_REQ_CONTEXT* record)
 {
     const PostedPayload* posted = static_cast<const PostedPayload*>(record->payload);
     DestroyMapIfPresent(posted->mapIndex);
     if (posted->bufferIndex >= 0)
-        Buffer_Free(posted->bufferIndex);
+        Buffer_Release(posted->bufferIndex, posted->bufferSerial);
 }
 
 HTTP_REQ_CONTEXT* PostResult(int32_t mapIndex, int32_t bufferIndex, int subtype)
 {
     DsMutexGuard lock;
-    HTTP_REQ_CONTEXT* record =
-        new PostedResult(PostedResult_Result, PostedResult_Cleanup, mapIndex, subtype, bufferIndex);
+    const IBuffer* buffer = Buffer_Get(bufferIndex);
+    HTTP_REQ_CONTEXT* record = new PostedResult(PostedResult_Result, PostedResult_Cleanup, mapIndex, subtype,
+                                                buffer ? bufferIndex : -1, buffer ? buffer->Serial() : 0);
     record->state = ASYNC_STATE_FINISHED;
     return record;
 }

@@ -262,10 +262,11 @@ void Network_PostDataEvent(int32_t socket, const uint8_t* data, size_t size, con
     DsMap_AddRealLocked(map, "size", double(size));
     DsMap_AddStringLocked(map, "ip", ip);
     DsMap_AddRealLocked(map, "port", port);
+    const uint64_t serial = buffer->Serial();
     RunNetworkingEvent();
-    // A handler may have deleted it already (and the index been taken again).
-    if (Buffer_Get(index) == buffer)
-        Buffer_Free(index);
+    // A handler may have deleted it already (and the index been taken again),
+    // or made a buffer sound of it, which keeps it until the sound is freed.
+    Buffer_Release(index, serial);
 }
 
 void Network_PostNonBlockingConnectEvent(int32_t socket, bool succeeded, const char* ip, int32_t port)

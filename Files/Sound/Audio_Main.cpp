@@ -1130,7 +1130,7 @@ int32_t Audio_FreeBufferSound(int32_t id)
     for (CAudioVoice* voice : s_voices)
         if (voice->soundId == id) Audio_StopVoice(voice, true);
     std::unique_ptr<CAudioSound> sound = std::move(s_bufferSounds[size_t(slot)]);
-    if (IBuffer* bytes = Buffer_Get(sound->bufferIndex)) bytes->RemoveUser();
+    Buffer_EndUse(sound->bufferIndex);
     return 1;
 }
 
