@@ -29,13 +29,13 @@ struct ExternalFunction {
 
 std::vector<ExternalFunction> g_functions;
 
-// Only a file beside the game: the read rule's place for the name, when a
-// file is there.
+// Only a file in the program's folder: never one the player chose elsewhere
+// in a file dialog, nor one in the save area (a game can download into it).
 std::string ResolveLibrary(const char* name)
 {
     if (name == nullptr || name[0] == '\0')
         return std::string();
-    const std::string path = LoadSave_MakeBundlePath(name);
+    const std::string path = LoadSave_MakeLibraryPath(name);
     return LoadSave_FileExists(path) ? path : std::string();
 }
 

@@ -373,6 +373,7 @@ enum FileControlId {
 // script built-ins' 1,024-byte path buffer.
 constexpr size_t kDefaultNameBytes = 259;
 constexpr size_t kTypedNameBytes = 1023;
+constexpr const char* kOutsideNote = "Choose a name inside the game's folders.";
 // The list shows at most this many files, from at most this deep below a folder.
 constexpr size_t kListedFilesMax = 4096;
 constexpr int kListedDepthMax = 8;
@@ -540,7 +541,7 @@ public:
         if (m_roots.empty())
             note = "There is no save area.";
         else if (chosen.empty())
-            note = name->text.empty() ? "Type or choose a file name." : "Choose a name inside the game's folders.";
+            note = name->text.empty() ? "Type or choose a file name." : kOutsideNote;
         else if (m_save)
             note = ChooseSave(&chosen);
         else
@@ -552,14 +553,22 @@ public:
     const std::string& Chosen() const { return m_chosen; }
 
 private:
+    // A typed name may pass through a symbolic link: the chosen path must
+    // still lie in its folder once the links are resolved.
     std::string ChooseOpen(const std::string& name)
     {
-        for (const std::string& root : m_roots)
-            if (LoadSave_FileExists(root + name)) {
-                m_chosen = root + name;
-                return std::string();
+        bool outside = false;
+        for (const std::string& root : m_roots) {
+            if (!LoadSave_FileExists(root + name))
+                continue;
+            if (!LoadSave_StaysInside(root + name, root)) {
+                outside = true;
+                continue;
             }
-        return "File not found.";
+            m_chosen = root + name;
+            return std::string();
+        }
+        return outside ? kOutsideNote : "File not found.";
     }
 
     std::string ChooseSave(std::string* name)
@@ -570,6 +579,8 @@ private:
         const std::string path = m_roots.front() + *name;
         if (!HostFS_DirectoryExists(LoadSave_FolderOf(path)))
             return "The folder does not exist.";
+        if (!LoadSave_StaysInside(path, m_roots.front()))
+            return kOutsideNote;
         if (HostFS_EntryExists(path)) {
             if (!HostFS_FileExists(path))
                 return "That name is taken by a folder.";

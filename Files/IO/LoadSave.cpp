@@ -248,6 +248,21 @@ std::string LoadSave_MakeBundlePath(const char* name)
     return result;
 }
 
+std::string LoadSave_MakeLibraryPath(const char* name)
+{
+    const std::string path = LoadSave_MakeBundlePath(name);
+    const std::string program = FolderKey(Platform_GetProgramDirectory());
+    if (path.empty() || program.empty() || !StaysInside(path, program))
+        return std::string();
+    const std::string save = SaveKey();
+    return !save.empty() && StaysInside(path, save) ? std::string() : path;
+}
+
+bool LoadSave_StaysInside(const std::string& path, const std::string& folder)
+{
+    return !path.empty() && !folder.empty() && StaysInside(path, FolderKey(folder));
+}
+
 std::string LoadSave_MakeSavePath(const char* name)
 {
     const std::string absolute = LoadSave_AbsolutePath(name);

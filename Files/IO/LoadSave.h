@@ -54,6 +54,13 @@ std::string LoadSave_MakeBundlePath(const char* name);
 // The write rule: the name's place in the save area, or "" (with the refusal
 // on the debug console) when it has none.
 std::string LoadSave_MakeSavePath(const char* name);
+// The rule for native libraries: the read rule's place for the name when it
+// lies in the program directory (its links resolved) and not in the save
+// area, which scripts, downloads and the chooser's picks fill; "" otherwise.
+std::string LoadSave_MakeLibraryPath(const char* name);
+// True when the path, its links resolved, lies in the folder (its links
+// resolved too); false when either is empty or cannot be resolved.
+bool LoadSave_StaysInside(const std::string& path, const std::string& folder);
 
 // Whole-file routines on a path as it stands. Reads take regular files only,
 // of at most kBufferFileMaxBytes; below the save area they follow no link.
