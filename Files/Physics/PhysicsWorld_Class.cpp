@@ -452,18 +452,31 @@ bool CPhysicsWorld::TestOverlap(CInstance* instance, CInstance* other, float x, 
 
 // --- the step --------------------------------------------------------------------------------
 
-std::vector<float> PhysicsWorld_SubSteps(int32_t updateSpeed, double framesPerSecond)
+std::vector<float> PhysicsWorld_SubSteps(int32_t updateSpeed, double framesPerSecond, int64_t* wanted)
 {
     std::vector<float> steps;
+    if (wanted)
+        *wanted = 0;
     if (framesPerSecond <= 0 || updateSpeed <= 0)
         return steps;
-    float e = static_cast<float>(updateSpeed) / static_cast<float>(framesPerSecond);
+    // The ratio as a float, as the steps' lengths have always been figured;
+    // the count in integers (a float stops decreasing by 1 above 2^24).
+    const float e = static_cast<float>(updateSpeed) / static_cast<float>(framesPerSecond);
+    const double count = std::ceil(static_cast<double>(e));
+    const int64_t whole = count >= 9.0e18 ? INT64_MAX : static_cast<int64_t>(count);
+    if (wanted)
+        *wanted = whole;
+    if (whole > kPhysicsMostSubSteps) {
+        const float dt = static_cast<float>(1.0 / (framesPerSecond * static_cast<double>(kPhysicsMostSubSteps)));
+        steps.assign(static_cast<size_t>(kPhysicsMostSubSteps), dt);
+        return steps;
+    }
     const float dt = 1.0f / static_cast<float>(updateSpeed);
-    // The count is bounded by the update speed over the rate; a huge ratio is
-    // still one frame's worth of steps of the game's own making.
-    while (e > 0) {
-        steps.push_back(e > 1 ? dt : e * dt);
-        e -= 1;
+    steps.reserve(static_cast<size_t>(whole));
+    for (int64_t i = 0; i < whole; ++i) {
+        // Exact: e is at most 1,000 here, so e - i is what subtracting 1 i times from e gives.
+        const float left = static_cast<float>(static_cast<double>(e) - static_cast<double>(i));
+        steps.push_back(left > 1 ? dt : left * dt);
     }
     return steps;
 }
@@ -523,7 +536,16 @@ void PhysicsWorldUpdate(CPhysicsWorld* world, double framesPerSecond, bool advan
             object->previousY = body->GetPosition().y;
         }
     }
-    for (float dt : PhysicsWorld_SubSteps(world->updateSpeed, framesPerSecond)) {
+    int64_t wanted = 0;
+    const std::vector<float> steps = PhysicsWorld_SubSteps(world->updateSpeed, framesPerSecond, &wanted);
+    if (wanted > kPhysicsMostSubSteps && world->cappedSpeedReported != world->updateSpeed) {
+        world->cappedSpeedReported = world->updateSpeed;
+        dbg_csol->Output("physics_world_update_speed: %d steps a second at %g frames a second would be %lld "
+                         "sub-steps a frame; each frame is stepped in %lld equal sub-steps\n",
+                         int(world->updateSpeed), framesPerSecond, static_cast<long long>(wanted),
+                         static_cast<long long>(kPhysicsMostSubSteps));
+    }
+    for (float dt : steps) {
         // The particles first, as the library steps its particle system before its bodies.
         world->particles->Step(w, dt);
         w.Step(dt, world->iterations, world->iterations);

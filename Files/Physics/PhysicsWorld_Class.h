@@ -23,9 +23,15 @@ double Physics_FramesPerSecond();
 bool Room_StepPhysicsWorld(bool anyOnPath);
 // The per-frame update: paths, sub-steps, write-back, collision events.
 void PhysicsWorldUpdate(CPhysicsWorld* world, double framesPerSecond, bool advancePaths);
+// At most this many sub-steps a frame: a larger update speed over the frame
+// rate steps the frame in this many equal steps instead.
+constexpr int64_t kPhysicsMostSubSteps = 1000;
 // The lengths of the sub-steps one frame is simulated in (seconds): whole steps
-// of 1 / updateSpeed and one shorter last step; none for a rate or speed of 0 or less.
-std::vector<float> PhysicsWorld_SubSteps(int32_t updateSpeed, double framesPerSecond);
+// of 1 / updateSpeed and one shorter last step, counted in integers; none for
+// a rate or speed of 0 or less. When that would be more than
+// kPhysicsMostSubSteps steps, the frame's time in that many equal steps. The
+// uncapped count goes to *wanted when given.
+std::vector<float> PhysicsWorld_SubSteps(int32_t updateSpeed, double framesPerSecond, int64_t* wanted = nullptr);
 
 // The collision category slot of an object, assigning one when needed; -1 when
 // it collides with nothing or all 32 are taken (reported).

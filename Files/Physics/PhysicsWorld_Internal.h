@@ -206,6 +206,7 @@ public:
     std::unique_ptr<CRunnerContactListener> listener;
     CRunnerContactFilter filter;
     int32_t updateSpeed;
+    int32_t cappedSpeedReported = 0; // the update speed whose capped sub-steps were last reported
     int32_t iterations = 10;
     float scale;
     float lastStepLength = 0; // seconds, of the last sub-step taken (joint reactions)

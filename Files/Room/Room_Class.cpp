@@ -423,6 +423,13 @@ void CRoom::CreatePhysicsBody(CInstance* instance)
         g_RoomPhysicsHooks.createBody(instance, this);
 }
 
+void CRoom::RecreatePhysicsBody(CInstance* instance)
+{
+    if (instance->physicsObject != nullptr && g_InstanceServices.destroyPhysicsBody != nullptr)
+        g_InstanceServices.destroyPhysicsBody(instance);
+    CreatePhysicsBody(instance);
+}
+
 CInstance* CRoom::CreateInstance(float x, float y, int32_t object)
 {
     CInstance* instance = new CInstance(x, y, ++g_InstanceIdCounter, object, true);

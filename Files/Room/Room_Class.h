@@ -115,6 +115,9 @@ public:
 
     // The body of an instance whose object uses physics, when the room has a world.
     void CreatePhysicsBody(CInstance* instance);
+    // An instance carried into the room: its body (from another room's world,
+    // or none) is destroyed and made again in this room's world.
+    void RecreatePhysicsBody(CInstance* instance);
     CInstance* CreateInstance(float x, float y, int32_t object);
     // Puts a new instance into the room: its active list by depth, the
     // instance-by-id table and the collision tracking.

@@ -177,12 +177,14 @@ void Room_Start(int32_t n, bool first)
             if (g_GameHeader.newFormat)
                 Layer_RemoveInstance(room, held);
             held->CopyFrom(carried, true);
+            room->RecreatePhysicsBody(held);
             held->onLayer = 0;
             if (g_GameHeader.newFormat)
                 Layer_InsertInstance(room, held);
         } else {
             held = new CInstance(carried->x, carried->y, carried->id, carried->objectIndex, true);
             held->CopyFrom(carried, true);
+            room->CreatePhysicsBody(held);
             held->onLayer = 0;
             room->EnterInstance(held);
         }

@@ -48,6 +48,10 @@ TEST(PhysicsSubSteps, OneFrameIsWholeStepsAndAShorterLastOne)
         {0, 60, {}},
         {-5, 60, {}},
         {60, 0, {}},
+        // A thousand steps a frame at most: beyond, the frame's time in a thousand equal steps.
+        {60000, 60, std::vector<float>(1000, 1.0f / 60000)},
+        {60001, 60, std::vector<float>(1000, 1.0f / 60000)},
+        {2147483647, 60, std::vector<float>(1000, 1.0f / 60000)},
     };
     for (const SubStepCase& c : cases) {
         const std::vector<float> steps = PhysicsWorld_SubSteps(c.updateSpeed, c.fps);
