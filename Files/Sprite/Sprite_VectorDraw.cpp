@@ -520,6 +520,10 @@ constexpr size_t kMaxShapeClips = 256;
 struct ShapeClipStack {
     std::vector<ShapeClip> clips;
     SavedStates saved{};
+    // The states were saved by a begin (or by a clip drawn without one) and
+    // not yet restored: only such a run's end restores them, never the zeros
+    // that no save wrote (which would switch colour writes off for good).
+    bool holdsSaved = false;
 } g_shapeClips;
 
 void RedrawClip(const ShapeClip& c)
@@ -558,6 +562,7 @@ void CSprite::DrawShape(int32_t id, int32_t depth, int32_t clipDepth, float x, f
     ShapeClipStack& s = g_shapeClips;
     if (id == -1) {
         s.saved.Save();
+        s.holdsSaved = true;
         return;
     }
     if (id == -2) {
@@ -567,7 +572,9 @@ void CSprite::DrawShape(int32_t id, int32_t depth, int32_t clipDepth, float x, f
                 RedrawClip(c);
         }
         s.clips.clear();
-        s.saved.Restore();
+        if (s.holdsSaved)
+            s.saved.Restore();
+        s.holdsSaved = false;
         return;
     }
     const VectorItem* item = FindVectorItem(id);
@@ -586,6 +593,12 @@ void CSprite::DrawShape(int32_t id, int32_t depth, int32_t clipDepth, float x, f
     EndClipsBelow(s.clips, depth, s.saved, [](const ShapeClip& c) { return c.clipDepth; }, RedrawClip);
     if (clipDepth >= 1) {
         if (s.clips.size() < kMaxShapeClips) {
+            // A clip without a begin starts the run: the states it changes are
+            // saved here, for its test and for the run's end.
+            if (!s.holdsSaved) {
+                s.saved.Save();
+                s.holdsSaved = true;
+            }
             s.clips.push_back({id, depth, clipDepth, m_index, m, paint});
             g_GPUState.SetRenderState(GPU_RS_STENCILENABLE, 1);
             StencilWrite(kStencilIncrement);

@@ -6,13 +6,16 @@
 // instances showing a vector sprite at two scales, of draw_shape with a clip
 // beside draw_shape_string, which draws nothing, and of a vector sprite drawn
 // stretched (origin ignored) and tiled (wrapped columns and rows), and of a
-// ".obs" file with a radial gradient, fringes, a bitmap fill and a clip.
+// ".obs" file with a radial gradient, fringes, a bitmap fill and a clip; a
+// bytecode game's draw_shape run without a begin leaves drawing on.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "Assembler.h"
 
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/IO/LoadSave.h"
@@ -386,6 +389,38 @@ TEST_F(VectorPictureTest, AnObsFileWithAGradientFringesABitmapFillAndAClip)
     harness.RunFrames(1);
     ExpectPicture("tests/sprites/data/vector_features.png");
     Platform_SetSavePrePend(saved);
+}
+
+// A bytecode Draw event ends a run of draw_shape calls that it never began,
+// or draws a clip without a begin and then ends the run; then it draws itself.
+// Nothing was saved for the end to restore: every later draw still shows, as
+// in the picture of the two instances drawn plainly.
+TEST_F(VectorPictureTest, ShapeRunsWithoutABeginLeaveDrawingOn)
+{
+    const auto drawShape = [](std::vector<double> arguments) {
+        std::string code;
+        for (auto it = arguments.rbegin(); it != arguments.rend(); ++it)
+            code += "push.d " + std::to_string(*it) + "\nconv.d.v\n";
+        return code + "call.i draw_shape 12\npopz.v\n";
+    };
+    const std::string end = drawShape({0, -2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const std::string clip = drawShape({0, 7, 1, 3, 160, 80, 5, 5, 0, 0xFFFFFF, 0, 1});
+    const struct {
+        const char* name;
+        std::string code;
+    } cases[] = {{"an end without a begin", end}, {"a clip without a begin, then the end", clip + end}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vlpack::GameDescription game = VectorGame(TriangleBlock(kRed, 2), {{kDraw, 0}});
+        game.bytecode.localCount = 1;
+        vlpack::Assemble(game, vlpack::EventFunctionName("shape", kDraw, 0),
+                         c.code + "call.i draw_self 0\npopz.v\nexit.i");
+        ASSERT_TRUE(harness.LoadBytecode(game)) << harness.Error();
+        harness.Start();
+        harness.RunFrames(1);
+        ExpectPicture("tests/sprites/data/vector_two_scales.png");
+        harness.Unload();
+    }
 }
 
 } // namespace
