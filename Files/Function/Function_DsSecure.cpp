@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Files/Base/Base64.h"
@@ -12,7 +13,6 @@
 #include "Files/Function/Function_ArgText.h"
 #include "Files/IO/JSON_Convert.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/IO/LoadSaveFOpen.h"
 #include "Files/Runner/Platform_Services.h"
 
 namespace {
@@ -112,21 +112,27 @@ void F_DsMapSecureLoad(RValue& result, CInstance*, CInstance*, int, RValue* args
 {
     RValue_SetReal(&result, -1.0);
     ArgText name(args, 0);
-    const std::string path = LoadSave_MakeSavePath(name.c_str());
-    if (path.empty())
-        return;
-    LoadSaveFile* file = LoadSaveFOpen_Open(path.c_str(), "rb");
+    const std::string resolved = LoadSave_MakeSavePath(name.c_str());
+    const std::string path = resolved.empty() ? resolved : LoadSave_ExistingPath(resolved.c_str());
+    std::FILE* file = path.empty() ? nullptr : LoadSave_OpenForRead(path, nullptr);
     if (!file)
         return;
-    const int64_t size = LoadSaveFOpen_Size(file);
-    if (size >= static_cast<int64_t>(DsSecure_SignatureLength)) {
-        std::vector<char> bytes(static_cast<size_t>(size) + 1, '\0');
-        const int64_t read = LoadSaveFOpen_Read(bytes.data(), 1, size, file);
-        if (read == size)
-            RValue_SetReal(&result, MapFromSecureText(bytes.data(), bytes.data() + DsSecure_SignatureLength,
-                                                      static_cast<size_t>(size) - DsSecure_SignatureLength));
+    // The signature first: a file signed on another machine is not read past
+    // it (the file objects of the file built-ins would read it whole).
+    char signature[DsSecure_SignatureLength + 1] = {};
+    std::string base64;
+    bool whole = false;
+    if (std::fread(signature, 1, DsSecure_SignatureLength, file) == DsSecure_SignatureLength &&
+        DsSecure_CheckSignature(signature)) {
+        char block[1 << 16];
+        size_t got = 0;
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0 && base64.size() + got <= kBufferFileMaxBytes)
+            base64.append(block, got);
+        whole = got == 0 && std::ferror(file) == 0;
     }
-    LoadSaveFOpen_Close(file);
+    std::fclose(file);
+    if (whole)
+        RValue_SetReal(&result, MapFromSecureText(signature, base64.data(), base64.size()));
 }
 
 void F_DsMapSecureLoadBuffer(RValue& result, CInstance*, CInstance*, int, RValue* args)

@@ -1,8 +1,11 @@
 #include "Files/Networking/Network_Rely.h"
 
+#include <algorithm>
 #include <cstring>
 #include <list>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Files/Base/CRC32.h"
@@ -17,6 +20,9 @@ constexpr double kAckInterval = 1.0;    // seconds
 constexpr double kResendInterval = 3.0; // seconds
 constexpr int kHistory = 255;
 constexpr size_t kHeader = 12;
+// Bytes of packets kept for one destination (socket, host, port): a silent
+// peer is sent to again without end, so what waits for it is bounded.
+constexpr size_t kMostPendingBytes = size_t(1) << 20;
 
 struct RelyPending {
     uint32_t sequence;
@@ -40,6 +46,32 @@ struct RelyPeer {
 uint32_t g_sequence = 1;
 std::list<RelyPending> g_pending; // oldest send first
 std::list<RelyPeer> g_peers;
+
+// The bytes kept for each destination, and whether its refusal was reported.
+struct Destination {
+    int32_t socket;
+    std::string host;
+    int32_t port;
+    bool operator<(const Destination& o) const
+    {
+        return std::tie(socket, port, host) < std::tie(o.socket, o.port, o.host);
+    }
+};
+struct Kept {
+    size_t bytes = 0;
+    bool reported = false;
+};
+std::map<Destination, Kept> g_kept;
+
+Kept& KeptFor(const RelyPending& p) { return g_kept[Destination{p.socket, p.host, p.port}]; }
+
+void Forget(std::list<RelyPending>::iterator it)
+{
+    auto kept = g_kept.find(Destination{it->socket, it->host, it->port});
+    if (kept != g_kept.end() && (kept->second.bytes -= std::min(kept->second.bytes, it->packet.size())) == 0)
+        g_kept.erase(kept);
+    g_pending.erase(it);
+}
 
 uint32_t ReadWord(const uint8_t* p)
 {
@@ -77,14 +109,34 @@ int64_t SendBare(int32_t socket, const std::string& host, int port, const std::v
     return s->SendPacketTo(host.c_str(), port, packet.data(), packet.size(), false);
 }
 
-// Sends and keeps a packet until acknowledged; the send's result.
+// Sends and keeps a packet until acknowledged; the send's result. A data
+// packet that would take its destination's kept bytes past the bound is not
+// sent (-5, with one line until the destination has room again); an
+// acknowledgement is then sent without being kept.
 int64_t SendKept(uint8_t type, int32_t socket, const std::string& host, int port, const uint8_t* payload, size_t size)
 {
-    const uint32_t sequence = g_sequence++;
-    RelyPending pending{sequence, BuildPacket(type, sequence, payload, size), host, port, socket,
+    RelyPending pending{g_sequence, BuildPacket(type, g_sequence, payload, size), host, port, socket,
                         Timing_GetMicroseconds()};
+    Kept& kept = KeptFor(pending);
+    const bool fits = pending.packet.size() <= kMostPendingBytes - kept.bytes;
+    if (!fits && type == 1) {
+        if (!kept.reported)
+            dbg_csol->Output("network_send_udp: %s:%d has not acknowledged %zu bytes of reliable datagrams; "
+                             "nothing more is sent to it until it does\n",
+                             host.c_str(), port, kept.bytes);
+        kept.reported = true;
+        if (kept.bytes == 0)
+            g_kept.erase(Destination{socket, host, port});
+        return -5;
+    }
+    ++g_sequence;
     const int64_t sent = SendBare(socket, host, port, pending.packet);
-    g_pending.push_back(std::move(pending));
+    if (fits) {
+        kept.bytes += pending.packet.size();
+        g_pending.push_back(std::move(pending));
+    } else if (kept.bytes == 0) {
+        g_kept.erase(Destination{socket, host, port});
+    }
     return sent;
 }
 
@@ -138,7 +190,9 @@ void Acknowledge(uint32_t sequence)
 {
     for (auto it = g_pending.begin(); it != g_pending.end(); ++it)
         if (it->sequence == sequence) {
-            g_pending.erase(it);
+            Kept& kept = KeptFor(*it);
+            kept.reported = false;
+            Forget(it);
             return;
         }
 }
@@ -199,7 +253,7 @@ void Rely_Tick()
             it->lastSent = Timing_GetMicroseconds();
             g_pending.splice(g_pending.end(), g_pending, it);
         } else {
-            g_pending.erase(it);
+            Forget(it);
         }
         it = next;
     }
@@ -208,6 +262,7 @@ void Rely_Tick()
 void Rely_Reset()
 {
     g_pending.clear();
+    g_kept.clear();
     g_peers.clear();
     g_sequence = 1;
 }

@@ -25,7 +25,6 @@ namespace {
 constexpr unsigned long kMatchLimit = 1000000;
 constexpr unsigned long kRecursionLimit = 5000;
 constexpr int kSearchVector = 30;
-constexpr int kMatchVector = 100;
 // A global replace lists at most this many matches; later ones stay unreplaced.
 constexpr size_t kMostReplacedMatches = 100;
 
@@ -70,6 +69,19 @@ int Exec(const OBObjectBase* r, const std::string& s, int start, int* vector, in
                              s.c_str(), int(s.size()), start, 0, vector, size);
     return rc == 0 ? size / 3 : rc;
 }
+
+// The pattern's capture groups.
+int GroupCount(const OBObjectBase* r)
+{
+    int groups = 0;
+    pcre_fullinfo(static_cast<const pcre*>(r->regexCode), static_cast<const pcre_extra*>(r->regexExtra),
+                  PCRE_INFO_CAPTURECOUNT, &groups);
+    return groups;
+}
+
+// A match vector with room for every group of the pattern and the whole
+// match (pcre_exec takes three ints a pair), so that none is dropped.
+std::vector<int> MatchVector(const OBObjectBase* r) { return std::vector<int>(3 * (size_t(GroupCount(r)) + 1)); }
 
 bool BoolMember(OBObjectBase* object, const char* name)
 {
@@ -234,16 +246,14 @@ void Test(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 void ExecOn(RValue& result, OBObjectBase* r, const RValue* subject, int start)
 {
     const std::string s = OBGS(const_cast<RValue*>(subject), 0);
-    int vector[kMatchVector];
-    const int rc = Search(r, s, start, vector, kMatchVector);
+    std::vector<int> vector = MatchVector(r);
+    const int rc = Search(r, s, start, vector.data(), int(vector.size()));
     if (rc < 0) {
         PutNumber(r, "lastIndex", 0, false);
         JS_ResultNull(result);
         return;
     }
-    int groups = 0;
-    pcre_fullinfo(static_cast<const pcre*>(r->regexCode), static_cast<const pcre_extra*>(r->regexExtra),
-                  PCRE_INFO_CAPTURECOUNT, &groups);
+    const int groups = int(vector.size() / 3) - 1;
     PutNumber(r, "lastIndex", vector[1], true);
     if (JS_Unwinding())
         return;
@@ -258,7 +268,7 @@ void ExecOn(RValue& result, OBObjectBase* r, const RValue* subject, int start)
     for (int j = 0; j <= groups && store != nullptr; ++j) {
         RValue element;
         if (j < rc)
-            RValue_CreateString(&element, Group(s, vector, j).c_str());
+            RValue_CreateString(&element, Group(s, vector.data(), j).c_str());
         else
             RValue_SetUndefined(&element);
         JS_ElementStore_Set(store, uint32_t(j), &element);
@@ -295,10 +305,10 @@ struct MatchRecord {
 // The search step of replace: the end of the next match at or after start
 // ("lastIndex" moves to it), or -1 ("lastIndex" back to 0). A search that
 // finds nothing from start finds nothing from any later start either.
-int ExecFrom(OBObjectBase* r, const std::string& s, int* vector, int* pairs, int start)
+int ExecFrom(OBObjectBase* r, const std::string& s, std::vector<int>& vector, int* pairs, int start)
 {
     if (start >= 0 && size_t(start) <= s.size()) {
-        const int rc = Exec(r, s, start, vector, kMatchVector);
+        const int rc = Exec(r, s, start, vector.data(), int(vector.size()));
         if (rc >= 0) {
             PutNumber(r, "lastIndex", vector[1], true);
             *pairs = rc;
@@ -517,10 +527,10 @@ void JS_String_ReplaceRegExp(RValue& result, OBObjectBase* r, const std::string&
     if (!callable && !JS_TextOf(replacement, &templateText))
         return;
     std::vector<MatchRecord> matches;
-    int vector[kMatchVector];
+    std::vector<int> vector = MatchVector(r);
     int pairs = 0;
     const auto record = [&] {
-        MatchRecord m{pairs, std::vector<int>(vector, vector + 2 * pairs)};
+        MatchRecord m{pairs, std::vector<int>(vector.begin(), vector.begin() + 2 * pairs)};
         // An empty match found again from its own end is the same match.
         if (!matches.empty() && matches.back().offsets[0] == m.offsets[0] && matches.back().offsets[1] == m.offsets[1])
             return;
@@ -559,7 +569,8 @@ void JS_String_ReplaceRegExp(RValue& result, OBObjectBase* r, const std::string&
 
 void JS_String_SplitRegExp(OBObjectBase* array, OBObjectBase* r, const std::string& s, int32_t limit)
 {
-    int vector[kMatchVector];
+    std::vector<int> vector = MatchVector(r);
+    const int size = int(vector.size());
     const auto append = [&](const std::string& piece) {
         RValue text;
         RValue_CreateString(&text, piece.c_str());
@@ -568,13 +579,13 @@ void JS_String_SplitRegExp(OBObjectBase* array, OBObjectBase* r, const std::stri
         return limit < 0 || JS_Array_Length(array) < uint32_t(limit);
     };
     if (s.empty()) {
-        if (Exec(r, s, 0, vector, kMatchVector) < 0)
+        if (Exec(r, s, 0, vector.data(), size) < 0)
             append(s);
         return;
     }
     size_t p = 0, j = 0;
     while (j < s.size()) {
-        const int rc = Exec(r, s, int(j), vector, kMatchVector);
+        const int rc = Exec(r, s, int(j), vector.data(), size);
         if (rc < 0) {
             // Nothing from j on: nothing from any later start either.
             if (rc != PCRE_ERROR_NOMATCH)
@@ -587,7 +598,7 @@ void JS_String_SplitRegExp(OBObjectBase* array, OBObjectBase* r, const std::stri
                 return;
             p = size_t(vector[1]);
             for (int g = 1; g < rc; ++g)
-                if (!append(Group(s, vector, g)))
+                if (!append(Group(s, vector.data(), g)))
                     return;
             j = p;
         }
