@@ -784,6 +784,16 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
         VM_RESERVE(16);
         return mode == 0x100 ? VM_PushPlain32(f, sp, truth ? 1u : 0u) : VM_PushValue(f, sp, number);
     }
+    // A real (or bool) variable to an int32: an element index or a target,
+    // without the general decoding.
+    if (from == VM_VARIABLE && to == VM_INT32) {
+        const uint32_t kind = VM_Read<uint32_t>(sp + 12) & KIND_MASK;
+        if (kind == KIND_NUMBER || kind == KIND_BOOL) {
+            const int32_t i = Real_ToInt32Trunc(VM_Read<double>(sp));
+            VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
+            return VM_PushPlain32(f, sp + 16, uint32_t(i));
+        }
+    }
     ConvSource s;
     switch (from) {
     case VM_DOUBLE: s.eff = E_D, s.d = VM_Read<double>(sp); break;

@@ -239,6 +239,18 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
         VM_Write<uint32_t>(sp + 16, ByKind(kind, diff, MathEpsilon) ? 1u : 0u);
         return sp + 16;
     }
+    // Two real (or bool) variables: a loop test against a counted length.
+    if (typeR == VM_VARIABLE && typeL == VM_VARIABLE && sp + 32 <= f->stackBase && VM_IsValue(f, sp) &&
+        VM_IsValue(f, sp + 16)) {
+        const uint32_t kindR = VM_Read<uint32_t>(sp + 12) & KIND_MASK, kindL = VM_Read<uint32_t>(sp + 28) & KIND_MASK;
+        if ((kindR == KIND_NUMBER || kindR == KIND_BOOL) && (kindL == KIND_NUMBER || kindL == KIND_BOOL)) {
+            const double diff = VM_Read<double>(sp + 16) - VM_Read<double>(sp);
+            VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
+            VM_SetTags(f, sp + 16, 16, VM_TAG_PLAIN);
+            VM_Write<uint32_t>(sp + 28, ByKind(kind, diff, MathEpsilon) ? 1u : 0u);
+            return sp + 28;
+        }
+    }
     const int sizeR = VM_StackItemSize(typeR), sizeL = VM_StackItemSize(typeL);
     uint8_t* left = sp + sizeR;
     if (left + sizeL > f->stackBase || !VM_IsItem(f, sp, typeR) || !VM_IsItem(f, left, typeL))

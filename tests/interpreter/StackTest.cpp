@@ -195,6 +195,13 @@ TEST(Comparisons, NumbersWithEpsilonTextsByteWise)
         {"real counter lt int32 at the end", 1, VReal(10000000), I(10000000), false},
         {"real counter eq int32 within epsilon", 3, VReal(5 + 1e-11), I(5), true},
         {"int32 variable against int32", 1, VInt(3), I(4), true},
+        {"real variables lt", 1, VReal(2), VReal(3), true},
+        {"real variables eq within epsilon", 3, VReal(1), VReal(1 + 1e-11), true},
+        {"real variables ge", 5, VReal(2), VReal(3), false},
+        {"real variables gt", 6, VReal(3), VReal(-3), true},
+        {"NaN real variables ne is false", 4, VReal(NAN), VReal(NAN), false},
+        {"bool variable eq real variable", 3, VBool(1), VReal(1), true},
+        {"real variable against an int32 variable", 2, VReal(3.5), VInt(3), false},
     };
     for (const SetCase& c : cases) CheckSet(c);
     MathEpsilon = 0.01;
