@@ -121,8 +121,7 @@ FLOORS = [
         "Files/Variable global built-ins": ["Files/Variable/Variable_BuiltInGlobal"],
         "Files/Steam": ["Files/Steam/"],
     }),
-    ("runner", "start-up and shutdown, the command line, the frame loop, the hooks that connect lower floors, the "
-               "placeholders of subsystems to come", {
+    ("runner", "start-up and shutdown, the command line, the frame loop, the hooks that connect lower floors", {
         "Files/Runner": ["Files/Runner/"],
     }),
     ("game", "the compiled game", {
