@@ -634,7 +634,10 @@ void CPhysicsParticles::MakeTriads(int32_t first, int32_t end, const ConnectionF
     constexpr int64_t span = kTileCells + 2 * kTileMargin;
     std::vector<int32_t> label(span * span);
     std::deque<std::pair<int32_t, int32_t>> queue; // cell, generator
-    for (const auto& [key, generators] : tiles) {
+    for (const auto& tile : tiles) {
+        // Named, not bound: the lambdas below capture them.
+        const uint64_t key = tile.first;
+        const auto& generators = tile.second;
         const int64_t tx = static_cast<int64_t>(key & 0xFFFFFFFFu) - 2147483648LL;
         const int64_t ty = static_cast<int64_t>(key >> 32) - 2147483648LL;
         const int64_t ox = tx * kTileCells - kTileMargin, oy = ty * kTileCells - kTileMargin;
