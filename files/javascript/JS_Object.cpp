@@ -228,8 +228,43 @@ bool JS_CanPut(OBObjectBase* object, const char* name)
     return (inherited.flags & JS_WRITABLE) != 0;
 }
 
+namespace {
+
+// The common store of JS_Put in one lookup: an object of the standard hooks
+// (not an Array or Arguments object, its members in the map, not in a slot
+// array) whose own member is a writable data
+// property set to a value. The value stored and its attributes are those the
+// general path (JS_CanPut, then JS_DefaultDefineOwnProperty) gives; false when
+// the store is not of that form.
+bool PutOwnWritable(OBObjectBase* object, const RValue* value, const char* name)
+{
+    if (object->variables == nullptr || object->slots != nullptr || !JS_IsSet(value) ||
+        FindHook(object, &OBObjectBase::getOwnProperty) != JS_DefaultGetOwnProperty)
+        return false;
+    const DefineOwnPropertyHook define = FindHook(object, &OBObjectBase::defineOwnProperty);
+    if ((define != nullptr && define != JS_DefaultDefineOwnProperty) || HasClass(object, "Array") ||
+        HasClass(object, "Arguments"))
+        return false;
+    const int index = LookupIndex(object, name);
+    RValue* cell = index >= 0 ? object->FindCell(index) : nullptr;
+    if (cell == nullptr || !JS_IsSet(cell) || RValue_Kind(cell) == KIND_UNDEFINED || JS_IsAccessorProperty(cell) ||
+        (cell->flags & JS_WRITABLE) == 0)
+        return false;
+    const RValue member = WithAttributes(value, cell->flags);
+    if (!JS_IsDataProperty(&member))
+        return false;
+    GCContextStack_PopScope context(object);
+    if (!(JS_SameValue(cell, &member) && cell->flags == member.flags))
+        StoreCopy(cell, &member, member.flags);
+    return true;
+}
+
+} // namespace
+
 void JS_Put(OBObjectBase* object, const RValue* value, const char* name, bool throwFlag)
 {
+    if (PutOwnWritable(object, value, name))
+        return;
     if (!JS_CanPut(object, name)) {
         if (throwFlag)
             JS_ThrowTypeError("NoMessage");

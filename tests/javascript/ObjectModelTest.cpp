@@ -132,6 +132,22 @@ TEST_F(ObjectModel, PutHonoursWritableAndExtensibleAndThrowsOnlyWithTheFlag)
     JS_Put(o, &two, "w", true);
     EXPECT_EQ(Own(o, "w").flags, JS_WRITABLE);
     EXPECT_EQ(Own(o, "w").val, 2);
+    // Over a writable member: a text replaces the number, then the same text
+    // again and a number replace it, the member's bits kept throughout.
+    for (const char* text : {"first", "first"}) {
+        RValue s;
+        RValue_SetString(&s, text);
+        JS_Put(o, &s, "w", true);
+        RValue_Free(&s);
+        const RValue own = Own(o, "w");
+        ASSERT_EQ(Kind(own), KIND_STRING);
+        EXPECT_STREQ(RValue_GetStringText(&own), "first");
+        EXPECT_EQ(own.flags, JS_WRITABLE);
+    }
+    JS_Put(o, &two, "w", true);
+    EXPECT_EQ(Own(o, "w").val, 2);
+    EXPECT_EQ(Own(o, "w").flags, JS_WRITABLE);
+    EXPECT_TRUE(Errors().empty());
     // An inherited read-only member blocks the assignment on the heir.
     OBObjectBase* heir = JS_NewPlainObject();
     heir->prototype = o;
