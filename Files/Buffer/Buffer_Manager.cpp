@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "Files/Buffer/Buffer_Async.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"
 
@@ -88,7 +87,6 @@ void Buffer_EndUse(int32_t index)
 
 void Buffer_FreeAll()
 {
-    BufferAsync_Reset();
     for (IBuffer*& buffer : g_buffers) {
         delete buffer;
         buffer = nullptr;

@@ -27,7 +27,8 @@ void Buffer_Release(int32_t index, uint64_t serial);
 // One user of the buffer of the slot lets go; a released buffer that nothing
 // uses any more is deleted and its slot freed.
 void Buffer_EndUse(int32_t index);
-// Deletes every buffer; the runner's shutdown calls it.
+// Deletes every buffer; the runner's shutdown calls it (after BufferAsync_Reset,
+// which drops the asynchronous groups that hold buffers).
 void Buffer_FreeAll();
 // Write through the index; -1 after "Illegal Buffer Index".
 int Buffer_WriteByIndex(int32_t index, int32_t type, RValue* value);

@@ -7,7 +7,6 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Script/Script_Main.h"
 #include "Files/Support/TextBuilder.h"
 #include "Platform/MemoryManager.h"
 
@@ -16,8 +15,7 @@ char** s_names = nullptr;
 RValue* s_values = nullptr;
 int s_count = 0;
 int s_capacity = 0;
-AssetFinder s_finders[ASSET_KIND_COUNT] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr, nullptr, Script_Find, nullptr, nullptr};
+AssetFinder s_finders[ASSET_KIND_COUNT] = {};
 
 // True when the whole text (trimmed) reads as a number.
 bool ReadNumber(const char* text, double* out)

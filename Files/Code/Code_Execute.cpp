@@ -18,32 +18,12 @@
 #include <vector>
 
 namespace {
-CallstackFrame* g_ownHead = nullptr;
-CallstackFrame** g_headAddress = &g_ownHead;
-
-bool g_objectMode = false;
-OBObjectBase** g_contextItems = nullptr;
-int g_contextCapacity = 0;
-int g_contextCount = 0;
-
 // Largest argument block copied on the native stack; longer calls use the heap.
 constexpr int kStackArguments = 32;
 // Native stack a script call must leave for the calls it makes and for the
 // error report: recursion deeper than that stops with a runtime error.
 constexpr size_t kStackReserve = 256 * 1024;
 } // namespace
-
-void Callstack_SetHeadAddress(CallstackFrame** head) { g_headAddress = head ? head : &g_ownHead; }
-CallstackFrame* Callstack_Head() { return *g_headAddress; }
-void Callstack_SetHead(CallstackFrame* frame) { *g_headAddress = frame; }
-const char* Callstack_GetText() { return ""; }
-
-CallstackFrameGuard::CallstackFrameGuard(const char* name, int32_t line) : frame{Callstack_Head(), name, line}
-{
-    Callstack_SetHead(&frame);
-}
-
-CallstackFrameGuard::~CallstackFrameGuard() { Callstack_SetHead(frame.previous); }
 
 RValue* CallBuiltin(CInstance* self, CInstance* other, RValue* result, int argc, int builtinIndex, RValue* args)
 {
@@ -78,31 +58,6 @@ RValue* CallScript(CInstance* self, CInstance* other, RValue* result, int argc, 
         entry->function(self, other, result, argc, args);
     return result;
 }
-
-void GC_SetObjectMode(bool on) { g_objectMode = on; }
-bool GC_ObjectMode() { return g_objectMode; }
-
-void GCContextStack_Push(OBObjectBase* object)
-{
-    if (!g_objectMode)
-        return;
-    if (g_contextCount == g_contextCapacity) {
-        g_contextCapacity = g_contextCapacity == 0 ? 1 : g_contextCapacity * 2;
-        MemoryManager::SetLength(&g_contextItems, sizeof(OBObjectBase*) * static_cast<size_t>(g_contextCapacity),
-                                 "Platform/MemoryManager", __LINE__);
-    }
-    g_contextItems[g_contextCount++] = object;
-}
-
-void GCContextStack_Pop()
-{
-    if (g_contextCount > 0)
-        --g_contextCount;
-}
-
-OBObjectBase* GCContextStack_Top() { return g_contextCount < 1 ? nullptr : g_contextItems[g_contextCount - 1]; }
-
-int GCContextStack_Count() { return g_contextCount; }
 
 // --- with statements ----------------------------------------------------------
 
@@ -283,7 +238,7 @@ void MarkInstances(const InstanceList& list, uint32_t* bitmap, int bits)
 
 void GC_Collect()
 {
-    if (!g_objectMode)
+    if (!GC_ObjectMode())
         return;
     ++g_collectionCounter;
     g_GCMarkState.collectionCounter = g_collectionCounter;
@@ -341,7 +296,7 @@ void GC_Collect()
 
 void GC_FreeAllObjects()
 {
-    if (!g_objectMode)
+    if (!GC_ObjectMode())
         return;
     g_GCMarkState.disposeSwitch = false;
     while (ObjectTable_Count() > 0) {
@@ -356,7 +311,7 @@ void GC_FreeAllObjects()
 
 void GC_ResetGenerations()
 {
-    if (!g_objectMode)
+    if (!GC_ObjectMode())
         return;
     g_collectionCounter = 0;
     g_GCMarkState.markedCount = 0;

@@ -6,35 +6,12 @@
 // on exit.
 #include <cstdint>
 
+#include "Files/Code/Code_Callstack.h"
+#include "Files/Code/Code_GCContext.h"
+
 struct RValue;
 class CInstance;
 class OBObjectBase;
-
-// One record per active compiled function, in that function's stack frame.
-struct CallstackFrame {
-    CallstackFrame* previous;
-    const char* name;
-    int32_t line; // current source line; -1 for frames standing for built-in calls
-};
-
-// The call-stack head lives in the compiled game; the engine reads it through
-// its address (the link record's). Without a compiled game the engine keeps its own.
-void Callstack_SetHeadAddress(CallstackFrame** head);
-CallstackFrame* Callstack_Head();
-void Callstack_SetHead(CallstackFrame* frame);
-// The call-stack text of error objects and trace records: always "".
-const char* Callstack_GetText();
-
-// Pushes a frame on construction and makes the head its previous again on
-// destruction (also when the scope is left by unwinding).
-class CallstackFrameGuard {
-public:
-    CallstackFrameGuard(const char* name, int32_t line);
-    ~CallstackFrameGuard();
-    CallstackFrameGuard(const CallstackFrameGuard&) = delete;
-    CallstackFrameGuard& operator=(const CallstackFrameGuard&) = delete;
-    CallstackFrame frame;
-};
 
 // Calls the built-in of that table index on bit copies of the arguments; the
 // result is freed and made undefined first.
@@ -81,19 +58,3 @@ extern GCRootHooks g_GCRoots;
 // The data-structure lock (held by the collector while it marks data structures).
 #include "Files/Support/Support_DsMutex.h"
 
-// The objects being written into (object mode only).
-void GCContextStack_Push(OBObjectBase* object);
-void GCContextStack_Pop();
-OBObjectBase* GCContextStack_Top();
-int GCContextStack_Count();
-// Turns the collector's object mode on or off (a game built for the object layer).
-void GC_SetObjectMode(bool on);
-bool GC_ObjectMode();
-
-class GCContextStack_PopScope {
-public:
-    explicit GCContextStack_PopScope(OBObjectBase* object) { GCContextStack_Push(object); }
-    ~GCContextStack_PopScope() { GCContextStack_Pop(); }
-    GCContextStack_PopScope(const GCContextStack_PopScope&) = delete;
-    GCContextStack_PopScope& operator=(const GCContextStack_PopScope&) = delete;
-};

@@ -8,10 +8,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Run/GameData.h"
-
-#include "Files/Extension/Extension_Main.h"
 #include "Files/Run/GameLink.h"
-#include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -20,6 +17,8 @@ int s_count = 0;
 int s_capacity = 0;
 constexpr int kGrowth = 500;
 } // namespace
+
+FunctionNameLookups g_FunctionNameLookups;
 
 int Function_Add(const char* name, BuiltinHandler handler, int argumentCount, uint8_t flag)
 {
@@ -65,12 +64,12 @@ bool Function_Find(const char* name, int* id)
 {
     *id = -1;
     if (name == nullptr || *name == 0) return false;
-    int script = Script_Find(name);
+    int script = g_FunctionNameLookups.script ? g_FunctionNameLookups.script(name) : -1;
     if (script >= 0) {
         *id = FUNCTION_ID_SCRIPT + script;
         return true;
     }
-    int extension = Extension_FindFunction(name);
+    int extension = g_FunctionNameLookups.extensionFunction ? g_FunctionNameLookups.extensionFunction(name) : -1;
     if (extension >= 0) {
         *id = FUNCTION_ID_EXTENSION + extension;
         return true;

@@ -38,4 +38,12 @@ int Function_Capacity();
 // Script, extension function, "script_execute" (bytecode games), built-in; id
 // -1 and false when nothing has the name.
 bool Function_Find(const char* name, int* id);
+// The script and extension tables stand above the function table: Function_Find
+// reaches their names through these lookups (index, or -1 when none), which the
+// runner connects at start-up; a null lookup finds nothing.
+struct FunctionNameLookups {
+    int (*script)(const char* name) = nullptr;
+    int (*extensionFunction)(const char* name) = nullptr;
+};
+extern FunctionNameLookups g_FunctionNameLookups;
 void Function_FreeTable();

@@ -8,7 +8,6 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Run/GameData.h"
-#include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -26,6 +25,7 @@ std::vector<LocalsEntry> s_locals;
 std::vector<std::string> s_flat;
 BuiltinVariableFind s_builtinFind = nullptr;
 BuiltinVariableName s_builtinName = nullptr;
+const char* (*s_topLevelScriptName)(const char* codeName) = nullptr;
 OBObjectBase* s_global = nullptr;
 
 const char kUnknown[] = "<unknown variable>";
@@ -290,9 +290,9 @@ const char* Variable_GetName(const char* codeName, int scope, int id)
     if (scope == -7 || scope == -12) {
         if (const char* name = LocalName(codeName, n)) return name;
         if (g_GameHeader.objectMode) {
-            int script = Script_FindTopLevel(codeName);
-            if (script >= 0) {
-                std::string scriptCode = std::string("vls_Script_") + Script_GetName(script);
+            const char* script = s_topLevelScriptName ? s_topLevelScriptName(codeName) : nullptr;
+            if (script != nullptr) {
+                std::string scriptCode = std::string("vls_Script_") + script;
                 if (const char* name = LocalName(scriptCode.c_str(), n)) return name;
             }
         }
@@ -306,21 +306,12 @@ const char* Variable_GetName(const char* codeName, int scope, int id)
     return kUnknown;
 }
 
-int Script_FindTopLevel(const char* name)
+void Variable_SetScriptNameLookup(const char* (*topLevelScriptName)(const char* codeName))
 {
-    int found = Script_Find(name);
-    if (found < 0) return -1;
-    const CCode* target = Script_Get(found) ? Script_Get(found)->code : nullptr;
-    const uint8_t* block = target && target->bytecode ? target->bytecode->code : nullptr;
-    if (block == nullptr) return -1;
-    for (int i = Script_Count() - 1; i >= 0; --i) {
-        CScript* script = Script_Get(i);
-        if (script == nullptr || script->code == nullptr || script->code->startOffset != 0) continue;
-        const CCode* code = script->code;
-        if (code->bytecode != nullptr && code->bytecode->code == block) return i;
-    }
-    return -1;
+    s_topLevelScriptName = topLevelScriptName;
 }
+
+bool Variable_ScriptNameLookupConnected() { return s_topLevelScriptName != nullptr; }
 
 void Variable_FreeTables() {}
 

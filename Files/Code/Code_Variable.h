@@ -58,8 +58,11 @@ int Variable_FindOrAddInstance(const char* name);
 // kind 0 global, 1 instance, 2 local of the running code, 3 any.
 int Variable_FindByKind(const char* name, int kind);
 const char* Variable_GetName(const char* codeName, int scope, int id);
-// The top-level script of that name (its code starts at offset 0 of its bytecode); -1 when none.
-int Script_FindTopLevel(const char* name);
+// The scripts stand above the variable tables: the name of the top-level
+// script whose code a code record runs (object mode's locals), or null, through
+// a lookup the runner connects at start-up (null until then: no script found).
+void Variable_SetScriptNameLookup(const char* (*topLevelScriptName)(const char* codeName));
+bool Variable_ScriptNameLookupConnected();
 void Variable_FreeTables();
 
 // Read access for the binding and the tests.

@@ -10,11 +10,6 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Timeline/TimeLine_Main.h"
 
-int32_t g_CurrentEventObject = 0;
-int32_t g_CurrentEventType = 0;
-int32_t g_CurrentEventNumber = 0;
-int32_t g_CurrentActionNumber = 0;
-
 namespace {
 int32_t g_depth = 0;
 

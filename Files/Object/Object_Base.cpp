@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_GCContext.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Platform/CBucket.h"

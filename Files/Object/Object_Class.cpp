@@ -8,7 +8,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Event/Event_Class.h"
-#include "Files/Event/Event_Perform.h"
+#include "Files/Event/Event_Current.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/GameData.h"
 #include "Platform/MemoryManager.h"

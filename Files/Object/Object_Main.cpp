@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Event/Event_Perform.h"
+#include "Files/Event/Event_Current.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Run/GameData.h"

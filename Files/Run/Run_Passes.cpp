@@ -28,6 +28,7 @@
 #include "Files/Run/GameCheck.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
+#include "Files/Run/GameLinkBind.h"
 #include "Files/Run/Run_FrameClock.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Group.h"

@@ -15,6 +15,7 @@
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
+#include "Files/Run/GameLinkBind.h"
 #include "Files/Timeline/TimeLine_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Runner/Runner.h"

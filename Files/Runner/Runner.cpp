@@ -16,6 +16,7 @@
 #include "Files/Run/Run_Score.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Function/Ombra_Functions.h"
@@ -590,6 +591,7 @@ void Runner_Shutdown()
     DLL_ForgetAll();
     File_CloseAll();
     Ds_FreeAll();
+    BufferAsync_Reset();
     Buffer_FreeAll();
     Grid_FreeAll();
     Constant_FreeAll();

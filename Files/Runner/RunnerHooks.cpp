@@ -17,6 +17,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Font/Font_Main.h"
@@ -25,6 +26,7 @@
 #include "Files/Function/Ombra_Functions.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Extension/Extension_DLL.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/IO/Http_Request.h"
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/IO_Main.h"
@@ -368,6 +370,10 @@ void Runner_ConnectHooks()
     g_GCRoots.globalObject = Variable_GlobalObject;
     g_GCRoots.markDataStructures = Ds_MarkAll;
 
+    g_FunctionNameLookups.script = Script_Find;
+    g_FunctionNameLookups.extensionFunction = Extension_FindFunction;
+    Variable_SetScriptNameLookup(Script_TopLevelName);
+    Variable_SetEngineSelf(JS_EngineSelf);
     Constant_SetAssetFinder(ASSET_SPRITE, Sprite_Find);
     Constant_SetAssetFinder(ASSET_SOUND, Sound_Find);
     Constant_SetAssetFinder(ASSET_OBJECT, Object_Find);
@@ -424,6 +430,10 @@ std::vector<std::string> Runner_MissingHooks()
         {"global object root of the collector", g_GCRoots.globalObject != nullptr},
         {"data structures of the collector", g_GCRoots.markDataStructures != nullptr},
         {"asset lookup of constants", Constant_AssetFindersConnected()},
+        {"script and extension names of the function table",
+         g_FunctionNameLookups.script != nullptr && g_FunctionNameLookups.extensionFunction != nullptr},
+        {"script names of the variable tables", Variable_ScriptNameLookupConnected()},
+        {"object layer of the built-in variables", Variable_EngineSelfConnected()},
         {"built-in registration of the container reader", g_GameDataHooks.registerBuiltins != nullptr},
         {"game end of the container reader", g_GameDataHooks.requestEndGame != nullptr},
         {"global object of the container reader", g_GameDataHooks.createGlobalObject != nullptr},

@@ -134,3 +134,25 @@ bool Script_Prepare()
     }
     return true;
 }
+
+int Script_FindTopLevel(const char* name)
+{
+    int found = Script_Find(name);
+    if (found < 0) return -1;
+    const CCode* target = Script_Get(found) ? Script_Get(found)->code : nullptr;
+    const uint8_t* block = target && target->bytecode ? target->bytecode->code : nullptr;
+    if (block == nullptr) return -1;
+    for (int i = Script_Count() - 1; i >= 0; --i) {
+        CScript* script = Script_Get(i);
+        if (script == nullptr || script->code == nullptr || script->code->startOffset != 0) continue;
+        const CCode* code = script->code;
+        if (code->bytecode != nullptr && code->bytecode->code == block) return i;
+    }
+    return -1;
+}
+
+const char* Script_TopLevelName(const char* codeName)
+{
+    const int script = Script_FindTopLevel(codeName);
+    return script >= 0 ? Script_GetName(script) : nullptr;
+}

@@ -7,7 +7,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Event/Event_Class.h"
-#include "Files/Event/Event_Perform.h"
+#include "Files/Event/Event_Current.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Error.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_GCContext.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
@@ -14,13 +14,13 @@
 #include "Files/Platform/cARRAY.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/HashMap.h"
-#include "files/javascript/JS_Global.h"
 
 uint8_t g_VariableNotFound = 0;
 
 namespace {
 
 constexpr const char* kSource = "Files/Variable/Variable_Access";
+CInstance* (*s_engineSelf)(CInstance* self) = nullptr;
 
 BuiltinVariable s_builtins[BUILTIN_VARIABLE_CAPACITY];
 int s_builtinCount = 0;
@@ -162,6 +162,9 @@ const char* Variable_BuiltinName(int index)
 
 int Variable_BuiltinCount() { return s_builtinCount; }
 
+void Variable_SetEngineSelf(CInstance* (*engineSelf)(CInstance* self)) { s_engineSelf = engineSelf; }
+bool Variable_EngineSelfConnected() { return s_engineSelf != nullptr; }
+
 const BuiltinVariable* Variable_BuiltinEntry(int index)
 {
     return index >= 0 && index < s_builtinCount ? &s_builtins[index] : nullptr;
@@ -195,7 +198,7 @@ bool Variable_Get(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* o
     if (id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT) {
         // An object of the object mode reads the stand-in's (an instance is its own).
         if (instance != nullptr && instance->kind != ObjectKind_Instance)
-            instance = JS_EngineSelf(instance);
+            instance = s_engineSelf ? s_engineSelf(instance) : nullptr;
         // The instance block needs an instance; the global block ignores it.
         if (id >= s_builtinCount || (instance == nullptr && id < BuiltinGlobalStart))
             return false;
@@ -211,7 +214,7 @@ bool Variable_Set(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* v
 {
     if (id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT) {
         if (instance != nullptr && instance->kind != ObjectKind_Instance)
-            instance = JS_EngineSelf(instance);
+            instance = s_engineSelf ? s_engineSelf(instance) : nullptr;
         if (id >= s_builtinCount || !s_builtins[id].canSet || (instance == nullptr && id < BuiltinGlobalStart))
             return false;
         return s_builtins[id].setter(instance, arrayIndex, value);

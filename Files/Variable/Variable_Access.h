@@ -45,6 +45,13 @@ bool Variable_BuiltinNeedsInstance(const void* getterOrSetter);
 // Frees the names, clears the table and the declared-global flags.
 void Variable_FreeBuiltins();
 
+// Object mode: the stand-in instance whose built-in variables an object of the
+// object layer reads and writes. The object layer stands above the variables:
+// the runner connects it at start-up; until then an object reaches only the
+// global block.
+void Variable_SetEngineSelf(CInstance* (*engineSelf)(CInstance* self));
+bool Variable_EngineSelfConnected();
+
 // Variables of one instance. Ids outside 0..9999 and 100000 and up reach nothing.
 bool Variable_Get(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* out);
 bool Variable_Set(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* value);

@@ -5,6 +5,7 @@ vl_add_subsystem(container
   Files/Run/GameData.cpp
   Files/Run/Run_Passes.cpp
   Files/Run/GameLink.cpp
+  Files/Run/GameLinkBind.cpp
   Files/Room/Room_Main.cpp
   Files/Room/Room_Functions.cpp)
 vl_add_subsystem(foundation

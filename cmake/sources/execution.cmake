@@ -1,5 +1,7 @@
 vl_add_subsystem(execution
   Files/Code/Code_Execute.cpp
+  Files/Code/Code_Callstack.cpp
+  Files/Code/Code_GCContext.cpp
   Files/Code/Code_ErrorReport.cpp
   Files/Code/VMBuffer.cpp
   Files/Code/VM_Arith.cpp
@@ -20,6 +22,7 @@ vl_add_subsystem(execution
   Files/Function/Function_Instance.cpp
   Files/Event/Event_Dispatch.cpp
   Files/Event/Event_Names.cpp
+  Files/Event/Event_Current.cpp
   Files/Event/Event_ObjectLists.cpp
   Files/Event/Event_Perform.cpp
 )

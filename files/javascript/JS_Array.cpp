@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_GCContext.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
 #include "Platform/MemoryManager.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_GCContext.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Support/TextBuilder.h"
 #include "files/javascript/JS_Array.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_GCContext.h"
 #include "files/javascript/JS_Array.h"
 #include "files/javascript/JS_ArrayMethods.h"
 #include "files/javascript/JS_Conversions.h"

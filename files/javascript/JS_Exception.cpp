@@ -5,7 +5,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Callstack.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
 #include "files/javascript/JS_Conversions.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Files/Base/JsonGrammar.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_GCContext.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
 #include "files/javascript/JS_Array.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_GCContext.h"
 #include "Files/Code/Code_Variable.h"
 #include "files/javascript/JS_Array.h"
 #include "files/javascript/JS_Conversions.h"

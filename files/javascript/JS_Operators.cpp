@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_GCContext.h"
 #include "files/javascript/JS_Conversions.h"
 #include "files/javascript/JS_Enumerate.h"
 #include "files/javascript/JS_Exception.h"

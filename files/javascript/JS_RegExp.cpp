@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_GCContext.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Support/TextBuilder.h"

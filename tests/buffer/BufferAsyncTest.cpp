@@ -1,6 +1,7 @@
 // Asynchronous buffer saves and loads in a running game: requests answered at
 // the asynchronous stage by a Save/Load event whose map carries the request
 // id, groups sharing a folder, and the refusals.
+#include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/Buffer_Functions.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Support/Support_DsTables.h"
@@ -67,6 +68,7 @@ protected:
     {
         while (HTTP_REQ_CONTEXT* record = Async_PendingHead())
             LoadSave_RemoveRequest(record);
+        BufferAsync_Reset();
         Buffer_FreeAll();
         Platform_SetSavePrePend("");
     }
@@ -180,6 +182,7 @@ TEST(BufferAsyncBuiltinsTest, TemprlocTakesOnlyAFolderOfTheSaveArea)
     EXPECT_TRUE(g_SaveDialogPaths.nodes[0].prefix);
     EXPECT_FALSE(DialogPathList_Contains(&g_SaveDialogPaths, save + "/slotsx/a.bin"));
     EXPECT_TRUE(DialogPathList_Contains(&g_SaveDialogPaths, save + "/slots/a.bin"));
+    BufferAsync_Reset();
     Buffer_FreeAll();
     g_SaveDialogPaths.nodes.clear();
     Platform_SetSavePrePend("");
@@ -223,6 +226,7 @@ TEST(BufferAsyncBuiltinsTest, RefusalsAndOptions)
     EXPECT_NE(unknown.console.find("unknown option volume passed to F_BUFFER_Async_Group_Option\n"), std::string::npos);
     while (HTTP_REQ_CONTEXT* record = Async_PendingHead())
         LoadSave_RemoveRequest(record);
+    BufferAsync_Reset();
     Buffer_FreeAll();
 }
 

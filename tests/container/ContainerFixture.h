@@ -9,10 +9,14 @@
 
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Base/Console.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Extension/Extension_Main.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/Run_Passes.h"
 #include "Files/Run/GameLink.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Script/Script_Main.h"
 #include "GameDescription.h"
 #include "support/RecordingConsole.h"
 
@@ -31,9 +35,15 @@ public:
         g_GameDataHooks = GameDataHooks();
         g_GameHeader = GameHeader();
         GameLink_Set(nullptr);
+        // The function and variable tables reach the scripts and extensions
+        // above them through the lookups the runner connects at start-up.
+        g_FunctionNameLookups = {Script_Find, Extension_FindFunction};
+        Variable_SetScriptNameLookup(Script_TopLevelName);
     }
     void TearDown() override
     {
+        g_FunctionNameLookups = FunctionNameLookups();
+        Variable_SetScriptNameLookup(nullptr);
         Game_FreeTables();
         GameLink_Set(nullptr);
         GameData_Forget();
