@@ -4,7 +4,8 @@
 Reads every `#include "..."` of Files/, files/, Host/, Platform/ and game/, maps each
 file to its floor through FLOORS (the one table of floors; docs/ARCHITECTURE.md shows
 it), and fails, naming the file and the include, when a file includes a header of a
-higher floor. Two modules of one floor may include each other.
+higher floor, and when modules of one floor include each other around a circle
+(unless CIRCLES_ALLOWED names the floor with its reason).
 
     scripts/check_layers.py                 the check (exit code 1 on a fault)
     scripts/check_layers.py --counts        also the figures: upward includes, circles
@@ -42,43 +43,56 @@ FLOORS = [
     }),
     ("values", "the script value: its kinds, conversions, operators, text forms and saved form; the runtime error; the "
                "object layer's number conversions; the text builder, CSV, the text of a built-in's argument", {
-        "Files/Code values": ["Files/Code/Code_Value", "Files/Code/Code_Error."],
-        "files/javascript number conversions": ["files/javascript/JS_Conversions", "files/javascript/JS_NumberText"],
+        "Files/Code values": ["Files/Code/Code_Value", "Files/Code/Code_Error.", "files/javascript/JS_Conversions",
+                              "files/javascript/JS_NumberText"],
         "Files/Support text builder": ["Files/Support/TextBuilder"],
         "Files/Base CSV": ["Files/Base/Csv"],
         "Files/Function argument texts": ["Files/Function/Function_ArgText"],
     }),
-    ("runtime", "the container's records and header, code records, variables, functions, constants and the code runner "
-                "(call stack, built-in and script calls, with-iteration, error reports), objects and instances, built-in "
-                "variables, events and their dispatch, scripts, timelines, options and the runner's options, extensions, "
-                "the object layer; the save area and its path rules, ini files, the profiler, debug tags and the debugger's payload fields, the "
-                "system's facts, the frame clock, byte buffers and the typed value stream of saved games", {
-        "Files/Code": ["Files/Code/"],
-        "files/javascript": ["files/javascript/"],
-        "Files/Run container": ["Files/Run/GameChunk", "Files/Run/GameData", "Files/Run/GameLink"],
-        "Files/Run frame clock and saved-state stream": ["Files/Run/Run_FrameClock", "Files/Run/Run_SaveStream"],
+    ("container", "the container's chunks and header, the compiled game's link record, the options, the save area and "
+                  "its path rules, ini files, the profiler and debug tags, the system's facts, byte buffers, the frame "
+                  "clock and the typed value stream of saved games", {
+        "Files/Run container": ["Files/Run/GameChunk", "Files/Run/GameData", "Files/Run/GameLink."],
+        "Files/Option": ["Files/Option/"],
+        "Files/IO save area": ["Files/IO/LoadSave."],
         "Files/Buffer byte buffers": ["Files/Buffer/IBuffer", "Files/Buffer/Buffer_Digest"],
+        "Files/Run frame clock and saved-state stream": ["Files/Run/Run_FrameClock", "Files/Run/Run_SaveStream"],
+        "Files/Base ini files": ["Files/Base/IniFile"],
+        "Files/Debug tags": ["Files/Debug/Debug_Tags", "Files/Debug/Debug_Packet"],
+    }),
+    ("code", "code records, the built-in function table, variables and their names, constants, the call stack's "
+             "frames, the collector's context stack, error reports and the current event they name", {
+        "Files/Code": ["Files/Code/"],
+        "Files/Event current event and names": ["Files/Event/Event_Current", "Files/Event/Event_Names"],
+        "Files/Debug profiler": ["Files/Debug/Debug_Profiler"],
+        "Files/Runner system facts": ["Files/Runner/Platform_Services"],
+    }),
+    ("records", "scripts, timelines and event records", {
+        "Files/Script": ["Files/Script/"],
+        "Files/Event records": ["Files/Event/Event_Class"],
+        "Files/Timeline": ["Files/Timeline/"],
+    }),
+    ("objects", "objects and instances, built-in variables, the object layer", {
+        "files/javascript": ["files/javascript/"],
         "Files/Object": ["Files/Object/"],
         "Files/Variable": ["Files/Variable/"],
-        "Files/Event": ["Files/Event/"],
-        "Files/Script": ["Files/Script/"],
-        "Files/Timeline": ["Files/Timeline/"],
-        "Files/Option": ["Files/Option/"],
+    }),
+    ("calls", "the code runner: built-in and script calls, with-iteration, the collector; extensions' functions", {
+        "Files/Code runner": ["Files/Code/Code_Execute"],
         "Files/Extension": ["Files/Extension/"],
-        "Files/IO save area": ["Files/IO/LoadSave."],
-        "Files/Base ini files": ["Files/Base/IniFile"],
-        "Files/Debug profiler": ["Files/Debug/Debug_Profiler", "Files/Debug/Debug_Tags", "Files/Debug/Debug_Packet"],
-        "Files/Runner system facts": ["Files/Runner/Platform_Services"],
+    }),
+    ("events", "performing events and their dispatch", {
+        "Files/Event": ["Files/Event/"],
     }),
     ("structures", "the data structures (stacks, queues, lists, maps, priority queues, grids), their id tables and "
                    "text forms, value comparison", {
         "Files/Support": ["Files/Support/"],
     }),
     ("world", "rooms and layers, the R-tree, motion, masks, the motion grid, paths, collisions", {
-        "Files/Room": ["Files/Room/"],
-        "Files/Motion": ["Files/Motion/"],
+        "Files/Room R-tree": ["Files/Room/RTree"],
         "Files/Path": ["Files/Path/"],
-        "Files/Run collision": ["Files/Run/Run_Collision"],
+        "Files/Motion and collisions": ["Files/Motion/", "Files/Run/Run_Collision"],
+        "Files/Room": ["Files/Room/"],
     }),
     ("io", "files, JSON, asynchronous requests, buffers, the language table, the usage report, networking and the "
            "debugger link", {
@@ -115,9 +129,11 @@ FLOORS = [
     ("builtins", "the built-in function groups, the room and layer built-ins, the moves behind the motion built-ins, "
                  "the global built-in variables, the buffer built-ins; Steam and the online services", {
         "Files/Function": ["Files/Function/"],
+        "Files/Function shared helpers": ["Files/Function/Function_NotBuilt", "Files/Function/Function_ResourceGroup",
+                                          "Files/Function/Function_Math"],
         "Files/Room built-ins": ["Files/Room/Room_Functions", "Files/Room/Layer_Functions"],
         "Files/Run motion built-ins": ["Files/Run/Run_Motion"],
-        "Files/Buffer built-ins": ["Files/Buffer/Buffer_Functions"],
+        "Files/Buffer built-ins": ["Files/Buffer/Buffer_Functions", "Files/Buffer/Buffer_Async"],
         "Files/Variable global built-ins": ["Files/Variable/Variable_BuiltInGlobal"],
         "Files/Steam": ["Files/Steam/"],
     }),
@@ -128,6 +144,14 @@ FLOORS = [
         "game": ["game/"],
     }),
 ]
+
+# Floors whose modules may include each other around a circle, with the reason
+# (floor name: reason). Every other floor's modules stand in an order.
+CIRCLES_ALLOWED = {
+    "media": "the device layer, drawing, surfaces, room drawing, sprites, fonts, backgrounds, skeletons, the window's "
+             "intake and the debug overlay still reach each other directly (the device resets surfaces, room drawing "
+             "draws sprites and backgrounds that draw through the device, the batch and sound feed the overlay)",
+}
 
 # The folders whose files are checked.
 CHECKED = ("Files/", "files/", "Host/", "Platform/", "game/")
@@ -193,8 +217,15 @@ def read_includes(root):
 
 
 def largest_circle(nodes, arrows):
-    """The largest set of nodes that reach each other through arrows (Tarjan)."""
-    index, low, stack, on_stack, best = {}, {}, [], set(), [[]]
+    """The largest set of nodes that reach each other through arrows."""
+    found = circles(nodes, arrows)
+    return max(found, key=len) if found else []
+
+
+def circles(nodes, arrows):
+    """Every set of two nodes or more that reach each other through arrows (Tarjan),
+    each sorted."""
+    index, low, stack, on_stack, best = {}, {}, [], set(), []
     counter = [0]
 
     def visit(start):
@@ -230,13 +261,13 @@ def largest_circle(nodes, arrows):
                     circle.append(member)
                     if member == node:
                         break
-                if len(circle) > len(best[0]):
-                    best[0] = circle
+                if len(circle) > 1:
+                    best.append(sorted(circle))
 
     for node in sorted(nodes):
         if node not in index:
             visit(node)
-    return sorted(best[0]) if len(best[0]) > 1 else []
+    return best
 
 
 def floors_markdown():
@@ -316,6 +347,7 @@ def main(argv):
     includes = read_includes(root)
     upward = []
     module_arrows = set()
+    module_include = {}
     modules_present = set()
     unit_arrows = defaultdict(set)
     for source, number, target in includes:
@@ -327,6 +359,7 @@ def main(argv):
         unit_arrows[os.path.splitext(source)[0]].add(os.path.splitext(target)[0])
         if src[0] != dst[0]:
             module_arrows.add((src[0], dst[0]))
+            module_include.setdefault((src[0], dst[0]), f"{source}:{number}")
         if dst[1] > src[1]:
             upward.append(f'{source}:{number}: includes "{target}": {src[0]} (floor {src[1] + 1} '
                           f'{FLOORS[src[1]][0]}) may not include {dst[0]} (floor {dst[1] + 1} {FLOORS[dst[1]][0]})')
@@ -337,6 +370,22 @@ def main(argv):
 
     faults.extend(upward)
 
+    # Modules of one floor stand in an order: a circle among them is a fault.
+    floor_of = {m: n for n, (_f, _o, modules) in enumerate(FLOORS) for m in modules}
+    same_floor = defaultdict(set)
+    for source, target in module_arrows:
+        if floor_of[source] == floor_of[target]:
+            same_floor[source].add(target)
+    for circle in circles(modules_present, same_floor):
+        floor = FLOORS[floor_of[circle[0]]][0]
+        if floor in CIRCLES_ALLOWED:
+            continue
+        members = set(circle)
+        arrows = sorted(f"{s} -> {t} ({where})" for (s, t), where in module_include.items()
+                        if s in members and t in members)
+        faults.append(f"floor {floor_of[circle[0]] + 1} {floor}: its modules include each other around a circle: "
+                      + ", ".join(circle) + "; the includes: " + "; ".join(arrows))
+
     if args.counts:
         module_circle = largest_circle(modules_present, {m: {b for a, b in module_arrows if a == m} for m in modules_present})
         units = set(unit_arrows) | {t for ts in unit_arrows.values() for t in ts}
@@ -346,7 +395,8 @@ def main(argv):
         print(f"upward includes: {len(upward)}")
         print(f"largest circle of modules (includes): {len(module_circle)} of {len(modules_present)}"
               + (f": {', '.join(module_circle)}" if module_circle else ""))
-        print(f"largest circle of units (a header with its source; includes): {len(unit_circle)} of {len(units)}")
+        print(f"largest circle of units (a header with its source; includes): {len(unit_circle)} of {len(units)}"
+              + (f": {', '.join(unit_circle)}" if unit_circle else ""))
     if args.dot:
         with open(args.dot, "w", encoding="utf-8") as out:
             out.write(module_dot(module_arrows, modules_present))

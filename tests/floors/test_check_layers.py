@@ -47,7 +47,7 @@ class FloorsCheck(unittest.TestCase):
         # (file, planted line, fails, words the report must hold)
         cases = [
             ("Files/Base/Random.cpp", '#include "Files/Runner/Runner.h"\n', True,
-             ['Files/Base/Random.cpp:', '"Files/Runner/Runner.h"', "floor 3 base", "floor 13 runner"]),
+             ['Files/Base/Random.cpp:', '"Files/Runner/Runner.h"', "floor 3 base", "floor 18 runner"]),
             # Found beside the including file first, as the compiler does.
             ("Files/Base/Random.cpp", '#include "../Room/Room_Main.h"\n', True,
              ['Files/Base/Random.cpp:', '"Files/Room/Room_Main.h"']),
@@ -56,11 +56,19 @@ class FloorsCheck(unittest.TestCase):
              ['Files/Code/Code_Value.cpp:', '"Files/Code/Code_Function.h"', "Files/Code values"]),
             # The code records stand below the interpreter that runs them.
             ("Files/Code/Code_Main.cpp", '#include "Files/Code/VM_Exec.h"\n', True,
-             ['Files/Code/Code_Main.cpp:', "floor 5 runtime", "Files/Code interpreter"]),
+             ['Files/Code/Code_Main.cpp:', "floor 6 code", "Files/Code interpreter"]),
+            # Event records stand below the dispatch that performs them.
+            ("Files/Event/Event_Class.cpp", '#include "Files/Event/Event_Dispatch.h"\n', True,
+             ['Files/Event/Event_Class.cpp:', "floor 7 records", "floor 10 events"]),
             ("Files/Runner/Runner.cpp", '  #  include "Files/Base/Random.h"\n', False, []),
-            # Two modules of one floor may include each other.
-            ("Files/Event/Event_Class.cpp", '#include "Files/Timeline/TimeLine_Main.h"\n', False, []),
-            ("Files/Timeline/TimeLine_Main.cpp", '#include "Files/Event/Event_Names.h"\n', False, []),
+            # A module may include another of its floor, but not around a circle:
+            # timelines include event records, so event records may not include timelines.
+            ("Files/Timeline/TimeLine_Main.cpp", '#include "Files/Script/Script_Main.h"\n', False, []),
+            ("Files/Event/Event_Class.cpp", '#include "Files/Timeline/TimeLine_Main.h"\n', True,
+             ["floor 7 records", "around a circle", "Files/Event records", "Files/Timeline",
+              "Files/Event/Event_Class.cpp:"]),
+            ("Files/Code/Code_Main.cpp", '#include "Files/Event/Event_Current.h"\n#include "Files/Event/Event_Names.h"\n',
+             False, []),
             # Headers outside the checked folders are no concern of the check.
             ("Files/Base/Random.cpp", '#include "tools/vlpack/GameDescription.h"\n#include <SDL.h>\n', False, []),
             ("Files/Newfolder/Thing.cpp", '#include "Files/Base/Random.h"\n', True,
@@ -83,6 +91,22 @@ class FloorsCheck(unittest.TestCase):
                 else:
                     with open(original, "w", encoding="utf-8") as out:
                         out.write(saved)
+
+    def test_a_floor_may_be_allowed_its_circle(self):
+        # The same planted circle passes when its floor is named with a reason.
+        self.plant("Files/Event/Event_Class.cpp", '#include "Files/Timeline/TimeLine_Main.h"\n')
+        saved = dict(check_layers.CIRCLES_ALLOWED)
+        self.addCleanup(lambda: (check_layers.CIRCLES_ALLOWED.clear(), check_layers.CIRCLES_ALLOWED.update(saved)))
+        check_layers.CIRCLES_ALLOWED["records"] = "planted by the test"
+        code, _out, err = run_check(self.tree)
+        self.assertEqual(code, 0, err)
+
+    def test_the_counts_name_the_largest_circles(self):
+        code, out, err = run_check(ROOT, "--counts")
+        self.assertEqual(code, 0, err)
+        self.assertIn("upward includes: 0", out)
+        self.assertIn("largest circle of modules (includes): ", out)
+        self.assertIn("largest circle of units (a header with its source; includes): ", out)
 
     def test_the_architecture_shows_the_scripts_floors(self):
         with open(os.path.join(ROOT, "docs", "ARCHITECTURE.md"), encoding="utf-8") as text:
