@@ -11,6 +11,20 @@
 //
 // Built with VL_NO_MEMORY_POOLS=1 (sanitizer and valgrind builds) no pool is
 // used: every block, private pool elements included, is a real C-heap block.
+//
+// How it stays fast: the per-thread caches of pool elements keep small requests lock-free, and
+// their fast paths need no stack frame. A free finds its element's class in a per-thread table of
+// the pages the thread has found, one slot per 64 KB span; batches the caches give back are kept
+// whole as chains for the next refill, and a thread's cache goes back to the pools when it ends. A
+// free of an address the thread's table does not know looks in the shared page table without the
+// lock, under a sequence count, and takes the lock only when the table changed during the look.
+//
+// C-heap blocks take no lock: each thread counts its own heap totals, summed when read and folded
+// into the shared ones when it ends. Each thread keeps freed heap blocks of 257 to 32768 bytes by
+// quarter-power-of-two size bin, at most 64 a bin and 1 MiB in all, allocated at their bin's size
+// so that a cached block serves any request of its bin, and frees them when it ends. A bitmap of
+// the 64 KB spans that hold pool pages lets a free of a heap block skip the page table. Builds
+// without pools cache nothing.
 #include <cstddef>
 #include <cstdint>
 

@@ -13,6 +13,16 @@
 // number moves (from the last frame to the first it moves forward).
 //
 // Main thread only.
+//
+// Skeleton sprites and skeleton instances (SkeletonAnimation_Class): CSkeletonSprite (a container
+// record's scrambled texts, restored with SkeletonText_Scramble of Sprite_Record.h, or a ".json"
+// file with its ".atlas"; atlas pages become textures through the runtime's page hooks).
+//
+// CSkeletonInstance (an instance's posed skeleton, made on first use through
+// g_InstanceServices.makeSkeleton; tracks, mixes, frames counted at the game speed, skins,
+// attachments from sprites, bones through ds_maps, bounds and the collision tests; animation
+// events run other event 59 with event_data; a state freed while a pose runs goes when no pose
+// runs, and so does the skeleton data of a sprite deleted while one runs).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -5,6 +5,10 @@
 // claim the same bytes again; the budget bounds the whole load by the input's
 // size instead. Genuine data never takes more than LOAD_BUDGET_BYTES_PER_BYTE
 // bytes of memory per byte read (a value element: 4 bytes saved, 16 held).
+//
+// The load budget of outside data (LoadBudget.h: 16 bytes of memory per byte read, one budget per
+// value, saved game, data-structure text and container pass; GameData_Charge refuses a container
+// whose shared records would claim more).
 #include <cstddef>
 #include <cstdint>
 

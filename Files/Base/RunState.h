@@ -2,6 +2,12 @@
 // The state of the running game that every floor reads: whether it runs, the
 // frame loop's switches and counters, and the pending room change. The frame
 // loop (Files/Runner/FrameLoop.h) drives it.
+//
+// CRC-32 (zlib's register; inputs under 64 bytes in eight-byte table steps; a map key's eight
+// bytes by two carry-less multiplies where the processor has them, chosen at start-up).
+//
+// Random numbers (Random_Reset at every game start, so a game started again, or restarted, is not
+// steered by the one before).
 #include <cstdint>
 
 // Codes of the pending room change; 0 or more go to that room.

@@ -1,5 +1,9 @@
 #pragma once
 // The runner's microsecond clock and the frame wait.
+//
+// Timing and sleep (Timing.h: the frame wait's poll pumps what its caller passes (the window's
+// message pump) and naps on the host's precise sleep, HostClock_SleepUntil, and reads the clock in
+// a loop only for its last 250 microseconds).
 #include <cstdint>
 
 // Where the clock reads and how a wait sleeps; tests install a fake. The

@@ -1,6 +1,10 @@
 #pragma once
 // The buffer table: small integer indices to buffer objects, owned by the
 // table, the lowest free index reused first; and the "buffer_" built-ins.
+//
+// The buffer table (Buffer_Manager.h; a buffer the engine made for scripts is let go with
+// Buffer_Release and lives, in its slot, until its last user lets go with Buffer_EndUse;
+// Buffer_FreeAll at shutdown).
 #include <cstdint>
 
 #include "Files/Buffer/IBuffer.h"

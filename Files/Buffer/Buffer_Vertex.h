@@ -13,6 +13,10 @@
 // place of the bytes. The device work (declarations, frozen buffers, drawing)
 // is done by the callers on the drawing floor; this module keeps the data.
 // Main thread only.
+//
+// Vertex formats and the vertex buffers of scripts (Buffer_Vertex.h: elements, strides, device
+// declarations, the format map with its one-entry cache, the buffer table and its growth rule; the
+// device work is the callers').
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -8,6 +8,10 @@
 // product is formed in 64 bits and checked against the block before a byte
 // moves. A buffer whose memory something outside still uses (in-use count
 // above 0) is never moved: its resizes are refused.
+//
+// Byte buffers (IBuffer.h: Buffer_Standard of kinds fixed, grow, wrap and vbuffer, Buffer_Fast;
+// typed aligned writes and reads, seeks, peeks and pokes, block copies, fills, files through the
+// path rules, Base64, digests, a buffer in use is never moved).
 #include <cstddef>
 #include <cstdint>
 

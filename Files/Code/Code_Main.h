@@ -4,6 +4,15 @@
 // bytecode from the CODE chunk or the compiled function from the link record;
 // running a record; the process-wide list of records; the list of creation
 // code records that rooms address by position.
+//
+// Script values (Code_Value*; a text holds at most STRING_MAX_BYTES, 2,147,483,647 bytes: every
+// maker of a text asks String_FitsLength before it allocates, and a longer one is a runtime error,
+// "<who> :: text too large to build (...)", or the interpreter's execution error), runtime errors
+// (Code_Error, Code_ErrorReport), compiled-code interface (Code_Execute: call stack, CallBuiltin,
+// CallScript, with-iteration, collector), code records (Code_Main) with their bytecode
+// (Code_Bytecode.h: VMBuffer, the code, its instruction sizes and the interpreter's handler
+// table), built-in function table (Code_Function), variable names, constants, CODE/VARI/FUNC
+// readers (Code_Load).
 #include <cstdint>
 
 #include "Files/Code/Code_Value.h"

@@ -1,6 +1,15 @@
 #pragma once
 // The interpreter's side of a code record's bytecode (Code_Bytecode.h): its
 // handlers (VMBuffer::PrepareHandlers) and the checks of bytecode from outside.
+//
+// The bytecode interpreter: the code buffer's handler array and offset map (VMBuffer.h,
+// VMBuffer::PrepareHandlers; Code_CheckInstructions checks every CODE entry after the second pass
+// through VMBuffer_Check), the bytecode listing and source lines (VM_Listing), the frame, stack,
+// loop and runtime error (VM_Exec, VM_Stack.h for the handlers), push/pop/dup and built-in calls
+// (VM_Push), breakpoints, break words and the debug loop (VM_Debug), the debugger's state payloads
+// (VM_DebugState), variable push and store by target (VM_Variable), script calls, returns, method
+// values and with blocks (VM_Call), operators and conversions (VM_Arith), comparisons and branches
+// (VM_Compare), the object layer's paths (VM_ObjectLayer).
 #include <cstddef>
 #include <cstdint>
 

@@ -6,6 +6,12 @@
 // with the frame rate and the panel with its switches. Text is drawn with the
 // built-in debug font.
 // Main thread only.
+//
+// The debug overlay (Debug_Overlay.h: timing bars, the frame's end reads its clicks and draws the
+// bars, the frame-rate line and the panel in window pixels with the built-in debug font).
+//
+// The frame statistics (least, greatest and mean displayed rate of a pass, printed by
+// GR_D3D_PrintFPSStats when the window is torn down).
 #include <cstdint>
 
 constexpr int kDebugOverlayMaxBars = 1024;

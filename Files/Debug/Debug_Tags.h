@@ -8,6 +8,10 @@
 // empties them; without a debug server the end of every frame (Runner_Frame,
 // through Debug_FrameUpdateTags) empties the list where the frame update would.
 // Main thread only.
+//
+// The debugger's per-frame tag list (Debug_Tags.h: Debug_AddTag, collected in new-format games
+// whose header leaves the debugger on; no debug server exists, so Runner_Frame empties the list at
+// each frame's end where the debugger's frame update would).
 #include <cstdint>
 #include <string>
 

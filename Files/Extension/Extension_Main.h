@@ -4,6 +4,14 @@
 // the lookup of an extension function by name, its call by id, and the
 // initialisation and finalisation functions run at each game start and end.
 // A package named "Ombra" takes no part.
+//
+// Scripts, timelines, paths, extensions (Extension_Main: the EXTN records, preparation at start-up
+// that defines every function of every package but the maker's "Ombra", calls by id, the init and
+// final functions run by Game_Start and Game_End; Extension_DLL: functions of shared libraries
+// loaded only from the program's folder through Host/Library (LoadSave_MakeLibraryPath: never from
+// the save area nor from a file dialog's pick), called with up to 4 mixed number and text
+// arguments or up to 16 numbers, the callbacks a library's "RegisterCallbacks" function receives,
+// connected at start-up), game options (OPTN).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -3,6 +3,10 @@
 // instance actions (Function_Action.cpp) and the score, drawing and effect
 // actions (Function_ActionDraw.cpp), the call of another built-in by name, and
 // the handlers the registration takes from the second file.
+//
+// Their shared rules in Function_ActionGroup.h: the relative flag g_ArgumentRelative, which every
+// event's run clears and restores, and Action_Call, which runs another built-in of the table by
+// name.
 #include <cstdint>
 
 #include "Files/Code/Code_Function.h"

@@ -3,6 +3,10 @@
 // text in Base64 behind an 80-character signature derived from this machine's
 // identifier, so that a copy made on another machine does not load. The
 // signature binds the text to the machine; it does not detect changes.
+//
+// InitDSFunctions: the ds_* built-ins (the secure map files in Function_DsSecure), the six id
+// tables and the engine's result-map and queue entry points, Ds_MarkAll (the collector's pass over
+// every structure, connected at start-up), Ds_FreeAll at shutdown.
 #include <string>
 
 struct RValue;

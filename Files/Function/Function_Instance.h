@@ -3,6 +3,12 @@
 // changing, destroying, activating and deactivating instances, moving them,
 // collision queries and shape tests, and room and game control; with the
 // direct-call forms compiled code uses in place of the built-in table.
+//
+// InitGameFunctions: instances, activation, motion, collision searches and shape tests, motion
+// planning, room and game control, with the direct calls Instance_Create/Destroy/Exists/Number
+// (Function_Instance, Function_Activation, Function_Motion, Function_MotionPlanning,
+// Function_RoomControl; the stepping and planning cores in Files/Run/Run_Motion, the planning
+// grids and their path search in Files/Motion/Motion_Grid).
 #include <cstdint>
 
 #include "Files/Room/Room_Main.h"

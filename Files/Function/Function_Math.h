@@ -3,6 +3,9 @@
 // strings and arrays) and the direct-call forms that compiled code uses
 // without building argument values. A built-in and its direct-call form
 // compute the same result from the same inputs.
+//
+// InitMathFunctions: numbers, random draws, type tests, strings, arrays, with the Math_* direct
+// calls.
 #include <cstdint>
 
 #include "Files/Code/Code_ValueOperators.h"

@@ -7,6 +7,28 @@
 // Also the services' per-step update (the pause event), the script-callback
 // drain of the asynchronous stage and the shutdown that saves the cache.
 // Main thread only, apart from the two locks noted below.
+//
+// The maker's service built-ins (Ombra_Functions.h): OmbraServices_Init registers them in their
+// group order (with the application surface's switches of Function_AppSurface.cpp and the device-
+// mouse names of Platform_Services).
+//
+// URLs through OpenURL, virtual keys over the input's button table, raw mouse positions mapped to
+// the GUI, the GUI size, release mode (the checked or unchecked grid and vertex-buffer handlers),
+// obg_player_run as a game change, OS and device queries, analytics checks (Ombra_Functions.cpp).
+//
+// The achievement cache, a queue of posts kept in the save area as "playerachievementcache.dat"
+// (read at start-up by a bounded reader, written back after every change and at shutdown, its
+// sender idle here because the achievement service is off), and the achievement and cloud built-
+// ins (Ombra_Achievements.cpp; Cloud_Result is the result handler handed to the platform's cloud
+// hooks, answering the cloud event 67 with its map).
+//
+// The fixed answers of advertising, social, phone-tile, Windows 8, push and console names
+// (Ombra_Absent.cpp). OmbraServices_Update runs after the input update (platform tick, cache
+// sender, the pause event that a focus loss registers through the window intake's pauseRequested,
+// connected as IO_SetPauseHandler).
+//
+// The asynchronous stage's runQueuedCalls drains the script-callback queue (none is made on this
+// platform).
 #include <cstddef>
 #include <cstdint>
 #include <string>

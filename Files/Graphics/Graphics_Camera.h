@@ -5,6 +5,11 @@
 // (the one being drawn) and the default camera that window-space and surface
 // drawing re-target. New-format rooms draw each view through its camera;
 // old-format rooms keep their views in the room and set the view area directly.
+//
+// Cameras and their manager (Graphics_Camera.h: the default camera, Camera_SetViewArea, following,
+// the cameras of saved games) and the camera_* and view_* built-ins (Graphics_CameraFunctions.cpp,
+// registered by Camera_RegisterFunctions in Runner_InitSubsystems, before the groups of the
+// container's first pass).
 #include <cstdint>
 
 #include "Files/Graphics_API/Graphics_Matrix.h"

@@ -4,6 +4,13 @@
 // instances, legacy tile blocks, sprites, tilemaps, tiles), tilemaps as batched
 // textured triangles straight from the tile set's texture, and the layer walk
 // of the draw events.
+//
+// Layer drawing (Graphics_LayerDraw.h: rooms with layers draw each visible layer from the greatest
+// depth with its begin and end scripts (run with the layer-script instance) and its elements by
+// kind, tilemaps as triangles straight from the tile set's texture for the cells under the view
+// only (in vertex chunks of 10,922 tiles) or, for a trimmed page, tile by tile for the same cells,
+// draw_tile and draw_tilemap; the draw events walk the layers' instance elements; particle-system
+// elements are drawn by ParticleSystem_DrawElement).
 #include <cstdint>
 
 struct CLayer;

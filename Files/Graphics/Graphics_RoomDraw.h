@@ -5,6 +5,14 @@
 // on the window, the three GUI events in window space and the cursor sprite.
 // Rooms without layers draw their instances, legacy tiles and backgrounds by
 // depth (greatest first).
+//
+// The 3D models (Graphics_3D_Model.h: command lists in text form in files and buffers, replayed
+// once per texture argument into a recorder; the model table).
+//
+// Room drawing (Graphics_RoomDraw.h: DrawRoom with the application surface's upkeep, the draw
+// events, the depth merge of instances, legacy tiles and particle systems with the background
+// slots, an instance's sprite when it has no Draw event, the cursor sprite after the GUI events,
+// Room_SetWindowSize).
 #include <cstdint>
 
 class CInstance;

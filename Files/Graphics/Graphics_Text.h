@@ -8,6 +8,16 @@
 // In every operation a negative separation means the font's line height and a
 // negative wrap width means no wrapping. Colours c1..c4 are the top-left,
 // top-right, bottom-right and bottom-left script colours; angles in degrees.
+//
+// Line splitting (CR, LF, their pairs, "#" in old-format games, word wrap).
+//
+// Text_Width and Text_Height (word wrap looks at each character a bounded number of times: runs of
+// spaces before a word that does not fit, or at the end, are passed over once).
+//
+// One glyph quad each through GR_D3D_DrawQuad (Files/Font/Font_Draw; left-aligned lines are not
+// measured; the lines are split into per-thread buffers that are reused, and the text is copied
+// only for the "#" rewrite; a font finds glyphs of codes below 256 by a direct table, inline in
+// CFontVL::GetGlyph).
 #include <cstddef>
 #include <cstdint>
 #include <vector>

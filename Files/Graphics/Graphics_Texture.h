@@ -8,6 +8,13 @@
 //
 // Also the embedded-image table (EMBI) and the handles that stand for
 // texture-page entries in script values.
+//
+// The texture table (its lookup GR_Texture_Get inline over TextureDetail::g_records), texture-page
+// handles and embedded images (Graphics_Texture.h), drawing textures and texture-page entries as
+// quads (Graphics_TextureDraw.h: TexturePageEntry, GR_TPE_*, GR_Texture_Draw*), the draw state and
+// shape builders with the user primitive (Graphics_Draw.h), surfaces and the surface stack
+// (Graphics_Surface.h), PNG reading (Graphics_PNG.h), the PNG writer and colour functions
+// (Graphics_Support.h), CBitmap32, the built-in image table (Graphics_BuiltinTexture.h).
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -5,6 +5,13 @@
 // device vertex buffers made on first use. A 3D model keeps one recorder per
 // texture argument as its cached geometry; recolouring replaces the draw
 // colour baked into the vertices without recording again. Main thread only.
+//
+// The 3D primitive layer with its 1000-vertex builder, the cutting of long primitives and the six
+// shapes (Graphics_3D.h; vertices that take the draw colour have bit 0 cleared, those with a
+// colour of their own red's lowest bit set), the graphics recorder (GraphicsRecorder.h: primitives
+// as triangle, line and point lists, recoloured in place, drawn at a translation from managed-pool
+// buffers), the lights (Graphics_Light.h: LightState for shaders and the device's fixed-function
+// lights).
 #include <cstdint>
 
 #include "Files/Graphics_API/Graphics_Batch.h"

@@ -9,6 +9,10 @@
 // their last use) or, in the fallback mode, a memory block drawn from user
 // memory. Main thread only; the caller must finish writing before its next
 // call into the batcher, since any call may flush.
+//
+// The vertex batcher with its ring buffer (2,359,296 bytes, started again at each frame), buffer
+// pool and memory-block modes (Graphics_Batch.h: GR_D3D_AllocVerts, whose common case, the open
+// batch growing in the ring, is inline over the open batch's state in BatchDetail; GraphicsFlush).
 #include <cstddef>
 #include <cstdint>
 

@@ -4,6 +4,10 @@
 // presentation, and device loss, reset and display changes. The real device
 // draws through OpenGL into the SDL window; a run without a display gets the
 // recording device, which draws nothing.
+//
+// The device layer: start-up with its fallback chain, adapters and display modes, the frame
+// bracket (clears, pacing, present; GR_D3D_PrintFPSStats, the frame statistics at the window's
+// tear-down), device loss and reset (Graphics_Device.h, globals g_D3D).
 #include <cstdint>
 #include <vector>
 

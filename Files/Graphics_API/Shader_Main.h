@@ -7,6 +7,13 @@
 // shader becomes current and the matrices whenever they change. A shader
 // that failed stays in the table with its error, reported (fatally) when it
 // is set. Main thread only.
+//
+// Shader_Main.h: the SHDR records, each record's Direct3D 9 programs translated to GLSL 3.30 with
+// their constant tables by Shader_HLSL.h (a preprocessor, a parser that writes GLSL and the
+// conversions HLSL makes by itself as it goes, registers placed as Direct3D places them, HLSL
+// matrices kept transposed in GLSL; vertex programs read the textures of stages 0 to 3 through
+// their samplers; pixel programs apply the device's fog as Direct3D's fog stage does, from the
+// pixel's depth or the vertex program's FOG output), compiled and linked by the device at load.
 #include <cstdint>
 #include <string>
 #include <vector>

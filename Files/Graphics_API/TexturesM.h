@@ -9,6 +9,11 @@
 // Image files in memory (PNG, JPEG, GIF, BMP, DDS) and "RAW " pixel blocks are
 // accepted wherever image data is. Everything runs on the main thread and does
 // nothing (or answers false / null) while there is no device.
+//
+// Native textures and the render-target stack (TexturesM.h; a render target is drawn straight into
+// its texture's level 0, and a draw that samples the target it is drawing into samples a copy
+// taken at that moment), pixel read-back and HSV colours (Graphics_FunctionsM.h), the image-file
+// loader over libpng, libjpeg and giflib with DDS/DXT (Graphics_ImageFile.h, JPEG_Main.h).
 #include <cstddef>
 #include <cstdint>
 

@@ -5,6 +5,13 @@
 // step as an asynchronous Other event run for every instance, with
 // async_load holding the result map. The list is guarded by DsMutex, so
 // producers may post from any thread.
+//
+// The asynchronous result records (Async_Request.h: HTTP_REQ_CONTEXT and the one pending list
+// under DsMutex, Async_PostMapEvent from any thread, Async_PostMapBufferEvent whose buffer is let
+// go after the event through Buffer_Release, deleted then or, when a buffer sound made of it still
+// uses it, when the sound is freed, LoadSave_RemoveRequest, and Async_DeliverRecords, the async
+// stage's delivery walk connected at start-up, which runs the asynchronous Other event for all
+// instances with async_load set and destroys the map afterwards).
 #include <cstdint>
 
 class HTTP_REQ_CONTEXT;

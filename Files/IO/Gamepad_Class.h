@@ -9,6 +9,12 @@
 // removed posts the asynchronous system event (subtype 75) with
 // "event_type" "gamepad discovered" or "gamepad lost" and "pad_index".
 // Main thread only.
+//
+// The gamepad slots (Gamepad_Class.h: CGamepad records, slots 0-3 the devices SDL knows as game
+// controllers in the fixed 16-button, 4-axis layout, slots 4-11 other joysticks from a pool of
+// eight, laid out by their mapping when one matches; started by GR_Window_Create, polled by
+// IO_Update, a change of the attached devices rescans them and posts "gamepad discovered"/"gamepad
+// lost" system events; Gamepad_ReportConnected on a restart).
 #include <cstdint>
 #include <vector>
 

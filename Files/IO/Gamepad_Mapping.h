@@ -5,6 +5,10 @@
 // Records form one list, newest first; every lookup walks from the front, so
 // a later mapping for the same product overrides an earlier one. Records are
 // never removed. Main thread only.
+//
+// The controller mapping database (Gamepad_Mapping.h: SDL-format mapping lines, newest first, from
+// the built-in table, "gamecontrollerdb.txt" and "SDL_GAMECONTROLLERCONFIG"; lookups by the
+// DirectInput-form product GUID made of the USB vendor and product identifiers).
 #include <cstdint>
 #include <string>
 

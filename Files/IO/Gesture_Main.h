@@ -7,6 +7,13 @@
 // carries a map (`event_data` while it runs) and goes first to the instances
 // under the touch that have its instance form, then to every instance whose
 // object has its global form (64 + kind). Main thread only.
+//
+// Touch gestures (Gesture_Main.h: the left buttons of mouse devices 0-9 as touches (device 0 the
+// mouse, 1-9 a touch screen's further fingers), their tracks with 63-sample rings, the tap,
+// double-tap, drag, flick, pinch and rotate recognisers, Gesture_Step run first in HandleMouse in
+// new-format games, its events with event_data maps to the instances under the touch and then to
+// the global forms, Gesture_Shutdown first in Runner_Shutdown; the gesture_* settings built-ins,
+// Gesture_Functions.cpp, registered at the end of the interaction group in new-format games only).
 #include <cstdint>
 
 // The thresholds (process-wide; the gesture_* built-ins set them).

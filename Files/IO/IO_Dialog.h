@@ -8,6 +8,15 @@
 // at a time, oldest first, the next once the previous answer was delivered.
 // Where no dialog can be shown (headless, no display) each answers as
 // cancelled with a line on the debug console. Main thread only.
+//
+// Text input and questions through the runner's own dialogs (Files/IO/IO_Dialog: the dialog
+// resources' forms, modal input and question, and asynchronous text, question, message and login
+// forms as DIALOG_REQ_CONTEXT records of the pending list, shown one at a time, oldest first, each
+// answered as a map in the dialog event 63; the open and save dialogs,
+// IO_GetOpenFileName/IO_GetSaveFileName, a chooser over the save area and the bundle whose typed
+// names cannot leave them, not through a symbolic link either, the chosen path added to
+// g_OpenDialogPaths/g_SaveDialogPaths; headless, each answers as cancelled with a console line),
+// modal ones inside the debugger's dialog-thread bracket while a debugger is connected.
 #include <cstdint>
 #include <string>
 

@@ -14,6 +14,12 @@
 // 1-9 a touch screen's further fingers).
 // Outside those ranges getters answer 0 or false and setters do nothing.
 // Main thread only.
+//
+// The keyboard and mouse state (IO_Main.h: the pending copy the window intake writes, the step's
+// copy IO_Update makes, the accessors, the live pointer table, "-record"/"-playback" files of
+// 3,034-byte step records in the save area, virtual buttons, loaded from "options.ini" by
+// RunnerLoadGame and drawn over the frame through Overlay_DrawWindowRectangles
+// (Graphics_ViewUpdate.h, window-pixel drawing with the states restored), and their saved state).
 #include <cstdint>
 
 class CGameStateStream;

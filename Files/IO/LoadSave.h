@@ -14,6 +14,20 @@
 // write rule (LoadSave_MakeSavePath) places it in the save area and refuses
 // everything else with "Error! not allowing save with filename '%s'". Paths the
 // player chose in a file dialog pass unchanged.
+//
+// The save area and the path rules (LoadSave.h: the safe save-folder name; the folders the rules
+// resolve against: the program's path, the program directory, the save prefix and the working
+// directory; the read rule LoadSave_MakeBundlePath beside the game and the write rule
+// LoadSave_MakeSavePath into the save area, with "." and ".." resolved, prefixes tested at
+// separators, links never followed out (below the save area every open,
+// LoadSave_OpenForWrite/LoadSave_OpenForRead/LoadSave_ReadFile/LoadSave_CreateDirectories, walks
+// the path through the host's HostFS_*Below calls and follows no link at all; a file with several
+// hard links is not written), letter-case fallback for reads and the file-dialog path lists;
+// whole-file reads, checked writes (a refused write or folder says why on the debug console,
+// "Error! cannot write '<path>' (<reason>)", unless its caller reports the reason itself),
+// deletes) and the size limits of files read whole (settings files, "options.ini" and
+// "gamecontrollerdb.txt", at most 4 MB: a larger one is not read, with a line on the release
+// console).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

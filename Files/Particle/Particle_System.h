@@ -5,6 +5,27 @@
 // services of rooms with layers, and the module's start-up and shutdown (the
 // fourteen shape textures). Every operation on a missing system or emitter does
 // nothing or answers the value named. Main thread only.
+//
+// Particles stored in place in one array per system (oldest first, compacted in place; those that
+// die before the first live one are left behind by moving the array's start on inside its block,
+// and the records go back to the block's start when at least half as many as are live lie behind;
+// grown by at least 100 slots and half the size).
+//
+// The update (one walk over the particles: life pass with death and step spawning, compaction,
+// motion and look passes; at most PARTICLE_MAX_SPAWNED_PER_PASS spawned particles a pass, so a
+// chain of types spawning each other ends; one creation call, one burst and one step of a stream
+// make at most as many, a larger number cut with a console line).
+//
+// The drawing (shape quads of the fourteen built-in shape images through the batcher, sprites,
+// embedded shape images; additive blending switched per type and normal again at the end, also
+// when a system's drawing ends early).
+//
+// The depth hooks the room drawing's merge calls through g_RoomDrawParticles (connected at start-
+// up).
+//
+// The layer services g_ParticleLayerServices that the layer module connects for rooms with layers
+// (ParticleSystem_DrawElement draws a particle-system element, ParticleSystem_RoomStart/RoomEnd
+// run from the room start and end).
 #include <cstddef>
 #include <cstdint>
 

@@ -10,6 +10,13 @@
 // Particles are addressed by their index, which changes as particles are
 // destroyed; the particles of a group are kept contiguous. Private to
 // Files/Physics and the physics built-ins.
+//
+// Where a step's time goes (callgrind over bench_physics' 10,000-particle tank,
+// docs/PERFORMANCE.md): the particle step is 99.5 % of the room's physics stage, the neighbour
+// search (FindContacts) 53 % and the fixtures' contacts and ray casts 7 %. The neighbour search
+// reads positions from its sorted cells rather than from the particles, which are next to each
+// other in memory there (12.43 billion instructions over the run before, 10.63 billion after, and
+// fewer cache misses).
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -3,6 +3,28 @@
 // every kind, the pools they come from, the room's layer list with its id
 // maps, instances on layers, tile blocks and tilemaps, the room-start and
 // room-end passes, and the per-step scrolling and animation.
+//
+// Nine free-list pools made on first use and refilled by doubling batches.
+//
+// Instances on layers (placed by CRoom::EnterInstance, taken off by CRoom::RemoveInstance, moved
+// by the depth and layer variables and by deactivation through the instance services that
+// Layer_ConnectServices connects at start-up).
+//
+// The ROOM chunk's layer lists and room copies (Layer_Load.cpp: every list, record and cell array
+// checked against the bytes present and charged to the load budget; tile cells used in place when
+// aligned).
+//
+// Layer states of saved games (Layer_State.cpp: parsed whole with the room state, counts and cell
+// arrays bounded by the bytes left, applied into the fresh room before its instances, which the
+// layer ids place again).
+//
+// The 151 layer built-ins in their fixed order (Layer_Functions.cpp, InitLayerFunctions in the
+// "Ombra.." group; layer_tilemap_create makes at most 16,777,216 cells, a larger map refused with
+// a console line) and the room built-ins (Room_Functions.cpp; both declared in Room_Functions.h).
+//
+// Their frame table lies at record offset 64 and is checked on load (Tileset_* in
+// Background_Class.h; the layers' step reads a tile set's animation through g_LayerTilesets,
+// connected at start-up).
 #include <cstdint>
 #include <string>
 #include <unordered_map>

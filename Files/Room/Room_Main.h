@@ -1,6 +1,10 @@
 #pragma once
 // The room table (one definition per room of the ROOM chunk plus rooms made at
 // run time) and the room order from the game header.
+//
+// The current room's speed, persistence, scrolling and per-step advance and the destruction of
+// instances (Room_Main.h). Tile sets are backgrounds whose tile-set words give tile width, height,
+// border x and y, columns, tile count, frames per tile and the frame time (two words).
 #include <cstdint>
 #include <vector>
 

@@ -7,6 +7,10 @@
 // that the runner refuses.
 //
 // Header-only, like GameChunk.h, so that the container tools share it.
+//
+// GameCheck.h cross-chunk checks run by both passes and by the writer: parents, parent loops,
+// sprites and masks (with or without a SPRT chunk), every SPRT record and its frames naming TPAG
+// entries, instance objects, room-order entries, window size, TXTR after TPAG.
 #include "Files/Run/GameChunk.h"
 #include "Files/Sprite/Sprite_Record.h"
 

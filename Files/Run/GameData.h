@@ -7,6 +7,9 @@
 // Start-up hands the container over as one writable block (readers rewrite
 // records in place, so an embedded container is copied first). Records and
 // strings are then used where they lie until the block is released.
+//
+// GameData the header's values, the strings and the load budget, Run_Passes the two passes,
+// GameLink link record, GameLinkNames.h the compiled functions' names shared with the writer.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -2,6 +2,9 @@
 // The container's two passes: the header pass before the window exists, and
 // the chunk pass that empties the asset tables and hands every chunk to its
 // reader (Files/Run/GameData.h holds what they read into).
+//
+// And the values both take in place of unsound ones: non-finite instance and tile scales and
+// rotations, texture-page entries' texture indices that name no page.
 #include <cstdint>
 
 #include "Files/Run/GameChunk.h"

@@ -9,6 +9,11 @@
 // id of the running game) that parses completely replaces the running state.
 // A save that is cut short, of another game or damaged is refused with a
 // warning on the debug console and the game runs on as it was.
+//
+// Game save and load (Run_SaveLoad: game_save/game_load and game_save_buffer/game_load_buffer, a
+// queued state held in an engine buffer outside the buffer table; Run_SaveStream:
+// CGameStateStream, the one typed value stream of saved games and saved values, over a byte
+// buffer; instance and room states in Files/Object/Instance_State, Files/Room/Room_State).
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,9 @@
 #pragma once
 // Unpacking a zip archive into a folder (the zip_unzip built-in).
+//
+// zip_unzip (Files/Run/Run_Unzip: into a save-area folder; links, absolute names and names leaving
+// the folder refused, archives claiming more than 100 times their size refused whole, entries
+// streamed and never past their claim).
 #include <cstdint>
 
 // The most bytes an archive may unpack to: kUnzipMostRatio times its own size

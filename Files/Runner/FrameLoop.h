@@ -1,6 +1,26 @@
 #pragma once
 // One frame of the main loop: the wait for the frame's time slot, the
 // frames-per-second count, one game step (DoAStep) and the pending room change.
+//
+// Runner_Frame: clock read, target speed (room speed, at least 1; 60 without a room; the frame
+// clock in new-format games), wait (Runner_ComputeWait, Timing_Wait: a coarse sleep of all but the
+// sleep margin, then clock polling while pumping messages), fps count, SoundTick, the display-
+// change countdown (g_MainWindow.displayChangeCountdown: above 1 re-applies the requested window
+// size, 1 resets the device), Start_Frame (a lost device is reset, the scene begins), DoAStep,
+// End_Frame (flush, end scene, vertical-blank pacing of the alternate sync method, present; the
+// window is shown at the first present), then the pending room change (Run_PendingRoom: -100/-400
+// end, -200 restart with the C seed 2101988, -300 load, >= 0 room).
+//
+// DoAStep runs its stages in order (garbage collection, render-state re-send, queued load, input,
+// freeze test, resize event, previous positions and image advance, layers, Begin Step, network,
+// timelines, alarms, keyboard, joystick, mouse, Step, motion, other, async, collisions, End Step,
+// particles, draw, usage ping, scroll). After each event stage UpdateActiveLists applies the
+// pending activation, object and depth lists and the step ends when a room change is pending.
+// Tests watch the stages with Runner_SetStepStageObserver.
+//
+// Events reach instances only through PerformEvent/PerformEventGuarded; dispatch stages walk the
+// per-event object lists and each object's instances oldest first, skipping instances created
+// after the dispatch began (the dispatch serial).
 #include <cstdint>
 
 #include "Files/Base/RunState.h"

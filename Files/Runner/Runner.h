@@ -1,6 +1,31 @@
 #pragma once
 // The program entry, the one-time set-up, the start-up sequence and the
 // relaunch loop.
+//
+// Program entry and start-up (Runner.h; the start-up splash in Runner_Splash.cpp: the built-in
+// wide picture when the header's flags have bit 0x10000, else "splash.png" beside the program,
+// letterboxed in window pixels for five frames).
+//
+// Runner_ExitReleasing for failures the run cannot go on from (a refused start-up, a device that
+// cannot be created, a fatal runtime error: scores, profile dump, recording, game, device and
+// window are released before the exit).
+//
+// Main -> Runner_Main (the relaunch loop): 1. marks the main thread, installs the quit signals
+// (main has installed them already), moves "@" files of the program's folder; 2. per pass:
+// "data.win" beside the executable, ParseCommandLine, headless crash handler,
+// Runner_InitSubsystems (timing, CRC table, constants, run state, built-in variables, error
+// report, collision tracking, overlay), Runner_StartUp (banner, RunnerLoadGame: link record,
+// container copy, "options.ini" (virtual buttons, "Windows", "DEFAULT"), ".obdebug"; then the
+// interpreter's trace, the executor ("-oldexec") and the creation traces of script objects
+// ("-vmtrace", MemoryTrace_BackTrace over HostCrash_BackTrace) are set from the command line and
+// the file; header pass GameData_ReadHeader, which registers the built-in constants again for the
+// game's format and calls InitVLSFunctions; GR_Window_Create; InitGraphics (device); PrepareGame:
+// LoadGameData (second pass), Runner_PrepareAssets, Run_Start -> Game_Start -> Room_Start of the
+// first room, Run_EnterMainLoop); the start-up's immediate-exit stretch ends, then the "Entering
+// main loop." banner (Run_AnnounceMainLoop); 3. while the running state is 1: the live pointer
+// table is copied into the input state (IO_CopyLivePointers), Runner_Frame, then
+// Platform_ProcessMessages; 4. Game_End, Runner_End, Runner_Shutdown, Runner_PrepareRelaunch;
+// another pass when a game change or "-exit" asked for one (its arguments are a token list).
 #include <string>
 #include <vector>
 

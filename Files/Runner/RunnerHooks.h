@@ -4,6 +4,10 @@
 // the container reader's call-outs, the instance services): the runner
 // connects them all in one place, and start-up refuses to go on when one it
 // needs is still null, so that no feature is silently skipped.
+//
+// The hook records connected at start-up and checked (RunnerHooks.h: room facts of the dispatch
+// stages, collector root, asset lookups of constants, container-reader call-outs, instance
+// services; a missing one is a start-up error; also the usage ping's facts).
 #include <string>
 #include <vector>
 

@@ -10,6 +10,10 @@
 // the group loaded and posts the asynchronous "audiogroup_load" event. An
 // unload stops the group's voices; the first tick at which none of them is
 // active frees the sounds' buffers and the file.
+//
+// Audio groups (Audio_Group: the AGRP table, "audiogroup<n>.dat" files prepared on a loader
+// thread, the "audiogroup_load" event posted by the tick). tools/ogg_fixtures remakes the Ogg
+// files of tests/sound/data.
 #include <string>
 
 #include "Files/Run/GameChunk.h"

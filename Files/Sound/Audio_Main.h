@@ -8,6 +8,25 @@
 // voice id acts on that voice; given a sound id it acts on the sound and every
 // voice of it. Every operation answers its "nothing" value when the no-audio
 // flag is set or the game does not select the audio engine.
+//
+// The audio engine (Audio_Main: sound table from SOND/AUDO, the source pool (128 sources,
+// audio_channel_num at most 1,024 with a console line past it), voices and priorities, emitters
+// and the listener, gain fades, pitch, silent stops, Audio_Tick), the sound back end
+// (SoundHardware: SoundSystem_Init opens the device through alut and starts the engine in the
+// "Sound_Prepare" step, SoundTick each frame, SoundSystem_Quit in Runner_Shutdown), the sound
+// built-ins (Sound_Functions).
+//
+// MPEG audio images decoded whole by libmpg123 (Sound_MP3Decode: samples bounded by the image's
+// size; also read by alut).
+//
+// Buffer sounds and play queues over byte buffers (the byte buffer's use count locks it; played
+// queue buffers come back as "Audio Playback" events).
+//
+// Recorders (the host's capture devices through OBOpenAL's capture device; their samples come to
+// scripts as "Audio Recording" events).
+//
+// Fuzz/run_ogg_fuzz.sh fuzzes the Ogg reader (fuzz/SoundFuzzGame.h: the sound fuzz targets' shared
+// run with its game steps).
 #include <cstdint>
 #include <string>
 #include <vector>

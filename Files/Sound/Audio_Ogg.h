@@ -9,6 +9,14 @@
 // Commands go from the main thread to the channels under the thread's lock;
 // the audio tick ends the voices whose channels have finished and prints what
 // the threads logged.
+//
+// Ogg Vorbis sounds through Tremor (Audio_Ogg: DecompressOgg for sounds decoded on load, the
+// stream probe, and COggAudio, whose four decoding threads keep the two buffers of every source
+// that plays a compressed or streamed sound filled; the tick ends voices whose channels finished
+// and prints the threads' logs).
+//
+// Sync groups (COggSyncGroup in Audio_Ogg: up to 32 Ogg tracks decoded at the group's common
+// position on the group's own thread, mixed with a gain ramp each into one source).
 #include <cstdint>
 #include <vector>
 

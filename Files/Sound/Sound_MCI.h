@@ -10,6 +10,10 @@
 // mode" (reply "playing", "paused" or "stopped") and "close NAME" act on it.
 // There is no CD drive: every command for "cdaudio" fails as for a device
 // that is not there, and leaves the reply as it was. Main thread only.
+//
+// The music and CD players (Sound_MP3Player) speaking media command strings to the runner's own
+// interpreter of them (Sound_MCI: the "mpegvideo" device plays one MP3 file per alias through the
+// mixer; there is no "cdaudio" device).
 #include <cstddef>
 #include <cstdint>
 

@@ -5,6 +5,12 @@
 // resource built-ins, and played through the legacy back end
 // (SoundHardware.h), which a sound joins when it is restored: at game
 // preparation for preloaded sounds, else on first use.
+//
+// The legacy sound system of games that do not select the audio engine: its table (Sound_Main:
+// CSound records from SOND bound to their AUDO entries, changed by the resource built-ins,
+// Sound_FreeAll in Runner_Shutdown) and its player in SoundHardware (slots of hardware sounds,
+// each one AL buffer played by four sources in turn, volume fades counted in frames, the master
+// volume; music files go to the music player by name).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -5,6 +5,16 @@
 // the visible room rectangle, measured by the sprite's bounding radius. A
 // device draw that fails writes "Error attempting to draw sprite <name>" to
 // the debug console. Each returns whether the frame was drawn.
+//
+// Drawing with view culling by the bounding radius (Sprite_Draw: SpriteDraw, SpriteDrawSimple,
+// part, general, stretched, tiled and four-corner draws through the texture-page drawing; a tiled
+// draw of either form writes at most GR_MaxTiledQuads quads; vector frames stretched through the
+// vector draw and tiled by CSprite::DrawVectorTiled, at most 16,384 tiles a call). A skeleton
+// sprite owns its CSkeletonSprite (Files/Animation/). A vector sprite owns its VectorModel
+// (Sprite_Vector: the vector data block of a record or an ".obs" file read whole or refused, every
+// count bounded by the bytes left; a container whose vector data is malformed is refused by
+// Sprite_Load before the table changes; bitmaps decoded while reading, gradient ramps and bitmap
+// textures made when a sprite adopts the model).
 #include <cstdint>
 
 #include "Files/Sprite/Sprite_Class.h"

@@ -9,6 +9,17 @@
 // add returns the new slot at once (an empty sprite until the image arrives)
 // and a replace false; when the download ends, the image-loaded asynchronous
 // event (subtype 60) brings "filename", "id", "http_status" and "status".
+//
+// The sprite table (Sprite_Main: SPRT records, names through a hash map, run-time adds from image
+// files, replace, duplicate, assign, delete; Instance_RefreshSpriteBBoxes marks the boxes of the
+// room's instances that show a changed sprite or take their mask from it stale;
+// Sprite_ConnectServices gives the instance layer its sprite facts and the collision code its
+// boxes and mask tests).
+//
+// Drawn by Sprite_VectorDraw (placed objects through the batcher with their colour transforms,
+// solid, gradient and bitmap fills, outlines, fringes a fixed number of target pixels wide, clip
+// objects through the stencil; collision_shape's triangle test and draw_shape's clip stack across
+// calls).
 #include <cstdint>
 
 #include "Files/Run/GameChunk.h"

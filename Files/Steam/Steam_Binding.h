@@ -1,6 +1,10 @@
 #pragma once
 // The Steam library bound at run time: its entry points by name and the
 // interfaces its client object hands out by version.
+//
+// Steam_Binding loads "libsteam_api.so" through Host/Library, only from the program's folder or
+// the system's library path, binds the entry points and asks the client for the interfaces by
+// version.
 #include "Files/Steam/SteamApi.h"
 
 struct SteamEntryPoints {

@@ -3,6 +3,17 @@
 // while the built-ins are registered, its callbacks run once per step, shut
 // down with the runner. Steam's answers reach scripts as asynchronous events
 // of subtype 69 whose map holds "event_type". Main thread only.
+//
+// Steam_Main writes "steam_appid.txt" beside the program, starts the API and the sub-layers
+// (InitSteamFunctions calls Steam_Init before registering the 82 names), runs the callbacks once
+// per step after the network poll (Steam_Update), and shuts down before the scores are saved.
+//
+// Broadcast callbacks (SteamBroadcast) and call results (Steam_AwaitResult, freed at shutdown when
+// still waiting) carry Steam's answers, which reach scripts as asynchronous events of subtype 69.
+//
+// steam_userstats (statistics stored each step they changed, leaderboards found by name with a
+// queue of requests waiting for their board, uploads with at most 256 bytes of details, downloads
+// of at most 100 entries into a request record whose event carries the entries text).
 #include <cstdint>
 #include <functional>
 

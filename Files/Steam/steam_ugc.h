@@ -2,6 +2,11 @@
 // Steam workshop items and queries: the operations the steam_ugc_* built-ins
 // call while the layer is initialised and the UGC interface is present.
 // Request ids come from the shared asynchronous counter; handles are 64-bit.
+//
+// steam_ugc (workshop items: creation, updates, subscriptions, install and download state,
+// downloads into the save area through its path rule, paged queries whose results become a list of
+// maps; the install folders of subscribed and installed items are added to the readable paths,
+// g_OpenDialogPaths).
 #include <cstdint>
 #include <string>
 #include <vector>

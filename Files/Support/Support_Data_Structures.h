@@ -9,6 +9,28 @@
 // written reads as the number 0. To store a value into a slot releases what it
 // held and copies the value in; values only moving (insert, delete, sort,
 // shuffle) move as raw bytes.
+//
+// The data structures' id tables and the entry points engine code makes and fills maps.
+//
+// The data-structure classes (CDS_Stack, CDS_Queue, CDS_List, CDS_Priority, CDS_Map: fixed buckets
+// of node numbers for the iteration order, pairs in blocks of 64-byte nodes that never move (with
+// a text key's first 16 bytes), and an open-addressing index of tag bytes scanned sixteen at a
+// time whose 16-byte slots hold a finite plain-number key's bytes (or a marked hash) beside the
+// node's address for in-slot comparison, the index hashes kept apart for growing and removing; a
+// number at or above the map's floor (set from the precision, raised with the index rebuilt when
+// the precision grows past it, infinity once an integer key is seen) is placed by a multiplying
+// hash of its bytes instead of its CRC-32, as no other number within the precision shares its
+// CRC-32 there; its lookup path is inline in the header; the map notes the kinds of every key and
+// value it stores, so emptying a map of plain pairs follows no marks without a pass over its
+// nodes; a text key's hash is kept in its string holder (RefString::hashWord, texts never change
+// once made); CDS_List: its block grows ahead of the capacity so appends rarely copy, is neither
+// cleared nor copied past the slots written so far (slots are zeroed when first reached), and
+// number finds take eight entries a step (their kind words ORed in an integer register, their
+// numbers two to an SSE2 register), and a number appended below its append end, or at it while the
+// block holds the next capacity, is one compare, a 16-byte store and the size (the touched end
+// catches up at the next other change); a list that only ever held plain numbers, bools, integers
+// and undefined is destroyed by freeing its block, CDS_Grid) with their text forms and the
+// precision (Support_Data_Structures.h).
 #include <emmintrin.h>
 
 #include <cmath>

@@ -3,6 +3,11 @@
 // of exactly 4 * width bytes with no gap), applied to captured images before
 // they are written as image files. Both do nothing when the width or the height
 // is 0 or negative.
+//
+// The channel operations on captured pixel blocks (Support_PixelBlock.h: red and blue swapped,
+// alpha made opaque) that the screen and surface savers apply before writing PNG files (a surface
+// part is read through Surface_ReadBlock, which refuses a block larger than the device's largest
+// texture before allocating).
 #include <cstdint>
 
 // Byte 3 (alpha) of every pixel becomes 255; the other bytes stay.

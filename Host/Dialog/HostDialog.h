@@ -7,6 +7,17 @@
 // a modeless one stays open while the game runs, its events taken through
 // HostDialog_Pump (and the SDL window's event queue), and reports its answer
 // through a callback. Tests install a provider that answers without a person.
+//
+// The backends: SDL/ (forms of texts, edits, password edits, buttons and a list in dialog units,
+// laid out in pixels of the built-in font the engine hands over (HostDialog_Layout: a quarter
+// advance across, an eighth line down; the fitted text grows the dialog and moves the controls
+// below it, up to the display's usable height less a title bar (HostDialog_MaxHeight): a longer
+// text is cut to the lines that fit, the last ending in "..."); each in a window of its own drawn
+// into its surface, so the main window's GL context is untouched; a modal dialog runs its own
+// event loop (other windows' input dropped, a quit closes it and stays queued), a modeless one
+// takes its window's events from HostDialog_Pump, which the message pump calls first, and from the
+// SDL window's queue, which hands them over (SDLDialogEvents.h) and drops what is left of closed
+// ones), Null/ (shows nothing: every dialog answers "not shown"); tests install a provider.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,5 +1,13 @@
 #pragma once
 // File-system services the engine needs beyond the C++ standard library.
+//
+// The backends: Posix/ (exe path, rename without replace, wildcard name matching for file
+// searches, moves into subfolders that never follow a link, listing; whole reads of regular files
+// only, type and size checked on the open file; writes that refuse FIFOs and devices; opens below
+// a folder (HostFS_OpenBelowForWrite/ForRead, HostFS_ReadRegularFileBelow,
+// HostFS_CreateDirectoriesBelow) that walk the path with openat and O_NOFOLLOW, refusing links at
+// every step and files with several hard links for writing; HostFS_EntryExists finds an entry of
+// any kind).
 #include <cstdint>
 #include <cstdio>
 #include <string>

@@ -13,6 +13,36 @@
 // range [0, 1], row-vector matrices (v' = v x M), D3DCOLOR vertex colours
 // (bytes B, G, R, A), white for an unbound texture stage, clears limited to the
 // viewport and independent of the write masks, first-vertex flat shading.
+//
+// The backends: OpenGL/ (Direct3D-9-shaped device; shader stages are GLSL 3.30 written to
+// HostShaderInterface.h (register arrays, samplers of stages, attribute locations by usage,
+// varyings by semantic, the fog uniforms and the fog factor the fixed-function shader shares),
+// compiled when created, linked per pair once and kept, their register files uploaded when written
+// since the program's last draw; vertex declarations bind every element at its attribute location;
+// the fixed-function shader compiled once per feature set and stage-0 combiner in use (the
+// combiner's operation and arguments written into the program as the expression the uniform-driven
+// one computes), so the software rasteriser never runs unused lighting, fog or combiner code;
+// discarding vertex-buffer locks invalidate the store; copies of one size between 8-bit colour
+// surfaces drawn as a texel-fetching quad, and a copy of a whole texture level onto the whole back
+// buffer (the application surface one to one, GR_D3D_CopyToBackBuffer) deferred until a draw,
+// clear, copy, lock or reset touches anything, so that a present coming first blits the frame from
+// the source into the window and the back buffer pass is saved; OpenGL errors and framebuffer
+// status checked where a call can fail, after every call in debug builds; the storage of released
+// textures, up to 64 MiB, is taken again by the next texture of the same shape and cleared to
+// zero; triangle lists whose every quad is written as six vertices (0 1 2, 2 4 0, corners
+// repeated) go to the driver as indexed quads of four vertices, the same triangles in the same
+// order, in runs of 170 quads so that Mesa's software rasteriser sets each axis-aligned quad up as
+// one rectangle (the quads are compacted straight into the stream ring through an unsynchronised
+// mapping of the ring's unused part; a full ring is invalidated rather than reallocated); A8R8G8B8
+// surfaces are stored in BGRA order and the depth-stencil surface is attached only while a draw
+// tests depth or stencil (its clears wait until then, in order), the two conditions of that
+// rectangle path; the backend keeps the C heap's free top (64 MiB) and blocks up to 32 MiB on the
+// heap, so the driver's per-frame blocks cost no page faults), Recording/ (records calls; headless
+// runs and unit tests; HostGraphics_SetRecordingFaults makes it refuse creation, resets or the
+// interface; the runner turns HostGraphics_SetRecordingKeepsCalls off, so its devices check calls
+// but keep none; its largest texture side is Host::Gfx::MaxTextureSide, 16384, which also caps the
+// OpenGL device's). Both share one argument check (GraphicsDeviceBase.h: formats, pools, 64-bit
+// draw ranges).
 #include <cstdint>
 
 namespace Host {

@@ -2,6 +2,12 @@
 // Outgoing HTTP(S) requests. The Curl backend talks to the network through
 // libcurl; the Null backend (the default, and what tests use) sends nothing
 // and only counts the requests it was given.
+//
+// The backends: Curl/ (libcurl loaded with dlopen at its first use, not by the dynamic loader at
+// start; requests performed on the caller's thread with http and https only, bounded redirects,
+// connect and stall time-outs and a cancel flag; chosen by the runner at start), Null/ (sends
+// nothing and fails every request; the default, which the tests keep unless they run a loopback
+// server).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

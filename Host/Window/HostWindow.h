@@ -2,6 +2,16 @@
 // The main window and its event queue. Two backends: SDL (a real window with
 // a current OpenGL 3.3 core context, depth 24, stencil 8, double-buffered) and
 // Null (no window, no GL; events come only from HostWindow_PostQuit and quit signals).
+//
+// The backends: SDL/ (window + OpenGL 3.3 core context; full screen is SDL's desktop full screen,
+// and on an X display without a window manager, where nobody acts on that request, the window is
+// placed over the display and back by the X server (SDLWindowX11, libX11); SDL keys to Windows
+// virtual keys, display modes, cursors; touch fingers after the one SDL makes the mouse become
+// touch events of devices 1-9), Null/ (no window; a fixed 1920 × 1080 desktop and mode list). The
+// SDL backend asks X for a TrueColor visual (SDL's default DirectColor one shows pixels through a
+// colormap) and counts SDL's offscreen and dummy drivers, its fall-backs without a display, as no
+// display: a windowed start then says "No display found (...): the game needs a window. Start it
+// with -headless to run it without one." on standard error and exits with code 1.
 #include <cstdint>
 #include <vector>
 

@@ -5,6 +5,15 @@
 // writes, the element write with its growth, the Array function and the two
 // literal built-ins. The methods of Array.prototype are in JS_ArrayMethods.cpp
 // and JS_ArraySort.cpp.
+//
+// Array and String objects (JS_Array, JS_String: a String object shares its primitive's text,
+// lists its indices from its "length" ahead of its members and makes its UTF-16 copy on its first
+// index read, so that wrapping a primitive for a method call copies nothing) with the methods of
+// their prototypes (JS_ArrayMethods: generic methods refuse a "length" beyond what an Array object
+// holds, and texts they build stop at what a string value holds (JS_AppendText); sort and the
+// callback methods in JS_ArraySort: sort orders a copy of the elements with a three-way quicksort
+// that falls back to heapsort and writes it back, so a comparison function that changes the array
+// cannot reach outside the store; JS_StringMethods).
 #include <cstdint>
 
 #include "Files/Code/Code_Value.h"

@@ -5,6 +5,11 @@
 // scripts reach the engine's functions, constants and global variables, the
 // resource object of asset names, the hook built-ins every game registers,
 // and the services the value runtime, the collector and instances ask of it.
+//
+// The start (JS_Global: JS_Init from the header's reader, the global and built-ins objects, the
+// resource object after the last chunk, the 26 hook built-ins registered in every game, the value
+// runtime's object hooks, the stand-in instance the engine's built-ins get for a self that is no
+// instance).
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "files/javascript/JS_Object.h"

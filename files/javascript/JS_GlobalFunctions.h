@@ -2,6 +2,10 @@
 // The global functions parseInt, parseFloat, isNaN and isFinite, the handler
 // of every standard function the layer lists but does not implement, and the
 // JSON object (parse and stringify over json-c).
+//
+// JSON and the global functions (JS_GlobalFunctions: JSON.parse over json-c with the grammar check
+// Files/Base/JsonGrammar.h, which json_decode shares; JSON.stringify writes other values through
+// g_JSJson.fromValue, the io floor's JSON_FromValue, which the runner connects).
 #include "Files/Code/Code_Value.h"
 
 class CInstance;

@@ -16,6 +16,11 @@
 // referring to an accessor object (object kind 2, slot 0 the getter and slot 1
 // the setter, each a value of kind accessor whose payload is a function
 // object, possibly null); an absent property is unset.
+//
+// The object model (JS_Object: attributes in a value's flags word, the three hooks of OBObjectBase
+// with their standard forms, [[Get]], [[CanPut]], [[Put]], [[DefineOwnProperty]], [[Delete]],
+// descriptors, Arguments objects; g_JSLayer, the objects the layer keeps, marked by the collector
+// through g_GCRoots.markObjectLayer).
 #include <cstdint>
 
 #include "Files/Code/Code_Value.h"

@@ -4,6 +4,10 @@
 // search and the RegExp forms of replace and split. Patterns come from game
 // data: every match runs under PCRE's match limits, so a catastrophic pattern
 // ends as "no match" with its error line instead of hanging.
+//
+// RegExp over PCRE with match, search and the RegExp forms of replace and split (JS_RegExp: the
+// compiled pattern in the object's regex fields, released through g_ObjectLayerHooks.releaseRegex;
+// every search runs under the match limits of its study data, with PCRE's JIT).
 #include <string>
 
 #include "Files/Code/Code_Value.h"

@@ -7,6 +7,17 @@
 // object events in OBJT order and event-list order ("vls_Object_" + object +
 // "_" + event name + "_" + subtype), then room creation code, instance
 // creation code and global initialisation code by the names given here.
+//
+// The library also writes bytecode CODE/VARI/FUNC chunks in both layouts (a script's or event's
+// code index is the entry named by its function name; string operands are pooled into STRG),
+// assembles readable instruction lists into CODE entries (Assembler.h), SPRT records in both
+// layouts, SOND/AGRP/AUDO, FONT records with the character map, texture fonts rasterised from font
+// files (TextureFont.h), new-format room records (layer format 2) with their layer lists and tile
+// sets with their frame tables (also from the JSON description), and places images on PNG texture
+// pages, TexturePages.h.
+//
+// Vlgame (packs the game's container with its generated art and sounds and writes its function
+// table at build time).
 #include <cstdint>
 #include <string>
 #include <utility>

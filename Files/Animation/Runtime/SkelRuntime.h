@@ -13,6 +13,13 @@
 //
 // Every input is outside data: counts and indices are checked against what
 // the text holds; a reader that fails gives no data and an error text.
+//
+// The skeleton runtime, a library of its own that knows nothing of the engine (SkelRuntime.h):
+// atlas texts with page hooks, skeleton JSON through json-c (every count and index checked), bones
+// with world transforms (y down while the switch is on), slots, skins, region, mesh (weighted or
+// not) and bounding-box attachments, keyed timelines (rotate, translate, scale, colour,
+// attachment, events), the animation state with tracks, mixes and a listener, bounds with point
+// and segment tests.
 #include <cstddef>
 #include <cstdint>
 #include <map>

@@ -9,6 +9,12 @@
 // alGetError returns and clears. Buffers refer to the caller's samples
 // without copying them: the caller keeps them alive and unchanged while a
 // source may play the buffer.
+//
+// The engine's own OpenAL 1.1-style library (OBOpenAL.h: the AL/ALC calls with the OpenAL numbers,
+// the listener-mask and buffer-name extensions, the mixer clock): contexts and sources
+// (ALContext), buffers (ALBuffer), panning table (ALPanning), the mixer (ALu), the silent device
+// (ALCdevice_null), the host output device (ALCdevice_host) and the capture device over the host's
+// capture (ALCdevice_capture).
 #include <cstdint>
 
 typedef char ALboolean;

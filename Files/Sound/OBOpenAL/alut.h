@@ -6,6 +6,10 @@
 // AU images (any encoding libsndfile reads, mono or stereo) are read; raw
 // images, which carry no signature, are refused. The buffer keeps its own
 // copy of the samples.
+//
+// Alut.h: WAV, MP3 and AU images into buffers (raw images refused) (each keeps a copy of its
+// samples) and the default device and context. scripts/test_tsan.sh runs its tests and the sound
+// engine's (decoding threads, streams, sync groups) under ThreadSanitizer.
 #include "Files/Sound/OBOpenAL/OBOpenAL.h"
 
 constexpr ALenum ALUT_ERROR_NO_ERROR = 0;
