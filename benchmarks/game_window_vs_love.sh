@@ -8,8 +8,8 @@
 # threads and of its main thread (from /proc), steps a second, and shaded
 # pixels a frame (Mesa's pipeline statistics, GALLIUM_HUD=ps-invocations, in a
 # run of its own first). The title: the game started without keys, measured
-# from its 150th step on (its steps counted by the growth of a "-record" file,
-# one record a step). Play: letter_and_ladder.rec played back ("-playback", the
+# from its 450th step on, the title and its prompt shown (its steps counted by
+# the growth of a "-record" file, one record a step). Play: letter_and_ladder.rec played back ("-playback", the
 # recording written by velmora_recording), measured from the end of its
 # opening (step 857: the player out of the start area, walking through the
 # passage), its steps counted by the recording's read position.
@@ -30,6 +30,7 @@ mkdir -p "$SAVE"
 "$BUILD/tests/velmora_recording" letter_and_ladder.rec "$SAVE"
 RECORD_BYTES=3034
 OPENING=857
+TITLE=450
 TICK=$(getconf CLK_TCK)
 
 # CPU seconds of a process over all its threads, or of its main thread alone.
@@ -65,7 +66,7 @@ wait_steps() {
     sleep 0.1
   done
 }
-from_step() { [ "$1" = play ] && echo $OPENING || echo 150; }
+from_step() { [ "$1" = play ] && echo $OPENING || echo $TITLE; }
 stop_game() { kill -INT "$GAME" 2>/dev/null || true; wait "$GAME" 2>/dev/null || true; }
 # ours <title|play>: "<what> cpu_ms main_ms steps_a_second" over SECONDS_MEASURED.
 ours() {
