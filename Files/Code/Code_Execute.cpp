@@ -27,17 +27,12 @@ constexpr size_t kStackReserve = 256 * 1024;
 
 RValue* CallBuiltin(CInstance* self, CInstance* other, RValue* result, int argc, int builtinIndex, RValue* args)
 {
-    BuiltinFunction* entry = Function_Get(builtinIndex);
     RValue stackCopies[kStackArguments];
     RValue* copies = argc <= kStackArguments ? stackCopies : new RValue[argc];
     if (argc > 0)
         std::memcpy(static_cast<void*>(copies), args, sizeof(RValue) * static_cast<size_t>(argc));
     RValue_Release(result);
-    const char* previous = Builtin_CurrentName();
-    Builtin_SetCurrentName(entry ? entry->name : "");
-    if (entry && entry->handler)
-        entry->handler(*result, self, other, argc, copies);
-    Builtin_SetCurrentName(previous);
+    Function_CallHandler(builtinIndex, *result, self, other, argc, copies);
     if (copies != stackCopies)
         delete[] copies;
     return result;

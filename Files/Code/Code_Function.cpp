@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Run/GameData.h"
 #include "Files/Run/GameLink.h"
@@ -57,6 +60,36 @@ void Function_GetEntry(int index, const char** name, BuiltinHandler* handler, in
 BuiltinFunction* Function_Get(int index) { return index >= 0 && index < s_count ? &s_table[index] : nullptr; }
 
 int Function_Count() { return s_count; }
+
+void Function_CallHandler(int index, RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    const BuiltinFunction* entry = Function_Get(index);
+    if (entry == nullptr || entry->handler == nullptr) return;
+    if (argc < 0) argc = 0;
+    const char* previous = Builtin_CurrentName();
+    Builtin_SetCurrentName(entry->name);
+    if (entry->argumentCount <= argc) {
+        entry->handler(result, self, other, argc, args);
+    } else {
+        // Exactly as many values as the handler may read, so that a read past
+        // them stays a fault a checker sees.
+        std::vector<RValue> padded(static_cast<size_t>(entry->argumentCount));
+        for (RValue& v : padded) RValue_SetUndefined(&v);
+        if (argc > 0)
+            std::memcpy(static_cast<void*>(padded.data()), args, sizeof(RValue) * static_cast<size_t>(argc));
+        entry->handler(result, self, other, argc, padded.data());
+    }
+    Builtin_SetCurrentName(previous);
+}
+
+void Function_CallNative(BuiltinHandler handler, int builtinIndex, RValue& result, CInstance* self, CInstance* other,
+                         int argc, RValue* args)
+{
+    if (builtinIndex >= 0)
+        Function_CallHandler(builtinIndex, result, self, other, argc, args);
+    else if (handler != nullptr)
+        handler(result, self, other, argc, args);
+}
 
 int Function_Capacity() { return s_capacity; }
 

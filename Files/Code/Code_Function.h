@@ -47,3 +47,18 @@ struct FunctionNameLookups {
 };
 extern FunctionNameLookups g_FunctionNameLookups;
 void Function_FreeTable();
+
+// Runs the handler of the built-in at index for a call from a script, the one
+// way every caller (the interpreter, compiled code, method values, actions)
+// reaches a built-in; the built-in is the current one (Builtin_CurrentName)
+// while it runs. A call passing fewer arguments than the built-in was
+// registered with hands the handler undefined for the missing ones while argc
+// stays the count passed: the handler never reads past what it was given, and
+// its own count or type check answers the short call. Nothing for an index
+// outside the table.
+void Function_CallHandler(int index, RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// The call of a native function value: a built-in of the table (builtinIndex
+// >= 0) through Function_CallHandler, else the handler as it is (the object
+// layer's own methods count their arguments themselves).
+void Function_CallNative(BuiltinHandler handler, int builtinIndex, RValue& result, CInstance* self, CInstance* other,
+                         int argc, RValue* args);

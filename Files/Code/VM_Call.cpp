@@ -405,8 +405,9 @@ static uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* f)
             GCContextStack_PopScope scope(nullptr);
             // An engine built-in gets instances (a stand-in for any other object).
             const bool engine = (c.method->flags & OBJECT_FLAG_ENGINE_HANDLER) != 0;
-            c.method->nativeFunction(*result, engine ? JS_EngineSelf(c.self) : c.self,
-                                     engine ? JS_EngineSelf(c.other) : c.other, c.argc, args);
+            Function_CallNative(c.method->nativeFunction, c.method->builtinIndex, *result,
+                                 engine ? JS_EngineSelf(c.self) : c.self, engine ? JS_EngineSelf(c.other) : c.other, c.argc,
+                                 args);
         }, &call);
     }
     // A method declaring more parameters than the call passes gets undefined for the rest.

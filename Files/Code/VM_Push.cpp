@@ -336,11 +336,6 @@ uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand,
         VM_RuntimeError(f, "DoCall :: Execution Engine type error");
         return sp;
     }
-    // A handler reads the arguments it was registered with.
-    if (entry->argumentCount >= 0 && argc < entry->argumentCount) {
-        VM_RuntimeError(f, "DoCall :: %s takes %d arguments, not %d", entry->name, entry->argumentCount, argc);
-        return sp;
-    }
     struct Call {
         BuiltinFunction* entry;
         int32_t index;
@@ -354,19 +349,14 @@ uint8_t* DoCallBuiltinDirect(uint32_t word, uint8_t* sp, const uint8_t* operand,
         const bool profiled = g_ProfilerActive;
         if (profiled) g_Profiler.BeginMark(PROFILE_KIND_BUILTIN, uint32_t(c.index));
         CallstackFrameGuard guard(c.entry->name, -1);
-        const char* previous = Builtin_CurrentName();
-        Builtin_SetCurrentName(c.entry->name);
-        if (c.entry->handler) {
-            // The object mode's self may be any object: the engine's built-ins get instances.
-            CInstance* self = c.f->self;
-            CInstance* other = c.f->other;
-            if ((!JS_IsInstanceOrNull(self) || !JS_IsInstanceOrNull(other)) && !JS_IsHookBuiltin(c.entry->handler)) {
-                self = JS_EngineSelf(self);
-                other = JS_EngineSelf(other);
-            }
-            c.entry->handler(*result, self, other, c.argc, args);
+        // The object mode's self may be any object: the engine's built-ins get instances.
+        CInstance* self = c.f->self;
+        CInstance* other = c.f->other;
+        if ((!JS_IsInstanceOrNull(self) || !JS_IsInstanceOrNull(other)) && !JS_IsHookBuiltin(c.entry->handler)) {
+            self = JS_EngineSelf(self);
+            other = JS_EngineSelf(other);
         }
-        Builtin_SetCurrentName(previous);
+        Function_CallHandler(c.index, *result, self, other, c.argc, args);
         if (profiled) g_Profiler.EndMark();
     }, &call);
 }

@@ -19,6 +19,7 @@
 #include "Files/Base/RunState.h"
 #include "Files/Base/Timing.h"
 #include "Files/Code/Code_ErrorReport.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_ValueOperators.h"
 #include "Files/Event/Event_Class.h"
@@ -80,8 +81,7 @@ void Action_Call(const char* name, RValue& result, CInstance* self, CInstance* o
     for (int i = 0; i < Function_Count(); ++i) {
         const BuiltinFunction* entry = Function_Get(i);
         if (std::strcmp(entry->name, name) == 0) {
-            if (entry->handler != nullptr)
-                entry->handler(result, self, other, argc, args);
+            Function_CallHandler(i, result, self, other, argc, args);
             return;
         }
     }

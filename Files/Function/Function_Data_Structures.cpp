@@ -130,8 +130,9 @@ HANDLER(F_DsStackCreate) { RValue_SetReal(&result, DsStack_NewIndex()); }
 
 HANDLER(F_DsStackPush)
 {
-    CDS_Stack* s = g_DsStacks.Get(OBGI32(args, 0));
-    if (argc < 2 || !s) {
+    // The count first: a call without its id has no argument 0 to read.
+    CDS_Stack* s = argc < 2 ? nullptr : g_DsStacks.Get(OBGI32(args, 0));
+    if (!s) {
         Ds_ReportNoIndex();
         return;
     }
@@ -162,6 +163,10 @@ HANDLER(F_DsQueueCreate)
 
 HANDLER(F_DsQueueEnqueue)
 {
+    if (argc < 1) {
+        Ds_ReportNoIndex();
+        return;
+    }
     CDS_Queue* q = Ds_Checked(g_DsQueues, OBGI32(args, 0));
     for (int i = 1; q && i < argc; ++i)
         q->Enqueue(&args[i]);
@@ -198,8 +203,8 @@ HANDLER(F_DsListDestroy) { DsList_Destroy(OBGI32(args, 0)); }
 
 HANDLER(F_DsListAdd)
 {
-    CDS_List* l = g_DsLists.Get(OBGI32(args, 0));
-    if (argc < 2 || !l) {
+    CDS_List* l = argc < 2 ? nullptr : g_DsLists.Get(OBGI32(args, 0));
+    if (!l) {
         Ds_ReportNoIndex();
         return;
     }

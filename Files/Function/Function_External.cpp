@@ -75,6 +75,9 @@ HANDLER(F_ExternalDefineNumbers)
 
 HANDLER(F_ExternalCall)
 {
+    // No id: nothing is called, the neutral result 0 stays.
+    if (argc < 1)
+        return;
     const int id = OBGI32(args, 0);
     if (id < 0) {
         Builtin_SetReal(result, -1);

@@ -111,6 +111,10 @@ template <bool (*Set)(int, int, const float*)>
 void Values(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     RValue_SetReal(&result, -1.0);
+    if (argc < 1) {
+        RuntimeError_Report("Illegal argument count", false);
+        return;
+    }
     Shader_FlushAndApply();
     float v[4] = {};
     const int count = std::min(argc - 1, 4);

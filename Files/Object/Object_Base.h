@@ -174,6 +174,7 @@ class CScriptRef : public OBObjectBase {
 public:
     CScript* body = nullptr;                  // the script whose code runs; null for a native function
     BuiltinHandler nativeFunction = nullptr;
+    int32_t builtinIndex = -1;                // the built-in table's index of an engine built-in's handler, else -1
     RValue scope;                             // the "Locals" object captured at creation (script functions)
     RValue boundSelf;                         // the this of every call, when it holds an object
     CCode* code = nullptr;

@@ -252,6 +252,7 @@ bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, RValue* out)
         return result;
     auto* ref = new CScriptRef(0, KIND_UNSET);
     ref->nativeFunction = handler;
+    ref->builtinIndex = function;
     ref->flags |= OBJECT_FLAG_ENGINE_HANDLER;
     out->pObj = ref;
     out->flags = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_GCContext.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_ValueConvert.h"
@@ -129,7 +130,7 @@ void CallAccessorSlot(OBObjectBase* self, RValue* result, CScriptRef* f, int arg
     }
     if (f->nativeFunction != nullptr) {
         GCContextStack_PopScope context(self);
-        f->nativeFunction(*result, JS_AsSelf(self), JS_AsSelf(self), argc, args);
+        Function_CallNative(f->nativeFunction, f->builtinIndex, *result, JS_AsSelf(self), JS_AsSelf(self), argc, args);
         return;
     }
     void* engine = EngineFunction(f);
@@ -261,7 +262,7 @@ int JS_CallFunctionObject(OBObjectBase* self, RValue* result, CScriptRef* functi
         CInstance* self = JS_AsSelf(thisObject);
         if (function->flags & OBJECT_FLAG_ENGINE_HANDLER)
             self = JS_EngineSelf(self);
-        function->nativeFunction(*result, self, self, argc, args);
+        Function_CallNative(function->nativeFunction, function->builtinIndex, *result, self, self, argc, args);
     }
     return JS_Unwinding() ? 2 : 0;
 }

@@ -151,6 +151,7 @@ void Bind(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
     bound->body = target->body;
     bound->code = target->code;
     bound->nativeFunction = target->nativeFunction;
+    bound->builtinIndex = target->builtinIndex;
     bound->AddObject("caller", JS_MakeBuiltinAccessor(Refuse, Refuse), 0);
     bound->AddObject("arguments", JS_MakeBuiltinAccessor(Refuse, Refuse), 0);
     const int boundCount = argc > 1 ? argc - 1 : 0;

@@ -197,6 +197,7 @@ void JS_InitGlobalObject()
         if (entry == nullptr)
             continue;
         CScriptRef* f = JS_NewBuiltinFunction(entry->handler, entry->argumentCount, false);
+        f->builtinIndex = i;
         if (!JS_IsHookBuiltin(entry->handler))
             f->flags |= OBJECT_FLAG_ENGINE_HANDLER;
         builtins->AddObject(entry->name, f, JS_ENUMERABLE);

@@ -200,3 +200,119 @@ TEST(BytecodeProcess, RecursionOfTenThousandCallsReturns)
 }
 
 } // namespace
+
+// Built-ins called with fewer arguments than they take, from a bytecode game
+// run by the real runner: each built-in answers for itself, as its own count
+// or type check says, and the run goes on.
+namespace {
+
+// A game whose instance's Create event runs the code, prints "after" and ends
+// the game; the globals named in globals are declared (ids from 100000).
+vlpack::GameDescription CallGame(const std::string& code, const std::vector<std::string>& globals = {},
+                                 const std::vector<vlpack::Shader>& shaders = {})
+{
+    vlpack::GameDescription game;
+    game.header.gameName = "Short Call Fixture";
+    game.objects = {MakeObject("obj_main", {{0, 0}})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001, 0, 0)})};
+    game.shaders = shaders;
+    game.bytecode.localCount = 1;
+    game.bytecode.globalCount = int32_t(globals.size());
+    for (size_t i = 0; i < globals.size(); ++i) game.bytecode.variables.push_back({globals[i], -5, int32_t(i), {}});
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0),
+                     code + "push.s \"after\"\n" + kPrint + "call.i game_end 0\npopz.v\nexit.i");
+    return game;
+}
+
+// How often the needle occurs in the text.
+size_t Occurrences(const std::string& text, const std::string& needle)
+{
+    size_t counted = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++counted;
+    return counted;
+}
+
+// "call.i name count" with its result printed.
+std::string CallAndPrint(const std::string& name, int count = 0)
+{
+    return "call.i " + name + " " + std::to_string(count) + "\ncall.i show_debug_message 1\npopz.v\n";
+}
+
+TEST(BytecodeProcess, ABuiltinCalledWithoutArgumentsSpeaksForItself)
+{
+    // The built-ins that take any number of arguments, called with none.
+    std::string code;
+    for (const char* name : {"shader_set_uniform_f", "shader_set_uniform_i", "ds_list_add", "ds_stack_push",
+                             "ds_queue_enqueue", "external_call"})
+        code += "push.s \"" + std::string(name) + "\"\n" + kPrint + CallAndPrint(name);
+    std::string text;
+    const ProcessResult result = RunGameHeadless("short_variadic", CallGame(code), &text);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output << text;
+    EXPECT_EQ(result.exitCode, 0) << result.output << text;
+    EXPECT_EQ(Occurrences(result.output, "Illegal argument count"), 2u)
+        << "each shader uniform setter refuses the call\n" << result.output;
+    EXPECT_EQ(Occurrences(result.output, "Data structure with index does not exist."), 3u)
+        << "each adder reports the missing id\n" << result.output;
+    // Results: -1 from the shader setters, 0 from the adders and external_call.
+    ExpectLinesInOrder(text, {"shader_set_uniform_f\n", "-1\n", "shader_set_uniform_i\n", "-1\n", "ds_list_add\n",
+                              "0\n", "ds_stack_push\n", "0\n", "ds_queue_enqueue\n", "0\n", "external_call\n", "0\n",
+                              "after\n"});
+}
+
+// The interpreter has no count check of its own: a registered argument that
+// was not passed reaches the built-in as undefined, and the built-in's own
+// check speaks, with its own message and its own weight.
+TEST(BytecodeProcess, AShortCallIsAnsweredByTheBuiltinsOwnCheck)
+{
+    vlpack::Shader shader;
+    shader.name = "sh_plain";
+    shader.texts[4] = "float4x4 vl_Matrices[5];\n"
+                      "float4 main(float4 pos : POSITION) : POSITION { return mul(vl_Matrices[4], pos); }\n";
+    shader.texts[5] = "float4 main(float4 col : COLOR0) : COLOR0 { return col; }\n";
+    shader.attributes = {"in_Position"};
+    // shader_reset takes no argument though it is registered with one.
+    const std::string resetting = std::string("pushi 0\nconv.i.v\ncall.i shader_set 1\npopz.v\npush.s \"set\"\n") + kPrint +
+                                  CallAndPrint("shader_current") + "call.i shader_reset 0\npopz.v\npush.s \"reset\"\n" + kPrint +
+                                  CallAndPrint("shader_current");
+    // tile_set_empty is non-fatal with too few and with too many arguments,
+    // called directly and through its method value.
+    const std::string tiles = CallAndPrint("tile_set_empty") + "pushi 1\nconv.i.v\npushi 2\nconv.i.v\n" +
+                              CallAndPrint("tile_set_empty", 2) +
+                              "pushi 0\nconv.i.v\npush.v global 100000\ncall.v 0\ncall.i show_debug_message 1\npopz.v\n";
+    std::string text;
+    const ProcessResult result =
+        RunGameHeadless("short_fixed", CallGame(resetting + tiles, {"tile_set_empty"}, {shader}), &text);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output << text;
+    EXPECT_EQ(result.exitCode, 0) << result.output << text;
+    EXPECT_EQ(result.output.find("DoCall"), std::string::npos) << result.output;
+    ExpectLinesInOrder(text, {"set\n", "0\n", "reset\n", "-1\n", "-1\n", "-1\n", "-1\n", "after\n"});
+    EXPECT_EQ(Occurrences(result.output, "tile_set_empty() - wrong number of arguments"), 3u) << result.output;
+}
+
+// A built-in of fixed count that reads its argument without counting them:
+// the missing one is undefined, which its type check refuses as the runtime
+// error it is (exit 1), directly and through the method value alike.
+TEST(BytecodeProcess, AMissingArgumentIsARuntimeErrorNamingTheBuiltin)
+{
+    struct Case {
+        const char* name;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"direct", "call.i floor 0\npopz.v\n"},
+        {"method_value", "pushi 0\nconv.i.v\npush.v global 100000\ncall.v 0\npopz.v\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        const ProcessResult result = RunGameHeadless((std::string("short_floor_") + c.name).c_str(),
+                                                     CallGame(c.code, {"floor"}), &text);
+        ASSERT_TRUE(result.exited) << c.name << ": signal " << result.signal << "\n" << result.output << text;
+        EXPECT_EQ(result.exitCode, 1) << c.name << "\n" << result.output << text;
+        EXPECT_NE(result.output.find("floor argument 1 incorrect type (undefined) expecting a Number (OBGR)"),
+                  std::string::npos)
+            << c.name << "\n" << result.output << text;
+        EXPECT_EQ(text.find("after"), std::string::npos) << c.name << ": the run ended at the error";
+    }
+}
+
+} // namespace
