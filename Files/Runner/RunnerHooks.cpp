@@ -22,6 +22,7 @@
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Support/Support_DsTables.h"
+#include "Files/Support/Support_Stream.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Ombra_Functions.h"
 #include "Files/Graphics/Graphics_Window.h"
@@ -30,6 +31,7 @@
 #include "Files/IO/Http_Request.h"
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Graphics_API/Shader_Main.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/Motion/Motion_Mask.h"
@@ -387,6 +389,7 @@ void Runner_ConnectHooks()
     Constant_SetAssetFinder(ASSET_SHADER, FindShader);
 
     g_GameDataHooks.registerBuiltins = InitVLSFunctions;
+    SupportStream_SetFileReader(LoadSave_ReadExistingFile);
     g_GameDataHooks.requestEndGame = EndGame;
     g_GameDataHooks.createGlobalObject = CreateGlobalObject;
     ConnectObjectLayer();
@@ -430,6 +433,7 @@ std::vector<std::string> Runner_MissingHooks()
         {"global object root of the collector", g_GCRoots.globalObject != nullptr},
         {"data structures of the collector", g_GCRoots.markDataStructures != nullptr},
         {"asset lookup of constants", Constant_AssetFindersConnected()},
+        {"file reader of memory streams", SupportStream_FileReaderConnected()},
         {"script and extension names of the function table",
          g_FunctionNameLookups.script != nullptr && g_FunctionNameLookups.extensionFunction != nullptr},
         {"script names of the variable tables", Variable_ScriptNameLookupConnected()},

@@ -8,6 +8,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundHardware.h"
+#include "Files/Support/Support_Stream.h"
 
 namespace {
 
@@ -72,7 +73,12 @@ bool CSound::LoadFromFile(const char* path, int32_t newKind, bool newPreload)
     if (!path || LoadSave_ExistingPath(path).empty()) return false;
     extension = ExtensionOf(path);
     fileName = FileNameOf(path);
-    hasFileData = LoadSave_ReadExistingFile(path, &fileData);
+    // The stream form of the one whole-file reader (save area, then the game's folder).
+    CSupportStream file;
+    file.LoadFromFile(path, 0);
+    const uint8_t* bytes = file.GetBuffer();
+    fileData.assign(bytes, bytes + (bytes != nullptr ? file.GetSize64() : 0));
+    hasFileData = bytes != nullptr;
     kind = newKind;
     preload = newPreload;
     if (preload) Restore();

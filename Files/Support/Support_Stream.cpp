@@ -280,6 +280,31 @@ void CSupportStream::FreeBuffer()
     m_size = 0;
 }
 
+namespace {
+SupportStreamFileReader s_fileReader = nullptr;
+}
+
+void SupportStream_SetFileReader(SupportStreamFileReader reader) { s_fileReader = reader; }
+bool SupportStream_FileReaderConnected() { return s_fileReader != nullptr; }
+
+void CSupportStream::LoadFromFile(const char* name, int64_t skip)
+{
+    FreeBuffer();
+    std::vector<uint8_t> bytes;
+    if (name == nullptr || s_fileReader == nullptr || !s_fileReader(name, &bytes))
+        return;
+    const size_t from = skip <= 0 ? 0 : static_cast<size_t>(std::min<uint64_t>(uint64_t(skip), bytes.size()));
+    const size_t size = bytes.size() - from;
+    // The file's bytes become a buffer of this stream's own, even when it
+    // viewed someone else's before.
+    uint8_t* buffer = static_cast<uint8_t*>(MemoryManager::Alloc(size, kTag, __LINE__, true));
+    if (size > 0)
+        std::memcpy(buffer, bytes.data() + from, size);
+    m_borrowed = false;
+    m_buffer = buffer;
+    m_size = static_cast<int64_t>(size);
+}
+
 // length 0: the source's whole buffer is copied in (the source's position
 // ends at its size). Otherwise, borrowing: this stream views the source's next
 // length bytes (position = length); copying: up to length of the source's

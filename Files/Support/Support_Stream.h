@@ -8,6 +8,14 @@
 // takes exactly what a write needs when that is more. One thread at a time.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+// Reads a whole file by name: the save-area copy, else the copy beside the
+// game. The save area's rules live on a higher floor, so the runner connects
+// the reader at start-up; unconnected, no file is found.
+using SupportStreamFileReader = bool (*)(const char* name, std::vector<uint8_t>* bytes);
+void SupportStream_SetFileReader(SupportStreamFileReader reader);
+bool SupportStream_FileReaderConnected();
 
 class CSupportStream {
 public:
@@ -19,6 +27,8 @@ public:
     uint8_t* GetBuffer() const { return m_buffer; }
     int32_t GetPosition() const { return static_cast<int32_t>(m_position); }
     int32_t GetSize() const { return static_cast<int32_t>(m_size); }
+    // The whole size, for buffers that may pass 2 GiB (files).
+    int64_t GetSize64() const { return m_size; }
     void SetPosition(int64_t n) { m_position = n; }
     bool IsBorrowed() const { return m_borrowed; }
     void SetBorrowed(bool borrowed) { m_borrowed = borrowed; }
@@ -60,6 +70,10 @@ public:
 
     // Frees an owned buffer (buffer null, size 0; the position stays).
     void FreeBuffer();
+    // Frees the own buffer, then holds a zero-filled copy of the named file's
+    // bytes after the first `skip` (none when skip passes the end) as a buffer
+    // of its own; a missing file leaves no buffer. The position stays.
+    void LoadFromFile(const char* name, int64_t skip);
     // See the implementation; returns the count taken from the source.
     int64_t AttachRegion(CSupportStream* source, int64_t length, bool borrow);
     // Undoes the program's own byte scrambling of stored text in place;

@@ -318,3 +318,61 @@ TEST(TextRoutines, TrimCopyAndUtf16Length)
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in for the runner's whole-file reader: one file, "sound.wav".
+bool ReadTestFile(const char* name, std::vector<uint8_t>* bytes)
+{
+    if (std::string(name) != "sound.wav") return false;
+    *bytes = {'R', 'I', 'F', 'F', 1, 2, 3, 4};
+    return true;
+}
+
+TEST(CSupportStream, LoadFromFileTakesTheBytesAfterTheSkippedOnes)
+{
+    SupportStream_SetFileReader(ReadTestFile);
+    struct Case {
+        const char* name;
+        int64_t skip;
+        std::vector<uint8_t> expected; // empty: no buffer
+    };
+    const Case cases[] = {
+        {"sound.wav", 0, {'R', 'I', 'F', 'F', 1, 2, 3, 4}},
+        {"sound.wav", 4, {1, 2, 3, 4}},
+        {"sound.wav", -3, {'R', 'I', 'F', 'F', 1, 2, 3, 4}}, // a negative skip skips nothing
+        {"sound.wav", 8, {}},                                 // nothing left
+        {"sound.wav", int64_t(1) << 62, {}},                  // far past the end
+        {"missing.wav", 0, {}},
+        {nullptr, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name ? c.name : "(null)") + " skip " + std::to_string(c.skip));
+        CSupportStream s(0);
+        s.WriteInt(7); // an old buffer, freed first; the position stays
+        s.LoadFromFile(c.name, c.skip);
+        EXPECT_EQ(s.GetPosition(), 4);
+        EXPECT_EQ(s.GetSize64(), int64_t(c.expected.size()));
+        if (c.expected.empty()) {
+            EXPECT_EQ(s.GetBuffer(), nullptr);
+        } else {
+            ASSERT_NE(s.GetBuffer(), nullptr);
+            EXPECT_EQ(std::vector<uint8_t>(s.GetBuffer(), s.GetBuffer() + s.GetSize64()), c.expected);
+        }
+    }
+    // A stream that viewed someone else's bytes gets a buffer of its own and
+    // leaves the viewed bytes alone.
+    uint8_t borrowed[4] = {9, 9, 9, 9};
+    CSupportStream view(0);
+    view.SetBorrowed(true);
+    view.Attach(borrowed, 4);
+    view.LoadFromFile("sound.wav", 6);
+    EXPECT_FALSE(view.IsBorrowed());
+    ASSERT_NE(view.GetBuffer(), nullptr);
+    EXPECT_NE(view.GetBuffer(), borrowed);
+    EXPECT_EQ(view.GetSize64(), 2);
+    EXPECT_EQ(borrowed[0], 9);
+    SupportStream_SetFileReader(nullptr);
+}
+
+} // namespace
