@@ -11,8 +11,6 @@ VLS_FUNCTION(vls_Script_point_dist_squared);
 VLS_FUNCTION(vls_Script_circle);
 
 namespace {
-bool IsMinusOne(const GValue& v) { return v.IsNumber() && GameCode_Equal(v, GValue(-1)); }
-
 bool Collides(const GameTarget& body) { return GameCode_True(body.Get(VAR_do_collision)); }
 
 // Every moving ball against the later moving balls, the static balls, the

@@ -16,8 +16,6 @@ VLS_FUNCTION(vls_Script_circle);
 VLS_FUNCTION(vls_Script_line);
 
 namespace {
-bool IsMinusOne(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && GameCode_Equal(v, GValue(-1)); }
-
 using Pairing = bool (*)(const GameTarget& j, const GameTarget& p);
 bool Set(const GameTarget& body, GameVariable flag) { return GameCode_True(body.Get(flag)); }
 // One row of the pass: every existing partner of the list from `first` that

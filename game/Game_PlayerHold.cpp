@@ -14,13 +14,6 @@ VLS_FUNCTION(vls_Script_slow_capsule);
 
 namespace {
 bool BuriedTyre(const GValue& item) { return IsObject(item, OBJ_obj_autoband) && True(On(item, VAR_ingegraven)); }
-
-void CalmSheep(const GValue& sheep)
-{
-    GameCode_SetOn(sheep, VAR_panic_timer, GValue(3));
-    GameCode_SetOn(sheep, VAR_state, GValue("idle"));
-    GameCode_SetOn(sheep, VAR_loop_timer, GValue(0.05));
-}
 } // namespace
 
 VLS_FUNCTION(vls_Script_man_hold_item)
@@ -52,8 +45,8 @@ VLS_FUNCTION(vls_Script_man_hold_item)
         }
     }
     if (capsule) {
-        if (IsObject(item, OBJ_obj_schaap)) CalmSheep(item);
-        if (IsObject(ander, OBJ_obj_schaap)) CalmSheep(ander);
+        if (IsObject(item, OBJ_obj_schaap)) CalmSheep(item, 0.05);
+        if (IsObject(ander, OBJ_obj_schaap)) CalmSheep(ander, 0.05);
     }
     if (IsCharacter(item)) GameCode_SetOn(item, VAR_op_schouders, GValue(1));
     if (isMan || (!mirlenAI && isBuurman && !TextIs(On(item, VAR_use_text), ""))) {

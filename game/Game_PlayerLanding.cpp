@@ -7,13 +7,6 @@
 using namespace player;
 
 namespace {
-void CalmSheep(const GValue& sheep)
-{
-    GameCode_SetOn(sheep, VAR_panic_timer, GValue(3));
-    GameCode_SetOn(sheep, VAR_state, GValue("idle"));
-    GameCode_SetOn(sheep, VAR_loop_timer, GValue(0.5));
-}
-
 struct Search {
     GValue bound;
 };
@@ -93,11 +86,11 @@ void LandOnAxis(CInstance* self, CInstance* other, const GValue& thing)
     if (GameCode_Greater(GameCode_Call(self, other, BFN_abs, diff), GValue(90)))
         GameCode_Set(self, VAR_sta_kant, GValue(-1));
     if (IsObject(thing, OBJ_obj_schaap)) {
-        CalmSheep(thing);
+        CalmSheep(thing, 0.5);
         footstep = false;
     }
     if (IsObject(ander, OBJ_obj_schaap)) {
-        CalmSheep(ander);
+        CalmSheep(ander, 0.5);
         footstep = false;
     }
     const bool kart = IsObject(thing, OBJ_obj_skelter);

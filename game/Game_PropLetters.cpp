@@ -11,12 +11,6 @@ using namespace game;
 VLS_FUNCTION(vls_Script_spring_to_point);
 
 namespace {
-// The character (man or buurman) exists and holds the instance.
-bool Holds(CInstance* self, CInstance* other, int character, const GValue& id)
-{
-    return Exists(self, other, character) && GameCode_Equal(On(GValue(character), VAR_item), id);
-}
-
 // The use-button label of player one followed by the text.
 GValue Prompt(CInstance* self, const char* text)
 {

@@ -557,6 +557,28 @@ inline bool ExistsReal(CInstance* self, CInstance* other, const GValue& instance
     return GameCode_True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, instance));
 }
 
+// The body variables whose -1 means "not chosen yet" (`sta_radius`,
+// `hold_radius`, `hold_dist`): a number, bool or 32- or 64-bit integer within
+// the epsilon of -1; a text, an array or undefined never is.
+inline bool IsMinusOne(const GValue& v) { return GameCode_IsPlainKind(v.value.kind) && GameCode_Equal(v, GValue(-1)); }
+
+// The character (`man` or `buurman`, an object index) exists and its `item`
+// is the instance `id`; with no such character nothing is held.
+inline bool Holds(CInstance* self, CInstance* other, int character, const GValue& id)
+{
+    return Exists(self, other, GValue(character)) && GameCode_Equal(GameCode_GetOn(GValue(character), VAR_item), id);
+}
+
+// A sheep that a character holds or lands on stops in its tracks: no panic
+// for three seconds, idle, setting off again after `idleSeconds` (0.05 while
+// held, 0.5 after a landing).
+inline void CalmSheep(const GValue& sheep, double idleSeconds)
+{
+    GameCode_SetOn(sheep, VAR_panic_timer, GValue(3));
+    GameCode_SetOn(sheep, VAR_state, GValue("idle"));
+    GameCode_SetOn(sheep, VAR_loop_timer, GValue(idleSeconds));
+}
+
 // draw_set_colour, the one colour setter; Hex gives the colour of a number
 // written 0xRRGGBB (color_hex).
 inline void SetColour(CInstance* self, CInstance* other, const GValue& colour)

@@ -78,12 +78,6 @@ void DrawBranch(CInstance* trunk, CInstance* stick, int32_t i)
     Set(stick, VAR_radius, Get(self, VAR_tak_length, i) / GValue(4));
 }
 
-bool Holds(int character, const GValue& id)
-{
-    const GValue item = On(GValue(character), VAR_item);
-    return GameCode_IsPlainKind(item.value.kind) && GameCode_Equal(item, id);
-}
-
 // The branch comes loose: the trunk counts one branch less, the player lets go.
 void BreakOff(CInstance* self, CInstance* other)
 {
@@ -127,7 +121,7 @@ void BranchSteps(CInstance* self, CInstance* other)
     const GValue gap = GameCode_CallScript(vls_Script_point_dist_3d, self, other, X(self), Y(self), Get(self, VAR_z),
                                            Get(self, VAR_xtarg), Get(self, VAR_ytarg), Get(self, VAR_ztarg));
     if (GameCode_Greater(gap, GValue(28)) && GameCode_Greater(Get(self, VAR_pick_up_count), GValue(0)) &&
-        (Holds(OBJ_man, id) || Holds(OBJ_buurman, id))) {
+        (Holds(self, other, OBJ_man, id) || Holds(self, other, OBJ_buurman, id))) {
         BreakOff(self, other);
         return;
     }

@@ -87,6 +87,48 @@ TEST_F(HelperLayer, NooneAndFlagsByTheEnginesComparisonForEveryKind)
     EXPECT_TRUE(errors.empty());
 }
 
+// One rule each for an unchosen -1, for a character holding an instance and
+// for calming a sheep, whichever file of the game asks.
+TEST_F(HelperLayer, MinusOneHeldAndCalmedByOneRule)
+{
+    GValue int32;
+    int32.value.kind = KIND_INT32;
+    int32.value.v32 = -1;
+    const std::pair<GValue, bool> minusOnes[] = {
+        {-1, true},          {-1 + 1e-11, true}, {-1 + 1e-9, false}, {GValue::Int64(-1), true},
+        {int32, true},       {"-1", false},      {GValue(), false},  {GAME_NOONE, false},
+    };
+    for (const auto& [value, unchosen] : minusOnes) EXPECT_EQ(game::IsMinusOne(value), unchosen) << value.Real();
+
+    // No character at all: nobody holds anything, and the test stops nothing.
+    CInstance* self = caller;
+    CInstance* other = caller;
+    CInstance* letter = harness.CreateInstance(OBJ_obj_letter, 0, 0);
+    const GValue id(double(letter->id));
+    EXPECT_FALSE(game::Holds(self, other, OBJ_man, id));
+    EXPECT_FALSE(game::Holds(self, other, OBJ_buurman, id));
+    CInstance* man = harness.CreateInstance(OBJ_man, 0, 0);
+    GameCode_Set(man, VAR_item, GValue(GAME_NOONE));
+    EXPECT_FALSE(game::Holds(self, other, OBJ_man, id));
+    GameCode_Set(man, VAR_item, id);
+    EXPECT_TRUE(game::Holds(self, other, OBJ_man, id));
+    EXPECT_FALSE(game::Holds(self, other, OBJ_buurman, id));
+    GameCode_Set(man, VAR_item, GValue("letter"));
+    EXPECT_FALSE(game::Holds(self, other, OBJ_man, id));
+
+    // Held (a short idle) and landed on (a longer one).
+    CInstance* sheep = harness.CreateInstance(OBJ_obj_schaap, 0, 0);
+    for (double idle : {0.05, 0.5}) {
+        GameCode_Set(sheep, VAR_state, GValue("lopen"));
+        GameCode_Set(sheep, VAR_panic_timer, GValue(0));
+        game::CalmSheep(GValue(double(sheep->id)), idle);
+        EXPECT_EQ(TextOf(GameCode_Get(sheep, VAR_state)), "idle");
+        EXPECT_EQ(GameCode_Get(sheep, VAR_panic_timer).Real(), 3);
+        EXPECT_EQ(GameCode_Get(sheep, VAR_loop_timer).Real(), idle);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 // lengthdir, point_direction and lerp give the bound built-ins' results, bit
 // for bit, for numbers of every size, non-finite ones and other kinds.
 TEST_F(HelperLayer, TheMathsShortFormsGiveTheBuiltInsResults)
