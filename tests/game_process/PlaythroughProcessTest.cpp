@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "GameOnScreen.h"
 #include "support/GameRecordings.h"
 #include "support/PictureTest.h"
 #include "support/Process.h"
@@ -122,6 +123,55 @@ Reports Play(const std::string& name, const std::vector<int>& steps, const std::
     for (const char* complaint : {"Playback file", "Playback of"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << log;
     return Reports(game.Output());
+}
+
+// The game on a 1280 x 720 screen of its own (full screen: a 1280 x 720 view,
+// aspect zoom 1.47), the recording of the key script played back seeded and
+// fast and stopped after the step; the middle of the screen, where the
+// letter overlay shows a letter being read (its 300 x 330 picture 1.47 times
+// as large about the middle), compared with the reference.
+void ExpectLetterOnScreen(const std::string& name, int step, const std::string& reference)
+{
+    const fs::path data = TestPaths::MakeTempDir("letter_on_screen");
+    fs::create_directories(data / kSaveFolder);
+    WriteGameRecording(name, (data / kSaveFolder).string());
+    GameOnScreen run("1280x720x24", "letter_on_screen", {"-playback", name},
+                     {"XDG_DATA_HOME=" + data.string(), "VELMORA_PROBE_FAST=1",
+                      std::string("VELMORA_PROBE_SEED=") + kSeed, "VELMORA_PROBE_PAUSE=" + std::to_string(step)},
+                     TestPaths::ProbeExecutable());
+    ASSERT_TRUE(run.started()) << "no X server could be started";
+    ASSERT_TRUE(run.game().WaitForOutput("probe paused after " + std::to_string(step) + " steps", 600))
+        << run.Report();
+    Grab grab;
+    ASSERT_TRUE(run.WaitForWindow(1280, 720, 10, grab)) << grab.width << "x" << grab.height;
+    constexpr int kLeft = 400, kTop = 110, kWidth = 480, kHeight = 500;
+    std::vector<uint8_t> bgra(size_t(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = grab.At(kLeft + x, kTop + y);
+            uint8_t* q = &bgra[(size_t(y) * kWidth + size_t(x)) * 4];
+            q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = 255;
+        }
+    PictureTest_ExpectReference(reference, bgra.data(), kWidth, kHeight, PictureAlpha::Opaque);
+    run.game().Signal(SIGTERM);
+    const ProcessResult result = run.game().Wait(60);
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(run.log().find("ERROR in"), std::string::npos) << run.Report();
+}
+
+// The mailbox's letter read as a player sees it, in the middle of a 1280 x
+// 720 screen: whom it is for, the four jobs of the garden each with its
+// picture and a place for its stamp, and what they bring.
+TEST(PlaythroughProcess, TheMailboxsLetterReadOnA1280By720ScreenShowsTheFourJobs)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // 1,400 steps drawn on a 1280 x 720 screen: more than the sanitizer build's time allows. The
+    // camera's tests draw the overlay there and the headless route reads the letter.
+    GTEST_SKIP() << "too long for the sanitizer build's time";
+#endif
+    if (!fs::exists(XScreen::kServer)) GTEST_SKIP() << "no Xvfb";
+    // Taken at step 1343 and read from then on (kLetterOnScreen).
+    ExpectLetterOnScreen("letter_on_screen.rec", 1402, "tests/game_process/data/letter_intro.png");
 }
 
 // From the start to the mailbox: the player takes the box and pulls it more
@@ -324,6 +374,75 @@ TEST(PlaythroughProcess, TwoSheepLedWithAnAppleIntoThePenCompleteTheTaskAndAMapP
     EXPECT_EQ(r.Text(kThreeIn, "obj_treasure_map.in_brievenbus"), "1") << out;
     EXPECT_EQ(r.Text(kThreeIn, "obj_treasure_map.image_index"), "0") << out;
     EXPECT_EQ(r.Text(kThreeIn, "obj_treasure_map.name"), "\"piece of map\"") << out;
+}
+
+// The treasure spot (the ending areas' description): from the start to the
+// world's shovel, carried to the red cross in the forest's eastern lobe, a
+// hole dug less than 90 from its centre brings the treasure up, whether or
+// not the map is complete: the end letter (its picture the ending's, not in
+// the mailbox) and the cart, its ground 50 below the ground in the hole. The
+// player takes the letter and reads it: it rises to the middle of the
+// screen. Without a complete map the camera keeps its ordinary framing.
+TEST(PlaythroughProcess, AHoleDugAtTheRedCrossBringsUpTheEndLetterAndTheCart)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // 3,400 steps carrying the shovel across the garden: more than the sanitizer build's time allows.
+    // The world's and the camera's tests run the dig-out and the ending framing there.
+    GTEST_SKIP() << "too long for the sanitizer build's time";
+#endif
+    constexpr int kShovel = 1919, kArrived = 3138, kBeforeDug = 3194, kDug = 3195, kLetGo = 3215, kTaken = 3300,
+                  kRead = 3360;
+    const Reports r = Play("red_cross.rec", {kShovel, kArrived, kBeforeDug, kDug, kLetGo, kTaken, kRead},
+                           {"obj_einde_arena", "obj_einde_arena.dug_out", "#obj_end_letter", "#obj_karretje",
+                            "obj_end_letter.letter_sprite", "obj_end_letter.in_brievenbus",
+                            "obj_end_letter.do_animation", "obj_end_letter.animation_t", "obj_end_letter.draw_y",
+                            "obj_end_letter.letter_target", "obj_karretje.ground_z", "obj_karretje.z",
+                            "o_camera.schatkaart_complete", "o_camera.in_einde"});
+    const std::string& out = r.Output();
+    EXPECT_EQ(r.Item(kShovel, "man"), "obj_schep \"shovel\"") << out;
+    // The ending arena where the layout places it; the player beside it with the shovel.
+    EXPECT_EQ(r.Coordinate(kArrived, "obj_einde_arena", "x"), 1691) << out;
+    EXPECT_EQ(r.Coordinate(kArrived, "obj_einde_arena", "y"), 1691) << out;
+    EXPECT_LT(std::hypot(r.Coordinate(kArrived, "man", "x") - 1691, r.Coordinate(kArrived, "man", "y") - 1691), 90)
+        << out;
+    EXPECT_EQ(r.Item(kArrived, "man"), "obj_schep \"shovel\"") << out;
+    // Nothing comes up before the hole.
+    for (int step : {kArrived, kBeforeDug}) {
+        EXPECT_EQ(r.Text(step, "obj_einde_arena.dug_out"), "0") << out;
+        EXPECT_EQ(r.Text(step, "#obj_end_letter"), "0") << out;
+    }
+    // The hole: the end letter, out of any mailbox, showing the ending's picture, and a cart in the hole.
+    EXPECT_EQ(r.Text(kDug, "obj_einde_arena.dug_out"), "1") << out;
+    EXPECT_EQ(r.Text(kDug, "#obj_end_letter"), "1") << out;
+    EXPECT_EQ(r.Number(kDug, "#obj_karretje"), r.Number(kBeforeDug, "#obj_karretje") + 1) << out;
+    EXPECT_EQ(r.Text(kDug, "obj_end_letter.in_brievenbus"), "0") << out;
+    EXPECT_EQ(r.Text(kDug, "obj_end_letter.letter_sprite"), "30") << out; // spr_letter_end
+    EXPECT_EQ(r.Text(kDug, "obj_karretje.ground_z"), "-50") << out;
+    EXPECT_LT(r.Number(kDug, "obj_karretje.z"), 0) << out;
+    // The shovel let go, the letter taken and read for 60 steps: in the middle of the screen.
+    EXPECT_EQ(r.Item(kLetGo, "man"), "noone") << out;
+    EXPECT_EQ(r.Item(kTaken, "man"), "obj_end_letter \"letter\"") << out;
+    EXPECT_EQ(r.Item(kRead, "man"), "obj_end_letter \"letter\"") << out;
+    EXPECT_EQ(r.Text(kRead, "obj_end_letter.do_animation"), "1") << out;
+    EXPECT_GT(r.Number(kRead, "obj_end_letter.animation_t"), 0.99) << out;
+    EXPECT_NEAR(r.Number(kRead, "obj_end_letter.draw_y"), r.Number(kRead, "obj_end_letter.letter_target"), 1) << out;
+    // No map pieces: the ending's framing stays off at the spot.
+    for (int step : {kDug, kRead}) {
+        EXPECT_EQ(r.Text(step, "o_camera.schatkaart_complete"), "0") << out;
+        EXPECT_EQ(r.Text(step, "o_camera.in_einde"), "0") << out;
+    }
+}
+
+// The end letter read at the red cross as a player sees it on a 1280 x 720
+// screen: the ending's message under its red cross.
+TEST(PlaythroughProcess, TheEndLetterReadOnA1280By720ScreenShowsTheEndingsMessage)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // 3,360 steps drawn on a 1280 x 720 screen: more than the sanitizer build's time allows.
+    GTEST_SKIP() << "too long for the sanitizer build's time";
+#endif
+    if (!fs::exists(XScreen::kServer)) GTEST_SKIP() << "no Xvfb";
+    ExpectLetterOnScreen("red_cross.rec", 3360, "tests/game_process/data/letter_end.png");
 }
 
 } // namespace

@@ -54,6 +54,22 @@ const KeySegment kLetterAndLadder[] = {
     {{kUp, kRight, 'X'}, 31}, {{kRight, 'X'}, 23}, {{kRight, kDown, 'X'}, 12}, {{'X'}, 5}, {{}, 60},
 };
 
+// On from the passage, on a 1280 x 720 screen (the letter's picture test):
+// the mailbox pulled until it tears loose, as in kLetterAndLadder. A run on
+// that screen (its view 1280 x 720, not the headless run's 800 x 600) does
+// not repeat the headless run exactly, and the box's letter lands elsewhere:
+// the player follows it there, takes it and reads it.
+const KeySegment kLetterOnScreen[] = {
+    // on to the mailbox; X takes it, pulled away north-east until it tears loose
+    {{kLeft, kUp}, 49}, {{kLeft}, 7}, {{kLeft, kUp}, 24}, {{kLeft}, 4}, {{'X'}, 1}, {{kRight, kDown, 'X'}, 11},
+    {{kRight, 'X'}, 34}, {{kUp, kRight, 'X'}, 10},
+    // the box throws its letter out
+    {{}, 40},
+    // to the letter, X takes it; Z held with X: the letter is read
+    {{kLeft, kDown}, 6}, {{kLeft}, 11}, {{kLeft, kUp}, 2}, {{}, 10}, {{'X'}, 1}, {{'X', 'Z'}, 60}, {{'X'}, 10},
+    {{}, 30},
+};
+
 // On from the opening: once the neighbour is led out of the start area too,
 // W, A, S and D each walk him for 40 steps, N makes him jump, and he walks
 // through the passage to the mailbox corner's stick, which M takes.
@@ -180,4 +196,26 @@ const KeySegment kSheepPen[] = {
     {{kRight, kUp, 'X'}, 6}, {{'X'}, 21}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 15}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 15},
     {{kRight, kUp, 'X'}, 3}, {{'X'}, 6}, {{kRight, kUp, 'X'}, 6}, {{'X'}, 18}, {{kUp, 'X'}, 6},
     {{kRight, kUp, 'X'}, 3}, {{kUp, 'X'}, 3}, {{'X'}, 12}, {{kRight, kUp, 'X'}, 3}, {{kUp, 'X'}, 3}, {{'X'}, 39},
+};
+
+// On from the shovel: the shovel carried east across the open land north of
+// the middle thicket, south between the thicket and the garden's eastern
+// edge into the forest, and between the forest's wall and the edge into the
+// ending arena's lobe; north of the red cross, a hole dug toward it (within
+// 90 of its centre, so the treasure comes up: the end letter and the cart),
+// the shovel let go, the end letter taken and read.
+const KeySegment kToTheRedCross[] = {
+    // east, south and east again to the red cross, the shovel held
+    {{kRight, kDown, 'X'}, 90}, {{kDown, 'X'}, 33}, {{kRight, kDown, 'X'}, 50}, {{kRight, 'X'}, 50},
+    {{kUp, kRight, 'X'}, 19}, {{kRight, 'X'}, 62}, {{kUp, kRight, 'X'}, 7}, {{kRight, 'X'}, 73},
+    {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 81}, {{kUp, kRight, 'X'}, 5}, {{kRight, 'X'}, 50},
+    {{kRight, kDown, 'X'}, 23}, {{kRight, 'X'}, 17}, {{kRight, kDown, 'X'}, 154}, {{kDown, 'X'}, 11},
+    {{kRight, kDown, 'X'}, 13}, {{kRight, 'X'}, 76}, {{kUp, kRight, 'X'}, 18}, {{kRight, 'X'}, 69},
+    {{kRight, kDown, 'X'}, 16}, {{kRight, 'X'}, 29}, {{kUp, kRight, 'X'}, 40}, {{kRight, 'X'}, 15},
+    {{kUp, kRight, 'X'}, 4}, {{kUp, 'X'}, 36}, {{kUp, kRight, 'X'}, 9}, {{kUp, 'X'}, 74}, {{kUp, kRight, 'X'}, 33},
+    {{kUp, 'X'}, 13}, {{kLeft, kUp, 'X'}, 21}, {{kUp, 'X'}, 14},
+    // facing the cross, Z held with X: a hole
+    {{kLeft, 'X'}, 13}, {{'X', 'Z'}, 56}, {{'X'}, 20},
+    // the shovel let go; to the end letter, X takes it; Z held with X: it is read
+    {{}, 60}, {{kUp}, 15}, {{}, 10}, {{'X'}, 1}, {{'X', 'Z'}, 60}, {{'X'}, 10}, {{}, 30},
 };

@@ -72,9 +72,11 @@ KeyRecording GameRecording(const std::string& name)
     if (name == "walk_and_grab.rec") return WalkAndGrab();
     if (name == "title_to_quit.rec") return TitleToQuit();
     if (name == "letter_and_ladder.rec") return Script(kOpening, kPassage, kLetterAndLadder);
+    if (name == "letter_on_screen.rec") return Script(kOpening, kPassage, kLetterOnScreen);
     if (name == "player_two.rec") return Script(kOpening, kPlayerTwo);
     if (name == "shovel_and_kart.rec") return Script(kOpening, kPassage, kToTheShovel, kShovelAndHoles, kKartWheels);
     if (name == "sheep_pen.rec") return Script(kOpening, kPassage, kToTheShovel, kSheepPen);
+    if (name == "red_cross.rec") return Script(kOpening, kPassage, kToTheShovel, kToTheRedCross);
     throw std::out_of_range("no key script makes the recording " + name);
 }
 

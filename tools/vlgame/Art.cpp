@@ -1,9 +1,14 @@
 #include "Art.h"
 
+#include "TextureFont.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -160,6 +165,23 @@ public:
     }
     // One pixel set outright.
     void Set(int x, int y, const Rgba& c) { m_px[Index(x, y)] = c; }
+    // A line of text in the face: its line's top-left corner at (x, y), each
+    // glyph's coverage blended in the ink; returns the pen's end.
+    int Text(const vlpack::FontFace& face, const std::string& text, int x, int y, const Rgba& ink)
+    {
+        vlpack::FontFace::Glyph g;
+        for (unsigned char code : text) {
+            if (!face.Render(code, g)) continue;
+            for (int row = 0; row < g.rows; ++row)
+                for (int col = 0; col < g.width; ++col) {
+                    const int px = x + g.left + col, py = y + g.top + row;
+                    const uint8_t cover = g.coverage[size_t(row) * size_t(g.width) + size_t(col)];
+                    if (cover > 0 && px >= 0 && py >= 0 && px < m_w && py < m_h) Blend(px, py, ink, ink.a * cover / 255.0);
+                }
+            x += g.advance;
+        }
+        return x;
+    }
     int Width() const { return m_w; }
     int Height() const { return m_h; }
 
@@ -223,28 +245,132 @@ std::vector<Shape> Letter(char letter, double x, double y, double w, double h, d
     }
 }
 
-// Lines of handwriting on a sheet: wavy strokes between margins.
-void Writing(Canvas& c, double x0, double x1, double y0, double y1, double gap, double half, const Rgba& ink, int seed)
+// The letters' faces: the serif of the Debian package fonts-dejavu-core
+// (scripts/setup.sh installs it), regular and bold, at a size in pixels.
+const vlpack::FontFace& LetterFace(bool bold, int size)
 {
-    int line = 0;
-    for (double y = y0; y <= y1; y += gap, ++line) {
-        const double end = x1 - ((line * 37 + seed * 11) % 5) * (x1 - x0) * 0.08 - (y + gap > y1 ? (x1 - x0) * 0.4 : 0);
-        std::vector<P> points;
-        for (double x = x0; x <= end; x += half * 2)
-            points.push_back({x, y + std::sin(x * 0.9 + line + seed) * half * 0.8});
-        c.Fill(Strokes(points, half), ink);
+    static std::map<std::pair<bool, int>, std::unique_ptr<vlpack::FontFace>> faces;
+    std::unique_ptr<vlpack::FontFace>& face = faces[{bold, size}];
+    if (!face)
+        face = std::make_unique<vlpack::FontFace>(bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf"
+                                                       : "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+                                                  size);
+    return *face;
+}
+const Rgba kLetterInk{38, 44, 82, 1};
+
+// A line centred between x0 and x1.
+void Centred(Canvas& c, const vlpack::FontFace& face, const std::string& text, double x0, double x1, int y,
+             const Rgba& ink)
+{
+    c.Text(face, text, int(std::lround((x0 + x1 - face.Width(text)) / 2)), y, ink);
+}
+
+// The sheet of both letters: a cream page with a darker edge.
+void LetterPaper(Canvas& c, const Rgba& paper)
+{
+    const double w = c.Width(), h = c.Height();
+    c.Fill(RoundRect(4, 4, w - 4, h - 4, 6), Shade(paper, 0.7));
+    c.Fill(RoundRect(8, 8, w - 8, h - 8, 4), paper);
+}
+
+// The four garden goals of the intro letter, in the order of its stamps
+// (frame 1 the sheep pen, 2 the go-kart, 3 the orchard, 4 the house): each a
+// row with a small picture, its words, and the place of its stamp at the end.
+struct Goal {
+    const char* words;
+    const char* detail;
+};
+const Goal kGoals[] = {
+    {"Pen the sheep", "lead all three into the pen"},
+    {"Fix the go-kart", "a tyre on each of its wheels"},
+    {"Grow the orchard", "plant three apples, water them"},
+    {"Roof the house", "fasten both roof sheets"},
+};
+constexpr double kGoalTop = 96, kGoalRow = 44, kStampX = 266;
+double GoalMiddle(int goal) { return kGoalTop + kGoalRow * goal + kGoalRow / 2; }
+
+// The row's picture in a box of 30 x 30 centred at (cx, cy).
+void GoalPicture(Canvas& c, int goal, double cx, double cy)
+{
+    const Rgba ink = kLetterInk;
+    switch (goal) {
+    case 0: // a sheep: a woolly body on four legs, a dark head
+        for (double dx : {-7.0, -3.0, 4.0, 8.0}) c.Fill(Line(cx + dx, cy + 2, cx + dx, cy + 12, 1.5), ink);
+        for (const P& b : {P{-7, -2}, P{0, -5}, P{7, -2}, P{-4, 3}, P{4, 3}}) c.Fill(Circle(cx + b.x, cy + b.y, 6), ink);
+        for (const P& b : {P{-7, -2}, P{0, -5}, P{7, -2}, P{-4, 3}, P{4, 3}})
+            c.Fill(Circle(cx + b.x, cy + b.y, 4.6), kWhite);
+        c.Fill(Ellipse(cx + 13, cy - 5, 4.5, 3.5), ink);
+        break;
+    case 1: // the go-kart from the side: a low frame on two wheels, a seat
+        c.Fill(RoundRect(cx - 14, cy - 1, cx + 14, cy + 3, 1.5), FromRgb(0xC03030));
+        c.Fill(RoundRect(cx - 6, cy - 9, cx - 1, cy - 1, 1.5), FromRgb(0xC03030));
+        c.Fill(Line(cx + 5, cy - 1, cx + 9, cy - 10, 1.2), ink);
+        for (double dx : {-9.0, 9.0}) {
+            c.Fill(Circle(cx + dx, cy + 6, 6), ink);
+            c.Fill(Circle(cx + dx, cy + 6, 2.2), FromRgb(0xB0B0B0));
+        }
+        break;
+    case 2: // an apple tree: a trunk under a round crown with red apples
+        c.Fill(Rect(cx - 2, cy, cx + 2, cy + 14), FromRgb(0x7A5030));
+        c.Fill(Circle(cx, cy - 4, 11), FromRgb(0x4F8A3C));
+        for (const P& a : {P{-5, -7}, P{4, -2}, P{-2, 2}, P{5, -9}}) c.Fill(Circle(cx + a.x, cy + a.y, 2.2), FromRgb(0xD02828));
+        break;
+    default: // a house: walls, a door and a roof of two sheets
+        c.Fill(Rect(cx - 11, cy - 2, cx + 11, cy + 13), FromRgb(0xC8A070));
+        c.Fill(Rect(cx - 3, cy + 4, cx + 3, cy + 13), FromRgb(0x6A4A30));
+        c.Fill(Polygon({{cx - 15, cy - 1}, {cx, cy - 14}, {cx + 15, cy - 1}}), FromRgb(0x7888A0));
+        c.Fill(Line(cx, cy - 14, cx, cy - 1, 0.8), FromRgb(0x4A5870));
+        break;
     }
 }
 
-// A stamp over the letter, one per garden goal: a ring and a mark in it at its own place.
+// The intro letter's page: who it is for, the four goals one a row, and what they bring.
+void IntroLetter(Canvas& c, const Rgba& paper)
+{
+    const double w = c.Width();
+    LetterPaper(c, paper);
+    c.Text(LetterFace(true, 17), "Dear Tarvo & Mirlen,", 24, 20, kLetterInk);
+    c.Text(LetterFace(false, 14), "four jobs wait in the garden:", 24, 50, kLetterInk);
+    c.Fill(Line(24, 84, w - 24, 84, 0.6), Shade(paper, 0.75));
+    for (int goal = 0; goal < 4; ++goal) {
+        const double mid = GoalMiddle(goal);
+        GoalPicture(c, goal, 40, mid);
+        c.Text(LetterFace(true, 15), kGoals[goal].words, 64, int(mid) - 20, kLetterInk);
+        c.Text(LetterFace(false, 11), kGoals[goal].detail, 64, int(mid) + 1, kLetterInk);
+        c.Fill(Circle(kStampX, mid, 14), Shade(paper, 0.9));
+        c.Fill(Line(24, mid + kGoalRow / 2, w - 24, mid + kGoalRow / 2, 0.6), Shade(paper, 0.75));
+    }
+    Centred(c, LetterFace(false, 13), "Each job done brings", 0, w, 278, kLetterInk);
+    Centred(c, LetterFace(false, 13), "a piece of the treasure map.", 0, w, 296, kLetterInk);
+}
+
+// A stamp over the letter, one per garden goal: a ring with a tick in it at the end of the goal's row.
 void Stamp(Canvas& c, int goal)
 {
-    static const P places[] = {{88, 250}, {150, 262}, {212, 250}, {150, 205}};
     static const uint32_t colours[] = {0xC03030, 0x3060B0, 0x309050, 0xB07020};
-    const P at = places[goal - 1];
+    const P at = {kStampX, GoalMiddle(goal - 1)};
     const Rgba ink = FromRgb(colours[goal - 1], 0.85);
-    c.Fill(Minus(Circle(at.x, at.y, 26), Circle(at.x, at.y, 21)), ink);
-    c.Fill(Strokes({{at.x - 11, at.y + 1}, {at.x - 3, at.y + 9}, {at.x + 12, at.y - 9}}, 3.5), ink);
+    c.Fill(Minus(Circle(at.x, at.y, 19), Circle(at.x, at.y, 15.5)), ink);
+    c.Fill(Strokes({{at.x - 8, at.y + 1}, {at.x - 2, at.y + 7}, {at.x + 9, at.y - 7}}, 2.6), ink);
+}
+
+// The ending letter: the goals done, the treasure found, under a red cross.
+void EndLetter(Canvas& c, const Rgba& paper)
+{
+    const double w = c.Width();
+    LetterPaper(c, paper);
+    c.Fill(Letter('X', w / 2 - 16, 22, 32, 32, 4.5), FromRgb(0xC02020));
+    Centred(c, LetterFace(true, 20), "Well done,", 0, w, 66, kLetterInk);
+    Centred(c, LetterFace(true, 20), "Tarvo & Mirlen!", 0, w, 92, kLetterInk);
+    const char* lines[] = {"The sheep are in their pen,", "the go-kart runs again,", "the orchard grows",
+                           "and the house has its roof.", "", "You found the treasure:", "the old cart is yours."};
+    int y = 136;
+    for (const char* line : lines) {
+        Centred(c, LetterFace(false, 14), line, 0, w, y, kLetterInk);
+        y += 20;
+    }
+    Centred(c, LetterFace(true, 16), "Thank you for playing!", 0, w, 286, kLetterInk);
 }
 
 // One quarter of the treasure map (0 top left, 1 top right, 2 bottom left, 3
@@ -416,20 +542,14 @@ void DrawShape(Canvas& c, const SpriteFacts& s, int frame)
         break;
     }
     case SpriteShape::LetterPage:
-        // The letter's sheet with handwriting (frame 0); frames 1 to 4 are only the stamps.
-        if (frame == 0) {
-            c.Fill(RoundRect(4, 4, w - 4, h - 4, 6), Shade(own, 0.7));
-            c.Fill(RoundRect(8, 8, w - 8, h - 8, 4), own);
-            Writing(c, 36, w - 36, 48, h * 0.55, 26, 2.4, Rgba{60, 60, 90, 1}, 1);
-        } else {
+        // The letter's page (frame 0); frames 1 to 4 are only the stamps.
+        if (frame == 0)
+            IntroLetter(c, own);
+        else
             Stamp(c, frame);
-        }
         break;
     case SpriteShape::LetterSheet:
-        c.Fill(RoundRect(4, 4, w - 4, h - 4, 6), Shade(own, 0.7));
-        c.Fill(RoundRect(8, 8, w - 8, h - 8, 4), own);
-        Writing(c, 36, w - 36, 48, h - 60, 26, 2.4, Rgba{60, 60, 90, 1}, 2);
-        c.Fill(Letter('X', w - 80, h - 48, 22, 22, 3), FromRgb(0xC02020));
+        EndLetter(c, own);
         break;
     case SpriteShape::Mailbox:
         if (frame == 0) {

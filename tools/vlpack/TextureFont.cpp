@@ -14,17 +14,63 @@ namespace {
 constexpr uint32_t kRowWidth = 512; // glyphs are laid out in rows of at most this many pixels
 constexpr uint32_t kGap = 2;
 
-struct FreeTypeFace {
+} // namespace
+
+struct FontFace::Handles {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    ~FreeTypeFace()
+    ~Handles()
     {
         if (face) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
     }
 };
 
-} // namespace
+FontFace::FontFace(const std::string& fontFile, int pixelSize) : m_handles(new Handles)
+{
+    Handles& ft = *m_handles;
+    if (FT_Init_FreeType(&ft.library) || FT_New_Face(ft.library, fontFile.c_str(), 0, &ft.face) ||
+        FT_Set_Pixel_Sizes(ft.face, 0, FT_UInt(pixelSize))) {
+        delete m_handles;
+        throw std::runtime_error("cannot open the font file " + fontFile);
+    }
+    m_ascender = int(ft.face->size->metrics.ascender >> 6);
+    m_lineHeight = int((ft.face->size->metrics.height + 63) >> 6);
+}
+
+FontFace::~FontFace() { delete m_handles; }
+
+int FontFace::LineHeight() const { return m_lineHeight; }
+
+std::string FontFace::FamilyName() const { return m_handles->face->family_name ? m_handles->face->family_name : ""; }
+
+bool FontFace::Render(uint16_t code, Glyph& glyph) const
+{
+    FT_Face face = m_handles->face;
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    if ((index == 0 && code != 32) || FT_Load_Glyph(face, index, FT_LOAD_RENDER)) return false;
+    const FT_GlyphSlot slot = face->glyph;
+    glyph.advance = int((slot->advance.x + 32) >> 6);
+    glyph.left = int(slot->bitmap_left);
+    glyph.top = m_ascender - slot->bitmap_top;
+    glyph.width = int(slot->bitmap.width);
+    glyph.rows = int(slot->bitmap.rows);
+    glyph.coverage.assign(size_t(glyph.width) * size_t(glyph.rows), 0);
+    for (int row = 0; row < glyph.rows; ++row)
+        for (int col = 0; col < glyph.width; ++col)
+            glyph.coverage[size_t(row) * size_t(glyph.width) + size_t(col)] =
+                slot->bitmap.buffer[row * slot->bitmap.pitch + col];
+    return true;
+}
+
+int FontFace::Width(const std::string& text) const
+{
+    int width = 0;
+    Glyph glyph;
+    for (unsigned char c : text)
+        if (Render(c, glyph)) width += glyph.advance;
+    return width;
+}
 
 std::vector<uint16_t> CodeRange(uint16_t first, uint16_t last)
 {
@@ -36,39 +82,32 @@ std::vector<uint16_t> CodeRange(uint16_t first, uint16_t last)
 Font MakeTextureFont(GameDescription& game, const std::string& fontFile, int pixelSize,
                      const std::vector<uint16_t>& codes, const std::string& name)
 {
-    FreeTypeFace ft;
-    if (FT_Init_FreeType(&ft.library) || FT_New_Face(ft.library, fontFile.c_str(), 0, &ft.face) ||
-        FT_Set_Pixel_Sizes(ft.face, 0, FT_UInt(pixelSize)))
-        throw std::runtime_error("cannot open the font file " + fontFile);
-    const int ascender = int(ft.face->size->metrics.ascender >> 6);
-    const int lineHeight = int((ft.face->size->metrics.height + 63) >> 6);
+    const FontFace face(fontFile, pixelSize);
+    const int lineHeight = face.LineHeight();
 
     struct Rendered {
         FontGlyph glyph;
-        int width = 0, top = 0;
+        int width = 0;
         std::vector<uint8_t> coverage;
     };
     std::vector<Rendered> rendered;
     std::vector<uint16_t> sorted(codes);
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    FontFace::Glyph g;
     for (uint16_t code : sorted) {
-        FT_UInt index = FT_Get_Char_Index(ft.face, code);
-        if (index == 0 && code != 32) continue;
-        if (FT_Load_Glyph(ft.face, index, FT_LOAD_RENDER)) continue;
-        FT_GlyphSlot slot = ft.face->glyph;
+        if (!face.Render(code, g)) continue;
         Rendered r;
         r.glyph.code = code;
-        r.glyph.shift = int16_t((slot->advance.x + 32) >> 6);
-        r.glyph.offset = int16_t(slot->bitmap_left);
-        r.width = std::max(1, int(slot->bitmap.width));
-        r.top = ascender - slot->bitmap_top;
+        r.glyph.shift = int16_t(g.advance);
+        r.glyph.offset = int16_t(g.left);
+        r.width = std::max(1, g.width);
         r.coverage.assign(size_t(r.width) * size_t(lineHeight), 0);
-        for (unsigned row = 0; row < slot->bitmap.rows; ++row) {
-            int y = r.top + int(row);
+        for (int row = 0; row < g.rows; ++row) {
+            const int y = g.top + row;
             if (y < 0 || y >= lineHeight) continue;
-            for (unsigned col = 0; col < slot->bitmap.width; ++col)
-                r.coverage[size_t(y) * size_t(r.width) + col] = slot->bitmap.buffer[row * unsigned(slot->bitmap.pitch) + col];
+            for (int col = 0; col < g.width; ++col)
+                r.coverage[size_t(y) * size_t(r.width) + size_t(col)] = g.coverage[size_t(row) * size_t(g.width) + size_t(col)];
         }
         rendered.push_back(std::move(r));
     }
@@ -99,7 +138,7 @@ Font MakeTextureFont(GameDescription& game, const std::string& fontFile, int pix
 
     Font font;
     font.name = name;
-    font.faceName = ft.face->family_name ? ft.face->family_name : name;
+    font.faceName = face.FamilyName().empty() ? name : face.FamilyName();
     font.size = pixelSize;
     font.first = rendered.front().glyph.code;
     font.last = rendered.back().glyph.code;

@@ -30,16 +30,22 @@
 // count and its own calls instead of the clock, so a playback meets the same
 // throws and wanderings every time (a recording holds no seed).
 //
+// VELMORA_PROBE_PAUSE=<n> stops the game once n steps have run (after that
+// step's reports), with the picture of the last step on the screen, and
+// prints "probe paused after <n> steps"; a quit request then ends the process.
+//
 // VELMORA_PROBE_RESTARTS=n,k restarts the game (game_restart) every n steps,
 // k times, printing after each restart's first n - 1 steps the player's place
 // and the process's resident memory:
 //   probe restart 3: man x 512.25 ... resident kb 123456
 // and ends the game after the last.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <thread>
 #include <set>
 #include <sstream>
 #include <string>
@@ -72,6 +78,7 @@ uint32_t g_seed = 0, g_randomizeCalls = 0;
 std::set<int> g_held;
 long g_stepsRun = 0;
 long g_restartEvery = 0, g_restarts = 0, g_restartsDone = 0;
+long g_pauseAt = 0;
 
 // The resident memory of this process in KB (VmRSS), 0 when unreadable.
 long ResidentKilobytes()
@@ -207,6 +214,12 @@ void Observe(const char* stage)
         for (const std::string& w : g_watches) std::printf("probe after %ld steps: %s\n", g_stepsRun, Watch(w).c_str());
         std::fflush(stdout);
     }
+    if (g_pauseAt > 0 && g_stepsRun == g_pauseAt) {
+        std::printf("probe paused after %ld steps\n", g_stepsRun);
+        std::fflush(stdout);
+        HostSignal_BeginImmediateExit();
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     if (g_steer) {
         std::string line = "steer " + std::to_string(g_stepsRun) + " " + Place("man");
         for (const std::string& w : g_watches) line += " | " + Watch(w);
@@ -261,7 +274,15 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (!g_reportAt.empty() || g_steer || g_fast || g_seeded || g_restartEvery > 0) Runner_SetStepStageObserver(Observe);
+    if (const char* pause = std::getenv("VELMORA_PROBE_PAUSE")) {
+        g_pauseAt = std::strtol(pause, nullptr, 10);
+        if (g_pauseAt <= 0) {
+            std::fprintf(stderr, "VELMORA_PROBE_PAUSE: a step count above 0\n");
+            return 2;
+        }
+    }
+    if (!g_reportAt.empty() || g_steer || g_fast || g_seeded || g_restartEvery > 0 || g_pauseAt > 0)
+        Runner_SetStepStageObserver(Observe);
     std::vector<std::string> arguments(argv, argv + argc);
     return Runner_Main(arguments, CompiledGame_FillLink) & 0xFF;
 }
