@@ -376,6 +376,66 @@ TEST(PlaythroughProcess, TwoSheepLedWithAnAppleIntoThePenCompleteTheTaskAndAMapP
     EXPECT_EQ(r.Text(kThreeIn, "obj_treasure_map.name"), "\"piece of map\"") << out;
 }
 
+// The orchard task (the world's task checks): from the start to the world's
+// shovel, three holes dug in the orchard; an apple put into a hole is
+// planted (the recipe list's "plant apple"), and the watering can poured on
+// it for more than 50 steps makes it grow into a tree of the player's own
+// (the planted apple's and the can's descriptions). The orchard's apple, an
+// apple shaken from the open land's tree by its trunk and then one from the
+// first grown tree: the moment the third of the player's trees stands within
+// 300 of (-643, 543), the task is done and a piece of the treasure map
+// appears in the mailbox, the first piece of this game (number 0).
+TEST(PlaythroughProcess, ThreeApplesPlantedAndWateredGrowTheOrchardAndAMapPieceAppears)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // 5,400 steps: more than the sanitizer build's time allows. The plants' and tools' tests run the
+    // planting, the watering and the growing there.
+    GTEST_SKIP() << "too long for the sanitizer build's time";
+#endif
+    constexpr int kShovel = 1919, kHoles = 2290, kFirstPlanted = 2545, kFirstTree = 2958, kShaken = 3803,
+                  kSecondTree = 4583, kThirdPlanted = 5145, kBeforeDone = 5343, kDone = 5344;
+    // Every active tree (the culling keeps those near the camera, in no fixed order).
+    std::vector<std::string> trees;
+    for (int k = 0; k < 16; ++k) trees.push_back("obj_tree@" + std::to_string(k));
+    std::vector<std::string> watches = {"#obj_gat", "#obj_applehole", "#obj_tree", "world.orchard_completed",
+                                        "#obj_treasure_map", "obj_treasure_map.in_brievenbus",
+                                        "obj_treasure_map.image_index", "obj_treasure_map.name"};
+    for (const std::string& t : trees) watches.insert(watches.end(), {t, t + ".player_made"});
+    const Reports r = Play("orchard.rec",
+                           {kShovel, kHoles, kFirstPlanted, kFirstTree, kShaken, kSecondTree, kThirdPlanted,
+                            kBeforeDone, kDone},
+                           watches);
+    const std::string& out = r.Output();
+    EXPECT_EQ(r.Item(kShovel, "man"), "obj_schep \"shovel\"") << out;
+    EXPECT_EQ(r.Number(kHoles, "#obj_gat"), r.Number(kShovel, "#obj_gat") + 3) << out;
+    EXPECT_EQ(r.Item(kHoles, "man"), "noone") << out;
+    // Each apple let go at a hole is planted; watered, it turns into a tree.
+    EXPECT_EQ(r.Text(kFirstPlanted, "#obj_applehole"), "1") << out;
+    EXPECT_EQ(r.Text(kFirstTree, "#obj_applehole"), "0") << out;
+    EXPECT_EQ(r.Item(kFirstTree, "man"), "obj_gieter \"watering can\"") << out;
+    EXPECT_EQ(r.Item(kShaken, "man"), "obj_apple \"apple\"") << out;
+    EXPECT_EQ(r.Text(kSecondTree, "#obj_applehole"), "0") << out;
+    EXPECT_EQ(r.Text(kThirdPlanted, "#obj_applehole"), "1") << out;
+    // Two trees of the player's own: the task is open, no map piece.
+    EXPECT_EQ(r.Text(kBeforeDone, "world.orchard_completed"), "0") << out;
+    EXPECT_EQ(r.Text(kBeforeDone, "#obj_treasure_map"), "0") << out;
+    // The third: three trees of the player's own within the orchard's circle, the task done, and
+    // the first piece of the map waits in the mailbox.
+    EXPECT_EQ(r.Text(kDone, "#obj_applehole"), "0") << out;
+    EXPECT_EQ(r.CountWhere(kDone, trees,
+                           [&](int at, const std::string& t) {
+                               return r.Text(at, t + ".player_made") == "1" &&
+                                      std::hypot(r.Coordinate(at, t, "x") + 643, r.Coordinate(at, t, "y") - 543) < 300;
+                           }),
+              3)
+        << out;
+    EXPECT_EQ(r.Text(kDone, "world.orchard_completed"), "1") << out;
+    EXPECT_EQ(r.Text(kDone, "#obj_treasure_map"), "1") << out;
+    EXPECT_EQ(r.Text(kDone, "obj_treasure_map.in_brievenbus"), "1") << out;
+    EXPECT_EQ(r.Text(kDone, "obj_treasure_map.image_index"), "0") << out;
+    EXPECT_EQ(r.Text(kDone, "obj_treasure_map.name"), "\"piece of map\"") << out;
+}
+
 // The treasure spot (the ending areas' description): from the start to the
 // world's shovel, carried to the red cross in the forest's eastern lobe, a
 // hole dug less than 90 from its centre brings the treasure up, whether or

@@ -198,6 +198,63 @@ const KeySegment kSheepPen[] = {
     {{kRight, kUp, 'X'}, 3}, {{kUp, 'X'}, 3}, {{'X'}, 12}, {{kRight, kUp, 'X'}, 3}, {{kUp, 'X'}, 3}, {{'X'}, 39},
 };
 
+// On from the shovel: the orchard task. Three holes dug in the orchard; the
+// orchard's apple planted in the first and watered with the watering can
+// until it grows into a tree of the player's own; an apple shaken from the
+// crown of the open land's tree (pulling the trunk sways the crown) planted
+// in the second and watered; the first grown tree's new apple shaken down,
+// planted in the third and watered: three trees of the player's own within
+// 300 of (-643, 543).
+const KeySegment kOrchard[] = {
+    // three holes dug in a row west of the boulder, Z held with X at each; the shovel let go
+    {{kUp, kRight, 'X'}, 9}, {{kUp, 'X'}, 11}, {{kUp, kRight, 'X'}, 1}, {{kLeft, kUp, 'X'}, 11}, {{kLeft, 'X'}, 1},
+    {{'X', 'Z'}, 56}, {{'X'}, 20}, {{kDown, 'X'}, 22}, {{kLeft, kDown, 'X'}, 11}, {{kLeft, kUp, 'X'}, 13},
+    {{'X', 'Z'}, 56}, {{'X'}, 20}, {{kDown, 'X'}, 19}, {{kLeft, kDown, 'X'}, 11}, {{kDown, 'X'}, 1},
+    {{kLeft, kUp, 'X'}, 13}, {{'X', 'Z'}, 56}, {{'X'}, 20}, {{}, 20},
+    // round the boulder to the orchard's apple
+    {{kUp, kRight}, 31}, {{kRight}, 14}, {{kUp, kRight}, 85}, {{kRight}, 1}, {{kUp}, 12}, {{kLeft, kUp}, 4},
+    // X takes the apple; carried to the first hole and let go there: plant apple
+    {{kLeft, kUp}, 14}, {{}, 5}, {{'X'}, 11}, {{kDown, 'X'}, 37}, {{kLeft, kDown, 'X'}, 12}, {{kDown, 'X'}, 1},
+    {{kLeft, kDown, 'X'}, 6}, {{kLeft, 'X'}, 4}, {{'X'}, 5}, {{}, 40},
+    // round the boulder to the watering can, which X takes
+    {{kDown}, 19}, {{kRight, kDown}, 28}, {{kRight}, 34}, {{kUp, kRight}, 52}, {{kRight}, 14}, {{}, 5}, {{'X'}, 12},
+    // back to the planted apple: Z held with X waters it until it grows into a tree; the can let go
+    {{kLeft, 'X'}, 17}, {{kLeft, kDown, 'X'}, 16}, {{kLeft, 'X'}, 44}, {{kLeft, kDown, 'X'}, 1},
+    {{kLeft, kUp, 'X'}, 30}, {{kLeft, 'X'}, 7}, {{kLeft, kUp, 'X'}, 3}, {{kUp, 'X'}, 13}, {{'X', 'Z'}, 100},
+    {{'X'}, 10}, {{}, 20},
+    // east across the open land to the tree whose crown holds an apple; X takes its trunk, pulled west and east
+    // until the apple falls
+    {{kDown}, 30}, {{kRight, kDown}, 90}, {{kDown}, 33}, {{kRight, kDown}, 49}, {{kRight}, 50}, {{kUp, kRight}, 19},
+    {{kRight}, 62}, {{kUp, kRight}, 7}, {{kRight}, 104}, {{kUp, kRight}, 29}, {{kRight}, 16}, {{kUp, kRight}, 40},
+    {{'X'}, 15}, {{kLeft, 'X'}, 20}, {{kRight, 'X'}, 20}, {{kLeft, 'X'}, 20}, {{kRight, 'X'}, 20},
+    {{kLeft, 'X'}, 20}, {{kRight, 'X'}, 20}, {{'X'}, 30}, {{}, 30},
+    // X takes the fallen apple; carried back to the second hole and let go there: plant apple
+    {{kLeft}, 39}, {{kLeft, kDown}, 21}, {{kLeft}, 14}, {{kLeft, kDown}, 2}, {{}, 5}, {{'X'}, 11},
+    {{kLeft, kDown, 'X'}, 48}, {{kLeft, 'X'}, 73}, {{kLeft, kDown, 'X'}, 12}, {{kLeft, 'X'}, 56},
+    {{kLeft, kDown, 'X'}, 15}, {{kLeft, 'X'}, 8}, {{kLeft, kDown, 'X'}, 42}, {{kLeft, 'X'}, 22},
+    {{kLeft, kDown, 'X'}, 14}, {{kLeft, 'X'}, 28}, {{kLeft, kUp, 'X'}, 65}, {{kLeft, 'X'}, 26},
+    {{kLeft, kUp, 'X'}, 68}, {{kUp, 'X'}, 5}, {{kLeft, kUp, 'X'}, 4}, {{kLeft, 'X'}, 13}, {{kLeft, kUp, 'X'}, 5},
+    {{'X'}, 5}, {{}, 30},
+    // to the can by the first tree; the second planted apple watered until it grows
+    {{kUp, kRight}, 28}, {{kUp}, 22}, {{kLeft, kUp}, 10}, {{}, 5}, {{'X'}, 12}, {{kDown, 'X'}, 28},
+    {{kLeft, kDown, 'X'}, 14}, {{kDown, 'X'}, 4}, {{kLeft, kDown, 'X'}, 7}, {{kLeft, 'X'}, 10}, {{'X', 'Z'}, 100},
+    {{'X'}, 10}, {{}, 10},
+    // the first grown tree's crown holds an apple now: its trunk shaken until the apple falls
+    {{kUp, kRight}, 16}, {{kRight}, 11}, {{kUp}, 17}, {{kLeft, kUp}, 3}, {{'X'}, 15}, {{kRight, 'X'}, 20},
+    {{kLeft, 'X'}, 20}, {{kRight, 'X'}, 20}, {{kLeft, 'X'}, 20}, {{kRight, 'X'}, 20}, {{kLeft, 'X'}, 20},
+    {{'X'}, 30}, {{}, 40},
+    // X takes the apple; carried to the third hole and let go there: plant apple
+    {{kUp}, 31}, {{kUp, kRight}, 1}, {{kLeft, kUp}, 27}, {{kUp}, 17}, {{kLeft, kUp}, 7}, {{}, 5}, {{'X'}, 11},
+    {{kDown, 'X'}, 51}, {{kRight, kDown, 'X'}, 6}, {{kDown, 'X'}, 29}, {{kRight, kDown, 'X'}, 17},
+    {{kDown, 'X'}, 25}, {{kRight, kDown, 'X'}, 3}, {{kDown, 'X'}, 8}, {{kLeft, kDown, 'X'}, 10}, {{kLeft, 'X'}, 5},
+    {{kLeft, kUp, 'X'}, 10}, {{'X'}, 5}, {{}, 30},
+    // the can taken; the third planted apple watered until it grows: the third tree of the player's own in the
+    // orchard
+    {{kUp, kRight}, 8}, {{kRight}, 10}, {{kLeft, kUp}, 13}, {{}, 5}, {{'X'}, 12}, {{kDown, 'X'}, 12},
+    {{kRight, kDown, 'X'}, 13}, {{kDown, 'X'}, 1}, {{kLeft, 'X'}, 7}, {{kLeft, kUp, 'X'}, 10}, {{'X', 'Z'}, 100},
+    {{'X'}, 10}, {{}, 60},
+};
+
 // On from the shovel: the shovel carried east across the open land north of
 // the middle thicket, south between the thicket and the garden's eastern
 // edge into the forest, and between the forest's wall and the edge into the

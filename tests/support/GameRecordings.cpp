@@ -76,6 +76,7 @@ KeyRecording GameRecording(const std::string& name)
     if (name == "player_two.rec") return Script(kOpening, kPlayerTwo);
     if (name == "shovel_and_kart.rec") return Script(kOpening, kPassage, kToTheShovel, kShovelAndHoles, kKartWheels);
     if (name == "sheep_pen.rec") return Script(kOpening, kPassage, kToTheShovel, kSheepPen);
+    if (name == "orchard.rec") return Script(kOpening, kPassage, kToTheShovel, kOrchard);
     if (name == "red_cross.rec") return Script(kOpening, kPassage, kToTheShovel, kToTheRedCross);
     throw std::out_of_range("no key script makes the recording " + name);
 }
