@@ -75,8 +75,11 @@ GRAPHICS_HANDLER(F_DisplayTestAll)
     SetBool(result, GR_Display_TestMode(width, height, frequency, depth));
 }
 
+// Registered with one argument, it reads two.
 GRAPHICS_HANDLER(F_DisplayReset)
 {
+    if (!Graphics_HasArguments(argc, 2, "display_reset"))
+        return;
     GR_D3D_SetMultisample(OBGI32(args, 0) & 0xFF);
     GR_D3D_SetVSync(OBGB(args, 1));
     g_MainWindow.displayChangeCountdown = 1;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
@@ -137,9 +138,12 @@ GRAPHICS_HANDLER(F_DrawRoundRect)
     Draw_RoundRect(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), 10.0f, 10.0f, OBGB(args, 4));
 }
 
-// The outline of the _ext form is any value above 0.
+// The outline of the _ext form is any value above 0. Registered with five
+// arguments, it reads seven.
 GRAPHICS_HANDLER(F_DrawRoundRectExt)
 {
+    if (!Graphics_HasArguments(argc, 7, "draw_roundrect_ext"))
+        return;
     Draw_RoundRect(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5),
                    OBGF(args, 6) > 0.0f);
 }
@@ -150,8 +154,11 @@ GRAPHICS_HANDLER(F_DrawRoundRectColour)
                          ColourArg(args, 5), OBGB(args, 6));
 }
 
+// Registered with seven arguments, it reads nine.
 GRAPHICS_HANDLER(F_DrawRoundRectColourExt)
 {
+    if (!Graphics_HasArguments(argc, 9, Builtin_CurrentName())) // either spelling
+        return;
     Draw_RoundRectColour(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3), OBGF(args, 4), OBGF(args, 5),
                          ColourArg(args, 6), ColourArg(args, 7), OBGB(args, 8));
 }

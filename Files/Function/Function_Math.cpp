@@ -67,7 +67,9 @@ int ChooseIndex(int count)
 int64_t IRandomOf(int64_t n)
 {
     int64_t s = n < 0 ? -1 : 1;
-    return Math_RandomInt64(n + s);
+    // Summed unsigned: at the ends of the 64-bit range the bound wraps as the
+    // processor's would, as irandom_range's span does.
+    return Math_RandomInt64(static_cast<int64_t>(static_cast<uint64_t>(n) + static_cast<uint64_t>(s)));
 }
 
 } // namespace
