@@ -293,13 +293,14 @@ void Interaction_RegisterDialogs()
         {"highscore_name", HANDLER { SetText(result, Score_GetName(OBGI32(args, 0))); }, 1},
         {"draw_highscore", HANDLER {
              const int32_t x1 = OBGI32(args, 0), y1 = OBGI32(args, 1), x2 = OBGI32(args, 2), y2 = OBGI32(args, 3);
-             const int32_t rowHeight = (y2 - y1) / 10;
-             int32_t y = y1;
+             // Rows and right edges in 64 bits: corners at the ends of the int range do not overflow.
+             const int64_t rowHeight = (int64_t(y2) - y1) / 10;
+             int64_t y = y1;
              for (int place = 1; place <= kScoreEntries; ++place, y += rowHeight) {
                  const char* name = Score_GetName(place);
                  Text_Draw(float(x1), float(y), name ? name : "", -1, -1);
                  const std::string score = std::to_string(Score_GetValue(place));
-                 Text_Draw(float(x2 - Text_Width(score.c_str(), -1, -1)), float(y), score.c_str(), -1, -1);
+                 Text_Draw(float(int64_t(x2) - Text_Width(score.c_str(), -1, -1)), float(y), score.c_str(), -1, -1);
              }
          }, 4},
         {"show_message_ext", [](RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {

@@ -1,4 +1,5 @@
 // Mapping window points through the views drawn last frame to the room and back.
+#include "Files/Code/Code_Value.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Run/GameData.h"
@@ -33,7 +34,9 @@ float SurfaceScale(int surfaceSize, int clientSize, int offset, float portScale)
     return static_cast<float>(static_cast<float>(surfaceSize) / denominator) / portScale;
 }
 
-int Round(double value) { return static_cast<int>(std::nearbyint(value)); }
+// A point far outside the int range (a script's 1e300) converts as the
+// processor's conversion does, not with undefined behaviour.
+int Round(double value) { return Real_ToInt32Trunc(std::nearbyint(value)); }
 
 } // namespace
 
