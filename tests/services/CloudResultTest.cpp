@@ -37,7 +37,8 @@ std::string Entry(CDS_Map* map, const char* key)
 int32_t Complete(const std::string& data, int32_t status)
 {
     auto* record = new HTTP_REQ_CONTEXT(nullptr, int32_t(data.size()), Cloud_Result, nullptr, nullptr, true);
-    std::memcpy(record->buffer, data.data(), data.size());
+    if (!data.empty())
+        std::memcpy(record->buffer, data.data(), data.size());
     record->bytesReceived = int32_t(data.size());
     record->httpStatus = status;
     record->state = ASYNC_STATE_FINISHED;
