@@ -151,6 +151,7 @@ HANDLER(F_ObjectSetParent)
         return;
     if (parent < 0) {
         def->parentIndex = -1;
+        Object_EventsChanged();
         return;
     }
     CObjectDef* parentDef = Object_Get(parent);
@@ -164,6 +165,7 @@ HANDLER(F_ObjectSetParent)
     }
     def->parentIndex = parent;
     def->parent = parentDef;
+    Object_EventsChanged();
     Object_RebuildEventLists();
 }
 

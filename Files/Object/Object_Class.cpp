@@ -20,6 +20,10 @@ constexpr const char* kSource = "Files/Object/Object_Class";
 
 void ReportInvalidEvent() { RuntimeError_Report("Invalid event argument", true); }
 
+// Counts changes of events, parents and definitions; a definition's
+// remembered lookups hold while their generation is the current one.
+uint64_t s_eventsGeneration = 1;
+
 } // namespace
 
 // --- Instance lists --------------------------------------------------------------------
@@ -69,6 +73,8 @@ void ObjectInstanceList::Clear()
     count = 0;
 }
 
+void Object_EventsChanged() { ++s_eventsGeneration; }
+
 // --- Event lists ---------------------------------------------------------------------------
 
 CEvent** ObjectEventList::FindSlot(int32_t subtype) const
@@ -86,6 +92,7 @@ CEvent* ObjectEventList::Find(int32_t subtype) const
 
 void ObjectEventList::Set(int32_t subtype, CEvent* event)
 {
+    Object_EventsChanged();
     if (CEvent** slot = FindSlot(subtype)) {
         delete *slot;
         *slot = event;
@@ -101,6 +108,7 @@ void ObjectEventList::Set(int32_t subtype, CEvent* event)
 
 void ObjectEventList::Clear()
 {
+    Object_EventsChanged();
     for (int i = 0; i < count; ++i)
         delete entries[i].event;
     MemoryManager::Free(entries);
@@ -140,6 +148,7 @@ void CObjectDef::Reset()
     depth = 0;
     flags = OBJECT_FLAG_VISIBLE | OBJECT_FLAG_COLLISIONS;
     parent = nullptr;
+    Object_EventsChanged();
     MemoryManager::Free(name);
     name = nullptr;
     ClearEvents();
@@ -258,6 +267,7 @@ void CObjectDef::LoadFromChunk(const GameChunk& chunk, uint32_t at)
         }
         items.clear();
     }
+    Object_EventsChanged();
 }
 
 bool CObjectDef::Compile()
@@ -306,27 +316,49 @@ CEvent* CObjectDef::FindThroughParents(int kind, int subtype, int32_t* foundIn) 
     return nullptr;
 }
 
+CEvent* CObjectDef::ResolveThroughParents(int kind, int subtype, int32_t* foundIn) const
+{
+    if (subtype >= kMaxEventSubtype)
+        return FindThroughParents(kind, subtype, foundIn);
+    if (m_resolvedGeneration != s_eventsGeneration) {
+        for (ResolvedEvent& slot : m_resolved)
+            slot.key = -1;
+        m_resolvedGeneration = s_eventsGeneration;
+    }
+    const int32_t key = kind * kMaxEventSubtype + subtype;
+    ResolvedEvent& slot = m_resolved[(uint32_t(key) * 0x9E3779B1u) >> (32 - 5)];
+    static_assert(RESOLVED_EVENT_SLOTS == 1 << 5, "the slot is the key's top five hashed bits");
+    if (slot.key != key) {
+        slot.foundIn = -1;
+        slot.event = FindThroughParents(kind, subtype, &slot.foundIn);
+        slot.key = key;
+    }
+    if (slot.event != nullptr && foundIn != nullptr)
+        *foundIn = slot.foundIn;
+    return slot.event;
+}
+
 CEvent* CObjectDef::GetEventRecursive(int kind, int subtype, int32_t* foundIn) const
 {
     if (kind < 0 || kind >= OBJECT_EVENT_KINDS || subtype < 0) {
         ReportInvalidEvent();
         return nullptr;
     }
-    if (CEvent* event = FindThroughParents(kind, subtype, foundIn))
+    if (CEvent* event = ResolveThroughParents(kind, subtype, foundIn))
         return event;
     if (kind != ev_collision)
         return nullptr;
     const CObjectDef* other = Object_Get(subtype);
     for (const CObjectDef* ancestor = other != nullptr ? other->ParentDef() : nullptr; ancestor != nullptr;
          ancestor = ancestor->ParentDef())
-        if (CEvent* event = FindThroughParents(ev_collision, ancestor->index, foundIn))
+        if (CEvent* event = ResolveThroughParents(ev_collision, ancestor->index, foundIn))
             return event;
     return nullptr;
 }
 
 bool CObjectDef::HasEvent(int kind, int subtype) const
 {
-    return kind >= 0 && kind < OBJECT_EVENT_KINDS && subtype >= 0 && FindThroughParents(kind, subtype, nullptr) != nullptr;
+    return kind >= 0 && kind < OBJECT_EVENT_KINDS && subtype >= 0 && ResolveThroughParents(kind, subtype, nullptr) != nullptr;
 }
 
 bool CObjectDef::HasAncestor(int32_t objectIndex) const

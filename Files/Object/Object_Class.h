@@ -62,6 +62,20 @@ struct PhysicsPoint {
     float y;
 };
 
+// Event lookups through the parents, remembered per definition: a few
+// recently asked (kind, subtype) pairs with what the walk found (the event or
+// none, and where). Every change of events, parents or definitions calls
+// Object_EventsChanged, which makes every definition forget its answers.
+struct ResolvedEvent {
+    int32_t key = -1; // kind * 65536 + subtype, -1 for an empty slot
+    int32_t foundIn = -1;
+    CEvent* event = nullptr;
+};
+constexpr int RESOLVED_EVENT_SLOTS = 32;
+
+// Every definition's remembered event lookups stop holding.
+void Object_EventsChanged();
+
 class CObjectDef {
 public:
     uint32_t flags = 0;
@@ -126,4 +140,9 @@ private:
     // The own event of this definition or of its nearest ancestor with one.
     CEvent* FindThroughParents(int kind, int subtype, int32_t* foundIn) const;
     void ClearEvents();
+    // FindThroughParents answered from the remembered lookups where it can.
+    CEvent* ResolveThroughParents(int kind, int subtype, int32_t* foundIn) const;
+
+    mutable uint64_t m_resolvedGeneration = 0;
+    mutable ResolvedEvent m_resolved[RESOLVED_EVENT_SLOTS];
 };

@@ -68,6 +68,7 @@ void Object_Load(const GameChunk& chunk)
 
 void Object_LinkParents()
 {
+    Object_EventsChanged();
     CHashIterator<CObjectDef> it;
     for (CObjectDef* def = it.Begin(&Table()); def != nullptr; def = it.Next()) {
         if (def->parentIndex < 0 || def->parentIndex > 99999)
@@ -98,6 +99,7 @@ int Object_Add()
     def->SetName(("__newobject" + std::to_string(index)).c_str());
     Table().Insert(index, def);
     ++s_count;
+    Object_EventsChanged();
     return index;
 }
 
@@ -126,6 +128,7 @@ void Object_Delete(int32_t index)
         if (def->parent == deleted)
             def->parent = nullptr;
     Table().Delete(index, 1);
+    Object_EventsChanged();
 }
 
 bool Object_Exists(int32_t index) { return Object_Get(index) != nullptr; }

@@ -291,6 +291,45 @@ TEST_F(GameControlTest, EventInheritedReachesTheGrandparentAndUserEventsAreOther
     EXPECT_EQ(game.calls, std::vector<std::string>{EventFunctionName("obj_base", 7, 10) + ":100013"});
 }
 
+// Lookups through the parents are remembered per object: each answer asked
+// twice, across changes of the parent and a deleted ancestor, follows the change.
+TEST_F(GameControlTest, EventLookupsFollowEveryChangeOfParent)
+{
+    Begin();
+    CInstance* leaf = ById(100011);
+    const std::string own = EventFunctionName("obj_leaf", 7, 10) + ":100011";
+    const std::string inherited = EventFunctionName("obj_base", 7, 10) + ":100011";
+    const std::string baseDestroy = EventFunctionName("obj_base", 1, 0) + ":100011";
+    const std::string stoneDestroy = EventFunctionName("obj_stone", 1, 0) + ":100011";
+    struct Case {
+        int object, parent;                // object_set_parent(object, parent) first (-2: no change)
+        std::vector<std::string> expected; // event_user(0), then event_perform(ev_destroy, 0), on the leaf
+    } cases[] = {
+        {-2, 0, {own, inherited, baseDestroy}},
+        {kLeaf, kStone, {own, stoneDestroy}},
+        {kLeaf, kMid, {own, inherited, baseDestroy}},
+        {kMid, -1, {own}},
+        {kMid, kBase, {own, inherited, baseDestroy}},
+        {kLeaf, -1, {own}},
+    };
+    for (const Case& c : cases) {
+        if (c.object != -2)
+            Call("object_set_parent", {Num(c.object), Num(c.parent)});
+        for (int round = 0; round < 2; ++round) {
+            game.calls.clear();
+            Call("event_user", {Num(0)}, leaf, leaf);
+            Call("event_perform", {Num(1), Num(0)}, leaf, leaf);
+            EXPECT_EQ(game.calls, c.expected) << c.object << " under " << c.parent << ", round " << round;
+        }
+    }
+    Call("object_set_parent", {Num(kLeaf), Num(kMid)});
+    ASSERT_EQ(Number("object_delete", {Num(kBase)}), 1);
+    game.calls.clear();
+    Call("event_user", {Num(0)}, leaf, leaf);
+    Call("event_perform", {Num(1), Num(0)}, leaf, leaf);
+    EXPECT_EQ(game.calls, std::vector<std::string>{own}) << "the chain ends at the deleted grandparent";
+}
+
 TEST_F(GameControlTest, ScriptExecutePassesAtMostFifteenArguments)
 {
     std::vector<double> received;

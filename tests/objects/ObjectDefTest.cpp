@@ -143,8 +143,10 @@ TEST_F(ObjectDefTest, EventLookupFollowsParentsAndTheCollisionFallback)
     CEvent*& brickEvent = *Object_Get(1)->events[4].FindSlot(4);
     CEvent* saved = brickEvent;
     brickEvent = nullptr;
+    Object_EventsChanged(); // a write into the list itself says so
     EXPECT_STREQ(EventName(leaf->GetEventRecursive(4, 4)), "vls_Object_obj_base_Collision_3");
     brickEvent = saved;
+    Object_EventsChanged();
     // No collision event of the chain names leaf, middle or base.
     EXPECT_EQ(leaf->GetEventRecursive(4, 2), nullptr);
     EXPECT_EQ(leaf->GetEventRecursive(4, 77), nullptr);
