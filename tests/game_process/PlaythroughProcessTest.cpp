@@ -436,6 +436,63 @@ TEST(PlaythroughProcess, ThreeApplesPlantedAndWateredGrowTheOrchardAndAMapPieceA
     EXPECT_EQ(r.Text(kDone, "obj_treasure_map.name"), "\"piece of map\"") << out;
 }
 
+// Two tasks in one game (the world's task checks and the treasure map's
+// description): the sheep pen as in its own route, then, the apple carried
+// back and the shovel fetched, the orchard. A task once done stays done; each
+// done task creates one piece of the map in the mailbox, numbered in the order
+// the tasks were done: the sheep pen's piece 0, the orchard's piece 1, both
+// waiting in the mailbox, the map not yet complete.
+TEST(PlaythroughProcess, TheSheepPenThenTheOrchardInOneGameGiveTheMapsFirstTwoPieces)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // 10,500 steps: more than the sanitizer build's time allows (the sheep pen alone is skipped there).
+    GTEST_SKIP() << "too long for the sanitizer build's time";
+#endif
+    constexpr int kPenDone = 5685, kShovelAgain = 7005, kOrchardSpot = 7480, kBeforeOrchard = 10458,
+                  kOrchardDone = 10459, kEnd = 10538;
+    std::vector<std::string> trees;
+    for (int k = 0; k < 16; ++k) trees.push_back("obj_tree@" + std::to_string(k));
+    std::vector<std::string> watches = {"world.sheep_pen_completed", "world.orchard_completed",
+                                        "#obj_treasure_map", "obj_treasure_map@0.image_index",
+                                        "obj_treasure_map@0.in_brievenbus", "obj_treasure_map@1.image_index",
+                                        "obj_treasure_map@1.in_brievenbus", "o_camera.schatkaart_complete"};
+    for (const std::string& t : trees) watches.insert(watches.end(), {t, t + ".player_made"});
+    const Reports r = Play("pen_then_orchard.rec",
+                           {kPenDone, kShovelAgain, kOrchardSpot, kBeforeOrchard, kOrchardDone, kEnd}, watches);
+    const std::string& out = r.Output();
+    // The pen: the first piece, number 0, in the mailbox; the orchard still open.
+    EXPECT_EQ(r.Text(kPenDone, "world.sheep_pen_completed"), "1") << out;
+    EXPECT_EQ(r.Text(kPenDone, "world.orchard_completed"), "0") << out;
+    EXPECT_EQ(r.Text(kPenDone, "#obj_treasure_map"), "1") << out;
+    EXPECT_EQ(r.Text(kPenDone, "obj_treasure_map@0.image_index"), "0") << out;
+    EXPECT_EQ(r.Text(kPenDone, "obj_treasure_map@0.in_brievenbus"), "1") << out;
+    // The shovel taken again and carried to the orchard.
+    EXPECT_EQ(r.Item(kShovelAgain, "man"), "noone") << out;
+    EXPECT_EQ(r.Item(kOrchardSpot, "man"), "obj_schep \"shovel\"") << out;
+    EXPECT_LT(std::hypot(r.Coordinate(kOrchardSpot, "man", "x") + 643, r.Coordinate(kOrchardSpot, "man", "y") - 543),
+              300)
+        << out;
+    EXPECT_EQ(r.Text(kBeforeOrchard, "world.orchard_completed"), "0") << out;
+    EXPECT_EQ(r.Text(kBeforeOrchard, "#obj_treasure_map"), "1") << out;
+    // The orchard: three trees of the player's own in its circle, the second piece, number 1, in the mailbox
+    // beside the first; the pen stays done; two pieces of four do not complete the map.
+    EXPECT_EQ(r.CountWhere(kOrchardDone, trees,
+                           [&](int at, const std::string& t) {
+                               return r.Text(at, t + ".player_made") == "1" &&
+                                      std::hypot(r.Coordinate(at, t, "x") + 643, r.Coordinate(at, t, "y") - 543) < 300;
+                           }),
+              3)
+        << out;
+    EXPECT_EQ(r.Text(kOrchardDone, "world.orchard_completed"), "1") << out;
+    EXPECT_EQ(r.Text(kOrchardDone, "world.sheep_pen_completed"), "1") << out;
+    EXPECT_EQ(r.Text(kOrchardDone, "#obj_treasure_map"), "2") << out;
+    EXPECT_EQ(r.Text(kOrchardDone, "obj_treasure_map@1.image_index"), "1") << out;
+    for (const char* piece : {"obj_treasure_map@0.in_brievenbus", "obj_treasure_map@1.in_brievenbus"})
+        EXPECT_EQ(r.Text(kOrchardDone, piece), "1") << piece << "\n" << out;
+    EXPECT_EQ(r.Text(kEnd, "#obj_treasure_map"), "2") << out;
+    EXPECT_EQ(r.Text(kEnd, "o_camera.schatkaart_complete"), "0") << out;
+}
+
 // The treasure spot (the ending areas' description): from the start to the
 // world's shovel, carried to the red cross in the forest's eastern lobe, a
 // hole dug less than 90 from its centre brings the treasure up, whether or

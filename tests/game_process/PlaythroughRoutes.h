@@ -8,7 +8,7 @@
 #include <vector>
 
 struct KeySegment {
-    int keys[3]; // virtual-key codes held together (0: none)
+    int keys[4]; // virtual-key codes held together (0: none)
     int steps;
 };
 constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
@@ -275,4 +275,118 @@ const KeySegment kToTheRedCross[] = {
     {{kLeft, 'X'}, 13}, {{'X', 'Z'}, 56}, {{'X'}, 20},
     // the shovel let go; to the end letter, X takes it; Z held with X: it is read
     {{}, 60}, {{kUp}, 15}, {{}, 10}, {{'X'}, 1}, {{'X', 'Z'}, 60}, {{'X'}, 10}, {{}, 30},
+};
+
+// On from the sheep pen (kSheepPen), in the same game: the orchard task. The
+// orchard's apple, which led the sheep, is carried back to the orchard and
+// the shovel fetched from the tethered sheep's post to where the orchard's
+// route (kOrchard) takes it; from there that route's keys, steered back onto
+// its path wherever this game has drifted from it. The open land's tree has
+// no apple left in this game: the second apple comes from the crown of the
+// orchard's nearest tree, the third from the first grown tree, each taken
+// where it falls.
+const KeySegment kPenThenOrchard[] = {
+    // the orchard's apple, held since the pen, carried back west along the sheep's way and let go where it lay
+    {{kDown, 'X'}, 5}, {{kLeft, kDown, 'X'}, 5}, {{kDown, 'X'}, 3}, {{kLeft, kDown, 'X'}, 16}, {{kLeft, 'X'}, 5},
+    {{kLeft, kDown, 'X'}, 14}, {{kDown, 'X'}, 7}, {{kLeft, kDown, 'X'}, 22}, {{kLeft, 'X'}, 4},
+    {{kLeft, kDown, 'X'}, 8}, {{kLeft, 'X'}, 6}, {{kLeft, kDown, 'X'}, 11}, {{kLeft, 'X'}, 5},
+    {{kLeft, kDown, 'X'}, 37}, {{kLeft, 'X'}, 10}, {{kDown, 'X'}, 14}, {{kLeft, kDown, 'X'}, 9}, {{kDown, 'X'}, 5},
+    {{kLeft, kDown, 'X'}, 4}, {{kDown, 'X'}, 3}, {{kLeft, kDown, 'X'}, 32}, {{kLeft, 'X'}, 33},
+    {{kLeft, kUp, 'X'}, 33}, {{kLeft, 'X'}, 6}, {{kLeft, kDown, 'X'}, 9}, {{kLeft, 'X'}, 4},
+    {{kLeft, kDown, 'X'}, 2}, {{kLeft, 'X'}, 1}, {{kLeft, kDown, 'X'}, 8}, {{kDown, 'X'}, 2},
+    {{kLeft, kDown, 'X'}, 8}, {{kDown, 'X'}, 3}, {{kLeft, kDown, 'X'}, 4}, {{kDown, 'X'}, 5},
+    {{kLeft, kDown, 'X'}, 19}, {{kDown, 'X'}, 2}, {{kLeft, kDown, 'X'}, 11}, {{kLeft, 'X'}, 7},
+    {{kLeft, kDown, 'X'}, 4}, {{kLeft, 'X'}, 3}, {{kLeft, kDown, 'X'}, 2}, {{kLeft, 'X'}, 2},
+    {{kLeft, kDown, 'X'}, 2}, {{kLeft, 'X'}, 1}, {{kLeft, kDown, 'X'}, 5}, {{kLeft, 'X'}, 5},
+    {{kLeft, kDown, 'X'}, 11}, {{kLeft, 'X'}, 7}, {{kLeft, kDown, 'X'}, 10}, {{kLeft, 'X'}, 3},
+    {{kLeft, kDown, 'X'}, 48}, {{kDown, 'X'}, 2}, {{kLeft, kDown, 'X'}, 32}, {{kDown, 'X'}, 5},
+    {{kLeft, kDown, 'X'}, 103}, {{kUp, kRight, 'X'}, 26}, {{kUp, 'X'}, 47}, {{kLeft, kUp, 'X'}, 42},
+    {{kLeft, 'X'}, 6}, {{kUp, 'X'}, 32}, {{kLeft, kUp, 'X'}, 8}, {{kUp, 'X'}, 5}, {{kLeft, kUp, 'X'}, 4},
+    {{kUp, 'X'}, 4}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 10}, {{kLeft, kUp, 'X'}, 6}, {{kUp, 'X'}, 5},
+    {{kLeft, kUp, 'X'}, 4}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 2},
+    {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 1},
+    {{kLeft, 'X'}, 34}, {{kLeft, kDown, 'X'}, 4}, {{kLeft, 'X'}, 26}, {{kLeft, kDown, 'X'}, 7}, {{kLeft, 'X'}, 72},
+    {{kLeft, kUp, 'X'}, 3}, {{kLeft, 'X'}, 27}, {{kLeft, kDown, 'X'}, 6}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 9},
+    // east to the shovel, let go by the tethered sheep's post
+    {{}, 20}, {{kRight, kDown}, 17}, {{kRight}, 14}, {{kUp, kRight}, 5}, {{kRight}, 18}, {{kRight, kDown}, 3},
+    {{kRight}, 7}, {{kRight, kDown}, 6}, {{kRight}, 4}, {{kRight, kDown}, 4}, {{kRight}, 5}, {{kRight, kDown}, 4},
+    {{kRight}, 3}, {{kRight, kDown}, 3}, {{kRight}, 3}, {{kRight, kDown}, 2}, {{kRight}, 2}, {{kRight, kDown}, 7},
+    {{kRight}, 5}, {{kRight, kDown}, 3}, {{kRight}, 2}, {{kRight, kDown}, 1}, {{kRight}, 1}, {{kRight, kDown}, 2},
+    {{kRight}, 1}, {{kRight, kDown}, 7}, {{kRight}, 5}, {{kRight, kDown}, 3}, {{kRight}, 3}, {{kRight, kDown}, 3},
+    {{kRight}, 1}, {{kRight, kDown}, 8}, {{kRight}, 6}, {{kRight, kDown}, 3}, {{kRight}, 2}, {{kRight, kDown}, 10},
+    {{kRight}, 6}, {{kRight, kDown}, 3}, {{kRight}, 2}, {{kRight, kDown}, 2}, {{kRight}, 1}, {{kRight, kDown}, 9},
+    {{kRight}, 6}, {{kRight, kDown}, 3}, {{kRight}, 2}, {{kRight, kDown}, 7}, {{kRight}, 6}, {{kRight, kDown}, 4},
+    {{kRight}, 2},
+    // X takes the shovel; carried back to where the orchard's route takes it
+    {{kUp, kRight}, 1}, {{kUp}, 15}, {{kUp, kRight}, 5}, {{kUp}, 2}, {{kRight}, 2}, {{kRight, kDown}, 1}, {{}, 5},
+    {{'X'}, 12}, {{kDown, 'X'}, 16}, {{kLeft, kDown, 'X'}, 6}, {{kDown, 'X'}, 28}, {{kRight, kDown, 'X'}, 18},
+    {{kDown, 'X'}, 42}, {{kRight, kDown, 'X'}, 11}, {{kDown, 'X'}, 40}, {{kLeft, kDown, 'X'}, 42},
+    {{kDown, 'X'}, 29}, {{kUp, kRight, 'X'}, 1}, {{kUp, 'X'}, 7}, {{kUp, kRight, 'X'}, 5}, {{kUp, 'X'}, 1},
+    {{kLeft, kUp, 'X'}, 22}, {{kLeft, 'X'}, 7}, {{kLeft, kUp, 'X'}, 4}, {{kLeft, 'X'}, 3}, {{kLeft, kUp, 'X'}, 42},
+    {{kLeft, 'X'}, 7}, {{kLeft, kUp, 'X'}, 4}, {{kLeft, 'X'}, 3}, {{kLeft, kUp, 'X'}, 3}, {{kLeft, 'X'}, 11},
+    {{kLeft, kUp, 'X'}, 7}, {{kLeft, 'X'}, 4}, {{kLeft, kUp, 'X'}, 1}, {{kLeft, 'X'}, 6}, {{kLeft, kUp, 'X'}, 7},
+    {{kLeft, 'X'}, 7}, {{kLeft, kUp, 'X'}, 11}, {{kLeft, 'X'}, 4}, {{kLeft, kUp, 'X'}, 3}, {{kLeft, 'X'}, 3},
+    {{kLeft, kUp, 'X'}, 14}, {{kLeft, 'X'}, 6}, {{kLeft, kUp, 'X'}, 6}, {{kLeft, 'X'}, 1},
+    // as the orchard's route: three holes dug, the apple planted and watered until it grows into the first tree
+    {{kUp, kRight, 'X'}, 11}, {{kUp, 'X'}, 10}, {{kLeft, kUp, 'X'}, 11}, {{kLeft, 'X'}, 1}, {{kLeft, 'X', 'Z'}, 2},
+    {{kLeft, kDown, 'X', 'Z'}, 1}, {{kDown, 'X', 'Z'}, 1}, {{kRight, kDown, 'X', 'Z'}, 52},
+    {{kRight, kDown, 'X'}, 5}, {{'X'}, 8}, {{kLeft, kUp, 'X'}, 1}, {{'X'}, 6}, {{kDown, 'X'}, 22},
+    {{kLeft, kDown, 'X'}, 11}, {{kLeft, kUp, 'X'}, 13}, {{'X', 'Z'}, 56}, {{'X'}, 20}, {{kDown, 'X'}, 19},
+    {{kLeft, kDown, 'X'}, 11}, {{kDown, 'X'}, 1}, {{kLeft, kUp, 'X'}, 13}, {{'X', 'Z'}, 56}, {{'X'}, 20}, {{}, 20},
+    {{kUp, kRight}, 31}, {{kRight}, 14}, {{kUp, kRight}, 41}, {{kUp}, 1}, {{kUp, kRight}, 11}, {{kUp}, 2},
+    {{kUp, kRight}, 32}, {{kUp}, 11}, {{kLeft, kUp}, 18}, {{}, 5}, {{'X'}, 11}, {{kDown, 'X'}, 38},
+    {{kLeft, kDown, 'X'}, 11}, {{kDown, 'X'}, 1}, {{kLeft, kDown, 'X'}, 6}, {{kLeft, 'X'}, 4}, {{'X'}, 5}, {{}, 40},
+    {{kDown}, 19}, {{kRight, kDown}, 28}, {{kRight}, 34}, {{kUp, kRight}, 52}, {{kRight}, 14}, {{}, 5}, {{'X'}, 12},
+    {{kLeft, 'X'}, 17}, {{kLeft, kDown, 'X'}, 16}, {{kLeft, 'X'}, 6}, {{kLeft, kDown, 'X'}, 4}, {{kLeft, 'X'}, 38},
+    {{kLeft, kUp, 'X'}, 25}, {{kLeft, 'X'}, 6}, {{kLeft, kUp, 'X'}, 5}, {{kUp, 'X'}, 12}, {{kUp, kRight, 'X'}, 2},
+    {{kUp, kRight, 'X', 'Z'}, 1}, {{kDown, 'X', 'Z'}, 2}, {{kLeft, kDown, 'X', 'Z'}, 3}, {{'X', 'Z'}, 10},
+    {{kUp, kRight, 'X', 'Z'}, 1}, {{'X', 'Z'}, 83}, {{'X'}, 10}, {{}, 20}, {{kDown}, 21},
+    // an apple shaken from the crown of the orchard's nearest tree by its trunk; X takes it where it falls
+    {{kLeft}, 32}, {{kLeft, kDown}, 6}, {{kLeft}, 4}, {{kLeft, kDown}, 3}, {{kLeft}, 3}, {{kLeft, kDown}, 2},
+    {{kLeft}, 2}, {{kLeft, kDown}, 2}, {{kLeft}, 3}, {{kLeft, kDown}, 3}, {{kLeft}, 4}, {{kLeft, kDown}, 4},
+    {{kLeft}, 4}, {{kLeft, kDown}, 2}, {{kLeft}, 1}, {{kLeft, kDown}, 1}, {{kLeft}, 2}, {{kLeft, kDown}, 2},
+    {{kLeft}, 2}, {{kLeft, kDown}, 2}, {{kLeft}, 2}, {{kLeft, kDown}, 2}, {{kLeft}, 2}, {{kLeft, kDown}, 1},
+    {{kLeft}, 1}, {{kLeft, kDown}, 2}, {{kLeft}, 3}, {{kLeft, kDown}, 3}, {{kLeft}, 3}, {{kLeft, kDown}, 17},
+    {{}, 3}, {{'X'}, 15}, {{kLeft, 'X'}, 20}, {{kRight, 'X'}, 20}, {{kLeft, 'X'}, 20}, {{kRight, 'X'}, 20},
+    {{kLeft, 'X'}, 20}, {{kRight, 'X'}, 20}, {{'X'}, 30}, {{}, 30}, {{kDown}, 32}, {{kRight, kDown}, 7},
+    {{kDown}, 4}, {{kRight, kDown}, 3}, {{kDown}, 2}, {{kRight, kDown}, 2}, {{kDown}, 1}, {{kRight, kDown}, 10},
+    {{kDown}, 7}, {{kRight, kDown}, 4}, {{kDown}, 3}, {{kRight, kDown}, 2}, {{kDown}, 1}, {{kRight, kDown}, 1},
+    {{kDown}, 4}, {{}, 3}, {{'X'}, 12},
+    // as the orchard's route: carried to the second hole, planted and watered until it grows into the second tree
+    {{kRight, 'X'}, 73}, {{kUp, kRight, 'X'}, 8}, {{kRight, 'X'}, 4}, {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 2},
+    {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 2}, {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 2},
+    {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 1}, {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 2},
+    {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 1}, {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 2},
+    {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 3}, {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 1},
+    {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 1}, {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 2},
+    {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 1}, {{kLeft, 'X'}, 2}, {{kLeft, kUp, 'X'}, 3}, {{kLeft, 'X'}, 4},
+    {{kLeft, kUp, 'X'}, 2}, {{kLeft, 'X'}, 4}, {{kLeft, kUp, 'X'}, 10}, {{kLeft, 'X'}, 10}, {{kLeft, kUp, 'X'}, 2},
+    {{kLeft, 'X'}, 1}, {{kLeft, kUp, 'X'}, 8}, {{kUp, 'X'}, 6}, {{kLeft, kUp, 'X'}, 6}, {{kUp, 'X'}, 3},
+    {{kLeft, kUp, 'X'}, 8}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 10}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 1},
+    {{kUp, 'X'}, 6}, {{kLeft, kUp, 'X'}, 8}, {{kLeft, 'X'}, 12}, {{kLeft, kUp, 'X'}, 7}, {{kUp, 'X'}, 1},
+    {{kRight, kDown, 'X'}, 4}, {{kRight, kDown}, 2}, {{}, 5}, {{kLeft, kUp}, 2}, {{}, 21}, {{kUp, kRight}, 28},
+    {{kUp}, 12}, {{kUp, kRight}, 1}, {{kRight}, 1}, {{kUp, kRight}, 7}, {{kUp}, 4}, {{kLeft, kUp}, 6}, {{kLeft}, 3},
+    {{kLeft, kDown}, 1}, {{kDown}, 1}, {{kRight, kDown}, 1}, {{kRight, kDown, 'X'}, 3}, {{'X'}, 6},
+    {{kRight, 'X'}, 1}, {{kRight, kDown, 'X'}, 2}, {{kDown, 'X'}, 3}, {{kRight, kDown, 'X'}, 1}, {{kDown, 'X'}, 19},
+    {{kLeft, kDown, 'X'}, 16}, {{kDown, 'X'}, 3}, {{kLeft, kDown, 'X'}, 8}, {{kLeft, 'X'}, 8},
+    {{kLeft, kUp, 'X'}, 4}, {{kRight, 'X'}, 1}, {{kRight, kDown, 'X', 'Z'}, 4}, {{kLeft, kUp, 'X', 'Z'}, 1},
+    {{'X', 'Z'}, 95}, {{'X'}, 10}, {{}, 10}, {{kUp, kRight}, 16}, {{kRight}, 11}, {{kUp}, 17}, {{kLeft, kUp}, 3},
+    {{'X'}, 15}, {{kRight, 'X'}, 20}, {{kLeft, 'X'}, 15}, {{kLeft, kDown, 'X'}, 4}, {{kDown, 'X'}, 1},
+    {{kRight, 'X'}, 17}, {{kUp, kRight, 'X'}, 1}, {{kUp, 'X'}, 1}, {{kRight, 'X'}, 1}, {{kLeft, 'X'}, 17},
+    {{kLeft, kDown, 'X'}, 2}, {{kLeft, 'X'}, 1}, {{kRight, 'X'}, 20}, {{kLeft, 'X'}, 20}, {{'X'}, 30}, {{}, 1},
+    // the first grown tree's new apple shaken down; X takes it where it falls
+    {{}, 39}, {{kUp}, 20}, {{kUp, kRight}, 1}, {{kRight, kDown}, 74}, {{kRight}, 7}, {{kRight, kDown}, 6}, {{}, 3},
+    {{'X'}, 12}, {{kLeft, kUp, 'X'}, 73}, {{kUp, 'X'}, 19}, {{kLeft, kUp, 'X'}, 7}, {{kUp, 'X'}, 5},
+    {{kLeft, kUp, 'X'}, 4}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 3}, {{kUp, 'X'}, 4}, {{kLeft, kUp, 'X'}, 4},
+    {{kUp, 'X'}, 4}, {{kLeft, kUp, 'X'}, 3}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3},
+    {{kLeft, kUp, 'X'}, 3}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 1}, {{kLeft, kUp, 'X'}, 1},
+    {{kUp, 'X'}, 1}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 3}, {{kUp, 'X'}, 3},
+    {{kLeft, kUp, 'X'}, 2},
+    // as the orchard's route: carried to the third hole, planted and watered: the third tree of the player's own
+    {{'X'}, 9}, {{kDown, 'X'}, 52}, {{kRight, kDown, 'X'}, 6}, {{kDown, 'X'}, 31}, {{kRight, kDown, 'X'}, 1},
+    {{kRight, 'X'}, 5}, {{kRight, kDown, 'X'}, 7}, {{kDown, 'X'}, 24}, {{kRight, kDown, 'X'}, 2}, {{kDown, 'X'}, 7},
+    {{kLeft, kDown, 'X'}, 8}, {{kLeft, 'X'}, 7}, {{kLeft, kUp, 'X'}, 11}, {{kUp, 'X'}, 2}, {{kRight, kDown, 'X'}, 3},
+    {{kDown, 'X'}, 2}, {{kLeft, 'X'}, 1}, {{'X'}, 1}, {{}, 6}, {{kUp}, 1}, {{}, 23}, {{kUp, kRight}, 8},
+    {{kRight}, 10}, {{kLeft, kUp}, 13}, {{}, 5}, {{'X'}, 12}, {{kDown, 'X'}, 12}, {{kRight, kDown, 'X'}, 13},
+    {{kDown, 'X'}, 1}, {{kLeft, 'X'}, 7}, {{kLeft, kUp, 'X'}, 10}, {{'X', 'Z'}, 100}, {{'X'}, 10}, {{}, 60},
 };
