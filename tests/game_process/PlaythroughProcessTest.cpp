@@ -436,29 +436,37 @@ TEST(PlaythroughProcess, ThreeApplesPlantedAndWateredGrowTheOrchardAndAMapPieceA
     EXPECT_EQ(r.Text(kDone, "obj_treasure_map.name"), "\"piece of map\"") << out;
 }
 
-// Two tasks in one game (the world's task checks and the treasure map's
-// description): the sheep pen as in its own route, then, the apple carried
-// back and the shovel fetched, the orchard. A task once done stays done; each
-// done task creates one piece of the map in the mailbox, numbered in the order
-// the tasks were done: the sheep pen's piece 0, the orchard's piece 1, both
-// waiting in the mailbox, the map not yet complete.
-TEST(PlaythroughProcess, TheSheepPenThenTheOrchardInOneGameGiveTheMapsFirstTwoPieces)
+// Two tasks in one game (the world's task checks, the mailbox's and the
+// treasure map's descriptions): the sheep pen as in its own route, then, the
+// apple carried back and the shovel fetched, the orchard. A task once done
+// stays done; each done task creates one piece of the map in the mailbox,
+// numbered in the order the tasks were done: the sheep pen's piece 0, the
+// orchard's piece 1. Back at the mailbox the player pulls it until it tears
+// loose and throws out all that waits in it; one piece let go at the other
+// combines them ("combine pieces"): one map holding two pieces, radius 18,
+// still "piece of map", the camera's map flag still clear.
+TEST(PlaythroughProcess, InOneGameThePenAndTheOrchardGiveTwoPiecesThatCombineIntoOneMap)
 {
 #ifdef __SANITIZE_ADDRESS__
-    // 10,500 steps: more than the sanitizer build's time allows (the sheep pen alone is skipped there).
+    // 11,700 steps: more than the sanitizer build's time allows (the sheep pen alone is skipped there).
     GTEST_SKIP() << "too long for the sanitizer build's time";
 #endif
     constexpr int kPenDone = 5685, kShovelAgain = 7005, kOrchardSpot = 7480, kBeforeOrchard = 10458,
-                  kOrchardDone = 10459, kEnd = 10538;
+                  kOrchardDone = 10459, kBoxHeld = 11445, kTorn = 11496, kThrown = 11521, kPieceHeld = 11601,
+                  kLetGo = 11626, kCombined = 11640, kEnd = 11705;
     std::vector<std::string> trees;
     for (int k = 0; k < 16; ++k) trees.push_back("obj_tree@" + std::to_string(k));
-    std::vector<std::string> watches = {"world.sheep_pen_completed", "world.orchard_completed",
-                                        "#obj_treasure_map", "obj_treasure_map@0.image_index",
-                                        "obj_treasure_map@0.in_brievenbus", "obj_treasure_map@1.image_index",
-                                        "obj_treasure_map@1.in_brievenbus", "o_camera.schatkaart_complete"};
+    const std::vector<std::string> pieces = {"obj_treasure_map@0", "obj_treasure_map@1"};
+    std::vector<std::string> watches = {"world.sheep_pen_completed", "world.orchard_completed", "#obj_treasure_map",
+                                        "obj_brievenbus.doe_het", "obj_letter.in_brievenbus",
+                                        "o_camera.schatkaart_complete"};
+    for (const std::string& p : pieces)
+        watches.insert(watches.end(), {p + ".image_index", p + ".in_brievenbus", p + ".radius", p + ".name"});
     for (const std::string& t : trees) watches.insert(watches.end(), {t, t + ".player_made"});
-    const Reports r = Play("pen_then_orchard.rec",
-                           {kPenDone, kShovelAgain, kOrchardSpot, kBeforeOrchard, kOrchardDone, kEnd}, watches);
+    const Reports r = Play("one_game.rec",
+                           {kPenDone, kShovelAgain, kOrchardSpot, kBeforeOrchard, kOrchardDone, kBoxHeld, kTorn,
+                            kThrown, kPieceHeld, kLetGo, kCombined, kEnd},
+                           watches);
     const std::string& out = r.Output();
     // The pen: the first piece, number 0, in the mailbox; the orchard still open.
     EXPECT_EQ(r.Text(kPenDone, "world.sheep_pen_completed"), "1") << out;
@@ -475,7 +483,7 @@ TEST(PlaythroughProcess, TheSheepPenThenTheOrchardInOneGameGiveTheMapsFirstTwoPi
     EXPECT_EQ(r.Text(kBeforeOrchard, "world.orchard_completed"), "0") << out;
     EXPECT_EQ(r.Text(kBeforeOrchard, "#obj_treasure_map"), "1") << out;
     // The orchard: three trees of the player's own in its circle, the second piece, number 1, in the mailbox
-    // beside the first; the pen stays done; two pieces of four do not complete the map.
+    // beside the first; the pen stays done.
     EXPECT_EQ(r.CountWhere(kOrchardDone, trees,
                            [&](int at, const std::string& t) {
                                return r.Text(at, t + ".player_made") == "1" &&
@@ -487,10 +495,28 @@ TEST(PlaythroughProcess, TheSheepPenThenTheOrchardInOneGameGiveTheMapsFirstTwoPi
     EXPECT_EQ(r.Text(kOrchardDone, "world.sheep_pen_completed"), "1") << out;
     EXPECT_EQ(r.Text(kOrchardDone, "#obj_treasure_map"), "2") << out;
     EXPECT_EQ(r.Text(kOrchardDone, "obj_treasure_map@1.image_index"), "1") << out;
-    for (const char* piece : {"obj_treasure_map@0.in_brievenbus", "obj_treasure_map@1.in_brievenbus"})
-        EXPECT_EQ(r.Text(kOrchardDone, piece), "1") << piece << "\n" << out;
-    EXPECT_EQ(r.Text(kEnd, "#obj_treasure_map"), "2") << out;
-    EXPECT_EQ(r.Text(kEnd, "o_camera.schatkaart_complete"), "0") << out;
+    for (const std::string& p : pieces) {
+        EXPECT_EQ(r.Text(kOrchardDone, p + ".in_brievenbus"), "1") << p << "\n" << out;
+        EXPECT_EQ(r.Text(kBoxHeld, p + ".in_brievenbus"), "1") << p << "\n" << out;
+        EXPECT_EQ(r.Text(kTorn, p + ".in_brievenbus"), "1") << p << "\n" << out;
+    }
+    // The box held, torn loose, then everything in it thrown out: the letter and both pieces.
+    EXPECT_EQ(r.Item(kBoxHeld, "man"), "obj_brievenbus \"mailbox\"") << out;
+    EXPECT_EQ(r.Text(kTorn, "obj_brievenbus.doe_het"), "1") << out;
+    EXPECT_EQ(r.Item(kTorn, "man"), "noone") << out;
+    EXPECT_EQ(r.Text(kThrown, "obj_letter.in_brievenbus"), "0") << out;
+    for (const std::string& p : pieces) EXPECT_EQ(r.Text(kThrown, p + ".in_brievenbus"), "0") << p << "\n" << out;
+    // One piece carried to the other and let go: one map left, holding both, radius 10 + 4 x 2.
+    EXPECT_EQ(r.Item(kPieceHeld, "man"), "obj_treasure_map \"piece of map\"") << out;
+    EXPECT_EQ(r.Text(kPieceHeld, "#obj_treasure_map"), "2") << out;
+    EXPECT_EQ(r.Item(kLetGo, "man"), "noone") << out;
+    for (int step : {kCombined, kEnd}) {
+        EXPECT_EQ(r.Text(step, "#obj_treasure_map"), "1") << out;
+        EXPECT_EQ(r.Text(step, "obj_treasure_map@0.radius"), "18") << out;
+        EXPECT_EQ(r.Text(step, "obj_treasure_map@0.name"), "\"piece of map\"") << out;
+        // Two of four: the map is not complete.
+        EXPECT_EQ(r.Text(step, "o_camera.schatkaart_complete"), "0") << out;
+    }
 }
 
 // The treasure spot (the ending areas' description): from the start to the

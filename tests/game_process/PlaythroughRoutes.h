@@ -390,3 +390,38 @@ const KeySegment kPenThenOrchard[] = {
     {{kRight}, 10}, {{kLeft, kUp}, 13}, {{}, 5}, {{'X'}, 12}, {{kDown, 'X'}, 12}, {{kRight, kDown, 'X'}, 13},
     {{kDown, 'X'}, 1}, {{kLeft, 'X'}, 7}, {{kLeft, kUp, 'X'}, 10}, {{'X', 'Z'}, 100}, {{'X'}, 10}, {{}, 60},
 };
+
+// On from the orchard (kPenThenOrchard), in the same game: back to the
+// mailbox, pulled as in kLetterAndLadder until it throws out what waits in it
+// (the letter and both pieces); one piece taken to the other and let go there.
+const KeySegment kTwoPiecesCombined[] = {
+    // back through the orchard's way, reversed, to the passage's end by the mailbox corner
+    {{kUp, kRight}, 9}, {{kRight}, 6}, {{kUp, kRight}, 4}, {{kRight}, 3}, {{kUp, kRight}, 3}, {{kRight}, 3},
+    {{kUp, kRight}, 3}, {{kRight}, 3}, {{kUp, kRight}, 3}, {{kRight}, 3}, {{kUp, kRight}, 3}, {{kRight}, 3},
+    {{kUp, kRight}, 1}, {{kRight}, 3}, {{kRight, kDown}, 42}, {{kRight}, 14}, {{kUp, kRight}, 3}, {{kRight}, 29},
+    {{kUp, kRight}, 7}, {{kRight}, 12}, {{kUp, kRight}, 7}, {{kRight}, 5}, {{kUp, kRight}, 1}, {{kRight}, 48},
+    {{kRight, kDown}, 7}, {{kRight}, 4}, {{kRight, kDown}, 3}, {{kRight}, 4}, {{kRight, kDown}, 4}, {{kRight}, 4},
+    {{kRight, kDown}, 12}, {{kRight}, 7}, {{kRight, kDown}, 3}, {{kRight}, 2}, {{kRight, kDown}, 7}, {{kRight}, 9},
+    {{kRight, kDown}, 5}, {{kRight}, 16}, {{kRight, kDown}, 6}, {{kRight}, 14}, {{kUp, kRight}, 6}, {{kRight}, 10},
+    {{kUp, kRight}, 7}, {{kRight}, 8}, {{kUp, kRight}, 5}, {{kRight}, 3}, {{kUp, kRight}, 2}, {{kRight}, 1},
+    {{kUp, kRight}, 1}, {{kRight}, 2}, {{kUp, kRight}, 1}, {{kRight}, 9}, {{kUp, kRight}, 7}, {{kRight}, 22},
+    {{kUp, kRight}, 2}, {{kRight}, 17}, {{kUp, kRight}, 13}, {{kUp}, 8}, {{kUp, kRight}, 10}, {{kUp}, 7},
+    {{kUp, kRight}, 6}, {{kUp}, 4}, {{kUp, kRight}, 3}, {{kUp}, 3}, {{kUp, kRight}, 3}, {{kUp}, 3},
+    {{kUp, kRight}, 2}, {{kUp}, 5}, {{kUp, kRight}, 4}, {{kUp}, 3}, {{kUp, kRight}, 2}, {{kUp}, 1},
+    {{kUp, kRight}, 1}, {{kUp}, 2}, {{kUp, kRight}, 1}, {{kUp}, 6}, {{kUp, kRight}, 5}, {{kUp}, 3},
+    {{kUp, kRight}, 2}, {{kUp}, 2}, {{kUp, kRight}, 2}, {{kUp}, 8}, {{kUp, kRight}, 6}, {{kUp}, 4},
+    {{kUp, kRight}, 2}, {{kUp}, 156}, {{kUp, kRight}, 8}, {{kUp}, 5}, {{kUp, kRight}, 4}, {{kUp}, 4},
+    {{kUp, kRight}, 3}, {{kUp}, 13}, {{kUp, kRight}, 21}, {{kUp}, 33}, {{kUp, kRight}, 9}, {{kUp}, 4},
+    {{kUp, kRight}, 2}, {{kUp}, 1}, {{kUp, kRight}, 1},
+    // on to where the mailbox's route takes the box
+    {{kLeft, kDown}, 16}, {{kLeft}, 51}, {{kLeft, kUp}, 1}, {{kLeft}, 5}, {{kLeft, kDown}, 10}, {{kLeft}, 3},
+    {{kLeft, kUp}, 1}, {{kUp, kRight}, 2}, {{kRight}, 4},
+    // as the mailbox's route: X takes the box, pulled until it tears loose and throws out the letter and both pieces
+    {{'X'}, 1}, {{kRight, kDown, 'X'}, 1}, {{kRight, 'X'}, 4}, {{kUp, kRight, 'X'}, 7}, {{kUp, 'X'}, 3},
+    {{kUp, kRight, 'X'}, 23}, {{kRight, 'X'}, 1}, {{kUp, kRight, 'X'}, 8}, {{kUp, 'X'}, 4}, {{kUp, kRight, 'X'}, 3},
+    {{kRight, 'X'}, 1}, {{kLeft, kDown}, 4}, {{}, 20}, {{kUp, kRight}, 1}, {{}, 15}, {{kDown}, 18},
+    {{kLeft, kDown}, 12}, {{kDown}, 4}, {{}, 5}, {{kRight}, 1},
+    // X takes one piece; carried to the other and let go there: combine pieces
+    {{kUp, kRight}, 9}, {{kUp}, 4}, {{kUp, kRight}, 4}, {{}, 3}, {{'X'}, 12}, {{kLeft, kUp, 'X'}, 6},
+    {{kUp, 'X'}, 2}, {{'X'}, 5}, {{}, 80},
+};

@@ -78,8 +78,8 @@ KeyRecording GameRecording(const std::string& name)
     if (name == "sheep_pen.rec") return Script(kOpening, kPassage, kToTheShovel, kSheepPen);
     if (name == "orchard.rec") return Script(kOpening, kPassage, kToTheShovel, kOrchard);
     if (name == "red_cross.rec") return Script(kOpening, kPassage, kToTheShovel, kToTheRedCross);
-    if (name == "pen_then_orchard.rec")
-        return Script(kOpening, kPassage, kToTheShovel, kSheepPen, kPenThenOrchard);
+    if (name == "one_game.rec")
+        return Script(kOpening, kPassage, kToTheShovel, kSheepPen, kPenThenOrchard, kTwoPiecesCombined);
     throw std::out_of_range("no key script makes the recording " + name);
 }
 
