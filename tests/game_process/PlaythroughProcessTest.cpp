@@ -576,6 +576,111 @@ TEST(PlaythroughProcess, AHoleDugAtTheRedCrossBringsUpTheEndLetterAndTheCart)
     }
 }
 
+// The house task (the world's task checks, the joints' and the roofing
+// sheet's descriptions): a held roofing sheet is offered only the sheet
+// points of beams held by two joints or more that stand in no hole, and at
+// the start only the cross beam has a joint (to the short post). From the
+// start, the scissors snipped at the sheep pen's sheep shear it: two wools. A
+// wool let go near an end of a beam flies there and winds itself round it, a
+// new rope point. With a rope point at each end, the orchard's beam is tied
+// by one to the tall post's knot and by the other to the short post's knot,
+// where the cross beam is tied: the orchard's beam and the cross beam are
+// each held by two joints and lie free. Each roofing sheet is let go with one
+// rope point by a free sheet point of one of them (one joint: fastened, not
+// yet counted) and then with its other by one of the other beam. The moment
+// the second sheet is fastened twice, two sheets fastened at two points or
+// more lie within 300 of (235, 122): the task is done and a piece of the
+// treasure map appears in the mailbox, the first piece of this game (number 0).
+TEST(PlaythroughProcess, TwoRoofingSheetsFastenedByBothEndsOnTheShedsBeamsCompleteTheHouse)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // 7,900 steps: more than the sanitizer build's time allows. The beams', the wool's and the sheet's tests
+    // run the rope points, the joints and the fastening there.
+    GTEST_SKIP() << "too long for the sanitizer build's time";
+#endif
+    constexpr int kScissors = 1315, kShorn = 1434, kFirstRope = 3917, kSecondRope = 4270, kToPost = 4869,
+                  kToCross = 5045, kFirstSheetOnce = 6061, kFirstSheetTwice = 6290, kSecondSheetOnce = 7666,
+                  kBeforeDone = 7912, kDone = 7913;
+    // Every active beam (exactly obj_balk: the posts, the cross beam, the short beam and the orchard's).
+    std::vector<std::string> beams;
+    for (int k = 0; k < 6; ++k) beams.push_back("obj_balk@" + std::to_string(k));
+    const std::vector<std::string> sheets = {"obj_golfplaat@0", "obj_golfplaat@1"};
+    std::vector<std::string> watches = {"#obj_wol", "world.house_completed", "#obj_treasure_map",
+                                        "obj_treasure_map.in_brievenbus", "obj_treasure_map.image_index",
+                                        "obj_treasure_map.name"};
+    for (const std::string& b : beams)
+        watches.insert(watches.end(), {b + ".vastgemaakt_count", b + ".my_gat", b + ".touwen"});
+    for (const std::string& s : sheets) watches.insert(watches.end(), {s, s + ".vastgemaakt_count"});
+    const Reports r = Play("roof.rec",
+                           {kScissors, kShorn - 1, kShorn, kFirstRope - 1, kFirstRope, kSecondRope - 1, kSecondRope,
+                            kToPost - 1, kToPost, kToCross - 1, kToCross, kFirstSheetOnce - 1, kFirstSheetOnce,
+                            kFirstSheetTwice - 1, kFirstSheetTwice, kSecondSheetOnce - 1, kSecondSheetOnce,
+                            kBeforeDone, kDone},
+                           watches);
+    const std::string& out = r.Output();
+    // The rope points and joints of all active beams, and the beams a held sheet would be offered.
+    auto sum = [&](int step, const char* variable) {
+        double total = 0;
+        for (const std::string& b : beams)
+            if (r.Text(step, b + "." + variable) != "none") total += r.Number(step, b + "." + variable);
+        return total;
+    };
+    auto sheetBeams = [&](int step) {
+        return r.CountWhere(step, beams, [&](int at, const std::string& b) {
+            return r.Text(at, b + ".vastgemaakt_count") != "none" && r.Number(at, b + ".vastgemaakt_count") >= 2 &&
+                   r.Text(at, b + ".my_gat") == "-4";
+        });
+    };
+    // The sheets fastened at exactly n points, and those fastened at two or more within the house's circle.
+    auto fastened = [&](int step, int n) {
+        return r.CountWhere(step, sheets, [&](int at, const std::string& s) {
+            return r.Text(at, s + ".vastgemaakt_count") == std::to_string(n);
+        });
+    };
+    auto roofing = [&](int step) {
+        return r.CountWhere(step, sheets, [&](int at, const std::string& s) {
+            return r.Number(at, s + ".vastgemaakt_count") >= 2 &&
+                   std::hypot(r.Coordinate(at, s, "x") - 235, r.Coordinate(at, s, "y") - 122) < 300;
+        });
+    };
+    EXPECT_EQ(r.Item(kScissors, "man"), "obj_schaar \"scissors\"") << out;
+    // The snip: two wools.
+    EXPECT_EQ(r.Text(kShorn - 1, "#obj_wol"), "0") << out;
+    EXPECT_EQ(r.Text(kShorn, "#obj_wol"), "2") << out;
+    // Each wool let go at an end of the orchard's beam becomes a rope point of it.
+    EXPECT_EQ(r.Text(kFirstRope, "#obj_wol"), "1") << out;
+    EXPECT_EQ(sum(kFirstRope, "touwen"), sum(kFirstRope - 1, "touwen") + 1) << out;
+    EXPECT_EQ(r.Text(kSecondRope, "#obj_wol"), "0") << out;
+    EXPECT_EQ(sum(kSecondRope, "touwen"), sum(kSecondRope - 1, "touwen") + 1) << out;
+    // Each tie is one joint, counted on each of the two bodies' leaders: two more.
+    EXPECT_EQ(sum(kToPost, "vastgemaakt_count"), sum(kToPost - 1, "vastgemaakt_count") + 2) << out;
+    EXPECT_EQ(sum(kToCross, "vastgemaakt_count"), sum(kToCross - 1, "vastgemaakt_count") + 2) << out;
+    // Before the second tie no free beam is held twice; after it two are: the orchard's and the cross beam.
+    for (int step : {kScissors, kSecondRope, kToPost, kToCross - 1}) EXPECT_EQ(sheetBeams(step), 0) << step << "\n" << out;
+    for (int step : {kToCross, kDone}) EXPECT_EQ(sheetBeams(step), 2) << step << "\n" << out;
+    // The sheets: loose until the first is let go by a sheet point, once, then twice; then the second.
+    EXPECT_EQ(fastened(kFirstSheetOnce - 1, 0), 2) << out;
+    EXPECT_EQ(fastened(kFirstSheetOnce, 1), 1) << out;
+    EXPECT_EQ(fastened(kFirstSheetTwice - 1, 1), 1) << out;
+    EXPECT_EQ(fastened(kFirstSheetTwice, 2), 1) << out;
+    EXPECT_EQ(fastened(kSecondSheetOnce - 1, 0), 1) << out;
+    EXPECT_EQ(fastened(kSecondSheetOnce, 1), 1) << out;
+    // One sheet fastened twice, the other once: the task is open, no map piece.
+    for (int step : {kFirstSheetTwice, kBeforeDone}) {
+        EXPECT_EQ(roofing(step), 1) << step << "\n" << out;
+        EXPECT_EQ(r.Text(step, "world.house_completed"), "0") << step << "\n" << out;
+        EXPECT_EQ(r.Text(step, "#obj_treasure_map"), "0") << step << "\n" << out;
+    }
+    // Both: done, and the first piece of the map waits in the mailbox.
+    EXPECT_EQ(roofing(kDone), 2) << out;
+    EXPECT_EQ(r.Item(kDone, "man"), "noone") << out;
+    EXPECT_EQ(r.Text(kDone, "world.house_completed"), "1") << out;
+    EXPECT_EQ(r.Text(kDone, "#obj_treasure_map"), "1") << out;
+    EXPECT_EQ(r.Text(kDone, "obj_treasure_map.in_brievenbus"), "1") << out;
+    EXPECT_EQ(r.Text(kDone, "obj_treasure_map.image_index"), "0") << out;
+    EXPECT_EQ(r.Text(kDone, "obj_treasure_map.name"), "\"piece of map\"") << out;
+}
+
 // The end letter read at the red cross as a player sees it on a 1280 x 720
 // screen: the ending's message under its red cross.
 TEST(PlaythroughProcess, TheEndLetterReadOnA1280By720ScreenShowsTheEndingsMessage)

@@ -425,3 +425,143 @@ const KeySegment kTwoPiecesCombined[] = {
     {{kUp, kRight}, 9}, {{kUp}, 4}, {{kUp, kRight}, 4}, {{}, 3}, {{'X'}, 12}, {{kLeft, kUp, 'X'}, 6},
     {{kUp, 'X'}, 2}, {{'X'}, 5}, {{}, 80},
 };
+
+// On from the passage: the frame of the house's roof. The scissors shear the
+// sheep pen's sheep (two wools); the wools carried to the shed, apart; the
+// orchard's beam dragged to them, a wool let go at each of its ends winds
+// itself round it (rope points at 0.1 and 0.9); the beam's east rope point
+// tied to the tall post's knot and its west one to the short post's knot,
+// where the cross beam is tied: the orchard's beam and the cross beam are
+// each held by two joints and stand in no hole, so both take roofing sheets.
+const KeySegment kRoofFrame[] = {
+    // to the scissors at the sheep pen, X takes them; to the pen's sheep, Z held with X: it is shorn, two wools
+    {{kLeft, kDown}, 124}, {{kDown}, 49}, {{kRight, kDown}, 8}, {{'X'}, 11}, {{kRight, 'X'}, 57},
+    {{kUp, kRight, 'X'}, 13}, {{kRight, 'X'}, 6}, {{kRight, kDown, 'X'}, 11}, {{kDown, 'X'}, 11},
+    {{kRight, kDown, 'X'}, 10}, {{'X', 'Z'}, 10}, {{'X'}, 10},
+    // the scissors let go; one wool taken and carried west to the shed's north side, let go there
+    {{}, 15}, {{kRight}, 29}, {{kRight, kDown}, 9}, {{kRight}, 9}, {{kRight, kDown}, 1}, {{kDown}, 9}, {{'X'}, 3},
+    {{kLeft, kDown, 'X'}, 31}, {{kLeft, 'X'}, 45}, {{kLeft, kDown, 'X'}, 23}, {{kLeft, 'X'}, 26},
+    {{kLeft, kDown, 'X'}, 16}, {{kLeft, 'X'}, 14}, {{kLeft, kDown, 'X'}, 9}, {{kLeft, 'X'}, 230},
+    {{kLeft, kUp, 'X'}, 1}, {{}, 10},
+    // back to the pen for the other wool, carried to the shed and let go 130 from the first (two wools let go
+    // together would make a rope)
+    {{kRight}, 191}, {{kUp, kRight}, 15}, {{kRight}, 10}, {{kUp, kRight}, 3}, {{kRight}, 35}, {{kUp, kRight}, 45},
+    {{kRight}, 22}, {{kUp, kRight}, 24}, {{kRight}, 15}, {{kUp, kRight}, 12}, {{kRight}, 9}, {{kUp, kRight}, 1},
+    {{kRight}, 24}, {{'X'}, 3}, {{kLeft, kDown, 'X'}, 26}, {{kLeft, 'X'}, 48}, {{kLeft, kDown, 'X'}, 25},
+    {{kLeft, 'X'}, 30}, {{kLeft, kDown, 'X'}, 18}, {{kLeft, 'X'}, 17}, {{kLeft, kDown, 'X'}, 11},
+    {{kLeft, 'X'}, 192}, {{kLeft, kUp, 'X'}, 64}, {{}, 10},
+    // west to the orchard's beam, X takes its east end; dragged east to the shed
+    {{kLeft}, 158}, {{kLeft, kUp}, 19}, {{kUp}, 30}, {{kLeft, kDown}, 192}, {{kLeft}, 32}, {{kLeft, kDown}, 14},
+    {{kLeft}, 17}, {{kLeft, kDown}, 11}, {{kLeft}, 6}, {{kRight}, 49}, {{kRight, kDown}, 12}, {{kRight}, 6},
+    {{'X'}, 3}, {{kRight, 'X'}, 159}, {{kUp, kRight, 'X'}, 58}, {{kUp, 'X'}, 30}, {{kUp, kRight, 'X'}, 75},
+    {{kUp, 'X'}, 12}, {{kUp, kRight, 'X'}, 14}, {{kUp, 'X'}, 32}, {{kRight, 'X'}, 31}, {{kUp, kRight, 'X'}, 22},
+    {{}, 10},
+    // a wool taken to the beam's east end and let go: it flies there and winds itself round it
+    {{kUp, kRight}, 31}, {{kUp}, 30}, {{kLeft, kUp}, 9}, {{kUp}, 12}, {{kLeft, kUp}, 3}, {{kLeft}, 5},
+    {{kLeft, kUp}, 14}, {{'X'}, 3}, {{kLeft, 'X'}, 20}, {{'X'}, 2}, {{}, 20},
+    // the other wool taken to the beam's west end: a second rope point
+    {{kUp, kRight}, 50}, {{kUp}, 41}, {{kLeft, kUp}, 11}, {{kUp}, 12}, {{kLeft, kUp}, 3}, {{kUp}, 27},
+    {{kLeft, kUp}, 32}, {{'X'}, 3}, {{kLeft, kDown, 'X'}, 24}, {{kLeft, 'X'}, 93}, {{kLeft, kDown, 'X'}, 16},
+    {{kLeft, 'X'}, 13}, {{kLeft, kDown, 'X'}, 5}, {{'X'}, 2}, {{}, 20},
+    // the beam's east end taken, dragged east past the tall post until its rope point is by the post's knot:
+    // "release to connect", let go
+    {{kUp, kRight}, 61}, {{kUp}, 33}, {{'X'}, 3}, {{kUp, kRight, 'X'}, 47}, {{kUp, 'X'}, 28},
+    {{kLeft, kUp, 'X'}, 5}, {{kUp, 'X'}, 5}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 2},
+    {{kUp, 'X'}, 4}, {{kLeft, kUp, 'X'}, 3}, {{kUp, 'X'}, 5}, {{kLeft, kUp, 'X'}, 3}, {{kUp, 'X'}, 4},
+    {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 2},
+    {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 1}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 2},
+    {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 4}, {{kLeft, kUp, 'X'}, 3}, {{kUp, 'X'}, 4}, {{kLeft, kUp, 'X'}, 2},
+    {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3},
+    {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2},
+    {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 1},
+    {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 1},
+    {{kUp, 'X'}, 1}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 4},
+    {{kLeft, kUp, 'X'}, 3}, {{kUp, 'X'}, 4}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2},
+    {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3},
+    {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2},
+    {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 1}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 2},
+    {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 1}, {{kLeft, kUp, 'X'}, 1},
+    {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 4}, {{kLeft, kUp, 'X'}, 3}, {{kUp, 'X'}, 4},
+    {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2},
+    {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3},
+    {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 1}, {{kLeft, kUp, 'X'}, 1},
+    {{kUp, 'X'}, 1}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 2},
+    {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 4}, {{kLeft, kUp, 'X'}, 3},
+    {{kUp, 'X'}, 4}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3},
+    {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2},
+    {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3},
+    {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 1}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 1}, {{kLeft, kUp, 'X'}, 1},
+    {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 2}, {{kLeft, kUp, 'X'}, 1}, {{kUp, 'X'}, 2},
+    {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 4}, {{kLeft, kUp, 'X'}, 3}, {{kUp, 'X'}, 4}, {{kLeft, kUp, 'X'}, 2},
+    {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 2}, {{kUp, 'X'}, 1},
+    {{kRight, 'X'}, 36}, {{kUp, kRight, 'X'}, 7}, {{kRight, 'X'}, 4}, {{kUp, kRight, 'X'}, 4}, {{kRight, 'X'}, 3},
+    {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 3}, {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 3},
+    {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 3}, {{kUp, kRight, 'X'}, 3}, {{kRight, kDown, 'X'}, 15},
+    {{kRight, 'X'}, 4}, {{'X'}, 1}, {{}, 20},
+    // the beam's west end taken and held by the short post's knot, where the cross beam is tied, until the
+    // cross beam is the connect target: let go
+    {{kLeft}, 107}, {{kLeft, kUp}, 5}, {{kUp}, 11}, {{kLeft, kUp}, 8}, {{kUp}, 5}, {{kLeft, kUp}, 2}, {{kDown}, 9},
+    {{'X'}, 3}, {{kDown, 'X'}, 6}, {{}, 20},
+};
+
+// On from the roof's frame: the two roofing sheets. The open land's sheet is
+// dragged by one end round the shed's east side and west along the strip
+// between the beams and the garden's north edge, the line it will lie on; its
+// rope point let go by the cross beam's first sheet point, its other end
+// taken and let go by the orchard's beam's second: fastened by both ends. The
+// sheep pen's sheet the same way on the two other sheet points: two sheets
+// fastened twice within 300 of the house's point, the house roofed.
+const KeySegment kRoofSheets[] = {
+    // west along the shed's north side and over the cross beam; its far end taken and carried north to the garden's
+    // edge
+    {{kLeft}, 25}, {{kLeft, kDown}, 2}, {{kLeft}, 18}, {{kLeft, kDown}, 13}, {{kLeft}, 10}, {{kLeft, kDown}, 1},
+    {{kDown}, 40}, {{'X'}, 3}, {{kUp, 'X'}, 45}, {{'X'}, 20}, {{}, 20},
+    // back east over the cross beam and round the shed's east side to the open land's roofing sheet
+    {{kRight}, 116}, {{kUp, kRight}, 16}, {{kRight}, 11}, {{kUp, kRight}, 8}, {{kRight}, 40}, {{kRight, kDown}, 21},
+    {{kDown}, 110}, {{kRight, kDown}, 15}, {{kDown}, 11}, {{kRight, kDown}, 3},
+    // X takes its end; dragged round the shed's east side and west along the strip between the beams and the garden's
+    // north edge, the line it will lie on, until the held end's rope point is by the cross beam's first sheet point:
+    // "release to connect", let go
+    {{kLeft, kDown}, 26}, {{kLeft}, 10}, {{kLeft, kDown}, 9}, {{'X'}, 3}, {{kUp, kRight, 'X'}, 43},
+    {{kRight, 'X'}, 8}, {{kUp, kRight, 'X'}, 2}, {{kUp, 'X'}, 164}, {{kLeft, kUp, 'X'}, 20}, {{kLeft, 'X'}, 11},
+    {{kLeft, kUp, 'X'}, 7}, {{kLeft, 'X'}, 16}, {{kLeft, kDown, 'X'}, 6}, {{kLeft, 'X'}, 3},
+    {{kLeft, kDown, 'X'}, 3}, {{kLeft, 'X'}, 3}, {{kLeft, kDown, 'X'}, 2}, {{kLeft, 'X'}, 20},
+    {{kLeft, kDown, 'X'}, 6}, {{kLeft, 'X'}, 4}, {{kLeft, kDown, 'X'}, 3}, {{kLeft, 'X'}, 2},
+    {{kLeft, kDown, 'X'}, 2}, {{kLeft, 'X'}, 3}, {{kLeft, kDown, 'X'}, 3}, {{kLeft, 'X'}, 2},
+    {{kLeft, kDown, 'X'}, 1}, {{kLeft, 'X'}, 66}, {{}, 20},
+    // round the tall post to the sheet's other end, X takes it
+    {{kRight}, 57}, {{kUp, kRight}, 7}, {{kRight}, 10}, {{kUp, kRight}, 15}, {{kRight}, 11}, {{kUp, kRight}, 8},
+    {{kRight}, 7}, {{kRight, kDown}, 13}, {{kRight}, 8}, {{kRight, kDown}, 1}, {{kDown}, 30}, {{kRight, kDown}, 6},
+    {{kLeft}, 5}, {{kLeft, kUp}, 8}, {{kLeft}, 4}, {{kLeft, kUp}, 3}, {{'X'}, 3},
+    // held by the orchard's beam's second sheet point until that is the connect target: let go, the first sheet
+    // fastened by both ends
+    {{kLeft, 'X'}, 13}, {{}, 20},
+    // east past the mailbox corner to the sheep pen's roofing sheet
+    {{kUp, kRight}, 40}, {{kRight}, 133}, {{kUp, kRight}, 16}, {{kRight}, 11}, {{kUp, kRight}, 91}, {{kUp}, 13},
+    {{kUp, kRight}, 72}, {{kUp}, 20}, {{kUp, kRight}, 15}, {{kUp}, 12}, {{kUp, kRight}, 9},
+    // X takes its end; dragged back west to the shed's north side
+    {{kRight}, 17}, {{kUp, kRight}, 6}, {{kRight}, 4}, {{kUp, kRight}, 4}, {{kRight}, 3}, {{kUp, kRight}, 2},
+    {{'X'}, 3}, {{kLeft, kDown, 'X'}, 49}, {{kDown, 'X'}, 10}, {{kLeft, kDown, 'X'}, 12}, {{kDown, 'X'}, 16},
+    {{kLeft, kDown, 'X'}, 14}, {{kDown, 'X'}, 8}, {{kLeft, kDown, 'X'}, 5}, {{kLeft, 'X'}, 21},
+    {{kLeft, kDown, 'X'}, 13}, {{kLeft, 'X'}, 11}, {{kLeft, kDown, 'X'}, 9}, {{kLeft, 'X'}, 7},
+    {{kLeft, kDown, 'X'}, 59}, {{kLeft, 'X'}, 21}, {{kLeft, kDown, 'X'}, 89}, {{kDown, 'X'}, 1},
+    {{kLeft, 'X'}, 105}, {{kLeft, kDown, 'X'}, 18}, {{kLeft, 'X'}, 27}, {{kLeft, kDown, 'X'}, 13},
+    {{kLeft, 'X'}, 16}, {{kLeft, kDown, 'X'}, 9}, {{kLeft, 'X'}, 32}, {{kLeft, kUp, 'X'}, 9}, {{kLeft, 'X'}, 11},
+    {{kLeft, kUp, 'X'}, 3},
+    // west along the strip and south until the held end's rope point is by the cross beam's second sheet point: let go
+    {{kLeft, 'X'}, 40}, {{kLeft, kDown, 'X'}, 4}, {{kLeft, 'X'}, 4}, {{kLeft, kDown, 'X'}, 2}, {{kLeft, 'X'}, 9},
+    {{kLeft, kDown, 'X'}, 4}, {{kLeft, 'X'}, 5}, {{kLeft, kDown, 'X'}, 3}, {{kLeft, 'X'}, 3},
+    {{kLeft, kDown, 'X'}, 1}, {{kLeft, 'X'}, 1}, {{kLeft, kDown, 'X'}, 1}, {{kLeft, 'X'}, 2},
+    {{kLeft, kDown, 'X'}, 1}, {{kLeft, 'X'}, 1}, {{kLeft, kDown, 'X'}, 1}, {{kLeft, 'X'}, 2},
+    {{kLeft, kDown, 'X'}, 2}, {{kLeft, 'X'}, 3}, {{kLeft, kDown, 'X'}, 2}, {{kLeft, 'X'}, 2},
+    {{kLeft, kDown, 'X'}, 1}, {{kLeft, 'X'}, 2}, {{kLeft, kDown, 'X'}, 2}, {{kLeft, 'X'}, 3},
+    {{kLeft, kDown, 'X'}, 2}, {{kLeft, 'X'}, 2}, {{kLeft, kDown, 'X'}, 2}, {{kLeft, 'X'}, 105},
+    {{kLeft, kDown, 'X'}, 8}, {{kDown, 'X'}, 4}, {{kLeft, kDown, 'X'}, 3}, {{kDown, 'X'}, 2},
+    {{kLeft, kDown, 'X'}, 2}, {{kDown, 'X'}, 2}, {{kRight, kDown, 'X'}, 14}, {{kDown, 'X'}, 2}, {{'X'}, 30},
+    {{kLeft, 'X'}, 11}, {{kLeft, kUp, 'X'}, 7}, {{}, 20},
+    // along the strip to the sheet's other end, X takes it; held by the orchard's beam's first sheet point until that
+    // is the connect target: let go, the second sheet fastened by both ends
+    {{kUp, kRight}, 16}, {{kUp}, 7}, {{kUp, kRight}, 9}, {{kUp}, 6}, {{kRight}, 41}, {{kUp, kRight}, 19},
+    {{kUp}, 5}, {{kLeft, kUp}, 8}, {{kUp}, 10}, {{kLeft, kUp}, 5}, {{kUp}, 3}, {{kRight}, 53}, {{kUp, kRight}, 5},
+    {{kLeft}, 10}, {{kLeft, kDown}, 6}, {{'X'}, 3}, {{kDown, 'X'}, 21}, {{}, 30},
+};

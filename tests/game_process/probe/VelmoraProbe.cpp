@@ -14,7 +14,8 @@
 // the camera, do not count),
 // "obj_letter.in_brievenbus" a variable of the object's first instance;
 // "obj_autoband@2" and "obj_autoband@2.z" name the object's third active
-// instance (in the room's order) instead of its first:
+// instance (in the room's order) instead of its first; "obj_balk@1>ander" and
+// "obj_balk@1>ander.z" the instance whose id the variable `ander` holds:
 //   probe after 1500 steps: #obj_gat = 4
 //
 // VELMORA_PROBE_STEER=1 steers the player for authoring recordings: before
@@ -132,12 +133,25 @@ CInstance* NthOf(int objectIndex, int n = 0)
     return nullptr;
 }
 
-// The instance a watch names: "object" or "object@n".
+// The instance a watch names: "object" or "object@n", followed by any number
+// of ">variable" steps, each to the instance whose id that variable holds
+// ("obj_balk@2>ander", the beam's other end).
 CInstance* Named(const std::string& name)
 {
-    const size_t at = name.find('@');
-    if (at == std::string::npos) return NthOf(Object_Find(name.c_str()));
-    return NthOf(Object_Find(name.substr(0, at).c_str()), std::atoi(name.c_str() + at + 1));
+    const size_t step = name.find('>');
+    const std::string first = name.substr(0, step);
+    const size_t at = first.find('@');
+    CInstance* who = at == std::string::npos
+                         ? NthOf(Object_Find(first.c_str()))
+                         : NthOf(Object_Find(first.substr(0, at).c_str()), std::atoi(first.c_str() + at + 1));
+    for (size_t from = step; who && from != std::string::npos;) {
+        const size_t next = name.find('>', from + 1);
+        const Value id(who, name.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1).c_str());
+        const double held = Number(id);
+        who = held >= 100000 ? Instance_FindById(int32_t(held)) : nullptr;
+        from = next;
+    }
+    return who;
 }
 
 // "<name> x .. y .. z .. item ..." of the instance the name gives.
