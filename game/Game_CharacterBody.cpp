@@ -83,6 +83,8 @@ VLS_FUNCTION(vls_Object_man_parent_Create_0)
     }
     set(VAR_stap_teller, 0);
     set(VAR_stap_index, 0);
+    // Not climbing: catching a rung looks for one only while the climbing target is noone.
+    set(VAR_klim_targ, Noone());
     set(VAR_stap_snelheid, 25);
     set(VAR_stap_snelheid_balk, 33);
     // Hands.

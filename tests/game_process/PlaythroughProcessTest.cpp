@@ -318,6 +318,105 @@ TEST(PlaythroughProcess, TheWorldsShovelDigsOutTheBuriedTyreAndTwoTyresAreMounte
     }
 }
 
+// The go-kart task (the world's task checks): the buried tyre dug out and the
+// playground's free tyre mounted; a character landing on a lying tyre is
+// thrown up (the landing's tyre bounce), high enough to take the balloon's
+// tyre at the low of its bobbing; the stuck saw taken in the air from a jump
+// off a post, held until it comes loose (its alarm), and stroked across the
+// trunk of the tree the swing's tyre hangs from until that tree falls (the
+// saw's cut, tree felling); a hanging tyre whose tree no longer exists drops
+// (the tyre's description). Each tyre let go at a bare wheel is mounted (fix
+// wheel); the moment all four wheels are fixed the task is done and the first
+// piece of the treasure map of this game (number 0) appears in the mailbox.
+TEST(PlaythroughProcess, FourTyresFromTheGroundTheBalloonAndTheFelledSwingTreeRepairTheGoKart)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // 5,800 steps: more than the sanitizer build's time allows. The tyre's, the saw's, the felling's and
+    // the task checks' own tests run there.
+    GTEST_SKIP() << "too long for the sanitizer build's time";
+#endif
+    constexpr int kFirstFixed = 2952, kBeforeBalloon = 3194, kBalloonTaken = 3195, kSecondFixed = 3276,
+                  kBalloonLoose = 3277, kSawTaken = 4075, kSawLoose = 4195, kSawAgain = 4236, kSawing = 4900,
+                  kFelled = 5247, kSwingTyreTaken = 5327, kThirdFixed = 5632, kBeforeDone = 5767, kDone = 5780;
+    std::vector<std::string> wheels, tyres, trees;
+    for (int k = 0; k < 4; ++k) wheels.push_back("obj_skelter_wiel@" + std::to_string(k) + ".attached");
+    for (int k = 0; k < 4; ++k) tyres.push_back("obj_autoband@" + std::to_string(k));
+    for (int k = 0; k < 16; ++k) trees.push_back("obj_tree@" + std::to_string(k));
+    std::vector<std::string> watches = {"man.klim_targ", "buurman.klim_targ", "obj_ballon.attached_to",
+                                        "obj_zaag.in_boom", "world.skelter_completed",
+                                        "#obj_treasure_map", "obj_treasure_map.in_brievenbus",
+                                        "obj_treasure_map.image_index", "obj_treasure_map.name"};
+    watches.insert(watches.end(), wheels.begin(), wheels.end());
+    watches.insert(watches.end(), tyres.begin(), tyres.end());
+    for (const std::string& t : trees) watches.insert(watches.end(), {t, t + ".omzaag_t"});
+    const Reports r = Play("go_kart.rec",
+                           {kFirstFixed - 1, kFirstFixed, kBeforeBalloon, kBalloonTaken, kSecondFixed, kBalloonLoose,
+                            kSawTaken, kSawLoose, kSawAgain, kSawing, kFelled, kSwingTyreTaken, kThirdFixed,
+                            kBeforeDone, kDone},
+                           watches);
+    const std::string& out = r.Output();
+    auto mounted = [&](int step) {
+        return r.CountWhere(step, wheels, [&](int at, const std::string& w) { return r.Text(at, w) == "1"; });
+    };
+    // The tree of the swing (117, 2258) among the active trees: its index, or -1.
+    auto swingTree = [&](int step) {
+        for (size_t k = 0; k < trees.size(); ++k)
+            if (r.Coordinate(step, trees[k], "x") == 117 && r.Coordinate(step, trees[k], "y") == 2258) return int(k);
+        return -1;
+    };
+    // Both high tyres are reached without climbing: neither character has a ladder to climb, from its
+    // creation (the climbing target starts noone) to the end.
+    for (int step : {kFirstFixed - 1, kDone})
+        for (const char* who : {"man.klim_targ", "buurman.klim_targ"})
+            EXPECT_EQ(r.Text(step, who), "-4") << who << "\n" << out;
+    // The playground's free tyre at the first bare wheel.
+    EXPECT_EQ(mounted(kFirstFixed - 1), 0) << out;
+    EXPECT_EQ(mounted(kFirstFixed), 1) << out;
+    // The balloon's tyre taken in the air, far above where a jump from the ground reaches (about 100).
+    EXPECT_EQ(r.Item(kBeforeBalloon, "man"), "noone") << out;
+    EXPECT_EQ(r.Item(kBalloonTaken, "man"), "obj_autoband \"tire\"") << out;
+    EXPECT_GT(r.Coordinate(kBalloonTaken, "man", "z"), 150) << out;
+    EXPECT_GE(r.Number(kBalloonTaken, "obj_ballon.attached_to"), 100000) << out;
+    // Mounted: used up, so the balloon has lost its tyre and floats away.
+    EXPECT_EQ(mounted(kSecondFixed), 2) << out;
+    EXPECT_EQ(r.Text(kBalloonLoose, "obj_ballon.attached_to"), "-4") << out;
+    // The saw taken in the air while stuck in its tree; loose 120 steps later, it drops the player's grip.
+    EXPECT_EQ(r.Item(kSawTaken, "man"), "obj_zaag \"saw\"") << out;
+    EXPECT_GT(r.Coordinate(kSawTaken, "man", "z"), 100) << out;
+    EXPECT_EQ(r.Text(kSawTaken, "obj_zaag.in_boom"), "1") << out;
+    EXPECT_EQ(r.Text(kSawLoose, "obj_zaag.in_boom"), "0") << out;
+    EXPECT_EQ(r.Item(kSawLoose, "man"), "noone") << out;
+    EXPECT_EQ(r.Item(kSawAgain, "man"), "obj_zaag \"saw\"") << out;
+    // The swing's tree being cut: the cut grows toward its target of 100; then the tree is gone.
+    const int cut = swingTree(kSawing);
+    ASSERT_GE(cut, 0) << out;
+    EXPECT_GT(r.Number(kSawing, trees[cut] + ".omzaag_t"), 0) << out;
+    EXPECT_LT(r.Number(kSawing, trees[cut] + ".omzaag_t"), 100) << out;
+    // Before the fall its tyre hangs out of reach beside the crown; after it, none hangs there.
+    auto hanging = [&](int step) {
+        return r.CountWhere(step, tyres, [&](int at, const std::string& t) {
+            return std::hypot(r.Coordinate(at, t, "x") - 122, r.Coordinate(at, t, "y") - 2234) < 10 &&
+                   r.Coordinate(at, t, "z") > 200;
+        });
+    };
+    EXPECT_EQ(hanging(kSawing), 1) << out;
+    EXPECT_EQ(swingTree(kFelled), -1) << out;
+    EXPECT_EQ(hanging(kSwingTyreTaken), 0) << out;
+    EXPECT_EQ(r.Item(kSwingTyreTaken, "man"), "obj_autoband \"tire\"") << out;
+    EXPECT_EQ(mounted(kThirdFixed), 3) << out;
+    // Three wheels of four: the task is open, no map piece.
+    EXPECT_EQ(mounted(kBeforeDone), 3) << out;
+    EXPECT_EQ(r.Text(kBeforeDone, "world.skelter_completed"), "0") << out;
+    EXPECT_EQ(r.Text(kBeforeDone, "#obj_treasure_map"), "0") << out;
+    // The tyre the player bounced off on the fourth: done, and the first piece of the map waits in the mailbox.
+    EXPECT_EQ(mounted(kDone), 4) << out;
+    EXPECT_EQ(r.Text(kDone, "world.skelter_completed"), "1") << out;
+    EXPECT_EQ(r.Text(kDone, "#obj_treasure_map"), "1") << out;
+    EXPECT_EQ(r.Text(kDone, "obj_treasure_map.in_brievenbus"), "1") << out;
+    EXPECT_EQ(r.Text(kDone, "obj_treasure_map.image_index"), "0") << out;
+    EXPECT_EQ(r.Text(kDone, "obj_treasure_map.name"), "\"piece of map\"") << out;
+}
+
 // The sheep pen task (the world's task checks): from the start to the
 // world's shovel, a hole dug beside the middle post of the sheep fold's fence
 // knocks the post down (a hole within 30 of a post, the posts' description),

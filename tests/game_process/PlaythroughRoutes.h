@@ -565,3 +565,136 @@ const KeySegment kRoofSheets[] = {
     {{kUp}, 5}, {{kLeft, kUp}, 8}, {{kUp}, 10}, {{kLeft, kUp}, 5}, {{kUp}, 3}, {{kRight}, 53}, {{kUp, kRight}, 5},
     {{kLeft}, 10}, {{kLeft, kDown}, 6}, {{'X'}, 3}, {{kDown, 'X'}, 21}, {{}, 30},
 };
+
+// On from the shovel's route's end at the playground, the go-kart task: the
+// dug-out tyre taken to the balloon's tyre and let go on the ground short of
+// it; the playground's free tyre taken to a bare wheel of the go-kart and let
+// go there (fix wheel); when the balloon's bobbing brings its tyre lowest,
+// a run at the lying tyre, a jump onto it, and its bounce (the tyre throws a
+// character landing on it up) reaches the balloon's tyre in the air, which
+// X takes; it is carried to another bare wheel and let go there.
+const KeySegment kBalloonTyre[] = {
+    {{kLeft}, 31}, {{kLeft, kUp}, 7}, {{kLeft}, 1}, {{kLeft, 'X'}, 1}, {{'X'}, 10}, {{kLeft, kUp, 'X'}, 57},
+    {{kUp, 'X'}, 7}, {{kLeft, kUp, 'X'}, 4}, {{kUp, 'X'}, 3}, {{kLeft, kUp, 'X'}, 3}, {{'X'}, 5}, {{}, 30},
+    {{kLeft, kDown}, 23}, {{kLeft}, 9}, {{kLeft, kDown}, 3}, {{kLeft}, 2}, {{kLeft, kDown}, 4}, {{kLeft}, 4},
+    {{kLeft, kDown}, 3}, {{kLeft}, 7}, {{kLeft, kDown}, 4}, {{kLeft}, 4}, {{kLeft, kDown}, 3}, {{kLeft}, 3},
+    {{kLeft, kDown}, 3}, {{kLeft}, 3}, {{kLeft, kDown}, 2}, {{kLeft}, 2}, {{kLeft, kDown}, 1},
+    {{kLeft, kDown, 'X'}, 1}, {{kLeft, kUp, 'X'}, 1}, {{kUp, kRight, 'X'}, 7}, {{kRight, 'X'}, 6}, {{'X'}, 5},
+    {{}, 40}, {{kUp, kRight}, 58}, {{kUp}, 8}, {{kUp, kRight}, 5}, {{kUp}, 5}, {{kUp, kRight}, 4}, {{kUp}, 4},
+    {{kUp, kRight}, 4}, {{kUp}, 4}, {{kUp, kRight}, 3}, {{kUp}, 2}, {{kUp, kRight}, 2}, {{kUp}, 2},
+    {{kUp, kRight}, 1}, {{kUp}, 1}, {{kUp, kRight}, 2}, {{kUp}, 2}, {{kUp, kRight}, 1}, {{kUp}, 1},
+    {{kUp, kRight}, 2}, {{kUp}, 2}, {{}, 33}, {{kDown}, 11}, {{kLeft, kDown}, 7}, {{kDown}, 4}, {{kLeft, kDown}, 1},
+    {{kLeft, kDown, 'Z'}, 1}, {{kLeft, kDown}, 2}, {{kDown}, 18}, {{kRight, kDown}, 1}, {{kRight}, 1},
+    {{kUp, kRight}, 9}, {{kLeft, kDown}, 1}, {{kLeft}, 2}, {{kLeft, 'X'}, 2}, {{kLeft, kUp, 'X'}, 10}, {{'X'}, 30},
+    {{kUp, 'X'}, 17}, {{kLeft, kUp, 'X'}, 6}, {{kUp, 'X'}, 1}, {{kLeft, 'X'}, 4}, {{kLeft, kDown, 'X'}, 5},
+    {{'X'}, 5}, {{}, 40},
+};
+
+// On from the balloon's tyre: east across the open land to the forest while
+// W, A, S and D walk the neighbour from the start through the passage into
+// the open land (the camera, which frames both characters out of an arena,
+// then stays near enough to keep what the player carries active); a jump
+// onto the post beside the saw's tree and from the post toward the stuck saw,
+// X held: the saw is taken in the air and held until it comes loose; taken
+// again from the ground.
+const KeySegment kSawFromTheForest[] = {
+    {{kDown, 'W', 'A'}, 2}, {{kDown, 'A'}, 3}, {{kDown, 'W', 'A'}, 3}, {{kDown, 'A'}, 2}, {{kDown, 'W', 'A'}, 1},
+    {{kDown, 'A'}, 1}, {{kDown, 'W', 'A'}, 2}, {{kDown, 'A'}, 3}, {{kDown, 'W', 'A'}, 1}, {{kDown, 'A'}, 11},
+    {{kLeft, kDown, 'A'}, 36}, {{kLeft, kDown, 'W', 'A'}, 7}, {{kLeft, kDown, 'A'}, 4},
+    {{kLeft, kDown, 'W', 'A'}, 3}, {{kLeft, kDown, 'A'}, 46}, {{kLeft, kDown, 'W', 'A'}, 27},
+    {{kLeft, kDown, 'W'}, 8}, {{kLeft, kDown, 'W', 'A'}, 5}, {{kLeft, kDown, 'W'}, 42}, {{kDown, 'W'}, 5},
+    {{kLeft, kDown, 'W'}, 4}, {{kDown, 'W'}, 2}, {{kLeft, kDown, 'W'}, 2}, {{kDown, 'W'}, 2},
+    {{kLeft, kDown, 'W'}, 3}, {{kDown, 'W'}, 3}, {{kLeft, kDown, 'W'}, 4}, {{kDown, 'W'}, 3},
+    {{kLeft, kDown, 'W'}, 3}, {{kDown, 'W'}, 2}, {{kLeft, kDown, 'W'}, 2}, {{kDown, 'W'}, 2},
+    {{kLeft, kDown, 'W'}, 3}, {{kDown, 'W'}, 2}, {{kLeft, kDown, 'W'}, 1}, {{kDown, 'W'}, 1},
+    {{kLeft, kDown, 'W'}, 2}, {{kDown, 'W'}, 2}, {{kLeft, kDown, 'W'}, 2}, {{kDown, 'W'}, 1},
+    {{kLeft, kDown, 'W'}, 1}, {{kDown, 'W'}, 1}, {{kLeft, kDown, 'W'}, 1}, {{kDown, 'W'}, 1},
+    {{kLeft, kDown, 'W'}, 1}, {{kDown, 'W'}, 1}, {{kLeft, kDown, 'W'}, 1}, {{kLeft, kDown, 'W', 'A'}, 1},
+    {{kDown, 'W'}, 2}, {{kLeft, kDown, 'W'}, 2}, {{kDown, 'W'}, 2}, {{kLeft, kDown, 'W'}, 2}, {{kDown, 'W'}, 2},
+    {{kLeft, kDown, 'W'}, 3}, {{kDown, 'W'}, 3}, {{kLeft, kDown, 'W'}, 3}, {{kDown, 'W'}, 3},
+    {{kLeft, kDown, 'W'}, 3}, {{kDown, 'W'}, 3}, {{kLeft, kDown, 'W'}, 3}, {{kDown, 'W'}, 2},
+    {{kLeft, kDown, 'W'}, 1}, {{kDown, 'W'}, 1}, {{kLeft, kDown, 'W'}, 2}, {{kDown, 'W'}, 1},
+    {{kLeft, kDown, 'W'}, 6}, {{kDown, 'W'}, 2}, {{kLeft, kDown, 'W'}, 3}, {{kDown, 'W'}, 2},
+    {{kLeft, kDown, 'W'}, 4}, {{kDown, 'W'}, 2}, {{kLeft, kDown, 'W'}, 4}, {{kDown, 'W'}, 2},
+    {{kLeft, kDown, 'W'}, 3}, {{kDown, 'W'}, 1}, {{kLeft, kDown, 'W'}, 2}, {{kDown, 'W'}, 2},
+    {{kLeft, kDown, 'W'}, 4}, {{kDown, 'W'}, 2}, {{kLeft, kDown, 'W'}, 2}, {{kDown, 'W'}, 1},
+    {{kLeft, kDown, 'W'}, 2}, {{kDown, 'W'}, 1}, {{kLeft, kDown, 'W'}, 2}, {{kDown, 'W'}, 2},
+    {{kLeft, kDown, 'W'}, 4}, {{kDown, 'W'}, 2}, {{kLeft, kDown, 'W'}, 4}, {{kDown, 'W'}, 1},
+    {{kLeft, kDown, 'W'}, 2}, {{kDown, 'W'}, 1}, {{kLeft, kDown, 'W', 'A'}, 5}, {{kLeft, kDown, 'W'}, 4},
+    {{kLeft, kDown, 'W', 'A'}, 2}, {{kLeft, kDown, 'W'}, 2}, {{kLeft, kDown, 'W', 'A'}, 2},
+    {{kLeft, kDown, 'W'}, 3}, {{kLeft, kDown, 'W', 'A'}, 3}, {{kLeft, kDown, 'W'}, 24},
+    {{kLeft, kDown, 'W', 'D'}, 1}, {{kLeft, 'W', 'D'}, 3}, {{kLeft, 'D'}, 1}, {{kLeft, kUp, 'D'}, 5},
+    {{kLeft, kUp, 'S', 'D'}, 1}, {{kUp, 'S', 'D'}, 76}, {{kLeft, kUp, 'S', 'D'}, 9}, {{kUp, 'S', 'D'}, 2},
+    {{kUp, kRight, 'S', 'D'}, 22}, {{kUp, 'S', 'D'}, 1}, {{kUp, 'D'}, 2}, {{kUp, 'S', 'D'}, 13}, {{kUp}, 61},
+    {{kUp, kRight}, 3}, {{kRight}, 13}, {{kUp, kRight}, 8}, {{kRight}, 5}, {{kUp, kRight}, 6}, {{kRight}, 4},
+    {{kUp, kRight}, 7}, {{kRight}, 3}, {{kUp, kRight}, 3}, {{kRight}, 1}, {{kUp, kRight}, 2}, {{kRight}, 2},
+    {{kUp, kRight}, 4}, {{kRight}, 2}, {{kUp, kRight}, 2}, {{kRight}, 1}, {{kUp, kRight}, 1}, {{kRight}, 1},
+    {{kUp, kRight}, 2}, {{kRight}, 2}, {{kUp, kRight}, 3}, {{kRight}, 2}, {{kUp, kRight}, 2}, {{kRight}, 1},
+    {{}, 10}, {{kUp}, 8}, {{kUp, kRight}, 6}, {{kUp}, 4}, {{kUp, kRight}, 3}, {{kUp}, 3}, {{kUp, kRight}, 3},
+    {{kUp}, 3}, {{kUp, kRight}, 3}, {{kUp}, 3}, {{kUp, kRight, 'Z'}, 1}, {{kUp, kRight}, 18},
+    {{kLeft, kUp, 'Z'}, 1}, {{kLeft, kUp}, 1}, {{kLeft, kUp, 'X'}, 16}, {{'X'}, 120}, {{}, 40},
+    {{kLeft, kDown, 'X'}, 1},
+};
+
+// On from the saw: carried west to the playground's swing tree and held with
+// its blade across the trunk from the south-west; stroked back and forth
+// along the blade until the tree falls, which drops the tyre hanging from it;
+// the saw let go.
+const KeySegment kSwingTree[] = {
+    {{kDown, 'X'}, 102}, {{kRight, kDown, 'X'}, 8}, {{kDown, 'X'}, 4}, {{kRight, kDown, 'X'}, 3}, {{kDown, 'X'}, 2},
+    {{kRight, kDown, 'X'}, 2}, {{kDown, 'X'}, 2}, {{kRight, kDown, 'X'}, 3}, {{kDown, 'X'}, 3},
+    {{kRight, kDown, 'X'}, 2}, {{kDown, 'X'}, 1}, {{kRight, kDown, 'X'}, 1}, {{kDown, 'X'}, 1},
+    {{kRight, kDown, 'X'}, 1}, {{kDown, 'X'}, 1}, {{kRight, kDown, 'X'}, 1}, {{kDown, 'X'}, 1},
+    {{kRight, kDown, 'X'}, 2}, {{kDown, 'X'}, 3}, {{kRight, kDown, 'X'}, 3}, {{kDown, 'X'}, 2},
+    {{kRight, kDown, 'X'}, 1}, {{kDown, 'X'}, 1}, {{kRight, kDown, 'X'}, 2}, {{kDown, 'X'}, 2},
+    {{kRight, kDown, 'X'}, 1}, {{kDown, 'X'}, 1}, {{kRight, kDown, 'X'}, 2}, {{kDown, 'X'}, 2},
+    {{kRight, kDown, 'X'}, 2}, {{kDown, 'X'}, 2}, {{kRight, kDown, 'X'}, 86}, {{kRight, 'X'}, 7},
+    {{kRight, kDown, 'X'}, 4}, {{kRight, 'X'}, 2}, {{kRight, kDown, 'X'}, 1}, {{kRight, 'X'}, 1},
+    {{kRight, kDown, 'X'}, 2}, {{kRight, 'X'}, 2}, {{kRight, kDown, 'X'}, 3}, {{kRight, 'X'}, 2},
+    {{kRight, kDown, 'X'}, 2}, {{kRight, 'X'}, 1}, {{kRight, kDown, 'X'}, 2}, {{kRight, 'X'}, 2},
+    {{kRight, kDown, 'X'}, 4}, {{kRight, 'X'}, 2}, {{kRight, kDown, 'X'}, 3}, {{kRight, 'X'}, 2},
+    {{kRight, kDown, 'X'}, 4}, {{kRight, 'X'}, 1}, {{kRight, kDown, 'X'}, 2}, {{kRight, 'X'}, 1},
+    {{kRight, kDown, 'X'}, 3}, {{kRight, 'X'}, 1}, {{kRight, kDown, 'X'}, 1}, {{kRight, 'X'}, 1},
+    {{kRight, kDown, 'X'}, 3}, {{kRight, 'X'}, 1}, {{kRight, kDown, 'X'}, 1}, {{kRight, 'X'}, 1},
+    {{kRight, kDown, 'X'}, 3}, {{kRight, 'X'}, 2}, {{kRight, kDown, 'X'}, 2}, {{kRight, 'X'}, 2},
+    {{kRight, kDown, 'X'}, 3}, {{kRight, 'X'}, 3}, {{kRight, kDown, 'X'}, 2}, {{kRight, 'X'}, 2},
+    {{kRight, kDown, 'X'}, 1}, {{kRight, 'X'}, 2}, {{kRight, kDown, 'X'}, 1}, {{kRight, 'X'}, 2},
+    {{kRight, kDown, 'X'}, 1}, {{kRight, 'X'}, 2}, {{kRight, kDown, 'X'}, 1}, {{kRight, 'X'}, 6},
+    {{kRight, kDown, 'X'}, 1}, {{kRight, 'X'}, 5}, {{kRight, kDown, 'X'}, 1}, {{kRight, 'X'}, 6},
+    {{kRight, kDown, 'X'}, 1}, {{kRight, 'X'}, 2}, {{kRight, kDown, 'X'}, 1}, {{kRight, 'X'}, 2},
+    {{kRight, kDown, 'X'}, 2}, {{kRight, 'X'}, 4}, {{kUp, kRight, 'X'}, 56}, {{kUp, 'X'}, 5},
+    {{kUp, kRight, 'X'}, 30}, {{kUp, 'X'}, 10}, {{kUp, kRight, 'X'}, 43}, {{kUp, 'X'}, 7}, {{kUp, kRight, 'X'}, 5},
+    {{kUp, 'X'}, 4}, {{kUp, kRight, 'X'}, 3}, {{kDown, 'X'}, 13}, {{kLeft, kDown, 'X'}, 19}, {{kDown, 'X'}, 13},
+    {{kUp, 'X'}, 45}, {{kDown, 'X'}, 45}, {{kLeft, kUp, 'X'}, 45}, {{kRight, kDown, 'X'}, 44}, {{kRight, 'X'}, 1},
+    {{kLeft, 'X'}, 45}, {{kRight, 'X'}, 45}, {{kLeft, 'X'}, 9}, {{kLeft, kDown, 'X'}, 36}, {{kUp, kRight, 'X'}, 45},
+    {{kLeft, kDown, 'X'}, 45}, {{kUp, kRight, 'X'}, 25}, {{}, 60},
+};
+
+// On from the felled swing tree: its tyre taken to a bare wheel of the
+// go-kart and let go there, then the tyre the player bounced off: the fourth
+// wheel mounted.
+const KeySegment kLastTyres[] = {
+    {{}, 20}, {{kLeft, 'X'}, 1}, {{kUp, kRight, 'X'}, 57}, {{kRight, 'X'}, 18}, {{kUp, kRight, 'X'}, 11},
+    {{kRight, 'X'}, 3}, {{kUp, kRight, 'X'}, 4}, {{kRight, 'X'}, 3}, {{kUp, kRight, 'X'}, 5}, {{kRight, 'X'}, 3},
+    {{kUp, kRight, 'X'}, 4}, {{kRight, 'X'}, 2}, {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 1},
+    {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 1}, {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 1},
+    {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 1}, {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 2},
+    {{kUp, kRight, 'X'}, 4}, {{kRight, 'X'}, 3}, {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 1},
+    {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 1}, {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 1},
+    {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 1}, {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 1},
+    {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 1}, {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 2},
+    {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 2}, {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 2},
+    {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 3}, {{kUp, kRight, 'X'}, 4}, {{kRight, 'X'}, 3},
+    {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 2}, {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 1},
+    {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 2}, {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 3},
+    {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 3}, {{kUp, kRight, 'X'}, 4}, {{kRight, 'X'}, 4},
+    {{kUp, kRight, 'X'}, 4}, {{kRight, 'X'}, 4}, {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 18},
+    {{kUp, kRight, 'X'}, 8}, {{kRight, 'X'}, 4}, {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 2},
+    {{kUp, kRight, 'X'}, 2}, {{kRight, 'X'}, 1}, {{kUp, kRight, 'X'}, 1}, {{kRight, 'X'}, 2},
+    {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 3}, {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 3},
+    {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 3}, {{kUp, kRight, 'X'}, 3}, {{kRight, 'X'}, 3}, {{kUp, 'X'}, 4},
+    {{kLeft, kUp, 'X'}, 6}, {{'X'}, 5}, {{}, 40}, {{kUp, kRight}, 14}, {{kUp}, 21}, {{kUp, kRight}, 7}, {{kUp}, 1},
+    {{kUp, 'X'}, 1}, {{kLeft, kUp, 'X'}, 20}, {{kLeft, 'X'}, 7}, {{kLeft, kUp, 'X'}, 4}, {{kLeft, 'X'}, 3},
+    {{kLeft, kUp, 'X'}, 3}, {{kLeft, 'X'}, 3}, {{kLeft, kUp, 'X'}, 3}, {{kLeft, 'X'}, 3}, {{kLeft, kUp, 'X'}, 1},
+    {{kDown, 'X'}, 8}, {{kRight, kDown, 'X'}, 3}, {{'X'}, 5}, {{}, 70},
+};

@@ -75,6 +75,9 @@ KeyRecording GameRecording(const std::string& name)
     if (name == "letter_on_screen.rec") return Script(kOpening, kPassage, kLetterOnScreen);
     if (name == "player_two.rec") return Script(kOpening, kPlayerTwo);
     if (name == "shovel_and_kart.rec") return Script(kOpening, kPassage, kToTheShovel, kShovelAndHoles, kKartWheels);
+    if (name == "go_kart.rec")
+        return Script(kOpening, kPassage, kToTheShovel, kShovelAndHoles, kBalloonTyre, kSawFromTheForest, kSwingTree,
+                      kLastTyres);
     if (name == "sheep_pen.rec") return Script(kOpening, kPassage, kToTheShovel, kSheepPen);
     if (name == "orchard.rec") return Script(kOpening, kPassage, kToTheShovel, kOrchard);
     if (name == "red_cross.rec") return Script(kOpening, kPassage, kToTheShovel, kToTheRedCross);
