@@ -543,28 +543,33 @@ TEST(PlaythroughProcess, ThreeApplesPlantedAndWateredGrowTheOrchardAndAMapPieceA
 // orchard's piece 1. Back at the mailbox the player pulls it until it tears
 // loose and throws out all that waits in it; one piece let go at the other
 // combines them ("combine pieces"): one map holding two pieces, radius 18,
-// still "piece of map", the camera's map flag still clear.
-TEST(PlaythroughProcess, InOneGameThePenAndTheOrchardGiveTwoPiecesThatCombineIntoOneMap)
+// still "piece of map", the camera's map flag still clear. Then the go-kart:
+// its fourth wheel's tyre mounted, the task is done and the third piece,
+// number 2, appears in the mailbox.
+TEST(PlaythroughProcess, InOneGameThePenTheOrchardAndTheGoKartGiveThreePiecesTheFirstTwoCombined)
 {
 #ifdef __SANITIZE_ADDRESS__
-    // 11,700 steps: more than the sanitizer build's time allows (the sheep pen alone is skipped there).
+    // 17,000 steps: more than the sanitizer build's time allows (the sheep pen alone is skipped there).
     GTEST_SKIP() << "too long for the sanitizer build's time";
 #endif
     constexpr int kPenDone = 5685, kShovelAgain = 7005, kOrchardSpot = 7480, kBeforeOrchard = 10458,
                   kOrchardDone = 10459, kBoxHeld = 11445, kTorn = 11496, kThrown = 11521, kPieceHeld = 11601,
-                  kLetGo = 11626, kCombined = 11640, kEnd = 11705;
+                  kLetGo = 11626, kCombined = 11640, kEnd = 11705, kBeforeKart = 16923, kKartDone = 16924;
     std::vector<std::string> trees;
     for (int k = 0; k < 16; ++k) trees.push_back("obj_tree@" + std::to_string(k));
     const std::vector<std::string> pieces = {"obj_treasure_map@0", "obj_treasure_map@1"};
     std::vector<std::string> watches = {"world.sheep_pen_completed", "world.orchard_completed", "#obj_treasure_map",
                                         "obj_brievenbus.doe_het", "obj_letter.in_brievenbus",
-                                        "o_camera.schatkaart_complete"};
+                                        "o_camera.schatkaart_complete", "world.skelter_completed"};
+    std::vector<std::string> wheels;
+    for (int k = 0; k < 4; ++k) wheels.push_back("obj_skelter_wiel@" + std::to_string(k) + ".attached");
+    watches.insert(watches.end(), wheels.begin(), wheels.end());
     for (const std::string& p : pieces)
         watches.insert(watches.end(), {p + ".image_index", p + ".in_brievenbus", p + ".radius", p + ".name"});
     for (const std::string& t : trees) watches.insert(watches.end(), {t, t + ".player_made"});
     const Reports r = Play("one_game.rec",
                            {kPenDone, kShovelAgain, kOrchardSpot, kBeforeOrchard, kOrchardDone, kBoxHeld, kTorn,
-                            kThrown, kPieceHeld, kLetGo, kCombined, kEnd},
+                            kThrown, kPieceHeld, kLetGo, kCombined, kEnd, kBeforeKart, kKartDone},
                            watches);
     const std::string& out = r.Output();
     // The pen: the first piece, number 0, in the mailbox; the orchard still open.
@@ -616,6 +621,19 @@ TEST(PlaythroughProcess, InOneGameThePenAndTheOrchardGiveTwoPiecesThatCombineInt
         // Two of four: the map is not complete.
         EXPECT_EQ(r.Text(step, "o_camera.schatkaart_complete"), "0") << out;
     }
+    // The go-kart: its four wheels' tyres mounted, the task done the step after, the third piece, number 2,
+    // in the mailbox (far from the player and the camera, the combined map is culled there).
+    EXPECT_EQ(r.CountWhere(kBeforeKart, wheels, [&](int at, const std::string& w) { return r.Text(at, w) == "1"; }),
+              4)
+        << out;
+    EXPECT_EQ(r.Text(kBeforeKart, "world.skelter_completed"), "0") << out;
+    EXPECT_EQ(r.Text(kKartDone, "world.skelter_completed"), "1") << out;
+    EXPECT_EQ(r.Text(kKartDone, "world.sheep_pen_completed"), "1") << out;
+    EXPECT_EQ(r.Text(kKartDone, "world.orchard_completed"), "1") << out;
+    EXPECT_EQ(r.Text(kKartDone, "#obj_treasure_map"), "1") << out;
+    EXPECT_EQ(r.Text(kKartDone, "obj_treasure_map@0.image_index"), "2") << out;
+    EXPECT_EQ(r.Text(kKartDone, "obj_treasure_map@0.in_brievenbus"), "1") << out;
+    EXPECT_EQ(r.Text(kKartDone, "o_camera.schatkaart_complete"), "0") << out;
 }
 
 // The treasure spot (the ending areas' description): from the start to the
