@@ -28,6 +28,7 @@ struct VMBuffer {
     uint8_t* code = nullptr;       // the instruction words
     VMHandler* handlers = nullptr; // per-instruction handlers (count + 1), made by PrepareHandlers
     int32_t* offsetMap = nullptr;  // byte offset / 4 -> instruction number (size / 4 + 1 entries)
+    uint8_t* runKinds = nullptr;   // per instruction (count + 1): how the dispatch loop runs it
     int32_t localsCount = 0;
     int32_t argumentWord = 0;
 
@@ -41,7 +42,9 @@ struct VMBuffer {
     // The interpreter's (Files/Code/VMBuffer.cpp): fills the handler table and
     // the offset map once: each instruction gets its opcode's handler, or a
     // specialised one for a pop of a variable into a local, the conversion from
-    // int32 to variable and a call of a built-in or a script.
+    // int32 to variable and a call of a built-in or a script; and each
+    // instruction's run kind (VM_Short.h), the spare entry past the last one
+    // ending the code.
     // The code must have been checked (VMBuffer_Check): its instructions end
     // inside it.
     void PrepareHandlers();

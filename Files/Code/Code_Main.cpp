@@ -24,8 +24,10 @@ VMBuffer::~VMBuffer()
 {
     MemoryManager::Free(handlers);
     MemoryManager::Free(offsetMap);
+    MemoryManager::Free(runKinds);
     handlers = nullptr;
     offsetMap = nullptr;
+    runKinds = nullptr;
     if (code != nullptr && !GameData_Contains(code)) MemoryManager::Free(code);
 }
 

@@ -12,8 +12,46 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
+#include "Files/Code/VM_Short.h"
 #include "Files/Code/VM_Stack.h"
 #include "Platform/MemoryManager.h"
+
+namespace {
+
+// How the dispatch loop runs an instruction with that handler: a short path
+// for the hot instructions in the one length each is written for, else a call.
+VMRunKind RunKind(VMHandler handler, uint32_t word)
+{
+    const uint32_t length = VM_InstructionSize(word);
+    const int type1 = int((word >> 16) & 0xf);
+    const bool typed = (word & 0xf00) == 0;
+    if (length == 8) {
+        if (handler == DoPushLocal) return VM_RUN_PUSH_LOCAL;
+        if (handler == DoPopLocalDirect) return VM_RUN_POP_LOCAL;
+        if (handler == DoPush && (type1 == VM_INT32 || type1 == VM_FLOAT || type1 == VM_BOOL)) return VM_RUN_PUSH_WORD;
+        if (handler == DoPush && type1 == VM_VARIABLE && int16_t(word & 0xffff) == -13) return VM_RUN_PUSH_ARG;
+        return VM_RUN_CALL;
+    }
+    if (length != 4) return VM_RUN_CALL;
+    if (handler == DoPushImmediate) return VM_RUN_PUSH_IMM;
+    if (handler == DoConvIntToVar) return VM_RUN_CONV_IV;
+    // The type pairs with short paths: .i.i, .i.v and .v.v (right type low).
+    const uint32_t types = (word >> 16) & 0xff;
+    const int pair = types == 0x22 ? 0 : types == 0x52 ? 1 : types == 0x55 ? 2 : -1;
+    if (pair >= 0) {
+        const int kind = int((word >> 8) & 0xf);
+        if (handler == DoAdd && typed) return VMRunKind(VM_RUN_ADD_II + pair);
+        if (handler == DoSub && typed) return VMRunKind(VM_RUN_SUB_II + pair);
+        if (handler == DoMul && typed) return VMRunKind(VM_RUN_MUL_II + pair);
+        if (handler == DoSet && kind >= 1 && kind <= 6) return VMRunKind(VM_RUN_SET_II + pair);
+    }
+    if (handler == DoBranch) return VM_RUN_B;
+    if (handler == DoBranchTrue) return VM_RUN_BT;
+    if (handler == DoBranchFalse) return VM_RUN_BF;
+    return VM_RUN_CALL;
+}
+
+} // namespace
 
 void VMBuffer::PrepareHandlers()
 {
@@ -25,6 +63,7 @@ void VMBuffer::PrepareHandlers()
         MemoryManager::Alloc(sizeof(VMHandler) * size_t(count + 1), "Files/Code/VMBuffer", 126, false));
     offsetMap = static_cast<int32_t*>(
         MemoryManager::Alloc(sizeof(int32_t) * size_t(length / 4 + 1), "Files/Code/VMBuffer", 127, true));
+    runKinds = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(count + 1), "Files/Code/VMBuffer", 128, false));
     int32_t i = 0;
     int32_t at = 0;
     for (; at + 4 <= length && i < count; ++i) {
@@ -45,11 +84,13 @@ void VMBuffer::PrepareHandlers()
             else if (function >= 100000 && function <= 500000 && function != 499999) handler = DoCallScriptDirect;
         }
         handlers[i] = handler;
+        runKinds[i] = RunKind(handler, word);
         at += int32_t(VM_InstructionSize(word));
     }
     // The spare entry: where a run past the last instruction (or a branch to
     // the code's end) lands.
     handlers[count] = DoExit;
+    runKinds[count] = VM_RUN_END;
     offsetMap[length / 4] = count;
     if (at < length) offsetMap[at / 4] = count;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Code/VM_Short.h"
 #include "Files/Code/VM_Stack.h"
 #include "Platform/MemoryManager.h"
 #include "files/javascript/JS_Conversions.h"
@@ -336,38 +337,9 @@ Status Compute(Op op, const Operand& L, const Operand& R, bool unsignedShift, Re
 // operators that cannot fail on them, without the general decoding.
 inline uint8_t* FastPair(Op op, uint32_t word, uint8_t* sp, VMExec* f)
 {
-    const uint32_t types = (word >> 16) & 0xff;
-    if ((word & 0xf00) != 0) return nullptr;
-    if (types == 0x22 && op <= MUL && sp + 8 <= f->stackBase && VM_IsPlain(f, sp, 8)) {
-        const uint32_t r = VM_Read<uint32_t>(sp), l = VM_Read<uint32_t>(sp + 4);
-        VM_Write(sp + 4, op == ADD ? l + r : op == SUB ? l - r : l * r);
-        return sp + 4;
-    }
-    // A real variable and an int32 (a counter's step): the value is rewritten in place.
-    if (types == 0x52 && op <= MUL && sp + 20 <= f->stackBase && VM_IsPlain(f, sp, 4) && VM_IsValue(f, sp + 4) &&
-        (VM_Read<uint32_t>(sp + 16) & KIND_MASK) == KIND_NUMBER) {
-        const double l = VM_Read<double>(sp + 4), r = double(VM_Read<int32_t>(sp));
-        VM_Write(sp + 4, op == ADD ? l + r : op == SUB ? l - r : l * r);
-        VM_Write<uint64_t>(sp + 12, uint64_t(KIND_NUMBER) << 32);
-        return sp + 4;
-    }
-    // Two real variables: the left value takes the result in place.
-    if (types == 0x55 && op <= MUL && sp + 32 <= f->stackBase && VM_IsValue(f, sp) && VM_IsValue(f, sp + 16) &&
-        (VM_Read<uint32_t>(sp + 12) & KIND_MASK) == KIND_NUMBER && (VM_Read<uint32_t>(sp + 28) & KIND_MASK) == KIND_NUMBER) {
-        const double r = VM_Read<double>(sp), l = VM_Read<double>(sp + 16);
-        VM_Write(sp + 16, op == ADD ? l + r : op == SUB ? l - r : l * r);
-        VM_Write<uint64_t>(sp + 24, uint64_t(KIND_NUMBER) << 32);
-        VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
-        return sp + 16;
-    }
-    if (types == 0x00 && op <= DIV && sp + 16 <= f->stackBase && VM_IsPlain(f, sp, 16)) {
-        const double r = VM_Read<double>(sp), l = VM_Read<double>(sp + 8);
-        VM_Write(sp + 8, op == ADD ? l + r : op == SUB ? l - r : op == MUL ? l * r : l / r);
-        return sp + 8;
-    }
-    return nullptr;
+    static_assert(ADD == 0 && SUB == 1 && MUL == 2 && DIV == 3, "the short path's operator numbers");
+    return op <= DIV ? VM_ArithShort(int(op), word, sp, f) : nullptr;
 }
-
 
 // --- modes 1 and 2 --------------------------------------------------------------
 

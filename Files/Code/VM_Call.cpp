@@ -133,8 +133,8 @@ static uint8_t* CallCode(CCode* code, int argc, uint8_t* sp, VMExec* f, OBObject
         f->locals = locals;
         f->localsBorrowed = owned ? 0 : 1;
     } else {
-        // As VM_Execute: every local id the code was checked against has a slot.
-        f->locals = VM_CreateLocals(g_GameData.localCount > 0 ? g_GameData.localCount : 1);
+        // As VM_Execute: owned locals, made when first needed (VM_FrameLocals).
+        f->locals = nullptr;
         f->localsBorrowed = 0;
     }
     ++f->callDepth;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Short.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/Code_ValueOperators.h"
@@ -59,20 +60,6 @@ bool Read(Side* side, int type, const uint8_t* p)
     }
 }
 
-inline bool ByKind(int kind, double diff, double e)
-{
-    if (std::isnan(diff)) return false;
-    switch (kind) {
-    case 1: return diff < -e;
-    case 2: return diff <= e;
-    case 3: return diff >= -e && diff <= e;
-    case 4: return diff < -e || diff > e;
-    case 5: return diff >= -e;
-    case 6: return diff > e;
-    default: return false;
-    }
-}
-
 int CompareTexts(const RefString* a, const RefString* b)
 {
     const char* x = a && a->text ? a->text : nullptr;
@@ -94,7 +81,7 @@ bool Compare(int kind, const Side& L, const Side& R)
     auto numeric = [](Cmp c) { return c == C_D || c == C_I || c == C_L || c == C_B; };
     // Pointer payloads (arrays, pointers, objects) compare as whole pointers.
     if (L.pointer || R.pointer) {
-        if (L.type == C_I && R.type == C_I && L.pointer && R.pointer) return ByKind(kind, L.pointer == R.pointer ? 0 : 1, 0);
+        if (L.type == C_I && R.type == C_I && L.pointer && R.pointer) return VM_CompareByKind(kind, L.pointer == R.pointer ? 0 : 1, 0);
     }
     if (numeric(L.type) && numeric(R.type) && !((L.type == C_L && R.type == C_B) || (L.type == C_B && R.type == C_L))) {
         double diff;
@@ -113,7 +100,7 @@ bool Compare(int kind, const Side& L, const Side& R)
             diff = asDouble(L, li) - asDouble(R, ri);
             if (L.type == C_B || R.type == C_B) diff = std::trunc(diff);
         }
-        return ByKind(kind, diff, e);
+        return VM_CompareByKind(kind, diff, e);
     }
     if (L.type == C_S && R.type == C_S) {
         const int r = CompareTexts(L.s, R.s);
@@ -130,9 +117,9 @@ bool Compare(int kind, const Side& L, const Side& R)
     if ((L.type == C_B && R.type == C_S) || (L.type == C_S && R.type == C_B)) {
         const int32_t a = L.type == C_S ? (L.s != nullptr ? 1 : 0) : L.i;
         const int32_t b = R.type == C_S ? (R.s != nullptr ? 1 : 0) : R.i;
-        return ByKind(kind, double(int32_t(uint32_t(a) - uint32_t(b))), e);
+        return VM_CompareByKind(kind, double(int32_t(uint32_t(a) - uint32_t(b))), e);
     }
-    if (L.type == C_U && R.type == C_U) return ByKind(kind, double(int32_t(uint32_t(L.i) - uint32_t(R.i))), e);
+    if (L.type == C_U && R.type == C_U) return VM_CompareByKind(kind, double(int32_t(uint32_t(L.i) - uint32_t(R.i))), e);
     return kind == 4;
 }
 
@@ -225,32 +212,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
         VM_RESERVE(4);
         return VM_PushPlain32(f, sp, answer ? 1u : 0u);
     }
-    // Two int32 items: the common loop test, without the general decoding.
-    if (typeR == VM_INT32 && typeL == VM_INT32 && sp + 8 <= f->stackBase && VM_IsPlain(f, sp, 8)) {
-        const double diff = double(int32_t(VM_Read<uint32_t>(sp + 4) - VM_Read<uint32_t>(sp)));
-        VM_Write<uint32_t>(sp + 4, ByKind(kind, diff, MathEpsilon) ? 1u : 0u);
-        return sp + 4;
-    }
-    // An int32 against a real variable: the compiled loop test of a counter.
-    if (typeR == VM_INT32 && typeL == VM_VARIABLE && sp + 20 <= f->stackBase && VM_IsPlain(f, sp, 4) &&
-        VM_IsValue(f, sp + 4) && (VM_Read<uint32_t>(sp + 16) & KIND_MASK) == KIND_NUMBER) {
-        const double diff = VM_Read<double>(sp + 4) - double(VM_Read<int32_t>(sp));
-        VM_SetTags(f, sp + 4, 16, VM_TAG_PLAIN);
-        VM_Write<uint32_t>(sp + 16, ByKind(kind, diff, MathEpsilon) ? 1u : 0u);
-        return sp + 16;
-    }
-    // Two real (or bool) variables: a loop test against a counted length.
-    if (typeR == VM_VARIABLE && typeL == VM_VARIABLE && sp + 32 <= f->stackBase && VM_IsValue(f, sp) &&
-        VM_IsValue(f, sp + 16)) {
-        const uint32_t kindR = VM_Read<uint32_t>(sp + 12) & KIND_MASK, kindL = VM_Read<uint32_t>(sp + 28) & KIND_MASK;
-        if ((kindR == KIND_NUMBER || kindR == KIND_BOOL) && (kindL == KIND_NUMBER || kindL == KIND_BOOL)) {
-            const double diff = VM_Read<double>(sp + 16) - VM_Read<double>(sp);
-            VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
-            VM_SetTags(f, sp + 16, 16, VM_TAG_PLAIN);
-            VM_Write<uint32_t>(sp + 28, ByKind(kind, diff, MathEpsilon) ? 1u : 0u);
-            return sp + 28;
-        }
-    }
+    if (uint8_t* done = VM_SetShort(word, sp, f)) return done;
     const int sizeR = VM_StackItemSize(typeR), sizeL = VM_StackItemSize(typeL);
     uint8_t* left = sp + sizeR;
     if (left + sizeL > f->stackBase || !VM_IsItem(f, sp, typeR) || !VM_IsItem(f, left, typeL))

@@ -115,7 +115,7 @@ bool RunCode(const uint8_t* bytes, uint32_t size, const char* const* strings, in
     VMExec* current = VM_CurrentFrame();
     CInstance* self = current ? current->self : nullptr;
     CInstance* other = current ? current->other : nullptr;
-    OBObjectBase* locals = current ? current->locals : nullptr;
+    OBObjectBase* locals = current ? VM_FrameLocals(current) : nullptr;
     if (!current) {
         // With no frame a dummy instance, made once, stands for self and other.
         if (!s_dummy)

@@ -12,6 +12,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Short.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Object/Object_Base.h"
@@ -230,8 +231,7 @@ uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes)
     sp += move;
     MemoryManager::Free(f->stack);
     MemoryManager::Free(f->tags);
-    f->stack = block;
-    f->tags = tags;
+    VM_SetBlock(f, block, tags);
     f->stackSize = int32_t(size);
     f->reach = ReachFor(f, (sp - f->stack) - bytes);
     return sp;
@@ -310,6 +310,14 @@ OBObjectBase* VM_CreateLocals(int slotCount)
     return locals;
 }
 
+OBObjectBase* VM_FrameLocals(VMExec* f)
+{
+    // Every local id the code was checked against has a slot.
+    if (f->locals == nullptr && !f->localsBorrowed)
+        f->locals = VM_CreateLocals(g_GameData.localCount > 0 ? g_GameData.localCount : 1);
+    return f->locals;
+}
+
 void VM_Shutdown() {}
 
 bool VM_CodeEnded(VMExec* frame, uint8_t** sp)
@@ -348,32 +356,161 @@ VMExec* VM_EnterLoop(VMExec* frame)
     return outer;
 }
 
+// The dispatch loop: the running code's position (pc and instruction number),
+// its code and run kinds stay in registers, each instruction goes straight to the
+// next one's label (computed goto over the run kinds), and the hot
+// instructions run their short paths here without a call. Every other
+// instruction, and a short path that does not apply, calls the handler with
+// the frame brought up to date (pc past the instruction, its number, the
+// current instruction); only a handler can raise an exception or end the
+// run, so the exception test and the reload follow handler calls (and the
+// message pump of every 4096th branch) alone.
 void VM_ExecLoop(VMExec* frame, RValue* result)
 {
-    VMExec* outer = VM_EnterLoop(frame);
-    uint8_t* sp = frame->stackBase;
-    const int32_t argc = frame->argumentCount;
+    static const void* const kRun[VM_RUN_KINDS] = {
+        &&run_call,   &&run_end,    &&run_push_local, &&run_push_arg, &&run_push_word, &&run_push_imm, &&run_pop_local,
+        &&run_conv_iv, &&run_add_ii, &&run_add_iv,    &&run_add_vv,    &&run_sub_ii,   &&run_sub_iv,
+        &&run_sub_vv, &&run_mul_ii,  &&run_mul_iv,     &&run_mul_vv,    &&run_set_ii,   &&run_set_iv,
+        &&run_set_vv, &&run_b,       &&run_bt,         &&run_bf,
+    };
+    VMExec* const f = frame;
+    VMExec* outer = VM_EnterLoop(f);
+    uint8_t* sp = f->stackBase;
+    const int32_t argc = f->argumentCount;
     bool leftByException = false;
     do {
-        frame->handlerIndex = frame->offsetMap[frame->pc >> 2];
-        VMHandler handler = frame->handlers[frame->handlerIndex++];
-        while (frame->pc < frame->codeSize) {
-            const int32_t at = frame->pc;
-            frame->currentInstruction = at;
-            const uint32_t word = VM_Read<uint32_t>(frame->code + at);
-            // The code was checked at load: every operand lies inside it.
-            frame->pc = at + 4 + ((word & 0x40000000u) ? VM_OperandSize(word) : 0);
-            sp = handler(word, sp, frame->code + at + 4, frame);
-            if (g_JSException.unwinding && VM_LeavesByException(frame, &sp)) {
-                leftByException = true;
-                break;
-            }
-            handler = frame->handlers[frame->handlerIndex++];
-        }
-    } while (!leftByException && VM_CodeEnded(frame, &sp));
-    frame->argumentCount = argc;
+        f->handlerIndex = f->offsetMap[f->pc >> 2];
+        // The handler table and offset map stay in the frame: read only by calls
+        // and jumps, they would take registers the hot state needs.
+        const uint8_t* code;
+        const uint8_t* kinds;
+        int32_t pc;
+        int32_t index;
+#define VM_LOAD_STATE() (code = f->code, kinds = f->buffer->runKinds, pc = f->pc, index = f->handlerIndex)
+#define VM_DISPATCH() goto* kRun[kinds[index]]
+#define VM_NEXT(bytes)                                                                                                 \
+    do {                                                                                                               \
+        pc += (bytes);                                                                                                 \
+        ++index;                                                                                                       \
+        VM_DISPATCH();                                                                                                 \
+    } while (0)
+// After a handler (or the pump): the exception test, then the state again.
+#define VM_AFTER_CALL()                                                                                                \
+    do {                                                                                                               \
+        if (g_JSException.unwinding) {                                                                                 \
+            /* sp's address is never taken: it stays in a register */                                                  \
+            uint8_t* unwound = sp;                                                                                     \
+            leftByException = VM_LeavesByException(f, &unwound);                                                       \
+            sp = unwound;                                                                                              \
+            if (leftByException) goto run_end;                                                                         \
+        }                                                                                                              \
+        VM_LOAD_STATE();                                                                                               \
+        if (pc >= f->codeSize) goto run_end;                                                                           \
+        VM_DISPATCH();                                                                                                 \
+    } while (0)
+// A branch of the instruction at `at` was run (pc and index are where it
+// goes): every 4096th pumps the messages, with the frame up to date.
+#define VM_BRANCHED(at)                                                                                                \
+    do {                                                                                                               \
+        if ((++g_VMBranchCount & 4095u) == 0) {                                                                        \
+            f->currentInstruction = (at);                                                                              \
+            f->pc = pc;                                                                                                \
+            f->handlerIndex = index;                                                                                   \
+            VM_PumpMessages();                                                                                         \
+            VM_AFTER_CALL();                                                                                           \
+        }                                                                                                              \
+        VM_DISPATCH();                                                                                                 \
+    } while (0)
+#define VM_JUMP(word)                                                                                                  \
+    (pc += 4 * (int32_t((word) << 9) >> 9), index = f->offsetMap[pc >> 2])
+// A short path at the instruction: on success the next instruction, else the handler.
+#define VM_SHORT_PATH(length, call)                                                                                    \
+    do {                                                                                                               \
+        if (uint8_t* done = (call)) {                                                                                  \
+            sp = done;                                                                                                 \
+            VM_NEXT(length);                                                                                           \
+        }                                                                                                              \
+        goto run_call;                                                                                                 \
+    } while (0)
+#define VM_KIND() int((VM_Read<uint32_t>(code + pc) >> 8) & 0xf)
+
+        VM_LOAD_STATE();
+        if (pc >= f->codeSize) goto run_end;
+        VM_DISPATCH();
+
+    run_call: {
+        const uint32_t word = VM_Read<uint32_t>(code + pc);
+        f->currentInstruction = pc;
+        f->pc = pc + int32_t(VM_InstructionSize(word));
+        f->handlerIndex = index + 1;
+        sp = f->handlers[index](word, sp, code + pc + 4, f);
+        VM_AFTER_CALL();
+    }
+    run_push_local: VM_SHORT_PATH(8, VM_PushLocalShort(code + pc + 4, sp, f));
+    run_push_arg: VM_SHORT_PATH(8, VM_PushArgumentShort(code + pc + 4, sp, f));
+    run_push_word:
+        if (sp - f->reach < 4) goto run_call;
+        sp = VM_PushPlain32(f, sp, VM_Read<uint32_t>(code + pc + 4));
+        VM_NEXT(8);
+    run_push_imm:
+        if (sp - f->reach < 4) goto run_call;
+        sp = VM_PushPlain32(f, sp, uint32_t(int32_t(int16_t(VM_Read<uint32_t>(code + pc) & 0xffff))));
+        VM_NEXT(4);
+    run_pop_local: VM_SHORT_PATH(8, VM_PopLocalShort(code + pc + 4, sp, f));
+    run_conv_iv: VM_SHORT_PATH(4, VM_ConvIntToVarShort(sp, f));
+    run_add_ii: VM_SHORT_PATH(4, VM_ArithInts(0, sp, f));
+    run_add_iv: VM_SHORT_PATH(4, VM_ArithValueInt(0, sp, f));
+    run_add_vv: VM_SHORT_PATH(4, VM_ArithValues(0, sp, f));
+    run_sub_ii: VM_SHORT_PATH(4, VM_ArithInts(1, sp, f));
+    run_sub_iv: VM_SHORT_PATH(4, VM_ArithValueInt(1, sp, f));
+    run_sub_vv: VM_SHORT_PATH(4, VM_ArithValues(1, sp, f));
+    run_mul_ii: VM_SHORT_PATH(4, VM_ArithInts(2, sp, f));
+    run_mul_iv: VM_SHORT_PATH(4, VM_ArithValueInt(2, sp, f));
+    run_mul_vv: VM_SHORT_PATH(4, VM_ArithValues(2, sp, f));
+    run_set_ii: VM_SHORT_PATH(4, VM_SetInts(VM_KIND(), sp, f));
+    run_set_iv: VM_SHORT_PATH(4, VM_SetValueInt(VM_KIND(), sp, f));
+    run_set_vv: VM_SHORT_PATH(4, VM_SetValues(VM_KIND(), sp, f));
+    run_b: {
+        const int32_t at = pc;
+        VM_JUMP(VM_Read<uint32_t>(code + at));
+        VM_BRANCHED(at);
+    }
+// The conditional branches: jump when the int32 on top is (not) zero.
+#define VM_BRANCH_IF(jumpWhenSet)                                                                                      \
+    do {                                                                                                               \
+        if (sp + 4 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN) goto run_call;                                  \
+        const int32_t at = pc;                                                                                         \
+        const bool set = VM_Read<int32_t>(sp) != 0;                                                                    \
+        sp += 4;                                                                                                       \
+        if (set == (jumpWhenSet)) {                                                                                    \
+            VM_JUMP(VM_Read<uint32_t>(code + at));                                                                     \
+        } else {                                                                                                       \
+            pc += 4;                                                                                                   \
+            ++index;                                                                                                   \
+        }                                                                                                              \
+        VM_BRANCHED(at);                                                                                               \
+    } while (0)
+    run_bt: VM_BRANCH_IF(true);
+    run_bf: VM_BRANCH_IF(false);
+#undef VM_LOAD_STATE
+#undef VM_DISPATCH
+#undef VM_NEXT
+#undef VM_AFTER_CALL
+#undef VM_BRANCHED
+#undef VM_JUMP
+#undef VM_SHORT_PATH
+#undef VM_KIND
+#undef VM_BRANCH_IF
+    run_end:
+        if (leftByException) break;
+        uint8_t* ended = sp;
+        const bool goesOn = VM_CodeEnded(f, &ended);
+        sp = ended;
+        if (!goesOn) break;
+    } while (true);
+    f->argumentCount = argc;
     // A frame the exception leaves gives no result.
-    VM_FinishLoop(frame, sp, leftByException ? nullptr : result);
+    VM_FinishLoop(f, sp, leftByException ? nullptr : result);
     s_current = outer;
 }
 
@@ -418,7 +555,8 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         frame.locals = locals;
         frame.localsBorrowed = 1;
     } else {
-        frame.locals = VM_CreateLocals(g_GameData.localCount > 0 ? g_GameData.localCount : 1);
+        // Owned locals, made on their first store or reference (VM_FrameLocals).
+        frame.locals = nullptr;
         frame.localsBorrowed = 0;
     }
 
@@ -451,12 +589,11 @@ void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
 {
     frame->stackSize = kBlockSize;
     if (!s_freeBlocks.empty()) {
-        frame->stack = s_freeBlocks.back().block;
-        frame->tags = s_freeBlocks.back().tags;
+        VM_SetBlock(frame, s_freeBlocks.back().block, s_freeBlocks.back().tags);
         s_freeBlocks.pop_back();
     } else {
-        frame->stack = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockSize, "Files/Code/VM_Exec", __LINE__, false));
-        frame->tags = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockSize / 4, "Files/Code/VM_Exec", __LINE__, false));
+        VM_SetBlock(frame, static_cast<uint8_t*>(MemoryManager::Alloc(kBlockSize, "Files/Code/VM_Exec", __LINE__, false)),
+                    static_cast<uint8_t*>(MemoryManager::Alloc(kBlockSize / 4, "Files/Code/VM_Exec", __LINE__, false)));
         std::memset(frame->tags, VM_TAG_PLAIN, kBlockSize / 4);
     }
     // The guard at the block's end, the arguments, the record under them.
@@ -498,4 +635,5 @@ void VM_StackClose(VMExec* frame)
         MemoryManager::Free(frame->tags);
     }
     frame->stack = frame->tags = frame->reach = nullptr;
+    frame->tagBias = 0;
 }

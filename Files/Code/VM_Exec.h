@@ -28,10 +28,15 @@ struct VMExec {
     VMExec* outer = nullptr;
     uint8_t* stack = nullptr;  // the stack block (start)
     uint8_t* tags = nullptr;   // one tag per 4-byte word of the block
+    // tags - stack / 4 as integers (the block is 4-byte aligned): the tag of
+    // position p lies at tagBias + p / 4, one load for the handlers.
+    uintptr_t tagBias = 0;
     // The lowest position of the block handed out so far (VM_Reserve): every
     // item of the run lies between it and the block's end, and the tags below
     // it are plain.
     uint8_t* reach = nullptr;
+    // The code's locals: a borrowed object (localsBorrowed 1; null: the code
+    // has none), or one the frame owns (0), null until it is first needed.
     int32_t localsBorrowed = 0;
     OBObjectBase* locals = nullptr;
     CInstance* self = nullptr;
@@ -72,6 +77,11 @@ bool VM_Run(CCode* code, CInstance* self, CInstance* other, RValue* result);
 void VM_ExecLoop(VMExec* frame, RValue* result);
 // A new locals object of count unset slots, class name "Locals".
 OBObjectBase* VM_CreateLocals(int slotCount);
+// The frame's locals object, made now when the frame owns locals not made
+// yet: a store to a local or a reference to the locals makes them, while a
+// read of a local of a code that never stored one fails as on unset slots
+// (a call that stores no local makes no object).
+OBObjectBase* VM_FrameLocals(VMExec* f);
 // Nothing to release at shutdown (the stack blocks are kept for the run).
 void VM_Shutdown();
 // The running frame, or null.

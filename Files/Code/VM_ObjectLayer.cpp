@@ -91,7 +91,7 @@ OBObjectBase* VM_CreateCallLocals() { return VM_CreateLocals(g_GameData.localCou
 OBObjectBase* VM_CaptureLocals()
 {
     VMExec* f = VM_CurrentFrame();
-    if (f == nullptr || f->locals == nullptr) return nullptr;
+    if (f == nullptr || VM_FrameLocals(f) == nullptr) return nullptr;
     f->locals->flags |= OBJECT_FLAG_CAPTURED;
     return f->locals;
 }

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Short.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Object_Base.h"
@@ -71,19 +72,9 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 
 uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
+    if (uint8_t* done = VM_PushLocalShort(operand, sp, f)) return done;
     const int32_t id = int32_t(VM_Read<uint32_t>(operand) & 0x0fffffff);
     RValue* slot = LocalSlot(f, id);
-    // A number is copied bit for bit (its copy holds no reference).
-    if (slot != nullptr) {
-        const uint32_t kind = RValue_Kind(slot);
-        if (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64) {
-            VM_RESERVE(16);
-            sp -= 16;
-            std::memcpy(sp, slot, 16);
-            VM_TagValue(f, sp);
-            return sp;
-        }
-    }
     if (slot == nullptr || RValue_Kind(slot) == KIND_UNSET) {
         VM_RuntimeError(f, "local variable %s(%d, %d) not set before reading it.", Variable_GetName(f->codeName, -7, id),
                         id, int32_t(0x80000000));
@@ -186,20 +177,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 // A number without an element index is written without the general decoding.
 uint8_t* DoPopLocalDirect(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
-    const uint32_t ref = VM_Read<uint32_t>(operand);
-    const int64_t index = int64_t(ref & 0x0fffffffu) - 100000;
-    OBObjectBase* locals = f->locals;
-    if ((ref & 0xa0000000u) == 0xa0000000u && locals != nullptr && locals->slots != nullptr && index >= 0 &&
-        index < locals->slotCount && sp + 16 <= f->stackBase && VM_IsValue(f, sp)) {
-        RValue* slot = &locals->slots[index];
-        const uint32_t kind = VM_Read<uint32_t>(sp + 12) & KIND_MASK;
-        const bool plain = kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64;
-        if (plain && !RValue_IsReleasable(slot)) {
-            std::memcpy(slot, sp, 16);
-            VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
-            return sp + 16;
-        }
-    }
+    if (uint8_t* done = VM_PopLocalShort(operand, sp, f)) return done;
     return DoPop(word, sp, operand, f);
 }
 
@@ -284,6 +262,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
 
 uint8_t* DoConvIntToVar(uint32_t, uint8_t* sp, const uint8_t*, VMExec* f)
 {
+    if (uint8_t* done = VM_ConvIntToVarShort(sp, f)) return done;
     if (sp + 4 > f->stackBase || !VM_IsPlain(f, sp, 4)) return VM_BadItem(f, sp, "DoConv");
     const int32_t v = VM_Read<int32_t>(sp);
     VM_RESERVE(12);

@@ -46,7 +46,17 @@ uint32_t VMString_Share(uint32_t handle);
 int VMString_Count();
 
 // --- words and tags ------------------------------------------------------------
-inline uint8_t* VM_TagOf(VMExec* f, const uint8_t* p) { return f->tags + ((p - f->stack) >> 2); }
+inline uint8_t* VM_TagOf(VMExec* f, const uint8_t* p)
+{
+    return reinterpret_cast<uint8_t*>(f->tagBias + (reinterpret_cast<uintptr_t>(p) >> 2));
+}
+// Sets the tag array and block of the frame's stack.
+inline void VM_SetBlock(VMExec* f, uint8_t* block, uint8_t* tags)
+{
+    f->stack = block;
+    f->tags = tags;
+    f->tagBias = reinterpret_cast<uintptr_t>(tags) - (reinterpret_cast<uintptr_t>(block) >> 2);
+}
 
 // True when the size bytes at p are number words inside the block.
 inline bool VM_IsPlain(VMExec* f, const uint8_t* p, int size)
@@ -61,11 +71,20 @@ inline bool VM_IsString(VMExec* f, const uint8_t* p)
 {
     return p >= f->stack && p + 4 <= f->stack + f->stackSize && *VM_TagOf(f, p) == VM_TAG_STRING;
 }
+// The four tags of a whole value read as one 32-bit word.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "tag words are read little-endian");
+constexpr uint32_t VM_VALUE_TAGS = 0x01010101u * VM_TAG_VALUE0 + 0x03020100u;
+// True when the 16 bytes at p, which the caller knows lie inside the block, are one whole value.
+inline bool VM_IsValueInside(VMExec* f, const uint8_t* p)
+{
+    uint32_t tags;
+    std::memcpy(&tags, VM_TagOf(f, p), 4);
+    return tags == VM_VALUE_TAGS;
+}
 inline bool VM_IsValue(VMExec* f, const uint8_t* p)
 {
     if (p < f->stack || p + 16 > f->stack + f->stackSize) return false;
-    const uint8_t* t = VM_TagOf(f, p);
-    return t[0] == VM_TAG_VALUE0 && t[1] == VM_TAG_VALUE0 + 1 && t[2] == VM_TAG_VALUE0 + 2 && t[3] == VM_TAG_VALUE0 + 3;
+    return VM_IsValueInside(f, p);
 }
 // True when the item of that type at p may be taken: number types need plain
 // words, strings a handle, variables a whole value; types without stack bytes
@@ -103,8 +122,8 @@ inline void VM_SetTags(VMExec* f, uint8_t* p, int size, uint8_t tag)
 }
 inline void VM_TagValue(VMExec* f, uint8_t* p)
 {
-    uint8_t* t = VM_TagOf(f, p);
-    t[0] = VM_TAG_VALUE0, t[1] = VM_TAG_VALUE0 + 1, t[2] = VM_TAG_VALUE0 + 2, t[3] = VM_TAG_VALUE0 + 3;
+    const uint32_t tags = VM_VALUE_TAGS;
+    std::memcpy(VM_TagOf(f, p), &tags, 4);
 }
 
 // The frame's stack block (from the pool, its tags plain) with the guard at

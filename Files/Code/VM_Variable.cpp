@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Execute.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Short.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
@@ -25,9 +26,6 @@ namespace {
 
 bool s_ignoreBadReferences = false;
 
-constexpr uint32_t kRefNoIndex = 0x80000000u;
-constexpr uint32_t kRefAddInstance = 0x40000000u;
-constexpr uint32_t kRefImmediateTarget = 0x20000000u;
 constexpr uint32_t kRefNotDeletable = 0x10000000u;
 
 // The parts of a variable reference, read from the stack at p onwards.
@@ -262,23 +260,8 @@ bool VM_IgnoreBadReferences() { return s_ignoreBadReferences; }
 
 uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
-    // An argument of the running call that holds a number (a script reading
-    // its arguments): copied bit for bit, without the general decoding.
-    if (int16_t(word & 0xffff) == -13 && (word & 0x40000000u)) {
-        const uint32_t ref = VM_Read<uint32_t>(operand);
-        const int32_t k = int32_t(ref & 0xff);
-        if ((ref & (kRefNoIndex | kRefImmediateTarget | kRefAddInstance | 0xff00u)) == (kRefNoIndex | kRefImmediateTarget) &&
-            k < f->argumentCount) {
-            const uint32_t kind = RValue_Kind(&f->arguments[k]);
-            if (kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64) {
-                VM_RESERVE(16);
-                sp -= 16;
-                std::memcpy(sp, &f->arguments[k], 16);
-                VM_TagValue(f, sp);
-                return sp;
-            }
-        }
-    }
+    if (int16_t(word & 0xffff) == -13 && (word & 0x40000000u))
+        if (uint8_t* done = VM_PushArgumentShort(operand, sp, f)) return done;
     GCContextStack_PopScope context(nullptr);
     uint8_t* p = sp;
     Reference r;
@@ -477,7 +460,7 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         } else if (type2 == VM_UNDEFINED) {
             if (r.target == -12) {
                 if (r.id != 100000) {
-                    if (RValue* slot = LocalsSlot(f->locals, r.id)) {
+                    if (RValue* slot = LocalsSlot(VM_FrameLocals(f), r.id)) {
                         GCContextStack_PopScope context(f->locals);
                         RValue undefined;
                         RValue_SetUndefined(&undefined);
@@ -533,7 +516,7 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         }
         break;
     case -7: {
-        RValue* slot = LocalsSlot(f->locals, r.id);
+        RValue* slot = LocalsSlot(isDelete ? f->locals : VM_FrameLocals(f), r.id);
         if (isDelete) {
             pushBool = true;
             boolValue = slot != nullptr && RValue_Kind(slot) == KIND_UNDEFINED;

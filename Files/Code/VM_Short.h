@@ -1,0 +1,234 @@
+#pragma once
+// The short paths of the hottest instructions (not a public interface): each
+// takes only the common case, numbers whose tags check with room on the
+// stack, and returns null otherwise, when the instruction's handler runs and
+// reports any error. The handlers try them first; the dispatch loop
+// (VM_ExecLoop) runs them without a call and calls the handler only when one
+// returns null, so both run the same checks.
+#include <cmath>
+
+#include "Files/Code/Code_ValueOperators.h"
+#include "Files/Code/VM_Stack.h"
+#include "Files/Object/Object_Base.h"
+
+// How the dispatch loop runs an instruction, chosen once per instruction when
+// its code's handlers are prepared (VMBuffer::PrepareHandlers) from its
+// handler, length and types. Each but VM_RUN_CALL and VM_RUN_END has one
+// instruction length (4 or 8 bytes).
+enum VMRunKind : uint8_t {
+    VM_RUN_CALL,       // the handler is called
+    VM_RUN_END,        // past the last instruction: the code ends
+    VM_RUN_PUSH_LOCAL, // push.l with its operand
+    VM_RUN_PUSH_ARG,   // push.v of an argument of the running call (target -13)
+    VM_RUN_PUSH_WORD,  // push of a 4-byte number operand (.i, .f, .b)
+    VM_RUN_PUSH_IMM,   // the 16-bit immediate push
+    VM_RUN_POP_LOCAL,  // pop.v.v to a local
+    VM_RUN_CONV_IV,    // conv.i.v
+    // add, sub and mul of mode 0: .i.i, .i.v (an int32 on a value), .v.v
+    VM_RUN_ADD_II,
+    VM_RUN_ADD_IV,
+    VM_RUN_ADD_VV,
+    VM_RUN_SUB_II,
+    VM_RUN_SUB_IV,
+    VM_RUN_SUB_VV,
+    VM_RUN_MUL_II,
+    VM_RUN_MUL_IV,
+    VM_RUN_MUL_VV,
+    // comparisons of kinds 1 to 6: .i.i, .i.v, .v.v
+    VM_RUN_SET_II,
+    VM_RUN_SET_IV,
+    VM_RUN_SET_VV,
+    VM_RUN_B, // the branches
+    VM_RUN_BT,
+    VM_RUN_BF,
+    VM_RUN_KINDS
+};
+
+// The short paths are inlined into the dispatch loop whatever their size.
+#define VM_SHORT inline __attribute__((always_inline))
+
+// The answer of comparison kind 1 to 6 (<, <=, ==, !=, >=, >) from left - right.
+VM_SHORT bool VM_CompareByKind(int kind, double diff, double e)
+{
+    if (std::isnan(diff)) return false;
+    switch (kind) {
+    case 1: return diff < -e;
+    case 2: return diff <= e;
+    case 3: return diff >= -e && diff <= e;
+    case 4: return diff < -e || diff > e;
+    case 5: return diff >= -e;
+    case 6: return diff > e;
+    default: return false;
+    }
+}
+
+// A number, bool, int32 or int64: a value whose copy holds no reference.
+VM_SHORT bool VM_IsPlainKind(uint32_t kind)
+{
+    constexpr uint32_t kPlain = 1u << KIND_NUMBER | 1u << KIND_BOOL | 1u << KIND_INT32 | 1u << KIND_INT64;
+    return kind < 32 && ((kPlain >> kind) & 1u) != 0;
+}
+
+// push.l of a local holding a number (copied bit for bit: it holds no reference).
+VM_SHORT uint8_t* VM_PushLocalShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+{
+    const int32_t index = int32_t(VM_Read<uint32_t>(operand) & 0x0fffffff) - 100000;
+    const OBObjectBase* locals = f->locals;
+    if (locals == nullptr || index < 0 || locals->slots == nullptr || index >= locals->slotCount) return nullptr;
+    const RValue* slot = &locals->slots[index];
+    if (!VM_IsPlainKind(RValue_Kind(slot)) || sp - f->reach < 16) return nullptr;
+    sp -= 16;
+    std::memcpy(sp, slot, 16);
+    VM_TagValue(f, sp);
+    return sp;
+}
+
+// The reference word of a variable push or store: no element index, an
+// instance id added to the target, the target in the word itself.
+constexpr uint32_t kRefNoIndex = 0x80000000u;
+constexpr uint32_t kRefAddInstance = 0x40000000u;
+constexpr uint32_t kRefImmediateTarget = 0x20000000u;
+
+// push.v of an argument (target -13, depth 0) that holds a number (a script
+// reading its arguments): copied bit for bit.
+VM_SHORT uint8_t* VM_PushArgumentShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+{
+    const uint32_t ref = VM_Read<uint32_t>(operand);
+    const int32_t k = int32_t(ref & 0xff);
+    if ((ref & (kRefNoIndex | kRefImmediateTarget | kRefAddInstance | 0xff00u)) != (kRefNoIndex | kRefImmediateTarget) ||
+        k >= f->argumentCount)
+        return nullptr;
+    const RValue* argument = &f->arguments[k];
+    if (!VM_IsPlainKind(RValue_Kind(argument)) || sp - f->reach < 16) return nullptr;
+    sp -= 16;
+    std::memcpy(sp, argument, 16);
+    VM_TagValue(f, sp);
+    return sp;
+}
+
+// pop.v.v to a local: a number on top goes into a local that holds nothing to release.
+VM_SHORT uint8_t* VM_PopLocalShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+{
+    const uint32_t ref = VM_Read<uint32_t>(operand);
+    const int64_t index = int64_t(ref & 0x0fffffffu) - 100000;
+    OBObjectBase* locals = f->locals;
+    if ((ref & 0xa0000000u) != 0xa0000000u || locals == nullptr || locals->slots == nullptr || index < 0 ||
+        index >= locals->slotCount || sp + 16 > f->stackBase || !VM_IsValueInside(f, sp))
+        return nullptr;
+    RValue* slot = &locals->slots[index];
+    if (!VM_IsPlainKind(VM_Read<uint32_t>(sp + 12) & KIND_MASK) || RValue_IsReleasable(slot)) return nullptr;
+    std::memcpy(slot, sp, 16);
+    VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
+    return sp + 16;
+}
+
+// conv.i.v: the int32 on top becomes a real value.
+VM_SHORT uint8_t* VM_ConvIntToVarShort(uint8_t* sp, VMExec* f)
+{
+    if (sp + 4 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN || sp - f->reach < 12) return nullptr;
+    const double v = double(VM_Read<int32_t>(sp));
+    sp -= 12;
+    VM_Write(sp, v);
+    VM_Write<uint64_t>(sp + 8, uint64_t(KIND_NUMBER) << 32);
+    VM_TagValue(f, sp);
+    return sp;
+}
+
+// Mode-0 add (op 0), sub (1), mul (2) and div (3, two doubles only). Every
+// position read lies between sp and the stack base, inside the block.
+VM_SHORT double VM_ApplyArith(int op, double l, double r)
+{
+    return op == 0 ? l + r : op == 1 ? l - r : op == 2 ? l * r : l / r;
+}
+// Two int32s (not div).
+VM_SHORT uint8_t* VM_ArithInts(int op, uint8_t* sp, VMExec* f)
+{
+    if (sp + 8 > f->stackBase || VM_Read<uint16_t>(VM_TagOf(f, sp)) != 0) return nullptr;
+    const uint32_t r = VM_Read<uint32_t>(sp), l = VM_Read<uint32_t>(sp + 4);
+    VM_Write(sp + 4, op == 0 ? l + r : op == 1 ? l - r : l * r);
+    return sp + 4;
+}
+// A real variable and an int32 on it (a counter's step): the value is rewritten in place (not div).
+VM_SHORT uint8_t* VM_ArithValueInt(int op, uint8_t* sp, VMExec* f)
+{
+    if (sp + 20 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN || !VM_IsValueInside(f, sp + 4) ||
+        (VM_Read<uint32_t>(sp + 16) & KIND_MASK) != KIND_NUMBER)
+        return nullptr;
+    VM_Write(sp + 4, VM_ApplyArith(op, VM_Read<double>(sp + 4), double(VM_Read<int32_t>(sp))));
+    VM_Write<uint64_t>(sp + 12, uint64_t(KIND_NUMBER) << 32);
+    return sp + 4;
+}
+// Two real variables: the left value takes the result in place (not div).
+VM_SHORT uint8_t* VM_ArithValues(int op, uint8_t* sp, VMExec* f)
+{
+    if (sp + 32 > f->stackBase || !VM_IsValueInside(f, sp) || !VM_IsValueInside(f, sp + 16) ||
+        (VM_Read<uint32_t>(sp + 12) & KIND_MASK) != KIND_NUMBER || (VM_Read<uint32_t>(sp + 28) & KIND_MASK) != KIND_NUMBER)
+        return nullptr;
+    VM_Write(sp + 16, VM_ApplyArith(op, VM_Read<double>(sp + 16), VM_Read<double>(sp)));
+    VM_Write<uint64_t>(sp + 24, uint64_t(KIND_NUMBER) << 32);
+    VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
+    return sp + 16;
+}
+// Two doubles.
+VM_SHORT uint8_t* VM_ArithDoubles(int op, uint8_t* sp, VMExec* f)
+{
+    if (sp + 16 > f->stackBase || VM_Read<uint32_t>(VM_TagOf(f, sp)) != 0) return nullptr;
+    VM_Write(sp + 8, VM_ApplyArith(op, VM_Read<double>(sp + 8), VM_Read<double>(sp)));
+    return sp + 8;
+}
+// The short path of the instruction word's types, or null.
+VM_SHORT uint8_t* VM_ArithShort(int op, uint32_t word, uint8_t* sp, VMExec* f)
+{
+    if ((word & 0xf00) != 0) return nullptr;
+    switch ((word >> 16) & 0xff) { // right type low, left type high
+    case 0x22: return op <= 2 ? VM_ArithInts(op, sp, f) : nullptr;
+    case 0x52: return op <= 2 ? VM_ArithValueInt(op, sp, f) : nullptr;
+    case 0x55: return op <= 2 ? VM_ArithValues(op, sp, f) : nullptr;
+    case 0x00: return op <= 3 ? VM_ArithDoubles(op, sp, f) : nullptr;
+    default: return nullptr;
+    }
+}
+
+// Comparisons of kind 1 to 6 (checked by the caller); the answer as an int32.
+// Two int32 items: the common loop test.
+VM_SHORT uint8_t* VM_SetInts(int kind, uint8_t* sp, VMExec* f)
+{
+    if (sp + 8 > f->stackBase || VM_Read<uint16_t>(VM_TagOf(f, sp)) != 0) return nullptr;
+    const double diff = double(int32_t(VM_Read<uint32_t>(sp + 4) - VM_Read<uint32_t>(sp)));
+    VM_Write<uint32_t>(sp + 4, VM_CompareByKind(kind, diff, MathEpsilon) ? 1u : 0u);
+    return sp + 4;
+}
+// A real variable against an int32: the compiled loop test of a counter.
+VM_SHORT uint8_t* VM_SetValueInt(int kind, uint8_t* sp, VMExec* f)
+{
+    if (sp + 20 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN || !VM_IsValueInside(f, sp + 4) ||
+        (VM_Read<uint32_t>(sp + 16) & KIND_MASK) != KIND_NUMBER)
+        return nullptr;
+    const double diff = VM_Read<double>(sp + 4) - double(VM_Read<int32_t>(sp));
+    VM_SetTags(f, sp + 4, 16, VM_TAG_PLAIN);
+    VM_Write<uint32_t>(sp + 16, VM_CompareByKind(kind, diff, MathEpsilon) ? 1u : 0u);
+    return sp + 16;
+}
+// Two real (or bool) variables: a loop test against a counted length.
+VM_SHORT uint8_t* VM_SetValues(int kind, uint8_t* sp, VMExec* f)
+{
+    if (sp + 32 > f->stackBase || !VM_IsValueInside(f, sp) || !VM_IsValueInside(f, sp + 16)) return nullptr;
+    const uint32_t kindR = VM_Read<uint32_t>(sp + 12) & KIND_MASK, kindL = VM_Read<uint32_t>(sp + 28) & KIND_MASK;
+    if ((kindR != KIND_NUMBER && kindR != KIND_BOOL) || (kindL != KIND_NUMBER && kindL != KIND_BOOL)) return nullptr;
+    const double diff = VM_Read<double>(sp + 16) - VM_Read<double>(sp);
+    VM_SetTags(f, sp, 32, VM_TAG_PLAIN);
+    VM_Write<uint32_t>(sp + 28, VM_CompareByKind(kind, diff, MathEpsilon) ? 1u : 0u);
+    return sp + 28;
+}
+// The short path of the comparison word's kind and types, or null.
+VM_SHORT uint8_t* VM_SetShort(uint32_t word, uint8_t* sp, VMExec* f)
+{
+    const int kind = int((word >> 8) & 0xf);
+    if (kind == 0 || kind > 6) return nullptr;
+    switch ((word >> 16) & 0xff) {
+    case 0x22: return VM_SetInts(kind, sp, f);
+    case 0x52: return VM_SetValueInt(kind, sp, f);
+    case 0x55: return VM_SetValues(kind, sp, f);
+    default: return nullptr;
+    }
+}
