@@ -103,20 +103,42 @@ FLOORS = [
         "Files/Networking": ["Files/Networking/"],
         "Files/Base usage report": ["Files/Base/UsagePing"],
     }),
-    ("media", "the device layer, textures, surfaces, drawing, the window and what it takes in (keyboard, mouse, "
-              "gamepads, gestures), the runner's dialogs, cameras and views, room and layer drawing, sprites, fonts and "
-              "text, backgrounds, particles, physics, sound, skeletons, the debug overlay", {
-        "Files/Graphics_API": ["Files/Graphics_API/"],
-        "Files/Graphics": ["Files/Graphics/"],
-        "Files/Sprite": ["Files/Sprite/"],
+    ("images", "the image decoders (PNG, JPEG, GIF, DDS), 32-bit bitmaps, matrices, the PNG writer and colour "
+               "functions, the image limits, the program's built-in images; the debug overlay's timing bars", {
+        "Files/Graphics images": ["Files/Graphics/Graphics_Support", "Files/Graphics/Graphics_Bitmap32",
+                                  "Files/Graphics/Graphics_PNG", "Files/Graphics/Graphics_BuiltinTexture",
+                                  "Files/Graphics/Graphics_BuiltinFontGlyphs", "Files/Graphics_API/Graphics_Matrix",
+                                  "Files/Graphics_API/DXT5_Encode", "Files/Graphics_API/JPEG_Main",
+                                  "Files/Graphics_API/Graphics_ImageFile", "Files/Graphics_API/Graphics_ImageLimit"],
+        "Files/Debug overlay bars": ["Files/Debug/Debug_OverlayBars"],
+    }),
+    ("device", "the device, its render states and the vertex batch, native textures and the texture table, shaders "
+               "and lights, the matrices and views in use, pixel read-back, the window; gamepads; what the window "
+               "takes in (keyboard, mouse, gestures) and the runner's dialogs", {
+        "Files/Graphics_API": ["Files/Graphics_API/", "Files/Graphics/Graphics_Window", "Files/Graphics/Graphics_Texture.",
+                               "Files/Graphics/Graphics_DrawState"],
+        "Files/IO gamepads": ["Files/IO/Gamepad_"],
+        "Files/IO input": ["Files/IO/IO_Main", "Files/IO/IO_Dialog", "Files/IO/Input_Events", "Files/IO/Gesture_"],
+    }),
+    ("drawing", "textures, texture-page entries and shapes drawn as quads, the draw state, surfaces and the "
+                "application surface, cameras and the views' set-up, 3D models and primitives, the shader built-ins", {
+        "Files/Graphics": ["Files/Graphics/", "Files/Graphics_API/Graphics_3D", "Files/Graphics_API/Shader_Functions"],
+    }),
+    ("assets", "sprites and skeletons, backgrounds and tile sets, fonts, particles, physics", {
+        "Files/Sprite": ["Files/Sprite/", "Files/Animation/"],
         "Files/Font": ["Files/Font/"],
         "Files/Background": ["Files/Background/"],
         "Files/Particle": ["Files/Particle/"],
         "Files/Physics": ["Files/Physics/"],
+    }),
+    ("scene", "room and layer drawing, text drawing, the debug overlay", {
+        "Files/Graphics room drawing": ["Files/Graphics/Graphics_RoomDraw", "Files/Graphics/Graphics_LayerDraw"],
+        "Files/Graphics text": ["Files/Graphics/Graphics_Text."],
+        "Files/Debug overlay": ["Files/Debug/Debug_Overlay."],
+    }),
+    ("sound", "sound and music, the debug overlay's audio displays", {
         "Files/Sound": ["Files/Sound/"],
-        "Files/Animation": ["Files/Animation/"],
-        "Files/Debug overlay": ["Files/Debug/Debug_Overlay"],
-        "Files/IO input": ["Files/IO/IO_Main", "Files/IO/IO_Dialog", "Files/IO/Input_Events", "Files/IO/Gesture_", "Files/IO/Gamepad_"],
+        "Files/Debug overlay audio": ["Files/Debug/Debug_OverlayText"],
     }),
     ("interpreter", "the bytecode interpreter: the code buffer, the stack and the handlers", {
         "Files/Code interpreter": ["Files/Code/VM"],
@@ -147,11 +169,7 @@ FLOORS = [
 
 # Floors whose modules may include each other around a circle, with the reason
 # (floor name: reason). Every other floor's modules stand in an order.
-CIRCLES_ALLOWED = {
-    "media": "the device layer, drawing, surfaces, room drawing, sprites, fonts, backgrounds, skeletons, the window's "
-             "intake and the debug overlay still reach each other directly (the device resets surfaces, room drawing "
-             "draws sprites and backgrounds that draw through the device, the batch and sound feed the overlay)",
-}
+CIRCLES_ALLOWED = {}
 
 # The folders whose files are checked.
 CHECKED = ("Files/", "files/", "Host/", "Platform/", "game/")

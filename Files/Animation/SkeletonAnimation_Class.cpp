@@ -11,7 +11,6 @@
 #include "Files/Event/Event_Perform.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_PNG.h"
-#include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/Graphics_Batch.h"

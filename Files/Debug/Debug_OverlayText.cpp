@@ -1,23 +1,9 @@
 #include "Files/Debug/Debug_OverlayText.h"
 
 #include "Files/Debug/Debug_Overlay.h"
-#include "Files/Font/Font_Class.h"
-#include "Files/Font/Font_Main.h"
-#include "Files/Graphics/Graphics_ViewUpdate.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Sound/Audio_Debug.h"
 #include "Files/Sound/Audio_Main.h"
-
-void DebugOverlay_BeginDraw() { Overlay_BeginWindowDraw(); }
-
-void DebugOverlay_EndDraw() { Overlay_EndWindowDraw(); }
-
-float DebugOverlay_LineHeight()
-{
-    CFontVL* font = Font_GetDefault();
-    const FontGlyph* glyph = font ? font->GetGlyph(64) : nullptr;
-    return float((glyph ? glyph->height : 0) + 2);
-}
 
 void DebugOverlay_DrawAudio()
 {

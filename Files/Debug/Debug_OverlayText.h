@@ -6,10 +6,6 @@
 // states. Main thread only.
 #include "Files/Debug/Debug_Overlay.h"
 
-void DebugOverlay_BeginDraw();
-void DebugOverlay_EndDraw();
-// The height of the font's "@" plus 2 (15 with the built-in font).
-float DebugOverlay_LineHeight();
 // The frame's audio displays (the overlay's switches 0x10 and 0x20), drawn
 // after everything else of the frame.
 void DebugOverlay_DrawAudio();

@@ -9,7 +9,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/UTF8.h"
-#include "Files/Debug/Debug_Overlay.h"
+#include "Files/Debug/Debug_OverlayBars.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/TexturesM.h"

@@ -1,7 +1,6 @@
 #include "Files/Graphics/Graphics_BuiltinTexture.h"
 
 #include "Files/Graphics/Graphics_BuiltinFontGlyphs.inc"
-#include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/Run_SaveStream.h"
 
 namespace {
@@ -54,13 +53,6 @@ const uint8_t* GR_BuiltinTexture_Image(int n, size_t* size)
         return nullptr;
     *size = bytes;
     return g_table + offset;
-}
-
-NativeTexture* GR_BuiltinTexture_Create(int n)
-{
-    size_t size = 0;
-    const uint8_t* image = GR_BuiltinTexture_Image(n, &size);
-    return image ? GR_NativeTexture_CreateFromData(image, size, nullptr, TexFormat_Default) : nullptr;
 }
 
 bool GR_BuiltinTexture_Contains(const void* address)

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct NativeTexture;
-
 enum BuiltinTextureIndex {
     BuiltinTexture_FirstShape = 1, // "pt_shape_pixel" ... "pt_shape_snow" are 1 to 14
     BuiltinTexture_DebugFont = 15,
@@ -28,8 +26,7 @@ int GR_BuiltinTexture_Count();
 uint64_t GR_BuiltinTexture_TotalSize();
 // Image n's bytes, or null outside 0 to count - 1.
 const uint8_t* GR_BuiltinTexture_Image(int n, size_t* size);
-// A texture of image n in its own format (caller owns it), or null.
-NativeTexture* GR_BuiltinTexture_Create(int n);
+// A texture of image n: GR_BuiltinTexture_Create (TexturesM.h).
 // True for an address inside the registered images.
 bool GR_BuiltinTexture_Contains(const void* address);
 

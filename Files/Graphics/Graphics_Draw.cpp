@@ -15,8 +15,6 @@
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/TexturesM.h"
 
-DrawState g_DrawState;
-
 namespace {
 
 struct UserPrimitive {
@@ -192,13 +190,17 @@ void Draw_SetCirclePrecision(int n)
 
 int Draw_GetCirclePrecision() { return g_DrawState.circlePrecision; }
 
-void Draw_InitDefaults() { Draw_SetCirclePrecision(24); }
+CInstance* g_DrawingInstance = nullptr;
 
-void Draw_SetPixelOffsets(float x, float y)
-{
-    g_DrawState.offsetX = x;
-    g_DrawState.offsetY = y;
-}
+namespace {
+bool s_drawingGui = false;
+} // namespace
+
+bool Room_DrawingGUI() { return s_drawingGui; }
+
+void Room_SetDrawingGUI(bool on) { s_drawingGui = on; }
+
+void Draw_InitDefaults() { Draw_SetCirclePrecision(24); }
 
 NativeTexture* Draw_WhiteTexture() { return GR_Texture_GetNative(g_D3D.whiteTexture); }
 

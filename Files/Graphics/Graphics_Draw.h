@@ -8,15 +8,15 @@
 // Main thread only.
 #include <cstdint>
 
-struct DrawState {
-    uint32_t colour = 0xFF000000u; // device colour 0xAARRGGBB with the current alpha on top
-    int32_t alpha = 255;
-    float offsetX = 1.0f, offsetY = 1.0f; // added to shape coordinates
-    int32_t circlePrecision = 0;
-    float circleCos[65] = {};
-    float circleSin[65] = {};
-};
-extern DrawState g_DrawState;
+#include "Files/Graphics/Graphics_DrawState.h"
+
+class CInstance;
+
+// True while room drawing runs the three GUI events.
+bool Room_DrawingGUI();
+void Room_SetDrawingGUI(bool on);
+// The instance whose Draw event or default drawing runs; null otherwise.
+extern CInstance* g_DrawingInstance;
 
 constexpr int UserPrimitiveCapacity = 1001;
 
@@ -30,8 +30,6 @@ void Draw_SetCirclePrecision(int n);
 int Draw_GetCirclePrecision();
 // Start-up: circle precision 24.
 void Draw_InitDefaults();
-// The device layer stores the shape offsets whenever it installs a projection.
-void Draw_SetPixelOffsets(float x, float y);
 // The white texture's native texture (null before graphics start-up).
 struct NativeTexture* Draw_WhiteTexture();
 

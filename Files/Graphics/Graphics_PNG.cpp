@@ -6,7 +6,7 @@
 #include <png.h>
 
 #include "Files/Base/Console.h"
-#include "Files/Graphics_API/TexturesM.h"
+#include "Files/Graphics_API/Graphics_ImageLimit.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

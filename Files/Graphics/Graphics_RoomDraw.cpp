@@ -30,16 +30,13 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
-AppSurfaceState g_AppSurface;
 RoomDrawParticles g_RoomDrawParticles;
 int32_t g_CurrentView = 0;
-CInstance* g_DrawingInstance = nullptr;
 
 namespace {
 
 constexpr int kEventDraw = 8;
 bool s_viewTarget = false;
-bool s_drawingGui = false;
 
 // A profiler section open for the scope.
 struct ProfileSection {
@@ -118,14 +115,6 @@ void DrawTile(const RoomTile& tile, const DrawRect& rect)
 void ClearWithWindowColour() { Draw_Clear(GR_Window_GetColour()); }
 
 } // namespace
-
-bool Room_DrawingGUI() { return s_drawingGui; }
-
-void AppSurface_Init(int32_t width, int32_t height)
-{
-    g_AppSurface.requestedWidth = width;
-    g_AppSurface.requestedHeight = height;
-}
 
 void DrawInstance(CInstance* instance)
 {
@@ -488,11 +477,11 @@ void DrawRoom()
     GR_D3D_Set3DMode(false);
     if (!g_GameHeader.newFormat) GR_D3D_SetDepth(0.0f);
 
-    s_drawingGui = true;
+    Room_SetDrawingGUI(true);
     GUI_SetProjection();
     const DrawRect gui = CurrentBounds();
     for (int subtype : {DRAW_EVENT_GUI_BEGIN, DRAW_EVENT_GUI, DRAW_EVENT_GUI_END}) Draw_PerformEvent(gui, kEventDraw, subtype);
-    s_drawingGui = false;
+    Room_SetDrawingGUI(false);
     DrawCursor(windowWidth, windowHeight);
 
     GR_D3D_Set3DMode(threeD);

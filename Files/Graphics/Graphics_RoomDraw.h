@@ -15,6 +15,9 @@
 // Room_SetWindowSize).
 #include <cstdint>
 
+#include "Files/Graphics/Graphics_Draw.h"
+#include "Files/Graphics/Graphics_Surface.h"
+
 class CInstance;
 class CRoom;
 
@@ -30,32 +33,12 @@ enum : int {
     DRAW_EVENT_POST = 77,
 };
 
-// The application surface's upkeep (its id is kept by the surface map).
-struct AppSurfaceState {
-    bool enabled = true;
-    bool inUse = true;
-    int32_t requestedWidth = 0, requestedHeight = 0;
-    int32_t restoreWidth = 0, restoreHeight = 0;
-    bool resizePending = false;
-    int32_t pendingWidth = 0, pendingHeight = 0;
-    bool autoDraw = true;
-};
-extern AppSurfaceState g_AppSurface;
-
 struct DrawRect {
     int32_t left, top, right, bottom;
 };
 
 // The current view index (view_current): 7 after the view loop, 0 when views are off and at frame end.
 extern int32_t g_CurrentView;
-// True while the three GUI events run.
-bool Room_DrawingGUI();
-// The instance whose Draw event or default drawing runs; null otherwise.
-extern CInstance* g_DrawingInstance;
-
-// Game load: the requested size of the application surface from the game header.
-void AppSurface_Init(int32_t width, int32_t height);
-
 void DrawRoom();
 void DrawTheRoom(const DrawRect& rect);
 void Draw_PerformEvent(const DrawRect& rect, int type, int subtype);

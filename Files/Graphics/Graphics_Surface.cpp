@@ -16,10 +16,18 @@
 #include "Files/Platform/TBitmap.h"
 #include "Files/Run/GameData.h"
 #include "Files/Graphics/Graphics_Camera.h"
-#include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_ViewUpdate.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
+
+AppSurfaceState g_AppSurface;
+
+void AppSurface_Init(int32_t width, int32_t height)
+{
+    g_AppSurface.requestedWidth = width;
+    g_AppSurface.requestedHeight = height;
+}
 
 namespace {
 

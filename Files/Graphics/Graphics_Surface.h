@@ -10,6 +10,21 @@
 
 class TBitmap;
 
+// The application surface's upkeep (its id is kept by the surface map).
+struct AppSurfaceState {
+    bool enabled = true;
+    bool inUse = true;
+    int32_t requestedWidth = 0, requestedHeight = 0;
+    int32_t restoreWidth = 0, restoreHeight = 0;
+    bool resizePending = false;
+    int32_t pendingWidth = 0, pendingHeight = 0;
+    bool autoDraw = true;
+};
+extern AppSurfaceState g_AppSurface;
+
+// Game load: the requested size of the application surface from the game header.
+void AppSurface_Init(int32_t width, int32_t height);
+
 struct SurfaceRecord {
     int32_t id;
     int32_t texture; // -1 while a resize is in progress

@@ -6,7 +6,7 @@
 
 #include "Files/Base/Csv.h"
 #include "Files/Base/UTF8.h"
-#include "Files/Debug/Debug_Overlay.h"
+#include "Files/Debug/Debug_OverlayBars.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_Draw.h"

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "Files/Graphics/Graphics_Bitmap32.h"
-#include "Files/Graphics/Graphics_Surface.h"
-#include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Platform/MemoryManager.h"
 
@@ -197,7 +195,21 @@ void GR_Texture_DeleteAll()
         }
     GR_Texture_FreeAll();
     // The surfaces named the textures just freed: their records go too.
-    Surface_FreeAll();
+    GR_Texture_FreeSurfaces();
+}
+
+namespace {
+void (*s_freeSurfaces)() = nullptr;
+} // namespace
+
+void GR_Texture_SetSurfacesFreeHook(void (*freeAll)()) { s_freeSurfaces = freeAll; }
+
+bool GR_Texture_SurfacesFreeHookConnected() { return s_freeSurfaces != nullptr; }
+
+void GR_Texture_FreeSurfaces()
+{
+    if (s_freeSurfaces)
+        s_freeSurfaces();
 }
 
 void GR_Texture_Shutdown() { GR_Texture_DeleteAll(); }

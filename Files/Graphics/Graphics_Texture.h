@@ -11,7 +11,7 @@
 //
 // The texture table (its lookup GR_Texture_Get inline over TextureDetail::g_records), texture-page
 // handles and embedded images (Graphics_Texture.h), drawing textures and texture-page entries as
-// quads (Graphics_TextureDraw.h: TexturePageEntry, GR_TPE_*, GR_Texture_Draw*), the draw state and
+// quads (Graphics_TextureDraw.h: GR_TPE_*, GR_Texture_Draw*; TexturePageEntry is here), the draw state and
 // shape builders with the user primitive (Graphics_Draw.h), surfaces and the surface stack
 // (Graphics_Surface.h), PNG reading (Graphics_PNG.h), the PNG writer and colour functions
 // (Graphics_Support.h), CBitmap32, the built-in image table (Graphics_BuiltinTexture.h).
@@ -20,6 +20,17 @@
 #include <vector>
 
 #include "Files/Run/GameChunk.h"
+
+// The 22-byte texture-page entry as it lies in the data container (any
+// address) or in a sprite's, background's or font's own storage.
+struct __attribute__((packed)) TexturePageEntry {
+    int16_t x, y, width, height;      // the kept rectangle on the page
+    int16_t xOffset, yOffset;         // where the kept part sits in the whole image
+    int16_t cropWidth, cropHeight;    // size of the kept part as drawn
+    int16_t originalWidth, originalHeight; // the untrimmed image (the tile step)
+    int16_t textureId;                // texture id of the page
+};
+static_assert(sizeof(TexturePageEntry) == 22);
 
 struct NativeTexture;
 class CBitmap32;
@@ -71,8 +82,15 @@ void GR_Texture_Preload(int id);
 void GR_Texture_SetPriority(int id, int priority);
 // Frees the records (not the native textures): graphics start-up.
 void GR_Texture_FreeAll();
-// Frees every native texture in use and the records: runner shutdown.
+// Frees every native texture in use and the records, then the surfaces'
+// records that named them: runner shutdown.
 void GR_Texture_DeleteAll();
+// The surfaces' records go with the textures they name and at a device reset:
+// Surface_FreeAll (Graphics_Surface.h), connected at start-up; nothing while
+// it is not connected.
+void GR_Texture_SetSurfacesFreeHook(void (*freeAll)());
+bool GR_Texture_SurfacesFreeHookConnected();
+void GR_Texture_FreeSurfaces();
 void GR_Texture_Shutdown();
 
 // Script values of texture-page entries are checked handles: integers from

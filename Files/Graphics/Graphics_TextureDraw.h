@@ -10,18 +10,9 @@
 // top-left, each at the current drawing depth.
 #include <cstdint>
 
-struct NativeTexture;
+#include "Files/Graphics/Graphics_Texture.h"
 
-// The 22-byte texture-page entry as it lies in the data container (any
-// address) or in a sprite's, background's or font's own storage.
-struct __attribute__((packed)) TexturePageEntry {
-    int16_t x, y, width, height;      // the kept rectangle on the page
-    int16_t xOffset, yOffset;         // where the kept part sits in the whole image
-    int16_t cropWidth, cropHeight;    // size of the kept part as drawn
-    int16_t originalWidth, originalHeight; // the untrimmed image (the tile step)
-    int16_t textureId;                // texture id of the page
-};
-static_assert(sizeof(TexturePageEntry) == 22);
+struct NativeTexture;
 
 class CBitmap32;
 

@@ -6,7 +6,7 @@
 #include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_ErrorReport.h"
-#include "Files/Debug/Debug_Overlay.h"
+#include "Files/Debug/Debug_OverlayBars.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_Device.h"

@@ -2,14 +2,13 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/Timing.h"
-#include "Files/Debug/Debug_Overlay.h"
+#include "Files/Debug/Debug_OverlayBars.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GPUState.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_View.h"
-#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Run/GameData.h"
 #include "Files/Option/Option_CommandLine.h"
@@ -562,7 +561,7 @@ void SetHostWindowSize(int width, int height)
 
 bool GR_D3D_ResetDevice()
 {
-    Surface_FreeAll();
+    GR_Texture_FreeSurfaces();
     if (!GR_D3D_ApplyDisplayChange())
         return false;
     GR_D3D_Clear(0, 1.0f, 0, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL);

@@ -8,6 +8,8 @@
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/TexturesM.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_View.h"
+#include "Files/Platform/TBitmap.h"
 #include "Host/Graphics/HostGraphicsDevice.h"
 #include "Platform/MemoryManager.h"
 
@@ -320,3 +322,45 @@ uint32_t Colour_FromHSV(const uint8_t hsv[3])
 }
 
 uint32_t Colour_Merge(uint32_t c1, uint32_t c2, float amount) { return Colour_Blend(c1, c2, amount); }
+
+TBitmap* GR_D3D_ScreenToBitmap(int x, int y, int w, int h)
+{
+    const ViewBounds& b = GR_D3D_GetViewBounds();
+    const int viewWidth = b.right - b.left, viewHeight = b.bottom - b.top;
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    w = std::min(w, viewWidth - x);
+    h = std::min(h, viewHeight - y);
+    if (w < 1 || h < 1)
+        return nullptr;
+    TBitmap* bitmap = TBitmap::Create();
+    bitmap->SetFormat(7);
+    bitmap->SetWidth(w);
+    bitmap->SetHeight(h);
+    int readWidth = w, readHeight = h;
+    uint8_t* block = GR_D3D_ReadScreenPixels(viewWidth, viewHeight, x, y, &readWidth, &readHeight);
+    if (block) {
+        // The read may come back smaller than asked (cut to the target): its rows go in as far as they reach.
+        for (int row = 0; row < std::min(h, readHeight); ++row) {
+            uint8_t* address = nullptr;
+            int rowSize = 0;
+            bitmap->LockRows(row, &address, &rowSize);
+            std::memcpy(address, block + size_t(row) * size_t(readWidth) * 4, size_t(std::min(w, readWidth)) * 4);
+        }
+        bitmap->UnlockRows();
+        MemoryManager::Free(block);
+    }
+    return bitmap;
+}
+
+uint32_t GR_D3D_GetScreenPixel(int x, int y)
+{
+    int width = 1, height = 1;
+    uint8_t* block = GR_D3D_ReadScreenPixels(g_D3D.screenWidth, g_D3D.screenHeight, x, y, &width, &height);
+    if (!block)
+        return 0;
+    uint32_t pixel;
+    std::memcpy(&pixel, block, 4);
+    MemoryManager::Free(block);
+    return (pixel & 0xFF00FF00u) | (pixel & 0xFFu) << 16 | ((pixel >> 16) & 0xFFu);
+}

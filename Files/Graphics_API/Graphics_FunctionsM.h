@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct NativeTexture;
+class TBitmap;
 
 // The current target (a surface bound in slot 0, else the back buffer at the
 // limit size); width and height receive the size actually read; null when
@@ -21,6 +22,12 @@ int GR_Surface_CopyRect(NativeTexture* dest, int dx, int dy, NativeTexture* sour
 // Copies a texture of the back buffer's size onto the whole back buffer while
 // no surface is the target; false when it cannot (the caller draws instead).
 bool GR_D3D_CopyToBackBuffer(NativeTexture* source);
+
+// A rectangle of the screen (the view bounds' size) as a 32-bit bitmap; null
+// when nothing is left after clipping.
+TBitmap* GR_D3D_ScreenToBitmap(int x, int y, int width, int height);
+// The screen pixel at (x, y) as 0xAABBGGRR (red and blue exchanged); 0 when it cannot be read.
+uint32_t GR_D3D_GetScreenPixel(int x, int y);
 
 // A colour triple is {blue, green, red} (packing byte 0 highest gives the
 // script colour 0xBBGGRR); an HSV triple is {hue, saturation, value}, each

@@ -7,7 +7,7 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_PNG.h"
 #include "Files/Graphics_API/JPEG_Main.h"
-#include "Files/Graphics_API/TexturesM.h"
+#include "Files/Graphics_API/Graphics_ImageLimit.h"
 #include "Files/Platform/TBitmap.h"
 #include "Files/Run/Run_SaveStream.h"
 #include "Host/Graphics/HostGraphicsDevice.h"

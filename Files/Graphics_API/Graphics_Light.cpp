@@ -5,8 +5,6 @@
 
 using namespace Host::Gfx;
 
-LightState g_LightState;
-
 namespace {
 
 // A script colour's red, green and blue (bytes 0, 1, 2) as a device colour, alpha 0.
@@ -23,8 +21,6 @@ void SetDeviceLight(int index, const Light& light)
 }
 
 } // namespace
-
-void LightState_Reset() { g_LightState = LightState(); }
 
 void GR_D3D_SetAmbientLight(uint32_t colour)
 {

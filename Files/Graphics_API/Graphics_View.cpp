@@ -5,14 +5,11 @@
 #include <cstring>
 
 #include "Files/Code/Code_Value.h"
-#include "Files/Graphics/Graphics_Draw.h"
+#include "Files/Graphics/Graphics_DrawState.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
-#include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Shader_Main.h"
-#include "Files/Platform/TBitmap.h"
-#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -236,48 +233,6 @@ const CullingBounds& GR_D3D_GetCullingBounds() { return g_View.culling; }
 
 bool GR_D3D_GetViewCullingOff() { return g_View.viewCullingOff; }
 void GR_D3D_SetViewCullingOff(bool off) { g_View.viewCullingOff = off; }
-
-TBitmap* GR_D3D_ScreenToBitmap(int x, int y, int w, int h)
-{
-    const ViewBounds& b = g_View.bounds;
-    const int viewWidth = b.right - b.left, viewHeight = b.bottom - b.top;
-    x = std::max(x, 0);
-    y = std::max(y, 0);
-    w = std::min(w, viewWidth - x);
-    h = std::min(h, viewHeight - y);
-    if (w < 1 || h < 1)
-        return nullptr;
-    TBitmap* bitmap = TBitmap::Create();
-    bitmap->SetFormat(7);
-    bitmap->SetWidth(w);
-    bitmap->SetHeight(h);
-    int readWidth = w, readHeight = h;
-    uint8_t* block = GR_D3D_ReadScreenPixels(viewWidth, viewHeight, x, y, &readWidth, &readHeight);
-    if (block) {
-        // The read may come back smaller than asked (cut to the target): its rows go in as far as they reach.
-        for (int row = 0; row < std::min(h, readHeight); ++row) {
-            uint8_t* address = nullptr;
-            int rowSize = 0;
-            bitmap->LockRows(row, &address, &rowSize);
-            std::memcpy(address, block + size_t(row) * size_t(readWidth) * 4, size_t(std::min(w, readWidth)) * 4);
-        }
-        bitmap->UnlockRows();
-        MemoryManager::Free(block);
-    }
-    return bitmap;
-}
-
-uint32_t GR_D3D_GetScreenPixel(int x, int y)
-{
-    int width = 1, height = 1;
-    uint8_t* block = GR_D3D_ReadScreenPixels(g_D3D.screenWidth, g_D3D.screenHeight, x, y, &width, &height);
-    if (!block)
-        return 0;
-    uint32_t pixel;
-    std::memcpy(&pixel, block, 4);
-    MemoryManager::Free(block);
-    return (pixel & 0xFF00FF00u) | (pixel & 0xFFu) << 16 | ((pixel >> 16) & 0xFFu);
-}
 
 void GR_D3D_SetProjectionLookAt(const Vec3& eye, const Vec3& target, const Vec3& up)
 {

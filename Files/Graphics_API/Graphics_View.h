@@ -5,14 +5,12 @@
 // on, a perspective) projection. From the view rectangle come the integer view
 // bounds and, when asked, the culling bounds in world space that sprite drawing
 // tests against. Also the old-format projection and world-transform operations
-// of the d3d_set_projection* and d3d_transform_* built-ins, and screen reads
-// over the view bounds. Main thread only; without a device the setters do
+// of the d3d_set_projection* and d3d_transform_* built-ins (screen reads over
+// the view bounds are Graphics_FunctionsM.h's). Main thread only; without a device the setters do
 // nothing.
 #include <cstdint>
 
 #include "Files/Graphics_API/Graphics_Matrix.h"
-
-class TBitmap;
 
 enum MatrixType : int { MATRIX_VIEW = 0, MATRIX_PROJECTION = 1, MATRIX_WORLD = 2, MATRIX_WORLD_VIEW = 3, MATRIX_WORLD_VIEW_PROJECTION = 4 };
 
@@ -76,12 +74,6 @@ void GR_D3D_UpdateViewBounds();
 const CullingBounds& GR_D3D_GetCullingBounds();
 bool GR_D3D_GetViewCullingOff();
 void GR_D3D_SetViewCullingOff(bool off);
-
-// A rectangle of the screen (the view bounds' size) as a 32-bit bitmap; null
-// when nothing is left after clipping.
-TBitmap* GR_D3D_ScreenToBitmap(int x, int y, int width, int height);
-// The screen pixel at (x, y) as 0xAABBGGRR (red and blue exchanged); 0 when it cannot be read.
-uint32_t GR_D3D_GetScreenPixel(int x, int y);
 
 // Old-format projection and world transforms (angles in degrees).
 void GR_D3D_SetProjectionLookAt(const Vec3& eye, const Vec3& target, const Vec3& up);

@@ -7,7 +7,7 @@
 #include <jpeglib.h>
 
 #include "Files/Base/Console.h"
-#include "Files/Graphics_API/TexturesM.h"
+#include "Files/Graphics_API/Graphics_ImageLimit.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

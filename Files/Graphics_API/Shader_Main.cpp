@@ -8,7 +8,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
-#include "Files/Graphics_API/Graphics_Light.h"
+#include "Files/Graphics_API/Graphics_LightState.h"
 #include "Files/Graphics_API/Graphics_View.h"
 #include "Files/Graphics_API/Shader_HLSL.h"
 #include "Host/Graphics/HostGraphicsDevice.h"

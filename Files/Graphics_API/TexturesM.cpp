@@ -25,7 +25,6 @@ using namespace Host::Gfx;
 namespace {
 
 bool g_onDemand = false;
-int g_globalScale = 1;
 NativeTexture* g_list = nullptr;
 int g_count = 0;
 
@@ -221,7 +220,7 @@ uint8_t* DecodeScaled(const uint8_t* data, size_t size, int* width, int* height,
     if (ImageFile_Kind(data, size) == ImageFileKind::PNG)
         return Image_DecodePNG(data, size, width, height, reduce);
     uint8_t* pixels = ImageFile_Decode(data, size, width, height);
-    for (int f = reduce ? g_globalScale : 1; pixels && f > 1 && *width >= 2 && *height >= 2; f /= 2) {
+    for (int f = reduce ? GR_Texture_GetGlobalScale() : 1; pixels && f > 1 && *width >= 2 && *height >= 2; f /= 2) {
         Image_HalveBox(*width / 2, *height / 2, pixels, *width, *height, pixels);
         *width /= 2;
         *height /= 2;
@@ -467,7 +466,7 @@ bool CreateFromImageFile(NativeTexture* t, const uint8_t* data, size_t size, boo
 {
     DDSImage dds;
     if ((t->format == TexFormat_Default || (t->format >= 1 && t->format <= 5)) && DDS_Parse(data, size, &dds) &&
-        dds.deviceFormat != FMT_A8R8G8B8 && !(reduce && g_globalScale > 1)) {
+        dds.deviceFormat != FMT_A8R8G8B8 && !(reduce && GR_Texture_GetGlobalScale() > 1)) {
         Host::GraphicsTexture* texture = nullptr;
         if (!Failed(GR_D3D_Device()->CreateTexture(uint32_t(dds.width), uint32_t(dds.height), 1, 0, dds.deviceFormat,
                                                    PoolOf(t), &texture))) {
@@ -483,7 +482,7 @@ bool CreateFromImageFile(NativeTexture* t, const uint8_t* data, size_t size, boo
         // The device lacks the compressed format: decode on the CPU below.
     }
     const bool compress = g_Options.compressTextures;
-    if (ImageFile_Kind(data, size) == ImageFileKind::PNG && !(reduce && g_globalScale > 1) && PoolOf(t) == POOL_MANAGED &&
+    if (ImageFile_Kind(data, size) == ImageFileKind::PNG && !(reduce && GR_Texture_GetGlobalScale() > 1) && PoolOf(t) == POOL_MANAGED &&
         !compress)
         return DecodePNGIntoTexture(t, data, size, levels);
     int width = 0, height = 0;
@@ -544,14 +543,6 @@ void ForgetTargets(NativeTexture* t, bool saved)
 void GR_Texture_SetCreateOnDemand(bool on) { g_onDemand = on; }
 bool GR_Texture_GetCreateOnDemand() { return g_onDemand; }
 
-void GR_Texture_SetGlobalScale(int scale)
-{
-    if (scale >= 1 && (scale & (scale - 1)) == 0)
-        g_globalScale = scale;
-}
-
-int GR_Texture_GetGlobalScale() { return g_globalScale; }
-
 int GR_D3D_GetMaxTextureSize()
 {
     Caps caps = DeviceCaps();
@@ -559,26 +550,11 @@ int GR_D3D_GetMaxTextureSize()
     return int(limit == 0 ? Host::Gfx::MaxTextureSide : std::min(limit, Host::Gfx::MaxTextureSide));
 }
 
-namespace {
-uint64_t g_imageBudget = GR_MaxImagePixelBytes;
-}
-
-void GR_D3D_SetImageBudget(uint64_t pixelBytes) { g_imageBudget = std::min(pixelBytes, GR_MaxImagePixelBytes); }
-
-uint64_t GR_D3D_MaxImagePixels()
+NativeTexture* GR_BuiltinTexture_Create(int n)
 {
-    const uint64_t side = uint64_t(GR_D3D_GetMaxTextureSize());
-    return std::min(side * side, g_imageBudget / 4);
-}
-
-bool GR_D3D_ImagePixelsFit(uint64_t width, uint64_t height)
-{
-    const uint64_t most = GR_D3D_MaxImagePixels();
-    if (width <= most && height <= most && (width == 0 || height <= most / width))
-        return true;
-    dbg_csol->Output("Image error: %llu x %llu pixels are more than the device can hold (%llu pixels)\n",
-                     (unsigned long long)width, (unsigned long long)height, (unsigned long long)most);
-    return false;
+    size_t size = 0;
+    const uint8_t* image = GR_BuiltinTexture_Image(n, &size);
+    return image ? GR_NativeTexture_CreateFromData(image, size, nullptr, TexFormat_Default) : nullptr;
 }
 
 int GR_NativeTexture_PowerOfTwo(int requested, int limit)

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Graphics_API/Graphics_ImageLimit.h"
+
 namespace Host {
 class GraphicsTexture;
 class GraphicsSurface;
@@ -70,31 +72,21 @@ enum NativeTextureOptions : uint32_t {
     NativeTexture_DepthBuffer = 8,
 };
 
-// Settings: textures created on demand (options "CreateTexturesOnDemand"),
-// the texture global scale (a positive power of two, 1 by default).
+// Settings: textures created on demand (options "CreateTexturesOnDemand");
+// the texture global scale is Graphics_ImageLimit.h's.
 void GR_Texture_SetCreateOnDemand(bool on);
 bool GR_Texture_GetCreateOnDemand();
-void GR_Texture_SetGlobalScale(int scale);
-int GR_Texture_GetGlobalScale();
 
 // The smaller of the device's maximum texture width and height (the host's
 // largest texture side when there is no device yet).
 int GR_D3D_GetMaxTextureSize();
-// The most pixels an image may decode to: what the device can hold (its
-// largest side squared), and never more than the image budget of 32-bit
-// pixels, 256 MB unless set lower (the image fuzzer keeps every input small).
-// One image load holds its decoded pixels once (the strip of a sprite of
-// several frames twice: the strip and its frames) besides the device's texture.
-constexpr uint64_t GR_MaxImagePixelBytes = uint64_t(256) << 20;
-void GR_D3D_SetImageBudget(uint64_t pixelBytes);
-uint64_t GR_D3D_MaxImagePixels();
-// True when an image of width x height pixels fits GR_D3D_MaxImagePixels;
-// otherwise false, with a line on the debug console naming the size.
-bool GR_D3D_ImagePixelsFit(uint64_t width, uint64_t height);
 // Size rule of new textures: the smallest power of two at least the request,
 // cut to the limit.
 int GR_NativeTexture_PowerOfTwo(int requested, int limit);
 
+// A texture of the program's built-in image n (Graphics_BuiltinTexture.h) in
+// its own format (caller owns it), or null.
+NativeTexture* GR_BuiltinTexture_Create(int n);
 NativeTexture* GR_NativeTexture_Create(int width, int height, int levels, uint32_t options, int32_t format);
 // 32-bit pixels in device byte order (blue, green, red, alpha).
 NativeTexture* GR_NativeTexture_CreateFromPixels(const uint8_t* pixels, int width, int height, TextureInfo* info);

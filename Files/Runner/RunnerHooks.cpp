@@ -7,6 +7,7 @@
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/Console.h"
+#include "Files/Debug/Debug_Overlay.h"
 #include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
 #include "Files/Graphics_API/Graphics_Device.h"
@@ -33,6 +34,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Graphics_API/Shader_Main.h"
+#include "Files/Graphics_API/TexturesM.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/Motion/Motion_Mask.h"
 #include "Files/Object/Instance_Class.h"
@@ -412,6 +414,9 @@ void Runner_ConnectHooks()
     g_RoomDrawParticles.nextDepthBelow = ParticleSystem_NextDepthBelow;
     g_RoomDrawParticles.drawAtDepth = ParticleSystem_DrawAtDepth;
     ConnectParticleLayers();
+    DebugOverlay_SetFrameEndHook(DebugOverlay_FrameEndDraw);
+    GR_ImageLimit_SetMaxSideHook(GR_D3D_GetMaxTextureSize);
+    GR_Texture_SetSurfacesFreeHook(Surface_FreeAll);
 }
 
 std::vector<std::string> Runner_MissingHooks()
@@ -484,6 +489,9 @@ std::vector<std::string> Runner_MissingHooks()
                                                  g_RoomDrawParticles.drawElement != nullptr},
         {"layers of particle systems", g_ParticleLayerServices.addElementAtDepth != nullptr &&
                                            g_ParticleLayerServices.removeElement != nullptr},
+        {"drawing of the debug overlay at the frame's end", DebugOverlay_FrameEndHookConnected()},
+        {"device's largest texture side of the image decoders", GR_ImageLimit_MaxSideHookConnected()},
+        {"surfaces of the texture table and the device reset", GR_Texture_SurfacesFreeHookConnected()},
         {"collision tracking of instances",
          g_InstanceServices.collisionMarkDirty != nullptr && g_InstanceServices.collisionRemove != nullptr},
     };

@@ -4,7 +4,6 @@
 
 #include "Files/Code/Code_Value.h"
 #include "Files/Debug/Debug_Overlay.h"
-#include "Files/Debug/Debug_OverlayText.h"
 #include "Files/Sound/OBOpenAL/ALInternal.h"
 
 void AudioDebug_Draw()

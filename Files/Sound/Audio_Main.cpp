@@ -10,7 +10,7 @@
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_ErrorReport.h"
-#include "Files/Debug/Debug_Overlay.h"
+#include "Files/Debug/Debug_OverlayBars.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/Support/Support_DsTables.h"
 #include "Files/IO/LoadSave.h"

@@ -15,7 +15,6 @@
 #include "Files/Base/Thread.h"
 #include "Files/Base/Timing.h"
 #include "Files/Debug/Debug_Overlay.h"
-#include "Files/Debug/Debug_OverlayText.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Platform/MemoryManager.h"

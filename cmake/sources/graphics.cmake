@@ -8,11 +8,13 @@ vl_add_subsystem(graphics
   Files/Graphics_API/Graphics_3D.cpp
   Files/Graphics_API/GraphicsRecorder.cpp
   Files/Graphics_API/Graphics_Light.cpp
+  Files/Graphics_API/Graphics_LightState.cpp
   Files/Graphics_API/Shader_HLSL.cpp
   Files/Graphics_API/Shader_Functions.cpp
   Files/Graphics/Graphics_3D_Model.cpp
   Files/Graphics/Graphics_TextureDraw.cpp
   Files/Graphics/Graphics_Draw.cpp
+  Files/Graphics/Graphics_DrawState.cpp
   Files/Graphics/Graphics_Surface.cpp
   Files/Graphics/Graphics_Window.cpp
   Files/Graphics/Graphics_WindowViews.cpp

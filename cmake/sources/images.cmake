@@ -10,6 +10,7 @@ vl_add_subsystem(graphics
   Files/Graphics_API/DXT5_Encode.cpp
   Files/Graphics_API/JPEG_Main.cpp
   Files/Graphics_API/Graphics_ImageFile.cpp
+  Files/Graphics_API/Graphics_ImageLimit.cpp
   Files/Graphics_API/TexturesM.cpp
   Files/Graphics_API/Graphics_FunctionsM.cpp)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)

@@ -4,6 +4,7 @@ vl_add_subsystem(foundation
 )
 vl_add_subsystem(container
   Files/Debug/Debug_Overlay.cpp
+  Files/Debug/Debug_OverlayBars.cpp
   Files/Debug/Debug_OverlayText.cpp
   Files/Run/Run_FrameClock.cpp
   Files/Run/Run_Score.cpp

@@ -47,7 +47,7 @@ class FloorsCheck(unittest.TestCase):
         # (file, planted line, fails, words the report must hold)
         cases = [
             ("Files/Base/Random.cpp", '#include "Files/Runner/Runner.h"\n', True,
-             ['Files/Base/Random.cpp:', '"Files/Runner/Runner.h"', "floor 3 base", "floor 18 runner"]),
+             ['Files/Base/Random.cpp:', '"Files/Runner/Runner.h"', "floor 3 base", "floor 23 runner"]),
             # Found beside the including file first, as the compiler does.
             ("Files/Base/Random.cpp", '#include "../Room/Room_Main.h"\n', True,
              ['Files/Base/Random.cpp:', '"Files/Room/Room_Main.h"']),
@@ -69,6 +69,12 @@ class FloorsCheck(unittest.TestCase):
               "Files/Event/Event_Class.cpp:"]),
             ("Files/Code/Code_Main.cpp", '#include "Files/Event/Event_Current.h"\n#include "Files/Event/Event_Names.h"\n',
              False, []),
+            # The device stands below the surfaces it frees at a reset (a hook does it).
+            ("Files/Graphics_API/Graphics_Device.cpp", '#include "Files/Graphics/Graphics_Surface.h"\n', True,
+             ['Files/Graphics_API/Graphics_Device.cpp:', "floor 15 device", "floor 16 drawing"]),
+            # Fonts draw with sprites, so sprites may not include fonts.
+            ("Files/Sprite/Sprite_Main.cpp", '#include "Files/Font/Font_Main.h"\n', True,
+             ["floor 17 assets", "around a circle", "Files/Font", "Files/Sprite", "Files/Sprite/Sprite_Main.cpp:"]),
             # Headers outside the checked folders are no concern of the check.
             ("Files/Base/Random.cpp", '#include "tools/vlpack/GameDescription.h"\n#include <SDL.h>\n', False, []),
             ("Files/Newfolder/Thing.cpp", '#include "Files/Base/Random.h"\n', True,
@@ -107,6 +113,12 @@ class FloorsCheck(unittest.TestCase):
         self.assertIn("upward includes: 0", out)
         self.assertIn("largest circle of modules (includes): ", out)
         self.assertIn("largest circle of units (a header with its source; includes): ", out)
+
+    def test_no_floor_is_allowed_a_circle_and_none_has_one(self):
+        self.assertEqual(check_layers.CIRCLES_ALLOWED, {})
+        code, out, err = run_check(ROOT, "--counts")
+        self.assertEqual(code, 0, err)
+        self.assertRegex(out, r"largest circle of modules \(includes\): 0 of \d+\n")
 
     def test_the_architecture_shows_the_scripts_floors(self):
         with open(os.path.join(ROOT, "docs", "ARCHITECTURE.md"), encoding="utf-8") as text:

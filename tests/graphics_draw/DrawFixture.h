@@ -4,6 +4,7 @@
 // headless run land there) and the draws the device received, with their
 // vertices, stride and bound texture.
 #include "Files/Code/Code_ErrorReport.h"
+#include "Files/Debug/Debug_Overlay.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Texture.h"
@@ -43,6 +44,10 @@ protected:
         Draw_SetAlpha(1.0f);
         Draw_SetColour(0);
         Draw_SetPixelOffsets(1.0f, 1.0f);
+        // The hooks the runner connects at start-up: the texture table frees
+        // the surfaces with their textures, and the frame's end draws the overlay.
+        GR_Texture_SetSurfacesFreeHook(Surface_FreeAll);
+        DebugOverlay_SetFrameEndHook(DebugOverlay_FrameEndDraw);
     }
 
     void TearDown() override
