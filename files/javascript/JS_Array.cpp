@@ -1,5 +1,4 @@
 #include "files/javascript/JS_Array.h"
-#include "files/javascript/JS_ArrayMethods.h"
 
 #include <cmath>
 #include <cstring>
@@ -320,20 +319,4 @@ void JS_NewVLSArray(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     result.pRefArray = RefArray_Create(&result);
     for (int i = 0; i < argc; ++i)
         Array_SetValue(&result, &args[i], i);
-}
-
-void JS_InitArray()
-{
-    OBObjectBase* prototype = JS_NewPlainObject();
-    prototype->className = "[[Array]]";
-    g_JSLayer.arrayPrototype = prototype;
-    JS_AddArrayMethods(prototype);
-    CScriptRef* function = JS_NewBuiltinFunction(JS_Array_Construct, 0, false);
-    function->AddObject("isArray", JS_NewBuiltinFunction(JS_Array_isArray, 0, false), 0);
-    function->construct = JS_Array_Construct;
-    prototype->AddObject("constructor", function, 0);
-    if (RValue* slot = function->MemberCell(JS_PROTOTYPE_SLOT))
-        JS_SetObject(slot, prototype);
-    if (OBObjectBase* global = Variable_GlobalObject())
-        global->AddObject("Array", function, 0);
 }

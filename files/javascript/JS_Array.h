@@ -54,5 +54,3 @@ bool JS_Array_Append(OBObjectBase* array, const RValue* value);
 // "@@NewArray@@" and "@@NewVLSArray@@".
 void JS_NewArrayLiteral(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_NewVLSArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-// Array.prototype and the Array function.
-void JS_InitArray();

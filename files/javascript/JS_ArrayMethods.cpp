@@ -9,6 +9,7 @@
 
 #include "Files/Code/Code_GCContext.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Support/TextBuilder.h"
 #include "files/javascript/JS_Array.h"
 #include "files/javascript/JS_ArrayMethods.h"
@@ -469,4 +470,20 @@ void JS_AddArrayMethods(OBObjectBase* prototype)
     };
     for (const auto& m : methods)
         prototype->AddObject(m.name, JS_NewBuiltinFunction(m.handler, m.length, false), JS_CONFIGURABLE | JS_WRITABLE);
+}
+
+void JS_InitArray()
+{
+    OBObjectBase* prototype = JS_NewPlainObject();
+    prototype->className = "[[Array]]";
+    g_JSLayer.arrayPrototype = prototype;
+    JS_AddArrayMethods(prototype);
+    CScriptRef* function = JS_NewBuiltinFunction(JS_Array_Construct, 0, false);
+    function->AddObject("isArray", JS_NewBuiltinFunction(JS_Array_isArray, 0, false), 0);
+    function->construct = JS_Array_Construct;
+    prototype->AddObject("constructor", function, 0);
+    if (RValue* slot = function->MemberCell(JS_PROTOTYPE_SLOT))
+        JS_SetObject(slot, prototype);
+    if (OBObjectBase* global = Variable_GlobalObject())
+        global->AddObject("Array", function, 0);
 }

@@ -19,3 +19,6 @@ void JS_Array_reduceRight(RValue& result, CInstance* self, CInstance* other, int
 
 // Adds the methods to Array.prototype (attribute bits 6).
 void JS_AddArrayMethods(OBObjectBase* prototype);
+
+// Array.prototype with its methods and the Array function.
+void JS_InitArray();

@@ -13,7 +13,6 @@
 #include "Files/Variable/Variable_Access.h"
 #include "Host/Concurrency/HostConcurrency.h"
 #include "files/javascript/JS_Exception.h"
-#include "files/javascript/JS_Global.h"
 #include "files/javascript/JS_Object.h"
 
 JSInterpreterServices g_JSInterpreter;

@@ -13,6 +13,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_Access.h"
 #include "files/javascript/JS_Array.h"
+#include "files/javascript/JS_ArrayMethods.h"
 #include "files/javascript/JS_Conversions.h"
 #include "files/javascript/JS_Date.h"
 #include "files/javascript/JS_Enumerate.h"
@@ -288,16 +289,6 @@ bool JS_IsHookBuiltin(BuiltinHandler handler)
         if (hook.handler == handler)
             return true;
     return false;
-}
-
-CInstance* JS_EngineSelf(CInstance* self)
-{
-    const OBObjectBase* object = JS_ObjectOf(self);
-    if (object == nullptr || object->kind == ObjectKind_Instance)
-        return self;
-    if (g_JSLayer.standIn == nullptr)
-        g_JSLayer.standIn = new CInstance(0, 0, 0, -2, false);
-    return g_JSLayer.standIn;
 }
 
 RValueObjectHooks JS_ValueObjectHooks()

@@ -45,11 +45,7 @@ void JS_CallDispose(OBObjectBase* object);
 // instance (enumerable only; accessor objects shared by every instance).
 void JS_AddInstanceAccessors(CInstance* instance);
 
-// The self or other an engine built-in (or a built-in variable's getter or
-// setter) may be given: an instance or null as it is; any other object of the
-// object mode becomes a stand-in instance outside every room, so that the
-// engine never reads an instance's fields from an object that has none.
-CInstance* JS_EngineSelf(CInstance* self);
+// True for an instance or null: what JS_EngineSelf (JS_Object.h) passes on as it is.
 inline bool JS_IsInstanceOrNull(CInstance* self)
 {
     const OBObjectBase* object = JS_ObjectOf(self);

@@ -5,6 +5,7 @@
 
 #include "Files/Code/Code_GCContext.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Object/Instance_Class.h"
 #include "files/javascript/JS_Array.h"
 #include "files/javascript/JS_Conversions.h"
 #include "files/javascript/JS_Enumerate.h"
@@ -558,4 +559,14 @@ void JS_ForgetLayer()
     JS_ResetExceptions();
     JS_ForInLoop_DeleteAll();
     JS_String_ForgetUnitStrings();
+}
+
+CInstance* JS_EngineSelf(CInstance* self)
+{
+    const OBObjectBase* object = JS_ObjectOf(self);
+    if (object == nullptr || object->kind == ObjectKind_Instance)
+        return self;
+    if (g_JSLayer.standIn == nullptr)
+        g_JSLayer.standIn = new CInstance(0, 0, 0, -2, false);
+    return g_JSLayer.standIn;
 }

@@ -156,6 +156,12 @@ struct JSLayer {
 };
 extern JSLayer g_JSLayer;
 
+// The self or other an engine built-in (or a built-in variable's getter or
+// setter) may be given: an instance or null as it is; any other object of the
+// object mode becomes a stand-in instance outside every room, so that the
+// engine never reads an instance's fields from an object that has none.
+CInstance* JS_EngineSelf(CInstance* self);
+
 // Marks every object the layer holds (the collector's roots).
 void JS_MarkLayer(uint32_t* bitmap, int bitCount);
 // Forgets the layer's objects, exception state and for-in loops (after the

@@ -4,6 +4,7 @@ planted includes, and the floors table of docs/ARCHITECTURE.md against the scrip
 import contextlib
 import io
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -114,11 +115,14 @@ class FloorsCheck(unittest.TestCase):
         self.assertIn("largest circle of modules (includes): ", out)
         self.assertIn("largest circle of units (a header with its source; includes): ", out)
 
-    def test_no_floor_is_allowed_a_circle_and_none_has_one(self):
+    def test_no_floor_is_allowed_a_circle_and_no_circle_is_large(self):
         self.assertEqual(check_layers.CIRCLES_ALLOWED, {})
         code, out, err = run_check(ROOT, "--counts")
         self.assertEqual(code, 0, err)
         self.assertRegex(out, r"largest circle of modules \(includes\): 0 of \d+\n")
+        units = re.search(r"largest circle of units \(a header with its source; includes\): (\d+) of", out)
+        self.assertIsNotNone(units, out)
+        self.assertLess(int(units.group(1)), 10, out)
 
     def test_the_architecture_shows_the_scripts_floors(self):
         with open(os.path.join(ROOT, "docs", "ARCHITECTURE.md"), encoding="utf-8") as text:
