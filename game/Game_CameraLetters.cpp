@@ -31,7 +31,7 @@ struct Screen {
 void Letter(CInstance* self, CInstance* other, const Screen& sc, bool held, bool stamps)
 {
     const GValue sprite = GameCode_Get(self, VAR_letter_sprite);
-    const GValue h = GameCode_Call(self, other, BFN_sprite_get_height, sprite) * GValue(0.5) * sc.z;
+    const GValue h = GameCode_SpriteHeight(self, other, sprite) * GValue(0.5) * sc.z;
     GValue target = sc.h + h;
     if (GameCode_True(GameCode_Get(self, VAR_do_animation)))
         target = sc.h * GValue(0.5);
@@ -61,8 +61,8 @@ void Map(CInstance* self, CInstance* other, const Screen& sc, bool held)
     const GValue wobble = GameCode_Get(other, VAR_brieven_wobble);
     for (int i = 0; i < 4; ++i) {
         if (!GameCode_True(GameCode_Get(self, VAR_pieces, i))) continue;
-        GValue xoff = GameCode_Call(self, other, BFN_sprite_get_width, sprite) * GValue(0.5) * sc.z * GValue(1.1);
-        GValue yoff = GameCode_Call(self, other, BFN_sprite_get_height, sprite) * GValue(0.5) * sc.z * GValue(1.1);
+        GValue xoff = GameCode_SpriteWidth(self, other, sprite) * GValue(0.5) * sc.z * GValue(1.1);
+        GValue yoff = GameCode_SpriteHeight(self, other, sprite) * GValue(0.5) * sc.z * GValue(1.1);
         if (i == 0 || i == 2) xoff = -xoff;
         if (i == 0 || i == 1) yoff = -yoff;
         GameCode_Set(self, VAR_xoff, xoff);

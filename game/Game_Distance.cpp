@@ -5,6 +5,9 @@
 // toward an angle, the ease-in-out curve and the half chord.
 #include "game/Game_Runtime.h"
 
+using game::FiniteNumber;
+using game::Single;
+
 namespace {
 GValue AboveEpsilonOrZero(GValue d)
 {
@@ -16,8 +19,14 @@ GValue AboveEpsilonOrZero(GValue d)
 VLS_FUNCTION(vls_Script_point_dist)
 {
     GameScript script("vls_Script_point_dist", result);
-    script.Return(AboveEpsilonOrZero(GameCode_Call(self, other, BFN_point_distance, GameCode_Arg(args, 0),
-                                                   GameCode_Arg(args, 1), GameCode_Arg(args, 2), GameCode_Arg(args, 3))));
+    const GValue x1 = GameCode_Arg(args, 0), y1 = GameCode_Arg(args, 1), x2 = GameCode_Arg(args, 2),
+                 y2 = GameCode_Arg(args, 3);
+    // Finite numbers straight to the built-in's routine, anything else through the built-in.
+    if (FiniteNumber(x1) && FiniteNumber(y1) && FiniteNumber(x2) && FiniteNumber(y2))
+        script.Return(
+            AboveEpsilonOrZero(GValue(double(Math_PointDistance(Single(x1), Single(y1), Single(x2), Single(y2))))));
+    else
+        script.Return(AboveEpsilonOrZero(GameCode_Call(self, other, BFN_point_distance, x1, y1, x2, y2)));
     return result;
 }
 

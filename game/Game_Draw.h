@@ -3,6 +3,7 @@
 // projection performed in place, the draw colour and alpha as the built-ins
 // give them, the disc sprites, the view test, and the world object's shadow
 // stores.
+#include <optional>
 #include <vector>
 
 #include "game/Game_Runtime.h"
@@ -17,11 +18,32 @@ struct GameCameraView {
     bool numbers; // all twelve are numbers
 };
 GameCameraView GameDraw_CameraView(const GameTarget& c);
+// The view of self's camera for one drawing script. The camera sets these
+// values in its Create and Step events only, never while the room is drawn, so
+// within one room draw the view of a camera is read once (the first camera
+// asked for in the draw; another one is read at each use); outside a room
+// draw at each use.
+class GameDrawView {
+public:
+    explicit GameDrawView(CInstance* self);
+    GameDrawView(const GameDrawView&) = delete;
+    GameDrawView& operator=(const GameDrawView&) = delete;
+    const GameCameraView& operator*() const { return *m_view; }
+    const GameCameraView* operator->() const { return m_view; }
+
+private:
+    std::optional<GameCameraView> m_own;
+    const GameCameraView* m_view;
+};
 // The forward projection through the camera's values, in place on x and y,
 // with the order and grouping of world_pos_to_screen_pos; through camera c, its
 // values read once, before the first step (no step changes them).
 void GameDraw_Project(const GameCameraView& view, GValue& x, GValue& y, const GValue& z);
 void GameDraw_Project(const GameTarget& c, GValue& x, GValue& y, const GValue& z);
+inline void GameDraw_Project(const GameDrawView& view, GValue& x, GValue& y, const GValue& z)
+{
+    GameDraw_Project(*view, x, y, z);
+}
 
 // The direct-call max and min of up to four values: a copy of the first
 // largest (smallest) one.
@@ -47,7 +69,8 @@ DiscSprite GameDraw_Disc(const GValue& size);
 
 // A shape reaching from (left, top) to (right, bottom) on the screen lies
 // wholly outside view 0 (right or bottom below 0, left or top beyond the view's
-// size, each with the epsilon); the view's size is read through self.
+// size, each with the epsilon); the view's size is read through self, once a
+// room draw while the room is drawn (the game sets it in Step events only).
 bool GameDraw_OffView(CInstance* self, const GValue& left, const GValue& top, const GValue& right,
                       const GValue& bottom);
 

@@ -35,9 +35,9 @@ VLS_FUNCTION(vls_Script_circle)
     const GValue angle = GameCode_ArgOr(argc, args, 6, GValue(0));
     const GValue shadow = GameCode_ArgOr(argc, args, 7, GValue(0));
     if (GameDraw_AsksForShadowBall(shadow)) GameDraw_AddShadowBall(x, y, z, r, GameDraw_IsBezier(shadow));
-    const GameTarget c(GameDraw_CameraOf(self));
-    GameDraw_Project(c, x, y, z);
-    const GValue zoom = c.Get(VAR_zoom);
+    const GameDrawView view(self);
+    GameDraw_Project(view, x, y, z);
+    const GValue zoom = view->zoom;
     const GValue radius = GameDraw_Max({r * xs, r * ys}) * zoom;
     if (GameDraw_OffView(self, x - radius, y - radius, x + radius, y + radius)) return result;
     const DiscSprite disc = GameDraw_Disc(radius);
@@ -73,12 +73,12 @@ void HalfCircle(CInstance* self, CInstance* other, int argc, RValue** args, int 
     const GValue angle = GameCode_ArgOr(argc, args, 6, GValue(0));
     const GValue shadow = GameCode_ArgOr(argc, args, 7, GValue(shadowDefault));
     if (GameDraw_AsksForShadowBall(shadow)) GameDraw_AddShadowBall(x, y, z, r, GameDraw_IsBezier(shadow));
-    const GameTarget c(GameDraw_CameraOf(self));
-    GameDraw_Project(c, x, y, z);
+    const GameDrawView view(self);
+    GameDraw_Project(view, x, y, z);
     const GValue s = r / GValue(spriteRadius);
     const float alpha = GameDraw_Alpha();
     const int colour = GameDraw_Colour();
-    const GValue zoom = c.Get(VAR_zoom);
+    const GValue zoom = view->zoom;
     GameDraw_Sprite(self, GValue(sprite), GValue(0), x, y, xs * s * zoom, ys * s * zoom, angle, colour, alpha);
 }
 } // namespace

@@ -8,17 +8,16 @@ using namespace game;
 VLS_FUNCTION(vls_Script_circle);
 
 namespace {
-// The two ends projected through the caller's camera (its values read once),
-// on copies of the arguments.
+// The two ends projected through the caller's camera, on copies of the
+// arguments, and the camera's zoom.
 struct ScreenSegment {
-    GValue x1, y1, x2, y2;
-    GameTarget camera;
+    GValue x1, y1, x2, y2, zoom;
 };
 ScreenSegment Project(CInstance* self, RValue** args, int first)
 {
+    const GameDrawView view(self);
     ScreenSegment s{GameCode_Arg(args, first), GameCode_Arg(args, first + 1), GameCode_Arg(args, first + 3),
-                    GameCode_Arg(args, first + 4), GameTarget(GameDraw_CameraOf(self))};
-    const GameCameraView view = GameDraw_CameraView(s.camera);
+                    GameCode_Arg(args, first + 4), view->zoom};
     GameDraw_Project(view, s.x1, s.y1, GameCode_Arg(args, first + 2));
     GameDraw_Project(view, s.x2, s.y2, GameCode_Arg(args, first + 5));
     return s;
@@ -45,7 +44,7 @@ VLS_FUNCTION(vls_Script_line)
         GameDraw_AddShadowLine(GameCode_Arg(args, 0), GameCode_Arg(args, 1), GameCode_Arg(args, 2),
                                GameCode_Arg(args, 3), GameCode_Arg(args, 4), GameCode_Arg(args, 5), w * GValue(2));
     const ScreenSegment s = Project(self, args, 0);
-    const GValue thickness = w * s.camera.Get(VAR_zoom);
+    const GValue thickness = w * s.zoom;
     if (OffView(self, s, thickness / GValue(2))) return result;
     const float dir = float(Dir(s.x1, s.y1, s.x2, s.y2).Real());
     const GValue len = Dist(self, other, s.x1, s.y1, s.x2, s.y2);
@@ -105,13 +104,13 @@ VLS_FUNCTION(vls_Script_sprite_line)
                                GameCode_Arg(args, 5), GameCode_Arg(args, 6), GameCode_Arg(args, 7),
                                thickness * GValue(2));
     const ScreenSegment s = Project(self, args, 2);
-    const GValue height = thickness * s.camera.Get(VAR_zoom);
+    const GValue height = thickness * s.zoom;
     if (OffView(self, s, height / GValue(2))) return result;
     const float dir = float(Dir(s.x1, s.y1, s.x2, s.y2).Real());
     const GValue len = Dist(self, other, s.x1, s.y1, s.x2, s.y2);
     const GValue two(2);
     GameDraw_Sprite(self, sprite, frame, (s.x1 + s.x2) / two, (s.y1 + s.y2) / two,
-                    len / GameCode_Call(self, other, BFN_sprite_get_width, sprite),
-                    height / GameCode_Call(self, other, BFN_sprite_get_height, sprite), GValue(double(dir)), -1, 1.0f);
+                    len / GameCode_SpriteWidth(self, other, sprite),
+                    height / GameCode_SpriteHeight(self, other, sprite), GValue(double(dir)), -1, 1.0f);
     return result;
 }

@@ -24,7 +24,7 @@ VLS_FUNCTION(vls_Script_quad)
 {
     GameScript script("vls_Script_quad", result);
     GValue points[8];
-    const GameCameraView view = GameDraw_CameraView(GameTarget(GameDraw_CameraOf(self)));
+    const GameDrawView view(self);
     for (int i = 0; i < 4; ++i) {
         points[2 * i] = GameCode_Arg(args, 3 * i);
         points[2 * i + 1] = GameCode_Arg(args, 3 * i + 1);

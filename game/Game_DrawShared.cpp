@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Base/RunState.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Graphics/Graphics_Draw.h"
@@ -162,9 +163,22 @@ DiscSprite GameDraw_Disc(const GValue& size)
 bool GameDraw_OffView(CInstance* self, const GValue& left, const GValue& top, const GValue& right,
                       const GValue& bottom)
 {
-    return GameCode_Less(right, GValue(0)) || GameCode_Less(bottom, GValue(0)) ||
-           GameCode_Greater(left, GameCode_GetBuiltin(self, BVAR_view_wview, 0)) ||
-           GameCode_Greater(top, GameCode_GetBuiltin(self, BVAR_view_hview, 0));
+    const GValue zero(0);
+    if (GameCode_Less(right, zero) || GameCode_Less(bottom, zero)) return true;
+    if (!g_RunState.drawingRoom)
+        return GameCode_Greater(left, GameCode_GetBuiltin(self, BVAR_view_wview, 0)) ||
+               GameCode_Greater(top, GameCode_GetBuiltin(self, BVAR_view_hview, 0));
+    // View 0's size in the room draw under way.
+    static struct {
+        uint64_t draw = 0;
+        GValue width, height;
+    } view;
+    if (view.draw != g_RunState.roomDraws) {
+        view.width = GameCode_GetBuiltin(self, BVAR_view_wview, 0);
+        view.height = GameCode_GetBuiltin(self, BVAR_view_hview, 0);
+        view.draw = g_RunState.roomDraws;
+    }
+    return GameCode_Greater(left, view.width) || GameCode_Greater(top, view.height);
 }
 
 bool GameDraw_IsBezier(const GValue& shadow)
@@ -182,11 +196,10 @@ void GameDraw_AddShadowBall(const GValue& x, const GValue& y, const GValue& z, c
     const GValue world(OBJ_world);
     GValue n = GameCode_GetOn(world, VAR_shadow_balls);
     const int32_t i = n.Int32();
-    GameCode_SetOn(world, VAR_shadow_bal_x, i, x);
-    GameCode_SetOn(world, VAR_shadow_bal_y, i, y);
-    GameCode_SetOn(world, VAR_shadow_bal_z, i, z);
-    GameCode_SetOn(world, VAR_shadow_bal_r, i, r);
-    GameCode_SetOn(world, VAR_shadow_bal_bezier, i, GValue(bezier ? 1 : 0));
+    const GValue flag(bezier ? 1 : 0);
+    GameCode_SetOn(world, i,
+                   {{VAR_shadow_bal_x, x}, {VAR_shadow_bal_y, y}, {VAR_shadow_bal_z, z}, {VAR_shadow_bal_r, r},
+                    {VAR_shadow_bal_bezier, flag}});
     ++n;
     GameCode_SetOn(world, VAR_shadow_balls, n);
 }
@@ -197,13 +210,10 @@ void GameDraw_AddShadowLine(const GValue& x1, const GValue& y1, const GValue& z1
     const GValue world(OBJ_world);
     GValue n = GameCode_GetOn(world, VAR_shadow_lines);
     const int32_t i = n.Int32();
-    GameCode_SetOn(world, VAR_shadow_line_x1, i, x1);
-    GameCode_SetOn(world, VAR_shadow_line_y1, i, y1);
-    GameCode_SetOn(world, VAR_shadow_line_z1, i, z1);
-    GameCode_SetOn(world, VAR_shadow_line_x2, i, x2);
-    GameCode_SetOn(world, VAR_shadow_line_y2, i, y2);
-    GameCode_SetOn(world, VAR_shadow_line_z2, i, z2);
-    GameCode_SetOn(world, VAR_shadow_line_w, i, width);
+    GameCode_SetOn(world, i,
+                   {{VAR_shadow_line_x1, x1}, {VAR_shadow_line_y1, y1}, {VAR_shadow_line_z1, z1},
+                    {VAR_shadow_line_x2, x2}, {VAR_shadow_line_y2, y2}, {VAR_shadow_line_z2, z2},
+                    {VAR_shadow_line_w, width}});
     ++n;
     GameCode_SetOn(world, VAR_shadow_lines, n);
 }

@@ -26,15 +26,15 @@ VLS_FUNCTION(vls_Script_sprite)
     const GValue colour = GameCode_ArgOr(argc, args, 8, GValue(16777215));
     const GValue shadow = GameCode_ArgOr(argc, args, 9, GValue(0));
     if (shadow.Real() > 0.5)
-        GameDraw_AddShadowBall(x, y, z, GameCode_Call(self, other, BFN_sprite_get_width, sprite) / GValue(2) * xscale,
+        GameDraw_AddShadowBall(x, y, z, GameCode_SpriteWidth(self, other, sprite) / GValue(2) * xscale,
                                false);
-    const GameTarget c(GameDraw_CameraOf(self));
-    GameDraw_Project(c, x, y, z);
-    const GValue sxs = xscale * c.Get(VAR_zoom);
-    const GValue sys = yscale * c.Get(VAR_zoom);
+    const GameDrawView view(self);
+    GameDraw_Project(view, x, y, z);
+    const GValue sxs = xscale * view->zoom;
+    const GValue sys = yscale * view->zoom;
     const GValue r = GameDraw_Max({GValue(Math_Abs(sxs.Real())), GValue(Math_Abs(sys.Real()))}) *
-                     GameDraw_Max({GameCode_Call(self, other, BFN_sprite_get_height, sprite),
-                                   GameCode_Call(self, other, BFN_sprite_get_width, sprite)});
+                     GameDraw_Max({GameCode_SpriteHeight(self, other, sprite),
+                                   GameCode_SpriteWidth(self, other, sprite)});
     if (GameDraw_OffView(self, x - r, y - r, x + r, y + r)) return result;
     GameDraw_Sprite(self, sprite, frame, x, y, sxs, sys, angle, colour.Int32(), 1.0f);
     return result;
@@ -105,7 +105,7 @@ namespace {
 // the script's four calls leave them.
 void ProjectCorners(CInstance* self, RValue** args, int first, GValue screen[8])
 {
-    const GameCameraView view = GameDraw_CameraView(GameTarget(GameDraw_CameraOf(self)));
+    const GameDrawView view(self);
     for (int k = 0; k < 4; ++k) {
         screen[2 * k] = GameCode_Arg(args, first + 3 * k);
         screen[2 * k + 1] = GameCode_Arg(args, first + 3 * k + 1);
@@ -172,8 +172,8 @@ VLS_FUNCTION(vls_Script_sprite_grounded)
     GameScript script("vls_Script_sprite_grounded", result);
     const GValue sprite = GameCode_Arg(args, 0);
     GValue k[12];
-    GroundCorners(GameCode_Call(self, other, BFN_sprite_get_width, sprite),
-                  GameCode_Call(self, other, BFN_sprite_get_height, sprite), GameCode_Arg(args, 2),
+    GroundCorners(GameCode_SpriteWidth(self, other, sprite),
+                  GameCode_SpriteHeight(self, other, sprite), GameCode_Arg(args, 2),
                   GameCode_Arg(args, 3), GameCode_Arg(args, 4), GameCode_Arg(args, 5), GameCode_Arg(args, 6),
                   GameCode_Arg(args, 7), k);
     GameCode_CallScript(vls_Script_sprite_perspective, self, other, sprite, GameCode_Arg(args, 1), k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10],
@@ -224,8 +224,8 @@ VLS_FUNCTION(vls_Script_sprite_normal)
     sy = sy * k;
     sz = sz * k;
     const GValue tx = ny * sz - nz * sy, ty = nz * sx - nx * sz, tz = nx * sy - ny * sx;
-    const GValue hw = xscale * GameCode_Call(self, other, BFN_sprite_get_width, sprite) / two;
-    const GValue hh = yscale * GameCode_Call(self, other, BFN_sprite_get_height, sprite) / two;
+    const GValue hw = xscale * GameCode_SpriteWidth(self, other, sprite) / two;
+    const GValue hh = yscale * GameCode_SpriteHeight(self, other, sprite) / two;
     GameCode_CallScript(vls_Script_sprite_perspective, self, other, sprite, GameCode_Arg(args, 1),
                          x - sx * hw - tx * hh, y - sy * hw - ty * hh, z - sz * hw - tz * hh,
                          x + sx * hw - tx * hh, y + sy * hw - ty * hh, z + sz * hw - tz * hh,

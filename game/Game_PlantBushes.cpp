@@ -48,7 +48,7 @@ void DrawBush(CInstance* self, CInstance* other, const BushKind& kind, const GVa
     const GValue r = Get(self, kind.size) +
                      GameCode_Call(self, other, BFN_sin, Get(self, VAR_timer) * GValue(0.01)) * GValue(kind.amplitude);
     const GValue s = kind.object == OBJ_obj_bush
-                         ? r / GameCode_Call(self, other, BFN_sprite_get_width, int(SPR_spr_bosje2)) * GValue(2)
+                         ? r / GameCode_SpriteWidth(self, other, int(SPR_spr_bosje2)) * GValue(2)
                          : r / GValue(90);
     GameCode_CallScript(vls_Script_sprite, self, other, kind.sprite, Get(self, VAR_im), X(self), Y(self), 0,
                         Get(self, VAR_flip_top) * s, s, 0, colour, 0);

@@ -38,7 +38,7 @@ void DrawGrownFlower(CInstance* self, CInstance* other)
                         hz, nx, ny, 1, sx, sy, 0);
     GameCode_Call(self, other, BFN_randomize);
     GameCode_CallScript(vls_Script_draw_shadow, self, other, X(self), Y(self), 0,
-                        GameCode_Call(self, other, BFN_sprite_get_width, int(SPR_spr_flower)) * GValue(0.3) *
+                        GameCode_SpriteWidth(self, other, int(SPR_spr_flower)) * GValue(0.3) *
                             GValue(0.5));
 }
 } // namespace
@@ -128,7 +128,7 @@ VLS_FUNCTION(vls_Object_obj_seed_Create_0)
     GameScript event("vls_Object_obj_seed_Create_0", result);
     GameCode_Call(self, other, BFN_event_inherited);
     Set(self, VAR_radius,
-        GameCode_Call(self, other, BFN_sprite_get_width, int(SPR_spr_seed)) * GValue(0.5) * GValue(0.5));
+        GameCode_SpriteWidth(self, other, int(SPR_spr_seed)) * GValue(0.5) * GValue(0.5));
     Set(self, VAR_ground_z, -Get(self, VAR_radius));
     Set(self, VAR_name, "seed");
     Set(self, VAR_mass, GValue(4));

@@ -170,7 +170,7 @@ VLS_FUNCTION(vls_Object_obj_mushroom_Draw_0)
     GameCode_CallScript(vls_Script_line, self, other, x, y, 0, x, y, stem, 5, 0);
     SetColour(self, other, colour);
     const GValue r = Get(self, VAR_radius);
-    const GValue s = r / GameCode_Call(self, other, BFN_sprite_get_width, int(SPR_spr_mushroom_top)) * GValue(2);
+    const GValue s = r / GameCode_SpriteWidth(self, other, int(SPR_spr_mushroom_top)) * GValue(2);
     GameCode_CallScript(vls_Script_sprite_grounded, self, other, int(SPR_spr_circle_64), 0, x, y, stem, s, s,
                         Get(self, VAR_bottom_rot));
     GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_mushroom_top), 0, x, y, stem,

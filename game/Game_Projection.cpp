@@ -1,6 +1,7 @@
 // The camera projection scripts: finding the camera, world to screen and back,
 // draw depth. Each step keeps the order and grouping of the game's own
 // arithmetic, through the runtime's value operators.
+#include "Files/Base/RunState.h"
 #include "Files/Function/Function_Math.h"
 #include "game/Game_Draw.h"
 #include "game/Game_Runtime.h"
@@ -27,6 +28,38 @@ GameCameraView GameDraw_CameraView(const GameTarget& c)
         kinds |= operand->value.kind;
     v.numbers = kinds == KIND_NUMBER;
     return v;
+}
+
+namespace {
+// The view read in the current room draw: its draw's number and the camera's id.
+struct RememberedView {
+    uint64_t draw = 0;
+    double camera = 0;
+    std::optional<GameCameraView> view;
+};
+RememberedView g_remembered;
+} // namespace
+
+GameDrawView::GameDrawView(CInstance* self)
+{
+    const GValue camera = GameDraw_CameraOf(self);
+    const uint64_t draw = g_RunState.roomDraws;
+    if (g_RunState.drawingRoom) {
+        RememberedView& r = g_remembered;
+        if (r.view && r.draw == draw && r.camera == camera.value.val) {
+            m_view = &*r.view;
+            return;
+        }
+        if (!r.view || r.draw != draw) {
+            r.view.emplace(GameDraw_CameraView(GameTarget(camera)));
+            r.draw = draw;
+            r.camera = camera.value.val;
+            m_view = &*r.view;
+            return;
+        }
+    }
+    m_own.emplace(GameDraw_CameraView(GameTarget(camera)));
+    m_view = &*m_own;
 }
 
 void GameDraw_Project(const GameCameraView& v, GValue& x, GValue& y, const GValue& z)

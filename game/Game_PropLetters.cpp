@@ -103,7 +103,7 @@ VLS_FUNCTION(vls_Object_obj_letter_Draw_0)
     const GValue x = X(self), y = Y(self), z = Get(self, VAR_z), r = Get(self, VAR_radius);
     GameCode_CallScript(vls_Script_draw_shadow, self, other, x, y, z, r);
     const GValue sprite = GameCode_GetBuiltin(self, BVAR_sprite_index);
-    const GValue s = r / GameCode_Call(self, other, BFN_sprite_get_width, sprite) * GValue(2);
+    const GValue s = r / GameCode_SpriteWidth(self, other, sprite) * GValue(2);
     GameCode_CallScript(vls_Script_sprite_normal, self, other, sprite, GameCode_GetBuiltin(self, BVAR_image_index), x,
                         y, z, Get(self, VAR_normal_x), Get(self, VAR_normal_y), Get(self, VAR_normal_z), s, s, 0);
     return result;

@@ -43,7 +43,7 @@ VLS_FUNCTION(vls_Object_obj_boulder_Draw_0)
     GameScript event("vls_Object_obj_boulder_Draw_0", result);
     SetColour(self, other, Get(self, VAR_c));
     const GValue scale =
-        Get(self, VAR_radius) / GameCode_Call(self, other, BFN_sprite_get_width, int(SPR_spr_boulder_dino)) * GValue(2);
+        Get(self, VAR_radius) / GameCode_SpriteWidth(self, other, int(SPR_spr_boulder_dino)) * GValue(2);
     GameCode_CallScript(vls_Script_sprite, self, other, int(SPR_spr_boulder_dino), 0, X(self), Y(self), 0,
                         Get(self, VAR_flip_top) * scale, scale, 0, -1, 0);
     SetDepth(self, other, X(self), Y(self), GValue(0));

@@ -3,6 +3,9 @@
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_ValueOperators.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Graphics/Graphics_Draw.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Data_Structures.h"
 
 // Own variables carry their slot, built-in ones -1, until the runner binds them.
@@ -211,6 +214,23 @@ void GameCode_SetOn(const GValue& target, GameVariable variable, int32_t index, 
     Variable_SetSlotOnTarget(target.Int32(), OwnSlot(variable), index, &bits);
 }
 
+void GameCode_SetOn(const GValue& target, int32_t index, std::initializer_list<GameElementWrite> writes)
+{
+    constexpr size_t kMost = 8;
+    if (writes.size() > kMost) {
+        for (const GameElementWrite& write : writes) GameCode_SetOn(target, write.variable, index, write.value);
+        return;
+    }
+    int32_t slots[kMost];
+    RValue bits[kMost];
+    int32_t count = 0;
+    for (const GameElementWrite& write : writes) {
+        slots[count] = OwnSlot(write.variable);
+        bits[count++] = write.value.value;
+    }
+    Variable_SetSlotsOnTarget(target.Int32(), count, slots, index, bits);
+}
+
 GameTarget::GameTarget(const GValue& target) : m_target(target)
 {
     if (RValue_Kind(&target.value) != KIND_NUMBER)
@@ -344,4 +364,26 @@ bool GameWith::Next()
         return m_count > 0;
     }
     return WithIterator_Next(&m_iterator, &m_self);
+}
+
+void GameCode_SetDrawColour(CInstance* self, CInstance* other, const GValue& colour)
+{
+    if (colour.value.kind == KIND_NUMBER)
+        Draw_SetColour(uint32_t(OBGI32(const_cast<RValue*>(&colour.value), 0)));
+    else
+        GameCode_Call(self, other, BFN_draw_set_colour, colour);
+}
+
+GValue GameCode_SpriteWidth(CInstance* self, CInstance* other, const GValue& sprite)
+{
+    if (sprite.value.kind != KIND_NUMBER) return GameCode_Call(self, other, BFN_sprite_get_width, sprite);
+    const CSprite* found = Sprite_Get(OBGI32(const_cast<RValue*>(&sprite.value), 0));
+    return GValue(found != nullptr ? double(found->m_width) : -1.0);
+}
+
+GValue GameCode_SpriteHeight(CInstance* self, CInstance* other, const GValue& sprite)
+{
+    if (sprite.value.kind != KIND_NUMBER) return GameCode_Call(self, other, BFN_sprite_get_height, sprite);
+    const CSprite* found = Sprite_Get(OBGI32(const_cast<RValue*>(&sprite.value), 0));
+    return GValue(found != nullptr ? double(found->m_height) : -1.0);
 }

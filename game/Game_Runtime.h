@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "Files/Code/Code_Execute.h"
@@ -283,6 +284,13 @@ GValue GameCode_GetOn(const GValue& target, GameVariable variable);
 GValue GameCode_GetOn(const GValue& target, GameVariable variable, int32_t index);
 void GameCode_SetOn(const GValue& target, GameVariable variable, const GValue& value);
 void GameCode_SetOn(const GValue& target, GameVariable variable, int32_t index, const GValue& value);
+// GameCode_SetOn(target, variable, index, value) for each pair, in one pass
+// over the target's instances.
+struct GameElementWrite {
+    GameVariable variable;
+    const GValue& value;
+};
+void GameCode_SetOn(const GValue& target, int32_t index, std::initializer_list<GameElementWrite> writes);
 
 // A target resolved once, for a stretch of code that reads its variables many
 // times and in which none of its instances is made, destroyed, deactivated or
@@ -487,6 +495,14 @@ VLS_FUNCTION(vls_Script_point_dist);
 VLS_FUNCTION(vls_Script_position_to_depth);
 VLS_FUNCTION(vls_Script_lerp_angle);
 
+// draw_set_colour: a number straight to the draw state, as the built-in
+// converts it; any other value through the built-in.
+void GameCode_SetDrawColour(CInstance* self, CInstance* other, const GValue& colour);
+// sprite_get_width and sprite_get_height: a number straight from the sprite
+// (-1 for no sprite), any other value through the built-in.
+GValue GameCode_SpriteWidth(CInstance* self, CInstance* other, const GValue& sprite);
+GValue GameCode_SpriteHeight(CInstance* self, CInstance* other, const GValue& sprite);
+
 // The one set of short forms of the game's files (`using namespace game;`):
 // own variables of self (Get, Set, Add), of a target (On, SetOn, AddOn,
 // ScaleOn), the built-in position (X and Y of self, XOn and YOn of a target;
@@ -583,7 +599,7 @@ inline void CalmSheep(const GValue& sheep, double idleSeconds)
 // written 0xRRGGBB (color_hex).
 inline void SetColour(CInstance* self, CInstance* other, const GValue& colour)
 {
-    GameCode_Call(self, other, BFN_draw_set_colour, colour);
+    GameCode_SetDrawColour(self, other, colour);
 }
 inline GValue Hex(CInstance* self, CInstance* other, const GValue& rgb)
 {

@@ -36,6 +36,8 @@ struct RunState {
     int32_t frameCounter = 0;
     uint64_t secondStart = 0;
     int32_t stepCounter = 0;
+    uint64_t roomDraws = 0;   // room draws begun since the start (never reset): a draw's number
+    uint8_t drawingRoom = 0;  // 1 while the room is drawn
     uint64_t stepTime = 0;
     uint64_t previousStepStart = 0;
 };

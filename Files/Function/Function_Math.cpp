@@ -137,6 +137,14 @@ double Math_Cos(double x)
     return std::fabs(r) < 9.999999747378752e-06 ? 0.0 : r;
 }
 
+float Math_PointDistance(float x1, float y1, float x2, float y2)
+{
+    float dx = Single(static_cast<double>(x2) - x1);
+    float dy = Single(static_cast<double>(y2) - y1);
+    float sum = Single(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+    return Single(std::sqrt(static_cast<double>(sum)));
+}
+
 float Math_PointDirection(float x1, float y1, float x2, float y2)
 {
     float dx = Single(static_cast<double>(x2) - x1);
@@ -396,10 +404,7 @@ HANDLER(F_MathGetEpsilon) { RValue_SetReal(&result, MathEpsilon); }
 // Geometry.
 HANDLER(F_PointDistance)
 {
-    float dx = Single(static_cast<double>(OBGF(args, 2)) - OBGF(args, 0));
-    float dy = Single(static_cast<double>(OBGF(args, 3)) - OBGF(args, 1));
-    float sum = Single(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
-    RValue_SetReal(&result, Single(std::sqrt(static_cast<double>(sum))));
+    RValue_SetReal(&result, Math_PointDistance(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3)));
 }
 HANDLER(F_PointDistance3D)
 {

@@ -419,6 +419,16 @@ void DrawRoom()
     ProfileSection section(PROFILE_MARK_DRAW_ROOM);
     CRoom* room = Room_Current();
     if (!room) return;
+    // The draw's number, and the flag of a room draw in progress, for what
+    // the game keeps through one draw.
+    struct DrawInProgress {
+        DrawInProgress()
+        {
+            ++g_RunState.roomDraws;
+            g_RunState.drawingRoom = 1;
+        }
+        ~DrawInProgress() { g_RunState.drawingRoom = 0; }
+    } drawing;
     KeepAppSurface();
     const bool inUse = g_AppSurface.inUse;
     bool threeD = g_RenderShadows.threeDMode != 0;

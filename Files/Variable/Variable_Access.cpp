@@ -340,9 +340,15 @@ bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue
 
 bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* value)
 {
+    return Variable_SetSlotsOnTarget(target, 1, &slot, arrayIndex, value);
+}
+
+bool Variable_SetSlotsOnTarget(int32_t target, int32_t count, const int32_t* slots, int32_t arrayIndex, RValue* values)
+{
     return ForEachSelected(target, false, Lists::kNoDeactivations, [&](CInstance* instance) {
-        if (RValue* cell = UserSlot(instance, slot))
-            RValue_SetIndexed(cell, value, arrayIndex);
+        for (int32_t k = 0; k < count; ++k)
+            if (RValue* cell = UserSlot(instance, slots[k]))
+                RValue_SetIndexed(cell, &values[k], arrayIndex);
         return false;
     });
 }

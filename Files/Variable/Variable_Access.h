@@ -74,6 +74,9 @@ bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue
 bool Variable_GetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out);
 bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* value);
 bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* value);
+// Variable_SetSlotOnTarget for each of count slots and values (element
+// arrayIndex of slots[k] set to values[k]), the target's instances found once.
+bool Variable_SetSlotsOnTarget(int32_t target, int32_t count, const int32_t* slots, int32_t arrayIndex, RValue* values);
 const char* Variable_TargetObjectName(int32_t target);
 
 // Saved games: the global count, each global value, the flag count, each flag.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DrawScriptsFixture.h"
+#include "Files/Base/RunState.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
@@ -222,6 +223,47 @@ TEST_F(DrawScripts, LineDrawsThePixelStretchedAlongItsScreenSegment)
         EXPECT_EQ(harness().GetReal(caller(), "res_line_screen_dir"), double(direction));
     }
     EXPECT_EQ(Count(VAR_shadow_lines), 0) << "seven arguments register no shadow";
+}
+
+// While the room is drawn a camera's view is read at the draw's first drawing
+// and kept through that draw (the game sets its camera in Step events only);
+// the next draw reads it again, and drawing outside a room draw reads it every time.
+TEST_F(DrawScripts, WhileTheRoomIsDrawnTheCameraIsReadOnceADraw)
+{
+    struct RoomDraw {
+        RoomDraw()
+        {
+            ++g_RunState.roomDraws;
+            g_RunState.drawingRoom = 1;
+        }
+        ~RoomDraw() { g_RunState.drawingRoom = 0; }
+    };
+    auto expectLineAtZoom = [&](double zoom, const char* when) {
+        SCOPED_TRACE(when);
+        const double sx1 = ScreenX(380, zoom), sx2 = ScreenX(420, zoom), sy = ScreenY(300, 0, zoom);
+        const double length = GameCode_Call(caller(), caller(), BFN_point_distance, sx1, sy, sx2, sy).Real();
+        ExpectDrawsAs([&] { Run(vls_Script_line, 380.0, 300.0, 0.0, 420.0, 300.0, 0.0, 4.0); },
+                      [&] {
+                          Sprite(caller(), SPR_spr_pixel, (sx1 + sx2) / 2, sy, length / 2, 2 * zoom, 0, kColour,
+                                 Draw_GetAlpha());
+                      });
+    };
+    SetCamera(0, 1, 0.5, 0.5);
+    expectLineAtZoom(1, "outside a room draw");
+    SetCamera(0, 2, 0.5, 0.5);
+    expectLineAtZoom(2, "outside a room draw, after the camera changed");
+    {
+        RoomDraw draw;
+        expectLineAtZoom(2, "the draw's first drawing");
+        SetCamera(0, 1, 0.5, 0.5);
+        expectLineAtZoom(2, "later in the same draw");
+    }
+    {
+        RoomDraw draw;
+        expectLineAtZoom(1, "the next draw");
+    }
+    SetCamera(0, 3, 0.5, 0.5);
+    expectLineAtZoom(3, "outside a room draw again");
 }
 
 TEST_F(DrawScripts, LineRegistersAShadowLineAboveHalfAndBeforeItsViewTest)
