@@ -624,9 +624,9 @@ void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
 void VM_StackClose(VMExec* frame)
 {
     // The arguments (and anything a run left) are released with the block;
-    // below the reach nothing was written.
+    // below the reach nothing was written, and the guard holds nothing.
     uint8_t* end = frame->stack + frame->stackSize;
-    VM_ReleaseRange(frame, frame->reach, end);
+    VM_ReleaseRange(frame, frame->reach, end - kGuardBytes);
     if (frame->stackSize == kBlockSize) {
         VM_SetTags(frame, frame->reach, int(end - frame->reach), VM_TAG_PLAIN);
         s_freeBlocks.push_back({frame->stack, frame->tags});

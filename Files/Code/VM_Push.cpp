@@ -281,9 +281,13 @@ uint8_t* VM_CallNative(VMExec* f, uint8_t* sp, int argc, RValue* result, void (*
         // every position by the room added at its start: sp is re-read from
         // the block's end.
         const ptrdiff_t fromEnd = (f->stack + f->stackSize) - sp;
-        std::vector<RValue> args(static_cast<size_t>(argc));
-        if (argc > 0) std::memcpy(static_cast<void*>(args.data()), sp, 16 * size_t(argc));
-        call(context, args.data(), result);
+        // The copies of a call's usual few arguments lie on the machine stack,
+        // exactly argc of them (a handler reading past them stays detectable).
+        constexpr int kOnStack = 16;
+        std::vector<RValue> many(static_cast<size_t>(argc > kOnStack ? argc : 0));
+        RValue* args = argc > kOnStack ? many.data() : static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * size_t(argc)));
+        if (argc > 0) std::memcpy(static_cast<void*>(args), sp, 16 * size_t(argc));
+        call(context, args, result);
         VM_SetCurrentFrame(f);
         sp = f->stack + f->stackSize - fromEnd;
     }

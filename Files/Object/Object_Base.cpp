@@ -375,7 +375,14 @@ RValue* OBObjectBase::NewMember(const char* name, uint32_t propertyFlags)
 {
     if (!IsExtensible())
         return nullptr;
-    RValue* slot = MemberCell(Variable_FindOrAddSlot(this, name));
+    return NewMemberAt(Variable_FindOrAddSlot(this, name), propertyFlags);
+}
+
+RValue* OBObjectBase::NewMemberAt(int index, uint32_t propertyFlags)
+{
+    if (!IsExtensible())
+        return nullptr;
+    RValue* slot = MemberCell(index);
     if (slot == nullptr)
         return nullptr;
     RValue_Free(slot);
@@ -385,7 +392,12 @@ RValue* OBObjectBase::NewMember(const char* name, uint32_t propertyFlags)
 
 RValue* OBObjectBase::AddObject(const char* name, OBObjectBase* object, uint32_t propertyFlags)
 {
-    RValue* slot = NewMember(name, propertyFlags);
+    return AddObjectAt(IsExtensible() ? Variable_FindOrAddSlot(this, name) : -1, object, propertyFlags);
+}
+
+RValue* OBObjectBase::AddObjectAt(int index, OBObjectBase* object, uint32_t propertyFlags)
+{
+    RValue* slot = NewMemberAt(index, propertyFlags);
     if (slot != nullptr) {
         slot->pObj = object;
         slot->kind = KIND_OBJECT;
@@ -420,7 +432,12 @@ RValue* OBObjectBase::AddReal(const char* name, double value, uint32_t propertyF
 
 RValue* OBObjectBase::AddString(const char* name, const char* text, uint32_t propertyFlags)
 {
-    RValue* slot = NewMember(name, propertyFlags);
+    return AddStringAt(IsExtensible() ? Variable_FindOrAddSlot(this, name) : -1, text, propertyFlags);
+}
+
+RValue* OBObjectBase::AddStringAt(int index, const char* text, uint32_t propertyFlags)
+{
+    RValue* slot = NewMemberAt(index, propertyFlags);
     if (slot != nullptr) {
         RValue_CreateString(slot, text);
         slot->flags = propertyFlags;
@@ -440,7 +457,12 @@ RValue* OBObjectBase::AddPointer(const char* name, void* pointer, uint32_t prope
 
 RValue* OBObjectBase::AddValue(const char* name, const RValue* value, uint32_t propertyFlags)
 {
-    RValue* slot = NewMember(name, propertyFlags);
+    return AddValueAt(IsExtensible() ? Variable_FindOrAddSlot(this, name) : -1, value, propertyFlags);
+}
+
+RValue* OBObjectBase::AddValueAt(int index, const RValue* value, uint32_t propertyFlags)
+{
+    RValue* slot = NewMemberAt(index, propertyFlags);
     if (slot != nullptr) {
         GCContextStack_PopScope context(this);
         RValue_Copy(slot, value);

@@ -139,6 +139,11 @@ public:
 
     // Member setters by name; nothing (null) unless the object is extensible.
     RValue* AddObject(const char* name, OBObjectBase* object, uint32_t propertyFlags);
+    // AddObject, AddString and AddValue by the name's slot (Variable_FindOrAddSlot), for
+    // callers that look a name up once.
+    RValue* AddObjectAt(int slot, OBObjectBase* object, uint32_t propertyFlags);
+    RValue* AddStringAt(int slot, const char* text, uint32_t propertyFlags);
+    RValue* AddValueAt(int slot, const RValue* value, uint32_t propertyFlags);
     RValue* AddBool(const char* name, bool value, uint32_t propertyFlags);
     RValue* AddInt(const char* name, int value, uint32_t propertyFlags);
     RValue* AddReal(const char* name, double value, uint32_t propertyFlags);
@@ -161,6 +166,7 @@ protected:
 
 private:
     RValue* NewMember(const char* name, uint32_t propertyFlags);
+    RValue* NewMemberAt(int slot, uint32_t propertyFlags);
 };
 
 // Marks the object held by a value of kind object or accessor.

@@ -69,7 +69,7 @@ void ErrorToString(RValue& result, CInstance* self, CInstance*, int, RValue*)
 
 template <int Type> void ErrorConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 {
-    JS_Error_Construct(kErrorNames[Type], g_JSLayer.errorPrototypes[Type], result, self, other, argc, args);
+    JS_Error_Construct(Type, g_JSLayer.errorPrototypes[Type], result, self, other, argc, args);
 }
 
 const BuiltinHandler kConstructors[JS_ERROR_TYPES] = {
@@ -98,7 +98,7 @@ void JS_ThrowError(int type, const char* message)
     RValue_CreateString(&text, message);
     RValue_SetUndefined(&error);
     const int t = type >= 0 && type < JS_ERROR_TYPES ? type : JS_ERROR;
-    JS_Error_Construct(kErrorNames[t], g_JSLayer.errorPrototypes[t], error, nullptr, nullptr, 1, &text);
+    JS_Error_Construct(t, g_JSLayer.errorPrototypes[t], error, nullptr, nullptr, 1, &text);
     JS_Throw(&error);
     RValue_Free(&error);
     RValue_Free(&text);
@@ -155,9 +155,38 @@ void JS_ResetExceptions()
     s_reporting = false;
 }
 
-void JS_Error_Construct(const char* typeName, OBObjectBase* prototype, RValue& result, CInstance*, CInstance*,
-                        int argc, RValue* args)
+namespace {
+
+enum ErrorMember { ERROR_MESSAGE, ERROR_NAME, ERROR_CALLSTACK, ERROR_CONSTRUCTOR };
+
+// The slot of an Error's own member name, looked up once while the layer lives.
+int ErrorMemberSlot(OBObjectBase* object, ErrorMember member)
 {
+    static const char* const kNames[] = {"message", "name", "callstack", "constructor"};
+    int& slot = g_JSLayer.errorMemberSlots[member];
+    if (slot < 0) slot = Variable_FindOrAddSlot(object, kNames[member]);
+    return slot;
+}
+
+// Text values every error shares, made once (constants of the process): the
+// seven type names, then the empty text (at JS_ERROR_TYPES).
+const RValue* SharedErrorText(int which)
+{
+    static RValue texts[JS_ERROR_TYPES + 1];
+    static bool made[JS_ERROR_TYPES + 1] = {};
+    if (!made[which]) {
+        RValue_CreateString(&texts[which], which < JS_ERROR_TYPES ? kErrorNames[which] : "");
+        made[which] = true;
+    }
+    return &texts[which];
+}
+
+} // namespace
+
+void JS_Error_Construct(int type, OBObjectBase* prototype, RValue& result, CInstance*, CInstance*, int argc,
+                        RValue* args)
+{
+    if (type < 0 || type >= JS_ERROR_TYPES) type = JS_ERROR;
     const std::string message = argc > 0 ? OBGS(args, 0) : "";
     OBObjectBase* error = JS_NewPlainObject();
     RValue_Free(&result);
@@ -165,11 +194,15 @@ void JS_Error_Construct(const char* typeName, OBObjectBase* prototype, RValue& r
     error->prototype = prototype;
     error->className = "Error";
     error->flags |= OBJECT_FLAG_EXTENSIBLE;
-    error->AddString("message", message.c_str(), 0);
-    error->AddString("name", typeName, 0);
-    error->AddString("callstack", Callstack_GetText(), 0);
+    error->AddStringAt(ErrorMemberSlot(error, ERROR_MESSAGE), message.c_str(), 0);
+    error->AddValueAt(ErrorMemberSlot(error, ERROR_NAME), SharedErrorText(type), 0);
+    const char* callstack = Callstack_GetText();
+    if (callstack != nullptr && *callstack == '\0')
+        error->AddValueAt(ErrorMemberSlot(error, ERROR_CALLSTACK), SharedErrorText(JS_ERROR_TYPES), 0);
+    else
+        error->AddStringAt(ErrorMemberSlot(error, ERROR_CALLSTACK), callstack, 0);
     OBObjectBase* held = OBObjectBase::Alloc(JS_MemberCount(), KIND_UNSET, false);
-    held->AddObject("constructor", error, JS_CONFIGURABLE | JS_WRITABLE);
+    held->AddObjectAt(ErrorMemberSlot(held, ERROR_CONSTRUCTOR), error, JS_CONFIGURABLE | JS_WRITABLE);
     held->prototype = g_JSLayer.objectPrototype;
     if (RValue* slot = error->MemberCell(JS_PROTOTYPE_SLOT))
         JS_SetObject(slot, held, JS_CONFIGURABLE | JS_WRITABLE);

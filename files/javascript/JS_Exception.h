@@ -58,10 +58,11 @@ void JS_ReportUnhandledException();
 // Forgets the exception state (game end).
 void JS_ResetExceptions();
 
-// An error object in result: "message" (the text of argument 0), "name",
-// "callstack", the prototype given.
-void JS_Error_Construct(const char* typeName, OBObjectBase* prototype, RValue& result, CInstance* self,
-                        CInstance* other, int argc, RValue* args);
+// An error object of the type (0 Error ... 6, JS_ERROR_TYPES) in result:
+// "message" (the text of argument 0), "name" (the type's name), "callstack",
+// the prototype given.
+void JS_Error_Construct(int type, OBObjectBase* prototype, RValue& result, CInstance* self, CInstance* other, int argc,
+                        RValue* args);
 // Error.prototype and the other six types with their constructors; adds the
 // seven global members.
 void JS_InitErrors();

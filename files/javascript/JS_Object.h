@@ -144,6 +144,9 @@ struct JSLayer {
     OBObjectBase* regExpPrototype = nullptr;
     OBObjectBase* datePrototype = nullptr;
     OBObjectBase* errorPrototypes[JS_ERROR_TYPES] = {};
+    // The slots of an Error's own member names ("message", "name",
+    // "callstack", "constructor"), looked up on the first construction; -1 before.
+    int errorMemberSlots[4] = {-1, -1, -1, -1};
     OBObjectBase* builtins = nullptr;           // the built-ins object ("vl")
     OBObjectBase* objectConstructor = nullptr;
     // The accessor objects of the built-in instance variables, shared by every
