@@ -157,9 +157,11 @@ TEST(QuitProcess, SigtermWhileTheErrorDialogIsOpenEndsTheRun)
     // (5.4 s at a load of 30); the bound only has to tell an ended run from a box that
     // holds it open.
     EXPECT_LT(seconds, kPromptSeconds + 10.0);
+    // The helper ends on its parent-death signal; a loaded machine may take a few
+    // seconds to schedule its exit, while a box that holds on never ends.
     for (int helper : helpers) {
         bool ended = false;
-        for (int i = 0; i < 100 && !ended; ++i) {
+        for (int i = 0; i < 1000 && !ended; ++i) {
             const std::string state = ReadTextFile("/proc/" + std::to_string(helper) + "/stat");
             const size_t close = state.rfind(')');
             ended = close == std::string::npos || state.compare(close + 2, 1, "Z") == 0;
