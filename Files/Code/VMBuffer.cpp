@@ -19,8 +19,9 @@
 namespace {
 
 // How the dispatch loop runs an instruction with that handler: a short path
-// for the hot instructions in the one length each is written for, else a call.
-VMRunKind RunKind(VMHandler handler, uint32_t word)
+// for the hot instructions in the one length each is written for, else a call
+// (code: the instruction's bytes).
+VMRunKind RunKind(VMHandler handler, uint32_t word, const uint8_t* code)
 {
     const uint32_t length = VM_InstructionSize(word);
     const int type1 = int((word >> 16) & 0xf);
@@ -30,11 +31,19 @@ VMRunKind RunKind(VMHandler handler, uint32_t word)
         if (handler == DoPopLocalDirect) return VM_RUN_POP_LOCAL;
         if (handler == DoPush && (type1 == VM_INT32 || type1 == VM_FLOAT || type1 == VM_BOOL)) return VM_RUN_PUSH_WORD;
         if (handler == DoPush && type1 == VM_VARIABLE && int16_t(word & 0xffff) == -13) return VM_RUN_PUSH_ARG;
+        if (handler == DoPush && type1 == VM_VARIABLE) {
+            // The reference's flags: the index and the target, each from the stack or not.
+            const uint32_t ref = VM_Read<uint32_t>(code + 4) & (kRefNoIndex | kRefImmediateTarget | kRefAddInstance);
+            if (int16_t(word & 0xffff) == -7 && ref == kRefImmediateTarget) return VM_RUN_PUSH_ELEMENT;
+            if ((ref & ~kRefAddInstance) == kRefNoIndex) return VM_RUN_PUSH_MEMBER;
+        }
         return VM_RUN_CALL;
     }
     if (length != 4) return VM_RUN_CALL;
     if (handler == DoPushImmediate) return VM_RUN_PUSH_IMM;
     if (handler == DoConvIntToVar) return VM_RUN_CONV_IV;
+    if (handler == DoConv && (word & 0x00ff0f00u) == (uint32_t(VM_INT32) << 20 | uint32_t(VM_VARIABLE) << 16))
+        return VM_RUN_CONV_VI;
     // The type pairs with short paths: .i.i, .i.v and .v.v (right type low).
     const uint32_t types = (word >> 16) & 0xff;
     const int pair = types == 0x22 ? 0 : types == 0x52 ? 1 : types == 0x55 ? 2 : -1;
@@ -84,7 +93,7 @@ void VMBuffer::PrepareHandlers()
             else if (function >= 100000 && function <= 500000 && function != 499999) handler = DoCallScriptDirect;
         }
         handlers[i] = handler;
-        runKinds[i] = RunKind(handler, word);
+        runKinds[i] = RunKind(handler, word, code + at);
         at += int32_t(VM_InstructionSize(word));
     }
     // The spare entry: where a run past the last instruction (or a branch to

@@ -735,14 +735,8 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
     // A real (or bool) variable to an int32 without a mode: an element index
     // or a target, before the general checks and decoding.
     constexpr uint32_t kVariableToInt32 = uint32_t(VM_INT32) << 20 | uint32_t(VM_VARIABLE) << 16;
-    if ((word & 0x00ff0f00u) == kVariableToInt32 && sp + 16 <= f->stackBase && VM_IsValue(f, sp)) {
-        const uint32_t kind = VM_Read<uint32_t>(sp + 12) & KIND_MASK;
-        if (kind == KIND_NUMBER || kind == KIND_BOOL) {
-            const int32_t i = Real_ToInt32Trunc(VM_Read<double>(sp));
-            VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
-            return VM_PushPlain32(f, sp + 16, uint32_t(i));
-        }
-    }
+    if ((word & 0x00ff0f00u) == kVariableToInt32)
+        if (uint8_t* done = VM_ConvVarToIntShort(sp, f)) return done;
     const int from = int((word >> 16) & 0xf), to = int((word >> 20) & 0xf);
     const int sizeFrom = VM_StackItemSize(from);
     if (sp + sizeFrom > f->stackBase || !VM_IsItem(f, sp, from)) return VM_BadItem(f, sp, "DoConv");

@@ -371,7 +371,8 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         &&run_call,   &&run_end,    &&run_push_local, &&run_push_arg, &&run_push_word, &&run_push_imm, &&run_pop_local,
         &&run_conv_iv, &&run_add_ii, &&run_add_iv,    &&run_add_vv,    &&run_sub_ii,   &&run_sub_iv,
         &&run_sub_vv, &&run_mul_ii,  &&run_mul_iv,     &&run_mul_vv,    &&run_set_ii,   &&run_set_iv,
-        &&run_set_vv, &&run_b,       &&run_bt,         &&run_bf,
+        &&run_set_vv, &&run_b,       &&run_bt,         &&run_bf,       &&run_conv_vi, &&run_push_element,
+        &&run_push_member,
     };
     VMExec* const f = frame;
     VMExec* outer = VM_EnterLoop(f);
@@ -458,6 +459,9 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         VM_NEXT(4);
     run_pop_local: VM_SHORT_PATH(8, VM_PopLocalShort(code + pc + 4, sp, f));
     run_conv_iv: VM_SHORT_PATH(4, VM_ConvIntToVarShort(sp, f));
+    run_conv_vi: VM_SHORT_PATH(4, VM_ConvVarToIntShort(sp, f));
+    run_push_element: VM_SHORT_PATH(8, VM_PushLocalElementShort(code + pc + 4, sp, f));
+    run_push_member: VM_SHORT_PATH(8, VM_PushMemberShort(code + pc + 4, sp, f));
     run_add_ii: VM_SHORT_PATH(4, VM_ArithInts(0, sp, f));
     run_add_iv: VM_SHORT_PATH(4, VM_ArithValueInt(0, sp, f));
     run_add_vv: VM_SHORT_PATH(4, VM_ArithValues(0, sp, f));

@@ -9,6 +9,8 @@
 
 #include "Files/Code/Code_ValueOperators.h"
 #include "Files/Code/VM_Stack.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
 
 // How the dispatch loop runs an instruction, chosen once per instruction when
@@ -41,6 +43,9 @@ enum VMRunKind : uint8_t {
     VM_RUN_B, // the branches
     VM_RUN_BT,
     VM_RUN_BF,
+    VM_RUN_CONV_VI,      // conv.v.i (an element index or a target)
+    VM_RUN_PUSH_ELEMENT, // push.v of a local's element, the index from the stack
+    VM_RUN_PUSH_MEMBER,  // push.v of an instance's variable, the instance id from the stack
     VM_RUN_KINDS
 };
 
@@ -132,6 +137,72 @@ VM_SHORT uint8_t* VM_ConvIntToVarShort(uint8_t* sp, VMExec* f)
     VM_Write<uint64_t>(sp + 8, uint64_t(KIND_NUMBER) << 32);
     VM_TagValue(f, sp);
     return sp;
+}
+
+// conv.v.i: a real (or bool) value on top becomes an int32 (truncated).
+VM_SHORT uint8_t* VM_ConvVarToIntShort(uint8_t* sp, VMExec* f)
+{
+    if (sp + 16 > f->stackBase || !VM_IsValueInside(f, sp)) return nullptr;
+    const uint32_t kind = VM_Read<uint32_t>(sp + 12) & KIND_MASK;
+    if (kind != KIND_NUMBER && kind != KIND_BOOL) return nullptr;
+    const int32_t i = Real_ToInt32Trunc(VM_Read<double>(sp));
+    VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
+    sp += 12;
+    VM_Write(sp, uint32_t(i));
+    return sp;
+}
+
+// Pushes a copy of a number value in place of the taken int32 at sp (an
+// index or a target); the room below is checked here.
+VM_SHORT uint8_t* VM_ReplaceIntByNumber(uint8_t* sp, VMExec* f, const RValue* value)
+{
+    if (!VM_IsPlainKind(RValue_Kind(value)) || sp - 12 < f->reach) return nullptr;
+    sp -= 12;
+    std::memcpy(sp, value, 16);
+    VM_TagValue(f, sp);
+    return sp;
+}
+
+// push.v of an element of a local (an array of one row or more) with the
+// int32 index on top, when the element exists and holds a number.
+VM_SHORT uint8_t* VM_PushLocalElementShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+{
+    const uint32_t ref = VM_Read<uint32_t>(operand);
+    const int64_t slot = int64_t(ref & 0x0fffffffu) - 100000;
+    const OBObjectBase* locals = f->locals;
+    if ((ref & (kRefNoIndex | kRefImmediateTarget | kRefAddInstance)) != kRefImmediateTarget || locals == nullptr ||
+        locals->slots == nullptr || slot < 0 || slot >= locals->slotCount || sp + 4 > f->stackBase ||
+        *VM_TagOf(f, sp) != VM_TAG_PLAIN)
+        return nullptr;
+    const RValue* variable = &locals->slots[slot];
+    if (RValue_Kind(variable) != KIND_ARRAY || variable->pRefArray == nullptr) return nullptr;
+    const RefArray* array = variable->pRefArray;
+    const int32_t index = VM_Read<int32_t>(sp);
+    const int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
+    if (index == ARRAY_NO_INDEX || row < 0 || row >= array->rowCount || column < 0 || column >= array->rows[row].length)
+        return nullptr;
+    return VM_ReplaceIntByNumber(sp, f, &array->rows[row].values[column]);
+}
+
+// push.v of a user variable of the instance whose id is the int32 on top
+// (p.x of a struct-like instance), when the variable exists and holds a number.
+VM_SHORT uint8_t* VM_PushMemberShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+{
+    const uint32_t ref = VM_Read<uint32_t>(operand);
+    const int64_t slot = int64_t(ref & 0x0fffffffu) - VARIABLE_ID_USER;
+    if ((ref & (kRefNoIndex | kRefImmediateTarget)) != kRefNoIndex || slot < 0 || sp + 4 > f->stackBase ||
+        *VM_TagOf(f, sp) != VM_TAG_PLAIN)
+        return nullptr;
+    int32_t target = VM_Read<int32_t>(sp);
+    if (ref & kRefAddInstance) target = int32_t(uint32_t(target) + 100000u);
+    if (target < 100000) return nullptr;
+    const CInstance* instance = Instance_FindById(target);
+    if (instance == nullptr || instance->markedForDeletion || instance->slotCount == 0) return nullptr;
+    // A slot array's element, or the variable map's cell when it exists (the
+    // handler makes a missing one).
+    const RValue* cell = instance->slots != nullptr ? (slot < instance->slotCapacity ? &instance->slots[slot] : nullptr)
+                                                    : instance->FindCell(int(slot));
+    return cell != nullptr ? VM_ReplaceIntByNumber(sp, f, cell) : nullptr;
 }
 
 // Mode-0 add (op 0), sub (1), mul (2) and div (3, two doubles only). Every

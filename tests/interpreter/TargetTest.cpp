@@ -90,6 +90,86 @@ TEST(Targets, PushAndStoreByTarget)
     }
 }
 
+// The dispatch loop reads a local's element, an instance's variable by the id
+// on the stack and converts an element index itself when it can, and leaves
+// every other case to the handler: both give the same values and errors.
+TEST(Targets, ElementsMembersAndIndicesReadInTheLoopAsByTheHandler)
+{
+    const Outcome cases[] = {
+        {"a local's element", "push.d 7\nconv.d.v\npushi 0\npop.v.v local 100000 []\npushi 0\npush.v local 100000 []\nret.v",
+         7, nullptr},
+        {"an element of the second row",
+         "push.d 8\nconv.d.v\npush.i 32001\npop.v.v local 100000 []\npush.i 32001\npush.v local 100000 []\nret.v", 8,
+         nullptr},
+        {"an element past the row",
+         "push.d 1\nconv.d.v\npushi 0\npop.v.v local 100000 []\npushi 5\npush.v local 100000 []\nret.v", 0,
+         "Push :: Execution Error - Variable Index [0,5] out of range [1,1] - -7."},
+        {"a negative index",
+         "push.d 1\nconv.d.v\npushi 0\npop.v.v local 100000 []\npushi -1\npush.v local 100000 []\nret.v", 0,
+         "Push :: Execution Error - Variable Index [0,-1] out of range [1,1] - -7."},
+        {"a text element",
+         "push.s \"abc\"\nconv.s.v\npushi 0\npop.v.v local 100000 []\npushi 0\npush.v local 100000 []\n"
+         "call.i string_length 1\nret.v",
+         3, nullptr},
+        {"an element of a local never written", "pushi 0\npush.v local 100001 []\nret.v", 0, "not set before reading it."},
+        {"an instance's variable by its id", "push.i 100002\npush.v stacktop 100000\nret.v", 6, nullptr},
+        {"an instance's variable by its number", "pushi 2\npush.v stacktop 100000 +inst\nret.v", 6, nullptr},
+        {"an instance's text variable",
+         "push.s \"ab\"\nconv.s.v\npop.v.v other 100001\npush.i 100002\npush.v stacktop 100001\n"
+         "call.i string_length 1\nret.v",
+         2, nullptr},
+        {"an instance's variable never set", "push.i 100002\npush.v stacktop 100003\nret.v", 0,
+         "not set before reading it."},
+        {"an id no instance has", "push.i 100009\npush.v stacktop 100000\nret.v", 0,
+         "Unable to find any instance for object index '100009'"},
+        {"an object index from the stack", "pushi 0\npush.v stacktop 100000\nret.v", 5, nullptr},
+        {"a real index truncated", "push.d 2.7\nconv.d.v\nconv.v.i\nconv.i.v\nret.v", 2, nullptr},
+        {"a negative real index truncated", "push.d -2.7\nconv.d.v\nconv.v.i\nconv.i.v\nret.v", -2, nullptr},
+        {"a text index converted by the handler", "push.s \"12\"\nconv.s.v\nconv.v.i\nconv.i.v\nret.v", 12, nullptr},
+        {"an element read through a converted real index",
+         "push.d 9\nconv.d.v\npushi 1\npop.v.v local 100000 []\npush.d 1.5\nconv.d.v\nconv.v.i\n"
+         "push.v local 100000 []\nret.v",
+         9, nullptr},
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const Outcome& c : cases) entries.emplace_back(c.name, c.code);
+    entries.emplace_back("a destroyed instance", "push.i 100003\npush.v stacktop 100000\nret.v");
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game(entries))) << harness.Error();
+    CInstance* a = harness.CreateInstance(0); // id 100001
+    CInstance* b = harness.CreateInstance(0); // id 100002
+    CInstance* c = harness.CreateInstance(1); // id 100003
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Outcome& o = cases[i];
+        SCOPED_TRACE(o.name);
+        SetVar(a, 100000, 5);
+        SetVar(b, 100000, 6);
+        SetVar(c, 100000, 7);
+        ErrorRecorder errors;
+        RValue result;
+        RValue_SetUndefined(&result);
+        const bool ok = RunOn(int(i), a, b, &result);
+        if (o.error != nullptr) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(errors.First().find(o.error), std::string::npos) << errors.First();
+        } else {
+            EXPECT_TRUE(ok) << errors.First();
+            EXPECT_DOUBLE_EQ(result.val, o.result);
+        }
+        RValue_Free(&result);
+    }
+    // An instance on its way out is no longer found by its id.
+    ErrorRecorder errors;
+    RValue result;
+    RValue_SetUndefined(&result);
+    c->markedForDeletion = 1;
+    EXPECT_FALSE(RunOn(int(std::size(cases)), a, b, &result));
+    c->markedForDeletion = 0;
+    EXPECT_NE(errors.First().find("Unable to find any instance for object index '100003'"), std::string::npos)
+        << errors.First();
+    RValue_Free(&result);
+}
+
 TEST(Targets, ObjectTargetsWriteEveryInstanceAndSkipNothing)
 {
     GameHarness harness;
