@@ -108,9 +108,12 @@ VLS_FUNCTION(vls_Object_obj_balk_Step_0)
     SetOn(ander, VAR_use_text, get(VAR_use_text));
     Ends ends = EndsOf(me);
     const GValue length = get(VAR_length), radius = get(VAR_radius);
-    // A stump or hole destroyed meanwhile lets go of the beam.
+    // A stump or hole destroyed meanwhile lets go of the beam. One that the
+    // culling has only put away is still there (its variables are read as a
+    // live one's): the culling brings instances back a slice a step, so a post
+    // may come back a step before its hole and must not fall out of it.
     for (GameVariable link : {VAR_my_stump, VAR_my_gat})
-        if (!IsNoone(get(link)) && !Exists(self, other, get(link))) Set(self, link, Noone());
+        if (!IsNoone(get(link)) && !ExistsReal(self, other, get(link))) Set(self, link, Noone());
     const GValue stump = get(VAR_my_stump);
     if (!IsNoone(stump)) {
         const GValue& lower = ends.lower;

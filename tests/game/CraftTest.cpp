@@ -36,6 +36,7 @@ VLS_FUNCTION(vls_Script_balk_uitgraven);
 VLS_FUNCTION(vls_Script_is_in_ignore_list);
 VLS_FUNCTION(vls_Object_obj_moveable_Step_2);
 VLS_FUNCTION(vls_Object_obj_balk_Step_0);
+VLS_FUNCTION(vls_Script_cull_object);
 
 namespace {
 
@@ -839,6 +840,32 @@ TEST_F(Craft, ABeamOutlivesItsDestroyedHoleStumpAndJointPartner)
     EXPECT_EQ(Of(beam, VAR_touwen), 0);
     EXPECT_EQ(Of(beam, VAR_vastgemaakt_count), 0);
     EXPECT_EQ(Of(Ander(beam), VAR_vastgemaakt_count), 0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// The culling puts instances away and brings them back a slice at a time, so a
+// post can be back a step before its hole: a culled hole or stump is kept, and
+// the hole goes on holding the post upright at its point.
+TEST_F(Craft, ABeamKeepsItsCulledHoleAndStump)
+{
+    CInstance* hole = Create(OBJ_obj_gat, 0, 0, 0);
+    CInstance* beam = Capsule(OBJ_obj_balk, 0, 0, 10, 0, 0, 250);
+    RunOn(vls_Script_plaats_balk_in_gat, caller, Id(beam), Id(hole));
+    CInstance* stump = Create(OBJ_tree_stump, 0, 0, 0);
+    Set(beam, VAR_my_stump, Id(stump));
+    Set(world, VAR_culled_obj_count, GValue(0));
+    for (CInstance* i : {hole, stump}) {
+        Set(i, VAR_should_cull, GValue(1));
+        RunOn(vls_Script_cull_object, world, Id(i));
+        ASSERT_FALSE(Exists(i->id));
+    }
+    GameCode_SetBuiltin(beam, BVAR_x, GValue(12));
+    for (int k = 0; k < 3; ++k) RunOn(vls_Object_obj_balk_Step_0, beam);
+    EXPECT_EQ(Of(beam, VAR_my_gat), hole->id);
+    EXPECT_EQ(Of(beam, VAR_my_stump), stump->id);
+    EXPECT_EQ(Of(hole, VAR_occupied_by), beam->id);
+    // Drawn toward the hole's point: moving back from x 12.
+    EXPECT_LT(Of(beam, VAR_hspd), 0);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 

@@ -336,8 +336,8 @@ TEST(PlaythroughProcess, FourTyresFromTheGroundTheBalloonAndTheFelledSwingTreeRe
     GTEST_SKIP() << "too long for the sanitizer build's time";
 #endif
     constexpr int kFirstFixed = 2952, kBeforeBalloon = 3194, kBalloonTaken = 3195, kSecondFixed = 3276,
-                  kBalloonLoose = 3277, kSawTaken = 4075, kSawLoose = 4195, kSawAgain = 4236, kSawing = 4900,
-                  kFelled = 5247, kSwingTyreTaken = 5327, kThirdFixed = 5632, kBeforeDone = 5767, kDone = 5780;
+                  kBalloonLoose = 3277, kSawTaken = 4073, kSawLoose = 4193, kSawAgain = 4236, kSawing = 4900,
+                  kFelled = 5248, kSwingTyreTaken = 5327, kThirdFixed = 5631, kBeforeDone = 5767, kDone = 5781;
     std::vector<std::string> wheels, tyres, trees;
     for (int k = 0; k < 4; ++k) wheels.push_back("obj_skelter_wiel@" + std::to_string(k) + ".attached");
     for (int k = 0; k < 4; ++k) tyres.push_back("obj_autoband@" + std::to_string(k));
@@ -566,6 +566,10 @@ TEST(PlaythroughProcess, InOneGameThePenTheOrchardAndTheGoKartGiveThreePiecesThe
     watches.insert(watches.end(), wheels.begin(), wheels.end());
     for (const std::string& p : pieces)
         watches.insert(watches.end(), {p + ".image_index", p + ".in_brievenbus", p + ".radius", p + ".name"});
+    // The maps culled or not (the culling may put a new piece away in the step it appears).
+    const std::vector<std::string> maps = {"~obj_treasure_map@0", "~obj_treasure_map@1"};
+    watches.push_back("#~obj_treasure_map");
+    for (const std::string& m : maps) watches.insert(watches.end(), {m + ".image_index", m + ".in_brievenbus", m + ".radius"});
     for (const std::string& t : trees) watches.insert(watches.end(), {t, t + ".player_made"});
     const Reports r = Play("one_game.rec",
                            {kPenDone, kShovelAgain, kOrchardSpot, kBeforeOrchard, kOrchardDone, kBoxHeld, kTorn,
@@ -622,7 +626,7 @@ TEST(PlaythroughProcess, InOneGameThePenTheOrchardAndTheGoKartGiveThreePiecesThe
         EXPECT_EQ(r.Text(step, "o_camera.schatkaart_complete"), "0") << out;
     }
     // The go-kart: its four wheels' tyres mounted, the task done the step after, the third piece, number 2,
-    // in the mailbox (far from the player and the camera, the combined map is culled there).
+    // in the mailbox beside the combined map (far from the player and the camera, both may be culled there).
     EXPECT_EQ(r.CountWhere(kBeforeKart, wheels, [&](int at, const std::string& w) { return r.Text(at, w) == "1"; }),
               4)
         << out;
@@ -630,9 +634,17 @@ TEST(PlaythroughProcess, InOneGameThePenTheOrchardAndTheGoKartGiveThreePiecesThe
     EXPECT_EQ(r.Text(kKartDone, "world.skelter_completed"), "1") << out;
     EXPECT_EQ(r.Text(kKartDone, "world.sheep_pen_completed"), "1") << out;
     EXPECT_EQ(r.Text(kKartDone, "world.orchard_completed"), "1") << out;
-    EXPECT_EQ(r.Text(kKartDone, "#obj_treasure_map"), "1") << out;
-    EXPECT_EQ(r.Text(kKartDone, "obj_treasure_map@0.image_index"), "2") << out;
-    EXPECT_EQ(r.Text(kKartDone, "obj_treasure_map@0.in_brievenbus"), "1") << out;
+    EXPECT_EQ(r.Text(kBeforeKart, "#~obj_treasure_map"), "1") << out;
+    EXPECT_EQ(r.Text(kKartDone, "#~obj_treasure_map"), "2") << out;
+    EXPECT_EQ(r.CountWhere(kKartDone, maps,
+                           [&](int at, const std::string& m) {
+                               return r.Text(at, m + ".image_index") == "2" && r.Text(at, m + ".in_brievenbus") == "1";
+                           }),
+              1)
+        << out;
+    EXPECT_EQ(r.CountWhere(kKartDone, maps, [&](int at, const std::string& m) { return r.Text(at, m + ".radius") == "18"; }),
+              1)
+        << out;
     EXPECT_EQ(r.Text(kKartDone, "o_camera.schatkaart_complete"), "0") << out;
 }
 

@@ -15,7 +15,10 @@
 // "obj_letter.in_brievenbus" a variable of the object's first instance;
 // "obj_autoband@2" and "obj_autoband@2.z" name the object's third active
 // instance (in the room's order) instead of its first; "obj_balk@1>ander" and
-// "obj_balk@1>ander.z" the instance whose id the variable `ander` holds:
+// "obj_balk@1>ander.z" the instance whose id the variable `ander` holds;
+// a "~" before the object ("~obj_treasure_map@0.image_index",
+// "#~obj_treasure_map") takes in the instances the culling has deactivated
+// too, after the active ones:
 //   probe after 1500 steps: #obj_gat = 4
 //
 // VELMORA_PROBE_STEER=1 steers the player for authoring recordings: before
@@ -124,12 +127,17 @@ bool IsOrDescends(int object, int ancestor)
     return object == ancestor || (def && def->HasAncestor(ancestor));
 }
 
-// The object's n-th active instance in the room's order.
-CInstance* NthOf(int objectIndex, int n = 0)
+// The object's n-th active instance in the room's order, or with `culled`
+// the n-th of its active then its deactivated instances.
+CInstance* NthOf(int objectIndex, int n, bool culled)
 {
     RoomInstances* lists = Instance_RoomLists();
-    for (CInstance* i = lists ? lists->active.head : nullptr; i; i = i->next)
-        if (i->objectIndex == objectIndex && n-- == 0) return i;
+    if (!lists) return nullptr;
+    for (InstanceList* list : {&lists->active, &lists->deactivated}) {
+        for (CInstance* i = list->head; i; i = i->next)
+            if (i->objectIndex == objectIndex && n-- == 0) return i;
+        if (!culled) break;
+    }
     return nullptr;
 }
 
@@ -139,11 +147,12 @@ CInstance* NthOf(int objectIndex, int n = 0)
 CInstance* Named(const std::string& name)
 {
     const size_t step = name.find('>');
-    const std::string first = name.substr(0, step);
+    const bool culled = name[0] == '~';
+    const std::string first = name.substr(culled ? 1 : 0, step == std::string::npos ? step : step - (culled ? 1 : 0));
     const size_t at = first.find('@');
     CInstance* who = at == std::string::npos
-                         ? NthOf(Object_Find(first.c_str()))
-                         : NthOf(Object_Find(first.substr(0, at).c_str()), std::atoi(first.c_str() + at + 1));
+                         ? NthOf(Object_Find(first.c_str()), 0, culled)
+                         : NthOf(Object_Find(first.substr(0, at).c_str()), std::atoi(first.c_str() + at + 1), culled);
     for (size_t from = step; who && from != std::string::npos;) {
         const size_t next = name.find('>', from + 1);
         const Value id(who, name.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1).c_str());
@@ -174,11 +183,14 @@ std::string Place(const std::string& object)
 std::string Watch(const std::string& watch)
 {
     if (watch[0] == '#') {
-        const int object = Object_Find(watch.c_str() + 1);
+        const bool culled = watch[1] == '~';
+        const int object = Object_Find(watch.c_str() + (culled ? 2 : 1));
         int count = 0;
         RoomInstances* lists = Instance_RoomLists();
-        for (CInstance* i = lists ? lists->active.head : nullptr; i; i = i->next)
-            count += object >= 0 && !i->markedForDeletion && !i->deactivated && IsOrDescends(i->objectIndex, object);
+        for (InstanceList* list : {lists ? &lists->active : nullptr, lists && culled ? &lists->deactivated : nullptr})
+            for (CInstance* i = list ? list->head : nullptr; i; i = i->next)
+                count += object >= 0 && !i->markedForDeletion && (culled || !i->deactivated) &&
+                         IsOrDescends(i->objectIndex, object);
         return watch + " = " + std::to_string(count);
     }
     const size_t dot = watch.find('.');
