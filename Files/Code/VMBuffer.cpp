@@ -96,6 +96,12 @@ void VMBuffer::PrepareHandlers()
         runKinds[i] = RunKind(handler, word, code + at);
         at += int32_t(VM_InstructionSize(word));
     }
+    // A comparison followed by a conditional branch runs as one.
+    for (int32_t k = 0; k + 1 < i; ++k) {
+        const int kind = runKinds[k], next = runKinds[k + 1];
+        if (kind >= VM_RUN_SET_II && kind <= VM_RUN_SET_VV && (next == VM_RUN_BT || next == VM_RUN_BF))
+            runKinds[k] = uint8_t((next == VM_RUN_BT ? VM_RUN_SET_II_BT : VM_RUN_SET_II_BF) + (kind - VM_RUN_SET_II));
+    }
     // The spare entry: where a run past the last instruction (or a branch to
     // the code's end) lands.
     handlers[count] = DoExit;

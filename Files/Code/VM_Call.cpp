@@ -171,7 +171,7 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
     const int argc = f->argumentCount;
     uint8_t* end = f->stack + f->stackSize;
     if (!f->localsBorrowed && f->locals != nullptr) OBObjectBase::Discard(f->locals);
-    VM_FreeTryRecords(reinterpret_cast<VMCallRecord*>(at));
+    if (record.tryRecord != nullptr) VM_FreeTryRecords(reinterpret_cast<VMCallRecord*>(at));
     f->locals = record.locals;
     f->localsBorrowed = record.localsBorrowed;
     f->self = record.self;
@@ -190,8 +190,19 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
     f->pc = record.pc;
     f->handlerIndex = f->offsetMap[f->pc >> 2];
     uint8_t* past = DropRecord(f, at, int(sizeof record));
-    VM_ReleaseRange(f, past, past + 16 * argc);
-    VM_SetTags(f, past, 16 * argc, VM_TAG_PLAIN);
+    // The arguments are whole values (a store to one writes a whole value);
+    // anything else there goes through the general release.
+    for (int i = 0; i < argc; ++i) {
+        uint8_t* argument = past + 16 * i;
+        if (VM_IsValueInside(f, argument)) {
+            RValue value;
+            std::memcpy(&value, argument, 16);
+            RValue_Free(&value);
+        } else {
+            VM_ReleaseRange(f, argument, argument + 16);
+        }
+        VM_SetTags(f, argument, 16, VM_TAG_PLAIN);
+    }
     f->arguments = reinterpret_cast<RValue*>(end - record.argumentsFromEnd);
     f->argumentCount = record.argumentCount;
     Script_SetCurrentArguments(f->arguments, f->argumentCount);
@@ -202,8 +213,10 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
 // is released; the caller's stack position past the record and arguments.
 static uint8_t* LeaveCall(VMExec* f, uint8_t* sp)
 {
-    VM_ReleaseRange(f, sp, f->stackBase);
-    VM_SetTags(f, sp, int(f->stackBase - sp), VM_TAG_PLAIN);
+    if (sp < f->stackBase) {
+        VM_ReleaseRange(f, sp, f->stackBase);
+        VM_SetTags(f, sp, int(f->stackBase - sp), VM_TAG_PLAIN);
+    }
     return VM_ReturnFromCall(f);
 }
 
@@ -230,6 +243,12 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* f)
     // converted; types without stack bytes give undefined).
     const int typeByte = int((word >> 16) & 0xff);
     RValue value;
+    if (typeByte == VM_VARIABLE && sp + 16 <= f->stackBase && VM_IsValueInside(f, sp)) {
+        // A whole value, the common return: it moves to the caller as it is.
+        std::memcpy(&value, sp, 16);
+        VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
+        return VM_ReturnWithValue(f, sp + 16, value);
+    }
     RValue_SetUndefined(&value);
     if (typeByte <= VM_STRING) {
         const int size = VM_StackItemSize(typeByte);

@@ -162,6 +162,20 @@ void VM_ReleaseItem(VMExec*, uint8_t* p, int type)
     }
 }
 
+void VM_SetTagsOf(VMExec* f, uint8_t* p, int size, uint8_t tag)
+{
+    uint8_t* t = VM_TagOf(f, p);
+    int count = size / 4;
+    if (count > 64) {
+        std::memset(t, tag, size_t(count));
+        return;
+    }
+    // Records and a call's arguments: eight tags a store, no library call.
+    for (; count >= 8; count -= 8, t += 8) VM_Write<uint64_t>(t, 0x0101010101010101u * tag);
+    for (; count >= 4; count -= 4, t += 4) VM_Write<uint32_t>(t, 0x01010101u * tag);
+    for (; count > 0; --count) *t++ = tag;
+}
+
 void VM_ReleaseRange(VMExec* f, uint8_t* from, uint8_t* to)
 {
     for (uint8_t* p = from; p < to;) {
@@ -367,13 +381,15 @@ VMExec* VM_EnterLoop(VMExec* frame)
 // message pump of every 4096th branch) alone.
 void VM_ExecLoop(VMExec* frame, RValue* result)
 {
-    static const void* const kRun[VM_RUN_KINDS] = {
+    static const void* const kRun[] = {
         &&run_call,   &&run_end,    &&run_push_local, &&run_push_arg, &&run_push_word, &&run_push_imm, &&run_pop_local,
         &&run_conv_iv, &&run_add_ii, &&run_add_iv,    &&run_add_vv,    &&run_sub_ii,   &&run_sub_iv,
         &&run_sub_vv, &&run_mul_ii,  &&run_mul_iv,     &&run_mul_vv,    &&run_set_ii,   &&run_set_iv,
         &&run_set_vv, &&run_b,       &&run_bt,         &&run_bf,       &&run_conv_vi, &&run_push_element,
-        &&run_push_member,
+        &&run_push_member, &&run_set_ii_bt, &&run_set_iv_bt, &&run_set_vv_bt, &&run_set_ii_bf, &&run_set_iv_bf,
+        &&run_set_vv_bf,
     };
+    static_assert(sizeof kRun / sizeof kRun[0] == VM_RUN_KINDS, "a label for every run kind");
     VMExec* const f = frame;
     VMExec* outer = VM_EnterLoop(f);
     uint8_t* sp = f->stackBase;
@@ -496,6 +512,32 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
     } while (0)
     run_bt: VM_BRANCH_IF(true);
     run_bf: VM_BRANCH_IF(false);
+// A comparison of the pair and the conditional branch after it: the answer
+// decides the branch at once. When the comparison's short path does not
+// apply, its handler runs and the branch follows as its own instruction.
+#define VM_SET_BRANCH(pair, jumpWhenSet)                                                                               \
+    do {                                                                                                               \
+        const int answer = (pair) == 0   ? VM_CompareInts(VM_KIND(), sp, f)                                             \
+                           : (pair) == 1 ? VM_CompareValueInt(VM_KIND(), sp, f)                                         \
+                                         : VM_CompareValues(VM_KIND(), sp, f);                                          \
+        if (answer < 0) goto run_call;                                                                                 \
+        sp = VM_DropCompared((pair), sp, f);                                                                           \
+        const int32_t at = pc + 4;                                                                                     \
+        pc = at;                                                                                                       \
+        if ((answer != 0) == (jumpWhenSet)) {                                                                          \
+            VM_JUMP(VM_Read<uint32_t>(code + at));                                                                     \
+        } else {                                                                                                       \
+            pc += 4;                                                                                                   \
+            index += 2;                                                                                                \
+        }                                                                                                              \
+        VM_BRANCHED(at);                                                                                               \
+    } while (0)
+    run_set_ii_bt: VM_SET_BRANCH(0, true);
+    run_set_iv_bt: VM_SET_BRANCH(1, true);
+    run_set_vv_bt: VM_SET_BRANCH(2, true);
+    run_set_ii_bf: VM_SET_BRANCH(0, false);
+    run_set_iv_bf: VM_SET_BRANCH(1, false);
+    run_set_vv_bf: VM_SET_BRANCH(2, false);
 #undef VM_LOAD_STATE
 #undef VM_DISPATCH
 #undef VM_NEXT
@@ -505,6 +547,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
 #undef VM_SHORT_PATH
 #undef VM_KIND
 #undef VM_BRANCH_IF
+#undef VM_SET_BRANCH
     run_end:
         if (leftByException) break;
         uint8_t* ended = sp;

@@ -46,6 +46,15 @@ enum VMRunKind : uint8_t {
     VM_RUN_CONV_VI,      // conv.v.i (an element index or a target)
     VM_RUN_PUSH_ELEMENT, // push.v of a local's element, the index from the stack
     VM_RUN_PUSH_MEMBER,  // push.v of an instance's variable, the instance id from the stack
+    // a comparison (.i.i, .i.v, .v.v) followed by bt, then by bf: the answer
+    // goes to the branch without the stack (the branch keeps its own kind
+    // for jumps that land on it)
+    VM_RUN_SET_II_BT,
+    VM_RUN_SET_IV_BT,
+    VM_RUN_SET_VV_BT,
+    VM_RUN_SET_II_BF,
+    VM_RUN_SET_IV_BF,
+    VM_RUN_SET_VV_BF,
     VM_RUN_KINDS
 };
 
@@ -260,37 +269,58 @@ VM_SHORT uint8_t* VM_ArithShort(int op, uint32_t word, uint8_t* sp, VMExec* f)
     }
 }
 
-// Comparisons of kind 1 to 6 (checked by the caller); the answer as an int32.
-// Two int32 items: the common loop test.
-VM_SHORT uint8_t* VM_SetInts(int kind, uint8_t* sp, VMExec* f)
+// Comparisons of kind 1 to 6 (checked by the caller). Each compare takes
+// its items' checks and answer (-1 when the short path does not apply; the
+// stack is then untouched); each set leaves the answer as an int32 in place
+// of the items, and a set followed by a conditional branch takes the answer
+// straight to the branch (VM_ExecLoop).
+// Two int32 items (8 bytes): the common loop test.
+VM_SHORT int VM_CompareInts(int kind, uint8_t* sp, VMExec* f)
 {
-    if (sp + 8 > f->stackBase || VM_Read<uint16_t>(VM_TagOf(f, sp)) != 0) return nullptr;
+    if (sp + 8 > f->stackBase || VM_Read<uint16_t>(VM_TagOf(f, sp)) != 0) return -1;
     const double diff = double(int32_t(VM_Read<uint32_t>(sp + 4) - VM_Read<uint32_t>(sp)));
-    VM_Write<uint32_t>(sp + 4, VM_CompareByKind(kind, diff, MathEpsilon) ? 1u : 0u);
-    return sp + 4;
+    return VM_CompareByKind(kind, diff, MathEpsilon) ? 1 : 0;
 }
-// A real variable against an int32: the compiled loop test of a counter.
-VM_SHORT uint8_t* VM_SetValueInt(int kind, uint8_t* sp, VMExec* f)
+// A real variable against an int32 (20 bytes): the compiled loop test of a counter.
+VM_SHORT int VM_CompareValueInt(int kind, uint8_t* sp, VMExec* f)
 {
     if (sp + 20 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN || !VM_IsValueInside(f, sp + 4) ||
         (VM_Read<uint32_t>(sp + 16) & KIND_MASK) != KIND_NUMBER)
-        return nullptr;
+        return -1;
     const double diff = VM_Read<double>(sp + 4) - double(VM_Read<int32_t>(sp));
-    VM_SetTags(f, sp + 4, 16, VM_TAG_PLAIN);
-    VM_Write<uint32_t>(sp + 16, VM_CompareByKind(kind, diff, MathEpsilon) ? 1u : 0u);
-    return sp + 16;
+    return VM_CompareByKind(kind, diff, MathEpsilon) ? 1 : 0;
 }
-// Two real (or bool) variables: a loop test against a counted length.
-VM_SHORT uint8_t* VM_SetValues(int kind, uint8_t* sp, VMExec* f)
+// Two real (or bool) variables (32 bytes): a loop test against a counted length.
+VM_SHORT int VM_CompareValues(int kind, uint8_t* sp, VMExec* f)
 {
-    if (sp + 32 > f->stackBase || !VM_IsValueInside(f, sp) || !VM_IsValueInside(f, sp + 16)) return nullptr;
+    if (sp + 32 > f->stackBase || !VM_IsValueInside(f, sp) || !VM_IsValueInside(f, sp + 16)) return -1;
     const uint32_t kindR = VM_Read<uint32_t>(sp + 12) & KIND_MASK, kindL = VM_Read<uint32_t>(sp + 28) & KIND_MASK;
-    if ((kindR != KIND_NUMBER && kindR != KIND_BOOL) || (kindL != KIND_NUMBER && kindL != KIND_BOOL)) return nullptr;
+    if ((kindR != KIND_NUMBER && kindR != KIND_BOOL) || (kindL != KIND_NUMBER && kindL != KIND_BOOL)) return -1;
     const double diff = VM_Read<double>(sp + 16) - VM_Read<double>(sp);
-    VM_SetTags(f, sp, 32, VM_TAG_PLAIN);
-    VM_Write<uint32_t>(sp + 28, VM_CompareByKind(kind, diff, MathEpsilon) ? 1u : 0u);
-    return sp + 28;
+    return VM_CompareByKind(kind, diff, MathEpsilon) ? 1 : 0;
 }
+// The compared items' bytes by type pair (0 .i.i, 1 .i.v, 2 .v.v).
+constexpr int kCompareBytes[3] = {8, 20, 32};
+// Removes the compared items (values' words become plain room); the position past them.
+VM_SHORT uint8_t* VM_DropCompared(int pair, uint8_t* sp, VMExec* f)
+{
+    if (pair == 1) VM_SetTags(f, sp + 4, 16, VM_TAG_PLAIN);
+    if (pair == 2) VM_SetTags(f, sp, 32, VM_TAG_PLAIN);
+    return sp + kCompareBytes[pair];
+}
+// The set of the pair: the answer as an int32 in place of the items, or null.
+VM_SHORT uint8_t* VM_SetPair(int pair, int kind, uint8_t* sp, VMExec* f)
+{
+    const int answer = pair == 0 ? VM_CompareInts(kind, sp, f) : pair == 1 ? VM_CompareValueInt(kind, sp, f)
+                                                                           : VM_CompareValues(kind, sp, f);
+    if (answer < 0) return nullptr;
+    sp = VM_DropCompared(pair, sp, f) - 4;
+    VM_Write<uint32_t>(sp, uint32_t(answer));
+    return sp;
+}
+VM_SHORT uint8_t* VM_SetInts(int kind, uint8_t* sp, VMExec* f) { return VM_SetPair(0, kind, sp, f); }
+VM_SHORT uint8_t* VM_SetValueInt(int kind, uint8_t* sp, VMExec* f) { return VM_SetPair(1, kind, sp, f); }
+VM_SHORT uint8_t* VM_SetValues(int kind, uint8_t* sp, VMExec* f) { return VM_SetPair(2, kind, sp, f); }
 // The short path of the comparison word's kind and types, or null.
 VM_SHORT uint8_t* VM_SetShort(uint32_t word, uint8_t* sp, VMExec* f)
 {

@@ -112,13 +112,19 @@ inline bool VM_IsBoundary(VMExec* f, const uint8_t* p)
 }
 
 template <class T> inline void VM_Write(uint8_t* p, T v);
+// Sets the tags of size bytes at p (whole words) to tag.
+void VM_SetTagsOf(VMExec* f, uint8_t* p, int size, uint8_t tag);
 inline void VM_SetTags(VMExec* f, uint8_t* p, int size, uint8_t tag)
 {
     if (size == 16) {
-        VM_Write<uint32_t>(VM_TagOf(f, p), 0x01010101u * tag); // one value: no library call
+        VM_Write<uint32_t>(VM_TagOf(f, p), 0x01010101u * tag); // one value: no call
         return;
     }
-    std::memset(VM_TagOf(f, p), tag, size_t(size) / 4);
+    // A size known here becomes stores; any other runs the loop of VM_SetTagsOf.
+    if (__builtin_constant_p(size) && size <= 256)
+        std::memset(VM_TagOf(f, p), tag, size_t(size) / 4);
+    else
+        VM_SetTagsOf(f, p, size, tag);
 }
 inline void VM_TagValue(VMExec* f, uint8_t* p)
 {

@@ -7,6 +7,7 @@
 #include "Assembler.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_ValueOperators.h"
 #include "Files/Code/VM_Listing.h"
 #include "InterpreterSupport.h"
 #include "support/GameBuilders.h"
@@ -32,6 +33,67 @@ bool RunCode(int index, RValue* result)
 {
     CCode code(index, false);
     return VM_Execute(&code, nullptr, nullptr, result, nullptr, 0, nullptr);
+}
+
+// A comparison followed by a conditional branch runs as one in the dispatch
+// loop: the branch goes the way the comparison's own answer says, for each
+// type pair and kind, the epsilon, NaN and the operands the loop leaves to
+// the comparison's handler (texts, a bool).
+TEST(Bytecode, AComparisonAndTheBranchAfterItDecideAsTheComparisonAlone)
+{
+    struct Case {
+        const char* left;  // pushes the left operand
+        const char* right; // then the right
+        const char* set;   // the comparison with its types and kind
+        bool answer;
+    };
+    const Case cases[] = {
+        {"pushi 3", "pushi 4", "set.i.i lt", true},
+        {"pushi 4", "pushi 4", "set.i.i lt", false},
+        {"pushi 4", "pushi 4", "set.i.i le", true},
+        {"pushi -5", "pushi 4", "set.i.i gt", false},
+        {"pushi 7", "pushi 7", "set.i.i eq", true},
+        {"pushi 7", "pushi 8", "set.i.i ne", true},
+        {"push.d 9.5\nconv.d.v", "push.i 10", "set.i.v lt", true},
+        {"push.d 10\nconv.d.v", "push.i 10", "set.i.v lt", false},
+        {"push.d 10.00000000001\nconv.d.v", "push.i 10", "set.i.v eq", true},
+        {"push.d 10.00000000001\nconv.d.v", "push.i 10", "set.i.v gt", false},
+        {"push.d 10.001\nconv.d.v", "push.i 10", "set.i.v gt", true},
+        {"push.d nan\nconv.d.v", "push.i 10", "set.i.v ne", false},
+        {"push.d 2\nconv.d.v", "push.d 3\nconv.d.v", "set.v.v lt", true},
+        {"push.d 3\nconv.d.v", "push.d 3.00000000001\nconv.d.v", "set.v.v ge", true},
+        {"push.d 3\nconv.d.v", "push.d -3\nconv.d.v", "set.v.v le", false},
+        {"push.d nan\nconv.d.v", "push.d nan\nconv.d.v", "set.v.v eq", false},
+        {"push.s \"abc\"\nconv.s.v", "push.s \"abd\"\nconv.s.v", "set.v.v lt", true},
+        {"push.s \"abc\"\nconv.s.v", "push.s \"abc\"\nconv.s.v", "set.v.v ne", false},
+        {"push.s \"1\"\nconv.s.v", "push.i 1", "set.i.v eq", false},
+        {"pushi 1\nconv.i.b\nconv.b.v", "push.d 1\nconv.d.v", "set.v.v eq", true},
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const Case& c : cases) {
+        const std::string operands = std::string(c.left) + "\n" + c.right + "\n" + c.set + "\n";
+        // The answer on the stack, then taken by bt and by bf.
+        entries.emplace_back("answer", operands + "conv.i.v\nret.v");
+        entries.emplace_back("bt", operands + "bt yes\npushi 0\nconv.i.v\nret.v\nyes:\npushi 1\nconv.i.v\nret.v");
+        entries.emplace_back("bf", operands + "bf no\npushi 1\nconv.i.v\nret.v\nno:\npushi 0\nconv.i.v\nret.v");
+    }
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game(entries))) << harness.Error();
+    const double saved = MathEpsilon;
+    MathEpsilon = 1e-10;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].left) + " " + cases[i].right + " " + cases[i].set);
+        for (int form = 0; form < 3; ++form) {
+            SCOPED_TRACE(entries[3 * i + size_t(form)].first);
+            RValue result;
+            RValue_SetUndefined(&result);
+            ASSERT_TRUE(RunCode(int(3 * i) + form, &result));
+            EXPECT_EQ(RValue_Kind(&result), KIND_NUMBER);
+            EXPECT_EQ(result.val, cases[i].answer ? 1.0 : 0.0);
+            RValue_Free(&result);
+        }
+    }
+    MathEpsilon = saved;
 }
 
 TEST(Bytecode, AStackLoopSumsAndReturnsItsValue)
