@@ -2,6 +2,7 @@
 // their arguments and switch the frame to the callee's code; returns restore
 // the caller; pushenv and popenv keep a with record on the stack while the
 // block visits its instances.
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -100,25 +101,30 @@ static uint8_t* CallCode(CCode* code, int argc, uint8_t* sp, VMExec* f, OBObject
     if (VM_Trace()) dbg_csol->Output("script call = %s\n", code->name ? code->name : "");
     VM_RESERVE(int(sizeof(VMCallRecord)));
     uint8_t* end = f->stack + f->stackSize;
-    VMCallRecord record{};
-    record.mark = VM_CALL_MARK;
-    record.pc = f->pc;
-    record.savedWord = f->savedWord;
-    record.argumentCount = f->argumentCount;
-    record.stackBaseFromEnd = end - f->stackBase;
-    record.argumentsFromEnd = end - reinterpret_cast<uint8_t*>(f->arguments);
-    record.self = f->self;
-    record.other = f->other;
-    record.buffer = f->buffer;
-    record.lineTable = f->lineTable;
-    record.sourceText = f->sourceText;
-    record.codeName = f->codeName;
-    record.locals = f->locals;
-    record.localsBorrowed = f->localsBorrowed;
-    record.profiled = g_ProfilerActive ? 1 : 0;
-    uint8_t* at = sp - sizeof record;
-    std::memcpy(at, &record, sizeof record);
-    VM_SetTags(f, at, int(sizeof record), VM_TAG_FRAME);
+    // Written field by field in place (a record built aside and copied costs twice).
+    uint8_t* at = sp - sizeof(VMCallRecord);
+    const int32_t profiled = g_ProfilerActive ? 1 : 0;
+#define VM_RECORD_SET(field, value) VM_Write<decltype(VMCallRecord::field)>(at + offsetof(VMCallRecord, field), (value))
+    VM_RECORD_SET(mark, VM_CALL_MARK);
+    VM_RECORD_SET(pc, f->pc);
+    VM_RECORD_SET(savedWord, f->savedWord);
+    VM_RECORD_SET(argumentCount, f->argumentCount);
+    VM_RECORD_SET(stackBaseFromEnd, end - f->stackBase);
+    VM_RECORD_SET(argumentsFromEnd, end - reinterpret_cast<uint8_t*>(f->arguments));
+    VM_RECORD_SET(self, f->self);
+    VM_RECORD_SET(other, f->other);
+    VM_RECORD_SET(buffer, f->buffer);
+    VM_RECORD_SET(lineTable, f->lineTable);
+    VM_RECORD_SET(sourceText, f->sourceText);
+    VM_RECORD_SET(codeName, f->codeName);
+    VM_RECORD_SET(locals, f->locals);
+    VM_RECORD_SET(localsBorrowed, f->localsBorrowed);
+    VM_RECORD_SET(profiled, profiled);
+    VM_RECORD_SET(tryRecord, nullptr);
+    VM_RECORD_SET(padding, 0);
+#undef VM_RECORD_SET
+    static_assert(sizeof(VMCallRecord) == offsetof(VMCallRecord, padding) + sizeof(uint64_t), "every field written");
+    VM_SetTags(f, at, int(sizeof(VMCallRecord)), VM_TAG_FRAME);
 
     EnterCode(f, code);
     f->savedWord = 0;
@@ -138,7 +144,7 @@ static uint8_t* CallCode(CCode* code, int argc, uint8_t* sp, VMExec* f, OBObject
         f->localsBorrowed = 0;
     }
     ++f->callDepth;
-    if (record.profiled) g_Profiler.BeginMark(PROFILE_KIND_CODE, uint32_t(code->index));
+    if (profiled) g_Profiler.BeginMark(PROFILE_KIND_CODE, uint32_t(code->index));
     return at;
 }
 
@@ -166,30 +172,35 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
 {
     --f->callDepth;
     uint8_t* at = f->stackBase;
-    const VMCallRecord record = ReadRecord<VMCallRecord>(at);
-    if (record.profiled) g_Profiler.EndMark();
+    // Each field read in place, as CallCode wrote it.
+#define VM_RECORD_GET(field) VM_Read<decltype(VMCallRecord::field)>(at + offsetof(VMCallRecord, field))
+    if (VM_RECORD_GET(profiled)) g_Profiler.EndMark();
     const int argc = f->argumentCount;
     uint8_t* end = f->stack + f->stackSize;
     if (!f->localsBorrowed && f->locals != nullptr) OBObjectBase::Discard(f->locals);
-    if (record.tryRecord != nullptr) VM_FreeTryRecords(reinterpret_cast<VMCallRecord*>(at));
-    f->locals = record.locals;
-    f->localsBorrowed = record.localsBorrowed;
-    f->self = record.self;
-    f->other = record.other;
-    f->savedWord = record.savedWord;
-    f->stackBase = record.stackBaseFromEnd < 0 ? nullptr : end - record.stackBaseFromEnd;
-    VMBuffer* buffer = record.buffer;
+    if (VM_RECORD_GET(tryRecord) != nullptr) VM_FreeTryRecords(reinterpret_cast<VMCallRecord*>(at));
+    f->locals = VM_RECORD_GET(locals);
+    f->localsBorrowed = VM_RECORD_GET(localsBorrowed);
+    f->self = VM_RECORD_GET(self);
+    f->other = VM_RECORD_GET(other);
+    f->savedWord = VM_RECORD_GET(savedWord);
+    const int64_t stackBaseFromEnd = VM_RECORD_GET(stackBaseFromEnd);
+    f->stackBase = stackBaseFromEnd < 0 ? nullptr : end - stackBaseFromEnd;
+    VMBuffer* buffer = VM_RECORD_GET(buffer);
     f->buffer = buffer;
     f->code = buffer->code;
     f->codeSize = buffer->size;
     f->handlers = buffer->handlers;
     f->offsetMap = buffer->offsetMap;
-    f->lineTable = record.lineTable;
-    f->sourceText = record.sourceText;
-    f->codeName = record.codeName;
-    f->pc = record.pc;
+    f->lineTable = VM_RECORD_GET(lineTable);
+    f->sourceText = VM_RECORD_GET(sourceText);
+    f->codeName = VM_RECORD_GET(codeName);
+    f->pc = VM_RECORD_GET(pc);
     f->handlerIndex = f->offsetMap[f->pc >> 2];
-    uint8_t* past = DropRecord(f, at, int(sizeof record));
+    const int64_t argumentsFromEnd = VM_RECORD_GET(argumentsFromEnd);
+    const int32_t callerArgumentCount = VM_RECORD_GET(argumentCount);
+#undef VM_RECORD_GET
+    uint8_t* past = DropRecord(f, at, int(sizeof(VMCallRecord)));
     // The arguments are whole values (a store to one writes a whole value);
     // anything else there goes through the general release.
     for (int i = 0; i < argc; ++i) {
@@ -203,8 +214,8 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
         }
         VM_SetTags(f, argument, 16, VM_TAG_PLAIN);
     }
-    f->arguments = reinterpret_cast<RValue*>(end - record.argumentsFromEnd);
-    f->argumentCount = record.argumentCount;
+    f->arguments = reinterpret_cast<RValue*>(end - argumentsFromEnd);
+    f->argumentCount = callerArgumentCount;
     Script_SetCurrentArguments(f->arguments, f->argumentCount);
     return past + 16 * argc;
 }
