@@ -60,6 +60,24 @@ VMRunKind RunKind(VMHandler handler, uint32_t word, const uint8_t* code)
     return VM_RUN_CALL;
 }
 
+// The run kind of a local's step starting at instruction k (starts and kinds
+// from k on: push.l, a push of an int32, add.i.v or sub.i.v, pop.v.v to the
+// same local), or -1.
+int LocalStep(const uint8_t* code, const int32_t* starts, const uint8_t* kinds)
+{
+    const bool immediate = kinds[1] == VM_RUN_PUSH_IMM;
+    const bool word = kinds[1] == VM_RUN_PUSH_WORD && ((VM_Read<uint32_t>(code + starts[1]) >> 16) & 0xf) == VM_INT32;
+    if ((!immediate && !word) || (kinds[2] != VM_RUN_ADD_IV && kinds[2] != VM_RUN_SUB_IV) || kinds[3] != VM_RUN_POP_LOCAL)
+        return -1;
+    const uint32_t pushed = VM_Read<uint32_t>(code + starts[0] + 4), stored = VM_Read<uint32_t>(code + starts[3] + 4);
+    if ((stored & (kRefNoIndex | kRefImmediateTarget)) != (kRefNoIndex | kRefImmediateTarget) ||
+        (stored & 0x0fffffffu) != (pushed & 0x0fffffffu))
+        return -1;
+    const bool add = kinds[2] == VM_RUN_ADD_IV;
+    return immediate ? (add ? VM_RUN_LOCAL_ADD_IMM : VM_RUN_LOCAL_SUB_IMM)
+                     : (add ? VM_RUN_LOCAL_ADD_WORD : VM_RUN_LOCAL_SUB_WORD);
+}
+
 } // namespace
 
 void VMBuffer::PrepareHandlers()
@@ -73,11 +91,13 @@ void VMBuffer::PrepareHandlers()
     offsetMap = static_cast<int32_t*>(
         MemoryManager::Alloc(sizeof(int32_t) * size_t(length / 4 + 1), "Files/Code/VMBuffer", 127, true));
     runKinds = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(count + 1), "Files/Code/VMBuffer", 128, false));
+    std::vector<int32_t> starts(size_t(count) + 1, length);
     int32_t i = 0;
     int32_t at = 0;
     for (; at + 4 <= length && i < count; ++i) {
         const uint32_t word = VM_Read<uint32_t>(code + at);
         offsetMap[at / 4] = i;
+        starts[size_t(i)] = at;
         const uint32_t opcode = word >> 24;
         const int type1 = int((word >> 16) & 0xf);
         const int type2 = int((word >> 20) & 0xf);
@@ -96,11 +116,15 @@ void VMBuffer::PrepareHandlers()
         runKinds[i] = RunKind(handler, word, code + at);
         at += int32_t(VM_InstructionSize(word));
     }
-    // A comparison followed by a conditional branch runs as one.
+    // A comparison followed by a conditional branch runs as one; so does a
+    // local's step by an int32 (the first instruction takes the run kind, the
+    // others keep theirs for jumps that land on them).
     for (int32_t k = 0; k + 1 < i; ++k) {
         const int kind = runKinds[k], next = runKinds[k + 1];
         if (kind >= VM_RUN_SET_II && kind <= VM_RUN_SET_VV && (next == VM_RUN_BT || next == VM_RUN_BF))
             runKinds[k] = uint8_t((next == VM_RUN_BT ? VM_RUN_SET_II_BT : VM_RUN_SET_II_BF) + (kind - VM_RUN_SET_II));
+        if (kind == VM_RUN_PUSH_LOCAL && k + 3 < i)
+            if (const int step = LocalStep(code, &starts[size_t(k)], &runKinds[k]); step >= 0) runKinds[k] = uint8_t(step);
     }
     // The spare entry: where a run past the last instruction (or a branch to
     // the code's end) lands.

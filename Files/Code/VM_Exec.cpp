@@ -387,7 +387,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         &&run_sub_vv, &&run_mul_ii,  &&run_mul_iv,     &&run_mul_vv,    &&run_set_ii,   &&run_set_iv,
         &&run_set_vv, &&run_b,       &&run_bt,         &&run_bf,       &&run_conv_vi, &&run_push_element,
         &&run_push_member, &&run_set_ii_bt, &&run_set_iv_bt, &&run_set_vv_bt, &&run_set_ii_bf, &&run_set_iv_bf,
-        &&run_set_vv_bf,
+        &&run_set_vv_bf, &&run_local_add_imm, &&run_local_sub_imm, &&run_local_add_word, &&run_local_sub_word,
     };
     static_assert(sizeof kRun / sizeof kRun[0] == VM_RUN_KINDS, "a label for every run kind");
     VMExec* const f = frame;
@@ -532,6 +532,21 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         }                                                                                                              \
         VM_BRANCHED(at);                                                                                               \
     } while (0)
+// A local's step (push.l, the int32 push of pushBytes, the operator, the
+// store): done in place, else the push.l's handler runs and the others follow.
+#define VM_LOCAL_STEP(op, pushBytes)                                                                                   \
+    do {                                                                                                               \
+        const int32_t k = (pushBytes) == 4 ? int32_t(int16_t(VM_Read<uint32_t>(code + pc + 8) & 0xffff))                \
+                                           : VM_Read<int32_t>(code + pc + 12);                                         \
+        if (!VM_LocalStepShort((op), VM_Read<uint32_t>(code + pc + 4), k, sp, f)) goto run_call;                        \
+        pc += 8 + (pushBytes) + 4 + 8;                                                                                 \
+        index += 4;                                                                                                    \
+        VM_DISPATCH();                                                                                                 \
+    } while (0)
+    run_local_add_imm: VM_LOCAL_STEP(0, 4);
+    run_local_sub_imm: VM_LOCAL_STEP(1, 4);
+    run_local_add_word: VM_LOCAL_STEP(0, 8);
+    run_local_sub_word: VM_LOCAL_STEP(1, 8);
     run_set_ii_bt: VM_SET_BRANCH(0, true);
     run_set_iv_bt: VM_SET_BRANCH(1, true);
     run_set_vv_bt: VM_SET_BRANCH(2, true);
@@ -548,6 +563,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
 #undef VM_KIND
 #undef VM_BRANCH_IF
 #undef VM_SET_BRANCH
+#undef VM_LOCAL_STEP
     run_end:
         if (leftByException) break;
         uint8_t* ended = sp;

@@ -55,6 +55,13 @@ enum VMRunKind : uint8_t {
     VM_RUN_SET_II_BF,
     VM_RUN_SET_IV_BF,
     VM_RUN_SET_VV_BF,
+    // push.l of a local, a push of an int32 (the 16-bit immediate, then the
+    // word operand), add.i.v (then sub.i.v) and pop.v.v to the same local:
+    // the local's real steps in place
+    VM_RUN_LOCAL_ADD_IMM,
+    VM_RUN_LOCAL_SUB_IMM,
+    VM_RUN_LOCAL_ADD_WORD,
+    VM_RUN_LOCAL_SUB_WORD,
     VM_RUN_KINDS
 };
 
@@ -219,6 +226,23 @@ VM_SHORT uint8_t* VM_PushMemberShort(const uint8_t* operand, uint8_t* sp, VMExec
 VM_SHORT double VM_ApplyArith(int op, double l, double r)
 {
     return op == 0 ? l + r : op == 1 ? l - r : op == 2 ? l * r : l / r;
+}
+// x = x + k (op 0) or x - k (op 1) of a local holding a real, as its push,
+// the int32 push, the operator and the store would leave it (a real without
+// flags); false, with nothing done, where any of their short paths would not
+// apply (the stack room of the push and the int32 included).
+VM_SHORT bool VM_LocalStepShort(int op, uint32_t localRef, int32_t k, uint8_t* sp, VMExec* f)
+{
+    const int32_t index = int32_t(localRef & 0x0fffffff) - 100000;
+    OBObjectBase* locals = f->locals;
+    if (locals == nullptr || index < 0 || locals->slots == nullptr || index >= locals->slotCount || sp - f->reach < 20)
+        return false;
+    RValue* slot = &locals->slots[index];
+    if (RValue_Kind(slot) != KIND_NUMBER) return false;
+    slot->val = VM_ApplyArith(op, slot->val, double(k));
+    slot->flags = 0;
+    slot->kind = KIND_NUMBER;
+    return true;
 }
 // Two int32s (not div).
 VM_SHORT uint8_t* VM_ArithInts(int op, uint8_t* sp, VMExec* f)

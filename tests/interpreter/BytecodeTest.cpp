@@ -96,6 +96,73 @@ TEST(Bytecode, AComparisonAndTheBranchAfterItDecideAsTheComparisonAlone)
     MathEpsilon = saved;
 }
 
+// A local's step by an int32 (push.l, the int32 push, add.i.v or sub.i.v,
+// pop.v.v to the same local) runs in place in the dispatch loop when the
+// local holds a real; other kinds, other locals and jumps into the middle of
+// the four run them one by one with the same results and errors.
+TEST(Bytecode, ALocalsStepByAnInt32GivesWhatItsFourInstructionsGive)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+        double result;     // when error is null
+        const char* error; // a part of the runtime error, or null
+    };
+    const std::string five = "push.d 5\nconv.d.v\npop.v.v local 100000\n";
+    const std::string read = "pushl 100000\nret.v";
+    const std::string cases[][2] = {
+        {"add an immediate", five + "pushl 100000\npushi 1\nadd.i.v\npop.v.v local 100000\n" + read},
+        {"sub an immediate", five + "pushl 100000\npushi 3\nsub.i.v\npop.v.v local 100000\n" + read},
+        {"add a negative immediate", five + "pushl 100000\npushi -2\nadd.i.v\npop.v.v local 100000\n" + read},
+        {"add a word", five + "pushl 100000\npush.i 100000\nadd.i.v\npop.v.v local 100000\n" + read},
+        {"sub a word", five + "pushl 100000\npush.i 70000\nsub.i.v\npop.v.v local 100000\n" + read},
+        {"into another local", five + "pushl 100000\npushi 1\nadd.i.v\npop.v.v local 100001\npushl 100001\npushl 100000\n"
+                                      "add.v.v\nret.v"},
+        {"a bool local", "pushi 1\nconv.i.b\nconv.b.v\npop.v.v local 100000\npushl 100000\npushi 1\nadd.i.v\n"
+                         "pop.v.v local 100000\n" + read},
+        {"a loop jumping to the push of the step",
+         "push.d 0\nconv.d.v\npop.v.v local 100000\npushl 100000\nb mid\nloop:\npushl 100000\nmid:\npushi 1\nadd.i.v\n"
+         "pop.v.v local 100000\npushl 100000\npush.i 10\nset.i.v lt\nbt loop\n" + read},
+        {"a text local", "push.s \"a\"\nconv.s.v\npop.v.v local 100000\npushl 100000\npushi 1\nadd.i.v\n"
+                         "pop.v.v local 100000\n" + read},
+        {"a local never written", "pushl 100002\npushi 1\nadd.i.v\npop.v.v local 100002\npushl 100002\nret.v"},
+    };
+    const Case expected[] = {
+        {"add an immediate", nullptr, 6, nullptr},
+        {"sub an immediate", nullptr, 2, nullptr},
+        {"add a negative immediate", nullptr, 3, nullptr},
+        {"add a word", nullptr, 100005, nullptr},
+        {"sub a word", nullptr, -69995, nullptr},
+        {"into another local", nullptr, 11, nullptr},
+        {"a bool local", nullptr, 2, nullptr},
+        {"a loop jumping to the push of the step", nullptr, 10, nullptr},
+        {"a text local", nullptr, 0, "DoAdd :: Execution Error"},
+        {"a local never written", nullptr, 0, "not set before reading it"},
+    };
+    static_assert(std::size(cases) == std::size(expected));
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& c : cases) entries.emplace_back(c[0], c[1]);
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game(entries))) << harness.Error();
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Case& c = expected[i];
+        SCOPED_TRACE(c.name);
+        ErrorRecorder errors;
+        RValue result;
+        RValue_SetUndefined(&result);
+        const bool ok = RunCode(int(i), &result);
+        if (c.error != nullptr) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(errors.First().find(c.error), std::string::npos) << errors.First();
+        } else {
+            EXPECT_TRUE(ok) << errors.First();
+            EXPECT_EQ(RValue_Kind(&result), KIND_NUMBER);
+            EXPECT_EQ(result.val, c.result);
+        }
+        RValue_Free(&result);
+    }
+}
+
 TEST(Bytecode, AStackLoopSumsAndReturnsItsValue)
 {
     GameHarness harness;
