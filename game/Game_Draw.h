@@ -39,6 +39,26 @@ private:
 // with the order and grouping of world_pos_to_screen_pos; through camera c, its
 // values read once, before the first step (no step changes them).
 void GameDraw_Project(const GameCameraView& view, GValue& x, GValue& y, const GValue& z);
+// The same projection on plain numbers, for a view whose values are all
+// numbers (view.numbers): the operations of the value form in the same order,
+// which is what the value operators do with numbers.
+struct GameScreenPoint {
+    double x, y;
+};
+inline GameScreenPoint GameDraw_ProjectNumbers(const GameCameraView& v, double x, double y, double z)
+{
+    double px = x - v.cx.value.val;
+    double py = y - v.cy.value.val;
+    const double xx = px;
+    px = xx * v.m00.value.val + py * v.m10.value.val;
+    py = xx * v.m01.value.val + py * v.m11.value.val;
+    px = px * v.zoom.value.val;
+    py = py * (v.zoom.value.val * v.yscale.value.val);
+    px = px + v.width.value.val / 2.0;
+    py = py + v.height.value.val / 2.0;
+    py = py - ((z - v.cz.value.val) * v.zoom.value.val) * v.zscale.value.val;
+    return {px, py};
+}
 void GameDraw_Project(const GameTarget& c, GValue& x, GValue& y, const GValue& z);
 inline void GameDraw_Project(const GameDrawView& view, GValue& x, GValue& y, const GValue& z)
 {
@@ -58,6 +78,10 @@ float GameDraw_Alpha();
 // while a layer's coverage is recorded, it covers the frame's bounding box.
 void GameDraw_Sprite(CInstance* self, const GValue& sprite, const GValue& frame, const GValue& x, const GValue& y,
                      const GValue& xscale, const GValue& yscale, const GValue& angle, int colour, float alpha);
+// The same draw for a script that worked on plain numbers: the sprite and
+// frame as the values' integers, the rest as the values' singles.
+void GameDraw_SpriteAt(CInstance* self, int sprite, int frame, float x, float y, float xscale, float yscale,
+                       float angle, int colour, float alpha);
 
 // The smallest disc sprite whose disc (base radius 8 to 256) is at least as
 // large as size, each bound tested with the epsilon; above 128 the largest.
@@ -73,6 +97,8 @@ DiscSprite GameDraw_Disc(const GValue& size);
 // room draw while the room is drawn (the game sets it in Step events only).
 bool GameDraw_OffView(CInstance* self, const GValue& left, const GValue& top, const GValue& right,
                       const GValue& bottom);
+// The same test of four numbers.
+bool GameDraw_OffView(CInstance* self, double left, double top, double right, double bottom);
 
 // A shadow argument asks for a ball: its number truncated toward zero is at
 // least 1, or it is the text "bezier" (which tags the ball).

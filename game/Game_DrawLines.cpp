@@ -13,9 +13,8 @@ namespace {
 struct ScreenSegment {
     GValue x1, y1, x2, y2, zoom;
 };
-ScreenSegment Project(CInstance* self, RValue** args, int first)
+ScreenSegment Project(const GameDrawView& view, RValue** args, int first)
 {
-    const GameDrawView view(self);
     ScreenSegment s{GameCode_Arg(args, first), GameCode_Arg(args, first + 1), GameCode_Arg(args, first + 3),
                     GameCode_Arg(args, first + 4), view->zoom};
     GameDraw_Project(view, s.x1, s.y1, GameCode_Arg(args, first + 2));
@@ -30,6 +29,42 @@ bool OffView(CInstance* self, const ScreenSegment& s, const GValue& margin)
 }
 // A shadow flag asks for a line when its number is above 0.5.
 GValue LineShadowFlag(int argc, RValue** args, int position) { return GameCode_ArgOr(argc, args, position, GValue(0)); }
+
+// The segment's ends on screen as plain numbers, when the arguments from
+// `first` (the two ends, then `more` further ones) and the camera's values are
+// all numbers and both ends come out finite; what the value path computes
+// from them is then the plain double arithmetic below (min and max of finite
+// numbers, the single-precision direction and distance).
+struct NumberSegment {
+    double x1, y1, x2, y2;
+};
+bool ProjectNumbers(const GameDrawView& view, RValue** args, int first, int more, NumberSegment& s)
+{
+    uint32_t kinds = 0;
+    for (int k = first; k < first + 6 + more; ++k) kinds |= args[k]->kind;
+    if (!view->numbers || kinds != KIND_NUMBER) return false;
+    const GameScreenPoint a = GameDraw_ProjectNumbers(*view, args[first]->val, args[first + 1]->val, args[first + 2]->val);
+    const GameScreenPoint b = GameDraw_ProjectNumbers(*view, args[first + 3]->val, args[first + 4]->val, args[first + 5]->val);
+    s = {a.x, a.y, b.x, b.y};
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
+}
+// min and max of two finite numbers as the built-ins give them (of equal ones the first).
+double Lower(double a, double b) { return b < a ? b : a; }
+double Higher(double a, double b) { return b > a ? b : a; }
+// Wholly outside view 0 by more than the margin, on numbers.
+bool OffView(CInstance* self, const NumberSegment& s, double margin)
+{
+    return GameDraw_OffView(self, Lower(s.x1, s.x2) - margin, Lower(s.y1, s.y2) - margin, Higher(s.x1, s.x2) + margin,
+                            Higher(s.y1, s.y2) + margin);
+}
+// point_direction and point_dist of the segment's screen ends: single
+// precision, a distance not above the epsilon counts as 0.
+float Direction(const NumberSegment& s) { return Math_PointDirection(float(s.x1), float(s.y1), float(s.x2), float(s.y2)); }
+double Length(const NumberSegment& s)
+{
+    const double d = double(Math_PointDistance(float(s.x1), float(s.y1), float(s.x2), float(s.y2)));
+    return RValue_RealOrder(d, MathEpsilon) > 0 ? d : 0.0;
+}
 } // namespace
 
 // A stroke of the given width between two world points, drawn as the 2 x 2
@@ -43,7 +78,18 @@ VLS_FUNCTION(vls_Script_line)
     if (shadow.Real() > 0.5)
         GameDraw_AddShadowLine(GameCode_Arg(args, 0), GameCode_Arg(args, 1), GameCode_Arg(args, 2),
                                GameCode_Arg(args, 3), GameCode_Arg(args, 4), GameCode_Arg(args, 5), w * GValue(2));
-    const ScreenSegment s = Project(self, args, 0);
+    const GameDrawView view(self);
+    if (NumberSegment n; ProjectNumbers(view, args, 0, 1, n)) {
+        const double thickness = (args[6]->val / 2.0) * view->zoom.value.val;
+        if (OffView(self, n, thickness / 2.0)) return result;
+        const float dir = Direction(n);
+        const double len = Length(n);
+        GameCode_Set(self, VAR_res_line_screen_dir, GValue(double(dir)));
+        GameDraw_SpriteAt(self, SPR_spr_pixel, 0, float((n.x1 + n.x2) / 2.0), float((n.y1 + n.y2) / 2.0),
+                          float(len / 2.0), float(thickness), dir, GameDraw_Colour(), GameDraw_Alpha());
+        return result;
+    }
+    const ScreenSegment s = Project(view, args, 0);
     const GValue thickness = w * s.zoom;
     if (OffView(self, s, thickness / GValue(2))) return result;
     const float dir = float(Dir(s.x1, s.y1, s.x2, s.y2).Real());
@@ -103,7 +149,8 @@ VLS_FUNCTION(vls_Script_sprite_line)
         GameDraw_AddShadowLine(GameCode_Arg(args, 2), GameCode_Arg(args, 3), GameCode_Arg(args, 4),
                                GameCode_Arg(args, 5), GameCode_Arg(args, 6), GameCode_Arg(args, 7),
                                thickness * GValue(2));
-    const ScreenSegment s = Project(self, args, 2);
+    const GameDrawView view(self);
+    const ScreenSegment s = Project(view, args, 2);
     const GValue height = thickness * s.zoom;
     if (OffView(self, s, height / GValue(2))) return result;
     const float dir = float(Dir(s.x1, s.y1, s.x2, s.y2).Real());

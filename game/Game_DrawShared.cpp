@@ -142,11 +142,15 @@ std::vector<GameCoverRun> GameDraw_CoveredRuns()
 void GameDraw_Sprite(CInstance* self, const GValue& sprite, const GValue& frame, const GValue& x, const GValue& y,
                      const GValue& xscale, const GValue& yscale, const GValue& angle, int colour, float alpha)
 {
-    if (g_cover.on)
-        CoverSprite(sprite.Int32(), float(x.Real()), float(y.Real()), float(xscale.Real()), float(yscale.Real()),
-                    float(angle.Real()));
-    Direct_draw_sprite_ext(self, sprite.Int32(), frame.Int32(), float(x.Real()), float(y.Real()), float(xscale.Real()),
-                           float(yscale.Real()), float(angle.Real()), colour, alpha);
+    GameDraw_SpriteAt(self, sprite.Int32(), frame.Int32(), float(x.Real()), float(y.Real()), float(xscale.Real()),
+                      float(yscale.Real()), float(angle.Real()), colour, alpha);
+}
+
+void GameDraw_SpriteAt(CInstance* self, int sprite, int frame, float x, float y, float xscale, float yscale,
+                       float angle, int colour, float alpha)
+{
+    if (g_cover.on) CoverSprite(sprite, x, y, xscale, yscale, angle);
+    Direct_draw_sprite_ext(self, sprite, frame, x, y, xscale, yscale, angle, colour, alpha);
 }
 
 DiscSprite GameDraw_Disc(const GValue& size)
@@ -160,25 +164,45 @@ DiscSprite GameDraw_Disc(const GValue& size)
     return {SPR_spr_circle_256, 256};
 }
 
+namespace {
+// View 0's size in the room draw under way, read once a draw.
+const GValue* RoomViewSize(CInstance* self)
+{
+    static struct {
+        uint64_t draw = 0;
+        GValue size[2];
+    } view;
+    if (view.draw != g_RunState.roomDraws) {
+        view.size[0] = GameCode_GetBuiltin(self, BVAR_view_wview, 0);
+        view.size[1] = GameCode_GetBuiltin(self, BVAR_view_hview, 0);
+        view.draw = g_RunState.roomDraws;
+    }
+    return view.size;
+}
+} // namespace
+
+bool GameDraw_OffView(CInstance* self, double left, double top, double right, double bottom)
+{
+    if (RValue_RealOrder(right, MathEpsilon) < 0 || RValue_RealOrder(bottom, MathEpsilon) < 0) return true;
+    if (!g_RunState.drawingRoom)
+        return GameCode_Greater(GValue(left), GameCode_GetBuiltin(self, BVAR_view_wview, 0)) ||
+               GameCode_Greater(GValue(top), GameCode_GetBuiltin(self, BVAR_view_hview, 0));
+    const GValue* size = RoomViewSize(self);
+    return GameCode_Greater(GValue(left), size[0]) || GameCode_Greater(GValue(top), size[1]);
+}
+
 bool GameDraw_OffView(CInstance* self, const GValue& left, const GValue& top, const GValue& right,
                       const GValue& bottom)
 {
+    if ((left.value.kind | top.value.kind | right.value.kind | bottom.value.kind) == KIND_NUMBER)
+        return GameDraw_OffView(self, left.value.val, top.value.val, right.value.val, bottom.value.val);
     const GValue zero(0);
     if (GameCode_Less(right, zero) || GameCode_Less(bottom, zero)) return true;
     if (!g_RunState.drawingRoom)
         return GameCode_Greater(left, GameCode_GetBuiltin(self, BVAR_view_wview, 0)) ||
                GameCode_Greater(top, GameCode_GetBuiltin(self, BVAR_view_hview, 0));
-    // View 0's size in the room draw under way.
-    static struct {
-        uint64_t draw = 0;
-        GValue width, height;
-    } view;
-    if (view.draw != g_RunState.roomDraws) {
-        view.width = GameCode_GetBuiltin(self, BVAR_view_wview, 0);
-        view.height = GameCode_GetBuiltin(self, BVAR_view_hview, 0);
-        view.draw = g_RunState.roomDraws;
-    }
-    return GameCode_Greater(left, view.width) || GameCode_Greater(top, view.height);
+    const GValue* size = RoomViewSize(self);
+    return GameCode_Greater(left, size[0]) || GameCode_Greater(top, size[1]);
 }
 
 bool GameDraw_IsBezier(const GValue& shadow)

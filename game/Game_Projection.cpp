@@ -65,20 +65,9 @@ GameDrawView::GameDrawView(CInstance* self)
 void GameDraw_Project(const GameCameraView& v, GValue& x, GValue& y, const GValue& z)
 {
     if (v.numbers && (x.value.kind | y.value.kind | z.value.kind) == KIND_NUMBER) {
-        // All numbers, the common case: the same operations in the same order
-        // on their doubles, which is what the value operators do with numbers.
-        double px = x.value.val - v.cx.value.val;
-        double py = y.value.val - v.cy.value.val;
-        const double xx = px;
-        px = xx * v.m00.value.val + py * v.m10.value.val;
-        py = xx * v.m01.value.val + py * v.m11.value.val;
-        px = px * v.zoom.value.val;
-        py = py * (v.zoom.value.val * v.yscale.value.val);
-        px = px + v.width.value.val / 2.0;
-        py = py + v.height.value.val / 2.0;
-        py = py - ((z.value.val - v.cz.value.val) * v.zoom.value.val) * v.zscale.value.val;
-        x = GValue(px);
-        y = GValue(py);
+        const GameScreenPoint p = GameDraw_ProjectNumbers(v, x.value.val, y.value.val, z.value.val);
+        x = GValue(p.x);
+        y = GValue(p.y);
         return;
     }
     x = x - v.cx;
