@@ -27,11 +27,9 @@ void GameBodies_Remove(CInstance* self, CInstance* other, GameVariable list, Gam
                                        GameCode_GetOn(world, count), id));
 }
 
-bool GameBodies_Entry(const GameTarget& world, GameVariable list, GameVariable count, int32_t j, GValue& entry)
+GameBodyList::GameBodyList(const GameTarget& world, GameVariable list, GameVariable count)
 {
-    if (!GameCode_Less(GValue(j), world.Get(count))) return false;
-    entry = world.Get(list, j);
-    return true;
+    for (int32_t j = 0; GameCode_Less(GValue(j), world.Get(count)); ++j) m_bodies.emplace_back(world.Get(list, j));
 }
 
 namespace {

@@ -15,23 +15,27 @@ bool Collides(const GameTarget& body) { return GameCode_True(body.Get(VAR_do_col
 
 // Every moving ball against the later moving balls, the static balls, the
 // static capsules and the cylinders; each pair once. The pass makes, destroys
-// and changes no instance: the world and each body are found once.
+// and changes no instance and no list: the world, its lists and each body are
+// found once.
 void BallPass(CInstance* self, CInstance* other)
 {
     const GameTarget world{GValue(OBJ_world)};
-    GValue b, o;
+    const GameBodyList balls(world, VAR_ball_obj, VAR_ball_count);
+    const GameBodyList staticBalls(world, VAR_static_ball_obj, VAR_static_ball_count);
+    const GameBodyList staticCapsules(world, VAR_static_capsule_obj, VAR_static_capsule_count);
+    const GameBodyList cylinders(world, VAR_misc_collider, VAR_misc_collider_count);
     // The ball with each existing, colliding body of a list that it does not ignore.
-    auto meet = [&](const GameTarget& ball, GameVariable list, GameVariable count, auto&& visit) {
-        for (int32_t j = 0; GameBodies_Entry(world, list, count, j, o); ++j) {
-            const GameTarget body(o);
+    auto meet = [&](const GameTarget& ball, const GameBodyList& list, auto&& visit) {
+        for (int32_t j = 0; j < list.Size(); ++j) {
+            const GameTarget& body = list[j];
             if (body.Exists(self, other) && Collides(body) && !GameBodies_Ignored(ball, body)) visit(body);
         }
     };
-    for (int32_t i = 0; GameBodies_Entry(world, VAR_ball_obj, VAR_ball_count, i, b); ++i) {
-        const GameTarget ball(b);
+    for (int32_t i = 0; i < balls.Size(); ++i) {
+        const GameTarget& ball = balls[i];
         if (!ball.Exists(self, other) || !Collides(ball)) continue;
-        for (int32_t j = i + 1; GameBodies_Entry(world, VAR_ball_obj, VAR_ball_count, j, o); ++j) {
-            const GameTarget body(o);
+        for (int32_t j = i + 1; j < balls.Size(); ++j) {
+            const GameTarget& body = balls[j];
             if (!body.Exists(self, other)) continue;
             if (!(GameCode_True(ball.Get(VAR_collide_only_with_statics)) &&
                   GameCode_True(body.Get(VAR_collide_only_with_statics))) &&
@@ -39,11 +43,11 @@ void BallPass(CInstance* self, CInstance* other)
                 GameBodies_Respond(GameBody_BallBall, self, other, ball, body);
         }
         if (GameCode_True(ball.Get(VAR_is_static))) continue;
-        meet(ball, VAR_static_ball_obj, VAR_static_ball_count,
+        meet(ball, staticBalls,
              [&](const GameTarget& body) { GameBodies_Respond(GameBody_BallBall, self, other, ball, body); });
-        meet(ball, VAR_static_capsule_obj, VAR_static_capsule_count,
+        meet(ball, staticCapsules,
              [&](const GameTarget& body) { GameBodies_Respond(GameBody_CapsuleBall, self, other, body, ball); });
-        meet(ball, VAR_misc_collider, VAR_misc_collider_count,
+        meet(ball, cylinders,
              [&](const GameTarget& body) { GameBodies_Respond(GameBody_CylinderBall, self, other, body, ball); });
     }
 }

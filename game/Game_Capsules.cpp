@@ -20,12 +20,11 @@ using Pairing = bool (*)(const GameTarget& j, const GameTarget& p);
 bool Set(const GameTarget& body, GameVariable flag) { return GameCode_True(body.Get(flag)); }
 // One row of the pass: every existing partner of the list from `first` that
 // meets the row's condition and is not ignored.
-void MeetRow(CInstance* self, CInstance* other, const GameTarget& world, const GameTarget& j, GameVariable list,
-             GameVariable count, int32_t first, Pairing condition, GameBodyResponse response, bool cylinderFirst)
+void MeetRow(CInstance* self, CInstance* other, const GameTarget& j, const GameBodyList& list, int32_t first,
+             Pairing condition, GameBodyResponse response, bool cylinderFirst)
 {
-    GValue p;
-    for (int32_t k = first; GameBodies_Entry(world, list, count, k, p); ++k) {
-        const GameTarget partner(p);
+    for (int32_t k = first; k < list.Size(); ++k) {
+        const GameTarget& partner = list[k];
         if (!partner.Exists(self, other) || !condition(j, partner)) continue;
         if (GameBodies_Ignored(j, partner)) continue;
         if (cylinderFirst)
@@ -43,26 +42,26 @@ bool Collides(const GameTarget&, const GameTarget& p) { return Set(p, VAR_do_col
 
 // Every moving capsule against the moving balls and later moving capsules and,
 // when it is not static, the static balls, static capsules and (when it asks)
-// the cylinders. The pass makes, destroys and changes no instance: the world
-// and each body are found once.
+// the cylinders. The pass makes, destroys and changes no instance and no
+// list: the world, its lists and each body are found once.
 void CapsulePass(CInstance* self, CInstance* other)
 {
     const GameTarget world{GValue(OBJ_world)};
-    GValue entry;
-    for (int32_t i = 0; GameBodies_Entry(world, VAR_capsule_obj, VAR_capsule_count, i, entry); ++i) {
-        const GameTarget j(entry);
+    const GameBodyList capsules(world, VAR_capsule_obj, VAR_capsule_count);
+    const GameBodyList balls(world, VAR_ball_obj, VAR_ball_count);
+    const GameBodyList staticBalls(world, VAR_static_ball_obj, VAR_static_ball_count);
+    const GameBodyList staticCapsules(world, VAR_static_capsule_obj, VAR_static_capsule_count);
+    const GameBodyList cylinders(world, VAR_misc_collider, VAR_misc_collider_count);
+    for (int32_t i = 0; i < capsules.Size(); ++i) {
+        const GameTarget& j = capsules[i];
         if (!j.Exists(self, other) || !Set(j, VAR_do_collision)) continue;
-        MeetRow(self, other, world, j, VAR_ball_obj, VAR_ball_count, 0, MovingPair, GameBody_CapsuleBall, false);
-        MeetRow(self, other, world, j, VAR_capsule_obj, VAR_capsule_count, i + 1, MovingPair, GameBody_CapsuleCapsule,
-                false);
+        MeetRow(self, other, j, balls, 0, MovingPair, GameBody_CapsuleBall, false);
+        MeetRow(self, other, j, capsules, i + 1, MovingPair, GameBody_CapsuleCapsule, false);
         if (Set(j, VAR_is_static)) continue;
-        MeetRow(self, other, world, j, VAR_static_ball_obj, VAR_static_ball_count, 0, Collides, GameBody_CapsuleBall,
-                false);
-        MeetRow(self, other, world, j, VAR_static_capsule_obj, VAR_static_capsule_count, 0, Collides,
-                GameBody_CapsuleCapsule, false);
+        MeetRow(self, other, j, staticBalls, 0, Collides, GameBody_CapsuleBall, false);
+        MeetRow(self, other, j, staticCapsules, 0, Collides, GameBody_CapsuleCapsule, false);
         if (!Set(j, VAR_capsule_collide_cylinders)) continue;
-        MeetRow(self, other, world, j, VAR_misc_collider, VAR_misc_collider_count, 0, Collides,
-                GameBody_CylinderCapsule, true);
+        MeetRow(self, other, j, cylinders, 0, Collides, GameBody_CylinderCapsule, true);
     }
 }
 } // namespace
