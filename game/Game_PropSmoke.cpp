@@ -140,7 +140,7 @@ VLS_FUNCTION(vls_Object_obj_windstreak_Step_0)
     GameCode_Call(self, other, BFN_ds_list_add, lists[0], X(self));
     GameCode_Call(self, other, BFN_ds_list_add, lists[1], Y(self));
     GameCode_Call(self, other, BFN_ds_list_add, lists[2], Get(self, VAR_z));
-    if (GameCode_Greater(GameCode_Call(self, other, BFN_ds_list_size, lists[0]), Get(self, VAR_max_trail_frames)))
+    if (GameCode_Greater(GameCode_ListSize(self, other, lists[0]), Get(self, VAR_max_trail_frames)))
         for (const GValue& list : lists) GameCode_Call(self, other, BFN_ds_list_delete, list, 0);
     const GValue camera = Get(self, VAR_camera);
     const GValue far(2000);
@@ -157,8 +157,8 @@ VLS_FUNCTION(vls_Object_obj_windstreak_Draw_0)
     SetColour(self, other, Hex(self, other, 0xEDEFE8));
     GameCode_Call(self, other, BFN_draw_set_alpha, 1);
     const GValue xs = Get(self, VAR_xprev), ys = Get(self, VAR_yprev), zs = Get(self, VAR_zprev);
-    auto at = [&](const GValue& list, int32_t i) { return GameCode_Call(self, other, BFN_ds_list_find_value, list, i); };
-    for (int32_t i = 1; GameCode_Less(GValue(i), GameCode_Call(self, other, BFN_ds_list_size, xs)); ++i)
+    auto at = [&](const GValue& list, int32_t i) { return GameCode_ListValue(self, other, list, i); };
+    for (int32_t i = 1; GameCode_Less(GValue(i), GameCode_ListSize(self, other, xs)); ++i)
         GameCode_CallScript(vls_Script_line, self, other, at(xs, i - 1), at(ys, i - 1), at(zs, i - 1), at(xs, i),
                             at(ys, i), at(zs, i), 2, 1);
     GameCode_Call(self, other, BFN_draw_set_alpha, 1);

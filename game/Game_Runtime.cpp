@@ -7,6 +7,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Data_Structures.h"
+#include "Files/Support/Support_DsTables.h"
 
 // Own variables carry their slot, built-in ones -1, until the runner binds them.
 CompiledVariable g_GameVariableRecords[] = {
@@ -386,4 +387,30 @@ GValue GameCode_SpriteHeight(CInstance* self, CInstance* other, const GValue& sp
     if (sprite.value.kind != KIND_NUMBER) return GameCode_Call(self, other, BFN_sprite_get_height, sprite);
     const CSprite* found = Sprite_Get(OBGI32(const_cast<RValue*>(&sprite.value), 0));
     return GValue(found != nullptr ? double(found->m_height) : -1.0);
+}
+
+namespace {
+// The list a number names, or null (also for any other kind).
+CDS_List* ListOf(const GValue& list)
+{
+    return list.value.kind == KIND_NUMBER ? g_DsLists.Get(OBGI32(const_cast<RValue*>(&list.value), 0)) : nullptr;
+}
+} // namespace
+
+GValue GameCode_ListValue(CInstance* self, CInstance* other, const GValue& list, int32_t index)
+{
+    CDS_List* found = ListOf(list);
+    if (found == nullptr) return GameCode_Call(self, other, BFN_ds_list_find_value, list, index);
+    GValue result;
+    if (const RValue* stored = found->Get(index)) {
+        RValue_Copy(&result.value, stored);
+        result.value.kind &= KIND_MASK; // the marks of a list or map held stay with the list
+    }
+    return result;
+}
+
+GValue GameCode_ListSize(CInstance* self, CInstance* other, const GValue& list)
+{
+    const CDS_List* found = ListOf(list);
+    return found != nullptr ? GValue(double(found->Size())) : GameCode_Call(self, other, BFN_ds_list_size, list);
 }

@@ -502,6 +502,11 @@ void GameCode_SetDrawColour(CInstance* self, CInstance* other, const GValue& col
 // (-1 for no sprite), any other value through the built-in.
 GValue GameCode_SpriteWidth(CInstance* self, CInstance* other, const GValue& sprite);
 GValue GameCode_SpriteHeight(CInstance* self, CInstance* other, const GValue& sprite);
+// ds_list_find_value and ds_list_size: a number that names a list is read
+// straight from the list (as the built-ins read it), any other value through
+// the built-in, which reports a list that does not exist.
+GValue GameCode_ListValue(CInstance* self, CInstance* other, const GValue& list, int32_t index);
+GValue GameCode_ListSize(CInstance* self, CInstance* other, const GValue& list);
 
 // The one set of short forms of the game's files (`using namespace game;`):
 // own variables of self (Get, Set, Add), of a target (On, SetOn, AddOn,

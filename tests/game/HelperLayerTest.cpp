@@ -17,6 +17,7 @@
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/Support_DsTables.h"
 #include "GameFixture.h"
 #include "Host/Concurrency/HostConcurrency.h"
 
@@ -166,6 +167,34 @@ TEST_F(HelperLayer, TheMathsShortFormsGiveTheBuiltInsResults)
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("lerp argument 1 incorrect type (undefined)"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("lengthdir_x argument 1 incorrect type (string)"), std::string::npos) << errors[1];
+}
+
+// The list short forms read what ds_list_find_value and ds_list_size give for
+// every index and id kind: a held list's marks stay with the list, an index
+// outside it is undefined, and an id that names no list goes to the built-in
+// (its result undefined).
+TEST_F(HelperLayer, ListReadsGiveTheBuiltInsResults)
+{
+    const GValue list = GameCode_Call(caller, caller, BFN_ds_list_create);
+    const GValue held = GameCode_Call(caller, caller, BFN_ds_list_create);
+    GameCode_Call(caller, caller, BFN_ds_list_add, list, 2.5, "text");
+    GameCode_Call(caller, caller, BFN_ds_list_add, list, held);
+    g_DsLists.Get(list.Int32())->Get(2)->kind |= DS_MARK_LIST; // as ds_list_mark_as_list marks it
+    auto same = [](const GValue& a, const GValue& b) {
+        if (a.value.kind != b.value.kind) return false;
+        if (a.IsString()) return std::string(a.Text()) == b.Text();
+        return a.Kind() == KIND_UNDEFINED || a.Real() == b.Real();
+    };
+    for (const GValue& id : {list, GValue(list.Real() + 0.4), GValue(4321), GValue(-1)})
+        for (int32_t i : {-1, 0, 1, 2, 3, 1000}) {
+            const GValue direct = GameCode_ListValue(caller, caller, id, i);
+            EXPECT_TRUE(same(direct, GameCode_Call(caller, caller, BFN_ds_list_find_value, id, i))) << i;
+            EXPECT_TRUE(same(GameCode_ListSize(caller, caller, id), GameCode_Call(caller, caller, BFN_ds_list_size, id)));
+        }
+    EXPECT_EQ(GameCode_ListValue(caller, caller, list, 2).value.kind, uint32_t(KIND_NUMBER)) << "the mark stays in the list";
+    EXPECT_EQ(GameCode_ListValue(caller, caller, list, 1000).Kind(), uint32_t(KIND_UNDEFINED));
+    EXPECT_TRUE(errors.empty());
+    GameCode_Call(caller, caller, BFN_ds_list_destroy, list);
 }
 
 TEST_F(HelperLayer, CompoundAssignmentGoesThroughTheRuntimesOperators)
