@@ -78,6 +78,21 @@ int LocalStep(const uint8_t* code, const int32_t* starts, const uint8_t* kinds)
                      : (add ? VM_RUN_LOCAL_ADD_WORD : VM_RUN_LOCAL_SUB_WORD);
 }
 
+// The run kind of a loop's test starting at instruction k (push.l, a push of
+// an int32, set.i.v, bt or bf; or push.l, push.l, set.v.v, bt or bf), or -1.
+// The comparison is still of its own kind here (it takes the branch's after).
+int LocalTest(const uint8_t* code, const int32_t* starts, const uint8_t* kinds)
+{
+    const bool bt = kinds[3] == VM_RUN_BT;
+    if (!bt && kinds[3] != VM_RUN_BF) return -1;
+    if (kinds[1] == VM_RUN_PUSH_LOCAL && kinds[2] == VM_RUN_SET_VV) return bt ? VM_RUN_LOCALS_BT : VM_RUN_LOCALS_BF;
+    if (kinds[2] != VM_RUN_SET_IV) return -1;
+    if (kinds[1] == VM_RUN_PUSH_IMM) return bt ? VM_RUN_LOCAL_IMM_BT : VM_RUN_LOCAL_IMM_BF;
+    if (kinds[1] == VM_RUN_PUSH_WORD && ((VM_Read<uint32_t>(code + starts[1]) >> 16) & 0xf) == VM_INT32)
+        return bt ? VM_RUN_LOCAL_WORD_BT : VM_RUN_LOCAL_WORD_BF;
+    return -1;
+}
+
 } // namespace
 
 void VMBuffer::PrepareHandlers()
@@ -123,8 +138,10 @@ void VMBuffer::PrepareHandlers()
         const int kind = runKinds[k], next = runKinds[k + 1];
         if (kind >= VM_RUN_SET_II && kind <= VM_RUN_SET_VV && (next == VM_RUN_BT || next == VM_RUN_BF))
             runKinds[k] = uint8_t((next == VM_RUN_BT ? VM_RUN_SET_II_BT : VM_RUN_SET_II_BF) + (kind - VM_RUN_SET_II));
-        if (kind == VM_RUN_PUSH_LOCAL && k + 3 < i)
+        if (kind == VM_RUN_PUSH_LOCAL && k + 3 < i) {
             if (const int step = LocalStep(code, &starts[size_t(k)], &runKinds[k]); step >= 0) runKinds[k] = uint8_t(step);
+            if (const int test = LocalTest(code, &starts[size_t(k)], &runKinds[k]); test >= 0) runKinds[k] = uint8_t(test);
+        }
     }
     // The spare entry: where a run past the last instruction (or a branch to
     // the code's end) lands.

@@ -388,6 +388,8 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         &&run_set_vv, &&run_b,       &&run_bt,         &&run_bf,       &&run_conv_vi, &&run_push_element,
         &&run_push_member, &&run_set_ii_bt, &&run_set_iv_bt, &&run_set_vv_bt, &&run_set_ii_bf, &&run_set_iv_bf,
         &&run_set_vv_bf, &&run_local_add_imm, &&run_local_sub_imm, &&run_local_add_word, &&run_local_sub_word,
+        &&run_local_imm_bt, &&run_local_imm_bf, &&run_local_word_bt, &&run_local_word_bf, &&run_locals_bt,
+        &&run_locals_bf,
     };
     static_assert(sizeof kRun / sizeof kRun[0] == VM_RUN_KINDS, "a label for every run kind");
     VMExec* const f = frame;
@@ -547,6 +549,44 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
     run_local_sub_imm: VM_LOCAL_STEP(1, 4);
     run_local_add_word: VM_LOCAL_STEP(0, 8);
     run_local_sub_word: VM_LOCAL_STEP(1, 8);
+// A loop's test (the pushes of bytes, the comparison at pc + bytes, the
+// branch after it) decided at once, else the first push's handler runs and
+// the others follow.
+#define VM_TEST_BRANCH(bytes, answer, jumpWhenSet)                                                                     \
+    do {                                                                                                               \
+        const int32_t at = pc + (bytes) + 4;                                                                           \
+        if ((answer) < 0) goto run_call;                                                                               \
+        const bool taken = ((answer) != 0) == (jumpWhenSet);                                                           \
+        pc = at;                                                                                                       \
+        if (taken) {                                                                                                   \
+            VM_JUMP(VM_Read<uint32_t>(code + at));                                                                     \
+        } else {                                                                                                       \
+            pc += 4;                                                                                                   \
+            index += 4;                                                                                                \
+        }                                                                                                              \
+        VM_BRANCHED(at);                                                                                               \
+    } while (0)
+#define VM_SET_KIND_AT(offset) int((VM_Read<uint32_t>(code + pc + (offset)) >> 8) & 0xf)
+#define VM_LOCAL_TEST(pushBytes, jumpWhenSet)                                                                          \
+    do {                                                                                                               \
+        const int32_t right = (pushBytes) == 4 ? int32_t(int16_t(VM_Read<uint32_t>(code + pc + 8) & 0xffff))            \
+                                               : VM_Read<int32_t>(code + pc + 12);                                     \
+        const int answer =                                                                                             \
+            VM_LocalTestShort(VM_SET_KIND_AT(8 + (pushBytes)), VM_Read<uint32_t>(code + pc + 4), right, sp, f);         \
+        VM_TEST_BRANCH(8 + (pushBytes), answer, jumpWhenSet);                                                          \
+    } while (0)
+#define VM_LOCALS_TEST(jumpWhenSet)                                                                                    \
+    do {                                                                                                               \
+        const int answer = VM_LocalsTestShort(VM_SET_KIND_AT(16), VM_Read<uint32_t>(code + pc + 4),                     \
+                                              VM_Read<uint32_t>(code + pc + 12), sp, f);                               \
+        VM_TEST_BRANCH(16, answer, jumpWhenSet);                                                                       \
+    } while (0)
+    run_local_imm_bt: VM_LOCAL_TEST(4, true);
+    run_local_imm_bf: VM_LOCAL_TEST(4, false);
+    run_local_word_bt: VM_LOCAL_TEST(8, true);
+    run_local_word_bf: VM_LOCAL_TEST(8, false);
+    run_locals_bt: VM_LOCALS_TEST(true);
+    run_locals_bf: VM_LOCALS_TEST(false);
     run_set_ii_bt: VM_SET_BRANCH(0, true);
     run_set_iv_bt: VM_SET_BRANCH(1, true);
     run_set_vv_bt: VM_SET_BRANCH(2, true);
@@ -564,6 +604,10 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
 #undef VM_BRANCH_IF
 #undef VM_SET_BRANCH
 #undef VM_LOCAL_STEP
+#undef VM_TEST_BRANCH
+#undef VM_SET_KIND_AT
+#undef VM_LOCAL_TEST
+#undef VM_LOCALS_TEST
     run_end:
         if (leftByException) break;
         uint8_t* ended = sp;

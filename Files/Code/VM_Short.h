@@ -62,6 +62,15 @@ enum VMRunKind : uint8_t {
     VM_RUN_LOCAL_SUB_IMM,
     VM_RUN_LOCAL_ADD_WORD,
     VM_RUN_LOCAL_SUB_WORD,
+    // a loop's test: push.l of a local, a push of an int32 (the 16-bit
+    // immediate, then the word operand), set.i.v, then bt or bf; and push.l
+    // of two locals, set.v.v, then bt or bf
+    VM_RUN_LOCAL_IMM_BT,
+    VM_RUN_LOCAL_IMM_BF,
+    VM_RUN_LOCAL_WORD_BT,
+    VM_RUN_LOCAL_WORD_BF,
+    VM_RUN_LOCALS_BT,
+    VM_RUN_LOCALS_BF,
     VM_RUN_KINDS
 };
 
@@ -90,14 +99,21 @@ VM_SHORT bool VM_IsPlainKind(uint32_t kind)
     return kind < 32 && ((kPlain >> kind) & 1u) != 0;
 }
 
+// The slot of a local reference (its id in the low 28 bits) in the frame's
+// locals object, or null where the object or its slot array lacks it.
+VM_SHORT RValue* VM_LocalSlot(VMExec* f, uint32_t ref)
+{
+    const int32_t index = int32_t(ref & 0x0fffffff) - 100000;
+    OBObjectBase* locals = f->locals;
+    if (locals == nullptr || index < 0 || locals->slots == nullptr || index >= locals->slotCount) return nullptr;
+    return &locals->slots[index];
+}
+
 // push.l of a local holding a number (copied bit for bit: it holds no reference).
 VM_SHORT uint8_t* VM_PushLocalShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
 {
-    const int32_t index = int32_t(VM_Read<uint32_t>(operand) & 0x0fffffff) - 100000;
-    const OBObjectBase* locals = f->locals;
-    if (locals == nullptr || index < 0 || locals->slots == nullptr || index >= locals->slotCount) return nullptr;
-    const RValue* slot = &locals->slots[index];
-    if (!VM_IsPlainKind(RValue_Kind(slot)) || sp - f->reach < 16) return nullptr;
+    const RValue* slot = VM_LocalSlot(f, VM_Read<uint32_t>(operand));
+    if (slot == nullptr || !VM_IsPlainKind(RValue_Kind(slot)) || sp - f->reach < 16) return nullptr;
     sp -= 16;
     std::memcpy(sp, slot, 16);
     VM_TagValue(f, sp);
@@ -233,12 +249,8 @@ VM_SHORT double VM_ApplyArith(int op, double l, double r)
 // apply (the stack room of the push and the int32 included).
 VM_SHORT bool VM_LocalStepShort(int op, uint32_t localRef, int32_t k, uint8_t* sp, VMExec* f)
 {
-    const int32_t index = int32_t(localRef & 0x0fffffff) - 100000;
-    OBObjectBase* locals = f->locals;
-    if (locals == nullptr || index < 0 || locals->slots == nullptr || index >= locals->slotCount || sp - f->reach < 20)
-        return false;
-    RValue* slot = &locals->slots[index];
-    if (RValue_Kind(slot) != KIND_NUMBER) return false;
+    RValue* slot = VM_LocalSlot(f, localRef);
+    if (slot == nullptr || RValue_Kind(slot) != KIND_NUMBER || sp - f->reach < 20) return false;
     slot->val = VM_ApplyArith(op, slot->val, double(k));
     slot->flags = 0;
     slot->kind = KIND_NUMBER;
@@ -345,6 +357,25 @@ VM_SHORT uint8_t* VM_SetPair(int pair, int kind, uint8_t* sp, VMExec* f)
 VM_SHORT uint8_t* VM_SetInts(int kind, uint8_t* sp, VMExec* f) { return VM_SetPair(0, kind, sp, f); }
 VM_SHORT uint8_t* VM_SetValueInt(int kind, uint8_t* sp, VMExec* f) { return VM_SetPair(1, kind, sp, f); }
 VM_SHORT uint8_t* VM_SetValues(int kind, uint8_t* sp, VMExec* f) { return VM_SetPair(2, kind, sp, f); }
+// A loop's test of a local against an int32 (push.l, the int32 push,
+// set.i.v of that kind): the answer, or -1 where the short paths of the push
+// (room for both items included) and the comparison would not apply.
+VM_SHORT int VM_LocalTestShort(int kind, uint32_t localRef, int32_t right, uint8_t* sp, VMExec* f)
+{
+    const RValue* slot = VM_LocalSlot(f, localRef);
+    if (slot == nullptr || RValue_Kind(slot) != KIND_NUMBER || sp - f->reach < 20) return -1;
+    return VM_CompareByKind(kind, slot->val - double(right), MathEpsilon) ? 1 : 0;
+}
+// A loop's test of two locals (push.l of each, set.v.v of that kind).
+VM_SHORT int VM_LocalsTestShort(int kind, uint32_t leftRef, uint32_t rightRef, uint8_t* sp, VMExec* f)
+{
+    const RValue* left = VM_LocalSlot(f, leftRef);
+    const RValue* right = VM_LocalSlot(f, rightRef);
+    if (left == nullptr || right == nullptr || sp - f->reach < 32) return -1;
+    const uint32_t kindL = RValue_Kind(left), kindR = RValue_Kind(right);
+    if ((kindL != KIND_NUMBER && kindL != KIND_BOOL) || (kindR != KIND_NUMBER && kindR != KIND_BOOL)) return -1;
+    return VM_CompareByKind(kind, left->val - right->val, MathEpsilon) ? 1 : 0;
+}
 // The short path of the comparison word's kind and types, or null.
 VM_SHORT uint8_t* VM_SetShort(uint32_t word, uint8_t* sp, VMExec* f)
 {

@@ -96,6 +96,71 @@ TEST(Bytecode, AComparisonAndTheBranchAfterItDecideAsTheComparisonAlone)
     MathEpsilon = saved;
 }
 
+// A loop's test of a local against an int32, or of two locals, and the
+// branch after it run as one in the dispatch loop: the branch goes the way
+// the comparison alone answers (kinds, the epsilon, NaN, a bool); a text, an
+// unset local or a jump into the middle of the four run them one by one.
+TEST(Bytecode, ALoopsTestOfLocalsBranchesAsItsComparisonAnswers)
+{
+    struct Case {
+        const char* left;  // stored into local 100000
+        const char* right; // stored into local 100001 (null: the int32 push itself)
+        const char* test;  // the pushes and the comparison
+        int answer;        // 1, 0, or -1 for the runtime error
+    };
+    const Case cases[] = {
+        {"push.d 9\nconv.d.v", nullptr, "pushl 100000\npushi 10\nset.i.v lt", 1},
+        {"push.d 10\nconv.d.v", nullptr, "pushl 100000\npushi 10\nset.i.v lt", 0},
+        {"push.d 10.00000000001\nconv.d.v", nullptr, "pushl 100000\npushi 10\nset.i.v eq", 1},
+        {"push.d 10.001\nconv.d.v", nullptr, "pushl 100000\npush.i 10\nset.i.v gt", 1},
+        {"push.d 99999\nconv.d.v", nullptr, "pushl 100000\npush.i 100000\nset.i.v ge", 0},
+        {"push.d nan\nconv.d.v", nullptr, "pushl 100000\npush.i 100000\nset.i.v ne", 0},
+        {"push.d 2\nconv.d.v", "push.d 3\nconv.d.v", "pushl 100000\npushl 100001\nset.v.v lt", 1},
+        {"push.d 3\nconv.d.v", "push.d 3.00000000001\nconv.d.v", "pushl 100000\npushl 100001\nset.v.v eq", 1},
+        {"push.d 3\nconv.d.v", "push.d -3\nconv.d.v", "pushl 100000\npushl 100001\nset.v.v le", 0},
+        {"pushi 1\nconv.i.b\nconv.b.v", "push.d 1\nconv.d.v", "pushl 100000\npushl 100001\nset.v.v eq", 1},
+        {"push.s \"abc\"\nconv.s.v", "push.s \"abd\"\nconv.s.v", "pushl 100000\npushl 100001\nset.v.v lt", 1},
+        {"push.s \"1\"\nconv.s.v", nullptr, "pushl 100000\npushi 1\nset.i.v eq", 0},
+        {"push.d 1\nconv.d.v", nullptr, "pushl 100002\npushi 1\nset.i.v eq", -1},
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const Case& c : cases) {
+        std::string stores = std::string(c.left) + "\npop.v.v local 100000\n";
+        if (c.right != nullptr) stores += std::string(c.right) + "\npop.v.v local 100001\n";
+        const std::string test = std::string(c.test) + "\n";
+        entries.emplace_back("bt", stores + test + "bt yes\npushi 0\nconv.i.v\nret.v\nyes:\npushi 1\nconv.i.v\nret.v");
+        entries.emplace_back("bf", stores + test + "bf no\npushi 1\nconv.i.v\nret.v\nno:\npushi 0\nconv.i.v\nret.v");
+        // The first push outside the four: a jump lands on the second.
+        const size_t firstEnd = test.find('\n') + 1;
+        entries.emplace_back("into the middle", stores + test.substr(0, firstEnd) + "b second\npushi 0\nconv.i.v\nret.v\n" +
+                                                    "second:\n" + test.substr(firstEnd) +
+                                                    "bt yes\npushi 0\nconv.i.v\nret.v\nyes:\npushi 1\nconv.i.v\nret.v");
+    }
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game(entries))) << harness.Error();
+    const double saved = MathEpsilon;
+    MathEpsilon = 1e-10;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].test);
+        for (int form = 0; form < 3; ++form) {
+            SCOPED_TRACE(entries[3 * i + size_t(form)].first);
+            ErrorRecorder errors;
+            RValue result;
+            RValue_SetUndefined(&result);
+            const bool ok = RunCode(int(3 * i) + form, &result);
+            if (cases[i].answer < 0) {
+                EXPECT_FALSE(ok);
+                EXPECT_NE(errors.First().find("not set before reading it"), std::string::npos) << errors.First();
+            } else {
+                ASSERT_TRUE(ok) << errors.First();
+                EXPECT_EQ(result.val, double(cases[i].answer));
+            }
+            RValue_Free(&result);
+        }
+    }
+    MathEpsilon = saved;
+}
+
 // A local's step by an int32 (push.l, the int32 push, add.i.v or sub.i.v,
 // pop.v.v to the same local) runs in place in the dispatch loop when the
 // local holds a real; other kinds, other locals and jumps into the middle of
