@@ -131,13 +131,18 @@ void VMBuffer::PrepareHandlers()
         runKinds[i] = RunKind(handler, word, code + at);
         at += int32_t(VM_InstructionSize(word));
     }
-    // A comparison followed by a conditional branch runs as one; so does a
-    // local's step by an int32 (the first instruction takes the run kind, the
-    // others keep theirs for jumps that land on them).
+    // A comparison followed by a conditional branch runs as one; so do a
+    // local's step by an int32, a loop's test of locals and a read by a
+    // local's int32 (the first instruction takes the run kind, the others
+    // keep theirs for jumps that land on them).
     for (int32_t k = 0; k + 1 < i; ++k) {
         const int kind = runKinds[k], next = runKinds[k + 1];
         if (kind >= VM_RUN_SET_II && kind <= VM_RUN_SET_VV && (next == VM_RUN_BT || next == VM_RUN_BF))
             runKinds[k] = uint8_t((next == VM_RUN_BT ? VM_RUN_SET_II_BT : VM_RUN_SET_II_BF) + (kind - VM_RUN_SET_II));
+        if (kind == VM_RUN_PUSH_LOCAL && k + 2 < i && runKinds[k + 1] == VM_RUN_CONV_VI) {
+            if (runKinds[k + 2] == VM_RUN_PUSH_ELEMENT) runKinds[k] = VM_RUN_LOCAL_ELEMENT;
+            if (runKinds[k + 2] == VM_RUN_PUSH_MEMBER) runKinds[k] = VM_RUN_LOCAL_MEMBER;
+        }
         if (kind == VM_RUN_PUSH_LOCAL && k + 3 < i) {
             if (const int step = LocalStep(code, &starts[size_t(k)], &runKinds[k]); step >= 0) runKinds[k] = uint8_t(step);
             if (const int test = LocalTest(code, &starts[size_t(k)], &runKinds[k]); test >= 0) runKinds[k] = uint8_t(test);

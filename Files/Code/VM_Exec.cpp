@@ -389,7 +389,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         &&run_push_member, &&run_set_ii_bt, &&run_set_iv_bt, &&run_set_vv_bt, &&run_set_ii_bf, &&run_set_iv_bf,
         &&run_set_vv_bf, &&run_local_add_imm, &&run_local_sub_imm, &&run_local_add_word, &&run_local_sub_word,
         &&run_local_imm_bt, &&run_local_imm_bf, &&run_local_word_bt, &&run_local_word_bf, &&run_locals_bt,
-        &&run_locals_bf,
+        &&run_locals_bf, &&run_local_element, &&run_local_member,
     };
     static_assert(sizeof kRun / sizeof kRun[0] == VM_RUN_KINDS, "a label for every run kind");
     VMExec* const f = frame;
@@ -581,6 +581,19 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
                                               VM_Read<uint32_t>(code + pc + 12), sp, f);                               \
         VM_TEST_BRANCH(16, answer, jumpWhenSet);                                                                       \
     } while (0)
+// push.l, conv.v.i and the push by that int32 (20 bytes, three instructions).
+#define VM_PUSH_BY_LOCAL(member)                                                                                       \
+    do {                                                                                                               \
+        if (uint8_t* done = VM_PushByLocalShort((member), code + pc, sp, f)) {                                         \
+            sp = done;                                                                                                 \
+            pc += 20;                                                                                                  \
+            index += 3;                                                                                                \
+            VM_DISPATCH();                                                                                             \
+        }                                                                                                              \
+        goto run_call;                                                                                                 \
+    } while (0)
+    run_local_element: VM_PUSH_BY_LOCAL(false);
+    run_local_member: VM_PUSH_BY_LOCAL(true);
     run_local_imm_bt: VM_LOCAL_TEST(4, true);
     run_local_imm_bf: VM_LOCAL_TEST(4, false);
     run_local_word_bt: VM_LOCAL_TEST(8, true);
@@ -604,6 +617,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
 #undef VM_BRANCH_IF
 #undef VM_SET_BRANCH
 #undef VM_LOCAL_STEP
+#undef VM_PUSH_BY_LOCAL
 #undef VM_TEST_BRANCH
 #undef VM_SET_KIND_AT
 #undef VM_LOCAL_TEST

@@ -71,6 +71,10 @@ enum VMRunKind : uint8_t {
     VM_RUN_LOCAL_WORD_BF,
     VM_RUN_LOCALS_BT,
     VM_RUN_LOCALS_BF,
+    // push.l of a local, conv.v.i, then push.v of a local's element
+    // (VM_RUN_PUSH_ELEMENT), then of an instance's variable (VM_RUN_PUSH_MEMBER)
+    VM_RUN_LOCAL_ELEMENT,
+    VM_RUN_LOCAL_MEMBER,
     VM_RUN_KINDS
 };
 
@@ -195,46 +199,73 @@ VM_SHORT uint8_t* VM_ReplaceIntByNumber(uint8_t* sp, VMExec* f, const RValue* va
     return sp;
 }
 
-// push.v of an element of a local (an array of one row or more) with the
-// int32 index on top, when the element exists and holds a number.
-VM_SHORT uint8_t* VM_PushLocalElementShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+// The element of a local (an array of one row or more) that push.v of the
+// reference at operand reads at index, when it exists; else null.
+VM_SHORT const RValue* VM_LocalElement(const uint8_t* operand, int32_t index, VMExec* f)
 {
     const uint32_t ref = VM_Read<uint32_t>(operand);
-    const int64_t slot = int64_t(ref & 0x0fffffffu) - 100000;
-    const OBObjectBase* locals = f->locals;
-    if ((ref & (kRefNoIndex | kRefImmediateTarget | kRefAddInstance)) != kRefImmediateTarget || locals == nullptr ||
-        locals->slots == nullptr || slot < 0 || slot >= locals->slotCount || sp + 4 > f->stackBase ||
-        *VM_TagOf(f, sp) != VM_TAG_PLAIN)
-        return nullptr;
-    const RValue* variable = &locals->slots[slot];
-    if (RValue_Kind(variable) != KIND_ARRAY || variable->pRefArray == nullptr) return nullptr;
+    if ((ref & (kRefNoIndex | kRefImmediateTarget | kRefAddInstance)) != kRefImmediateTarget) return nullptr;
+    const RValue* variable = VM_LocalSlot(f, ref);
+    if (variable == nullptr || RValue_Kind(variable) != KIND_ARRAY || variable->pRefArray == nullptr) return nullptr;
     const RefArray* array = variable->pRefArray;
-    const int32_t index = VM_Read<int32_t>(sp);
     const int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
     if (index == ARRAY_NO_INDEX || row < 0 || row >= array->rowCount || column < 0 || column >= array->rows[row].length)
         return nullptr;
-    return VM_ReplaceIntByNumber(sp, f, &array->rows[row].values[column]);
+    return &array->rows[row].values[column];
 }
 
-// push.v of a user variable of the instance whose id is the int32 on top
-// (p.x of a struct-like instance), when the variable exists and holds a number.
-VM_SHORT uint8_t* VM_PushMemberShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+// The user variable that push.v of the reference at operand reads on the
+// instance the target names (p.x of a struct-like instance), when the
+// target is an instance id and the variable exists; else null.
+VM_SHORT const RValue* VM_InstanceMember(const uint8_t* operand, int32_t target, VMExec*)
 {
     const uint32_t ref = VM_Read<uint32_t>(operand);
     const int64_t slot = int64_t(ref & 0x0fffffffu) - VARIABLE_ID_USER;
-    if ((ref & (kRefNoIndex | kRefImmediateTarget)) != kRefNoIndex || slot < 0 || sp + 4 > f->stackBase ||
-        *VM_TagOf(f, sp) != VM_TAG_PLAIN)
-        return nullptr;
-    int32_t target = VM_Read<int32_t>(sp);
+    if ((ref & (kRefNoIndex | kRefImmediateTarget)) != kRefNoIndex || slot < 0) return nullptr;
     if (ref & kRefAddInstance) target = int32_t(uint32_t(target) + 100000u);
     if (target < 100000) return nullptr;
     const CInstance* instance = Instance_FindById(target);
     if (instance == nullptr || instance->markedForDeletion || instance->slotCount == 0) return nullptr;
     // A slot array's element, or the variable map's cell when it exists (the
     // handler makes a missing one).
-    const RValue* cell = instance->slots != nullptr ? (slot < instance->slotCapacity ? &instance->slots[slot] : nullptr)
-                                                    : instance->FindCell(int(slot));
+    return instance->slots != nullptr ? (slot < instance->slotCapacity ? &instance->slots[slot] : nullptr)
+                                      : instance->FindCell(int(slot));
+}
+
+// push.v of a local's element with the int32 index on top, or of an
+// instance's variable with the instance id on top (member set): the number
+// it holds in place of the int32, else null.
+VM_SHORT uint8_t* VM_PushByIntShort(bool member, const uint8_t* operand, uint8_t* sp, VMExec* f)
+{
+    if (sp + 4 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN) return nullptr;
+    const int32_t key = VM_Read<int32_t>(sp);
+    const RValue* cell = member ? VM_InstanceMember(operand, key, f) : VM_LocalElement(operand, key, f);
     return cell != nullptr ? VM_ReplaceIntByNumber(sp, f, cell) : nullptr;
+}
+VM_SHORT uint8_t* VM_PushLocalElementShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+{
+    return VM_PushByIntShort(false, operand, sp, f);
+}
+VM_SHORT uint8_t* VM_PushMemberShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+{
+    return VM_PushByIntShort(true, operand, sp, f);
+}
+
+// push.l of a local holding a real (or bool), conv.v.i and push.v of an
+// element (member clear) or instance variable (member set) by that int32
+// (a[i], p.x): the number read pushed at once (code: the push.l's bytes),
+// else null where any of the three short paths would not apply.
+VM_SHORT uint8_t* VM_PushByLocalShort(bool member, const uint8_t* code, uint8_t* sp, VMExec* f)
+{
+    const RValue* local = VM_LocalSlot(f, VM_Read<uint32_t>(code + 4));
+    if (local == nullptr || (RValue_Kind(local) != KIND_NUMBER && RValue_Kind(local) != KIND_BOOL)) return nullptr;
+    const int32_t key = Real_ToInt32Trunc(local->val);
+    const RValue* cell = member ? VM_InstanceMember(code + 16, key, f) : VM_LocalElement(code + 16, key, f);
+    if (cell == nullptr || !VM_IsPlainKind(RValue_Kind(cell)) || sp - f->reach < 16) return nullptr;
+    sp -= 16;
+    std::memcpy(sp, cell, 16);
+    VM_TagValue(f, sp);
+    return sp;
 }
 
 // Mode-0 add (op 0), sub (1), mul (2) and div (3, two doubles only). Every

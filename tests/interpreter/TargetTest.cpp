@@ -126,6 +126,31 @@ TEST(Targets, ElementsMembersAndIndicesReadInTheLoopAsByTheHandler)
         {"a real index truncated", "push.d 2.7\nconv.d.v\nconv.v.i\nconv.i.v\nret.v", 2, nullptr},
         {"a negative real index truncated", "push.d -2.7\nconv.d.v\nconv.v.i\nconv.i.v\nret.v", -2, nullptr},
         {"a text index converted by the handler", "push.s \"12\"\nconv.s.v\nconv.v.i\nconv.i.v\nret.v", 12, nullptr},
+        {"an element by a local's real index",
+         "push.d 9\nconv.d.v\npushi 1\npop.v.v local 100000 []\npush.d 1.5\nconv.d.v\npop.v.v local 100001\n"
+         "pushl 100001\nconv.v.i\npush.v local 100000 []\nret.v",
+         9, nullptr},
+        {"an element by a local's index past the row",
+         "push.d 9\nconv.d.v\npushi 1\npop.v.v local 100000 []\npush.d 4\nconv.d.v\npop.v.v local 100001\n"
+         "pushl 100001\nconv.v.i\npush.v local 100000 []\nret.v",
+         0, "Push :: Execution Error - Variable Index [0,4] out of range [1,2] - -7."},
+        {"an element by a local's text index",
+         "push.d 9\nconv.d.v\npushi 1\npop.v.v local 100000 []\npush.s \"1\"\nconv.s.v\npop.v.v local 100001\n"
+         "pushl 100001\nconv.v.i\npush.v local 100000 []\nret.v",
+         9, nullptr},
+        {"an element by a local's index, jumping past its push",
+         "push.d 9\nconv.d.v\npushi 1\npop.v.v local 100000 []\npush.d 1\nconv.d.v\npop.v.v local 100001\n"
+         "pushl 100001\nb conv\npushl 100001\nconv:\nconv.v.i\npush.v local 100000 []\nret.v",
+         9, nullptr},
+        {"an instance's variable by a local's id",
+         "push.i 100002\nconv.i.v\npop.v.v local 100001\npushl 100001\nconv.v.i\npush.v stacktop 100000\nret.v", 6,
+         nullptr},
+        {"an instance's variable by a local's number",
+         "pushi 1\nconv.i.v\npop.v.v local 100001\npushl 100001\nconv.v.i\npush.v stacktop 100000 +inst\nret.v", 5,
+         nullptr},
+        {"an instance's variable by a local's id no instance has",
+         "push.i 100009\nconv.i.v\npop.v.v local 100001\npushl 100001\nconv.v.i\npush.v stacktop 100000\nret.v", 0,
+         "Unable to find any instance for object index '100009'"},
         {"an element read through a converted real index",
          "push.d 9\nconv.d.v\npushi 1\npop.v.v local 100000 []\npush.d 1.5\nconv.d.v\nconv.v.i\n"
          "push.v local 100000 []\nret.v",
