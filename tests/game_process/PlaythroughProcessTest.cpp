@@ -6,6 +6,7 @@
 // draw from the generator). At given steps the probe reports the player and
 // the watched variables; the checks are what the game's descriptions say
 // must have happened by then, not values of an earlier run.
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -535,26 +536,38 @@ TEST(PlaythroughProcess, ThreeApplesPlantedAndWateredGrowTheOrchardAndAMapPieceA
     EXPECT_EQ(r.Text(kDone, "obj_treasure_map.name"), "\"piece of map\"") << out;
 }
 
-// Two tasks in one game (the world's task checks, the mailbox's and the
-// treasure map's descriptions): the sheep pen as in its own route, then, the
-// apple carried back and the shovel fetched, the orchard. A task once done
-// stays done; each done task creates one piece of the map in the mailbox,
-// numbered in the order the tasks were done: the sheep pen's piece 0, the
-// orchard's piece 1. Back at the mailbox the player pulls it until it tears
-// loose and throws out all that waits in it; one piece let go at the other
-// combines them ("combine pieces"): one map holding two pieces, radius 18,
-// still "piece of map", the camera's map flag still clear. Then the go-kart:
-// its fourth wheel's tyre mounted, the task is done and the third piece,
-// number 2, appears in the mailbox.
-TEST(PlaythroughProcess, InOneGameThePenTheOrchardAndTheGoKartGiveThreePiecesTheFirstTwoCombined)
+// The whole game in one run (the world's task checks, the mailbox's, the
+// treasure map's, the camera's and the ending areas' descriptions): the sheep
+// pen as in its own route, then, the apple carried back and the shovel
+// fetched, the orchard. A task once done stays done; each done task creates
+// one piece of the map in the mailbox, numbered in the order the tasks were
+// done: the sheep pen's piece 0, the orchard's piece 1. Back at the mailbox
+// the player pulls it until it tears loose and throws out all that waits in
+// it; one piece let go at the other combines them ("combine pieces"): one map
+// holding two pieces, radius 18, still "piece of map", the camera's map flag
+// still clear. Then the go-kart: its fourth wheel's tyre mounted, the task is
+// done and the third piece, number 2, appears in the mailbox. Then the house:
+// its second roofing sheet fastened twice, the fourth piece, number 3. The
+// mailbox, sprung back to its foot, pulled again throws both out; combined
+// with each other and then with the first map they make one map of all four
+// pieces, radius 26, "treasure map!", and the camera's map flag is set. With
+// it, the camera turns to the treasure spot once the player is within the
+// ending arena's radius, and a hole dug there brings up the end letter (the
+// ending's picture, in no mailbox) and the cart; the camera's ending framing
+// blends in fully and stays.
+TEST(PlaythroughProcess, InOneGameTheFourTasksMakeTheTreasureMapAndTheHoleAtTheRedCrossBringsUpTheEnd)
 {
 #ifdef __SANITIZE_ADDRESS__
-    // 17,000 steps: more than the sanitizer build's time allows (the sheep pen alone is skipped there).
+    // 30,000 steps: more than the sanitizer build's time allows (the sheep pen alone is skipped there).
     GTEST_SKIP() << "too long for the sanitizer build's time";
 #endif
     constexpr int kPenDone = 5685, kShovelAgain = 7005, kOrchardSpot = 7480, kBeforeOrchard = 10458,
                   kOrchardDone = 10459, kBoxHeld = 11445, kTorn = 11496, kThrown = 11521, kPieceHeld = 11601,
                   kLetGo = 11626, kCombined = 11640, kEnd = 11705, kBeforeKart = 16923, kKartDone = 16924;
+    constexpr int kBeforeHouse = 25320, kHouseDone = 25321, kBoxAgain = 25818, kTornAgain = 25876,
+                  kThrownAgain = 25901, kNewPiecesCombined = 25977, kMapLetGo = 26072, kBeforeComplete = 26085,
+                  kComplete = 26086, kShovelTaken = 27478, kBeforeTurn = 29266, kTurn = 29267, kBeforeDug = 29457,
+                  kDug = 29458, kEnding = 29860;
     std::vector<std::string> trees;
     for (int k = 0; k < 16; ++k) trees.push_back("obj_tree@" + std::to_string(k));
     const std::vector<std::string> pieces = {"obj_treasure_map@0", "obj_treasure_map@1"};
@@ -567,13 +580,23 @@ TEST(PlaythroughProcess, InOneGameThePenTheOrchardAndTheGoKartGiveThreePiecesThe
     for (const std::string& p : pieces)
         watches.insert(watches.end(), {p + ".image_index", p + ".in_brievenbus", p + ".radius", p + ".name"});
     // The maps culled or not (the culling may put a new piece away in the step it appears).
-    const std::vector<std::string> maps = {"~obj_treasure_map@0", "~obj_treasure_map@1"};
+    const std::vector<std::string> maps = {"~obj_treasure_map@0", "~obj_treasure_map@1", "~obj_treasure_map@2",
+                                           "~obj_treasure_map@3"};
     watches.push_back("#~obj_treasure_map");
-    for (const std::string& m : maps) watches.insert(watches.end(), {m + ".image_index", m + ".in_brievenbus", m + ".radius"});
+    for (const std::string& m : maps) {
+        watches.insert(watches.end(), {m + ".image_index", m + ".in_brievenbus", m + ".radius", m + ".name"});
+        for (int k = 0; k < 4; ++k) watches.push_back(m + ".pieces[" + std::to_string(k) + "]");
+    }
+    watches.insert(watches.end(), {"world.house_completed", "o_camera.in_einde", "o_camera.einde_lerp",
+                                   "obj_einde_arena.dug_out", "#obj_end_letter", "#obj_karretje",
+                                   "obj_end_letter.letter_sprite", "obj_end_letter.in_brievenbus",
+                                   "obj_karretje.ground_z", "obj_karretje.z"});
     for (const std::string& t : trees) watches.insert(watches.end(), {t, t + ".player_made"});
     const Reports r = Play("one_game.rec",
                            {kPenDone, kShovelAgain, kOrchardSpot, kBeforeOrchard, kOrchardDone, kBoxHeld, kTorn,
-                            kThrown, kPieceHeld, kLetGo, kCombined, kEnd, kBeforeKart, kKartDone},
+                            kThrown, kPieceHeld, kLetGo, kCombined, kEnd, kBeforeKart, kKartDone, kBeforeHouse,
+                            kHouseDone, kBoxAgain, kTornAgain, kThrownAgain, kNewPiecesCombined, kMapLetGo,
+                            kBeforeComplete, kComplete, kShovelTaken, kBeforeTurn, kTurn, kBeforeDug, kDug, kEnding},
                            watches);
     const std::string& out = r.Output();
     // The pen: the first piece, number 0, in the mailbox; the orchard still open.
@@ -646,6 +669,76 @@ TEST(PlaythroughProcess, InOneGameThePenTheOrchardAndTheGoKartGiveThreePiecesThe
               1)
         << out;
     EXPECT_EQ(r.Text(kKartDone, "o_camera.schatkaart_complete"), "0") << out;
+    // The maps holding exactly the given pieces (those of the set, no other).
+    auto holding = [&](int step, std::initializer_list<int> set) {
+        return r.CountWhere(step, maps, [&](int at, const std::string& m) {
+            for (int k = 0; k < 4; ++k) {
+                const bool wanted = std::find(set.begin(), set.end(), k) != set.end();
+                if (r.Text(at, m + ".pieces[" + std::to_string(k) + "]") != (wanted ? "1" : "0")) return false;
+            }
+            return true;
+        });
+    };
+    auto inMailbox = [&](int step) {
+        return r.CountWhere(step, maps, [&](int at, const std::string& m) { return r.Text(at, m + ".in_brievenbus") == "1"; });
+    };
+    // The house: the fourth task done, the fourth piece, number 3, in the mailbox beside the third.
+    EXPECT_EQ(r.Text(kBeforeHouse, "world.house_completed"), "0") << out;
+    EXPECT_EQ(r.Text(kBeforeHouse, "#~obj_treasure_map"), "2") << out;
+    for (const char* task : {"world.sheep_pen_completed", "world.orchard_completed", "world.skelter_completed",
+                             "world.house_completed"})
+        EXPECT_EQ(r.Text(kHouseDone, task), "1") << task << "\n" << out;
+    EXPECT_EQ(r.Text(kHouseDone, "#~obj_treasure_map"), "3") << out;
+    EXPECT_EQ(holding(kHouseDone, {0, 1}), 1) << out;
+    EXPECT_EQ(holding(kHouseDone, {2}), 1) << out;
+    EXPECT_EQ(holding(kHouseDone, {3}), 1) << out;
+    EXPECT_EQ(inMailbox(kHouseDone), 2) << out;
+    EXPECT_EQ(r.Text(kHouseDone, "o_camera.schatkaart_complete"), "0") << out;
+    // The box taken again and pulled until it tears loose; then both pieces are thrown out.
+    EXPECT_EQ(r.Item(kBoxAgain, "man"), "obj_brievenbus \"mailbox\"") << out;
+    EXPECT_EQ(r.Text(kTornAgain, "obj_brievenbus.doe_het"), "1") << out;
+    EXPECT_EQ(r.Item(kTornAgain, "man"), "noone") << out;
+    EXPECT_EQ(inMailbox(kTornAgain), 2) << out;
+    EXPECT_EQ(inMailbox(kThrownAgain), 0) << out;
+    EXPECT_EQ(r.Text(kThrownAgain, "#~obj_treasure_map"), "3") << out;
+    // The two new pieces combined: a map of pieces 2 and 3 beside the map of 0 and 1.
+    EXPECT_EQ(r.Text(kNewPiecesCombined, "#~obj_treasure_map"), "2") << out;
+    EXPECT_EQ(holding(kNewPiecesCombined, {0, 1}), 1) << out;
+    EXPECT_EQ(holding(kNewPiecesCombined, {2, 3}), 1) << out;
+    // That map let go at the first: one map of all four, the treasure map, and the camera's flag.
+    EXPECT_EQ(r.Item(kMapLetGo, "man"), "noone") << out;
+    EXPECT_EQ(r.Text(kBeforeComplete, "o_camera.schatkaart_complete"), "0") << out;
+    EXPECT_EQ(r.Text(kComplete, "#~obj_treasure_map"), "1") << out;
+    EXPECT_EQ(holding(kComplete, {0, 1, 2, 3}), 1) << out;
+    EXPECT_EQ(r.Text(kComplete, "~obj_treasure_map@0.radius"), "26") << out;
+    EXPECT_EQ(r.Text(kComplete, "~obj_treasure_map@0.name"), "\"treasure map!\"") << out;
+    EXPECT_EQ(r.Text(kComplete, "o_camera.schatkaart_complete"), "1") << out;
+    // The shovel fetched; on the way to the treasure spot the camera keeps its ordinary framing until the
+    // player is within the ending arena's radius, then turns (its ending blend starts).
+    EXPECT_EQ(r.Item(kShovelTaken, "man"), "obj_schep \"shovel\"") << out;
+    EXPECT_EQ(r.Text(kBeforeTurn, "o_camera.in_einde"), "0") << out;
+    EXPECT_EQ(r.Text(kBeforeTurn, "o_camera.einde_lerp"), "0") << out;
+    EXPECT_EQ(r.Text(kTurn, "o_camera.in_einde"), "1") << out;
+    EXPECT_GT(r.Number(kTurn, "o_camera.einde_lerp"), 0) << out;
+    EXPECT_EQ(r.Item(kTurn, "man"), "obj_schep \"shovel\"") << out;
+    // The hole at the red cross: nothing before it; then the end letter, out of any mailbox, showing the
+    // ending's picture, and a cart in the hole.
+    EXPECT_EQ(r.Text(kBeforeDug, "obj_einde_arena.dug_out"), "0") << out;
+    EXPECT_EQ(r.Text(kBeforeDug, "#obj_end_letter"), "0") << out;
+    EXPECT_EQ(r.Text(kDug, "obj_einde_arena.dug_out"), "1") << out;
+    EXPECT_EQ(r.Text(kDug, "#obj_end_letter"), "1") << out;
+    EXPECT_EQ(r.Number(kDug, "#obj_karretje"), r.Number(kBeforeDug, "#obj_karretje") + 1) << out;
+    EXPECT_EQ(r.Text(kDug, "obj_end_letter.in_brievenbus"), "0") << out;
+    EXPECT_EQ(r.Text(kDug, "obj_end_letter.letter_sprite"), "30") << out; // spr_letter_end
+    EXPECT_EQ(r.Text(kDug, "obj_karretje.ground_z"), "-50") << out;
+    EXPECT_LT(r.Number(kDug, "obj_karretje.z"), 0) << out;
+    // The ending: the camera in its ending framing, blended in fully (0.007 a step), the map complete, the
+    // letter and the cart at the spot.
+    EXPECT_EQ(r.Text(kEnding, "o_camera.in_einde"), "1") << out;
+    EXPECT_GE(r.Number(kEnding, "o_camera.einde_lerp"), 1) << out;
+    EXPECT_EQ(r.Text(kEnding, "o_camera.schatkaart_complete"), "1") << out;
+    EXPECT_EQ(r.Text(kEnding, "#obj_end_letter"), "1") << out;
+    EXPECT_EQ(r.Text(kEnding, "#obj_karretje"), r.Text(kDug, "#obj_karretje")) << out;
 }
 
 // The treasure spot (the ending areas' description): from the start to the

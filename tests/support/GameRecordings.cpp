@@ -83,7 +83,7 @@ KeyRecording GameRecording(const std::string& name)
     if (name == "red_cross.rec") return Script(kOpening, kPassage, kToTheShovel, kToTheRedCross);
     if (name == "one_game.rec")
         return Script(kOpening, kPassage, kToTheShovel, kSheepPen, kPenThenOrchard, kTwoPiecesCombined,
-                      kKartInTheSameGame);
+                      kKartInTheSameGame, kHouseInTheSameGame, kFourPiecesCombined, kToTheTreasure);
     if (name == "roof.rec") return Script(kOpening, kPassage, kRoofFrame, kRoofSheets);
     throw std::out_of_range("no key script makes the recording " + name);
 }

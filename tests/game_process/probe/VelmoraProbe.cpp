@@ -12,7 +12,8 @@
 // "#obj_gat" the number of active instances of the object and its
 // descendants (those the world's distance culling has deactivated, far from
 // the camera, do not count),
-// "obj_letter.in_brievenbus" a variable of the object's first instance;
+// "obj_letter.in_brievenbus" a variable of the object's first instance
+// ("obj_treasure_map.pieces[3]" an element of an array variable);
 // "obj_autoband@2" and "obj_autoband@2.z" name the object's third active
 // instance (in the room's order) instead of its first; "obj_balk@1>ander" and
 // "obj_balk@1>ander.z" the instance whose id the variable `ander` holds;
@@ -97,14 +98,18 @@ long ResidentKilobytes()
     return kb;
 }
 
-// The instance's own variable, undefined when it has none.
+// The instance's own variable ("pieces[2]": an element of its array),
+// undefined when it has none.
 struct Value {
     RValue v;
-    Value(CInstance* instance, const char* name)
+    Value(CInstance* instance, const std::string& name)
     {
         RValue_SetUndefined(&v);
-        const int id = Variable_Lookup(name);
-        if (id < 0 || !Variable_Get(instance, id, VARIABLE_NO_INDEX, &v)) RValue_SetUndefined(&v);
+        const size_t open = name.find('[');
+        const int index = open == std::string::npos ? VARIABLE_NO_INDEX : std::atoi(name.c_str() + open + 1);
+        const int id = Variable_Lookup(name.substr(0, open).c_str());
+        if (id < 0 || (open != std::string::npos && index < 0) || !Variable_Get(instance, id, index, &v))
+            RValue_SetUndefined(&v);
     }
     ~Value() { RValue_Free(&v); }
     Value(const Value&) = delete;
@@ -155,7 +160,7 @@ CInstance* Named(const std::string& name)
                          : NthOf(Object_Find(first.substr(0, at).c_str()), std::atoi(first.c_str() + at + 1), culled);
     for (size_t from = step; who && from != std::string::npos;) {
         const size_t next = name.find('>', from + 1);
-        const Value id(who, name.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1).c_str());
+        const Value id(who, name.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1));
         const double held = Number(id);
         who = held >= 100000 ? Instance_FindById(int32_t(held)) : nullptr;
         from = next;
@@ -197,7 +202,7 @@ std::string Watch(const std::string& watch)
     if (dot == std::string::npos) return Place(watch);
     CInstance* who = Named(watch.substr(0, dot));
     if (!who) return watch + " = none";
-    Value value(who, watch.substr(dot + 1).c_str());
+    Value value(who, watch.substr(dot + 1));
     if (RValue_Kind(&value.v) == KIND_STRING) return watch + " = \"" + RValue_GetStringText(&value.v) + "\"";
     char number[64];
     std::snprintf(number, sizeof number, "%.17g", Number(value));
