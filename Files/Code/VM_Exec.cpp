@@ -405,7 +405,9 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         const uint8_t* kinds;
         int32_t pc;
         int32_t index;
-#define VM_LOAD_STATE() (code = f->code, kinds = f->buffer->runKinds, pc = f->pc, index = f->handlerIndex)
+        VMLocalsView locals;
+#define VM_LOAD_STATE()                                                                                                \
+    (code = f->code, kinds = f->buffer->runKinds, pc = f->pc, index = f->handlerIndex, locals = VM_LocalsView(f))
 #define VM_DISPATCH() goto* kRun[kinds[index]]
 #define VM_NEXT(bytes)                                                                                                 \
     do {                                                                                                               \
@@ -465,7 +467,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         sp = f->handlers[index](word, sp, code + pc + 4, f);
         VM_AFTER_CALL();
     }
-    run_push_local: VM_SHORT_PATH(8, VM_PushLocalShort(code + pc + 4, sp, f));
+    run_push_local: VM_SHORT_PATH(8, VM_PushLocalShort(locals, code + pc + 4, sp, f));
     run_push_arg: VM_SHORT_PATH(8, VM_PushArgumentShort(code + pc + 4, sp, f));
     run_push_word:
         if (sp - f->reach < 4) goto run_call;
@@ -475,10 +477,10 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         if (sp - f->reach < 4) goto run_call;
         sp = VM_PushPlain32(f, sp, uint32_t(int32_t(int16_t(VM_Read<uint32_t>(code + pc) & 0xffff))));
         VM_NEXT(4);
-    run_pop_local: VM_SHORT_PATH(8, VM_PopLocalShort(code + pc + 4, sp, f));
+    run_pop_local: VM_SHORT_PATH(8, VM_PopLocalShort(locals, code + pc + 4, sp, f));
     run_conv_iv: VM_SHORT_PATH(4, VM_ConvIntToVarShort(sp, f));
     run_conv_vi: VM_SHORT_PATH(4, VM_ConvVarToIntShort(sp, f));
-    run_push_element: VM_SHORT_PATH(8, VM_PushLocalElementShort(code + pc + 4, sp, f));
+    run_push_element: VM_SHORT_PATH(8, VM_PushLocalElementShort(locals, code + pc + 4, sp, f));
     run_push_member: VM_SHORT_PATH(8, VM_PushMemberShort(code + pc + 4, sp, f));
     run_add_ii: VM_SHORT_PATH(4, VM_ArithInts(0, sp, f));
     run_add_iv: VM_SHORT_PATH(4, VM_ArithValueInt(0, sp, f));
@@ -540,7 +542,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
     do {                                                                                                               \
         const int32_t k = (pushBytes) == 4 ? int32_t(int16_t(VM_Read<uint32_t>(code + pc + 8) & 0xffff))                \
                                            : VM_Read<int32_t>(code + pc + 12);                                         \
-        if (!VM_LocalStepShort((op), VM_Read<uint32_t>(code + pc + 4), k, sp, f)) goto run_call;                        \
+        if (!VM_LocalStepShort((op), locals, VM_Read<uint32_t>(code + pc + 4), k, sp, f)) goto run_call;                \
         pc += 8 + (pushBytes) + 4 + 8;                                                                                 \
         index += 4;                                                                                                    \
         VM_DISPATCH();                                                                                                 \
@@ -572,19 +574,19 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         const int32_t right = (pushBytes) == 4 ? int32_t(int16_t(VM_Read<uint32_t>(code + pc + 8) & 0xffff))            \
                                                : VM_Read<int32_t>(code + pc + 12);                                     \
         const int answer =                                                                                             \
-            VM_LocalTestShort(VM_SET_KIND_AT(8 + (pushBytes)), VM_Read<uint32_t>(code + pc + 4), right, sp, f);         \
+            VM_LocalTestShort(VM_SET_KIND_AT(8 + (pushBytes)), locals, VM_Read<uint32_t>(code + pc + 4), right, sp, f); \
         VM_TEST_BRANCH(8 + (pushBytes), answer, jumpWhenSet);                                                          \
     } while (0)
 #define VM_LOCALS_TEST(jumpWhenSet)                                                                                    \
     do {                                                                                                               \
-        const int answer = VM_LocalsTestShort(VM_SET_KIND_AT(16), VM_Read<uint32_t>(code + pc + 4),                     \
+        const int answer = VM_LocalsTestShort(VM_SET_KIND_AT(16), locals, VM_Read<uint32_t>(code + pc + 4),             \
                                               VM_Read<uint32_t>(code + pc + 12), sp, f);                               \
         VM_TEST_BRANCH(16, answer, jumpWhenSet);                                                                       \
     } while (0)
 // push.l, conv.v.i and the push by that int32 (20 bytes, three instructions).
 #define VM_PUSH_BY_LOCAL(member)                                                                                       \
     do {                                                                                                               \
-        if (uint8_t* done = VM_PushByLocalShort((member), code + pc, sp, f)) {                                         \
+        if (uint8_t* done = VM_PushByLocalShort((member), locals, code + pc, sp, f)) {                                 \
             sp = done;                                                                                                 \
             pc += 20;                                                                                                  \
             index += 3;                                                                                                \

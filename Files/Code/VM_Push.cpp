@@ -72,7 +72,7 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 
 uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
-    if (uint8_t* done = VM_PushLocalShort(operand, sp, f)) return done;
+    if (uint8_t* done = VM_PushLocalShort(VM_LocalsView(f), operand, sp, f)) return done;
     const int32_t id = int32_t(VM_Read<uint32_t>(operand) & 0x0fffffff);
     RValue* slot = LocalSlot(f, id);
     if (slot == nullptr || RValue_Kind(slot) == KIND_UNSET) {
@@ -177,7 +177,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 // A number without an element index is written without the general decoding.
 uint8_t* DoPopLocalDirect(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f)
 {
-    if (uint8_t* done = VM_PopLocalShort(operand, sp, f)) return done;
+    if (uint8_t* done = VM_PopLocalShort(VM_LocalsView(f), operand, sp, f)) return done;
     return DoPop(word, sp, operand, f);
 }
 

@@ -103,20 +103,31 @@ VM_SHORT bool VM_IsPlainKind(uint32_t kind)
     return kind < 32 && ((kPlain >> kind) & 1u) != 0;
 }
 
-// The slot of a local reference (its id in the low 28 bits) in the frame's
-// locals object, or null where the object or its slot array lacks it.
-VM_SHORT RValue* VM_LocalSlot(VMExec* f, uint32_t ref)
+// The frame's locals as the short paths read them: the slot array and its
+// count (none when the frame has no locals object or it keeps no slot array).
+// The dispatch loop keeps a copy, taken again after every handler call (only
+// a handler makes, replaces or grows the locals).
+struct VMLocalsView {
+    RValue* slots;
+    uint32_t count;
+};
+VM_SHORT VMLocalsView VM_LocalsView(const VMExec* f)
 {
-    const int32_t index = int32_t(ref & 0x0fffffff) - 100000;
-    OBObjectBase* locals = f->locals;
-    if (locals == nullptr || index < 0 || locals->slots == nullptr || index >= locals->slotCount) return nullptr;
-    return &locals->slots[index];
+    const OBObjectBase* locals = f->locals;
+    if (locals == nullptr || locals->slots == nullptr || locals->slotCount <= 0) return {nullptr, 0};
+    return {locals->slots, uint32_t(locals->slotCount)};
+}
+// The slot of a local reference (its id in the low 28 bits), or null.
+VM_SHORT RValue* VM_LocalSlot(const VMLocalsView& locals, uint32_t ref)
+{
+    const uint32_t index = (ref & 0x0fffffffu) - 100000u; // below 100000 wraps past every count
+    return index < locals.count ? &locals.slots[index] : nullptr;
 }
 
 // push.l of a local holding a number (copied bit for bit: it holds no reference).
-VM_SHORT uint8_t* VM_PushLocalShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+VM_SHORT uint8_t* VM_PushLocalShort(const VMLocalsView& locals, const uint8_t* operand, uint8_t* sp, VMExec* f)
 {
-    const RValue* slot = VM_LocalSlot(f, VM_Read<uint32_t>(operand));
+    const RValue* slot = VM_LocalSlot(locals, VM_Read<uint32_t>(operand));
     if (slot == nullptr || !VM_IsPlainKind(RValue_Kind(slot)) || sp - f->reach < 16) return nullptr;
     sp -= 16;
     std::memcpy(sp, slot, 16);
@@ -148,15 +159,12 @@ VM_SHORT uint8_t* VM_PushArgumentShort(const uint8_t* operand, uint8_t* sp, VMEx
 }
 
 // pop.v.v to a local: a number on top goes into a local that holds nothing to release.
-VM_SHORT uint8_t* VM_PopLocalShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+VM_SHORT uint8_t* VM_PopLocalShort(const VMLocalsView& locals, const uint8_t* operand, uint8_t* sp, VMExec* f)
 {
     const uint32_t ref = VM_Read<uint32_t>(operand);
-    const int64_t index = int64_t(ref & 0x0fffffffu) - 100000;
-    OBObjectBase* locals = f->locals;
-    if ((ref & 0xa0000000u) != 0xa0000000u || locals == nullptr || locals->slots == nullptr || index < 0 ||
-        index >= locals->slotCount || sp + 16 > f->stackBase || !VM_IsValueInside(f, sp))
+    RValue* slot = VM_LocalSlot(locals, ref);
+    if ((ref & 0xa0000000u) != 0xa0000000u || slot == nullptr || sp + 16 > f->stackBase || !VM_IsValueInside(f, sp))
         return nullptr;
-    RValue* slot = &locals->slots[index];
     if (!VM_IsPlainKind(VM_Read<uint32_t>(sp + 12) & KIND_MASK) || RValue_IsReleasable(slot)) return nullptr;
     std::memcpy(slot, sp, 16);
     VM_SetTags(f, sp, 16, VM_TAG_PLAIN);
@@ -201,11 +209,11 @@ VM_SHORT uint8_t* VM_ReplaceIntByNumber(uint8_t* sp, VMExec* f, const RValue* va
 
 // The element of a local (an array of one row or more) that push.v of the
 // reference at operand reads at index, when it exists; else null.
-VM_SHORT const RValue* VM_LocalElement(const uint8_t* operand, int32_t index, VMExec* f)
+VM_SHORT const RValue* VM_LocalElement(const VMLocalsView& locals, const uint8_t* operand, int32_t index)
 {
     const uint32_t ref = VM_Read<uint32_t>(operand);
     if ((ref & (kRefNoIndex | kRefImmediateTarget | kRefAddInstance)) != kRefImmediateTarget) return nullptr;
-    const RValue* variable = VM_LocalSlot(f, ref);
+    const RValue* variable = VM_LocalSlot(locals, ref);
     if (variable == nullptr || RValue_Kind(variable) != KIND_ARRAY || variable->pRefArray == nullptr) return nullptr;
     const RefArray* array = variable->pRefArray;
     const int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
@@ -235,32 +243,33 @@ VM_SHORT const RValue* VM_InstanceMember(const uint8_t* operand, int32_t target,
 // push.v of a local's element with the int32 index on top, or of an
 // instance's variable with the instance id on top (member set): the number
 // it holds in place of the int32, else null.
-VM_SHORT uint8_t* VM_PushByIntShort(bool member, const uint8_t* operand, uint8_t* sp, VMExec* f)
+VM_SHORT uint8_t* VM_PushByIntShort(bool member, const VMLocalsView& locals, const uint8_t* operand, uint8_t* sp,
+                                    VMExec* f)
 {
     if (sp + 4 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN) return nullptr;
     const int32_t key = VM_Read<int32_t>(sp);
-    const RValue* cell = member ? VM_InstanceMember(operand, key, f) : VM_LocalElement(operand, key, f);
+    const RValue* cell = member ? VM_InstanceMember(operand, key, f) : VM_LocalElement(locals, operand, key);
     return cell != nullptr ? VM_ReplaceIntByNumber(sp, f, cell) : nullptr;
 }
-VM_SHORT uint8_t* VM_PushLocalElementShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+VM_SHORT uint8_t* VM_PushLocalElementShort(const VMLocalsView& locals, const uint8_t* operand, uint8_t* sp, VMExec* f)
 {
-    return VM_PushByIntShort(false, operand, sp, f);
+    return VM_PushByIntShort(false, locals, operand, sp, f);
 }
 VM_SHORT uint8_t* VM_PushMemberShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
 {
-    return VM_PushByIntShort(true, operand, sp, f);
+    return VM_PushByIntShort(true, VMLocalsView{nullptr, 0}, operand, sp, f);
 }
 
 // push.l of a local holding a real (or bool), conv.v.i and push.v of an
 // element (member clear) or instance variable (member set) by that int32
 // (a[i], p.x): the number read pushed at once (code: the push.l's bytes),
 // else null where any of the three short paths would not apply.
-VM_SHORT uint8_t* VM_PushByLocalShort(bool member, const uint8_t* code, uint8_t* sp, VMExec* f)
+VM_SHORT uint8_t* VM_PushByLocalShort(bool member, const VMLocalsView& locals, const uint8_t* code, uint8_t* sp, VMExec* f)
 {
-    const RValue* local = VM_LocalSlot(f, VM_Read<uint32_t>(code + 4));
+    const RValue* local = VM_LocalSlot(locals, VM_Read<uint32_t>(code + 4));
     if (local == nullptr || (RValue_Kind(local) != KIND_NUMBER && RValue_Kind(local) != KIND_BOOL)) return nullptr;
     const int32_t key = Real_ToInt32Trunc(local->val);
-    const RValue* cell = member ? VM_InstanceMember(code + 16, key, f) : VM_LocalElement(code + 16, key, f);
+    const RValue* cell = member ? VM_InstanceMember(code + 16, key, f) : VM_LocalElement(locals, code + 16, key);
     if (cell == nullptr || !VM_IsPlainKind(RValue_Kind(cell)) || sp - f->reach < 16) return nullptr;
     sp -= 16;
     std::memcpy(sp, cell, 16);
@@ -278,9 +287,9 @@ VM_SHORT double VM_ApplyArith(int op, double l, double r)
 // the int32 push, the operator and the store would leave it (a real without
 // flags); false, with nothing done, where any of their short paths would not
 // apply (the stack room of the push and the int32 included).
-VM_SHORT bool VM_LocalStepShort(int op, uint32_t localRef, int32_t k, uint8_t* sp, VMExec* f)
+VM_SHORT bool VM_LocalStepShort(int op, const VMLocalsView& locals, uint32_t localRef, int32_t k, uint8_t* sp, VMExec* f)
 {
-    RValue* slot = VM_LocalSlot(f, localRef);
+    RValue* slot = VM_LocalSlot(locals, localRef);
     if (slot == nullptr || RValue_Kind(slot) != KIND_NUMBER || sp - f->reach < 20) return false;
     slot->val = VM_ApplyArith(op, slot->val, double(k));
     slot->flags = 0;
@@ -391,17 +400,19 @@ VM_SHORT uint8_t* VM_SetValues(int kind, uint8_t* sp, VMExec* f) { return VM_Set
 // A loop's test of a local against an int32 (push.l, the int32 push,
 // set.i.v of that kind): the answer, or -1 where the short paths of the push
 // (room for both items included) and the comparison would not apply.
-VM_SHORT int VM_LocalTestShort(int kind, uint32_t localRef, int32_t right, uint8_t* sp, VMExec* f)
+VM_SHORT int VM_LocalTestShort(int kind, const VMLocalsView& locals, uint32_t localRef, int32_t right, uint8_t* sp,
+                               VMExec* f)
 {
-    const RValue* slot = VM_LocalSlot(f, localRef);
+    const RValue* slot = VM_LocalSlot(locals, localRef);
     if (slot == nullptr || RValue_Kind(slot) != KIND_NUMBER || sp - f->reach < 20) return -1;
     return VM_CompareByKind(kind, slot->val - double(right), MathEpsilon) ? 1 : 0;
 }
 // A loop's test of two locals (push.l of each, set.v.v of that kind).
-VM_SHORT int VM_LocalsTestShort(int kind, uint32_t leftRef, uint32_t rightRef, uint8_t* sp, VMExec* f)
+VM_SHORT int VM_LocalsTestShort(int kind, const VMLocalsView& locals, uint32_t leftRef, uint32_t rightRef, uint8_t* sp,
+                                VMExec* f)
 {
-    const RValue* left = VM_LocalSlot(f, leftRef);
-    const RValue* right = VM_LocalSlot(f, rightRef);
+    const RValue* left = VM_LocalSlot(locals, leftRef);
+    const RValue* right = VM_LocalSlot(locals, rightRef);
     if (left == nullptr || right == nullptr || sp - f->reach < 32) return -1;
     const uint32_t kindL = RValue_Kind(left), kindR = RValue_Kind(right);
     if ((kindL != KIND_NUMBER && kindL != KIND_BOOL) || (kindR != KIND_NUMBER && kindR != KIND_BOOL)) return -1;
