@@ -741,6 +741,120 @@ TEST(PlaythroughProcess, InOneGameTheFourTasksMakeTheTreasureMapAndTheHoleAtTheR
     EXPECT_EQ(r.Text(kEnding, "#obj_karretje"), r.Text(kDug, "#obj_karretje")) << out;
 }
 
+// The whole game in another order (the world's task checks, the mailbox's,
+// the treasure map's and the ending areas' descriptions, the camera's ending
+// framing): the one game above as far as the go-kart, then the third piece
+// thrown out of the mailbox before the house and let go at the two-piece
+// map: one map holding three pieces, radius 22, still "piece of map". The
+// house: two roofing sheets fastened by both ends on the shed's beams, the
+// task done and the fourth piece, number 3, in the mailbox. Thrown out and let go at the three-piece map: the map holds
+// all four pieces, is named "treasure map!", radius 26, and sets the camera's
+// `schatkaart_complete`. With the shovel carried to the red cross, the camera
+// takes its ending framing once the player is within the ending arena's
+// radius; the hole dug there brings up the end letter (the ending's picture,
+// out of any mailbox) and the cart, and the letter is taken and read.
+TEST(PlaythroughProcess, InOneGameAllFourTasksCompleteTheMapTheCameraTurnsAndTheTreasureIsDugUp)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // 30,000 steps: more than the sanitizer build's time allows (the one game above is skipped there).
+    GTEST_SKIP() << "too long for the sanitizer build's time";
+#endif
+    constexpr int kKartDone = 16924, kThirdBoxHeld = 19065, kThirdTorn = 19116, kThirdThrown = 19141,
+                  kThirdPieceHeld = 19247, kThirdLetGo = 19276, kThreeCombined = 19291, kBeforeHouse = 26212,
+                  kHouseDone = 26213, kFourthBoxHeld = 26593, kFourthTorn = 26644, kFourthThrown = 26669,
+                  kFourthPieceHeld = 26750, kFourthLetGo = 26793, kBeforeComplete = 26806, kComplete = 26807,
+                  kShovel = 28177, kOutside = 29798, kBeforeEnding = 29808, kEnding = 29809, kBeforeDug = 29998, kDug = 29999,
+                  kLetterTaken = 30156, kRead = 30216;
+    // The maps wherever they lie, culled or not (the mailbox is far from the shed and the red cross).
+    const std::vector<std::string> maps = {"~obj_treasure_map@0", "~obj_treasure_map@1"};
+    std::vector<std::string> watches = {"world.house_completed", "#~obj_treasure_map", "obj_brievenbus.doe_het",
+                                        "o_camera.schatkaart_complete", "o_camera.in_einde", "o_camera.einde_lerp",
+                                        "obj_einde_arena", "obj_einde_arena.radius", "obj_einde_arena.dug_out",
+                                        "#obj_end_letter", "#~obj_karretje", "obj_end_letter.letter_sprite",
+                                        "obj_end_letter.in_brievenbus", "obj_end_letter.do_animation",
+                                        "obj_end_letter.animation_t", "obj_end_letter.draw_y",
+                                        "obj_end_letter.letter_target"};
+    for (const std::string& m : maps)
+        watches.insert(watches.end(), {m + ".image_index", m + ".in_brievenbus", m + ".radius", m + ".name"});
+    const Reports r = Play("whole_game.rec",
+                           {kKartDone, kThirdBoxHeld, kThirdTorn, kThirdThrown, kThirdPieceHeld, kThirdLetGo,
+                            kThreeCombined, kBeforeHouse, kHouseDone, kFourthBoxHeld, kFourthTorn, kFourthThrown,
+                            kFourthPieceHeld, kFourthLetGo, kBeforeComplete, kComplete, kShovel, kOutside, kBeforeEnding,
+                            kEnding, kBeforeDug, kDug, kLetterTaken, kRead},
+                           watches);
+    const std::string& out = r.Output();
+    // The map out of the mailbox (the one whose in_brievenbus is 0) and the piece in it, at the step.
+    auto mapWhere = [&](int step, const char* inBox) {
+        for (const std::string& m : maps)
+            if (r.Text(step, m + ".in_brievenbus") == inBox) return m;
+        return std::string("none");
+    };
+    // The go-kart's piece, number 2, waits in the mailbox beside the two-piece map.
+    EXPECT_EQ(r.Text(kKartDone, "#~obj_treasure_map"), "2") << out;
+    EXPECT_EQ(r.Text(kKartDone, mapWhere(kKartDone, "1") + ".image_index"), "2") << out;
+    EXPECT_EQ(r.Text(kKartDone, mapWhere(kKartDone, "0") + ".radius"), "18") << out;
+    // The box held, torn loose, the piece thrown out; carried to the map and let go: three pieces in one map.
+    EXPECT_EQ(r.Item(kThirdBoxHeld, "man"), "obj_brievenbus \"mailbox\"") << out;
+    EXPECT_EQ(r.Text(kThirdTorn, "obj_brievenbus.doe_het"), "1") << out;
+    EXPECT_EQ(r.Item(kThirdTorn, "man"), "noone") << out;
+    EXPECT_EQ(mapWhere(kThirdThrown, "1"), "none") << out;
+    EXPECT_EQ(r.Item(kThirdPieceHeld, "man"), "obj_treasure_map \"piece of map\"") << out;
+    EXPECT_EQ(r.Item(kThirdLetGo, "man"), "noone") << out;
+    EXPECT_EQ(r.Text(kThirdLetGo, "#~obj_treasure_map"), "2") << out;
+    for (int step : {kThreeCombined, kBeforeHouse}) {
+        EXPECT_EQ(r.Text(step, "#~obj_treasure_map"), "1") << step << "\n" << out;
+        EXPECT_EQ(r.Text(step, maps[0] + ".radius"), "22") << step << "\n" << out;
+        EXPECT_EQ(r.Text(step, maps[0] + ".name"), "\"piece of map\"") << step << "\n" << out;
+        EXPECT_EQ(r.Text(step, "o_camera.schatkaart_complete"), "0") << step << "\n" << out;
+        EXPECT_EQ(r.Text(step, "world.house_completed"), "0") << step << "\n" << out;
+    }
+    // The house roofed: the fourth piece, number 3, in the mailbox.
+    EXPECT_EQ(r.Text(kHouseDone, "world.house_completed"), "1") << out;
+    EXPECT_EQ(r.Text(kHouseDone, "#~obj_treasure_map"), "2") << out;
+    EXPECT_EQ(r.Text(kHouseDone, mapWhere(kHouseDone, "1") + ".image_index"), "3") << out;
+    EXPECT_EQ(r.Text(kHouseDone, mapWhere(kHouseDone, "0") + ".radius"), "22") << out;
+    // Out of the mailbox and let go at the map: one map of all four pieces, the camera's flag set.
+    EXPECT_EQ(r.Item(kFourthBoxHeld, "man"), "obj_brievenbus \"mailbox\"") << out;
+    EXPECT_EQ(r.Text(kFourthTorn, "obj_brievenbus.doe_het"), "1") << out;
+    EXPECT_EQ(mapWhere(kFourthThrown, "1"), "none") << out;
+    EXPECT_EQ(r.Item(kFourthPieceHeld, "man"), "obj_treasure_map \"piece of map\"") << out;
+    EXPECT_EQ(r.Item(kFourthLetGo, "man"), "noone") << out;
+    EXPECT_EQ(r.Text(kBeforeComplete, "o_camera.schatkaart_complete"), "0") << out;
+    EXPECT_EQ(r.Text(kComplete, "#~obj_treasure_map"), "1") << out;
+    EXPECT_EQ(r.Text(kComplete, maps[0] + ".radius"), "26") << out;
+    EXPECT_EQ(r.Text(kComplete, maps[0] + ".name"), "\"treasure map!\"") << out;
+    for (int step : {kComplete, kShovel, kRead}) EXPECT_EQ(r.Text(step, "o_camera.schatkaart_complete"), "1") << out;
+    // The ending framing: off until the player, carrying the shovel, comes within the arena's radius.
+    EXPECT_EQ(r.Item(kShovel, "man"), "obj_schep \"shovel\"") << out;
+    auto fromArena = [&](int step) {
+        return std::hypot(r.Coordinate(step, "man", "x") - r.Coordinate(step, "obj_einde_arena", "x"),
+                          r.Coordinate(step, "man", "y") - r.Coordinate(step, "obj_einde_arena", "y"));
+    };
+    // (The camera reads the player's place before he moves in a step: the framing follows a step later.)
+    EXPECT_GE(fromArena(kOutside), r.Number(kOutside, "obj_einde_arena.radius")) << out;
+    for (int step : {kOutside, kBeforeEnding}) EXPECT_EQ(r.Text(step, "o_camera.in_einde"), "0") << out;
+    EXPECT_EQ(r.Text(kEnding, "o_camera.in_einde"), "1") << out;
+    EXPECT_LT(fromArena(kEnding), r.Number(kEnding, "obj_einde_arena.radius")) << out;
+    EXPECT_EQ(r.Item(kEnding, "man"), "obj_schep \"shovel\"") << out;
+    // The hole at the cross: the end letter with the ending's picture, out of any mailbox, and one cart more.
+    EXPECT_EQ(r.Text(kBeforeDug, "obj_einde_arena.dug_out"), "0") << out;
+    EXPECT_EQ(r.Text(kBeforeDug, "#obj_end_letter"), "0") << out;
+    EXPECT_EQ(r.Text(kDug, "obj_einde_arena.dug_out"), "1") << out;
+    EXPECT_EQ(r.Text(kDug, "#obj_end_letter"), "1") << out;
+    EXPECT_EQ(r.Number(kDug, "#~obj_karretje"), r.Number(kBeforeDug, "#~obj_karretje") + 1) << out;
+    EXPECT_EQ(r.Text(kDug, "obj_end_letter.in_brievenbus"), "0") << out;
+    EXPECT_EQ(r.Text(kDug, "obj_end_letter.letter_sprite"), "30") << out; // spr_letter_end
+    // The letter taken and read for 60 steps, in the middle of the screen; the camera still in its ending
+    // framing, blended in by now.
+    EXPECT_EQ(r.Item(kLetterTaken, "man"), "obj_end_letter \"letter\"") << out;
+    EXPECT_EQ(r.Item(kRead, "man"), "obj_end_letter \"letter\"") << out;
+    EXPECT_EQ(r.Text(kRead, "obj_end_letter.do_animation"), "1") << out;
+    EXPECT_GT(r.Number(kRead, "obj_end_letter.animation_t"), 0.99) << out;
+    EXPECT_NEAR(r.Number(kRead, "obj_end_letter.draw_y"), r.Number(kRead, "obj_end_letter.letter_target"), 1) << out;
+    for (int step : {kDug, kRead}) EXPECT_EQ(r.Text(step, "o_camera.in_einde"), "1") << step << "\n" << out;
+    EXPECT_GT(r.Number(kRead, "o_camera.einde_lerp"), r.Number(kEnding, "o_camera.einde_lerp")) << out;
+}
+
 // The treasure spot (the ending areas' description): from the start to the
 // world's shovel, carried to the red cross in the forest's eastern lobe, a
 // hole dug less than 90 from its centre brings the treasure up, whether or

@@ -85,6 +85,9 @@ KeyRecording GameRecording(const std::string& name)
         return Script(kOpening, kPassage, kToTheShovel, kSheepPen, kPenThenOrchard, kTwoPiecesCombined,
                       kKartInTheSameGame, kHouseInTheSameGame, kFourPiecesCombined, kToTheTreasure);
     if (name == "roof.rec") return Script(kOpening, kPassage, kRoofFrame, kRoofSheets);
+    if (name == "whole_game.rec")
+        return Script(kOpening, kPassage, kToTheShovel, kSheepPen, kPenThenOrchard, kTwoPiecesCombined,
+                      kKartInTheSameGame, kThirdPieceCombined, kHouseAfterTheThirdPiece, kLastPieceAndTheTreasure);
     throw std::out_of_range("no key script makes the recording " + name);
 }
 

@@ -9,7 +9,8 @@
 // The key script of a recording by its file name ("walk_and_grab.rec",
 // "title_to_quit.rec", "letter_and_ladder.rec", "player_two.rec",
 // "shovel_and_kart.rec", "go_kart.rec", "sheep_pen.rec", "orchard.rec",
-// "red_cross.rec", "one_game.rec", "roof.rec"); std::out_of_range for another name.
+// "red_cross.rec", "one_game.rec", "roof.rec", "whole_game.rec"); std::out_of_range for
+// another name.
 KeyRecording GameRecording(const std::string& name);
 
 // Writes the recording's first `steps` steps (all of them for -1) as
