@@ -12,7 +12,9 @@ turned by the camera's matrix, o_camera.m00 .. m11, which must be among the watc
 follows a reference run of another route (one dict per step: x, y, item, keys, as `reference`
 records it), copying its keys where the player is on its path and steering back onto it
 elsewhere, `grab` takes an item lying at a point, `seek_prompt` moves a held item about until
-the player's prompt (man.talk_type) is the wanted one.
+the player's prompt (man.talk_type) is the wanted one. `Paths` joins the places of reference runs
+into a graph so that `walk` can cross the garden along ways known to be walkable; `goto_neighbour`
+walks player two; `chase` follows a moving target; `grab_any` tries an item from several sides.
 
 Example, from the build folder's probe:
     g = Game(PROBE, ['o_camera.m00', 'o_camera.m01', 'o_camera.m10', 'o_camera.m11'])
@@ -22,6 +24,7 @@ Example, from the build folder's probe:
     print(key_script(segments(g.log[1133:])))
 """
 import atexit
+import heapq
 import math
 import os
 import re
@@ -193,11 +196,18 @@ def grab(g, ix, iy, name, approach=28, away_from=None):
     return name in g.state.get('item', '')
 
 
-def track(g, ref, start, end, near=3.0, ahead=8):
+def track(g, ref, start, end, near=3.0, ahead=8, prompts=()):
     """Follows ref[start:end]: the reference's keys where the player is within `near` of its place,
-    else arrows toward its place a few steps ahead with the reference's other keys."""
+    else arrows toward its place a few steps ahead with the reference's other keys. Where the
+    reference lets go of what it holds while its prompt (man.talk_type, among the reference's
+    watches) is one of `prompts` and the player's is not, the player first seeks it (seek_prompt),
+    so that a joint or a rope point is made where the reference made it."""
     for i in range(start, end):
         r = ref[i]
+        if prompts and i > 0 and GRAB in ref[i - 1]['keys'] and GRAB not in r['keys'] and ref[i - 1]['item'] != 'noone':
+            want = r.get('man.talk_type') if r.get('man.talk_type') != '""' else ref[i - 1].get('man.talk_type')
+            if want in prompts and g.state.get('man.talk_type') != want and g.state.get('item') != 'noone':
+                seek_prompt(g, want)
         if math.hypot(r['x'] - g.state['x'], r['y'] - g.state['y']) <= near:
             g.step(r['keys'])
         else:
@@ -224,6 +234,113 @@ def seek_prompt(g, want, hold=(GRAB,)):
             except RuntimeError:
                 pass
     return g.state.get('man.talk_type') == want
+
+
+class Paths:
+    """The places the player walked in reference runs (lists of (x, y), one a step), as a graph: each
+    place joined to the next of its run and to places of any run less than 15 apart. `plan` gives a
+    way between two points along places known to be walkable, wherever walls and fences are."""
+
+    def __init__(self, runs, every=6):
+        self.edges = {}
+        for run in runs:
+            prev = None
+            for x, y in run[::every]:
+                p = (round(x, 1), round(y, 1))
+                self.edges.setdefault(p, set())
+                if prev is not None and math.dist(prev, p) < 40:
+                    self.edges[prev].add(p)
+                    self.edges[p].add(prev)
+                prev = p
+        cells = {}
+        for p in self.edges:
+            cells.setdefault((int(p[0] // 20), int(p[1] // 20)), []).append(p)
+        for (cx, cy), ps in cells.items():
+            for q in (q for dx in (-1, 0, 1) for dy in (-1, 0, 1) for q in cells.get((cx + dx, cy + dy), [])):
+                for p in ps:
+                    if p != q and math.dist(p, q) < 15:
+                        self.edges[p].add(q)
+
+    def plan(self, start, goal, spacing=30):
+        """Known places from near start to near goal, about `spacing` apart (shortest way, Dijkstra)."""
+        nodes = list(self.edges)
+        s = min(nodes, key=lambda p: math.dist(p, start))
+        t = min(nodes, key=lambda p: math.dist(p, goal))
+        dist, prev, queue = {s: 0}, {}, [(0, s)]
+        while queue:
+            d, u = heapq.heappop(queue)
+            if u == t:
+                break
+            if d > dist[u]:
+                continue
+            for v in self.edges[u]:
+                if d + math.dist(u, v) < dist.get(v, math.inf):
+                    dist[v], prev[v] = d + math.dist(u, v), u
+                    heapq.heappush(queue, (dist[v], v))
+        if t not in dist:
+            raise RuntimeError('no known way from %s to %s' % (start, goal))
+        way = [t]
+        while way[-1] != s:
+            way.append(prev[way[-1]])
+        way.reverse()
+        out = [way[0]]
+        for p in way[1:]:
+            if math.dist(out[-1], p) >= spacing:
+                out.append(p)
+        return out + [way[-1]]
+
+
+def walk(g, paths, tx, ty, extra=()):
+    """Walks (holding the extra keys) along a known way to the point."""
+    path(g, paths.plan((g.state['x'], g.state['y']), (tx, ty)) + [(tx, ty)], extra, tol=14)
+
+
+def goto_neighbour(g, tx, ty, tol=6, maxsteps=4000):
+    """Walks the neighbour (player two: W, A, S, D turned by the camera as the arrows) to the point;
+    'buurman' must be among the watches."""
+    p2 = {LEFT: ord('A'), UP: ord('W'), RIGHT: ord('D'), DOWN: ord('S')}
+    trail = []
+    while math.dist(place(g.state['buurman']), (tx, ty)) > tol:
+        g.step([p2[k] for k in arrows_toward(g, tx, ty, at=place(g.state['buurman']))])
+        trail.append(place(g.state['buurman']))
+        if len(trail) > maxsteps or (len(trail) > 60 and math.dist(trail[-1], trail[-60]) < 3):
+            raise RuntimeError('the neighbour stuck at %s going to %s' % (trail[-1], (tx, ty)))
+
+
+def chase(g, where, extra=(), within=30, maxsteps=1500):
+    """Walks toward a moving point (`where()` read each step, a sheep for one) until within reach."""
+    for _ in range(maxsteps):
+        tx, ty = where()
+        if math.hypot(tx - g.state['x'], ty - g.state['y']) <= within:
+            return True
+        g.step(arrows_toward(g, tx, ty) + list(extra))
+    return False
+
+
+def grab_any(g, where, name, paths=None, tries=6):
+    """Takes the item at `where()` (read again each try), from another side each try, first walking
+    near it along a known way when paths are given and it is far; True once an item of that name is
+    held. Something else taken by mistake is let go and stepped away from."""
+    for k in range(tries):
+        p = where()
+        if p is None:
+            return False
+        if paths and math.hypot(p[0] - g.state['x'], p[1] - g.state['y']) > 120:
+            try:
+                walk(g, paths, *p)
+            except RuntimeError:
+                pass
+        side = math.radians(60 * k)
+        away = (p[0] + 40 * math.cos(side), p[1] + 40 * math.sin(side)) if k else None
+        try:
+            if grab(g, p[0], p[1], name, away_from=away):
+                return True
+        except RuntimeError:
+            pass
+        if g.state['item'] != 'noone':
+            g.idle(10)
+            g.idle(15, arrows_toward(g, p[0] + 60, p[1] + 60))
+    return False
 
 
 def segments(log):
