@@ -8,6 +8,8 @@
 
 #include "game/Game_Runtime.h"
 
+struct FrameOutline;
+
 // The camera instance of self (its `camera`), as an instance id.
 GValue GameDraw_CameraOf(CInstance* self);
 // The camera's values that the forward projection reads (its x and y, z, the
@@ -74,8 +76,14 @@ GValue GameDraw_Min(std::initializer_list<GValue> values);
 // alpha (draw_get_alpha).
 int GameDraw_Colour();
 float GameDraw_Alpha();
-// The typed sprite draw with its position, scales and angle in single precision;
-// while a layer's coverage is recorded, it covers the frame's bounding box.
+// The outline that the game's ellipse sprites (discs, half discs, blobs,
+// shadows, the ring) are drawn through at these scales: 8 or 12 sides round the
+// ellipse, whichever saves more shaded pixels, none (null) for a frame drawn
+// too small to gain or another sprite.
+const FrameOutline* GameDraw_Outline(int sprite, double xscale, double yscale);
+// The typed sprite draw with its position, scales and angle in single precision,
+// through the sprite's outline (GameDraw_Outline); while a layer's coverage is
+// recorded, it covers the frame's bounding box.
 void GameDraw_Sprite(CInstance* self, const GValue& sprite, const GValue& frame, const GValue& x, const GValue& y,
                      const GValue& xscale, const GValue& yscale, const GValue& angle, int colour, float alpha);
 // The same draw for a script that worked on plain numbers: the sprite and

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Files/Base/RunState.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Graphics/Graphics_Draw.h"
+#include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "game/Game_Draw.h"
@@ -139,6 +141,105 @@ std::vector<GameCoverRun> GameDraw_CoveredRuns()
     return runs;
 }
 
+namespace {
+// The game's ellipse sprites: a disc, blob, shadow or ring has a texel set only
+// where its centre lies inside the ellipse that fills the frame, a half disc
+// only inside the upper half of the ellipse centred on its bottom edge (the
+// pictures are made so). Drawn large, such a frame goes through an outline of
+// 8 or 12 sides round its ellipse, so that most of its clear corners (a fifth of
+// the square) are not shaded; the outline holds every texel that is set and
+// the texture filter's reach beyond it.
+struct EllipseSprite {
+    int sprite;
+    bool half;
+};
+constexpr EllipseSprite kEllipseSprites[] = {
+    {SPR_spr_circle_8, false},   {SPR_spr_circle_16, false},      {SPR_spr_circle_32, false},
+    {SPR_spr_circle_64, false},  {SPR_spr_circle_64_half, true},  {SPR_spr_circle_128, false},
+    {SPR_spr_circle_256, false}, {SPR_spr_circle_256_half, true}, {SPR_spr_tree_shadow_2, false},
+    {SPR_spr_tree_shadow, false}, {SPR_spr_bladeren, false},       {SPR_spr_ring_64, false},
+};
+// Texels set lie within half a texel of the ellipse (their centres inside),
+// and a linear filter reads one texel further.
+constexpr double kOutlineMargin = 1.5;
+
+// An outline of n sides round a w x h frame's ellipse: the sides are the
+// support lines of the ellipse widened by the margin (in each of n directions,
+// the ellipse's reach plus the margin's square), each corner where two meet, in
+// the order of angles from the right, clockwise with y down.
+template <int N>
+struct EllipseOutline {
+    float points[2 * N];
+    FrameOutline outline;
+
+    void Make(double w, double h, bool half)
+    {
+        const double a = w / 2, b = half ? h : h / 2, cx = w / 2, cy = half ? h : h / 2;
+        double nx[N], ny[N], reach[N];
+        for (int k = 0; k < N; ++k) {
+            const double t = 2 * M_PI * k / N;
+            nx[k] = std::cos(t);
+            ny[k] = std::sin(t);
+            reach[k] = std::sqrt(a * a * nx[k] * nx[k] + b * b * ny[k] * ny[k]) +
+                       kOutlineMargin * (std::fabs(nx[k]) + std::fabs(ny[k]));
+        }
+        for (int k = 0; k < N; ++k) {
+            const int m = (k + 1) % N;
+            const double det = nx[k] * ny[m] - ny[k] * nx[m];
+            points[2 * k] = float(cx + (reach[k] * ny[m] - reach[m] * ny[k]) / det);
+            points[2 * k + 1] = float(cy + (nx[k] * reach[m] - nx[m] * reach[k]) / det);
+        }
+        outline.points = points;
+        outline.count = N;
+    }
+};
+
+struct EllipseOutlines {
+    bool made = false;
+    EllipseOutline<8> eight;
+    EllipseOutline<12> twelve;
+};
+
+// Which outline pays for an ellipse whose quad reaches rx and ry pixels from
+// its centre. The rasteriser shades blocks of 4 x 4 pixels: a block that an
+// edge between two triangles crosses is shaded once for each, so each such edge
+// costs about 4 pixels a pixel of its length. Against the quad's 4 rx ry and
+// its diagonal (2.83 mean radii), a fan of 8 sides leaves out 0.686 rx ry and
+// has 9.22 mean radii of inner edges (12.8 (rx + ry) pixels more), one of 12
+// sides leaves out 0.785 rx ry and has 14.66 (23.6 (rx + ry) more).
+int SidesFor(double rx, double ry)
+{
+    const double eight = 0.686 * rx * ry - 12.8 * (rx + ry);
+    const double twelve = 0.785 * rx * ry - 23.6 * (rx + ry);
+    if (twelve > eight && twelve > 0)
+        return 12;
+    return eight > 0 ? 8 : 0;
+}
+} // namespace
+
+const FrameOutline* GameDraw_Outline(int index, double xscale, double yscale)
+{
+    static EllipseOutlines outlines[std::size(kEllipseSprites)];
+    for (size_t i = 0; i < std::size(kEllipseSprites); ++i) {
+        if (kEllipseSprites[i].sprite != index)
+            continue;
+        const CSprite* sprite = Sprite_Get(index);
+        if (sprite == nullptr)
+            return nullptr;
+        const int sides = SidesFor(std::fabs(xscale) * sprite->m_width / 2, std::fabs(yscale) * sprite->m_height / 2);
+        if (sides == 0)
+            return nullptr;
+        EllipseOutlines& o = outlines[i];
+        if (!o.made) {
+            o.eight.Make(sprite->m_width, sprite->m_height, kEllipseSprites[i].half);
+            o.twelve.Make(sprite->m_width, sprite->m_height, kEllipseSprites[i].half);
+            o.made = true;
+        }
+        return sides == 8 ? &o.eight.outline : &o.twelve.outline;
+    }
+    return nullptr;
+}
+
 void GameDraw_Sprite(CInstance* self, const GValue& sprite, const GValue& frame, const GValue& x, const GValue& y,
                      const GValue& xscale, const GValue& yscale, const GValue& angle, int colour, float alpha)
 {
@@ -150,7 +251,8 @@ void GameDraw_SpriteAt(CInstance* self, int sprite, int frame, float x, float y,
                        float angle, int colour, float alpha)
 {
     if (g_cover.on) CoverSprite(sprite, x, y, xscale, yscale, angle);
-    Direct_draw_sprite_ext(self, sprite, frame, x, y, xscale, yscale, angle, colour, alpha);
+    Direct_draw_sprite_ext(self, sprite, frame, x, y, xscale, yscale, angle, colour, alpha,
+                           GameDraw_Outline(sprite, xscale, yscale));
 }
 
 DiscSprite GameDraw_Disc(const GValue& size)

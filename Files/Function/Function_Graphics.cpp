@@ -319,14 +319,14 @@ void Direct_draw_set_halign(int alignment) { Text_SetHAlign(alignment); }
 void Direct_draw_set_valign(int alignment) { Text_SetVAlign(alignment); }
 
 void Direct_draw_sprite_ext(CInstance* self, int sprite, int frame, float x, float y, float xscale, float yscale,
-                            float angle, int colour, float alpha)
+                            float angle, int colour, float alpha, const FrameOutline* outline)
 {
     CSprite* drawn = Sprite_Get(sprite);
     if (!drawn)
         return;
     if (frame < 0)
         frame = self ? Real_ToInt32Trunc(self->imageIndex) : 0;
-    SpriteDraw(drawn, frame, x, y, xscale, yscale, angle, uint32_t(colour), alpha);
+    SpriteDraw(drawn, frame, x, y, xscale, yscale, angle, uint32_t(colour), alpha, outline);
 }
 
 bool Direct_surface_set_target(int surface) { return Surface_SetTarget(0, surface); }

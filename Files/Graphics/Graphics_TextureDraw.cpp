@@ -14,6 +14,8 @@
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_RenderState.h"
 #include "Files/Graphics_API/Graphics_View.h"
+#include "Files/Graphics_API/Shader_Main.h"
+#include "Host/Graphics/HostGraphicsDevice.h"
 #include "Files/Platform/TBitmap.h"
 #include "Files/Run/GameData.h"
 #include "Platform/MemoryManager.h"
@@ -42,6 +44,28 @@ struct Quad {
     float x[4], y[4]; // top-left, top-right, bottom-right, bottom-left
 };
 
+// A turn by angle radians about a point, or none when the angle is below the
+// threshold.
+struct Turn {
+    Turn(float angle, float threshold)
+        : on(std::fabs(angle) >= threshold), s(on ? std::sin(angle) : 0.0f), c(on ? std::cos(angle) : 1.0f)
+    {
+    }
+    // (x, y) moved by the offset (dx, dy), turned.
+    void Place(float x, float y, float dx, float dy, float* outX, float* outY) const
+    {
+        if (!on) {
+            *outX = x + dx;
+            *outY = y + dy;
+            return;
+        }
+        *outX = x + dx * c + dy * s;
+        *outY = y - dx * s + dy * c;
+    }
+    bool on;
+    float s, c;
+};
+
 // Corner offsets (left, top)-(right, bottom) from (x, y), turned by angle when
 // it is not below the threshold.
 Quad Place(float x, float y, float left, float top, float right, float bottom, float angle, float threshold)
@@ -49,18 +73,9 @@ Quad Place(float x, float y, float left, float top, float right, float bottom, f
     Quad q;
     const float dx[4] = {left, right, right, left};
     const float dy[4] = {top, top, bottom, bottom};
-    if (std::fabs(angle) < threshold) {
-        for (int i = 0; i < 4; ++i) {
-            q.x[i] = x + dx[i];
-            q.y[i] = y + dy[i];
-        }
-        return q;
-    }
-    const float s = std::sin(angle), c = std::cos(angle);
-    for (int i = 0; i < 4; ++i) {
-        q.x[i] = x + dx[i] * c + dy[i] * s;
-        q.y[i] = y - dx[i] * s + dy[i] * c;
-    }
+    const Turn turn(angle, threshold);
+    for (int i = 0; i < 4; ++i)
+        turn.Place(x, y, dx[i], dy[i], &q.x[i], &q.y[i]);
     return q;
 }
 
@@ -316,6 +331,113 @@ bool GR_TPE_DrawExt(TexturePageEntry* e, float xOrigin, float yOrigin, float x, 
     const Quad q = Place(x, y, left, top, left + e->cropWidth * xScale, top + e->cropHeight * yScale, angle, kTransformThreshold);
     const EntryUV uv = EntryCoordinates(e, r);
     WriteQuad(r->native, q, uv.u0, uv.v0, uv.u1, uv.v1, ColourAlpha_ToARGB(colour, alpha), g_cornerId);
+    return true;
+}
+
+namespace {
+// Whether a fragment of alpha 0 leaves the target as it was: blended by its
+// source alpha onto a destination kept whole, or refused by the alpha test; and
+// no depth or stencil written, no shader, no corner ids. Only then may the
+// transparent part of a frame be left out.
+bool TransparentLeavesTarget()
+{
+    if (g_cornerId || Shader_GetCurrent() || Shader_GetPending())
+        return false;
+    auto state = [](uint32_t id) { return g_GPUState.GetRenderState(id); };
+    // The alpha test refuses alpha 0 (greater than any reference, at least one
+    // above 0, or unequal to 0): nothing of such a fragment is written.
+    const uint32_t func = state(GPU_RS_ALPHAFUNC), ref = state(GPU_RS_ALPHAREF);
+    using namespace Host::Gfx;
+    if (state(GPU_RS_ALPHATESTENABLE) &&
+        (func == CMP_GREATER || (func == CMP_GREATEREQUAL && ref >= 1) || (func == CMP_NOTEQUAL && ref == 0)))
+        return true;
+    if ((state(GPU_RS_ZENABLE) && state(GPU_RS_ZWRITEENABLE)) || state(GPU_RS_STENCILENABLE) ||
+        !state(GPU_RS_ALPHABLENDENABLE))
+        return false;
+    auto vanishes = [](uint32_t f) { return f == BLEND_ZERO || f == BLEND_SRCALPHA || f == BLEND_SRCALPHASAT; };
+    auto keeps = [](uint32_t f) { return f == BLEND_ONE || f == BLEND_INVSRCALPHA; };
+    if (!vanishes(state(GPU_RS_SRCBLEND)) || !keeps(state(GPU_RS_DESTBLEND)))
+        return false;
+    return !state(GPU_RS_SEPALPHAENABLE) || (vanishes(state(GPU_RS_SRCBLENDALPHA)) && keeps(state(GPU_RS_DESTBLENDALPHA)));
+}
+
+// A convex polygon (x, y pairs) cut to a rectangle, one side at a time.
+std::vector<float> ClipToRect(const float* points, int count, float left, float top, float right, float bottom)
+{
+    std::vector<float> poly(points, points + 2 * size_t(count)), out;
+    // Each side: the coordinate it bounds (0 x, 1 y), its value, and whether inside is below it.
+    const struct {
+        int axis;
+        float at;
+        bool below;
+    } sides[4] = {{0, left, false}, {0, right, true}, {1, top, false}, {1, bottom, true}};
+    for (const auto& side : sides) {
+        out.clear();
+        const size_t n = poly.size() / 2;
+        auto inside = [&](size_t i) { return side.below ? poly[2 * i + side.axis] <= side.at : poly[2 * i + side.axis] >= side.at; };
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = (i + 1) % n;
+            const bool in = inside(i), nextIn = inside(j);
+            if (in) {
+                out.push_back(poly[2 * i]);
+                out.push_back(poly[2 * i + 1]);
+            }
+            if (in != nextIn) {
+                const float a = poly[2 * i + side.axis], b = poly[2 * j + side.axis];
+                const float t = (side.at - a) / (b - a);
+                const int other = 1 - side.axis;
+                float point[2];
+                point[side.axis] = side.at;
+                point[other] = poly[2 * i + other] + t * (poly[2 * j + other] - poly[2 * i + other]);
+                out.push_back(point[0]);
+                out.push_back(point[1]);
+            }
+        }
+        poly.swap(out);
+    }
+    return poly;
+}
+} // namespace
+
+bool GR_TPE_DrawExtOutlined(TexturePageEntry* e, float xOrigin, float yOrigin, float x, float y, float xScale,
+                            float yScale, float angle, uint32_t colour, float alpha, const FrameOutline& outline)
+{
+    const TextureRecord* r = EntryRecord(e);
+    if (!r)
+        return false;
+    if (outline.count < 3 || outline.count > FrameOutline::kMostPoints || !TransparentLeavesTarget())
+        return GR_TPE_DrawExt(e, xOrigin, yOrigin, x, y, xScale, yScale, angle, colour, alpha);
+    FixCrop(e);
+    // The outline within the kept part of the frame (what the whole quad would cover).
+    const float left = e->xOffset, top = e->yOffset, right = left + e->cropWidth, bottom = top + e->cropHeight;
+    const std::vector<float> poly = ClipToRect(outline.points, outline.count, left, top, right, bottom);
+    const int n = int(poly.size() / 2);
+    if (n < 3)
+        return true; // nothing of the frame's visible part lies inside
+    const EntryUV uv = EntryCoordinates(e, r);
+    const float du = (uv.u1 - uv.u0) / e->cropWidth, dv = (uv.v1 - uv.v0) / e->cropHeight;
+    const Turn turn(angle, kTransformThreshold);
+    const uint32_t c = ColourAlpha_ToARGB(colour, alpha);
+    const float z = g_RenderShadows.depth2D;
+    VertexTex corners[2 * FrameOutline::kMostPoints];
+    for (int i = 0; i < n; ++i) {
+        const float px = poly[2 * size_t(i)], py = poly[2 * size_t(i) + 1];
+        VertexTex& v = corners[i];
+        turn.Place(x, y, (px - xOrigin) * xScale, (py - yOrigin) * yScale, &v.x, &v.y);
+        v.z = z;
+        v.colour = c;
+        v.u = uv.u0 + (px - left) * du;
+        v.v = uv.v0 + (py - top) * dv;
+    }
+    // A fan from the first corner, as a triangle list so that it joins the batch.
+    auto* v = static_cast<VertexTex*>(GR_D3D_AllocVerts(PRIM_TRIANGLELIST, r->native, 24, 3 * (n - 2)));
+    if (!v)
+        return false;
+    for (int i = 1; i + 1 < n; ++i, v += 3) {
+        v[0] = corners[0];
+        v[1] = corners[i];
+        v[2] = corners[i + 1];
+    }
     return true;
 }
 

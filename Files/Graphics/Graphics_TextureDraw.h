@@ -7,7 +7,8 @@
 // colours from colour and alpha. Nothing here culls: callers decide what is
 // visible. A quad is six vertices of the 24-byte layout in one triangle-list
 // allocation: top-left, top-right, bottom-right, bottom-right, bottom-left,
-// top-left, each at the current drawing depth.
+// top-left, each at the current drawing depth. An entry drawn through an
+// outline is a fan of its outline's corners in one triangle-list allocation.
 #include <cstdint>
 
 #include "Files/Graphics/Graphics_Texture.h"
@@ -49,6 +50,22 @@ bool GR_Texture_DrawTiled(int id, float xOrigin, float yOrigin, float x, float y
 bool GR_TPE_Draw(TexturePageEntry* entry, float x, float y);
 bool GR_TPE_DrawExt(TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                     float angle, uint32_t colour, float alpha);
+// A convex outline in a frame's pixel coordinates: x, y pairs in the order of
+// the quad's corners (top-left, top-right, bottom-right: clockwise with y down).
+struct FrameOutline {
+    static constexpr int kMostPoints = 32;
+    const float* points = nullptr;
+    int count = 0;
+};
+// GR_TPE_DrawExt for a frame whose texels outside the outline are all clear
+// (alpha 0) as far as the texture filter reaches: only the part of the quad
+// inside the outline is drawn, as a fan of triangles with the quad's texture
+// coordinates, so the transparent rest is not shaded. Where a clear texel would
+// still change the target (blending off or not by source alpha, depth or
+// stencil written, a shader, corner ids) or the outline has under 3 or over
+// kMostPoints points, the whole quad is drawn.
+bool GR_TPE_DrawExtOutlined(TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
+                            float yScale, float angle, uint32_t colour, float alpha, const FrameOutline& outline);
 bool GR_TPE_DrawPart(TexturePageEntry* entry, float left, float top, float width, float height, float x, float y,
                      float xScale, float yScale, float angle, uint32_t colour, float alpha);
 bool GR_TPE_DrawGeneral(TexturePageEntry* entry, float left, float top, float width, float height, float x, float y,

@@ -70,7 +70,7 @@ void DrawFailed(const CSprite& sprite)
 } // namespace
 
 bool SpriteDraw(CSprite* sprite, int frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-                float alpha)
+                float alpha, const FrameOutline* outline)
 {
     ProfileEngineMark mark(PROFILE_MARK_SPRITE_DRAW);
     const int f = sprite->WrapFrame(frame);
@@ -91,12 +91,15 @@ bool SpriteDraw(CSprite* sprite, int frame, float x, float y, float xscale, floa
                                   colour, alpha);
     if (sprite->m_kind != kSpriteKindBitmap)
         return false;
+    const float xOrigin = float(sprite->m_originX), yOrigin = float(sprite->m_originY);
     const bool drawn =
         sprite->HasEntries()
-            ? GR_TPE_DrawExt(sprite->FrameEntry(f), float(sprite->m_originX), float(sprite->m_originY), x, y, xscale,
-                             yscale, angle * kDegToRad, colour, alpha)
-            : GR_Texture_DrawExt(sprite->FrameTextureId(f), float(sprite->m_originX), float(sprite->m_originY), x, y,
-                                 xscale, yscale, angle * kDegToRad, colour, alpha);
+            ? (outline ? GR_TPE_DrawExtOutlined(sprite->FrameEntry(f), xOrigin, yOrigin, x, y, xscale, yscale,
+                                                angle * kDegToRad, colour, alpha, *outline)
+                       : GR_TPE_DrawExt(sprite->FrameEntry(f), xOrigin, yOrigin, x, y, xscale, yscale, angle * kDegToRad,
+                                        colour, alpha))
+            : GR_Texture_DrawExt(sprite->FrameTextureId(f), xOrigin, yOrigin, x, y, xscale, yscale, angle * kDegToRad,
+                                 colour, alpha);
     if (!drawn)
         DrawFailed(*sprite);
     return drawn;

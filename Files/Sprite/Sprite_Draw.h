@@ -20,9 +20,11 @@
 #include "Files/Sprite/Sprite_Class.h"
 
 // Angles in degrees; colour 0xBBGGRR, alpha 0..1. Culled by radius x scale,
-// except in 3D mode, with view culling off, and for skeleton sprites.
+// except in 3D mode, with view culling off, and for skeleton sprites. With an
+// outline, a bitmap frame on a texture page is drawn through it
+// (GR_TPE_DrawExtOutlined): the caller knows the frame clear outside it.
 bool SpriteDraw(CSprite* sprite, int frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-                float alpha);
+                float alpha, const FrameOutline* outline = nullptr);
 // At (x - origin x, y - origin y), white with the draw alpha; culled by the
 // unscaled radius (3D mode does not turn the test off).
 bool SpriteDrawSimple(CSprite* sprite, int frame, float x, float y);

@@ -5,6 +5,7 @@
 // (VL_WRITE_REFERENCES=1 writes them); and a paintable surface read back after
 // circle_on_paintable.
 #include <cmath>
+#include <set>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -12,12 +13,18 @@
 #include "DrawScriptsFixture.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
 #include "Files/Graphics_API/Graphics_Device.h"
 #include "Files/Graphics_API/Graphics_FunctionsM.h"
 #include "Files/Graphics_API/TexturesM.h"
+#include "Files/Function/Function_Graphics.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
+#include "game/Game_Draw.h"
 #include "support/PictureTest.h"
 
 VLS_FUNCTION(vls_Script_circle);
@@ -118,6 +125,93 @@ TEST_F(DrawPicture, EveryShapeWithItsShadowAtTheGamesRotation)
 TEST_F(DrawPicture, EveryShapeWithItsShadowTurnedBy30Degrees)
 {
     ExpectPicture(30, "tests/game/data/draw_rotation_30.png");
+}
+
+// Whether (x, y) lies inside the outline or on it (clockwise with y down).
+bool InsideOutline(const FrameOutline& o, double x, double y)
+{
+    for (int i = 0; i < o.count; ++i) {
+        const int j = (i + 1) % o.count;
+        const double ax = o.points[2 * i], ay = o.points[2 * i + 1];
+        const double bx = o.points[2 * j], by = o.points[2 * j + 1];
+        if ((bx - ax) * (y - ay) - (by - ay) * (x - ax) < 0)
+            return false;
+    }
+    return true;
+}
+
+// Every outline the game gives its ellipse sprites holds each texel of their
+// frames that is not clear, as read back from the texture page, widened by
+// the texel a linear filter reads beyond it; drawn small they have none.
+TEST_F(DrawPicture, TheEllipseSpritesOutlinesHoldEveryTexelThatIsNotClear)
+{
+    ASSERT_TRUE(PictureTest_BeginFrame(kWidth, kHeight));
+    const int sprites[] = {SPR_spr_circle_8,       SPR_spr_circle_16,      SPR_spr_circle_32, SPR_spr_circle_64,
+                           SPR_spr_circle_64_half, SPR_spr_circle_128,     SPR_spr_circle_256,
+                           SPR_spr_circle_256_half, SPR_spr_tree_shadow_2, SPR_spr_tree_shadow,
+                           SPR_spr_bladeren,       SPR_spr_ring_64};
+    for (const int index : sprites) {
+        CSprite* sprite = Sprite_Get(index);
+        ASSERT_NE(sprite, nullptr) << index;
+        SCOPED_TRACE(sprite->m_name);
+        EXPECT_EQ(GameDraw_Outline(index, 0.05, 0.05), nullptr);
+        std::set<const FrameOutline*> outlines;
+        for (double scale = 0.05; scale < 100; scale *= 1.2)
+            if (const FrameOutline* o = GameDraw_Outline(index, scale, -scale))
+                outlines.insert(o);
+        std::set<int> sides;
+        for (const FrameOutline* o : outlines) sides.insert(o->count);
+        EXPECT_EQ(sides, (std::set<int>{8, 12}));
+        for (int frame = 0; frame < sprite->m_frameCount; ++frame) {
+            int scale = 0;
+            CBitmap32* bitmap = TexturePageEntry_ReadBack(sprite->FrameEntry(frame), &scale);
+            ASSERT_NE(bitmap, nullptr);
+            ASSERT_EQ(scale, 1);
+            size_t set = 0, outside = 0;
+            for (int y = 0; y < bitmap->GetHeight(); ++y)
+                for (int x = 0; x < bitmap->GetWidth(); ++x) {
+                    if ((bitmap->GetPixels()[size_t(y) * size_t(bitmap->GetWidth()) + size_t(x)] >> 24) == 0)
+                        continue;
+                    ++set;
+                    for (const FrameOutline* o : outlines)
+                        for (const double cx : {x - 1.0, x + 2.0})
+                            for (const double cy : {y - 1.0, y + 2.0}) outside += !InsideOutline(*o, cx, cy);
+                }
+            delete bitmap;
+            EXPECT_GT(set, 0u) << frame;
+            EXPECT_EQ(outside, 0u) << frame;
+        }
+    }
+    PictureTest_EndFrame();
+}
+
+// A disc drawn through its outline gives the pixels of its whole quad, where
+// the pixels' centres fall on the texels' centres: the clear corners left out
+// changed nothing.
+TEST_F(DrawPicture, ADiscThroughItsOutlineGivesThePixelsOfItsWholeQuad)
+{
+    ASSERT_TRUE(PictureTest_BeginFrame(kWidth, kHeight));
+    ASSERT_NE(GameDraw_Outline(SPR_spr_circle_128, 1, 1), nullptr);
+    std::vector<uint8_t> pictures[2];
+    for (int outlined = 0; outlined < 2; ++outlined) {
+        const int target = Surface_Create(300, 300, -1);
+        ASSERT_TRUE(Surface_SetTarget(0, target));
+        Draw_Clear(0xFF406080u);
+        Direct_draw_sprite_ext(caller(), SPR_spr_circle_128, 0, 150, 150, 1, 1, 0, 0x20C0F0, 0.75f,
+                               outlined ? GameDraw_Outline(SPR_spr_circle_128, 1, 1) : nullptr);
+        GraphicsFlush();
+        uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(target)), 0, 0, 300, 300);
+        ASSERT_NE(pixels, nullptr);
+        pictures[outlined].assign(pixels, pixels + 300 * 300 * 4);
+        MemoryManager::Free(pixels);
+        Surface_ResetTarget();
+        Surface_Free(target, false);
+    }
+    const PictureDifference difference =
+        PictureTest_Difference(pictures[0].data(), pictures[1].data(), 300, 300, 4);
+    EXPECT_EQ(difference.pixels, 0u) << "first at " << difference.x << ", " << difference.y;
+    EXPECT_NE(pictures[0][(150 * 300 + 150) * 4], pictures[0][0]) << "the disc is drawn";
+    PictureTest_EndFrame();
 }
 
 TEST_F(DrawPicture, APaintedCircleReadsBackWhiteAtThePointUnderTheWorldPoint)

@@ -50,9 +50,12 @@ constexpr int kColour = 0x3366CC; // the fixture's draw colour
 double ScreenX(double x, double zoom = 1) { return (x - 400) * zoom + 800 / 2.0; }
 double ScreenY(double y, double z, double zoom = 1) { return (y - 300) * (zoom * 0.5) + 600 / 2.0 - (z * zoom) * 0.5; }
 
+// The engine's sprite draw as the game's typed draw makes it, through the
+// outline the game gives the sprite at those scales (large ellipse sprites).
 void Sprite(CInstance* self, int sprite, double x, double y, double xs, double ys, double angle, int colour, float alpha)
 {
-    Direct_draw_sprite_ext(self, sprite, 0, float(x), float(y), float(xs), float(ys), float(angle), colour, alpha);
+    Direct_draw_sprite_ext(self, sprite, 0, float(x), float(y), float(xs), float(ys), float(angle), colour, alpha,
+                           GameDraw_Outline(sprite, float(xs), float(ys)));
 }
 
 GValue Array(std::vector<double> reals)

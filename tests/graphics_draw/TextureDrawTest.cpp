@@ -114,6 +114,94 @@ TEST_F(TextureDrawTest, TransformedDrawsScaleAroundTheOriginAndTurn)
     EXPECT_NEAR(v[1].y, -13.0f, 1e-4);
 }
 
+// A diamond in the frame's pixels (clockwise with y down) reaching past the
+// kept part (3..13 x 5..17) on its left: cut at x = 3 it has five corners.
+constexpr float kDiamond[] = {8, 6, 12, 11, 8, 16, 1, 11};
+
+TEST_F(TextureDrawTest, AnOutlinedEntryIsAFanOfItsOutlineCutToTheKeptPartWithTheQuadsMapping)
+{
+    OpenWithPage();
+    const FrameOutline diamond{kDiamond, 4};
+    ASSERT_TRUE(GR_TPE_DrawExtOutlined(&entry, 10, 12, 100, 50, 2, 3, 0, 0x0000FF, 1.0f, diamond));
+    const std::vector<VertexTex> v = OneQuad();
+    ASSERT_EQ(v.size(), 9u); // three triangles from the first corner
+    // Frame point (px, py): at 100 + (px - 10) * 2, 50 + (py - 12) * 3; on the
+    // page at (8 + px - 3, 16 + py - 5) of 64 x 64, as the whole quad maps it.
+    auto expect = [&](const VertexTex& vertex, float px, float py, int i) {
+        EXPECT_FLOAT_EQ(vertex.x, 100 + (px - 10) * 2) << i;
+        EXPECT_FLOAT_EQ(vertex.y, 50 + (py - 12) * 3) << i;
+        EXPECT_FLOAT_EQ(vertex.u, (px + 5) / 64) << i;
+        EXPECT_FLOAT_EQ(vertex.v, (py + 11) / 64) << i;
+        EXPECT_EQ(vertex.colour, 0xFFFF0000u) << i;
+    };
+    const float cut[5][2] = {{8, 6}, {12, 11}, {8, 16}, {3, 16 - 25.0f / 7}, {3, 11 - 10.0f / 7}};
+    const int fan[9] = {0, 1, 2, 0, 2, 3, 0, 3, 4};
+    for (int i = 0; i < 9; ++i)
+        expect(v[size_t(i)], cut[fan[i]][0], cut[fan[i]][1], i);
+
+    // Turned a quarter: the frame point's offset from the origin turns as the quad's corners do.
+    ClearCalls();
+    ASSERT_TRUE(GR_TPE_DrawExtOutlined(&entry, 0, 0, 0, 0, 1, 1, 1.5707964f, 0xFFFFFF, 1.0f, diamond));
+    const std::vector<VertexTex> turned = OneQuad();
+    ASSERT_EQ(turned.size(), 9u);
+    EXPECT_NEAR(turned[1].x, 11.0f, 1e-4); // (12, 11) turns to (11, -12)
+    EXPECT_NEAR(turned[1].y, -12.0f, 1e-4);
+
+    // An outline wholly outside the kept part draws nothing and is no failure.
+    ClearCalls();
+    const float outside[] = {14, 0, 19, 0, 19, 4};
+    ASSERT_TRUE(GR_TPE_DrawExtOutlined(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0f, FrameOutline{outside, 3}));
+    EXPECT_TRUE(Flushed().empty());
+}
+
+// The clear part may be left out only where a clear texel changes nothing;
+// elsewhere the whole quad is drawn.
+TEST_F(TextureDrawTest, AnOutlinedEntryIsDrawnWholeWhereAClearTexelWouldChangeTheTarget)
+{
+    OpenWithPage();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint32_t>> states;
+        bool cornerIds;
+        int points;
+        size_t vertices;
+    };
+    const Case cases[] = {
+        {"blended by source alpha", {}, false, 4, 9},
+        {"blending off", {{GPU_RS_ALPHABLENDENABLE, 0}}, false, 4, 6},
+        {"added", {{GPU_RS_SRCBLEND, 5}, {GPU_RS_DESTBLEND, 2}}, false, 4, 9},
+        {"subtracted (source colour)", {{GPU_RS_SRCBLEND, 1}, {GPU_RS_DESTBLEND, 4}}, false, 4, 6},
+        {"source taken whole", {{GPU_RS_SRCBLEND, 2}}, false, 4, 6},
+        {"depth tested, not written", {{GPU_RS_ZENABLE, 1}, {GPU_RS_ZWRITEENABLE, 0}}, false, 4, 9},
+        {"depth written", {{GPU_RS_ZENABLE, 1}, {GPU_RS_ZWRITEENABLE, 1}}, false, 4, 6},
+        {"stencil on", {{GPU_RS_STENCILENABLE, 1}}, false, 4, 6},
+        {"alpha test refusing alpha 0, blending off",
+         {{GPU_RS_ALPHATESTENABLE, 1}, {GPU_RS_ALPHAFUNC, 5}, {GPU_RS_ALPHAREF, 0}, {GPU_RS_ALPHABLENDENABLE, 0}},
+         false, 4, 9},
+        {"alpha test passing alpha 0, blending off",
+         {{GPU_RS_ALPHATESTENABLE, 1}, {GPU_RS_ALPHAFUNC, 7}, {GPU_RS_ALPHAREF, 0}, {GPU_RS_ALPHABLENDENABLE, 0}},
+         false, 4, 6},
+        {"alpha replaced by a separate blend",
+         {{GPU_RS_SEPALPHAENABLE, 1}, {GPU_RS_SRCBLENDALPHA, 2}, {GPU_RS_DESTBLENDALPHA, 1}}, false, 4, 6},
+        {"corner ids", {}, true, 4, 6},
+        {"two points", {}, false, 2, 6},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> before;
+        for (const auto& [state, value] : c.states) {
+            before.push_back(g_GPUState.GetRenderState(state));
+            g_GPUState.SetRenderState(state, value);
+        }
+        GR_Texture_SetCornerId(c.cornerIds);
+        ClearCalls();
+        ASSERT_TRUE(GR_TPE_DrawExtOutlined(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1.0f, FrameOutline{kDiamond, c.points}));
+        EXPECT_EQ(OneQuad().size(), c.vertices) << c.what;
+        GR_Texture_SetCornerId(false);
+        for (size_t i = c.states.size(); i-- > 0;)
+            g_GPUState.SetRenderState(c.states[i].first, before[i]);
+    }
+}
+
 TEST_F(TextureDrawTest, SmallAnglesTurnOnlyTheGeneralDraws)
 {
     OpenWithPage();
