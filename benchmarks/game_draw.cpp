@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "Files/Code/Code_Execute.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_ValueOperators.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
@@ -125,12 +126,26 @@ RValue Number(double d)
     RValue_SetReal(&r, d);
     return r;
 }
-RValue Builtin(CInstance* self, GameBuiltinFunction function, int argc, RValue* args)
+RValue BuiltinAt(CInstance* self, int index, int argc, RValue* args)
 {
     RValue r;
     RValue_SetUndefined(&r);
-    CallBuiltin(self, self, &r, argc, g_GameBuiltinRecords[function].index, args);
+    CallBuiltin(self, self, &r, argc, index, args);
     return r;
+}
+RValue Builtin(CInstance* self, GameBuiltinFunction function, int argc, RValue* args)
+{
+    return BuiltinAt(self, g_GameBuiltinRecords[function].index, argc, args);
+}
+// draw_get_alpha, which the game's code no longer calls (so it has no bound index): found by its name.
+RValue DrawGetAlpha(CInstance* self)
+{
+    static const int index = [] {
+        int id = -1;
+        if (!Function_Find("draw_get_alpha", &id)) std::abort();
+        return id;
+    }();
+    return BuiltinAt(self, index, 0, nullptr);
 }
 // The forward projection in the game's order and grouping.
 void Project(int32_t c, RValue& x, RValue& y, const RValue& z)
@@ -205,7 +220,7 @@ RValue* DirectCircle(CInstance* self, CInstance*, RValue* result, int argc, RVal
     }
     const RValue scale = Op(RValue_Div_VV, r, Number(base));
     const RValue colour = Builtin(self, BFN_draw_get_colour, 0, nullptr);
-    const RValue alpha = Builtin(self, BFN_draw_get_alpha, 0, nullptr);
+    const RValue alpha = DrawGetAlpha(self);
     Direct_draw_sprite_ext(self, sprite, 0, Real(x), Real(y), Real(Op(RValue_Mul_VV, Op(RValue_Mul_VV, xs, scale), zoom)),
                            Real(Op(RValue_Mul_VV, Op(RValue_Mul_VV, ys, scale), zoom)), Real(angle),
                            Real_ToInt32Trunc(colour.val), Real(alpha));
@@ -241,7 +256,7 @@ RValue* DirectLine(CInstance* self, CInstance* other, RValue* result, int argc, 
     vls_Script_point_dist(self, other, &len, 4, pointers);
     RValue direction = Number(dir);
     Variable_Set(self, g_GameVariableRecords[VAR_res_line_screen_dir].id, VARIABLE_NO_INDEX, &direction);
-    const RValue alpha = Builtin(self, BFN_draw_get_alpha, 0, nullptr);
+    const RValue alpha = DrawGetAlpha(self);
     const RValue colour = Builtin(self, BFN_draw_get_colour, 0, nullptr);
     Direct_draw_sprite_ext(self, SPR_spr_pixel, 0, Real(Op(RValue_Div_VV, Op(RValue_Add_VV, x1, x2), Number(2))),
                            Real(Op(RValue_Div_VV, Op(RValue_Add_VV, y1, y2), Number(2))),

@@ -30,12 +30,28 @@ VLS_FUNCTION(vls_Script_point_dist)
     return result;
 }
 
+double GameCode_Distance3D(double x1, double y1, double z1, double x2, double y2, double z2)
+{
+    // As the built-in converts a number: one that is not finite counts as 0.
+    auto single = [](double v) { return float(Real_IsFinite(v) ? v : 0.0); };
+    const double d = double(Math_PointDistance3D(single(x1), single(y1), single(z1), single(x2), single(y2), single(z2)));
+    return RValue_RealOrder(d, MathEpsilon) > 0 ? d : 0.0;
+}
+
+// Numbers straight to the built-in's routine, anything else through the built-in.
 VLS_FUNCTION(vls_Script_point_dist_3d)
 {
     GameScript script("vls_Script_point_dist_3d", result);
-    script.Return(AboveEpsilonOrZero(GameCode_Call(self, other, BFN_point_distance_3d, GameCode_Arg(args, 0),
-                                                   GameCode_Arg(args, 1), GameCode_Arg(args, 2), GameCode_Arg(args, 3),
-                                                   GameCode_Arg(args, 4), GameCode_Arg(args, 5))));
+    uint32_t kinds = 0;
+    for (int k = 0; k < 6; ++k) kinds |= args[k]->kind;
+    if (kinds == KIND_NUMBER)
+        script.Return(GValue(GameCode_Distance3D(args[0]->val, args[1]->val, args[2]->val, args[3]->val, args[4]->val,
+                                                 args[5]->val)));
+    else
+        script.Return(AboveEpsilonOrZero(GameCode_Call(self, other, BFN_point_distance_3d, GameCode_Arg(args, 0),
+                                                       GameCode_Arg(args, 1), GameCode_Arg(args, 2),
+                                                       GameCode_Arg(args, 3), GameCode_Arg(args, 4),
+                                                       GameCode_Arg(args, 5))));
     return result;
 }
 

@@ -99,10 +99,17 @@ struct DiscSprite {
 };
 DiscSprite GameDraw_Disc(const GValue& size);
 
+// View 0's width and height (view_wview[0] and view_hview[0]) read through
+// self: while the room is drawn once a room draw (the game sets them in Step
+// events only), otherwise at every call.
+struct GameViewSize {
+    GValue width, height;
+};
+GameViewSize GameDraw_ViewSize(CInstance* self);
+
 // A shape reaching from (left, top) to (right, bottom) on the screen lies
 // wholly outside view 0 (right or bottom below 0, left or top beyond the view's
-// size, each with the epsilon); the view's size is read through self, once a
-// room draw while the room is drawn (the game sets it in Step events only).
+// size, each with the epsilon); the view's size as GameDraw_ViewSize gives it.
 bool GameDraw_OffView(CInstance* self, const GValue& left, const GValue& top, const GValue& right,
                       const GValue& bottom);
 // The same test of four numbers.

@@ -1,5 +1,6 @@
 // Colours, discs and half discs at world points, shadow balls, and the screen
 // circles and rounded rectangles.
+#include <cmath>
 #include <utility>
 
 #include "game/Game_Draw.h"
@@ -36,6 +37,24 @@ VLS_FUNCTION(vls_Script_circle)
     const GValue shadow = GameCode_ArgOr(argc, args, 7, GValue(0));
     if (GameDraw_AsksForShadowBall(shadow)) GameDraw_AddShadowBall(x, y, z, r, GameDraw_IsBezier(shadow));
     const GameDrawView view(self);
+    if (view->numbers && (x.value.kind | y.value.kind | z.value.kind | r.value.kind | xs.value.kind | ys.value.kind) ==
+                             KIND_NUMBER) {
+        // Numbers: the value path below on their doubles, while the max of
+        // the stretched radii is that of finite numbers.
+        const double rx = r.value.val * xs.value.val, ry = r.value.val * ys.value.val;
+        if (std::isfinite(rx) && std::isfinite(ry)) {
+            const GameScreenPoint p = GameDraw_ProjectNumbers(*view, x.value.val, y.value.val, z.value.val);
+            const double zoom = view->zoom.value.val;
+            const double radius = (ry > rx ? ry : rx) * zoom;
+            if (GameDraw_OffView(self, p.x - radius, p.y - radius, p.x + radius, p.y + radius)) return result;
+            const DiscSprite disc = GameDraw_Disc(GValue(radius));
+            const double scale = r.value.val / disc.base;
+            GameDraw_SpriteAt(self, disc.sprite, 0, float(p.x), float(p.y), float((xs.value.val * scale) * zoom),
+                              float((ys.value.val * scale) * zoom), float(angle.Real()), GameDraw_Colour(),
+                              GameDraw_Alpha());
+            return result;
+        }
+    }
     GameDraw_Project(view, x, y, z);
     const GValue zoom = view->zoom;
     const GValue radius = GameDraw_Max({r * xs, r * ys}) * zoom;

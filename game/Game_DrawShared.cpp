@@ -266,31 +266,26 @@ DiscSprite GameDraw_Disc(const GValue& size)
     return {SPR_spr_circle_256, 256};
 }
 
-namespace {
-// View 0's size in the room draw under way, read once a draw.
-const GValue* RoomViewSize(CInstance* self)
+GameViewSize GameDraw_ViewSize(CInstance* self)
 {
+    if (!g_RunState.drawingRoom)
+        return {GameCode_GetBuiltin(self, BVAR_view_wview, 0), GameCode_GetBuiltin(self, BVAR_view_hview, 0)};
     static struct {
         uint64_t draw = 0;
-        GValue size[2];
+        GameViewSize size;
     } view;
     if (view.draw != g_RunState.roomDraws) {
-        view.size[0] = GameCode_GetBuiltin(self, BVAR_view_wview, 0);
-        view.size[1] = GameCode_GetBuiltin(self, BVAR_view_hview, 0);
+        view.size = {GameCode_GetBuiltin(self, BVAR_view_wview, 0), GameCode_GetBuiltin(self, BVAR_view_hview, 0)};
         view.draw = g_RunState.roomDraws;
     }
     return view.size;
 }
-} // namespace
 
 bool GameDraw_OffView(CInstance* self, double left, double top, double right, double bottom)
 {
     if (RValue_RealOrder(right, MathEpsilon) < 0 || RValue_RealOrder(bottom, MathEpsilon) < 0) return true;
-    if (!g_RunState.drawingRoom)
-        return GameCode_Greater(GValue(left), GameCode_GetBuiltin(self, BVAR_view_wview, 0)) ||
-               GameCode_Greater(GValue(top), GameCode_GetBuiltin(self, BVAR_view_hview, 0));
-    const GValue* size = RoomViewSize(self);
-    return GameCode_Greater(GValue(left), size[0]) || GameCode_Greater(GValue(top), size[1]);
+    const GameViewSize size = GameDraw_ViewSize(self);
+    return GameCode_Greater(GValue(left), size.width) || GameCode_Greater(GValue(top), size.height);
 }
 
 bool GameDraw_OffView(CInstance* self, const GValue& left, const GValue& top, const GValue& right,
@@ -300,11 +295,8 @@ bool GameDraw_OffView(CInstance* self, const GValue& left, const GValue& top, co
         return GameDraw_OffView(self, left.value.val, top.value.val, right.value.val, bottom.value.val);
     const GValue zero(0);
     if (GameCode_Less(right, zero) || GameCode_Less(bottom, zero)) return true;
-    if (!g_RunState.drawingRoom)
-        return GameCode_Greater(left, GameCode_GetBuiltin(self, BVAR_view_wview, 0)) ||
-               GameCode_Greater(top, GameCode_GetBuiltin(self, BVAR_view_hview, 0));
-    const GValue* size = RoomViewSize(self);
-    return GameCode_Greater(left, size[0]) || GameCode_Greater(top, size[1]);
+    const GameViewSize size = GameDraw_ViewSize(self);
+    return GameCode_Greater(left, size.width) || GameCode_Greater(top, size.height);
 }
 
 bool GameDraw_IsBezier(const GValue& shadow)

@@ -502,6 +502,10 @@ void GameCode_SetDrawColour(CInstance* self, CInstance* other, const GValue& col
 // (-1 for no sprite), any other value through the built-in.
 GValue GameCode_SpriteWidth(CInstance* self, CInstance* other, const GValue& sprite);
 GValue GameCode_SpriteHeight(CInstance* self, CInstance* other, const GValue& sprite);
+// point_dist_3d of numbers: point_distance_3d's single-precision distance (a
+// number that is not finite counts as 0, as the built-in converts it), 0 when
+// not above the epsilon.
+double GameCode_Distance3D(double x1, double y1, double z1, double x2, double y2, double z2);
 // ds_list_find_value and ds_list_size: a number that names a list is read
 // straight from the list (as the built-ins read it), any other value through
 // the built-in, which reports a list that does not exist.

@@ -145,6 +145,15 @@ float Math_PointDistance(float x1, float y1, float x2, float y2)
     return Single(std::sqrt(static_cast<double>(sum)));
 }
 
+float Math_PointDistance3D(float x1, float y1, float z1, float x2, float y2, float z2)
+{
+    float dx = Single(static_cast<double>(x2) - x1);
+    float dy = Single(static_cast<double>(y2) - y1);
+    float dz = Single(static_cast<double>(z2) - z1);
+    float sum = Single(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy + static_cast<double>(dz) * dz);
+    return Single(std::sqrt(static_cast<double>(sum)));
+}
+
 float Math_PointDirection(float x1, float y1, float x2, float y2)
 {
     float dx = Single(static_cast<double>(x2) - x1);
@@ -408,11 +417,8 @@ HANDLER(F_PointDistance)
 }
 HANDLER(F_PointDistance3D)
 {
-    float dx = Single(static_cast<double>(OBGF(args, 3)) - OBGF(args, 0));
-    float dy = Single(static_cast<double>(OBGF(args, 4)) - OBGF(args, 1));
-    float dz = Single(static_cast<double>(OBGF(args, 5)) - OBGF(args, 2));
-    float sum = Single(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy + static_cast<double>(dz) * dz);
-    RValue_SetReal(&result, Single(std::sqrt(static_cast<double>(sum))));
+    RValue_SetReal(&result, Math_PointDistance3D(OBGF(args, 0), OBGF(args, 1), OBGF(args, 2), OBGF(args, 3),
+                                                 OBGF(args, 4), OBGF(args, 5)));
 }
 HANDLER(F_PointDirection)
 {

@@ -36,6 +36,8 @@ double Math_Cos(double x);
 float Math_PointDirection(float x1, float y1, float x2, float y2);
 // point_distance in single precision, as the built-in gives it.
 float Math_PointDistance(float x1, float y1, float x2, float y2);
+// point_distance_3d in single precision, as the built-in gives it.
+float Math_PointDistance3D(float x1, float y1, float z1, float x2, float y2, float z2);
 float Math_LengthdirX(float length, float direction);
 float Math_LengthdirY(float length, float direction);
 double Math_DegToRad(double x);

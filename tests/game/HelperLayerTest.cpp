@@ -154,6 +154,14 @@ TEST_F(HelperLayer, TheMathsShortFormsGiveTheBuiltInsResults)
                     << a.Real() << " " << b.Real() << " " << t.Real();
             }
             EXPECT_TRUE(same(game::Min(a, b), GameCode_Call(caller, caller, BFN_min, a, b))) << a.Real() << " " << b.Real();
+            if (a.IsNumber() && b.IsNumber()) {
+                // point_dist_3d on numbers: the built-in's distance, 0 when not above the epsilon.
+                GValue d = GameCode_Call(caller, caller, BFN_point_distance_3d, a, b, 0.5, b, a, -3);
+                if (!GameCode_Greater(d, GValue(0))) d = GValue(0);
+                EXPECT_TRUE(same(GValue(GameCode_Distance3D(a.Real(), b.Real(), 0.5, b.Real(), a.Real(), -3)), d))
+                    << a.Real() << " " << b.Real();
+                EXPECT_TRUE(same(Run(vls_Script_point_dist_3d, a, b, 0.5, b, a, -3), d)) << a.Real() << " " << b.Real();
+            }
             EXPECT_TRUE(same(game::Max(a, b), GameCode_Call(caller, caller, BFN_max, a, b))) << a.Real() << " " << b.Real();
         }
     // Of two equal numbers min and max keep the first: 0 and -0 tell which.
