@@ -32,12 +32,39 @@ using Axis = GValue (*)(const GameTarget&);
 bool Apart(const GValue& d, const GValue& limit) { return GameCode_Greater(d, limit) || GameCode_Greater(-d, limit); }
 
 // The capsule's interval on one axis against the other body's: false when they are apart.
+// The extent of a capsule (end c, other end e) along one axis: the min of its
+// ends less their radii and the max of its ends plus their radii, as Min and
+// Max give them. On numbers whose four bounds are finite it is worked out on
+// their doubles (Spans); otherwise false, and the value path below is taken.
+bool Spans(const GameTarget& c, const GameTarget& e, Axis axis, double& low, double& high)
+{
+    const GValue rc = Radius(c), re = Radius(e), ac = axis(c), ae = axis(e);
+    if ((rc.value.kind | re.value.kind | ac.value.kind | ae.value.kind) != KIND_NUMBER) return false;
+    const double lowC = ac.value.val - rc.value.val, lowE = ae.value.val - re.value.val;
+    const double highC = ac.value.val + rc.value.val, highE = ae.value.val + re.value.val;
+    if (!std::isfinite(lowC) || !std::isfinite(lowE) || !std::isfinite(highC) || !std::isfinite(highE)) return false;
+    low = lowE < lowC ? lowE : lowC;
+    high = highE > highC ? highE : highC;
+    return true;
+}
+void Span(const GameTarget& c, const GameTarget& e, Axis axis, GValue& low, GValue& high)
+{
+    const GValue rc = Radius(c), re = Radius(e), ac = axis(c), ae = axis(e);
+    low = Min(ac - rc, ae - re);
+    high = Max(ac + rc, ae + re);
+}
+// a < b as GameCode_Less compares two numbers.
+bool Below(double a, double b) { return RValue_RealOrder(a - b, MathEpsilon) < 0; }
+
+// The capsule's interval on one axis against the other body's: false when they are apart.
 bool BoxesMeet(const GameTarget& c, const GameTarget& e, const GameTarget& b, Axis axis)
 {
-    const GValue rc = Radius(c), re = Radius(e), rb = Radius(b);
-    const GValue low = Min(axis(c) - rc, axis(e) - re);
-    const GValue high = Max(axis(c) + rc, axis(e) + re);
-    return !GameCode_Less(high, axis(b) - rb) && !GameCode_Less(axis(b) + rb, low);
+    const GValue rb = Radius(b), ab = axis(b);
+    if (double low, high; (rb.value.kind | ab.value.kind) == KIND_NUMBER && Spans(c, e, axis, low, high))
+        return !Below(high, ab.value.val - rb.value.val) && !Below(ab.value.val + rb.value.val, low);
+    GValue low, high;
+    Span(c, e, axis, low, high);
+    return !GameCode_Less(high, ab - rb) && !GameCode_Less(ab + rb, low);
 }
 
 // A change of speed along the three axes.
@@ -179,10 +206,13 @@ void CapsuleCapsule(CInstance* self, CInstance* other, const GameTarget& a, cons
     const GameTarget ea(a.Get(VAR_ander)), eb(b.Get(VAR_ander));
     const GValue reach = Radius(a) + Radius(b);
     for (Axis axis : {XOf, YOf, ZOf}) {
-        const GValue loA = Min(axis(a) - Radius(a), axis(ea) - Radius(ea));
-        const GValue hiA = Max(axis(a) + Radius(a), axis(ea) + Radius(ea));
-        const GValue loB = Min(axis(b) - Radius(b), axis(eb) - Radius(eb));
-        const GValue hiB = Max(axis(b) + Radius(b), axis(eb) + Radius(eb));
+        if (double loA, hiA, loB, hiB; Spans(a, ea, axis, loA, hiA) && Spans(b, eb, axis, loB, hiB)) {
+            if (Below(hiA, loB) || Below(hiB, loA)) return;
+            continue;
+        }
+        GValue loA, hiA, loB, hiB;
+        Span(a, ea, axis, loA, hiA);
+        Span(b, eb, axis, loB, hiB);
         if (GameCode_Less(hiA, loB) || GameCode_Less(hiB, loA)) return;
     }
     const GValue d2 =
