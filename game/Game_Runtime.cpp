@@ -333,9 +333,10 @@ void GameCode_SetBuiltin(CInstance* self, GameBuiltinVariable variable, int32_t 
 GValue GameCode_GetBuiltinOn(const GValue& target, GameBuiltinVariable variable, int32_t index)
 {
     GValue result;
-    if (CInstance* instance = InstanceOfId(target))
+    if (CInstance* instance = InstanceOfId(target)) {
+        if (index == VARIABLE_NO_INDEX && PlacedCoordinate(instance, variable, &result)) return result;
         Variable_Get(instance, BuiltinId(variable), index, &result.value);
-    else
+    } else
         Variable_GetOnTarget(target.Int32(), BuiltinId(variable), index, &result.value);
     return result;
 }
