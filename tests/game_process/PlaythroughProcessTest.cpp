@@ -126,38 +126,56 @@ Reports Play(const std::string& name, const std::vector<int>& steps, const std::
     return Reports(game.Output());
 }
 
-// The game on a 1280 x 720 screen of its own (full screen: a 1280 x 720 view,
-// aspect zoom 1.47), the recording of the key script played back seeded and
-// fast and stopped after the step; the middle of the screen, where the
-// letter overlay shows a letter being read (its 300 x 330 picture 1.47 times
-// as large about the middle), compared with the reference.
-void ExpectLetterOnScreen(const std::string& name, int step, const std::string& reference)
+// What a player sees of a recording: the game on a screen of its own, the
+// recording of the key script played back seeded and fast and stopped after
+// the step, its window grabbed (waiting until it has the screen's size) and
+// the rectangle compared with the reference. The probe reports the watches
+// at that step, so the caller checks the picture shows the state it names.
+Reports ExpectPictureOnScreen(const std::string& name, int step, int width, int height, PictureRegion crop,
+                              const std::string& reference, const std::vector<std::string>& watches = {})
 {
-    const fs::path data = TestPaths::MakeTempDir("letter_on_screen");
+    const fs::path data = TestPaths::MakeTempDir("picture_on_screen");
     fs::create_directories(data / kSaveFolder);
     WriteGameRecording(name, (data / kSaveFolder).string());
-    GameOnScreen run("1280x720x24", "letter_on_screen", {"-playback", name},
+    std::string watchList;
+    for (const std::string& w : watches) watchList += (watchList.empty() ? "" : ",") + w;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    GameOnScreen run(screen.c_str(), "picture_on_screen", {"-playback", name},
                      {"XDG_DATA_HOME=" + data.string(), "VELMORA_PROBE_FAST=1",
-                      std::string("VELMORA_PROBE_SEED=") + kSeed, "VELMORA_PROBE_PAUSE=" + std::to_string(step)},
+                      std::string("VELMORA_PROBE_SEED=") + kSeed, "VELMORA_PROBE_PAUSE=" + std::to_string(step),
+                      "VELMORA_PROBE_STEPS=" + std::to_string(step), "VELMORA_PROBE_WATCH=" + watchList},
                      TestPaths::ProbeExecutable());
-    ASSERT_TRUE(run.started()) << "no X server could be started";
-    ASSERT_TRUE(run.game().WaitForOutput("probe paused after " + std::to_string(step) + " steps", 600))
-        << run.Report();
+    EXPECT_TRUE(run.started()) << "no X server could be started";
+    if (!run.started()) return Reports("");
+    // Drawn, a whole game takes minutes on a loaded machine (its ctest limit is 900 s).
+    const bool paused = run.game().WaitForOutput("probe paused after " + std::to_string(step) + " steps", 870);
+    EXPECT_TRUE(paused) << run.Report();
     Grab grab;
-    ASSERT_TRUE(run.WaitForWindow(1280, 720, 10, grab)) << grab.width << "x" << grab.height;
-    constexpr int kLeft = 400, kTop = 110, kWidth = 480, kHeight = 500;
-    std::vector<uint8_t> bgra(size_t(kWidth) * kHeight * 4);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const uint8_t* p = grab.At(kLeft + x, kTop + y);
-            uint8_t* q = &bgra[(size_t(y) * kWidth + size_t(x)) * 4];
-            q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = 255;
-        }
-    PictureTest_ExpectReference(reference, bgra.data(), kWidth, kHeight, PictureAlpha::Opaque);
+    const bool shown = paused && run.WaitForWindow(width, height, 10, grab);
+    EXPECT_TRUE(shown) << grab.width << "x" << grab.height;
+    if (shown) {
+        std::vector<uint8_t> bgra(size_t(crop.width) * size_t(crop.height) * 4);
+        for (int y = 0; y < crop.height; ++y)
+            for (int x = 0; x < crop.width; ++x) {
+                const uint8_t* p = grab.At(crop.x + x, crop.y + y);
+                uint8_t* q = &bgra[(size_t(y) * size_t(crop.width) + size_t(x)) * 4];
+                q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = 255;
+            }
+        PictureTest_ExpectReference(reference, bgra.data(), crop.width, crop.height, PictureAlpha::Opaque);
+    }
     run.game().Signal(SIGTERM);
     const ProcessResult result = run.game().Wait(60);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
     EXPECT_EQ(run.log().find("ERROR in"), std::string::npos) << run.Report();
+    return Reports(run.game().Output());
+}
+
+// The letter being read, as a player sees it on a 1280 x 720 screen (full
+// screen: a 1280 x 720 view, aspect zoom 1.47): the middle of the screen,
+// where the overlay shows the letter's 300 x 330 picture 1.47 times as large.
+void ExpectLetterOnScreen(const std::string& name, int step, const std::string& reference)
+{
+    ExpectPictureOnScreen(name, step, 1280, 720, {400, 110, 480, 500}, reference);
 }
 
 // The mailbox's letter read as a player sees it, in the middle of a 1280 x
@@ -910,6 +928,36 @@ TEST(PlaythroughProcess, AHoleDugAtTheRedCrossBringsUpTheEndLetterAndTheCart)
         EXPECT_EQ(r.Text(step, "o_camera.schatkaart_complete"), "0") << out;
         EXPECT_EQ(r.Text(step, "o_camera.in_einde"), "0") << out;
     }
+}
+
+// The ending as a player sees it in the game's own 800 x 600 window: the
+// whole game above played back drawn (its route follows the headless run
+// there; a larger screen widens the view and the culling around it, and the
+// route drifts) and stopped while the end letter dug up at the red cross is
+// read: its message in the middle of the window, over the garden seen from
+// the camera's ending framing.
+TEST(PlaythroughProcess, TheEndLetterReadInTheEndingsFramingOnTheGamesOwnWindow)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // 30,216 steps drawn: far more than the sanitizer build's time allows.
+    GTEST_SKIP() << "too long for the sanitizer build's time";
+#endif
+    if (!fs::exists(XScreen::kServer)) GTEST_SKIP() << "no Xvfb";
+    constexpr int kRead = 30216; // the whole game's letter read (kRead there)
+    const Reports r = ExpectPictureOnScreen(
+        "whole_game.rec", kRead, 800, 600, {0, 0, 800, 600}, "tests/game_process/data/ending.png",
+        {"o_camera.schatkaart_complete", "o_camera.in_einde", "obj_einde_arena.dug_out",
+         "obj_end_letter.letter_sprite", "obj_end_letter.do_animation", "obj_end_letter.animation_t"});
+    // The drawn run reached the same ending as the headless one: the map complete, the camera in its
+    // ending framing, the hole dug and its letter, the ending's, held and raised to be read.
+    const std::string& out = r.Output();
+    EXPECT_EQ(r.Text(kRead, "o_camera.schatkaart_complete"), "1") << out;
+    EXPECT_EQ(r.Text(kRead, "o_camera.in_einde"), "1") << out;
+    EXPECT_EQ(r.Text(kRead, "obj_einde_arena.dug_out"), "1") << out;
+    EXPECT_EQ(r.Item(kRead, "man"), "obj_end_letter \"letter\"") << out;
+    EXPECT_EQ(r.Text(kRead, "obj_end_letter.letter_sprite"), "30") << out; // spr_letter_end
+    EXPECT_EQ(r.Text(kRead, "obj_end_letter.do_animation"), "1") << out;
+    EXPECT_GT(r.Number(kRead, "obj_end_letter.animation_t"), 0.99) << out;
 }
 
 // The house task (the world's task checks, the joints' and the roofing
