@@ -31,7 +31,6 @@ using Axis = GValue (*)(const GameTarget&);
 // Whether |d| exceeds the limit: d > limit or -d > limit.
 bool Apart(const GValue& d, const GValue& limit) { return GameCode_Greater(d, limit) || GameCode_Greater(-d, limit); }
 
-// The capsule's interval on one axis against the other body's: false when they are apart.
 // The extent of a capsule (end c, other end e) along one axis: the min of its
 // ends less their radii and the max of its ends plus their radii, as Min and
 // Max give them. On numbers whose four bounds are finite it is worked out on

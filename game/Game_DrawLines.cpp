@@ -1,5 +1,7 @@
 // Strokes between world points (plain, with round ends, or a stretched
 // sprite) and between screen points, with the shadow lines they register.
+#include <algorithm>
+
 #include "Files/Function/Function_Math.h"
 #include "game/Game_Draw.h"
 
@@ -48,14 +50,12 @@ bool ProjectNumbers(const GameDrawView& view, RValue** args, int first, int more
     s = {a.x, a.y, b.x, b.y};
     return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
 }
-// min and max of two finite numbers as the built-ins give them (of equal ones the first).
-double Lower(double a, double b) { return b < a ? b : a; }
-double Higher(double a, double b) { return b > a ? b : a; }
 // Wholly outside view 0 by more than the margin, on numbers.
 bool OffView(CInstance* self, const NumberSegment& s, double margin)
 {
-    return GameDraw_OffView(self, Lower(s.x1, s.x2) - margin, Lower(s.y1, s.y2) - margin, Higher(s.x1, s.x2) + margin,
-                            Higher(s.y1, s.y2) + margin);
+    // min and max of finite numbers give what the built-ins give (of equal ones the first).
+    return GameDraw_OffView(self, std::min(s.x1, s.x2) - margin, std::min(s.y1, s.y2) - margin,
+                            std::max(s.x1, s.x2) + margin, std::max(s.y1, s.y2) + margin);
 }
 // point_direction and point_dist of the segment's screen ends: single
 // precision, a distance not above the epsilon counts as 0.

@@ -1,6 +1,8 @@
 // Sprites and surfaces: billboards facing the viewer at world points, frames
 // on screen, and frames or surfaces on four points, laid on the ground or
 // stood across a normal.
+#include <algorithm>
+
 #include "Files/Function/Function_Math.h"
 #include "game/Game_Draw.h"
 
@@ -148,21 +150,6 @@ bool ProjectCornerNumbers(CInstance* self, const GameDrawView& view, RValue** ar
     GameCode_Set(self, VAR_res_screen_y, GValue(screen[7]));
     return true;
 }
-// min and max of four finite numbers as the built-ins give them (of equal ones the first).
-double Lowest(double a, double b, double c, double d)
-{
-    double best = a;
-    for (const double v : {b, c, d})
-        if (v < best) best = v;
-    return best;
-}
-double Highest(double a, double b, double c, double d)
-{
-    double best = a;
-    for (const double v : {b, c, d})
-        if (v > best) best = v;
-    return best;
-}
 } // namespace
 
 // A frame on four world corners, unless all of them lie beyond one side of view 0.
@@ -172,10 +159,10 @@ VLS_FUNCTION(vls_Script_sprite_perspective)
     const GameDrawView view(self);
     if (double n[8]; ProjectCornerNumbers(self, view, args, 2, n)) {
         const GameViewSize size = GameDraw_ViewSize(self);
-        if (GameCode_Greater(GValue(Lowest(n[0], n[2], n[4], n[6])), size.width) ||
-            RValue_RealOrder(Highest(n[0], n[2], n[4], n[6]), MathEpsilon) < 0 ||
-            GameCode_Greater(GValue(Lowest(n[1], n[3], n[5], n[7])), size.height) ||
-            RValue_RealOrder(Highest(n[1], n[3], n[5], n[7]), MathEpsilon) < 0)
+        if (GameCode_Greater(GValue(std::min({n[0], n[2], n[4], n[6]})), size.width) ||
+            RValue_RealOrder(std::max({n[0], n[2], n[4], n[6]}), MathEpsilon) < 0 ||
+            GameCode_Greater(GValue(std::min({n[1], n[3], n[5], n[7]})), size.height) ||
+            RValue_RealOrder(std::max({n[1], n[3], n[5], n[7]}), MathEpsilon) < 0)
             return result;
         GameCode_CallScript(vls_Script_draw_sprite_pos_fixed, self, other, GameCode_Arg(args, 0), GameCode_Arg(args, 1),
                             n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7]);

@@ -442,6 +442,19 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         }                                                                                                              \
         VM_DISPATCH();                                                                                                 \
     } while (0)
+// A conditional branch of the instruction at `at`, where pc is: to its
+// target when taken, else past it to the instruction after the `instructions`
+// it ends.
+#define VM_BRANCH_ON(at, taken, instructions)                                                                          \
+    do {                                                                                                               \
+        if (taken) {                                                                                                   \
+            VM_JUMP(VM_Read<uint32_t>(code + (at)));                                                                   \
+        } else {                                                                                                       \
+            pc += 4;                                                                                                   \
+            index += (instructions);                                                                                   \
+        }                                                                                                              \
+        VM_BRANCHED(at);                                                                                               \
+    } while (0)
 #define VM_JUMP(word)                                                                                                  \
     (pc += 4 * (int32_t((word) << 9) >> 9), index = f->offsetMap[pc >> 2])
 // A short path at the instruction: on success the next instruction, else the handler.
@@ -506,13 +519,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         const int32_t at = pc;                                                                                         \
         const bool set = VM_Read<int32_t>(sp) != 0;                                                                    \
         sp += 4;                                                                                                       \
-        if (set == (jumpWhenSet)) {                                                                                    \
-            VM_JUMP(VM_Read<uint32_t>(code + at));                                                                     \
-        } else {                                                                                                       \
-            pc += 4;                                                                                                   \
-            ++index;                                                                                                   \
-        }                                                                                                              \
-        VM_BRANCHED(at);                                                                                               \
+        VM_BRANCH_ON(at, set == (jumpWhenSet), 1);                                                                     \
     } while (0)
     run_bt: VM_BRANCH_IF(true);
     run_bf: VM_BRANCH_IF(false);
@@ -521,20 +528,14 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
 // apply, its handler runs and the branch follows as its own instruction.
 #define VM_SET_BRANCH(pair, jumpWhenSet)                                                                               \
     do {                                                                                                               \
-        const int answer = (pair) == 0   ? VM_CompareInts(VM_KIND(), sp, f)                                             \
-                           : (pair) == 1 ? VM_CompareValueInt(VM_KIND(), sp, f)                                         \
-                                         : VM_CompareValues(VM_KIND(), sp, f);                                          \
+        const int answer = (pair) == 0   ? VM_CompareInts(VM_KIND(), sp, f)                                            \
+                           : (pair) == 1 ? VM_CompareValueInt(VM_KIND(), sp, f)                                        \
+                                         : VM_CompareValues(VM_KIND(), sp, f);                                         \
         if (answer < 0) goto run_call;                                                                                 \
         sp = VM_DropCompared((pair), sp, f);                                                                           \
         const int32_t at = pc + 4;                                                                                     \
         pc = at;                                                                                                       \
-        if ((answer != 0) == (jumpWhenSet)) {                                                                          \
-            VM_JUMP(VM_Read<uint32_t>(code + at));                                                                     \
-        } else {                                                                                                       \
-            pc += 4;                                                                                                   \
-            index += 2;                                                                                                \
-        }                                                                                                              \
-        VM_BRANCHED(at);                                                                                               \
+        VM_BRANCH_ON(at, (answer != 0) == (jumpWhenSet), 2);                                                           \
     } while (0)
 // A local's step (push.l, the int32 push of pushBytes, the operator, the
 // store): done in place, else the push.l's handler runs and the others follow.
@@ -560,13 +561,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         if ((answer) < 0) goto run_call;                                                                               \
         const bool taken = ((answer) != 0) == (jumpWhenSet);                                                           \
         pc = at;                                                                                                       \
-        if (taken) {                                                                                                   \
-            VM_JUMP(VM_Read<uint32_t>(code + at));                                                                     \
-        } else {                                                                                                       \
-            pc += 4;                                                                                                   \
-            index += 4;                                                                                                \
-        }                                                                                                              \
-        VM_BRANCHED(at);                                                                                               \
+        VM_BRANCH_ON(at, taken, 4);                                                                                    \
     } while (0)
 #define VM_SET_KIND_AT(offset) int((VM_Read<uint32_t>(code + pc + (offset)) >> 8) & 0xf)
 #define VM_LOCAL_TEST(pushBytes, jumpWhenSet)                                                                          \
@@ -613,6 +608,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
 #undef VM_NEXT
 #undef VM_AFTER_CALL
 #undef VM_BRANCHED
+#undef VM_BRANCH_ON
 #undef VM_JUMP
 #undef VM_SHORT_PATH
 #undef VM_KIND
