@@ -27,6 +27,7 @@ BuiltinVariableFind s_builtinFind = nullptr;
 BuiltinVariableName s_builtinName = nullptr;
 const char* (*s_topLevelScriptName)(const char* codeName) = nullptr;
 OBObjectBase* s_global = nullptr;
+uint32_t s_tablesGeneration = 0;
 
 const char kUnknown[] = "<unknown variable>";
 
@@ -130,7 +131,10 @@ void Variable_InitTables(int globalCount, int instanceCount)
     s_instanceMapOrder.clear();
     s_locals.clear();
     s_flat.clear();
+    ++s_tablesGeneration;
 }
+
+uint32_t Variable_TablesGeneration() { return s_tablesGeneration; }
 
 int Variable_AddGlobalName(const char* name) { return SlotArray_Add(&s_globals, String_Duplicate(name)); }
 

@@ -40,6 +40,9 @@ void Variable_SetGlobalObject(OBObjectBase* global);
 OBObjectBase* Variable_GlobalObject();
 
 void Variable_InitTables(int globalCount, int instanceCount);
+// Counts Variable_InitTables' calls: a slot found by its name holds only while
+// the tables are those it was found in (a game loaded later names its own).
+uint32_t Variable_TablesGeneration();
 // Adds a copy of the name to the global-name table (SlotArray_Add); its index.
 int Variable_AddGlobalName(const char* name);
 // Scope -5 global, -1 instance, -6 find only; any other scope index + 100000.

@@ -1,6 +1,8 @@
 #include "files/javascript/JS_Exception.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "Files/Code/Code_Error.h"
@@ -159,7 +161,8 @@ namespace {
 
 enum ErrorMember { ERROR_MESSAGE, ERROR_NAME, ERROR_CALLSTACK, ERROR_CONSTRUCTOR };
 
-// The slot of an Error's own member name, looked up once while the layer lives.
+// The slot of an Error's own member name, looked up once while the layer and the
+// variable tables live.
 int ErrorMemberSlot(OBObjectBase* object, ErrorMember member)
 {
     static const char* const kNames[] = {"message", "name", "callstack", "constructor"};
@@ -187,6 +190,10 @@ void JS_Error_Construct(int type, OBObjectBase* prototype, RValue& result, CInst
                         RValue* args)
 {
     if (type < 0 || type >= JS_ERROR_TYPES) type = JS_ERROR;
+    if (g_JSLayer.errorMemberSlotsGeneration != Variable_TablesGeneration()) {
+        std::fill(std::begin(g_JSLayer.errorMemberSlots), std::end(g_JSLayer.errorMemberSlots), -1);
+        g_JSLayer.errorMemberSlotsGeneration = Variable_TablesGeneration();
+    }
     const std::string message = argc > 0 ? OBGS(args, 0) : "";
     OBObjectBase* error = JS_NewPlainObject();
     RValue_Free(&result);

@@ -146,7 +146,9 @@ struct JSLayer {
     OBObjectBase* errorPrototypes[JS_ERROR_TYPES] = {};
     // The slots of an Error's own member names ("message", "name",
     // "callstack", "constructor"), looked up on the first construction; -1 before.
+    // They name the variable tables of errorMemberSlotsGeneration.
     int errorMemberSlots[4] = {-1, -1, -1, -1};
+    uint32_t errorMemberSlotsGeneration = 0;
     OBObjectBase* builtins = nullptr;           // the built-ins object ("vl")
     OBObjectBase* objectConstructor = nullptr;
     // The accessor objects of the built-in instance variables, shared by every

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "Files/Code/Code_Variable.h"
 #include "InterpreterSupport.h"
 
 namespace {
@@ -248,6 +249,22 @@ TEST(Operators, ObjectAndNumericModes)
         {"rem has no mode 1", REM, D(7), D(2), Real(3), 0x100},
     };
     for (const Case& c : cases) Check(c);
+}
+
+TEST(Operators, ErrorsOfTheObjectModeNameTheirMembersInTheTablesOfTheirGame)
+{
+    // An error's member slots ("message", "name", ...) are found by name once;
+    // a game loaded after them has new variable tables, where those slots name
+    // its own variables, and its errors must still carry their type and text.
+    const Case thrown = {"add mode 1 object", ADD, VKind(KIND_OBJECT), D(2),
+                         Unconvertible("Could not convert left-hand-side of add operator to a primitive"), 0x100};
+    const std::vector<std::vector<const char*>> games = {{}, {"speed", "hp", "target", "timer", "owner"}};
+    for (const std::vector<const char*>& names : games) {
+        Variable_InitTables(0, 0);
+        for (const char* name : names) Variable_FindOrAddInstance(name);
+        Check(thrown);
+    }
+    Variable_InitTables(0, 0);
 }
 
 TEST(Operators, ObjectAndNumericModesOfNegAndNot)
