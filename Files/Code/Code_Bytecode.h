@@ -29,6 +29,9 @@ struct VMBuffer {
     VMHandler* handlers = nullptr; // per-instruction handlers (count + 1), made by PrepareHandlers
     int32_t* offsetMap = nullptr;  // byte offset / 4 -> instruction number (size / 4 + 1 entries)
     uint8_t* runKinds = nullptr;   // per instruction (count + 1): how the dispatch loop runs it
+    // The same with the proved kinds where the stack items an instruction
+    // takes were proved from the code (in runKinds' block, count + 1 more)
+    uint8_t* provedKinds = nullptr;
     int32_t localsCount = 0;
     int32_t argumentWord = 0;
 
@@ -46,8 +49,12 @@ struct VMBuffer {
     // instruction's run kind (VM_Short.h), the spare entry past the last one
     // ending the code.
     // The code must have been checked (VMBuffer_Check): its instructions end
-    // inside it.
-    void PrepareHandlers();
+    // inside it. startOffset: where every run of the code starts (the stack
+    // items proved for provedKinds are counted from there).
+    void PrepareHandlers(int32_t startOffset = 0)
+    {
+        if (handlers == nullptr) Prepare(startOffset); // a call's path: no frame for the tables' work
+    }
     // True for the offset of an instruction (after PrepareHandlers): the jump
     // targets that code hands over at run time are checked with it.
     bool IsInstructionStart(int32_t offset) const
@@ -55,4 +62,7 @@ struct VMBuffer {
         return offsetMap != nullptr && offset >= 0 && offset < size && offset % 4 == 0 &&
                (offset == 0 || offsetMap[offset / 4] != 0);
     }
+
+  private:
+    void Prepare(int32_t startOffset);
 };

@@ -93,11 +93,176 @@ int LocalTest(const uint8_t* code, const int32_t* starts, const uint8_t* kinds)
     return -1;
 }
 
+// The stack items the code's own instructions put above the position where
+// it started, as far as they are proved on every path: the top kProvedDepth
+// at most, each a plain 4-byte word (an int32, a float or a bool) or a whole
+// value. Below them (and where paths meet with different items, below the
+// items they agree on) nothing is known.
+constexpr int kProvedDepth = 6;
+enum ProvedItem : uint8_t { PROVED_WORD = 1, PROVED_VALUE = 2 };
+struct ProvedStack {
+    uint8_t count = 0;
+    uint8_t items[kProvedDepth] = {}; // items[count - 1] is the top
+    bool reached = false;
+
+    bool Top(int depth, uint8_t item) const { return depth < count && items[count - 1 - depth] == item; }
+    // Takes the top item when it is the one the instruction takes; any
+    // other (or an item below what is known) leaves nothing known.
+    void Take(uint8_t item)
+    {
+        if (count > 0 && items[count - 1] == item)
+            --count;
+        else
+            count = 0;
+    }
+    void Put(uint8_t item)
+    {
+        if (count == kProvedDepth) {
+            std::memmove(items, items + 1, kProvedDepth - 1);
+            --count;
+        }
+        items[count++] = item;
+    }
+    // Where another path arrives: the top items both agree on. True when this changed.
+    bool Meet(const ProvedStack& other)
+    {
+        if (!reached) {
+            *this = other;
+            reached = true;
+            return true;
+        }
+        int same = 0;
+        while (same < count && same < other.count && items[count - 1 - same] == other.items[other.count - 1 - same]) ++same;
+        if (same == count) return false;
+        std::memmove(items, items + (count - same), size_t(same));
+        count = uint8_t(same);
+        return true;
+    }
+};
+
+// The stack after an instruction of that (single) run kind, as its short
+// path or its handler leaves it when it raises no error: only these run
+// kinds have an effect fixed by their word alone; after any other the
+// stack is not known (a call, a shuffle, a with block, a push whose target
+// comes from the stack and may take a container too, int32 arithmetic whose
+// answer may be wider).
+// (code: the instruction's bytes.)
+void AfterInstruction(int kind, const uint8_t* code, ProvedStack* s)
+{
+    // A variable push or store takes an index and a target from the stack
+    // unless its reference word says otherwise.
+    auto plainReference = [code] {
+        return (VM_Read<uint32_t>(code + 4) & (kRefNoIndex | kRefImmediateTarget)) == (kRefNoIndex | kRefImmediateTarget);
+    };
+    switch (kind) {
+    case VM_RUN_PUSH_LOCAL: s->Put(PROVED_VALUE); return;
+    case VM_RUN_PUSH_ARG:
+        if (plainReference())
+            s->Put(PROVED_VALUE);
+        else
+            s->count = 0;
+        return;
+    case VM_RUN_PUSH_WORD:
+    case VM_RUN_PUSH_IMM: s->Put(PROVED_WORD); return;
+    case VM_RUN_POP_LOCAL:
+        if (plainReference())
+            s->Take(PROVED_VALUE);
+        else
+            s->count = 0;
+        return;
+    case VM_RUN_CONV_IV:
+    case VM_RUN_PUSH_ELEMENT: s->Take(PROVED_WORD), s->Put(PROVED_VALUE); return;
+    case VM_RUN_CONV_VI: s->Take(PROVED_VALUE), s->Put(PROVED_WORD); return;
+    case VM_RUN_ADD_IV:
+    case VM_RUN_SUB_IV:
+    case VM_RUN_MUL_IV: s->Take(PROVED_WORD), s->Take(PROVED_VALUE), s->Put(PROVED_VALUE); return;
+    case VM_RUN_ADD_VV:
+    case VM_RUN_SUB_VV:
+    case VM_RUN_MUL_VV: s->Take(PROVED_VALUE), s->Take(PROVED_VALUE), s->Put(PROVED_VALUE); return;
+    case VM_RUN_SET_II: s->Take(PROVED_WORD), s->Take(PROVED_WORD), s->Put(PROVED_WORD); return;
+    case VM_RUN_SET_IV: s->Take(PROVED_WORD), s->Take(PROVED_VALUE), s->Put(PROVED_WORD); return;
+    case VM_RUN_SET_VV: s->Take(PROVED_VALUE), s->Take(PROVED_VALUE), s->Put(PROVED_WORD); return;
+    case VM_RUN_B: return;
+    case VM_RUN_BT:
+    case VM_RUN_BF: s->Take(PROVED_WORD); return;
+    default: s->count = 0; return;
+    }
+}
+
+// The proved run kind of an instruction of that (single) run kind when the
+// stack before it holds the items it takes, else -1.
+int ProvedKind(int kind, const ProvedStack& s)
+{
+    const bool word = s.Top(0, PROVED_WORD), value = s.Top(0, PROVED_VALUE);
+    const bool words = word && s.Top(1, PROVED_WORD), wordOnValue = word && s.Top(1, PROVED_VALUE),
+               values = value && s.Top(1, PROVED_VALUE);
+    switch (kind) {
+    case VM_RUN_POP_LOCAL: return value ? VM_RUN_PROVED_POP_LOCAL : -1; // (its short path takes only the plain form)
+    case VM_RUN_CONV_IV: return word ? VM_RUN_PROVED_CONV_IV : -1;
+    case VM_RUN_CONV_VI: return value ? VM_RUN_PROVED_CONV_VI : -1;
+    case VM_RUN_BT: return word ? VM_RUN_PROVED_BT : -1;
+    case VM_RUN_BF: return word ? VM_RUN_PROVED_BF : -1;
+    case VM_RUN_PUSH_ELEMENT: return word ? VM_RUN_PROVED_PUSH_ELEMENT : -1;
+    case VM_RUN_PUSH_MEMBER: return word ? VM_RUN_PROVED_PUSH_MEMBER : -1;
+    default: break;
+    }
+    if (kind < VM_RUN_ADD_II || kind > VM_RUN_SET_VV) return -1;
+    const int pair = (kind - VM_RUN_ADD_II) % 3; // .i.i, .i.v, .v.v
+    const bool holds = pair == 0 ? words : pair == 1 ? wordOnValue : values;
+    return holds ? VM_RUN_PROVED_ADD_II + (kind - VM_RUN_ADD_II) : -1;
+}
+
+// The instruction number a branch word at offset at can go to besides the
+// next one (b, bt, bf, pushenv and popenv), -1 for none, or -2 for a target
+// that is not an instruction (the load check refuses it; nothing is proved
+// for such code).
+int32_t BranchTarget(uint32_t word, int32_t at, const int32_t* starts, int32_t count, const int32_t* offsetMap)
+{
+    const uint32_t slot = (word >> 24) & 31;
+    if (slot < 22 || slot > 27 || slot == 25 || (slot == 27 && ((word >> 16) & 0xff) == 0xf0)) return -1;
+    const int64_t target = int64_t(at) + 4 * int64_t(int32_t(word << 9) >> 9);
+    if (target < 0 || target > int64_t(starts[count]) || target % 4 != 0) return -2;
+    const int32_t n = offsetMap[target / 4];
+    return starts[n] == target ? n : -2;
+}
+
+// Which instructions' items are proved (the stack from the start along
+// every branch, conservative where paths meet), from the single run kinds:
+// proved[k] is instruction k's proved run kind, or -1.
+std::vector<int> ProveItems(const uint8_t* code, const int32_t* starts, const uint8_t* kinds, int32_t count,
+                            int32_t startOffset, const int32_t* offsetMap)
+{
+    std::vector<int> proved(size_t(count), -1);
+    if (startOffset < 0 || startOffset >= starts[count] || startOffset % 4 != 0) return proved;
+    const int32_t startIndex = offsetMap[startOffset / 4];
+    if (starts[startIndex] != startOffset) return proved;
+    std::vector<ProvedStack> before(size_t(count) + 1);
+    std::vector<int32_t> work;
+    before[size_t(startIndex)].reached = true;
+    work.push_back(startIndex);
+    while (!work.empty()) {
+        const int32_t k = work.back();
+        work.pop_back();
+        if (k >= count) continue;
+        const uint32_t word = VM_Read<uint32_t>(code + starts[k]);
+        ProvedStack after = before[size_t(k)];
+        AfterInstruction(kinds[k], code + starts[k], &after);
+        const int32_t target = BranchTarget(word, starts[k], starts, count, offsetMap);
+        if (target == -2) return {};
+        // b goes only to its target; the others also on to the next.
+        const int32_t next[2] = {kinds[k] == VM_RUN_B ? -1 : k + 1, target};
+        for (const int32_t n : next)
+            if (n >= 0 && before[size_t(n)].Meet(after)) work.push_back(n);
+    }
+    for (int32_t k = 0; k < count; ++k)
+        if (before[size_t(k)].reached) proved[size_t(k)] = ProvedKind(kinds[k], before[size_t(k)]);
+    return proved;
+}
+
 } // namespace
 
-void VMBuffer::PrepareHandlers()
+void VMBuffer::Prepare(int32_t startOffset)
 {
-    if (handlers != nullptr) return;
     const int32_t length = size > 0 ? size : 0;
     int32_t count = 0;
     for (int32_t at = 0; at + 4 <= length; at += int32_t(VM_InstructionSize(VM_Read<uint32_t>(code + at)))) ++count;
@@ -105,7 +270,8 @@ void VMBuffer::PrepareHandlers()
         MemoryManager::Alloc(sizeof(VMHandler) * size_t(count + 1), "Files/Code/VMBuffer", 126, false));
     offsetMap = static_cast<int32_t*>(
         MemoryManager::Alloc(sizeof(int32_t) * size_t(length / 4 + 1), "Files/Code/VMBuffer", 127, true));
-    runKinds = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(count + 1), "Files/Code/VMBuffer", 128, false));
+    runKinds = static_cast<uint8_t*>(MemoryManager::Alloc(2 * size_t(count + 1), "Files/Code/VMBuffer", 128, false));
+    provedKinds = runKinds + count + 1;
     std::vector<int32_t> starts(size_t(count) + 1, length);
     int32_t i = 0;
     int32_t at = 0;
@@ -131,6 +297,12 @@ void VMBuffer::PrepareHandlers()
         runKinds[i] = RunKind(handler, word, code + at);
         at += int32_t(VM_InstructionSize(word));
     }
+    // The spare entry: where a run past the last instruction (or a branch to
+    // the code's end) lands.
+    offsetMap[length / 4] = count;
+    if (at < length) offsetMap[at / 4] = count;
+    const std::vector<int> proved =
+        ProveItems(code, starts.data(), runKinds, i, startOffset, offsetMap);
     // A comparison followed by a conditional branch runs as one; so do a
     // local's step by an int32, a loop's test of locals and a read by a
     // local's int32 (the first instruction takes the run kind, the others
@@ -148,12 +320,18 @@ void VMBuffer::PrepareHandlers()
             if (const int test = LocalTest(code, &starts[size_t(k)], &runKinds[k]); test >= 0) runKinds[k] = uint8_t(test);
         }
     }
-    // The spare entry: where a run past the last instruction (or a branch to
-    // the code's end) lands.
     handlers[count] = DoExit;
     runKinds[count] = VM_RUN_END;
-    offsetMap[length / 4] = count;
-    if (at < length) offsetMap[at / 4] = count;
+    // The proved kinds: a comparison with its branch keeps both (the
+    // comparison's items are what is proved).
+    for (int32_t k = 0; k <= count; ++k) {
+        const int kind = runKinds[k];
+        const int single = proved.empty() || k >= i ? -1 : proved[size_t(k)];
+        if (kind >= VM_RUN_SET_II_BT && kind <= VM_RUN_SET_VV_BF && single >= VM_RUN_PROVED_SET_II)
+            provedKinds[k] = uint8_t(VM_RUN_PROVED_SET_II_BT + (kind - VM_RUN_SET_II_BT));
+        else
+            provedKinds[k] = uint8_t(single >= 0 && kind < VM_RUN_SET_II_BT ? single : kind);
+    }
 }
 
 bool VMBuffer_Check(const uint8_t* code, uint32_t size, uint32_t startOffset, char* why, size_t whySize)

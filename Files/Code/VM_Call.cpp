@@ -59,7 +59,7 @@ uint8_t* DropRecord(VMExec* f, uint8_t* p, int bytes)
 void EnterCode(VMExec* f, CCode* code)
 {
     VMBuffer* buffer = code->bytecode;
-    buffer->PrepareHandlers();
+    buffer->PrepareHandlers(code->startOffset);
     f->buffer = buffer;
     f->code = buffer->code;
     f->codeSize = buffer->size;

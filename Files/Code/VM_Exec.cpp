@@ -389,7 +389,12 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         &&run_push_member, &&run_set_ii_bt, &&run_set_iv_bt, &&run_set_vv_bt, &&run_set_ii_bf, &&run_set_iv_bf,
         &&run_set_vv_bf, &&run_local_add_imm, &&run_local_sub_imm, &&run_local_add_word, &&run_local_sub_word,
         &&run_local_imm_bt, &&run_local_imm_bf, &&run_local_word_bt, &&run_local_word_bf, &&run_locals_bt,
-        &&run_locals_bf, &&run_local_element, &&run_local_member,
+        &&run_locals_bf, &&run_local_element, &&run_local_member, &&run_proved_add_ii, &&run_proved_add_iv,
+        &&run_proved_add_vv, &&run_proved_sub_ii, &&run_proved_sub_iv, &&run_proved_sub_vv, &&run_proved_mul_ii,
+        &&run_proved_mul_iv, &&run_proved_mul_vv, &&run_proved_set_ii, &&run_proved_set_iv, &&run_proved_set_vv,
+        &&run_proved_set_ii_bt, &&run_proved_set_iv_bt, &&run_proved_set_vv_bt, &&run_proved_set_ii_bf,
+        &&run_proved_set_iv_bf, &&run_proved_set_vv_bf, &&run_proved_pop_local, &&run_proved_conv_iv,
+        &&run_proved_conv_vi, &&run_proved_bt, &&run_proved_bf, &&run_proved_push_element, &&run_proved_push_member,
     };
     static_assert(sizeof kRun / sizeof kRun[0] == VM_RUN_KINDS, "a label for every run kind");
     VMExec* const f = frame;
@@ -397,6 +402,11 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
     uint8_t* sp = f->stackBase;
     const int32_t argc = f->argumentCount;
     bool leftByException = false;
+    // The proved run kinds hold while every handler had the effect the
+    // code's check expects: after a runtime error (the handler may have
+    // left the stack as it was) or a resume at a catch (the stack is the
+    // try's, not the path's) the loop runs the unproved ones to its end.
+    bool unproved = g_RuntimeErrors.scriptErrorFlag;
     do {
         f->handlerIndex = f->offsetMap[f->pc >> 2];
         // The handler table and offset map stay in the frame: read only by calls
@@ -407,7 +417,9 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         int32_t index;
         VMLocalsView locals;
 #define VM_LOAD_STATE()                                                                                                \
-    (code = f->code, kinds = f->buffer->runKinds, pc = f->pc, index = f->handlerIndex, locals = VM_LocalsView(f))
+    (unproved = unproved || g_RuntimeErrors.scriptErrorFlag, code = f->code,                                           \
+     kinds = unproved ? f->buffer->runKinds : f->buffer->provedKinds, pc = f->pc, index = f->handlerIndex,             \
+     locals = VM_LocalsView(f))
 #define VM_DISPATCH() goto* kRun[kinds[index]]
 #define VM_NEXT(bytes)                                                                                                 \
     do {                                                                                                               \
@@ -424,6 +436,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
             leftByException = VM_LeavesByException(f, &unwound);                                                       \
             sp = unwound;                                                                                              \
             if (leftByException) goto run_end;                                                                         \
+            unproved = true;                                                                                           \
         }                                                                                                              \
         VM_LOAD_STATE();                                                                                               \
         if (pc >= f->codeSize) goto run_end;                                                                           \
@@ -507,30 +520,47 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
     run_set_ii: VM_SHORT_PATH(4, VM_SetInts(VM_KIND(), sp, f));
     run_set_iv: VM_SHORT_PATH(4, VM_SetValueInt(VM_KIND(), sp, f));
     run_set_vv: VM_SHORT_PATH(4, VM_SetValues(VM_KIND(), sp, f));
+    run_proved_pop_local: VM_SHORT_PATH(8, VM_PopLocalShort(locals, code + pc + 4, sp, f, true));
+    run_proved_conv_iv: VM_SHORT_PATH(4, VM_ConvIntToVarShort(sp, f, true));
+    run_proved_conv_vi: VM_SHORT_PATH(4, VM_ConvVarToIntShort(sp, f, true));
+    run_proved_push_element: VM_SHORT_PATH(8, VM_PushLocalElementShort(locals, code + pc + 4, sp, f, true));
+    run_proved_push_member: VM_SHORT_PATH(8, VM_PushMemberShort(code + pc + 4, sp, f, true));
+    run_proved_add_ii: VM_SHORT_PATH(4, VM_ArithInts(0, sp, f, true));
+    run_proved_add_iv: VM_SHORT_PATH(4, VM_ArithValueInt(0, sp, f, true));
+    run_proved_add_vv: VM_SHORT_PATH(4, VM_ArithValues(0, sp, f, true));
+    run_proved_sub_ii: VM_SHORT_PATH(4, VM_ArithInts(1, sp, f, true));
+    run_proved_sub_iv: VM_SHORT_PATH(4, VM_ArithValueInt(1, sp, f, true));
+    run_proved_sub_vv: VM_SHORT_PATH(4, VM_ArithValues(1, sp, f, true));
+    run_proved_mul_ii: VM_SHORT_PATH(4, VM_ArithInts(2, sp, f, true));
+    run_proved_mul_iv: VM_SHORT_PATH(4, VM_ArithValueInt(2, sp, f, true));
+    run_proved_mul_vv: VM_SHORT_PATH(4, VM_ArithValues(2, sp, f, true));
+    run_proved_set_ii: VM_SHORT_PATH(4, VM_SetPair(0, VM_KIND(), sp, f, true));
+    run_proved_set_iv: VM_SHORT_PATH(4, VM_SetPair(1, VM_KIND(), sp, f, true));
+    run_proved_set_vv: VM_SHORT_PATH(4, VM_SetPair(2, VM_KIND(), sp, f, true));
     run_b: {
         const int32_t at = pc;
         VM_JUMP(VM_Read<uint32_t>(code + at));
         VM_BRANCHED(at);
     }
 // The conditional branches: jump when the int32 on top is (not) zero.
-#define VM_BRANCH_IF(jumpWhenSet)                                                                                      \
+#define VM_BRANCH_IF(jumpWhenSet, proved)                                                                              \
     do {                                                                                                               \
-        if (sp + 4 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN) goto run_call;                                  \
+        if (!(proved) && (sp + 4 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN)) goto run_call;                   \
         const int32_t at = pc;                                                                                         \
         const bool set = VM_Read<int32_t>(sp) != 0;                                                                    \
         sp += 4;                                                                                                       \
         VM_BRANCH_ON(at, set == (jumpWhenSet), 1);                                                                     \
     } while (0)
-    run_bt: VM_BRANCH_IF(true);
-    run_bf: VM_BRANCH_IF(false);
+    run_bt: VM_BRANCH_IF(true, false);
+    run_bf: VM_BRANCH_IF(false, false);
+    run_proved_bt: VM_BRANCH_IF(true, true);
+    run_proved_bf: VM_BRANCH_IF(false, true);
 // A comparison of the pair and the conditional branch after it: the answer
 // decides the branch at once. When the comparison's short path does not
 // apply, its handler runs and the branch follows as its own instruction.
-#define VM_SET_BRANCH(pair, jumpWhenSet)                                                                               \
+#define VM_SET_BRANCH(pair, jumpWhenSet, proved)                                                                       \
     do {                                                                                                               \
-        const int answer = (pair) == 0   ? VM_CompareInts(VM_KIND(), sp, f)                                            \
-                           : (pair) == 1 ? VM_CompareValueInt(VM_KIND(), sp, f)                                        \
-                                         : VM_CompareValues(VM_KIND(), sp, f);                                         \
+        const int answer = VM_ComparePair((pair), VM_KIND(), sp, f, (proved));                                         \
         if (answer < 0) goto run_call;                                                                                 \
         sp = VM_DropCompared((pair), sp, f);                                                                           \
         const int32_t at = pc + 4;                                                                                     \
@@ -597,12 +627,18 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
     run_local_word_bf: VM_LOCAL_TEST(8, false);
     run_locals_bt: VM_LOCALS_TEST(true);
     run_locals_bf: VM_LOCALS_TEST(false);
-    run_set_ii_bt: VM_SET_BRANCH(0, true);
-    run_set_iv_bt: VM_SET_BRANCH(1, true);
-    run_set_vv_bt: VM_SET_BRANCH(2, true);
-    run_set_ii_bf: VM_SET_BRANCH(0, false);
-    run_set_iv_bf: VM_SET_BRANCH(1, false);
-    run_set_vv_bf: VM_SET_BRANCH(2, false);
+    run_set_ii_bt: VM_SET_BRANCH(0, true, false);
+    run_set_iv_bt: VM_SET_BRANCH(1, true, false);
+    run_set_vv_bt: VM_SET_BRANCH(2, true, false);
+    run_set_ii_bf: VM_SET_BRANCH(0, false, false);
+    run_set_iv_bf: VM_SET_BRANCH(1, false, false);
+    run_set_vv_bf: VM_SET_BRANCH(2, false, false);
+    run_proved_set_ii_bt: VM_SET_BRANCH(0, true, true);
+    run_proved_set_iv_bt: VM_SET_BRANCH(1, true, true);
+    run_proved_set_vv_bt: VM_SET_BRANCH(2, true, true);
+    run_proved_set_ii_bf: VM_SET_BRANCH(0, false, true);
+    run_proved_set_iv_bf: VM_SET_BRANCH(1, false, true);
+    run_proved_set_vv_bf: VM_SET_BRANCH(2, false, true);
 #undef VM_LOAD_STATE
 #undef VM_DISPATCH
 #undef VM_NEXT
@@ -641,7 +677,7 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         Code_List(code->name, code->bytecode, dbg_csol);
     }
     VMBuffer* buffer = code->bytecode;
-    buffer->PrepareHandlers();
+    buffer->PrepareHandlers(code->startOffset);
     VMExec frame;
     frame.self = self;
     frame.other = other;

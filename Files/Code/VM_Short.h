@@ -75,6 +75,37 @@ enum VMRunKind : uint8_t {
     // (VM_RUN_PUSH_ELEMENT), then of an instance's variable (VM_RUN_PUSH_MEMBER)
     VM_RUN_LOCAL_ELEMENT,
     VM_RUN_LOCAL_MEMBER,
+    // The same instructions where the code's check proved the items they
+    // take (VMBuffer::PrepareHandlers): the short path skips the stack's
+    // bounds and tags and checks only the values' kinds. add, sub, mul and
+    // the comparisons in the order of VM_RUN_ADD_II to VM_RUN_SET_VV, then
+    // the comparisons with their branch in the order of VM_RUN_SET_II_BT to
+    // VM_RUN_SET_VV_BF.
+    VM_RUN_PROVED_ADD_II,
+    VM_RUN_PROVED_ADD_IV,
+    VM_RUN_PROVED_ADD_VV,
+    VM_RUN_PROVED_SUB_II,
+    VM_RUN_PROVED_SUB_IV,
+    VM_RUN_PROVED_SUB_VV,
+    VM_RUN_PROVED_MUL_II,
+    VM_RUN_PROVED_MUL_IV,
+    VM_RUN_PROVED_MUL_VV,
+    VM_RUN_PROVED_SET_II,
+    VM_RUN_PROVED_SET_IV,
+    VM_RUN_PROVED_SET_VV,
+    VM_RUN_PROVED_SET_II_BT,
+    VM_RUN_PROVED_SET_IV_BT,
+    VM_RUN_PROVED_SET_VV_BT,
+    VM_RUN_PROVED_SET_II_BF,
+    VM_RUN_PROVED_SET_IV_BF,
+    VM_RUN_PROVED_SET_VV_BF,
+    VM_RUN_PROVED_POP_LOCAL,
+    VM_RUN_PROVED_CONV_IV,
+    VM_RUN_PROVED_CONV_VI,
+    VM_RUN_PROVED_BT,
+    VM_RUN_PROVED_BF,
+    VM_RUN_PROVED_PUSH_ELEMENT,
+    VM_RUN_PROVED_PUSH_MEMBER,
     VM_RUN_KINDS
 };
 
@@ -159,11 +190,14 @@ VM_SHORT uint8_t* VM_PushArgumentShort(const uint8_t* operand, uint8_t* sp, VMEx
 }
 
 // pop.v.v to a local: a number on top goes into a local that holds nothing to release.
-VM_SHORT uint8_t* VM_PopLocalShort(const VMLocalsView& locals, const uint8_t* operand, uint8_t* sp, VMExec* f)
+// (proved: the value on top was proved when the code was loaded.)
+VM_SHORT uint8_t* VM_PopLocalShort(const VMLocalsView& locals, const uint8_t* operand, uint8_t* sp, VMExec* f,
+                                   bool proved = false)
 {
     const uint32_t ref = VM_Read<uint32_t>(operand);
     RValue* slot = VM_LocalSlot(locals, ref);
-    if ((ref & 0xa0000000u) != 0xa0000000u || slot == nullptr || sp + 16 > f->stackBase || !VM_IsValueInside(f, sp))
+    if ((ref & 0xa0000000u) != 0xa0000000u || slot == nullptr ||
+        (!proved && (sp + 16 > f->stackBase || !VM_IsValueInside(f, sp))))
         return nullptr;
     if (!VM_IsPlainKind(VM_Read<uint32_t>(sp + 12) & KIND_MASK) || RValue_IsReleasable(slot)) return nullptr;
     std::memcpy(slot, sp, 16);
@@ -172,9 +206,9 @@ VM_SHORT uint8_t* VM_PopLocalShort(const VMLocalsView& locals, const uint8_t* op
 }
 
 // conv.i.v: the int32 on top becomes a real value.
-VM_SHORT uint8_t* VM_ConvIntToVarShort(uint8_t* sp, VMExec* f)
+VM_SHORT uint8_t* VM_ConvIntToVarShort(uint8_t* sp, VMExec* f, bool proved = false)
 {
-    if (sp + 4 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN || sp - f->reach < 12) return nullptr;
+    if ((!proved && (sp + 4 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN)) || sp - f->reach < 12) return nullptr;
     const double v = double(VM_Read<int32_t>(sp));
     sp -= 12;
     VM_Write(sp, v);
@@ -184,9 +218,9 @@ VM_SHORT uint8_t* VM_ConvIntToVarShort(uint8_t* sp, VMExec* f)
 }
 
 // conv.v.i: a real (or bool) value on top becomes an int32 (truncated).
-VM_SHORT uint8_t* VM_ConvVarToIntShort(uint8_t* sp, VMExec* f)
+VM_SHORT uint8_t* VM_ConvVarToIntShort(uint8_t* sp, VMExec* f, bool proved = false)
 {
-    if (sp + 16 > f->stackBase || !VM_IsValueInside(f, sp)) return nullptr;
+    if (!proved && (sp + 16 > f->stackBase || !VM_IsValueInside(f, sp))) return nullptr;
     const uint32_t kind = VM_Read<uint32_t>(sp + 12) & KIND_MASK;
     if (kind != KIND_NUMBER && kind != KIND_BOOL) return nullptr;
     const int32_t i = Real_ToInt32Trunc(VM_Read<double>(sp));
@@ -244,20 +278,21 @@ VM_SHORT const RValue* VM_InstanceMember(const uint8_t* operand, int32_t target,
 // instance's variable with the instance id on top (member set): the number
 // it holds in place of the int32, else null.
 VM_SHORT uint8_t* VM_PushByIntShort(bool member, const VMLocalsView& locals, const uint8_t* operand, uint8_t* sp,
-                                    VMExec* f)
+                                    VMExec* f, bool proved = false)
 {
-    if (sp + 4 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN) return nullptr;
+    if (!proved && (sp + 4 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN)) return nullptr;
     const int32_t key = VM_Read<int32_t>(sp);
     const RValue* cell = member ? VM_InstanceMember(operand, key, f) : VM_LocalElement(locals, operand, key);
     return cell != nullptr ? VM_ReplaceIntByNumber(sp, f, cell) : nullptr;
 }
-VM_SHORT uint8_t* VM_PushLocalElementShort(const VMLocalsView& locals, const uint8_t* operand, uint8_t* sp, VMExec* f)
+VM_SHORT uint8_t* VM_PushLocalElementShort(const VMLocalsView& locals, const uint8_t* operand, uint8_t* sp, VMExec* f,
+                                           bool proved = false)
 {
-    return VM_PushByIntShort(false, locals, operand, sp, f);
+    return VM_PushByIntShort(false, locals, operand, sp, f, proved);
 }
-VM_SHORT uint8_t* VM_PushMemberShort(const uint8_t* operand, uint8_t* sp, VMExec* f)
+VM_SHORT uint8_t* VM_PushMemberShort(const uint8_t* operand, uint8_t* sp, VMExec* f, bool proved = false)
 {
-    return VM_PushByIntShort(true, VMLocalsView{nullptr, 0}, operand, sp, f);
+    return VM_PushByIntShort(true, VMLocalsView{nullptr, 0}, operand, sp, f, proved);
 }
 
 // push.l of a local holding a real (or bool), conv.v.i and push.v of an
@@ -296,18 +331,19 @@ VM_SHORT bool VM_LocalStepShort(int op, const VMLocalsView& locals, uint32_t loc
     slot->kind = KIND_NUMBER;
     return true;
 }
-// Two int32s (not div).
-VM_SHORT uint8_t* VM_ArithInts(int op, uint8_t* sp, VMExec* f)
+// Two int32s (not div). (proved, here and below: the items were proved when
+// the code was loaded, and only the values' kinds are checked.)
+VM_SHORT uint8_t* VM_ArithInts(int op, uint8_t* sp, VMExec* f, bool proved = false)
 {
-    if (sp + 8 > f->stackBase || VM_Read<uint16_t>(VM_TagOf(f, sp)) != 0) return nullptr;
+    if (!proved && (sp + 8 > f->stackBase || VM_Read<uint16_t>(VM_TagOf(f, sp)) != 0)) return nullptr;
     const uint32_t r = VM_Read<uint32_t>(sp), l = VM_Read<uint32_t>(sp + 4);
     VM_Write(sp + 4, op == 0 ? l + r : op == 1 ? l - r : l * r);
     return sp + 4;
 }
 // A real variable and an int32 on it (a counter's step): the value is rewritten in place (not div).
-VM_SHORT uint8_t* VM_ArithValueInt(int op, uint8_t* sp, VMExec* f)
+VM_SHORT uint8_t* VM_ArithValueInt(int op, uint8_t* sp, VMExec* f, bool proved = false)
 {
-    if (sp + 20 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN || !VM_IsValueInside(f, sp + 4) ||
+    if ((!proved && (sp + 20 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN || !VM_IsValueInside(f, sp + 4))) ||
         (VM_Read<uint32_t>(sp + 16) & KIND_MASK) != KIND_NUMBER)
         return nullptr;
     VM_Write(sp + 4, VM_ApplyArith(op, VM_Read<double>(sp + 4), double(VM_Read<int32_t>(sp))));
@@ -315,9 +351,9 @@ VM_SHORT uint8_t* VM_ArithValueInt(int op, uint8_t* sp, VMExec* f)
     return sp + 4;
 }
 // Two real variables: the left value takes the result in place (not div).
-VM_SHORT uint8_t* VM_ArithValues(int op, uint8_t* sp, VMExec* f)
+VM_SHORT uint8_t* VM_ArithValues(int op, uint8_t* sp, VMExec* f, bool proved = false)
 {
-    if (sp + 32 > f->stackBase || !VM_IsValueInside(f, sp) || !VM_IsValueInside(f, sp + 16) ||
+    if ((!proved && (sp + 32 > f->stackBase || !VM_IsValueInside(f, sp) || !VM_IsValueInside(f, sp + 16))) ||
         (VM_Read<uint32_t>(sp + 12) & KIND_MASK) != KIND_NUMBER || (VM_Read<uint32_t>(sp + 28) & KIND_MASK) != KIND_NUMBER)
         return nullptr;
     VM_Write(sp + 16, VM_ApplyArith(op, VM_Read<double>(sp + 16), VM_Read<double>(sp)));
@@ -351,25 +387,25 @@ VM_SHORT uint8_t* VM_ArithShort(int op, uint32_t word, uint8_t* sp, VMExec* f)
 // of the items, and a set followed by a conditional branch takes the answer
 // straight to the branch (VM_ExecLoop).
 // Two int32 items (8 bytes): the common loop test.
-VM_SHORT int VM_CompareInts(int kind, uint8_t* sp, VMExec* f)
+VM_SHORT int VM_CompareInts(int kind, uint8_t* sp, VMExec* f, bool proved = false)
 {
-    if (sp + 8 > f->stackBase || VM_Read<uint16_t>(VM_TagOf(f, sp)) != 0) return -1;
+    if (!proved && (sp + 8 > f->stackBase || VM_Read<uint16_t>(VM_TagOf(f, sp)) != 0)) return -1;
     const double diff = double(int32_t(VM_Read<uint32_t>(sp + 4) - VM_Read<uint32_t>(sp)));
     return VM_CompareByKind(kind, diff, MathEpsilon) ? 1 : 0;
 }
 // A real variable against an int32 (20 bytes): the compiled loop test of a counter.
-VM_SHORT int VM_CompareValueInt(int kind, uint8_t* sp, VMExec* f)
+VM_SHORT int VM_CompareValueInt(int kind, uint8_t* sp, VMExec* f, bool proved = false)
 {
-    if (sp + 20 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN || !VM_IsValueInside(f, sp + 4) ||
+    if ((!proved && (sp + 20 > f->stackBase || *VM_TagOf(f, sp) != VM_TAG_PLAIN || !VM_IsValueInside(f, sp + 4))) ||
         (VM_Read<uint32_t>(sp + 16) & KIND_MASK) != KIND_NUMBER)
         return -1;
     const double diff = VM_Read<double>(sp + 4) - double(VM_Read<int32_t>(sp));
     return VM_CompareByKind(kind, diff, MathEpsilon) ? 1 : 0;
 }
 // Two real (or bool) variables (32 bytes): a loop test against a counted length.
-VM_SHORT int VM_CompareValues(int kind, uint8_t* sp, VMExec* f)
+VM_SHORT int VM_CompareValues(int kind, uint8_t* sp, VMExec* f, bool proved = false)
 {
-    if (sp + 32 > f->stackBase || !VM_IsValueInside(f, sp) || !VM_IsValueInside(f, sp + 16)) return -1;
+    if (!proved && (sp + 32 > f->stackBase || !VM_IsValueInside(f, sp) || !VM_IsValueInside(f, sp + 16))) return -1;
     const uint32_t kindR = VM_Read<uint32_t>(sp + 12) & KIND_MASK, kindL = VM_Read<uint32_t>(sp + 28) & KIND_MASK;
     if ((kindR != KIND_NUMBER && kindR != KIND_BOOL) || (kindL != KIND_NUMBER && kindL != KIND_BOOL)) return -1;
     const double diff = VM_Read<double>(sp + 16) - VM_Read<double>(sp);
@@ -385,10 +421,15 @@ VM_SHORT uint8_t* VM_DropCompared(int pair, uint8_t* sp, VMExec* f)
     return sp + kCompareBytes[pair];
 }
 // The set of the pair: the answer as an int32 in place of the items, or null.
-VM_SHORT uint8_t* VM_SetPair(int pair, int kind, uint8_t* sp, VMExec* f)
+// The answer of the pair's compare, or -1.
+VM_SHORT int VM_ComparePair(int pair, int kind, uint8_t* sp, VMExec* f, bool proved = false)
 {
-    const int answer = pair == 0 ? VM_CompareInts(kind, sp, f) : pair == 1 ? VM_CompareValueInt(kind, sp, f)
-                                                                           : VM_CompareValues(kind, sp, f);
+    return pair == 0 ? VM_CompareInts(kind, sp, f, proved) : pair == 1 ? VM_CompareValueInt(kind, sp, f, proved)
+                                                                       : VM_CompareValues(kind, sp, f, proved);
+}
+VM_SHORT uint8_t* VM_SetPair(int pair, int kind, uint8_t* sp, VMExec* f, bool proved = false)
+{
+    const int answer = VM_ComparePair(pair, kind, sp, f, proved);
     if (answer < 0) return nullptr;
     sp = VM_DropCompared(pair, sp, f) - 4;
     VM_Write<uint32_t>(sp, uint32_t(answer));

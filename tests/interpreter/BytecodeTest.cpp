@@ -228,6 +228,100 @@ TEST(Bytecode, ALocalsStepByAnInt32GivesWhatItsFourInstructionsGive)
     }
 }
 
+// The code's check proves the stack items of instructions along every path
+// from the start (an int32 word or a whole value put by the code itself), and
+// those run their short paths without the stack's bounds and tags. Proved
+// and unproved, each block gives the result and the errors its instructions'
+// handlers give: where paths meet with different items, where a jump lands
+// in the middle of a sequence with another item, and where a handler's
+// runtime error leaves the stack as it was (the loop then runs the rest of
+// the code unproved), the handler reports the fault.
+TEST(Bytecode, ProvedStackItemsRunAsTheirHandlersWithTheSameResultsAndErrors)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+        int proved;        // instructions proved
+        double result;     // when text and error are null
+        const char* text;  // a text result, or null
+        std::vector<std::string> errors; // the runtime errors in order (then the run fails)
+    };
+    const std::string noItem = " :: Execution Error - the stack holds no item of the instruction's type";
+    auto unset = [](int id) {
+        return "local variable <unknown variable>(" + std::to_string(id) + ", -2147483648) not set before reading it.";
+    };
+    const std::string four = "pushi 4\nconv.i.v\npop.v.v local 100000\n"; // conv.i.v and pop.v.v proved
+    const std::string yesNo = "pushi 0\nconv.i.v\nret.v\nyes:\npushi 1\nconv.i.v\nret.v";
+    const std::string codes[] = {
+        "pushi 2\nconv.i.v\npushi 3\nconv.i.v\nadd.v.v\nret.v",
+        "pushi 7\nconv.i.v\npushi 2\nsub.i.v\nret.v",
+        four + "pushl 100000\npushl 100000\nmul.v.v\npop.v.v local 100001\npushl 100001\nret.v",
+        "push.s \"a\"\nconv.s.v\npop.v.v local 100000\npushl 100000\npushl 100000\nadd.v.v\npop.v.v local 100001\n"
+        "pushl 100001\nret.v",
+        "pushi 1\nconv.i.v\npush.i 2\nconv.i.v\nset.v.v lt\nbt yes\n" + yesNo,
+        four + "pushl 100000\npushi 4\nset.i.v eq\nbf no\npushi 1\nconv.i.v\nret.v\nno:\npushi 0\nconv.i.v\nret.v",
+        "pushi 5\npushi 6\nset.i.i gt\nbt yes\n" + yesNo,
+        four + "pushi 1\nbt word\npushl 100000\nb join\nword:\npushi 5\njoin:\npop.v.v local 100001\npushl 100001\nret.v",
+        four + "pushi 0\nbt word\npushl 100000\nb join\nword:\npushi 5\njoin:\npop.v.v local 100001\npushl 100001\nret.v",
+        four + "pushi 0\nbt value\npushi 5\nb join\nvalue:\npushl 100000\njoin:\npop.v.v local 100001\npushl 100001\nret.v",
+        four + "pushi 1\nbt words\npushl 100000\npushi 2\nb join\nwords:\npushi 3\npushi 2\njoin:\nadd.i.v\nret.v",
+        four + "pushi 0\nbt value\npushi 3\npushi 2\nb join\nvalue:\npushl 100000\npushi 2\njoin:\nadd.i.v\nret.v",
+        four + "pushi 1\npushi 7\nbt mid\npushl 100000\nmid:\npushi 1\nadd.i.v\npop.v.v local 100000\npushl 100000\nret.v",
+        four + "pushl 100002\npushl 100000\nadd.v.v\nret.v",
+        four + "pushl 100002\npushi 3\nset.i.v eq\nbt yes\n" + yesNo,
+    };
+    const Case expected[] = {
+        {"two values added", nullptr, 3, 5, nullptr, {}},
+        {"an int32 taken from a value", nullptr, 2, 5, nullptr, {}},
+        {"a local multiplied by itself", nullptr, 4, 16, nullptr, {}},
+        {"texts: proved, the handler adds them", nullptr, 2, 0, "aa", {}},
+        {"two values compared with the branch", nullptr, 6, 1, nullptr, {}},
+        {"a local against an int32 with the branch", nullptr, 6, 1, nullptr, {}},
+        {"two int32s compared with the branch", nullptr, 4, 0, nullptr, {}},
+        {"a join of a value and an int32, the int32 taken", nullptr, 3, 0, nullptr, {"Pop" + noItem, unset(100001)}},
+        {"a join of a value and an int32, the value taken", nullptr, 3, 4, nullptr, {}},
+        {"a join of an int32 and a value (the branch's), the int32 taken", nullptr, 3, 0, nullptr,
+         {"Pop" + noItem, unset(100001)}},
+        {"a join agreeing on the top only", nullptr, 3, 0, nullptr, {"DoAdd" + noItem}},
+        {"a join agreeing on the top only (the value the branch's)", nullptr, 3, 0, nullptr, {"DoAdd" + noItem}},
+        {"a jump into the middle of a local's step with an int32 for the value", nullptr, 4, 0, nullptr,
+         {"DoAdd" + noItem, "Pop" + noItem}},
+        {"a failed push before a proved add", nullptr, 3, 0, nullptr, {unset(100002), "DoAdd" + noItem}},
+        {"a failed push before a proved comparison", nullptr, 6, 0, nullptr, {unset(100002), "DoSet" + noItem}},
+    };
+    static_assert(std::size(codes) == std::size(expected));
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& c : codes) entries.emplace_back("proved", c);
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game(entries))) << harness.Error();
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Case& c = expected[i];
+        SCOPED_TRACE(c.name);
+        ErrorRecorder errors;
+        CCode code(int(i), false);
+        RValue result;
+        RValue_SetUndefined(&result);
+        const bool ok = VM_Execute(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        const VMBuffer* buffer = code.bytecode;
+        int proved = 0;
+        for (int32_t k = 0; k < buffer->offsetMap[buffer->size / 4]; ++k) proved += buffer->provedKinds[k] != buffer->runKinds[k];
+        EXPECT_EQ(proved, c.proved);
+        EXPECT_EQ(ErrorRecorder::Messages(), c.errors);
+        if (!c.errors.empty()) {
+            EXPECT_FALSE(ok);
+        } else if (c.text != nullptr) {
+            ASSERT_TRUE(ok) << errors.First();
+            ASSERT_EQ(RValue_Kind(&result), KIND_STRING);
+            EXPECT_STREQ(result.pRefString->text, c.text);
+        } else {
+            ASSERT_TRUE(ok) << errors.First();
+            EXPECT_EQ(RValue_Kind(&result), KIND_NUMBER);
+            EXPECT_EQ(result.val, c.result);
+        }
+        RValue_Free(&result);
+    }
+}
+
 TEST(Bytecode, AStackLoopSumsAndReturnsItsValue)
 {
     GameHarness harness;
