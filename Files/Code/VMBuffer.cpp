@@ -259,6 +259,28 @@ std::vector<int> ProveItems(const uint8_t* code, const int32_t* starts, const ui
     return proved;
 }
 
+// The run kind of s = s op x starting at instruction k (push.l of a local;
+// push.l of a local, or push.l, conv.v.i and the element or member push;
+// add.v.v, sub.v.v or mul.v.v; pop.v.v to the first local), or -1 (starts
+// and single kinds from k on).
+int LocalAccumulate(const uint8_t* code, const int32_t* starts, const uint8_t* kinds, int32_t left)
+{
+    if (left < 4 || kinds[1] != VM_RUN_PUSH_LOCAL) return -1;
+    int source = 0;
+    if (left >= 6 && kinds[2] == VM_RUN_CONV_VI && (kinds[3] == VM_RUN_PUSH_ELEMENT || kinds[3] == VM_RUN_PUSH_MEMBER))
+        source = kinds[3] == VM_RUN_PUSH_ELEMENT ? 1 : 2;
+    const int32_t op = source == 0 ? 2 : 4; // the operator's instruction
+    const int kind = kinds[op];
+    if ((kind != VM_RUN_ADD_VV && kind != VM_RUN_SUB_VV && kind != VM_RUN_MUL_VV) || kinds[op + 1] != VM_RUN_POP_LOCAL)
+        return -1;
+    const uint32_t pushed = VM_Read<uint32_t>(code + starts[0] + 4), stored = VM_Read<uint32_t>(code + starts[op + 1] + 4);
+    if ((stored & (kRefNoIndex | kRefImmediateTarget)) != (kRefNoIndex | kRefImmediateTarget) ||
+        (stored & 0x0fffffffu) != (pushed & 0x0fffffffu))
+        return -1;
+    const int arith = kind == VM_RUN_ADD_VV ? 0 : kind == VM_RUN_SUB_VV ? 1 : 2;
+    return VM_RUN_ACC_ADD_LOCAL + 3 * arith + source;
+}
+
 } // namespace
 
 void VMBuffer::Prepare(int32_t startOffset)
@@ -304,9 +326,9 @@ void VMBuffer::Prepare(int32_t startOffset)
     const std::vector<int> proved =
         ProveItems(code, starts.data(), runKinds, i, startOffset, offsetMap);
     // A comparison followed by a conditional branch runs as one; so do a
-    // local's step by an int32, a loop's test of locals and a read by a
-    // local's int32 (the first instruction takes the run kind, the others
-    // keep theirs for jumps that land on them).
+    // local's step by an int32, a loop's test of locals, a read by a local's
+    // int32 and s = s op x of locals (the first instruction takes the run
+    // kind, the others keep theirs for jumps that land on them).
     for (int32_t k = 0; k + 1 < i; ++k) {
         const int kind = runKinds[k], next = runKinds[k + 1];
         if (kind >= VM_RUN_SET_II && kind <= VM_RUN_SET_VV && (next == VM_RUN_BT || next == VM_RUN_BF))
@@ -318,6 +340,8 @@ void VMBuffer::Prepare(int32_t startOffset)
         if (kind == VM_RUN_PUSH_LOCAL && k + 3 < i) {
             if (const int step = LocalStep(code, &starts[size_t(k)], &runKinds[k]); step >= 0) runKinds[k] = uint8_t(step);
             if (const int test = LocalTest(code, &starts[size_t(k)], &runKinds[k]); test >= 0) runKinds[k] = uint8_t(test);
+            if (const int acc = LocalAccumulate(code, &starts[size_t(k)], &runKinds[k], i - k); acc >= 0)
+                runKinds[k] = uint8_t(acc);
         }
     }
     handlers[count] = DoExit;

@@ -389,7 +389,9 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
         &&run_push_member, &&run_set_ii_bt, &&run_set_iv_bt, &&run_set_vv_bt, &&run_set_ii_bf, &&run_set_iv_bf,
         &&run_set_vv_bf, &&run_local_add_imm, &&run_local_sub_imm, &&run_local_add_word, &&run_local_sub_word,
         &&run_local_imm_bt, &&run_local_imm_bf, &&run_local_word_bt, &&run_local_word_bf, &&run_locals_bt,
-        &&run_locals_bf, &&run_local_element, &&run_local_member, &&run_proved_add_ii, &&run_proved_add_iv,
+        &&run_locals_bf, &&run_local_element, &&run_local_member, &&run_acc_add_local, &&run_acc_add_element,
+        &&run_acc_add_member, &&run_acc_sub_local, &&run_acc_sub_element, &&run_acc_sub_member, &&run_acc_mul_local,
+        &&run_acc_mul_element, &&run_acc_mul_member, &&run_proved_add_ii, &&run_proved_add_iv,
         &&run_proved_add_vv, &&run_proved_sub_ii, &&run_proved_sub_iv, &&run_proved_sub_vv, &&run_proved_mul_ii,
         &&run_proved_mul_iv, &&run_proved_mul_vv, &&run_proved_set_ii, &&run_proved_set_iv, &&run_proved_set_vv,
         &&run_proved_set_ii_bt, &&run_proved_set_iv_bt, &&run_proved_set_vv_bt, &&run_proved_set_ii_bf,
@@ -621,6 +623,25 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
     } while (0)
     run_local_element: VM_PUSH_BY_LOCAL(false);
     run_local_member: VM_PUSH_BY_LOCAL(true);
+// s = s op x (push.l, the value's push of one or three instructions, the
+// operator, the store): done in place, else the push.l's handler runs and
+// the others follow.
+#define VM_LOCAL_ACC(op, source)                                                                                       \
+    do {                                                                                                               \
+        if (!VM_LocalAccumulateShort((op), (source), locals, code + pc, sp, f)) goto run_call;                         \
+        pc += (source) == 0 ? 28 : 40;                                                                                 \
+        index += (source) == 0 ? 4 : 6;                                                                                \
+        VM_DISPATCH();                                                                                                 \
+    } while (0)
+    run_acc_add_local: VM_LOCAL_ACC(0, 0);
+    run_acc_add_element: VM_LOCAL_ACC(0, 1);
+    run_acc_add_member: VM_LOCAL_ACC(0, 2);
+    run_acc_sub_local: VM_LOCAL_ACC(1, 0);
+    run_acc_sub_element: VM_LOCAL_ACC(1, 1);
+    run_acc_sub_member: VM_LOCAL_ACC(1, 2);
+    run_acc_mul_local: VM_LOCAL_ACC(2, 0);
+    run_acc_mul_element: VM_LOCAL_ACC(2, 1);
+    run_acc_mul_member: VM_LOCAL_ACC(2, 2);
     run_local_imm_bt: VM_LOCAL_TEST(4, true);
     run_local_imm_bf: VM_LOCAL_TEST(4, false);
     run_local_word_bt: VM_LOCAL_TEST(8, true);
@@ -652,6 +673,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
 #undef VM_SET_BRANCH
 #undef VM_LOCAL_STEP
 #undef VM_PUSH_BY_LOCAL
+#undef VM_LOCAL_ACC
 #undef VM_TEST_BRANCH
 #undef VM_SET_KIND_AT
 #undef VM_LOCAL_TEST

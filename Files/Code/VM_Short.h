@@ -75,6 +75,20 @@ enum VMRunKind : uint8_t {
     // (VM_RUN_PUSH_ELEMENT), then of an instance's variable (VM_RUN_PUSH_MEMBER)
     VM_RUN_LOCAL_ELEMENT,
     VM_RUN_LOCAL_MEMBER,
+    // push.l of a local, a value's push, add.v.v (then sub.v.v, mul.v.v) and
+    // pop.v.v to the same local (s = s + x): the value pushed by push.l of a
+    // local, then read by a local's int32 from a local's element or an
+    // instance's variable (VM_RUN_LOCAL_ELEMENT, VM_RUN_LOCAL_MEMBER): the
+    // local's real changed in place
+    VM_RUN_ACC_ADD_LOCAL,
+    VM_RUN_ACC_ADD_ELEMENT,
+    VM_RUN_ACC_ADD_MEMBER,
+    VM_RUN_ACC_SUB_LOCAL,
+    VM_RUN_ACC_SUB_ELEMENT,
+    VM_RUN_ACC_SUB_MEMBER,
+    VM_RUN_ACC_MUL_LOCAL,
+    VM_RUN_ACC_MUL_ELEMENT,
+    VM_RUN_ACC_MUL_MEMBER,
     // The same instructions where the code's check proved the items they
     // take (VMBuffer::PrepareHandlers): the short path skips the stack's
     // bounds and tags and checks only the values' kinds. add, sub, mul and
@@ -327,6 +341,29 @@ VM_SHORT bool VM_LocalStepShort(int op, const VMLocalsView& locals, uint32_t loc
     RValue* slot = VM_LocalSlot(locals, localRef);
     if (slot == nullptr || RValue_Kind(slot) != KIND_NUMBER || sp - f->reach < 20) return false;
     slot->val = VM_ApplyArith(op, slot->val, double(k));
+    slot->flags = 0;
+    slot->kind = KIND_NUMBER;
+    return true;
+}
+// s = s op x of a local holding a real (op as VM_ApplyArith), x the real
+// pushed by push.l of a local (source 0), or read by a local's int32 from a
+// local's element (1) or an instance's variable (2) (code: the first push.l's
+// bytes): as its push, the value's push, the operator and the store would
+// leave it (a real without flags); false, with nothing done, where any of
+// their short paths would not apply (the room of both pushes included).
+VM_SHORT bool VM_LocalAccumulateShort(int op, int source, const VMLocalsView& locals, const uint8_t* code, uint8_t* sp,
+                                      VMExec* f)
+{
+    RValue* slot = VM_LocalSlot(locals, VM_Read<uint32_t>(code + 4));
+    if (slot == nullptr || RValue_Kind(slot) != KIND_NUMBER || sp - f->reach < 32) return false;
+    const RValue* right = VM_LocalSlot(locals, VM_Read<uint32_t>(code + 12));
+    if (right != nullptr && source != 0) {
+        if (RValue_Kind(right) != KIND_NUMBER && RValue_Kind(right) != KIND_BOOL) return false;
+        const int32_t key = Real_ToInt32Trunc(right->val);
+        right = source == 2 ? VM_InstanceMember(code + 24, key, f) : VM_LocalElement(locals, code + 24, key);
+    }
+    if (right == nullptr || RValue_Kind(right) != KIND_NUMBER) return false;
+    slot->val = VM_ApplyArith(op, slot->val, right->val);
     slot->flags = 0;
     slot->kind = KIND_NUMBER;
     return true;

@@ -195,6 +195,93 @@ TEST(Targets, ElementsMembersAndIndicesReadInTheLoopAsByTheHandler)
     RValue_Free(&result);
 }
 
+// s = s + x, s - x and s * x of a local s, x pushed by push.l of a local or
+// read by a local's int32 from a local's element or an instance's variable,
+// run in place in the dispatch loop when both are reals: every other kind, a
+// store to another local and a jump to the value's push run the
+// instructions one by one, with the same values and errors.
+TEST(Targets, ALocalChangedByAValueInPlaceGivesWhatItsInstructionsGive)
+{
+    const std::string five = "push.d 5\nconv.d.v\npop.v.v local 100000\n";
+    const std::string two = "push.d 2\nconv.d.v\npop.v.v local 100001\n";
+    const std::string row = "push.d 7\nconv.d.v\npushi 0\npop.v.v local 100001 []\n";
+    auto index = [](const char* value) { return std::string(value) + "\nconv.d.v\npop.v.v local 100002\n"; };
+    auto change = [](const char* push, const char* op) {
+        return std::string("pushl 100000\n") + push + "\n" + op + "\npop.v.v local 100000\n";
+    };
+    const char* local = "pushl 100001";
+    const char* element = "pushl 100002\nconv.v.i\npush.v local 100001 []";
+    const char* member = "pushl 100002\nconv.v.i\npush.v stacktop 100000";
+    const std::string read = "pushl 100000\nret.v";
+    const std::string codes[] = {
+        five + two + change(local, "add.v.v") + read,
+        five + two + change(local, "sub.v.v") + read,
+        five + two + change(local, "mul.v.v") + read,
+        five + change("pushl 100000", "add.v.v") + read,
+        five + row + index("push.d 0.5") + change(element, "add.v.v") + read,
+        five + row + index("push.d 0") + change(element, "sub.v.v") + read,
+        five + index("push.d 100002") + change(member, "mul.v.v") + read,
+        five + index("push.d 1") + change((std::string(member) + " +inst").c_str(), "add.v.v") + read,
+        five + two + "pushl 100000\npushl 100001\nadd.v.v\npop.v.v local 100002\npushl 100002\nret.v",
+        "push.s \"a\"\nconv.s.v\npop.v.v local 100000\npush.s \"b\"\nconv.s.v\npop.v.v local 100001\n" +
+            change(local, "add.v.v") + "pushl 100000\ncall.i string_length 1\nret.v",
+        five + "pushi 1\nconv.i.b\nconv.b.v\npop.v.v local 100001\n" + change(local, "add.v.v") + read,
+        "push.s \"a\"\nconv.s.v\npop.v.v local 100000\n" + two + change(local, "mul.v.v") + read,
+        five + row + index("push.d 4") + change(element, "add.v.v") + read,
+        five + index("push.d 100009") + change(member, "add.v.v") + read,
+        two + "pushl 100003\npushl 100001\nadd.v.v\npop.v.v local 100003\npushl 100003\nret.v",
+        five + two + "pushl 100000\nb value\npushl 100000\nvalue:\npushl 100001\nadd.v.v\npop.v.v local 100000\n" + read,
+        "push.d 1\nconv.d.v\npushi 0\npop.v.v local 100001 []\npush.d 2\nconv.d.v\npushi 1\npop.v.v local 100001 []\n"
+        "push.d 3\nconv.d.v\npushi 2\npop.v.v local 100001 []\npushi 0\nconv.i.v\npop.v.v local 100000\npushi 0\n"
+        "conv.i.v\npop.v.v local 100002\nloop:\npushl 100002\npushi 3\nset.i.v lt\nbf done\n" +
+            change(element, "add.v.v") + "pushl 100002\npushi 1\nadd.i.v\npop.v.v local 100002\nb loop\ndone:\n" + read,
+    };
+    const Outcome expected[] = {
+        {"add a local", nullptr, 7, nullptr},
+        {"sub a local", nullptr, 3, nullptr},
+        {"mul a local", nullptr, 10, nullptr},
+        {"add the local itself", nullptr, 10, nullptr},
+        {"add an element by a local's real index", nullptr, 12, nullptr},
+        {"sub an element", nullptr, -2, nullptr},
+        {"mul an instance's variable by a local's id", nullptr, 30, nullptr},
+        {"add an instance's variable by a local's number", nullptr, 10, nullptr},
+        {"into another local", nullptr, 7, nullptr},
+        {"two texts", nullptr, 2, nullptr},
+        {"a bool added", nullptr, 6, nullptr},
+        {"a text multiplied", nullptr, 0, "DoMul :: Execution Error"},
+        {"an element past the row", nullptr, 0, "Push :: Execution Error - Variable Index [0,4] out of range [1,1] - -7."},
+        {"an id no instance has", nullptr, 0, "Unable to find any instance for object index '100009'"},
+        {"a local never written", nullptr, 0, "not set before reading it."},
+        {"a jump to the value's push", nullptr, 7, nullptr},
+        {"a loop summing a row", nullptr, 6, nullptr},
+    };
+    static_assert(std::size(codes) == std::size(expected));
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& c : codes) entries.emplace_back("change", c);
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game(entries))) << harness.Error();
+    CInstance* a = harness.CreateInstance(0); // id 100001
+    CInstance* b = harness.CreateInstance(0); // id 100002
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Outcome& o = expected[i];
+        SCOPED_TRACE(o.name);
+        SetVar(a, 100000, 5);
+        SetVar(b, 100000, 6);
+        ErrorRecorder errors;
+        RValue result;
+        RValue_SetUndefined(&result);
+        const bool ok = RunOn(int(i), a, b, &result);
+        if (o.error != nullptr) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(errors.First().find(o.error), std::string::npos) << errors.First();
+        } else {
+            EXPECT_TRUE(ok) << errors.First();
+            EXPECT_DOUBLE_EQ(result.val, o.result);
+        }
+        RValue_Free(&result);
+    }
+}
+
 TEST(Targets, ObjectTargetsWriteEveryInstanceAndSkipNothing)
 {
     GameHarness harness;
