@@ -264,6 +264,9 @@ VM_SHORT const RValue* VM_LocalElement(const VMLocalsView& locals, const uint8_t
     const RValue* variable = VM_LocalSlot(locals, ref);
     if (variable == nullptr || RValue_Kind(variable) != KIND_ARRAY || variable->pRefArray == nullptr) return nullptr;
     const RefArray* array = variable->pRefArray;
+    // An index of the first row (the common one) needs no division.
+    if (uint32_t(index) < uint32_t(ARRAY_ROW_STRIDE) && array->rowCount > 0 && index < array->rows[0].length)
+        return &array->rows[0].values[index];
     const int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
     if (index == ARRAY_NO_INDEX || row < 0 || row >= array->rowCount || column < 0 || column >= array->rows[row].length)
         return nullptr;
