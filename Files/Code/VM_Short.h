@@ -4,7 +4,10 @@
 // stack, and returns null otherwise, when the instruction's handler runs and
 // reports any error. The handlers try them first; the dispatch loop
 // (VM_ExecLoop) runs them without a call and calls the handler only when one
-// returns null, so both run the same checks.
+// returns null, so both run the same checks. Where the code's stack items
+// were proved when its handlers were prepared (the VM_RUN_PROVED_ kinds, with
+// proved set), a short path checks only the values' kinds, not the stack's
+// bounds and tags; the handler it falls back to checks everything.
 #include <cmath>
 
 #include "Files/Code/Code_ValueOperators.h"
