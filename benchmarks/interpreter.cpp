@@ -2,6 +2,8 @@
 // on the same work, a turn at a time (counter ns_per_turn):
 //   AddLoop    10 million turns of adding 1 to a local counter and comparing it
 //   CallLoop   1 million calls of a script with two arguments
+//   CallLocalsLoop 1 million calls of a script with two arguments that keeps
+//              their sum in a local before returning it
 //   ConcatLoop 10,000 appends of a text to a growing one
 //   ArrayLoop  1 million element reads summed: 1,000 passes of a for-loop over
 //              a 1,000-element array (its length read once)
@@ -60,6 +62,8 @@ done:
 )";
 
 const std::string kAdd2 = "push.v arg 0\npush.v arg 1\nadd.v.v\nret.v";
+// add2 with its sum held in a local (t = a + b; return t).
+const std::string kAdd2Local = "push.v arg 0\npush.v arg 1\nadd.v.v\npop.v.v local 100000\npushl 100000\nret.v";
 
 const std::string kCallLoop = R"(
     pushi 0
@@ -74,6 +78,26 @@ loop:
     conv.i.v
     pushl 100000
     call.i add2 2
+    pop.v.v local 100000
+    b loop
+done:
+    pushl 100000
+    ret.v
+)";
+
+const std::string kCallLocalsLoop = R"(
+    pushi 0
+    conv.i.v
+    pop.v.v local 100000
+loop:
+    pushl 100000
+    push.i 1000000
+    set.i.v lt
+    bf done
+    pushi 1
+    conv.i.v
+    pushl 100000
+    call.i add2l 2
     pop.v.v local 100000
     b loop
 done:
@@ -194,7 +218,7 @@ GameHarness& Loaded()
         vlpack::GameDescription game;
         game.objects = {MakeObject("obj_a", {})};
         game.rooms = {MakeRoom("room0", {})};
-        game.scripts = {{"add2"}};
+        game.scripts = {{"add2"}, {"add2l"}};
         game.bytecode.localCount = 5;
         game.bytecode.globalCount = 1;
         game.bytecode.instanceCount = 3;
@@ -205,6 +229,8 @@ GameHarness& Loaded()
         vlpack::Assemble(game, vlpack::ScriptFunctionName("add2"), kAdd2);
         vlpack::Assemble(game, "array", kArrayLoop);
         vlpack::Assemble(game, "member", kMemberLoop);
+        vlpack::Assemble(game, "call_locals", kCallLocalsLoop);
+        vlpack::Assemble(game, vlpack::ScriptFunctionName("add2l"), kAdd2Local);
         if (!h->LoadBytecode(game)) std::abort();
         // The member loop's instance, x y z = 1 2 3, named by global 100000.
         CInstance* p = h->CreateInstance(0);
@@ -272,6 +298,14 @@ void BM_Lua_CallLoop(benchmark::State& state)
            "local function add2(a, b) return a + b end local i = 0 while i < 1000000 do i = add2(i, 1) end return i",
            kCallTurns);
 }
+void BM_VM_CallLocalsLoop(benchmark::State& state) { RunVM(state, 6, kCallTurns, kCallTurns); }
+void BM_Lua_CallLocalsLoop(benchmark::State& state)
+{
+    RunLua(state,
+           "local function add2l(a, b) local t = a + b return t end "
+           "local i = 0 while i < 1000000 do i = add2l(i, 1) end return i",
+           kCallTurns);
+}
 void BM_VM_ConcatLoop(benchmark::State& state) { RunVM(state, 1, kConcatTurns); }
 void BM_Lua_ConcatLoop(benchmark::State& state)
 {
@@ -299,6 +333,8 @@ BENCHMARK(BM_VM_AddLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_AddLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VM_CallLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_CallLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VM_CallLocalsLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua_CallLocalsLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VM_ConcatLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_ConcatLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VM_ArrayLoop)->Unit(benchmark::kMillisecond);
