@@ -34,6 +34,12 @@ struct VMBuffer {
     uint8_t* provedKinds = nullptr;
     int32_t localsCount = 0;
     int32_t argumentWord = 0;
+    // Slots a run or call of this code keeps in its frame for its locals
+    // (PrepareHandlers): one past the highest local its instructions may
+    // name, at most the game's local count; 0 when it names none or more than
+    // kMostFrameLocals (a locals object is then made when first needed).
+    int32_t frameLocals = 0;
+    static constexpr int32_t kMostFrameLocals = 512;
 
     VMBuffer() = default;
     VMBuffer(const VMBuffer&) = delete;
@@ -47,7 +53,7 @@ struct VMBuffer {
     // specialised one for a pop of a variable into a local, the conversion from
     // int32 to variable and a call of a built-in or a script; and each
     // instruction's run kind (VM_Short.h), the spare entry past the last one
-    // ending the code.
+    // ending the code; and frameLocals.
     // The code must have been checked (VMBuffer_Check): its instructions end
     // inside it. startOffset: where every run of the code starts (the stack
     // items proved for provedKinds are counted from there).

@@ -14,15 +14,6 @@ constexpr const char* kSource = "Files/Code/Code_Main";
 
 RValueObjectHooks g_objectHooks = {};
 
-// Moves a freshly built value into place; an array that the temporary owned is
-// now owned by its new home.
-void MoveInto(RValue* dest, RValue* tmp)
-{
-    *dest = *tmp;
-    if (RValue_Kind(dest) == KIND_ARRAY && dest->pRefArray && dest->pRefArray->owner == tmp)
-        dest->pRefArray->owner = dest;
-}
-
 void RefArray_FreeOne(RefArray* array)
 {
     for (int32_t r = 0; r < array->rowCount; ++r) {
@@ -101,6 +92,13 @@ RefArray* MakeWritable(RValue* v)
 }
 
 } // namespace
+
+void RValue_MoveInto(RValue* dest, RValue* source)
+{
+    *dest = *source;
+    if (RValue_Kind(dest) == KIND_ARRAY && dest->pRefArray && dest->pRefArray->owner == source)
+        dest->pRefArray->owner = dest;
+}
 
 // --- Strings -----------------------------------------------------------------
 
@@ -278,7 +276,7 @@ void RValue_Assign(RValue* dest, const RValue* src)
     RValue tmp;
     RValue_Copy(&tmp, src);
     RValue_Free(dest);
-    MoveInto(dest, &tmp);
+    RValue_MoveInto(dest, &tmp);
 }
 
 const char* RValue_KindName(const RValue* v)
@@ -455,7 +453,7 @@ void Array_SetValue(RValue* variable, const RValue* source, int32_t index)
     RValue_Copy(&tmp, source); // the source may live in the block that grows
     if (RValue* slot = Array_ElementForWrite(variable, index)) {
         RValue_Free(slot);
-        MoveInto(slot, &tmp);
+        RValue_MoveInto(slot, &tmp);
     } else {
         RValue_Free(&tmp);
     }

@@ -248,6 +248,9 @@ inline void RValue_Release(RValue* v)
     RValue_SetUndefined(v);
 }
 
+// Moves source's value into dest (neither released; source is left as it
+// was): an array that source owned is now owned by dest.
+void RValue_MoveInto(RValue* dest, RValue* source);
 // Builds dest as a copy of src without releasing what dest held.
 void RValue_CopySlow(RValue* dest, const RValue* src);
 inline void RValue_Copy(RValue* dest, const RValue* src)

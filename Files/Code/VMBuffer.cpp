@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Load.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -281,6 +282,21 @@ int LocalAccumulate(const uint8_t* code, const int32_t* starts, const uint8_t* k
     return VM_RUN_ACC_ADD_LOCAL + 3 * arith + source;
 }
 
+// The locals' slots the instruction (its bytes at code) needs: its local id
+// less 100000, plus one, for a push.l, or a variable push or store whose
+// target is a local one (-7, -8, -12) or comes from the stack; else 0.
+int32_t LocalSlotsNamed(uint32_t word, const uint8_t* code)
+{
+    const uint32_t opcode = (word >> 24) & 31;
+    if ((opcode != 0 && opcode != 1 && opcode != 5) || (word & 0x40000000u) == 0) return 0;
+    if (opcode == 0 && ((word >> 16) & 0xf) != VM_VARIABLE) return 0;
+    const uint32_t ref = VM_Read<uint32_t>(code + 4);
+    const int16_t target = int16_t(word & 0xffff);
+    if (opcode != 1 && (ref & kRefImmediateTarget) != 0 && target != -7 && target != -8 && target != -12) return 0;
+    const int32_t id = int32_t(ref & 0x0fffffffu);
+    return id >= 100000 ? id - 100000 + 1 : 0;
+}
+
 } // namespace
 
 void VMBuffer::Prepare(int32_t startOffset)
@@ -317,6 +333,7 @@ void VMBuffer::Prepare(int32_t startOffset)
         }
         handlers[i] = handler;
         runKinds[i] = RunKind(handler, word, code + at);
+        frameLocals = std::max(frameLocals, LocalSlotsNamed(word, code + at));
         at += int32_t(VM_InstructionSize(word));
     }
     // The spare entry: where a run past the last instruction (or a branch to
@@ -344,6 +361,10 @@ void VMBuffer::Prepare(int32_t startOffset)
                 runKinds[k] = uint8_t(acc);
         }
     }
+    // Ids past the game's locals have no slot (as in a locals object); a code
+    // of very many keeps them in an object, not on the stack.
+    frameLocals = std::min(frameLocals, g_GameData.localCount > 0 ? g_GameData.localCount : 1);
+    if (frameLocals > kMostFrameLocals) frameLocals = 0;
     handlers[count] = DoExit;
     runKinds[count] = VM_RUN_END;
     // The proved kinds: a comparison with its branch keeps both (the

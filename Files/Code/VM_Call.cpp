@@ -55,11 +55,10 @@ uint8_t* DropRecord(VMExec* f, uint8_t* p, int bytes)
     return p + bytes;
 }
 
-// The frame runs code from its start offset with its handlers.
+// The frame runs code from its start offset with its handlers (prepared).
 void EnterCode(VMExec* f, CCode* code)
 {
     VMBuffer* buffer = code->bytecode;
-    buffer->PrepareHandlers(code->startOffset);
     f->buffer = buffer;
     f->code = buffer->code;
     f->codeSize = buffer->size;
@@ -95,14 +94,19 @@ uint8_t* PushWith(VMExec* f, uint8_t* sp, const VMWithRecord& record)
 
 // Calls the code with the arguments at sp: the call record goes under them
 // and the frame runs the code. Locals: none when the code asks for none, the
-// given object (owned by the call when owned is set), else a new one.
+// given object (owned by the call when owned is set), else kept in the frame
+// between the arguments and the record (VM_KeptLocals), unset.
 static uint8_t* CallCode(CCode* code, int argc, uint8_t* sp, VMExec* f, OBObjectBase* locals, bool owned)
 {
     if (VM_Trace()) dbg_csol->Output("script call = %s\n", code->name ? code->name : "");
-    VM_RESERVE(int(sizeof(VMCallRecord)));
+    VMBuffer* buffer = code->bytecode;
+    buffer->PrepareHandlers(code->startOffset);
+    const int kept = locals == nullptr && (code->argumentFlags & 4) == 0 ? buffer->frameLocals : 0;
+    VM_RESERVE(int(sizeof(VMCallRecord)) + 16 * kept);
     uint8_t* end = f->stack + f->stackSize;
+    VM_WriteUnsetLocals(f, sp - 16 * kept, kept);
     // Written field by field in place (a record built aside and copied costs twice).
-    uint8_t* at = sp - sizeof(VMCallRecord);
+    uint8_t* at = sp - 16 * kept - sizeof(VMCallRecord);
     const int32_t profiled = g_ProfilerActive ? 1 : 0;
 #define VM_RECORD_SET(field, value) VM_Write<decltype(VMCallRecord::field)>(at + offsetof(VMCallRecord, field), (value))
     VM_RECORD_SET(mark, VM_CALL_MARK);
@@ -139,7 +143,8 @@ static uint8_t* CallCode(CCode* code, int argc, uint8_t* sp, VMExec* f, OBObject
         f->locals = locals;
         f->localsBorrowed = owned ? 0 : 1;
     } else {
-        // As VM_Execute: owned locals, made when first needed (VM_FrameLocals).
+        // As VM_Execute: owned locals, kept in the frame (VM_FrameLocals makes
+        // an object when something takes them as one).
         f->locals = nullptr;
         f->localsBorrowed = 0;
     }
@@ -176,6 +181,7 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
 #define VM_RECORD_GET(field) VM_Read<decltype(VMCallRecord::field)>(at + offsetof(VMCallRecord, field))
     if (VM_RECORD_GET(profiled)) g_Profiler.EndMark();
     const int argc = f->argumentCount;
+    uint8_t* const arguments = reinterpret_cast<uint8_t*>(f->arguments);
     uint8_t* end = f->stack + f->stackSize;
     if (!f->localsBorrowed && f->locals != nullptr) OBObjectBase::Discard(f->locals);
     if (VM_RECORD_GET(tryRecord) != nullptr) VM_FreeTryRecords(reinterpret_cast<VMCallRecord*>(at));
@@ -201,9 +207,11 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
     const int32_t callerArgumentCount = VM_RECORD_GET(argumentCount);
 #undef VM_RECORD_GET
     uint8_t* past = DropRecord(f, at, int(sizeof(VMCallRecord)));
-    // The arguments are whole values (a store to one writes a whole value);
-    // anything else there goes through the general release.
-    for (int i = 0; i < argc; ++i) {
+    // The locals kept in the frame and the arguments above them are whole
+    // values (a store to one writes a whole value); anything else there goes
+    // through the general release.
+    const int64_t values = (arguments - past) / 16 + argc;
+    for (int64_t i = 0; i < values; ++i) {
         uint8_t* argument = past + 16 * i;
         if (VM_IsValueInside(f, argument)) {
             RValue value;
@@ -217,7 +225,7 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
     f->arguments = reinterpret_cast<RValue*>(end - argumentsFromEnd);
     f->argumentCount = callerArgumentCount;
     Script_SetCurrentArguments(f->arguments, f->argumentCount);
-    return past + 16 * argc;
+    return past + 16 * values;
 }
 
 // A call of the running frame returns: what the callee left above its record

@@ -12,6 +12,7 @@
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_DebugState.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Stack.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
@@ -93,8 +94,14 @@ RefArray* FindArray(uint64_t address)
     if (RoomInstances* room = Instance_RoomLists())
         for (CInstance* i = room->active.head; i != nullptr; i = i->next)
             CollectObject(i, seen);
-    for (VMExec* f = VM_CurrentFrame(); f != nullptr; f = f->outer)
+    for (VMExec* f = VM_CurrentFrame(); f != nullptr; f = f->outer) {
         CollectObject(f->locals, seen);
+        if (f->locals == nullptr && !f->localsBorrowed) {
+            uint32_t count;
+            const RValue* kept = VM_KeptLocals(f, &count);
+            for (uint32_t i = 0; i < count; ++i) CollectArrays(&kept[i], seen);
+        }
+    }
     for (const RefArray* a : seen)
         if (uint64_t(reinterpret_cast<uintptr_t>(a)) == address)
             return const_cast<RefArray*>(a);

@@ -233,6 +233,7 @@ uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes)
     std::memset(tags, VM_TAG_PLAIN, size_t(grow) / 4);
     std::memcpy(tags + grow / 4, f->tags, size_t(f->stackSize) / 4);
     const ptrdiff_t move = (block + grow) - f->stack;
+    const ptrdiff_t usedFrom = f->reach - f->stack;
     auto inside = [&](const void* p) {
         auto* b = static_cast<const uint8_t*>(p);
         return b >= f->stack && b <= f->stack + f->stackSize;
@@ -247,6 +248,19 @@ uint8_t* VM_ReserveGrow(VMExec* f, uint8_t* sp, int64_t bytes)
     MemoryManager::Free(f->tags);
     VM_SetBlock(f, block, tags);
     f->stackSize = int32_t(size);
+    // An array a value on the stack owned (a kept local's, an argument's) is
+    // owned by it at its new place: it is still written in place, not copied.
+    for (uint8_t* p = block + grow + usedFrom; p + 16 <= block + size;) {
+        if (!VM_IsValueInside(f, p)) {
+            p += 4;
+            continue;
+        }
+        RValue* value = reinterpret_cast<RValue*>(p);
+        if (RValue_Kind(value) == KIND_ARRAY && value->pRefArray != nullptr &&
+            value->pRefArray->owner == reinterpret_cast<RValue*>(p - move))
+            value->pRefArray->owner = value;
+        p += 16;
+    }
     f->reach = ReachFor(f, (sp - f->stack) - bytes);
     return sp;
 }
@@ -326,11 +340,21 @@ OBObjectBase* VM_CreateLocals(int slotCount)
 
 OBObjectBase* VM_FrameLocals(VMExec* f)
 {
+    if (f->locals != nullptr || f->localsBorrowed) return f->locals;
     // Every local id the code was checked against has a slot.
-    if (f->locals == nullptr && !f->localsBorrowed)
-        f->locals = VM_CreateLocals(g_GameData.localCount > 0 ? g_GameData.localCount : 1);
-    return f->locals;
+    OBObjectBase* made = VM_CreateLocals(g_GameData.localCount > 0 ? g_GameData.localCount : 1);
+    // The locals kept in the frame move into it (they stay there as unset
+    // values until the call ends); from now on the object holds them.
+    uint32_t count;
+    RValue* kept = VM_KeptLocals(f, &count);
+    for (uint32_t i = 0; i < count && made->slots != nullptr && i < uint32_t(made->slotCount); ++i) {
+        RValue_MoveInto(&made->slots[i], &kept[i]);
+        kept[i].v64 = 0, kept[i].flags = 0, kept[i].kind = KIND_UNSET;
+    }
+    f->locals = made;
+    return made;
 }
+
 
 void VM_Shutdown() {}
 
@@ -720,7 +744,7 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     }
     int savedCount;
     RValue* savedArguments = Script_CurrentArguments(&savedCount);
-    VM_StackOpen(&frame, argc, args);
+    VM_StackOpen(&frame, argc, args, locals == nullptr ? buffer->frameLocals : 0);
     Script_SetCurrentArguments(frame.arguments, frame.argumentCount);
     frame.pc = code->startOffset;
     frame.callDepth = 0;
@@ -732,7 +756,8 @@ bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         frame.locals = locals;
         frame.localsBorrowed = 1;
     } else {
-        // Owned locals, made on their first store or reference (VM_FrameLocals).
+        // Owned locals: kept in the frame, or (a code that names no local) an
+        // object made when something takes them as one (VM_FrameLocals).
         frame.locals = nullptr;
         frame.localsBorrowed = 0;
     }
@@ -762,7 +787,7 @@ bool VM_Run(CCode* code, CInstance* self, CInstance* other, RValue* result)
     return VM_Execute(code, self, other, result, nullptr, argc, args);
 }
 
-void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
+void VM_StackOpen(VMExec* frame, int argc, const RValue* args, int localSlots)
 {
     frame->stackSize = kBlockSize;
     if (!s_freeBlocks.empty()) {
@@ -789,7 +814,11 @@ void VM_StackOpen(VMExec* frame, int argc, const RValue* args)
     }
     frame->arguments = reinterpret_cast<RValue*>(argumentsAt);
     frame->argumentCount = argc;
-    frame->stackBase = argumentsAt - kRecordBytes;
+    // At most kMostFrameLocals locals: 8 KB, beside 16 KB of arguments at most.
+    static_assert(VMBuffer::kMostFrameLocals * 16 + kRecordBytes + kGuardBytes <= kBlockSize / 2);
+    if (localSlots < 0 || localSlots > VMBuffer::kMostFrameLocals) localSlots = 0;
+    VM_WriteUnsetLocals(frame, argumentsAt - 16 * localSlots, localSlots);
+    frame->stackBase = argumentsAt - 16 * localSlots - kRecordBytes;
     VMCallRecord record{};
     record.mark = VM_CALL_MARK;
     record.stackBaseFromEnd = -1;

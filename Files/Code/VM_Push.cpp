@@ -30,12 +30,14 @@ uint8_t* PushCopy(VMExec* f, uint8_t* sp, const RValue* slot)
     return sp;
 }
 
-// The locals slot of a local id, or null when the locals cannot hold it.
+// The locals slot of a local id (in the locals object, else kept in the
+// frame), or null when the locals cannot hold it.
 inline RValue* LocalSlot(VMExec* f, int32_t id)
 {
     OBObjectBase* locals = f->locals;
+    if (locals == nullptr) return VM_LocalSlot(VM_LocalsView(f), uint32_t(id));
     const int32_t index = id - 100000;
-    if (locals == nullptr || index < 0) return nullptr;
+    if (index < 0) return nullptr;
     if (locals->slots != nullptr && index >= locals->slotCount) return nullptr;
     return locals->SlotRef(index);
 }

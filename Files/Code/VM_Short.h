@@ -152,18 +152,24 @@ VM_SHORT bool VM_IsPlainKind(uint32_t kind)
 }
 
 // The frame's locals as the short paths read them: the slot array and its
-// count (none when the frame has no locals object or it keeps no slot array).
-// The dispatch loop keeps a copy, taken again after every handler call (only
-// a handler makes, replaces or grows the locals).
+// count: the locals object's (none when it keeps no slot array), else those
+// kept in the frame (none when the code has no locals). The dispatch loop
+// keeps a copy, taken again after every handler call (only a handler makes,
+// replaces or grows the locals, or moves the stack block).
 struct VMLocalsView {
     RValue* slots;
     uint32_t count;
 };
 VM_SHORT VMLocalsView VM_LocalsView(const VMExec* f)
 {
-    const OBObjectBase* locals = f->locals;
-    if (locals == nullptr || locals->slots == nullptr || locals->slotCount <= 0) return {nullptr, 0};
-    return {locals->slots, uint32_t(locals->slotCount)};
+    if (const OBObjectBase* locals = f->locals) {
+        if (locals->slots == nullptr || locals->slotCount <= 0) return {nullptr, 0};
+        return {locals->slots, uint32_t(locals->slotCount)};
+    }
+    if (f->localsBorrowed) return {nullptr, 0};
+    VMLocalsView kept;
+    kept.slots = VM_KeptLocals(f, &kept.count);
+    return kept;
 }
 // The slot of a local reference (its id in the low 28 bits), or null.
 VM_SHORT RValue* VM_LocalSlot(const VMLocalsView& locals, uint32_t ref)

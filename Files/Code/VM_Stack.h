@@ -131,12 +131,22 @@ inline void VM_TagValue(VMExec* f, uint8_t* p)
     const uint32_t tags = VM_VALUE_TAGS;
     std::memcpy(VM_TagOf(f, p), &tags, 4);
 }
+// Writes count unset values at p (a call's locals kept in its frame).
+inline void VM_WriteUnsetLocals(VMExec* f, uint8_t* p, int count)
+{
+    for (int i = 0; i < count; ++i, p += 16) {
+        VM_Write<uint64_t>(p, 0);
+        VM_Write<uint64_t>(p + 8, uint64_t(KIND_UNSET) << 32);
+        VM_TagValue(f, p);
+    }
+}
 
 // The frame's stack block (from the pool, its tags plain) with the guard at
-// its end, copies of the arguments and the record under them; stackBase is
-// where the first item goes. VM_StackClose releases what lies between the
-// reach and the block's end and gives the block back with plain tags.
-void VM_StackOpen(VMExec* f, int argc, const RValue* args);
+// its end, copies of the arguments, localSlots unset locals kept in the frame
+// (VM_KeptLocals) and the record under them; stackBase is where the first
+// item goes. VM_StackClose releases what lies between the reach and the
+// block's end and gives the block back with plain tags.
+void VM_StackOpen(VMExec* f, int argc, const RValue* args, int localSlots);
 void VM_StackClose(VMExec* f);
 
 // Makes room for bytes more below sp (the reach moves down, and the block
@@ -262,6 +272,18 @@ struct VMCallRecord {
     uint64_t padding;          // keeps the record a whole number of 16-byte values
 };
 static_assert(sizeof(VMCallRecord) % 16 == 0, "records keep the values above them 16-byte sized");
+
+// A run's or call's locals kept in its frame (docs/ARCHITECTURE.md, "The
+// interpreter's stack"): whole values between its call record and its
+// arguments, used while it has no locals object (VM_FrameLocals moves them
+// into one when something takes the locals as an object); count gets how
+// many there are (0: none are kept).
+inline RValue* VM_KeptLocals(const VMExec* f, uint32_t* count)
+{
+    uint8_t* from = f->stackBase + sizeof(VMCallRecord);
+    *count = uint32_t((reinterpret_cast<uint8_t*>(f->arguments) - from) / 16);
+    return reinterpret_cast<RValue*>(from);
+}
 
 // A with block's record: form 0 no instance waits, 1 next waits, 2 the
 // instance array (element 0 the null end marker, the cursor one past the next

@@ -72,6 +72,37 @@ RValue* LocalsSlot(OBObjectBase* locals, int32_t id)
     return &locals->slots[slot];
 }
 
+// The slot of a local id among the frame's locals (its locals object's, or
+// those kept in the frame), or null.
+RValue* FrameLocal(VMExec* f, int32_t id) { return VM_LocalSlot(VM_LocalsView(f), uint32_t(id)); }
+
+// The slot a read of a local id finds: as FrameLocal, but none while the
+// locals kept in the frame hold no value yet (before its first store a code
+// has no locals to read, as when its locals object was made by that store).
+RValue* FrameLocalForRead(VMExec* f, int32_t id)
+{
+    RValue* slot = FrameLocal(f, id);
+    if (slot == nullptr || RValue_Kind(slot) != KIND_UNSET || f->locals != nullptr) return slot;
+    uint32_t count;
+    const RValue* kept = VM_KeptLocals(f, &count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (RValue_Kind(&kept[i]) != KIND_UNSET) return slot;
+    return nullptr;
+}
+
+// The slot a store to a local id writes: as FrameLocal, with the locals
+// object made first when the frame keeps no slot for the id (a code whose
+// locals are not kept in the frame).
+RValue* FrameLocalForStore(VMExec* f, int32_t id)
+{
+    RValue* slot = FrameLocal(f, id);
+    if (slot == nullptr && f->locals == nullptr && !f->localsBorrowed) {
+        VM_FrameLocals(f);
+        slot = FrameLocal(f, id);
+    }
+    return slot;
+}
+
 const char* VariableName(VMExec* f, int32_t target, int32_t id) { return Variable_GetName(f->codeName, target, id); }
 
 int32_t NamedTarget(VMExec* f, int32_t target)
@@ -293,11 +324,11 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
                                            : f->self != nullptr && Variable_Get(f->self, r.id, r.index, &result);
         break;
     case -7:
-        if (RValue* slot = LocalsSlot(f->locals, r.id)) found = RValue_GetIndexed(&result, slot, r.index);
+        if (RValue* slot = FrameLocalForRead(f, r.id)) found = RValue_GetIndexed(&result, slot, r.index);
         break;
     case -8:
-        // The local when the locals object holds it set, else self's variable.
-        if (RValue* slot = LocalsSlot(f->locals, r.id); slot != nullptr && RValue_Kind(slot) != KIND_UNSET) {
+        // The local when the locals hold it set, else self's variable.
+        if (RValue* slot = FrameLocalForRead(f, r.id); slot != nullptr && RValue_Kind(slot) != KIND_UNSET) {
             found = RValue_GetIndexed(&result, slot, r.index);
             break;
         }
@@ -309,7 +340,10 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
         thrown = JS_Unwinding();
         break;
     case -12:
-        for (OBObjectBase* o = f->locals; o != nullptr && RValue_Kind(&result) == KIND_UNSET; o = o->outerScope)
+        // The frame's locals, then their outer scopes, until one holds it set.
+        if (RValue* slot = FrameLocalForRead(f, r.id)) found = RValue_GetIndexed(&result, slot, r.index);
+        for (OBObjectBase* o = f->locals != nullptr ? f->locals->outerScope : nullptr;
+             o != nullptr && RValue_Kind(&result) == KIND_UNSET; o = o->outerScope)
             if (RValue* slot = LocalsSlot(o, r.id)) found = RValue_GetIndexed(&result, slot, r.index);
         break;
     case -13: {
@@ -460,7 +494,7 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         } else if (type2 == VM_UNDEFINED) {
             if (r.target == -12) {
                 if (r.id != 100000) {
-                    if (RValue* slot = LocalsSlot(VM_FrameLocals(f), r.id)) {
+                    if (RValue* slot = FrameLocalForStore(f, r.id)) {
                         GCContextStack_PopScope context(f->locals);
                         RValue undefined;
                         RValue_SetUndefined(&undefined);
@@ -516,7 +550,7 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         }
         break;
     case -7: {
-        RValue* slot = LocalsSlot(isDelete ? f->locals : VM_FrameLocals(f), r.id);
+        RValue* slot = isDelete ? FrameLocal(f, r.id) : FrameLocalForStore(f, r.id);
         if (isDelete) {
             pushBool = true;
             boolValue = slot != nullptr && RValue_Kind(slot) == KIND_UNDEFINED;
@@ -524,6 +558,9 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         } else if (slot != nullptr) {
             GCContextStack_PopScope context(f->locals);
             RValue_SetIndexed(slot, &value, r.index);
+            // A store that leaves the local unset still makes the locals
+            // readable (FrameLocalForRead): they move into their object.
+            if (RValue_Kind(slot) == KIND_UNSET) VM_FrameLocals(f);
             ok = true;
         } else {
             // Without locals (or with none of them) nothing is stored; an id
@@ -540,10 +577,10 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         thrown = JS_Unwinding();
         ok = true;
         break;
-    case -12:
-        for (OBObjectBase* o = f->locals; o != nullptr; o = o->outerScope) {
-            RValue* slot = LocalsSlot(o, r.id);
-            if (slot == nullptr || RValue_Kind(slot) == KIND_UNSET) continue;
+    case -12: {
+        // The first that holds it set: the frame's locals, then their outer scopes.
+        auto storeIn = [&](RValue* slot, OBObjectBase* scope) {
+            if (slot == nullptr || RValue_Kind(slot) == KIND_UNSET) return false;
             if (isDelete) {
                 pushBool = true;
                 boolValue = (slot->flags & 2u) != 0;
@@ -553,13 +590,17 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
                     RValue_SetIndexed(slot, &undefined, r.index);
                 }
             } else {
-                GCContextStack_PopScope context(o);
+                GCContextStack_PopScope context(scope);
                 RValue_SetIndexed(slot, &value, r.index);
             }
-            ok = true;
-            break;
-        }
+            return true;
+        };
+        ok = storeIn(FrameLocal(f, r.id), f->locals);
+        for (OBObjectBase* o = f->locals != nullptr ? f->locals->outerScope : nullptr; o != nullptr && !ok;
+             o = o->outerScope)
+            ok = storeIn(LocalsSlot(o, r.id), o);
         break;
+    }
     case -13: {
         if (isDelete) {
             pushBool = true;

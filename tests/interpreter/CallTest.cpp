@@ -141,6 +141,72 @@ TEST(Calls, TheRunningCallsArgumentsAreRestoredAfterEachCall)
     EXPECT_EQ(afterCount, savedCount);
 }
 
+// A run's and a call's locals, kept in their frame until something takes
+// them as an object: each call's are its own, a read finds what a store left
+// (and before any store, no locals at all), an array a local owns stays owned
+// by it while deeper calls grow the stack, and a callee's text local is
+// released when it returns.
+TEST(Calls, EachCallsLocalsAreItsOwnAndReadAsTheirStoresLeftThem)
+{
+    struct Case {
+        const char* name;
+        std::string code;
+        double result;       // when no error
+        const char* error;   // the runtime error's text, or null
+    };
+    const Case cases[] = {
+        {"each call of a recursion keeps its own local across its inner calls",
+         "push.d 3\nconv.d.v\ncall.i own 1\nret.v", 60, nullptr},
+        {"a local read back after a store", "push.d 4\nconv.d.v\npop.v.v local 100002\npushl 100002\nret.v", 4,
+         nullptr},
+        {"an element of an unset local once another local was stored",
+         "push.d 1\nconv.d.v\npop.v.v local 100000\npushi 0\npush.v local 100001 []\nret.v", 0,
+         "trying to index a variable which is not an array"},
+        {"an unset local read once another local was stored",
+         "push.d 1\nconv.d.v\npop.v.v local 100000\npushl 100001\nret.v", 0, "not set before reading it."},
+        {"an array a local owns is written in place after deeper calls grew the stack",
+         "push.d 1\nconv.d.v\npushi 0\npop.v.v local 100000 []\npushl 100000\npop.v.v local 100001\n"
+         "push.d 2000\nconv.d.v\ncall.i deep 1\npopz.v\n"
+         "push.d 2\nconv.d.v\npushi 0\npop.v.v local 100000 []\npushi 0\npush.v local 100001 []\nret.v",
+         2, nullptr},
+        {"a callee's text local is released when it returns",
+         "push.d 5\nconv.d.v\ncall.i texts 1\nret.v", 5, nullptr},
+    };
+    // own(n): t = 10 n; (n > 0 ? own(n - 1) : 0) + t, t read after the inner call.
+    const std::string own = "push.v arg 0\npush.d 10\nmul.d.v\npop.v.v local 100000\n"
+                            "push.v arg 0\npush.d 0\nconv.d.v\nset.v.v gt\nbf leaf\n"
+                            "push.v arg 0\npush.d 1\nconv.d.v\nsub.v.v\ncall.i own 1\npushl 100000\nadd.v.v\nret.v\n"
+                            "leaf:\npushl 100000\nret.v";
+    // deep(n): n > 0 ? deep(n - 1) : 0, one call record a level.
+    const std::string deep = "push.v arg 0\npush.d 0\nconv.d.v\nset.v.v gt\nbf leaf\n"
+                             "push.v arg 0\npush.d 1\nconv.d.v\nsub.v.v\ncall.i deep 1\nret.v\n"
+                             "leaf:\npush.d 0\nconv.d.v\nret.v";
+    // texts(n): a text in a local, then n.
+    const std::string texts = "push.s \"kept\"\nconv.s.v\npop.v.v local 100003\npush.v arg 0\nret.v";
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const Case& c : cases) entries.emplace_back(c.name, c.code);
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game(entries, {{"own", own}, {"deep", deep}, {"texts", texts}})))
+        << harness.Error();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        ErrorRecorder errors;
+        RValue result;
+        RValue_SetUndefined(&result);
+        const bool ok = RunOn(int(3 + i), nullptr, nullptr, &result);
+        if (c.error != nullptr) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(errors.First().find(c.error), std::string::npos) << errors.First();
+        } else {
+            ASSERT_TRUE(ok) << errors.First();
+            ASSERT_EQ(RValue_Kind(&result), KIND_NUMBER);
+            EXPECT_DOUBLE_EQ(result.val, c.result);
+        }
+        RValue_Free(&result);
+    }
+}
+
 struct Returned {
     const char* name;
     const char* body;

@@ -67,7 +67,7 @@ class TestFrame {
 public:
     TestFrame()
     {
-        VM_StackOpen(&f, 0, nullptr);
+        VM_StackOpen(&f, 0, nullptr, 0);
         sp = f.stackBase;
     }
     ~TestFrame() { VM_StackClose(&f); }

@@ -345,7 +345,7 @@ TEST(StackInstructions, TheBlockGrowsKeepingItsItemsAndArgumentsAndStopsAtItsLar
     RValue_SetReal(&args[0], 7);
     RValue_CreateString(&args[1], "arg");
     VMExec f;
-    VM_StackOpen(&f, 2, args);
+    VM_StackOpen(&f, 2, args, 0);
     uint8_t* sp = f.stackBase;
     for (int i = 0; i < 5000; ++i) {
         sp = VM_Reserve(&f, sp, 8);

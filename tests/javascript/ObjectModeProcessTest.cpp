@@ -175,3 +175,72 @@ TEST(ObjectModeProcess, AMethodCallRunsWithItsThisAndItsArgumentsObject)
 }
 
 } // namespace
+
+namespace {
+
+// A method value made by a code takes that code's locals as its outer scope:
+// the method reads the local stored before it was made (x) and the one stored
+// after (y), and its own store to x is what the code then reads (one set of locals,
+// shared, whether the code kept them in its frame until then or not).
+TEST(ObjectModeProcess, AMethodValueSharesTheLocalsOfTheCodeThatMadeIt)
+{
+    vlpack::GameDescription game;
+    game.header.gameName = "Object Mode Locals Fixture";
+    game.header.infoFlags |= 0x8000;
+    game.scripts = {{"peek"}};
+    game.objects = {MakeObject("obj_main", {{0, 0}, {3, 0}})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001, 0, 0)})};
+    game.bytecode.localCount = 3;
+    game.bytecode.globalCount = 1;
+    const char* const names[] = {"prototype", "[[Elements]]", "length"};
+    game.bytecode.instanceCount = int32_t(std::size(names));
+    for (int i = 0; i < int(std::size(names)); ++i)
+        game.bytecode.variables.push_back({names[i], -1, i, {}});
+    // The method's body (behind the script's top-level exit): prints the
+    // outer x and y, then sets the outer x to x + y.
+    const int peek = vlpack::Assemble(game, vlpack::ScriptFunctionName("peek"), R"(
+        exit.i
+        push.v chain 100000
+        call.i show_debug_message 1
+        popz.v
+        push.v chain 100002
+        call.i show_debug_message 1
+        popz.v
+        push.v chain 100000
+        push.v chain 100002
+        add.v.v
+        pop.v.v chain 100000
+        push.d 0
+        conv.d.v
+        ret.v
+    )");
+    game.bytecode.entries[size_t(peek)].startOffset = 4;
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0), R"(
+        push.d 5                ; x = 5
+        conv.d.v
+        pop.v.v local 100000
+        push.i 100000           ; f = peek as a method value
+        conv.i.v
+        call.i @@script_ref@@ 1
+        pop.v.v local 100001
+        push.d 30               ; y = 30 after f was made
+        conv.d.v
+        pop.v.v local 100002
+        call.i @@This@@ 0       ; f()
+        pushl 100001
+        call.v 0
+        popz.v
+        pushl 100000            ; x as f left it
+        call.i show_debug_message 1
+        popz.v
+        exit.i
+    )");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 3, 0), "call.i game_end 0\npopz.v\nexit.i");
+    std::string text;
+    const ProcessResult result = RunGameHeadless("object_mode_locals", game, &text);
+    EXPECT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output << text;
+    EXPECT_EQ(text, "5\n30\n35\n") << result.output;
+}
+
+} // namespace
