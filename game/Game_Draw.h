@@ -76,11 +76,13 @@ GValue GameDraw_Min(std::initializer_list<GValue> values);
 // alpha (draw_get_alpha).
 int GameDraw_Colour();
 float GameDraw_Alpha();
-// The outline that the game's ellipse sprites (discs, half discs, blobs,
-// shadows, the ring) are drawn through at these scales: 8 or 12 sides round the
-// ellipse, whichever saves more shaded pixels, none (null) for a frame drawn
-// too small to gain or another sprite.
-const FrameOutline* GameDraw_Outline(int sprite, double xscale, double yscale);
+// The outline a sprite's frame is drawn through at these scales: 8 or 12 sides
+// round the frame's texels that are not clear (made from them when first asked
+// for and kept with the frame), whichever saves more shaded pixels; none (null)
+// for a frame drawn too small to gain, one whose clear part is too small, an
+// all clear one or one without a texture-page entry. The frame wraps as the
+// draw wraps it (the caller resolves the instance's image, Direct_SpriteFrame).
+const FrameOutline* GameDraw_Outline(int sprite, int frame, double xscale, double yscale);
 // The typed sprite draw with its position, scales and angle in single precision,
 // through the sprite's outline (GameDraw_Outline); while a layer's coverage is
 // recorded, it covers the frame's bounding box.

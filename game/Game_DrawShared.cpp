@@ -10,6 +10,7 @@
 #include "Files/Base/RunState.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -142,102 +143,146 @@ std::vector<GameCoverRun> GameDraw_CoveredRuns()
 }
 
 namespace {
-// The game's ellipse sprites: a disc, blob, shadow or ring has a texel set only
-// where its centre lies inside the ellipse that fills the frame, a half disc
-// only inside the upper half of the ellipse centred on its bottom edge (the
-// pictures are made so). Drawn large, such a frame goes through an outline of
-// 8 or 12 sides round its ellipse, so that most of its clear corners (a fifth of
-// the square) are not shaded; the outline holds every texel that is set and
-// the texture filter's reach beyond it.
-struct EllipseSprite {
-    int sprite;
-    bool half;
-};
-constexpr EllipseSprite kEllipseSprites[] = {
-    {SPR_spr_circle_8, false},   {SPR_spr_circle_16, false},      {SPR_spr_circle_32, false},
-    {SPR_spr_circle_64, false},  {SPR_spr_circle_64_half, true},  {SPR_spr_circle_128, false},
-    {SPR_spr_circle_256, false}, {SPR_spr_circle_256_half, true}, {SPR_spr_tree_shadow_2, false},
-    {SPR_spr_tree_shadow, false}, {SPR_spr_bladeren, false},       {SPR_spr_ring_64, false},
-};
-// Texels set lie within half a texel of the ellipse (their centres inside),
-// and a linear filter reads one texel further.
+// Sprite frames drawn large through an outline round their texels, so that
+// their clear corners are not shaded (the discs, crowns and shadows are ellipses
+// in a square, the bushes clumps, a fifth to a half of the square clear). The
+// outline of n sides is made of the support lines of the frame's texels in n
+// directions, from the right clockwise with y down: in each direction the reach
+// of the texel centres that are not clear plus the margin's square. A texel's
+// square reaches half a texel beyond its centre and a linear filter reads one
+// texel further, so the margin is 1.5 texels. Each line touches the set it
+// bounds, so the corners where neighbouring lines meet give the polygon of all
+// of them, which holds every texel that is not clear and what the filter reads
+// of it; the draw clips it to the frame's kept part.
 constexpr double kOutlineMargin = 1.5;
+// The corners are kept as singles: each line moved out by this much more, so
+// that rounding them never cuts into what the lines hold.
+constexpr double kRounding = 1.0 / 64;
+constexpr int kMostSides = 12;
 
-// An outline of n sides round a w x h frame's ellipse: the sides are the
-// support lines of the ellipse widened by the margin (in each of n directions,
-// the ellipse's reach plus the margin's square), each corner where two meet, in
-// the order of angles from the right, clockwise with y down.
-template <int N>
-struct EllipseOutline {
-    float points[2 * N];
+struct TexelOutline {
+    float points[2 * kMostSides];
     FrameOutline outline;
+    // Against the frame's quad: the area left out and the inner edges added
+    // (the fan's diagonals less the quad's one), both at scale 1.
+    double saved = 0, edges = 0;
 
-    void Make(double w, double h, bool half)
+    void Make(int sides, const std::vector<double>& xs, const std::vector<double>& ys, double margin, double width,
+              double height)
     {
-        const double a = w / 2, b = half ? h : h / 2, cx = w / 2, cy = half ? h : h / 2;
-        double nx[N], ny[N], reach[N];
-        for (int k = 0; k < N; ++k) {
-            const double t = 2 * M_PI * k / N;
+        double nx[kMostSides], ny[kMostSides], reach[kMostSides];
+        for (int k = 0; k < sides; ++k) {
+            const double t = 2 * M_PI * k / sides;
             nx[k] = std::cos(t);
             ny[k] = std::sin(t);
-            reach[k] = std::sqrt(a * a * nx[k] * nx[k] + b * b * ny[k] * ny[k]) +
-                       kOutlineMargin * (std::fabs(nx[k]) + std::fabs(ny[k]));
+            double most = -HUGE_VAL;
+            for (size_t i = 0; i < xs.size(); ++i) most = std::max(most, xs[i] * nx[k] + ys[i] * ny[k]);
+            reach[k] = most + margin * (std::fabs(nx[k]) + std::fabs(ny[k])) + kRounding;
         }
-        for (int k = 0; k < N; ++k) {
-            const int m = (k + 1) % N;
+        for (int k = 0; k < sides; ++k) {
+            const int m = (k + 1) % sides;
             const double det = nx[k] * ny[m] - ny[k] * nx[m];
-            points[2 * k] = float(cx + (reach[k] * ny[m] - reach[m] * ny[k]) / det);
-            points[2 * k + 1] = float(cy + (nx[k] * reach[m] - nx[m] * reach[k]) / det);
+            points[2 * k] = float((reach[k] * ny[m] - reach[m] * ny[k]) / det);
+            points[2 * k + 1] = float((nx[k] * reach[m] - nx[m] * reach[k]) / det);
         }
         outline.points = points;
-        outline.count = N;
+        outline.count = sides;
+        double area = 0, inner = 0;
+        for (int k = 0; k < sides; ++k) {
+            const int m = (k + 1) % sides;
+            area += double(points[2 * k]) * points[2 * m + 1] - double(points[2 * m]) * points[2 * k + 1];
+            if (k >= 2 && k + 1 < sides) inner += std::hypot(points[2 * k] - points[0], points[2 * k + 1] - points[1]);
+        }
+        saved = width * height - std::fabs(area) / 2;
+        edges = inner - std::hypot(width, height);
+    }
+
+    // The shaded pixels the outline saves at these scales. The rasteriser shades
+    // blocks of 4 x 4 pixels, and a block that an edge between two triangles
+    // crosses is shaded once for each: about 4 pixels a pixel of inner edge.
+    double Gain(double xscale, double yscale) const
+    {
+        return xscale * yscale * saved - 2 * (xscale + yscale) * edges;
     }
 };
 
-struct EllipseOutlines {
+// A frame's outlines, made from its texels when first asked for; kept with a
+// copy of the frame's entry, so that a frame whose entry changes (another page
+// or place, a game read again) gets new ones.
+struct FrameOutlines {
+    TexturePageEntry entry{};
     bool made = false;
-    EllipseOutline<8> eight;
-    EllipseOutline<12> twelve;
+    TexelOutline eight, twelve;
+
+    bool For(const TexturePageEntry* e) const { return made && std::memcmp(&entry, e, sizeof entry) == 0; }
+
+    void Make(const TexturePageEntry* e)
+    {
+        std::memcpy(&entry, e, sizeof entry);
+        made = true;
+        eight.outline.count = twelve.outline.count = 0;
+        int scale = 1;
+        CBitmap32* bitmap = TexturePageEntry_ReadBack(e, &scale);
+        if (bitmap == nullptr)
+            return;
+        // The first and last texel of each row that is not clear: the others
+        // lie between them and reach no further in any direction.
+        std::vector<double> xs, ys;
+        const int w = bitmap->GetWidth(), h = bitmap->GetHeight();
+        const uint32_t* pixels = bitmap->GetPixels();
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row = pixels + size_t(y) * size_t(w);
+            int first = 0, last = w - 1;
+            while (first < w && (row[first] >> 24) == 0) ++first;
+            if (first == w) continue;
+            while ((row[last] >> 24) == 0) --last;
+            for (const int x : {first, last}) {
+                xs.push_back((x + 0.5) * scale);
+                ys.push_back((y + 0.5) * scale);
+            }
+        }
+        delete bitmap;
+        if (xs.empty())
+            return; // all clear: the square, as for any frame
+        // The quad the frame is drawn as otherwise: its kept part.
+        const double width = std::max<int>(e->cropWidth, 1), height = std::max<int>(e->cropHeight, 1);
+        eight.Make(8, xs, ys, kOutlineMargin * scale, width, height);
+        twelve.Make(12, xs, ys, kOutlineMargin * scale, width, height);
+    }
 };
 
-// Which outline pays for an ellipse whose quad reaches rx and ry pixels from
-// its centre. The rasteriser shades blocks of 4 x 4 pixels: a block that an
-// edge between two triangles crosses is shaded once for each, so each such edge
-// costs about 4 pixels a pixel of its length. Against the quad's 4 rx ry and
-// its diagonal (2.83 mean radii), a fan of 8 sides leaves out 0.686 rx ry and
-// has 9.22 mean radii of inner edges (12.8 (rx + ry) pixels more), one of 12
-// sides leaves out 0.785 rx ry and has 14.66 (23.6 (rx + ry) more).
-int SidesFor(double rx, double ry)
-{
-    const double eight = 0.686 * rx * ry - 12.8 * (rx + ry);
-    const double twelve = 0.785 * rx * ry - 23.6 * (rx + ry);
-    if (twelve > eight && twelve > 0)
-        return 12;
-    return eight > 0 ? 8 : 0;
-}
+// Below this many pixels of quad no outline pays for its triangles.
+constexpr double kLeastOutlinedArea = 64 * 64;
 } // namespace
 
-const FrameOutline* GameDraw_Outline(int index, double xscale, double yscale)
+const FrameOutline* GameDraw_Outline(int index, int frame, double xscale, double yscale)
 {
-    static EllipseOutlines outlines[std::size(kEllipseSprites)];
-    for (size_t i = 0; i < std::size(kEllipseSprites); ++i) {
-        if (kEllipseSprites[i].sprite != index)
-            continue;
-        const CSprite* sprite = Sprite_Get(index);
-        if (sprite == nullptr)
-            return nullptr;
-        const int sides = SidesFor(std::fabs(xscale) * sprite->m_width / 2, std::fabs(yscale) * sprite->m_height / 2);
-        if (sides == 0)
-            return nullptr;
-        EllipseOutlines& o = outlines[i];
-        if (!o.made) {
-            o.eight.Make(sprite->m_width, sprite->m_height, kEllipseSprites[i].half);
-            o.twelve.Make(sprite->m_width, sprite->m_height, kEllipseSprites[i].half);
-            o.made = true;
-        }
-        return sides == 8 ? &o.eight.outline : &o.twelve.outline;
-    }
-    return nullptr;
+    static std::vector<std::vector<FrameOutlines>> outlines;
+    CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr || !sprite->HasEntries())
+        return nullptr;
+    xscale = std::fabs(xscale);
+    yscale = std::fabs(yscale);
+    if (xscale * sprite->m_width * yscale * sprite->m_height < kLeastOutlinedArea)
+        return nullptr;
+    const int f = sprite->WrapFrame(frame);
+    const TexturePageEntry* entry = f < 0 ? nullptr : sprite->FrameEntry(f);
+    if (entry == nullptr)
+        return nullptr;
+    if (size_t(index) >= outlines.size())
+        outlines.resize(size_t(index) + 1);
+    std::vector<FrameOutlines>& frames = outlines[size_t(index)];
+    if (frames.size() != size_t(sprite->m_frameCount))
+        frames = std::vector<FrameOutlines>(size_t(sprite->m_frameCount));
+    FrameOutlines& o = frames[size_t(f)];
+    if (!o.For(entry))
+        o.Make(entry);
+    if (o.eight.outline.count == 0)
+        return nullptr;
+    const double eight = o.eight.Gain(xscale, yscale), twelve = o.twelve.Gain(xscale, yscale);
+    if (twelve > eight && twelve > 0)
+        return &o.twelve.outline;
+    return eight > 0 ? &o.eight.outline : nullptr;
 }
 
 void GameDraw_Sprite(CInstance* self, const GValue& sprite, const GValue& frame, const GValue& x, const GValue& y,
@@ -251,8 +296,9 @@ void GameDraw_SpriteAt(CInstance* self, int sprite, int frame, float x, float y,
                        float angle, int colour, float alpha)
 {
     if (g_cover.on) CoverSprite(sprite, x, y, xscale, yscale, angle);
+    frame = Direct_SpriteFrame(self, frame);
     Direct_draw_sprite_ext(self, sprite, frame, x, y, xscale, yscale, angle, colour, alpha,
-                           GameDraw_Outline(sprite, xscale, yscale));
+                           GameDraw_Outline(sprite, frame, xscale, yscale));
 }
 
 DiscSprite GameDraw_Disc(const GValue& size)

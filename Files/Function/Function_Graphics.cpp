@@ -324,9 +324,14 @@ void Direct_draw_sprite_ext(CInstance* self, int sprite, int frame, float x, flo
     CSprite* drawn = Sprite_Get(sprite);
     if (!drawn)
         return;
+    SpriteDraw(drawn, Direct_SpriteFrame(self, frame), x, y, xscale, yscale, angle, uint32_t(colour), alpha, outline);
+}
+
+int Direct_SpriteFrame(CInstance* self, int frame)
+{
     if (frame < 0)
-        frame = self ? Real_ToInt32Trunc(self->imageIndex) : 0;
-    SpriteDraw(drawn, frame, x, y, xscale, yscale, angle, uint32_t(colour), alpha, outline);
+        return self ? Real_ToInt32Trunc(self->imageIndex) : 0;
+    return frame;
 }
 
 bool Direct_surface_set_target(int surface) { return Surface_SetTarget(0, surface); }

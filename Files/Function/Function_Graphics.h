@@ -21,3 +21,6 @@ void Direct_draw_set_valign(int alignment);
 void Direct_draw_sprite_ext(CInstance* self, int sprite, int frame, float x, float y, float xscale, float yscale,
                             float angle, int colour, float alpha, const FrameOutline* outline = nullptr);
 bool Direct_surface_set_target(int surface);
+// The frame draw_sprite_ext draws for a frame argument: a negative one is
+// self's image_index truncated toward zero (0 without self).
+int Direct_SpriteFrame(CInstance* self, int frame);

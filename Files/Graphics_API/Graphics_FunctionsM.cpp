@@ -18,13 +18,21 @@ using namespace Host::Gfx;
 namespace {
 
 // The device answers its display mode unless it is lost.
-Host::GraphicsDevice* ReadableDevice()
+Host::GraphicsDevice* LiveDevice()
 {
     Host::GraphicsDevice* device = GR_D3D_Device();
     DisplayMode mode;
     if (!device || Failed(device->GetDisplayMode(&mode)))
         return nullptr;
-    GraphicsFlush();
+    return device;
+}
+
+// The live device with the pending draws done, so that a target reads as drawn.
+Host::GraphicsDevice* ReadableDevice()
+{
+    Host::GraphicsDevice* device = LiveDevice();
+    if (device)
+        GraphicsFlush();
     return device;
 }
 
@@ -117,10 +125,14 @@ uint8_t* GR_D3D_ReadScreenPixels(int limitWidth, int limitHeight, int x, int y, 
 
 uint8_t* GR_Surface_ReadPixels(NativeTexture* t, int x, int y, int width, int height)
 {
-    Host::GraphicsDevice* device = ReadableDevice();
+    Host::GraphicsDevice* device = LiveDevice();
     if (!device || !t)
         return nullptr;
     GR_NativeTexture_Ensure(t);
+    // A texture kept in memory is read from its copy: no draw writes into it,
+    // so the pending draws stay batched.
+    if (!(t->flags & NativeTexture_ManagedPool))
+        GraphicsFlush();
     x = std::max(x, 0);
     y = std::max(y, 0);
     if (width <= 0 || height <= 0 || !t->texture)

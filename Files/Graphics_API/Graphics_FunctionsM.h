@@ -1,6 +1,7 @@
 #pragma once
 // Pixel read-back: rectangles between the device and plain memory and between
-// two native textures, after the vertex batch is flushed. Pixel blocks are
+// two native textures, after the vertex batch is flushed (a texture kept in
+// memory, such as a texture page, is read from its copy without). Pixel blocks are
 // width * height 32-bit values 0xAARRGGBB (blue, green, red, alpha in memory),
 // rows top first, zero-filled, allocated by the memory manager and owned by
 // the caller. Also the hue-saturation-value and merge colour conversions.

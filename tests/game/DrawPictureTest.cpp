@@ -140,29 +140,43 @@ bool InsideOutline(const FrameOutline& o, double x, double y)
     return true;
 }
 
-// Every outline the game gives its ellipse sprites holds each texel of their
-// frames that is not clear, as read back from the texture page, widened by
-// the texel a linear filter reads beyond it; drawn small they have none.
-TEST_F(DrawPicture, TheEllipseSpritesOutlinesHoldEveryTexelThatIsNotClear)
+// Every outline the game gives any frame of its sprites holds each texel of
+// the frame that is not clear, as read back from the texture page, widened by
+// the texel a linear filter reads beyond it; drawn small there is none, and a
+// frame wraps as the draw wraps it. The ellipse sprites (discs, half
+// discs, crowns, shadows, the ring) and the bushes are outlined when drawn
+// large, with 8 or 12 sides; the smallest disc (8 x 8) is not: its margin
+// reaches past the frame's corners.
+TEST_F(DrawPicture, EverySpritesOutlinesHoldEveryTexelThatIsNotClear)
 {
     ASSERT_TRUE(PictureTest_BeginFrame(kWidth, kHeight));
-    const int sprites[] = {SPR_spr_circle_8,       SPR_spr_circle_16,      SPR_spr_circle_32, SPR_spr_circle_64,
-                           SPR_spr_circle_64_half, SPR_spr_circle_128,     SPR_spr_circle_256,
-                           SPR_spr_circle_256_half, SPR_spr_tree_shadow_2, SPR_spr_tree_shadow,
-                           SPR_spr_bladeren,       SPR_spr_ring_64};
-    for (const int index : sprites) {
+    const std::set<int> outlinedLarge = {
+        SPR_spr_circle_16,      SPR_spr_circle_32,       SPR_spr_circle_64,
+        SPR_spr_circle_64_half, SPR_spr_circle_128,      SPR_spr_circle_256,    SPR_spr_circle_256_half,
+        SPR_spr_tree_shadow_2,  SPR_spr_tree_shadow,     SPR_spr_bladeren,      SPR_spr_ring_64,
+        SPR_spr_bosje2,         SPR_spr_bosje_groot};
+    std::set<int> outlinedSprites, sides;
+    size_t framesOutlined = 0;
+    for (int index = 0; index < Sprite_Count(); ++index) {
         CSprite* sprite = Sprite_Get(index);
-        ASSERT_NE(sprite, nullptr) << index;
+        if (sprite == nullptr || !sprite->HasEntries())
+            continue;
         SCOPED_TRACE(sprite->m_name);
-        EXPECT_EQ(GameDraw_Outline(index, 0.05, 0.05), nullptr);
-        std::set<const FrameOutline*> outlines;
-        for (double scale = 0.05; scale < 100; scale *= 1.2)
-            if (const FrameOutline* o = GameDraw_Outline(index, scale, -scale))
-                outlines.insert(o);
-        std::set<int> sides;
-        for (const FrameOutline* o : outlines) sides.insert(o->count);
-        EXPECT_EQ(sides, (std::set<int>{8, 12}));
         for (int frame = 0; frame < sprite->m_frameCount; ++frame) {
+            SCOPED_TRACE(frame);
+            EXPECT_EQ(GameDraw_Outline(index, frame, 0.05, 0.05), nullptr);
+            EXPECT_EQ(GameDraw_Outline(index, frame - sprite->m_frameCount, 40, 40),
+                      GameDraw_Outline(index, frame, 40, 40));
+            std::set<const FrameOutline*> outlines;
+            for (double scale = 0.05; scale < 100; scale *= 1.2)
+                for (const double other : {0.5, 1.0, 2.0})
+                    if (const FrameOutline* o = GameDraw_Outline(index, frame, scale, -scale * other))
+                        outlines.insert(o);
+            if (outlines.empty())
+                continue;
+            outlinedSprites.insert(index);
+            ++framesOutlined;
+            for (const FrameOutline* o : outlines) sides.insert(o->count);
             int scale = 0;
             CBitmap32* bitmap = TexturePageEntry_ReadBack(sprite->FrameEntry(frame), &scale);
             ASSERT_NE(bitmap, nullptr);
@@ -178,39 +192,58 @@ TEST_F(DrawPicture, TheEllipseSpritesOutlinesHoldEveryTexelThatIsNotClear)
                             for (const double cy : {y - 1.0, y + 2.0}) outside += !InsideOutline(*o, cx, cy);
                 }
             delete bitmap;
-            EXPECT_GT(set, 0u) << frame;
-            EXPECT_EQ(outside, 0u) << frame;
+            EXPECT_GT(set, 0u);
+            EXPECT_EQ(outside, 0u);
         }
     }
+    for (const int index : outlinedLarge) EXPECT_EQ(outlinedSprites.count(index), 1u) << Sprite_Get(index)->m_name;
+    EXPECT_GE(framesOutlined, outlinedLarge.size());
+    EXPECT_EQ(sides, (std::set<int>{8, 12}));
     PictureTest_EndFrame();
 }
 
-// A disc drawn through its outline gives the pixels of its whole quad, where
-// the pixels' centres fall on the texels' centres: the clear corners left out
-// changed nothing.
-TEST_F(DrawPicture, ADiscThroughItsOutlineGivesThePixelsOfItsWholeQuad)
+// A frame drawn through its outline gives the pixels of its whole quad, where
+// the pixels' centres fall on the texels' centres (scale 1 or 2, mirrored or
+// turned by a right angle): the clear corners left out changed nothing.
+TEST_F(DrawPicture, AFrameThroughItsOutlineGivesThePixelsOfItsWholeQuad)
 {
+    struct Case {
+        int sprite, frame;
+        float xscale, yscale, angle;
+    };
+    const Case cases[] = {
+        {SPR_spr_circle_128, 0, 1, 1, 0},      {SPR_spr_circle_64_half, 0, 2, 2, 0},
+        {SPR_spr_bosje_groot, 0, 1, 1, 0},     {SPR_spr_bosje_groot, 1, -1, 1, 0},
+        {SPR_spr_bosje_groot, 2, 1, 1, 90},    {SPR_spr_bosje2, 0, 2, 2, 0},
+        {SPR_spr_bosje2, 1, -2, 2, 0},         {SPR_spr_tree_shadow, 0, 1, -1, 0},
+    };
     ASSERT_TRUE(PictureTest_BeginFrame(kWidth, kHeight));
-    ASSERT_NE(GameDraw_Outline(SPR_spr_circle_128, 1, 1), nullptr);
-    std::vector<uint8_t> pictures[2];
-    for (int outlined = 0; outlined < 2; ++outlined) {
-        const int target = Surface_Create(300, 300, -1);
-        ASSERT_TRUE(Surface_SetTarget(0, target));
-        Draw_Clear(0xFF406080u);
-        Direct_draw_sprite_ext(caller(), SPR_spr_circle_128, 0, 150, 150, 1, 1, 0, 0x20C0F0, 0.75f,
-                               outlined ? GameDraw_Outline(SPR_spr_circle_128, 1, 1) : nullptr);
-        GraphicsFlush();
-        uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(target)), 0, 0, 300, 300);
-        ASSERT_NE(pixels, nullptr);
-        pictures[outlined].assign(pixels, pixels + 300 * 300 * 4);
-        MemoryManager::Free(pixels);
-        Surface_ResetTarget();
-        Surface_Free(target, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Sprite_Get(c.sprite)->m_name) + " frame " + std::to_string(c.frame));
+        const FrameOutline* outline = GameDraw_Outline(c.sprite, c.frame, c.xscale, c.yscale);
+        ASSERT_NE(outline, nullptr);
+        std::vector<uint8_t> pictures[2];
+        for (int outlined = 0; outlined < 2; ++outlined) {
+            const int target = Surface_Create(500, 500, -1);
+            ASSERT_TRUE(Surface_SetTarget(0, target));
+            Draw_Clear(0xFF406080u);
+            Direct_draw_sprite_ext(caller(), c.sprite, c.frame, 250, 250, c.xscale, c.yscale, c.angle, 0x20C0F0, 0.75f,
+                                   outlined ? outline : nullptr);
+            GraphicsFlush();
+            uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(target)), 0, 0, 500, 500);
+            ASSERT_NE(pixels, nullptr);
+            pictures[outlined].assign(pixels, pixels + 500 * 500 * 4);
+            MemoryManager::Free(pixels);
+            Surface_ResetTarget();
+            Surface_Free(target, false);
+        }
+        const PictureDifference difference =
+            PictureTest_Difference(pictures[0].data(), pictures[1].data(), 500, 500, 4);
+        EXPECT_EQ(difference.pixels, 0u) << "first at " << difference.x << ", " << difference.y;
+        size_t drawn = 0;
+        for (size_t i = 0; i < pictures[0].size(); i += 4) drawn += pictures[0][i] != pictures[0][0];
+        EXPECT_GT(drawn, 500u) << "the frame is drawn";
     }
-    const PictureDifference difference =
-        PictureTest_Difference(pictures[0].data(), pictures[1].data(), 300, 300, 4);
-    EXPECT_EQ(difference.pixels, 0u) << "first at " << difference.x << ", " << difference.y;
-    EXPECT_NE(pictures[0][(150 * 300 + 150) * 4], pictures[0][0]) << "the disc is drawn";
     PictureTest_EndFrame();
 }
 

@@ -2,7 +2,16 @@
 
 #include <iostream>
 
+#include "Files/Function/Function_Graphics.h"
 #include "Files/Object/Instance_Class.h"
+#include "game/Game_Draw.h"
+
+void GameSprite(CInstance* self, int sprite, int frame, double x, double y, double xs, double ys, double angle,
+                int colour, float alpha)
+{
+    Direct_draw_sprite_ext(self, sprite, frame, float(x), float(y), float(xs), float(ys), float(angle), colour, alpha,
+                           GameDraw_Outline(sprite, frame, float(xs), float(ys)));
+}
 
 void GameRoom::Enter(int viewWidth, int viewHeight)
 {

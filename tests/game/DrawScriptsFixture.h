@@ -24,6 +24,11 @@
 #include "graphics_draw/DrawFixture.h"
 #include "support/PictureTest.h"
 
+// The engine's sprite draw as the game's typed draw makes it, through the
+// outline the game gives the frame at those scales.
+void GameSprite(CInstance* self, int sprite, int frame, double x, double y, double xs, double ys, double angle,
+                int colour, float alpha);
+
 class GameRoom {
 public:
     // Reads the game (after the device is made, so that its textures are) and enters the room.

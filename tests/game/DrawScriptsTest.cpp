@@ -50,14 +50,6 @@ constexpr int kColour = 0x3366CC; // the fixture's draw colour
 double ScreenX(double x, double zoom = 1) { return (x - 400) * zoom + 800 / 2.0; }
 double ScreenY(double y, double z, double zoom = 1) { return (y - 300) * (zoom * 0.5) + 600 / 2.0 - (z * zoom) * 0.5; }
 
-// The engine's sprite draw as the game's typed draw makes it, through the
-// outline the game gives the sprite at those scales (large ellipse sprites).
-void Sprite(CInstance* self, int sprite, double x, double y, double xs, double ys, double angle, int colour, float alpha)
-{
-    Direct_draw_sprite_ext(self, sprite, 0, float(x), float(y), float(xs), float(ys), float(angle), colour, alpha,
-                           GameDraw_Outline(sprite, float(xs), float(ys)));
-}
-
 GValue Array(std::vector<double> reals)
 {
     GValue array;
@@ -97,13 +89,13 @@ TEST_F(DrawScripts, CircleDrawsTheSmallestDiscSpriteThatHoldsItsScreenRadius)
         ExpectDrawsAs([&] { Run(vls_Script_circle, 420.0, 310.0, 4.0, c.r, c.xs, c.ys, c.angle); },
                       [&] {
                           const double scale = c.r / c.base;
-                          Sprite(caller(), c.sprite, ScreenX(420, c.zoom), ScreenY(310, 4, c.zoom),
+                          GameSprite(caller(), c.sprite, 0, ScreenX(420, c.zoom), ScreenY(310, 4, c.zoom),
                                  c.xs * scale * c.zoom, c.ys * scale * c.zoom, c.angle, kColour, Draw_GetAlpha());
                       });
     }
     // Four arguments: upright, unstretched, and no shadow.
     ExpectDrawsAs([&] { Run(vls_Script_circle, 400.0, 300.0, 0.0, 8.0); },
-                  [&] { Sprite(caller(), SPR_spr_circle_8, 400, 300, 1, 1, 0, kColour, Draw_GetAlpha()); });
+                  [&] { GameSprite(caller(), SPR_spr_circle_8, 0, 400, 300, 1, 1, 0, kColour, Draw_GetAlpha()); });
     EXPECT_EQ(Count(VAR_shadow_balls), 0);
     EXPECT_TRUE(errors().empty());
 }
@@ -188,7 +180,7 @@ TEST_F(DrawScripts, HalfCirclesDrawTheirHalfDiscSpriteAtTheScreenRadius)
                     Run(c.script, 430.0, 300.0, 0.0, c.r, c.xs, 1.0, c.angle, 0.0);
             },
             [&] {
-                Sprite(caller(), c.sprite, ScreenX(430, c.zoom), ScreenY(300, 0, c.zoom), c.xs * c.scale * c.zoom,
+                GameSprite(caller(), c.sprite, 0, ScreenX(430, c.zoom), ScreenY(300, 0, c.zoom), c.xs * c.scale * c.zoom,
                        c.scale * c.zoom, c.angle, kColour, Draw_GetAlpha());
             });
         EXPECT_EQ(Count(VAR_shadow_balls) - before, c.shadows);
@@ -220,7 +212,7 @@ TEST_F(DrawScripts, LineDrawsThePixelStretchedAlongItsScreenSegment)
         const double length = GameCode_Call(caller(), caller(), BFN_point_distance, sx1, sy1, sx2, sy2).Real();
         ExpectDrawsAs([&] { Run(vls_Script_line, c.x1, c.y1, 0.0, c.x2, c.y2, 0.0, c.width); },
                       [&] {
-                          Sprite(caller(), SPR_spr_pixel, (sx1 + sx2) / 2, (sy1 + sy2) / 2, length / 2,
+                          GameSprite(caller(), SPR_spr_pixel, 0, (sx1 + sx2) / 2, (sy1 + sy2) / 2, length / 2,
                                  c.width / 2 * c.zoom, direction, kColour, Draw_GetAlpha());
                       });
         EXPECT_EQ(harness().GetReal(caller(), "res_line_screen_dir"), double(direction));
@@ -247,7 +239,7 @@ TEST_F(DrawScripts, WhileTheRoomIsDrawnTheCameraIsReadOnceADraw)
         const double length = GameCode_Call(caller(), caller(), BFN_point_distance, sx1, sy, sx2, sy).Real();
         ExpectDrawsAs([&] { Run(vls_Script_line, 380.0, 300.0, 0.0, 420.0, 300.0, 0.0, 4.0); },
                       [&] {
-                          Sprite(caller(), SPR_spr_pixel, (sx1 + sx2) / 2, sy, length / 2, 2 * zoom, 0, kColour,
+                          GameSprite(caller(), SPR_spr_pixel, 0, (sx1 + sx2) / 2, sy, length / 2, 2 * zoom, 0, kColour,
                                  Draw_GetAlpha());
                       });
     };
@@ -309,7 +301,7 @@ TEST_F(DrawScripts, LineScreenIsWidthPixelsThickWhateverTheCamera)
 {
     SetCamera(45, 3, 0.2, 0.9);
     ExpectDrawsAs([&] { Run(vls_Script_line_screen, 10.0, 20.0, 40.0, 60.0, 4.0); },
-                  [&] { Sprite(caller(), SPR_spr_pixel, 25, 40, 25, 2, Math_PointDirection(10, 20, 40, 60), kColour,
+                  [&] { GameSprite(caller(), SPR_spr_pixel, 0, 25, 40, 25, 2, Math_PointDirection(10, 20, 40, 60), kColour,
                                Draw_GetAlpha()); });
 }
 
@@ -317,7 +309,7 @@ TEST_F(DrawScripts, SpriteLineStretchesTheSpriteUntintedBetweenItsEnds)
 {
     // 185 pixels apart on screen, thickness 31: spr_skelter_balk (370 x 31) at half its width.
     ExpectDrawsAs([&] { Run(vls_Script_sprite_line, SPR_spr_skelter_balk, 0, 307.5, 300.0, 0.0, 492.5, 300.0, 0.0, 31.0); },
-                  [&] { Sprite(caller(), SPR_spr_skelter_balk, 400, 300, 0.5, 1, 0, -1, 1.0f); });
+                  [&] { GameSprite(caller(), SPR_spr_skelter_balk, 0, 400, 300, 0.5, 1, 0, -1, 1.0f); });
     EXPECT_EQ(Count(VAR_shadow_lines), 0) << "nine arguments register no shadow";
     // A shadow line is twice the thickness wide, also beyond the right edge of the view.
     EXPECT_TRUE(DrawsOf([&] {
@@ -496,7 +488,7 @@ TEST_F(DrawScripts, CircleScreenChoosesItsSpriteByTheLargerSemiAxis)
                 if (c.argc == 5) Run(vls_Script_circle_screen, 50.0, 60.0, c.r, c.xs, c.ys);
                 if (c.argc == 6) Run(vls_Script_circle_screen, 50.0, 60.0, c.r, c.xs, c.ys, c.angle);
             },
-            [&] { Sprite(caller(), c.sprite, 50, 60, c.xs * c.scale, c.ys * c.scale, c.angle, kColour, Draw_GetAlpha()); });
+            [&] { GameSprite(caller(), c.sprite, 0, 50, 60, c.xs * c.scale, c.ys * c.scale, c.angle, kColour, Draw_GetAlpha()); });
 }
 
 TEST_F(DrawScripts, RoundrectScreenIsTwoBandsAndFourCornerDiscs)

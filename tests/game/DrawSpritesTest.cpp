@@ -53,20 +53,20 @@ TEST_F(DrawSprites, SpriteStandsUprightAtTheZoomAndRegistersHalfItsWidth)
     harness().Set(caller(), "res_screen_x", 11);
     ExpectDrawsAs([&] { Run(vls_Script_sprite, SPR_spr_hammer, 0, 420.0, 310.0, 4.0); },
                   [&] {
-                      Direct_draw_sprite_ext(caller(), SPR_spr_hammer, 0, float((420 - 400) * 2 + 400.0),
-                                             float(10 * (2 * 0.5) + 300 - (4 * 2) * 0.5), 2, 2, 0, kWhite, 1);
+                      GameSprite(caller(), SPR_spr_hammer, 0, float((420 - 400) * 2 + 400.0),
+                                 float(10 * (2 * 0.5) + 300 - (4 * 2) * 0.5), 2, 2, 0, kWhite, 1);
                   });
     EXPECT_EQ(harness().GetReal(caller(), "res_screen_x"), 11) << "the caller's result variables stay";
     EXPECT_EQ(Count(VAR_shadow_balls), 0);
     // Every argument: scales, angle, colour; a negative x scale mirrors and gives a negative shadow radius.
     ExpectDrawsAs([&] { Run(vls_Script_sprite, SPR_spr_mond, 2.9, 400.0, 300.0, 0.0, -2.0, 0.5, 30.0, 255, 1.0); },
-                  [&] { Direct_draw_sprite_ext(caller(), SPR_spr_mond, 2, 400, 300, -4, 1, 30, 255, 1); });
+                  [&] { GameSprite(caller(), SPR_spr_mond, 2, 400, 300, -4, 1, 30, 255, 1); });
     ASSERT_EQ(Count(VAR_shadow_balls), 1);
     EXPECT_EQ(Element(VAR_shadow_bal_r, 0), 32 / 2 * -2.0);
     // A negative frame is the caller's image index.
     harness().Set(caller(), "image_index", 1.7);
     ExpectDrawsAs([&] { Run(vls_Script_sprite, SPR_spr_mond, -1, 400.0, 300.0, 0.0); },
-                  [&] { Direct_draw_sprite_ext(caller(), SPR_spr_mond, 1, 400, 300, 2, 2, 0, kWhite, 1); });
+                  [&] { GameSprite(caller(), SPR_spr_mond, 1, 400, 300, 2, 2, 0, kWhite, 1); });
 }
 
 TEST_F(DrawSprites, SpriteIsSkippedOnlyBeyondItsWholeLargerSideAndStillCastsItsShadow)
@@ -84,7 +84,7 @@ TEST_F(DrawSprites, SpriteIsSkippedOnlyBeyondItsWholeLargerSideAndStillCastsItsS
     // sprite_screen: the colour given, alpha 1, no camera.
     SetCamera(45, 3, 0.5, 0.5);
     ExpectDrawsAs([&] { Run(vls_Script_sprite_screen, SPR_spr_hammer, 0, 10.0, 20.0, 1.0, 1.0, 0.0, 255); },
-                  [&] { Direct_draw_sprite_ext(caller(), SPR_spr_hammer, 0, 10, 20, 1, 1, 0, 255, 1); });
+                  [&] { GameSprite(caller(), SPR_spr_hammer, 0, 10, 20, 1, 1, 0, 255, 1); });
 }
 
 TEST_F(DrawSprites, SpritePosFixedGoesWhiteThroughDrawSpritePosAndTintsAStripOtherwise)
