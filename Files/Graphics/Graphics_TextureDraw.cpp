@@ -361,10 +361,21 @@ bool TransparentLeavesTarget()
     return !state(GPU_RS_SEPALPHAENABLE) || (vanishes(state(GPU_RS_SRCBLENDALPHA)) && keeps(state(GPU_RS_DESTBLENDALPHA)));
 }
 
-// A convex polygon (x, y pairs) cut to a rectangle, one side at a time.
-std::vector<float> ClipToRect(const float* points, int count, float left, float top, float right, float bottom)
+// A convex polygon (x, y pairs) cut to a rectangle, one side at a time: each
+// side adds at most one corner, so an outline's corners and four more hold it.
+struct ClippedPolygon {
+    static constexpr int kMostCorners = FrameOutline::kMostPoints + 4;
+    float points[2 * kMostCorners];
+    int count = 0;
+};
+
+ClippedPolygon ClipToRect(const float* points, int count, float left, float top, float right, float bottom)
 {
-    std::vector<float> poly(points, points + 2 * size_t(count)), out;
+    ClippedPolygon polygons[2];
+    ClippedPolygon* poly = &polygons[0];
+    ClippedPolygon* out = &polygons[1];
+    std::copy(points, points + 2 * size_t(count), poly->points);
+    poly->count = count;
     // Each side: the coordinate it bounds (0 x, 1 y), its value, and whether inside is below it.
     const struct {
         int axis;
@@ -372,30 +383,32 @@ std::vector<float> ClipToRect(const float* points, int count, float left, float 
         bool below;
     } sides[4] = {{0, left, false}, {0, right, true}, {1, top, false}, {1, bottom, true}};
     for (const auto& side : sides) {
-        out.clear();
-        const size_t n = poly.size() / 2;
-        auto inside = [&](size_t i) { return side.below ? poly[2 * i + side.axis] <= side.at : poly[2 * i + side.axis] >= side.at; };
-        for (size_t i = 0; i < n; ++i) {
-            const size_t j = (i + 1) % n;
+        const float* p = poly->points;
+        float* o = out->points;
+        int m = 0;
+        const int n = poly->count;
+        auto inside = [&](int i) { return side.below ? p[2 * i + side.axis] <= side.at : p[2 * i + side.axis] >= side.at; };
+        for (int i = 0; i < n; ++i) {
+            const int j = (i + 1) % n;
             const bool in = inside(i), nextIn = inside(j);
             if (in) {
-                out.push_back(poly[2 * i]);
-                out.push_back(poly[2 * i + 1]);
+                o[2 * m] = p[2 * i];
+                o[2 * m + 1] = p[2 * i + 1];
+                ++m;
             }
             if (in != nextIn) {
-                const float a = poly[2 * i + side.axis], b = poly[2 * j + side.axis];
+                const float a = p[2 * i + side.axis], b = p[2 * j + side.axis];
                 const float t = (side.at - a) / (b - a);
                 const int other = 1 - side.axis;
-                float point[2];
-                point[side.axis] = side.at;
-                point[other] = poly[2 * i + other] + t * (poly[2 * j + other] - poly[2 * i + other]);
-                out.push_back(point[0]);
-                out.push_back(point[1]);
+                o[2 * m + side.axis] = side.at;
+                o[2 * m + other] = p[2 * i + other] + t * (p[2 * j + other] - p[2 * i + other]);
+                ++m;
             }
         }
-        poly.swap(out);
+        out->count = m;
+        std::swap(poly, out);
     }
-    return poly;
+    return *poly;
 }
 } // namespace
 
@@ -410,8 +423,9 @@ bool GR_TPE_DrawExtOutlined(TexturePageEntry* e, float xOrigin, float yOrigin, f
     FixCrop(e);
     // The outline within the kept part of the frame (what the whole quad would cover).
     const float left = e->xOffset, top = e->yOffset, right = left + e->cropWidth, bottom = top + e->cropHeight;
-    const std::vector<float> poly = ClipToRect(outline.points, outline.count, left, top, right, bottom);
-    const int n = int(poly.size() / 2);
+    const ClippedPolygon clipped = ClipToRect(outline.points, outline.count, left, top, right, bottom);
+    const float* poly = clipped.points;
+    const int n = clipped.count;
     if (n < 3)
         return true; // nothing of the frame's visible part lies inside
     const EntryUV uv = EntryCoordinates(e, r);
@@ -419,7 +433,7 @@ bool GR_TPE_DrawExtOutlined(TexturePageEntry* e, float xOrigin, float yOrigin, f
     const Turn turn(angle, kTransformThreshold);
     const uint32_t c = ColourAlpha_ToARGB(colour, alpha);
     const float z = g_RenderShadows.depth2D;
-    VertexTex corners[2 * FrameOutline::kMostPoints];
+    VertexTex corners[ClippedPolygon::kMostCorners];
     for (int i = 0; i < n; ++i) {
         const float px = poly[2 * size_t(i)], py = poly[2 * size_t(i) + 1];
         VertexTex& v = corners[i];
