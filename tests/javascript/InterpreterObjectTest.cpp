@@ -183,6 +183,38 @@ TEST_F(InterpreterObjects, MembersOfValuesCallAccessorsAndDelete)
     EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
+// A catch is entered with the try's stack and the thrown value, not with the
+// items the path before it put there: after a resume the loop runs no
+// instruction as proved from that path, and the handler reports what the
+// stack holds.
+TEST_F(InterpreterObjects, ACatchResumedWithTheThrownValueRunsNothingAsProvedFromThePathBeforeIt)
+{
+    Load({
+        {"caught", "push.i -1\nconv.i.v\npush.i @catch\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+                   "push.d 5\nconv.d.v\ncall.i @@throw@@ 1\npopz.v\n"
+                   "pushi 1\nconv.i.v\npushi 2\nconv.i.v\ncatch:\nadd.v.v\nret.v"},
+        {"not thrown", "push.i -1\nconv.i.v\npush.i @catch\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+                       "pushi 1\nconv.i.v\npushi 2\nconv.i.v\ncatch:\nadd.v.v\nret.v"},
+    });
+    CCode code(0, false);
+    RValue result;
+    RValue_SetUndefined(&result);
+    VM_Execute(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
+    m_results.push_back(result);
+    // The add at the catch was proved from the two pushes before it.
+    const VMBuffer* buffer = code.bytecode;
+    const int32_t add = buffer->offsetMap[buffer->size / 4] - 2;
+    EXPECT_NE(buffer->provedKinds[add], buffer->runKinds[add]);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "DoAdd :: Execution Error - the stack holds no item of the instruction's type");
+    Messages().clear();
+    // Without the throw the two pushes reach the add.
+    const RValue sum = Run(1);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Kind(sum), KIND_NUMBER);
+    EXPECT_EQ(sum.val, 3);
+}
+
 TEST_F(InterpreterObjects, ArrayObjectsByKeyAndMembersByName)
 {
     Load({
