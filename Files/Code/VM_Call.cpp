@@ -210,7 +210,7 @@ uint8_t* VM_ReturnFromCall(VMExec* f)
     // The locals kept in the frame and the arguments above them are whole
     // values (a store to one writes a whole value); anything else there goes
     // through the general release.
-    const int64_t values = (arguments - past) / 16 + argc;
+    const int64_t values = int64_t(uint64_t(arguments - past) >> 4) + argc;
     for (int64_t i = 0; i < values; ++i) {
         uint8_t* argument = past + 16 * i;
         if (VM_IsValueInside(f, argument)) {

@@ -33,7 +33,6 @@ constexpr int32_t kGuardBytes = 16;
 constexpr int32_t kRecordBytes = int32_t(sizeof(VMCallRecord));
 
 VMExec* s_current = nullptr;
-bool s_trace = false;
 uint32_t s_loops = 0;
 void (*s_pump)() = nullptr;
 const char* const* s_watchTexts = nullptr;
@@ -308,8 +307,8 @@ void VM_Stop(VMExec* frame)
     frame->stopped = 1;
 }
 void VM_SetCurrentFrame(VMExec* f) { s_current = f; }
-void VM_SetTrace(bool on) { s_trace = on; }
-bool VM_Trace() { return s_trace; }
+bool g_VMTrace = false;
+void VM_SetTrace(bool on) { g_VMTrace = on; }
 uint32_t g_VMBranchCount = 0;
 uint32_t VM_BranchCount() { return g_VMBranchCount; }
 void VM_SetMessagePump(void (*pump)()) { s_pump = pump; }
@@ -718,7 +717,7 @@ void VM_ExecLoop(VMExec* frame, RValue* result)
 bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, OBObjectBase* locals, int argc,
                 RValue* args)
 {
-    if (s_trace) {
+    if (g_VMTrace) {
         dbg_csol->Output("script = %s\n", code->name ? code->name : "");
         Code_List(code->name, code->bytecode, dbg_csol);
     }

@@ -281,7 +281,8 @@ static_assert(sizeof(VMCallRecord) % 16 == 0, "records keep the values above the
 inline RValue* VM_KeptLocals(const VMExec* f, uint32_t* count)
 {
     uint8_t* from = f->stackBase + sizeof(VMCallRecord);
-    *count = uint32_t((reinterpret_cast<uint8_t*>(f->arguments) - from) / 16);
+    // The arguments lie at or above the locals' end: an unsigned distance.
+    *count = uint32_t(reinterpret_cast<uintptr_t>(f->arguments) - reinterpret_cast<uintptr_t>(from)) >> 4;
     return reinterpret_cast<RValue*>(from);
 }
 
@@ -334,7 +335,9 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* f, OBObje
 uint8_t* VM_ReturnFromCall(VMExec* f);
 // Returns that value (taken over) to the caller in place of the record and arguments.
 uint8_t* VM_ReturnWithValue(VMExec* f, uint8_t* sp, const RValue& value);
-bool VM_Trace();
+// "-trace" is on (VM_SetTrace): each call prints its script's name.
+extern bool g_VMTrace;
+inline bool VM_Trace() { return g_VMTrace; }
 
 // A call of native code with the argc values at sp (the first on top): call
 // gets (context, copies of the arguments, result); then the arguments are
