@@ -12,6 +12,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/VM_Debug.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Run/GameData.h"
 #include "Host/Clock/HostClock.h"
 #include "InterpreterSupport.h"
@@ -336,6 +337,45 @@ TEST(Breakpoints, LongRunsPollTheLinkEveryTwentyThousandInstructionsWhenDue)
     server.server.lastPollMicros = 0;
     ASSERT_TRUE(RunOn(0, nullptr, nullptr, &result));
     EXPECT_EQ(server.ticks, 0) << "the poll switch is off";
+}
+
+} // namespace
+
+namespace {
+
+// A watch evaluation at a stop (the debugger's view of the held code's
+// locals): it reads the local the code stored before the stop (kept in the
+// code's frame until then), and its own store is what the code reads after.
+TEST(Breakpoints, AWatchAtAStopSeesAndSetsTheHeldCodesLocals)
+{
+    TestServer server;
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game({
+        // x = 5; [the stop] y + x.
+        {"main", "push.d 5\nconv.d.v\npop.v.v local 100000\npushl 100001\npushl 100000\nadd.v.v\nret.v"},
+        // y = 7; x.
+        {"watch", "push.d 7\nconv.d.v\npop.v.v local 100001\npushl 100000\nret.v"},
+    }))) << harness.Error();
+    ASSERT_NE(g_DebugLinkHooks.runCode, nullptr);
+    CCode main(0, false), watch(1, false);
+    VM_AddBreakpoint(main.bytecode->code + 24, 0, nullptr); // pushl 100001
+    VM_ArmBreakpoints();
+    RValue seen;
+    RValue_SetUndefined(&seen);
+    bool ran = false;
+    server.onPause = [&] {
+        ran = g_DebugLinkHooks.runCode(watch.bytecode->code, uint32_t(watch.bytecode->size), nullptr, 0, &seen);
+    };
+    ErrorRecorder errors;
+    RValue result;
+    RValue_SetUndefined(&result);
+    ASSERT_TRUE(RunOn(0, nullptr, nullptr, &result)) << errors.First();
+    EXPECT_EQ(server.pauses, 1);
+    EXPECT_TRUE(ran) << errors.First();
+    ASSERT_EQ(RValue_Kind(&seen), KIND_NUMBER);
+    EXPECT_DOUBLE_EQ(seen.val, 5) << "the watch reads the local stored before the stop";
+    ASSERT_EQ(RValue_Kind(&result), KIND_NUMBER);
+    EXPECT_DOUBLE_EQ(result.val, 12) << "the code reads the local the watch stored";
 }
 
 } // namespace
