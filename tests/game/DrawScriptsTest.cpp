@@ -17,6 +17,8 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "game/Game_Draw.h"
 
 VLS_FUNCTION(vls_Script_color_hex);
@@ -599,4 +601,28 @@ TEST(GameCoverage, RunsJoinAlongRowsAndStayInsideTheLayer)
             EXPECT_EQ(runs[k].height, c.runs[k].height) << c.what;
         }
     }
+}
+
+// A frame's first outlined draw reads its texels from the texture page's copy
+// in memory without flushing the draws batched before it: two draws of the
+// same sprite, one before and one after a page read, stay one batch.
+TEST_F(DrawScripts, ReadingATexturePageKeepsTheBatchedDrawsBatched)
+{
+    CSprite* bush = Sprite_Get(SPR_spr_bosje_groot);
+    ASSERT_NE(bush, nullptr);
+    const TexturePageEntry* entry = bush->FrameEntry(0);
+    ASSERT_NE(entry, nullptr);
+    NativeTexture* page = GR_Texture_GetNative(entry->textureId);
+    const std::vector<RecordedDraw> draws = DrawsOf([&] {
+        GameSprite(caller(), SPR_spr_circle_8, 0, 100, 100, 1, 1, 0, kWhite, 1);
+        uint8_t* texels = GR_Surface_ReadPixels(page, entry->x, entry->y, entry->width, entry->height);
+        ASSERT_NE(texels, nullptr);
+        size_t set = 0;
+        for (size_t i = 3; i < size_t(entry->width) * size_t(entry->height) * 4; i += 4) set += texels[i] != 0;
+        MemoryManager::Free(texels);
+        EXPECT_GT(set, 0u) << "the bush's texels are read";
+        GameSprite(caller(), SPR_spr_circle_8, 0, 200, 100, 1, 1, 0, kWhite, 1);
+    });
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].primitives, 4u);
 }
