@@ -170,30 +170,8 @@ void GameCode_Set(CInstance* self, GameVariable variable, int32_t index, const G
         RValue_SetIndexed(slot, &value.value, index);
 }
 
-namespace {
-// The instance a target names when it is an instance id that the lookup by
-// target would find (ids from 100000; one being destroyed is not found), else null.
-CInstance* InstanceOfId(const GValue& target)
+GValue GameCode_GetOnSlow(const GValue& target, GameVariable variable)
 {
-    if (RValue_Kind(&target.value) != KIND_NUMBER || !(target.value.val >= 100000))
-        return nullptr;
-    CInstance* instance = Instance_FindById(target.Int32());
-    return instance != nullptr && !instance->markedForDeletion ? instance : nullptr;
-}
-} // namespace
-
-GValue GameCode_GetOn(const GValue& target, GameVariable variable)
-{
-    // The bodies' code reads other instances' numbers by id all the time: a
-    // plain value of an instance named by id is copied straight from its slot,
-    // which is what the lookup by target gives for it.
-    if (CInstance* instance = InstanceOfId(target)) {
-        if (RValue* slot = GameCode_OwnSlot(instance, variable); slot != nullptr && GameCode_IsPlainKind(slot->kind)) {
-            GValue result;
-            result.value = *slot;
-            return result;
-        }
-    }
     return GameCode_GetOn(target, variable, VARIABLE_NO_INDEX);
 }
 
@@ -238,7 +216,7 @@ GameTarget::GameTarget(const GValue& target) : m_target(target)
         return;
     if (target.value.val >= 100000) {
         m_byId = true;
-        m_first = InstanceOfId(target);
+        m_first = GameCode_InstanceOfId(target);
     } else {
         m_first = Variable_FirstOnTarget(target.Int32(), false);
     }
@@ -275,25 +253,12 @@ GValue GameTarget::Get(GameVariable variable, int32_t index) const
     return result;
 }
 
-namespace {
-// x and y of an instance as the engine's getters give them, read in place (an
-// object of the object mode reads its stand-in's: those go to the getters).
-bool PlacedCoordinate(const CInstance* instance, GameBuiltinVariable variable, GValue* out)
-{
-    if (instance == nullptr || instance->kind != ObjectKind_Instance) return false;
-    if (variable == BVAR_x) *out = GValue(double(instance->x));
-    else if (variable == BVAR_y) *out = GValue(double(instance->y));
-    else return false;
-    return true;
-}
-} // namespace
-
 GValue GameTarget::Builtin(GameBuiltinVariable variable) const
 {
     if (!m_byId || m_first == nullptr)
         return GameCode_GetBuiltinOn(m_target, variable);
     GValue result;
-    if (PlacedCoordinate(m_first, variable, &result)) return result;
+    if (GameCode_PlacedCoordinate(m_first, variable, &result)) return result;
     Variable_Get(m_first, BuiltinId(variable), VARIABLE_NO_INDEX, &result.value);
     return result;
 }
@@ -311,10 +276,9 @@ void GameCode_SetGlobal(GameVariable variable, const GValue& value)
     Variable_SetGlobal(OwnId(variable), VARIABLE_NO_INDEX, &bits);
 }
 
-GValue GameCode_GetBuiltin(CInstance* self, GameBuiltinVariable variable, int32_t index)
+GValue GameCode_GetBuiltinSlow(CInstance* self, GameBuiltinVariable variable, int32_t index)
 {
     GValue result;
-    if (PlacedCoordinate(self, variable, &result)) return result;
     Variable_Get(self, BuiltinId(variable), index, &result.value);
     return result;
 }
@@ -330,13 +294,12 @@ void GameCode_SetBuiltin(CInstance* self, GameBuiltinVariable variable, int32_t 
     Variable_Set(self, BuiltinId(variable), index, &bits);
 }
 
-GValue GameCode_GetBuiltinOn(const GValue& target, GameBuiltinVariable variable, int32_t index)
+GValue GameCode_GetBuiltinOnSlow(const GValue& target, GameBuiltinVariable variable, int32_t index)
 {
     GValue result;
-    if (CInstance* instance = InstanceOfId(target)) {
-        if (index == VARIABLE_NO_INDEX && PlacedCoordinate(instance, variable, &result)) return result;
+    if (CInstance* instance = GameCode_InstanceOfId(target))
         Variable_Get(instance, BuiltinId(variable), index, &result.value);
-    } else
+    else
         Variable_GetOnTarget(target.Int32(), BuiltinId(variable), index, &result.value);
     return result;
 }

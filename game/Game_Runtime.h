@@ -280,7 +280,33 @@ void GameCode_Set(CInstance* self, GameVariable variable, int32_t index, const G
 // when there is none) or, for an object index, of its first active instance
 // on reading and of every active instance on writing. An element read outside
 // the array gives 0.
-GValue GameCode_GetOn(const GValue& target, GameVariable variable);
+//
+// The game's code reads other instances' numbers by id all the time (the
+// bodies, the beams, the camera): an instance named by id is found through the
+// remembered lookups of the id table, and a plain value of its variable, or
+// its x or y, is copied straight from it, which is what the lookup by target
+// gives for it; everything else goes the lookup by target's way.
+// The instance a target names when it is an instance id that the lookup by
+// target would find (ids from 100000; one being destroyed is not found), else null.
+inline CInstance* GameCode_InstanceOfId(const GValue& target)
+{
+    if (RValue_Kind(&target.value) != KIND_NUMBER || !(target.value.val >= 100000))
+        return nullptr;
+    CInstance* instance = Instance_FindById(Real_ToInt32Trunc(target.value.val));
+    return instance != nullptr && !instance->markedForDeletion ? instance : nullptr;
+}
+GValue GameCode_GetOnSlow(const GValue& target, GameVariable variable);
+inline GValue GameCode_GetOn(const GValue& target, GameVariable variable)
+{
+    if (CInstance* instance = GameCode_InstanceOfId(target)) {
+        if (const RValue* slot = GameCode_OwnSlot(instance, variable); slot != nullptr && GameCode_IsPlainKind(slot->kind)) {
+            GValue result;
+            result.value = *slot;
+            return result;
+        }
+    }
+    return GameCode_GetOnSlow(target, variable);
+}
 GValue GameCode_GetOn(const GValue& target, GameVariable variable, int32_t index);
 void GameCode_SetOn(const GValue& target, GameVariable variable, const GValue& value);
 void GameCode_SetOn(const GValue& target, GameVariable variable, int32_t index, const GValue& value);
@@ -348,13 +374,37 @@ void GameCode_SetGlobal(GameVariable variable, const GValue& value);
 // Built-in variables through the engine's getters and setters, whole or one
 // element (alarm[n], view_wview[0]); a setter does what assigning the variable
 // does (depth re-sorts, alarm[n] schedules, sprite_index changes the sprite).
-GValue GameCode_GetBuiltin(CInstance* self, GameBuiltinVariable variable, int32_t index = VARIABLE_NO_INDEX);
+// x and y of an instance as the engine's getters give them, read in place (an
+// object of the object mode reads its stand-in's: those go to the getters).
+inline bool GameCode_PlacedCoordinate(const CInstance* instance, GameBuiltinVariable variable, GValue* out)
+{
+    if (instance == nullptr || instance->kind != ObjectKind_Instance || (variable != BVAR_x && variable != BVAR_y))
+        return false;
+    *out = GValue(double(variable == BVAR_x ? instance->x : instance->y));
+    return true;
+}
+GValue GameCode_GetBuiltinSlow(CInstance* self, GameBuiltinVariable variable, int32_t index);
+inline GValue GameCode_GetBuiltin(CInstance* self, GameBuiltinVariable variable, int32_t index = VARIABLE_NO_INDEX)
+{
+    GValue result;
+    if (GameCode_PlacedCoordinate(self, variable, &result)) return result;
+    return GameCode_GetBuiltinSlow(self, variable, index);
+}
 void GameCode_SetBuiltin(CInstance* self, GameBuiltinVariable variable, const GValue& value);
 void GameCode_SetBuiltin(CInstance* self, GameBuiltinVariable variable, int32_t index, const GValue& value);
 // Of a target: its first instance on reading (undefined when there is none);
 // every instance on writing ("Unable to find any instance for object index"
 // when an object has none).
-GValue GameCode_GetBuiltinOn(const GValue& target, GameBuiltinVariable variable, int32_t index = VARIABLE_NO_INDEX);
+GValue GameCode_GetBuiltinOnSlow(const GValue& target, GameBuiltinVariable variable, int32_t index);
+inline GValue GameCode_GetBuiltinOn(const GValue& target, GameBuiltinVariable variable,
+                                    int32_t index = VARIABLE_NO_INDEX)
+{
+    GValue result;
+    if ((variable == BVAR_x || variable == BVAR_y) && index == VARIABLE_NO_INDEX &&
+        GameCode_PlacedCoordinate(GameCode_InstanceOfId(target), variable, &result))
+        return result;
+    return GameCode_GetBuiltinOnSlow(target, variable, index);
+}
 void GameCode_SetBuiltinOn(const GValue& target, GameBuiltinVariable variable, const GValue& value);
 void GameCode_SetBuiltinOn(const GValue& target, GameBuiltinVariable variable, int32_t index, const GValue& value);
 

@@ -485,17 +485,38 @@ void Instance_SetRoomLists(RoomInstances* lists) { s_roomLists = lists; }
 
 // --- Id table -------------------------------------------------------------------------
 
-void Instance_AddToIdTable(CInstance* instance) { IdTable().Insert(instance->id, instance); }
-void Instance_RemoveFromIdTable(int32_t id) { IdTable().Remove(id); }
+InstanceIdRecall g_InstanceIdRecalls[kInstanceIdRecalls];
+// Starts above the never-remembered count 0; every change of the table forgets
+// every remembered answer at once.
+uint64_t g_InstanceIdTableChanges = 1;
 
-CInstance* Instance_FindById(int32_t id)
+void Instance_AddToIdTable(CInstance* instance)
+{
+    ++g_InstanceIdTableChanges;
+    IdTable().Insert(instance->id, instance);
+}
+
+void Instance_RemoveFromIdTable(int32_t id)
+{
+    ++g_InstanceIdTableChanges;
+    IdTable().Remove(id);
+}
+
+CInstance* Instance_FindByIdInTable(int32_t id)
 {
     if (id < 0)
         return nullptr;
-    return IdTable().Find(id);
+    CInstance* instance = IdTable().Find(id);
+    g_InstanceIdRecalls[uint32_t(id) % kInstanceIdRecalls] = {g_InstanceIdTableChanges, id, instance};
+    return instance;
 }
 
-void Instance_DeleteAll() { IdTable().Clear(1); }
+void Instance_DeleteAll()
+{
+    IdTable().Clear(1);
+    // After the deletions: an answer remembered by a destructor meanwhile is forgotten too.
+    ++g_InstanceIdTableChanges;
+}
 
 // --- Pending work ---------------------------------------------------------------------
 

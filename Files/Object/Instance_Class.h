@@ -227,8 +227,27 @@ void Instance_SetRoomLists(RoomInstances* lists);
 // Instances by id (512 buckets), filled by whoever adds an instance to a room.
 void Instance_AddToIdTable(CInstance* instance);
 void Instance_RemoveFromIdTable(int32_t id);
-// Null for a negative id or an id not in the table.
-CInstance* Instance_FindById(int32_t id);
+// Null for a negative id or an id not in the table. Scripts name instances by
+// id all the time, often the same few many times a step: recent answers are
+// remembered in a small table, each valid while the id table has not changed
+// since (no instance entered or removed), so a remembered answer is what the
+// table would give.
+struct InstanceIdRecall {
+    uint64_t changes; // the id table's change count when remembered (0: never)
+    int32_t id;
+    CInstance* instance;
+};
+constexpr uint32_t kInstanceIdRecalls = 256;
+extern InstanceIdRecall g_InstanceIdRecalls[kInstanceIdRecalls];
+extern uint64_t g_InstanceIdTableChanges;
+CInstance* Instance_FindByIdInTable(int32_t id);
+inline CInstance* Instance_FindById(int32_t id)
+{
+    const InstanceIdRecall& recall = g_InstanceIdRecalls[uint32_t(id) % kInstanceIdRecalls];
+    if (recall.id == id && recall.changes == g_InstanceIdTableChanges)
+        return recall.instance;
+    return Instance_FindByIdInTable(id);
+}
 // Deletes every instance of the id table and empties it.
 void Instance_DeleteAll();
 

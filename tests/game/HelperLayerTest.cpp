@@ -563,6 +563,56 @@ TEST_F(HelperLayer, ReadsByIdAgreeWithTheLookupByTarget)
     asleep->deactivated = false;
 }
 
+// Reads by id find their instance through the id table's remembered answers:
+// an instance read, then deactivated, activated, destroyed, or an id read
+// before its instance is made, each read gives what the lookup by target gives
+// at that moment (a deactivated instance is read; a destroyed one is not).
+TEST_F(HelperLayer, ReadsByIdFollowInstancesMadeDestroyedAndDeactivatedBetweenThem)
+{
+    CInstance* first = harness.CreateInstance(OBJ_o_camera, 12.5, 7);
+    GameCode_Set(first, VAR_zoom, GValue(2.5));
+    const int32_t firstId = first->id;
+    auto expectAsTheLookup = [&](int32_t id, const std::string& when) {
+        SCOPED_TRACE(when + " " + std::to_string(id));
+        const GValue target{double(id)};
+        GValue zoom, x;
+        Variable_GetSlotOnTarget(id, g_GameVariableRecords[VAR_zoom].id - VARIABLE_ID_USER, VARIABLE_NO_INDEX,
+                                 &zoom.value);
+        Variable_GetOnTarget(id, g_GameVariableRecords[int(GAME_VARIABLE_COUNT) + int(BVAR_x)].id, VARIABLE_NO_INDEX,
+                             &x.value);
+        for (int read = 0; read < 2; ++read) { // the lookup, then its remembered answer
+            const GValue gotZoom = GameCode_GetOn(target, VAR_zoom), gotX = GameCode_GetBuiltinOn(target, BVAR_x);
+            EXPECT_EQ(gotZoom.Kind(), zoom.Kind());
+            EXPECT_EQ(gotX.Kind(), x.Kind());
+            if (zoom.IsNumber()) {
+                EXPECT_EQ(gotZoom.Real(), zoom.Real());
+            }
+            if (x.IsNumber()) {
+                EXPECT_EQ(gotX.Real(), x.Real());
+            }
+        }
+        return GameCode_GetOn(target, VAR_zoom);
+    };
+    EXPECT_EQ(expectAsTheLookup(firstId, "made").Real(), 2.5);
+    // Ids of instances not made yet, asked for before they are.
+    for (int32_t k = 1; k <= 3; ++k)
+        EXPECT_EQ(expectAsTheLookup(firstId + k, "not made").Kind(), KIND_UNDEFINED);
+    GameCode_Call(caller, caller, BFN_instance_deactivate_object, firstId);
+    ASSERT_TRUE(first->deactivated);
+    EXPECT_EQ(expectAsTheLookup(firstId, "deactivated").Real(), 2.5);
+    GameCode_Call(caller, caller, BFN_instance_activate_object, firstId);
+    EXPECT_EQ(expectAsTheLookup(firstId, "activated again").Real(), 2.5);
+    CInstance* second = harness.CreateInstance(OBJ_o_camera, 3, 4);
+    GameCode_Set(second, VAR_zoom, GValue(6));
+    ASSERT_GT(second->id, firstId);
+    ASSERT_LE(second->id, firstId + 3) << "the instance takes one of the ids asked for";
+    EXPECT_EQ(expectAsTheLookup(second->id, "made after it was asked for").Real(), 6);
+    GameCode_Call(caller, caller, BFN_instance_destroy, firstId);
+    ASSERT_TRUE(first->markedForDeletion);
+    EXPECT_EQ(expectAsTheLookup(firstId, "destroyed").Kind(), KIND_UNDEFINED);
+    EXPECT_EQ(expectAsTheLookup(second->id, "beside the destroyed one").Real(), 6);
+}
+
 TEST_F(HelperLayer, ReadsAndWritesOtherInstancesAndRunsWithLoops)
 {
     CInstance* second = harness.CreateInstance(OBJ_o_camera, 10, 10);

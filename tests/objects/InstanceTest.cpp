@@ -232,6 +232,45 @@ TEST_F(InstanceTest, IdTableAndAlarms)
     EXPECT_EQ(instance->GetAlarm(11), 5);
 }
 
+// Lookups by id are remembered; each answer still follows the table through
+// every change: an id asked for before its instance entered, two ids that
+// share a place among the remembered answers asked in turn, an instance
+// removed, another entered under its id, and the whole table deleted.
+TEST_F(InstanceTest, RememberedLookupsByIdFollowEveryChangeOfTheTable)
+{
+    const int object = AddObject();
+    const int32_t id = 100900, sharing = id + int32_t(kInstanceIdRecalls);
+    EXPECT_EQ(Instance_FindById(id), nullptr);
+    CInstance* first = Make(object, 0, id);
+    EXPECT_EQ(Instance_FindById(id), first);
+    CInstance* second = Make(object, 0, sharing);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(Instance_FindById(id), first);
+        EXPECT_EQ(Instance_FindById(sharing), second);
+    }
+    Instance_RemoveFromIdTable(id);
+    EXPECT_EQ(Instance_FindById(id), nullptr);
+    EXPECT_EQ(Instance_FindById(sharing), second);
+    // The second instance renumbered to the first one's id.
+    Instance_RemoveFromIdTable(sharing);
+    second->id = id;
+    Instance_AddToIdTable(second);
+    EXPECT_EQ(Instance_FindById(id), second);
+    EXPECT_EQ(Instance_FindById(sharing), nullptr);
+    first->id = sharing;
+    Instance_AddToIdTable(first);
+    EXPECT_EQ(Instance_FindById(sharing), first);
+
+    // Deleting the table's instances forgets them all (the fixture's own
+    // instances leave its list first: the table deletes them).
+    made.clear();
+    room.active.Unlink(first);
+    room.active.Unlink(second);
+    Instance_DeleteAll();
+    EXPECT_EQ(Instance_FindById(id), nullptr);
+    EXPECT_EQ(Instance_FindById(sharing), nullptr);
+}
+
 TEST_F(InstanceTest, ObjectChangeTakesFieldsNowAndListsAfterTheStage)
 {
     const int base = AddObject();
