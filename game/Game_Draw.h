@@ -93,6 +93,11 @@ void GameDraw_Sprite(CInstance* self, const GValue& sprite, const GValue& frame,
 void GameDraw_SpriteAt(CInstance* self, int sprite, int frame, float x, float y, float xscale, float yscale,
                        float angle, int colour, float alpha);
 
+// The line script for two ends (x, y, z each) and a width that are numbers,
+// without its argument values: the same shadow line (when shadow is set), view
+// test, stroke and call-stack frame.
+void GameDraw_Line(CInstance* self, CInstance* other, const double (&ends)[6], double width, bool shadow);
+
 // The smallest disc sprite whose disc (base radius 8 to 256) is at least as
 // large as size, each bound tested with the epsilon; above 128 the largest.
 struct DiscSprite {

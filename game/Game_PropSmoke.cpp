@@ -2,6 +2,7 @@
 // and shrink), the footstep puff (a small pale item that slides back and
 // shrinks) and the wind streak (a pale trail of its last 20 points drifting
 // over the garden) with its spawner.
+#include "game/Game_Draw.h"
 #include "game/Game_Fence.h"
 
 using namespace game;
@@ -158,9 +159,14 @@ VLS_FUNCTION(vls_Object_obj_windstreak_Draw_0)
     GameCode_Call(self, other, BFN_draw_set_alpha, 1);
     const GValue xs = Get(self, VAR_xprev), ys = Get(self, VAR_yprev), zs = Get(self, VAR_zprev);
     auto at = [&](const GValue& list, int32_t i) { return GameCode_ListValue(self, other, list, i); };
-    for (int32_t i = 1; GameCode_Less(GValue(i), GameCode_ListSize(self, other, xs)); ++i)
-        GameCode_CallScript(vls_Script_line, self, other, at(xs, i - 1), at(ys, i - 1), at(zs, i - 1), at(xs, i),
-                            at(ys, i), at(zs, i), 2, 1);
+    for (int32_t i = 1; GameCode_Less(GValue(i), GameCode_ListSize(self, other, xs)); ++i) {
+        const GValue ends[6] = {at(xs, i - 1), at(ys, i - 1), at(zs, i - 1), at(xs, i), at(ys, i), at(zs, i)};
+        if (double numbers[6]; GameCode_Numbers(ends, numbers)) {
+            GameDraw_Line(self, other, numbers, 2, true);
+            continue;
+        }
+        GameCode_CallScript(vls_Script_line, self, other, ends[0], ends[1], ends[2], ends[3], ends[4], ends[5], 2, 1);
+    }
     GameCode_Call(self, other, BFN_draw_set_alpha, 1);
     return result;
 }

@@ -216,6 +216,18 @@ private:
     RValue* m_result;
 };
 
+// The values' numbers, when every one of them is a number.
+template <size_t N>
+inline bool GameCode_Numbers(const GValue (&values)[N], double (&numbers)[N])
+{
+    for (size_t k = 0; k < N; ++k) {
+        if (values[k].value.kind != KIND_NUMBER)
+            return false;
+        numbers[k] = values[k].value.val;
+    }
+    return true;
+}
+
 // Argument k (required arguments are read without testing the count).
 inline GValue GameCode_Arg(RValue** args, int k) { return GValue(*args[k]); }
 // Argument k when the count exceeds k, else the default.

@@ -36,11 +36,16 @@ void DrawShadowLayer(CInstance*& self, CInstance*& other)
                             Camera(world, VAR_yscale), 0, 0);
     }
     GameCode_Set(world, VAR_shadow_balls, GValue(0));
-    for (int32_t i = 0; GameCode_Less(GValue(i), GameCode_Get(world, VAR_shadow_lines)); ++i)
-        GameCode_CallScript(vls_Script_line, world, other, GameCode_Get(world, VAR_shadow_line_x1, i),
-                            GameCode_Get(world, VAR_shadow_line_y1, i), 0, GameCode_Get(world, VAR_shadow_line_x2, i),
-                            GameCode_Get(world, VAR_shadow_line_y2, i), 0, GameCode_Get(world, VAR_shadow_line_w, i),
-                            0);
+    for (int32_t i = 0; GameCode_Less(GValue(i), GameCode_Get(world, VAR_shadow_lines)); ++i) {
+        const GValue line[5] = {GameCode_Get(world, VAR_shadow_line_x1, i), GameCode_Get(world, VAR_shadow_line_y1, i),
+                                GameCode_Get(world, VAR_shadow_line_x2, i), GameCode_Get(world, VAR_shadow_line_y2, i),
+                                GameCode_Get(world, VAR_shadow_line_w, i)};
+        if (double n[5]; GameCode_Numbers(line, n)) {
+            GameDraw_Line(world, other, {n[0], n[1], 0, n[2], n[3], 0}, n[4], false);
+            continue;
+        }
+        GameCode_CallScript(vls_Script_line, world, other, line[0], line[1], 0, line[2], line[3], 0, line[4], 0);
+    }
     GameCode_Set(world, VAR_shadow_lines, GValue(0));
     for (GameWith with(self, other, OBJ_obj_tree_top); with.Next();) {
         const GValue grow = GameCode_GetOn(GameCode_Get(self, VAR_parent), VAR_grow_t);

@@ -286,6 +286,67 @@ TEST_F(DrawScripts, LineRegistersAShadowLineAboveHalfAndBeforeItsViewTest)
     EXPECT_FALSE(DrawsOf([&] { Run(vls_Script_line, -9.0, 300.0, 0.0, -1.0, 300.0, 0.0, 4.0); }).empty());
 }
 
+// The line on numbers that the streaks and the shadow layer draw through
+// (GameDraw_Line) draws, registers and sets what the script does with the same
+// numbers: on a camera of numbers, on one holding a 64-bit integer (the value
+// path), off the view, of no length, and with and without a shadow line.
+TEST_F(DrawScripts, TheLineOnNumbersDoesWhatTheLineScriptDoes)
+{
+    struct Case {
+        const char* name;
+        double ends[6], width;
+        bool shadow, integerZoom;
+    };
+    const Case cases[] = {
+        {"slanted, shadow", {360, 280, 4, 440, 320, 20}, 6, true, false},
+        {"level, no shadow", {380, 300, 0, 420, 300, 0}, 4, false, false},
+        {"one point", {410, 305, 2, 410, 305, 2}, 3, true, false},
+        {"off the view", {-10, 300, 0, -2, 300, 0}, 4, true, false},
+        {"integer zoom", {360, 280, 4, 440, 320, 20}, 6, true, true},
+        {"integer zoom, off the view", {-10, 300, 0, -2, 300, 0}, 4, false, true},
+    };
+    const GameVariable stores[] = {VAR_shadow_line_x1, VAR_shadow_line_y1, VAR_shadow_line_z1, VAR_shadow_line_x2,
+                                   VAR_shadow_line_y2, VAR_shadow_line_z2, VAR_shadow_line_w};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCamera(0, 2, 0.5, 0.5);
+        if (c.integerZoom) GameCode_Set(camera(), VAR_zoom, GValue::Int64(2));
+        const auto& e = c.ends;
+        auto registered = [&] {
+            std::vector<double> last;
+            const int n = int(Count(VAR_shadow_lines));
+            last.push_back(n);
+            if (n > 0)
+                for (GameVariable v : stores) last.push_back(Element(v, n - 1));
+            return last;
+        };
+        harness().Set(caller(), "res_line_screen_dir", 77);
+        const std::vector<RecordedDraw> typed = DrawsOf([&] { GameDraw_Line(caller(), caller(), c.ends, c.width, c.shadow); });
+        const double typedDirection = harness().GetReal(caller(), "res_line_screen_dir");
+        const std::vector<double> typedShadow = registered();
+        harness().Set(caller(), "res_line_screen_dir", 77);
+        const std::vector<RecordedDraw> script = DrawsOf(
+            [&] { Run(vls_Script_line, e[0], e[1], e[2], e[3], e[4], e[5], c.width, c.shadow ? 1.0 : 0.0); });
+        EXPECT_EQ(typed.empty(), std::strstr(c.name, "off the view") != nullptr);
+        ASSERT_EQ(typed.size(), script.size());
+        for (size_t i = 0; i < typed.size(); ++i) {
+            EXPECT_EQ(typed[i].type, script[i].type);
+            EXPECT_EQ(typed[i].primitives, script[i].primitives);
+            EXPECT_EQ(typed[i].texture, script[i].texture);
+            EXPECT_TRUE(typed[i].bytes == script[i].bytes) << "draw " << i << ": the vertices differ";
+        }
+        EXPECT_EQ(typedDirection, harness().GetReal(caller(), "res_line_screen_dir"));
+        std::vector<double> scriptShadow = registered();
+        if (c.shadow) {
+            // The script registered the same line once more.
+            ASSERT_EQ(scriptShadow[0], typedShadow[0] + 1);
+            scriptShadow[0] -= 1;
+        }
+        EXPECT_EQ(typedShadow, scriptShadow);
+        EXPECT_TRUE(errors().empty());
+    }
+}
+
 TEST_F(DrawScripts, LineRoundedIsALineBetweenTwoDiscsWithOnlyAShadowLine)
 {
     ExpectDrawsAs([&] { Run(vls_Script_line_rounded, 380.0, 300.0, 0.0, 420.0, 320.0, 5.0, 6.0, 1.0); },
