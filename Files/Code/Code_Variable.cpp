@@ -241,7 +241,11 @@ int Variable_FindOrAddSlot(OBObjectBase* object, const char* name)
 int Variable_FindOrAddInstance(const char* name)
 {
     const int slot = Variable_FindInstance(name);
-    if (slot >= 0) return slot;
+    return slot >= 0 ? slot : Variable_AddInstanceName(name);
+}
+
+int Variable_AddInstanceName(const char* name)
+{
     const int index = AppendName(&s_instances, name);
     MapInstance(name, index);
     return index;

@@ -58,6 +58,8 @@ int Variable_FindSlot(OBObjectBase* object, const char* name);
 int Variable_FindOrAddSlot(OBObjectBase* object, const char* name);
 // The instance-variable index of the name, appended when new.
 int Variable_FindOrAddInstance(const char* name);
+// Appends the name to the instance-variable table, found by it from now on; its index.
+int Variable_AddInstanceName(const char* name);
 // kind 0 global, 1 instance, 2 local of the running code, 3 any.
 int Variable_FindByKind(const char* name, int kind);
 const char* Variable_GetName(const char* codeName, int scope, int id);

@@ -107,8 +107,10 @@ int JS_MemberCount()
 {
     // Member indices 0 and 1 are the prototype slot and the element store: a
     // name table without names there gets them before a name could take them.
+    // Appended even where a game's table already maps the name elsewhere (or
+    // past its end), so that the table always grows to them.
     while (Variable_InstanceCount() < 2)
-        Variable_FindOrAddInstance(Variable_InstanceCount() == 0 ? "prototype" : "[[Elements]]");
+        Variable_AddInstanceName(Variable_InstanceCount() == 0 ? "prototype" : "[[Elements]]");
     return Variable_InstanceCount();
 }
 

@@ -230,6 +230,25 @@ TEST_F(GlobalObject, BuiltinFunctionsAndConstantsReachScriptsThroughTheBuiltinsO
     Constant_FreeAll();
 }
 
+TEST(LayerStart, TheFixedMemberSlotsAreNamedWhateverAGamesTableAlreadyMaps)
+{
+    // A game's instance table may map a fixed name already, at the only index
+    // it holds or past its end; the layer still names both fixed slots (a load
+    // of such a game looped for ever).
+    struct Case {
+        const char* name;
+        int capacity, index;
+    };
+    for (const Case& c : {Case{"[[Elements]]", 1, 0}, Case{"prototype", 0, 5}, Case{"[[Elements]]", 0, 3}}) {
+        SCOPED_TRACE(c.name);
+        Variable_InitTables(0, c.capacity);
+        Variable_Define(c.name, -1, c.index);
+        EXPECT_EQ(JS_MemberCount(), 2);
+        EXPECT_STREQ(Variable_InstanceName(1), "[[Elements]]");
+    }
+    Variable_InitTables(0, 0);
+}
+
 TEST_F(GlobalObject, HookBuiltinsAreRegisteredInTheirOrder)
 {
     Function_FreeTable();
