@@ -348,8 +348,10 @@ namespace {
 // code's frame until then), and its own store is what the code reads after.
 TEST(Breakpoints, AWatchAtAStopSeesAndSetsTheHeldCodesLocals)
 {
-    TestServer server;
+    // The server's end disarms the breakpoints in the game's code: it goes
+    // before the harness frees that code.
     GameHarness harness;
+    TestServer server;
     ASSERT_TRUE(harness.LoadBytecode(Game({
         // x = 5; [the stop] y + x.
         {"main", "push.d 5\nconv.d.v\npop.v.v local 100000\npushl 100001\npushl 100000\nadd.v.v\nret.v"},
