@@ -363,33 +363,44 @@ bool TransparentLeavesTarget()
 
 // A convex polygon (x, y pairs) cut to a rectangle, one side at a time: each
 // side adds at most one corner, so an outline's corners and four more hold it.
-struct ClippedPolygon {
+// A side that every corner lies inside leaves the polygon as it is, and is
+// passed over after one test of each corner (the usual case: an outline reaches
+// past its frame's crop on few sides or none); a polygon inside all four is
+// the one given, not copied.
+class ClippedPolygon {
+public:
     static constexpr int kMostCorners = FrameOutline::kMostPoints + 4;
-    float points[2 * kMostCorners];
-    int count = 0;
-};
+    ClippedPolygon(const float* points, int count, float left, float top, float right, float bottom)
+        : m_points(points), m_count(count)
+    {
+        Cut<0, false>(left);
+        Cut<0, true>(right);
+        Cut<1, false>(top);
+        Cut<1, true>(bottom);
+    }
+    ClippedPolygon(const ClippedPolygon&) = delete;
+    ClippedPolygon& operator=(const ClippedPolygon&) = delete;
+    const float* Points() const { return m_points; }
+    int Count() const { return m_count; }
 
-ClippedPolygon ClipToRect(const float* points, int count, float left, float top, float right, float bottom)
-{
-    ClippedPolygon polygons[2];
-    ClippedPolygon* poly = &polygons[0];
-    ClippedPolygon* out = &polygons[1];
-    std::copy(points, points + 2 * size_t(count), poly->points);
-    poly->count = count;
-    // Each side: the coordinate it bounds (0 x, 1 y), its value, and whether inside is below it.
-    const struct {
-        int axis;
-        float at;
-        bool below;
-    } sides[4] = {{0, left, false}, {0, right, true}, {1, top, false}, {1, bottom, true}};
-    for (const auto& side : sides) {
-        const float* p = poly->points;
-        float* o = out->points;
+private:
+    // Cuts at the side where the coordinate Axis (0 x, 1 y) is at; inside is
+    // below it for Below.
+    template <int Axis, bool Below>
+    void Cut(float at)
+    {
+        const float* p = m_points;
+        const int n = m_count;
+        auto inside = [&](int i) { return Below ? p[2 * i + Axis] <= at : p[2 * i + Axis] >= at; };
+        int i = 0;
+        while (i < n && inside(i))
+            ++i;
+        if (i == n)
+            return;
+        float* o = m_buffers[m_next];
         int m = 0;
-        const int n = poly->count;
-        auto inside = [&](int i) { return side.below ? p[2 * i + side.axis] <= side.at : p[2 * i + side.axis] >= side.at; };
-        for (int i = 0; i < n; ++i) {
-            const int j = (i + 1) % n;
+        for (i = 0; i < n; ++i) {
+            const int j = i + 1 == n ? 0 : i + 1;
             const bool in = inside(i), nextIn = inside(j);
             if (in) {
                 o[2 * m] = p[2 * i];
@@ -397,19 +408,24 @@ ClippedPolygon ClipToRect(const float* points, int count, float left, float top,
                 ++m;
             }
             if (in != nextIn) {
-                const float a = p[2 * i + side.axis], b = p[2 * j + side.axis];
-                const float t = (side.at - a) / (b - a);
-                const int other = 1 - side.axis;
-                o[2 * m + side.axis] = side.at;
+                const float a = p[2 * i + Axis], b = p[2 * j + Axis];
+                const float t = (at - a) / (b - a);
+                constexpr int other = 1 - Axis;
+                o[2 * m + Axis] = at;
                 o[2 * m + other] = p[2 * i + other] + t * (p[2 * j + other] - p[2 * i + other]);
                 ++m;
             }
         }
-        out->count = m;
-        std::swap(poly, out);
+        m_points = o;
+        m_count = m;
+        m_next = 1 - m_next;
     }
-    return *poly;
-}
+
+    float m_buffers[2][2 * kMostCorners];
+    const float* m_points;
+    int m_count;
+    int m_next = 0; // the buffer the next cut writes
+};
 } // namespace
 
 bool GR_TPE_DrawExtOutlined(TexturePageEntry* e, float xOrigin, float yOrigin, float x, float y, float xScale,
@@ -423,9 +439,9 @@ bool GR_TPE_DrawExtOutlined(TexturePageEntry* e, float xOrigin, float yOrigin, f
     FixCrop(e);
     // The outline within the kept part of the frame (what the whole quad would cover).
     const float left = e->xOffset, top = e->yOffset, right = left + e->cropWidth, bottom = top + e->cropHeight;
-    const ClippedPolygon clipped = ClipToRect(outline.points, outline.count, left, top, right, bottom);
-    const float* poly = clipped.points;
-    const int n = clipped.count;
+    const ClippedPolygon clipped(outline.points, outline.count, left, top, right, bottom);
+    const float* poly = clipped.Points();
+    const int n = clipped.Count();
     if (n < 3)
         return true; // nothing of the frame's visible part lies inside
     const EntryUV uv = EntryCoordinates(e, r);

@@ -147,6 +147,17 @@ TEST_F(TextureDrawTest, AnOutlinedEntryIsAFanOfItsOutlineCutToTheKeptPartWithThe
     EXPECT_NEAR(turned[1].x, 11.0f, 1e-4); // (12, 11) turns to (11, -12)
     EXPECT_NEAR(turned[1].y, -12.0f, 1e-4);
 
+    // An outline inside every side of the kept part is drawn through its own
+    // corners, none moved.
+    ClearCalls();
+    const float inside[] = {8, 6, 12, 11, 8, 16, 4, 11};
+    ASSERT_TRUE(GR_TPE_DrawExtOutlined(&entry, 10, 12, 100, 50, 2, 3, 0, 0x0000FF, 1.0f, FrameOutline{inside, 4}));
+    const std::vector<VertexTex> whole = OneQuad();
+    ASSERT_EQ(whole.size(), 6u);
+    const int insideFan[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i)
+        expect(whole[size_t(i)], inside[2 * insideFan[i]], inside[2 * insideFan[i] + 1], i);
+
     // An outline wholly outside the kept part draws nothing and is no failure.
     ClearCalls();
     const float outside[] = {14, 0, 19, 0, 19, 4};
