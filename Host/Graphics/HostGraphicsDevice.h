@@ -28,9 +28,9 @@
 // clear, copy, lock or reset touches anything, so that a present coming first blits the frame from
 // the source into the window and the back buffer pass is saved (that blit stays: drawing the frame
 // straight into the window would need its rows turned over, the window's own buffer counting them
-// from the bottom, and Mesa's software rasteriser answers differently in that orientation: edges of
-// scaled text a row apart, interpolated colours a step apart, so only a copy gives the window the
-// surface's pixels); OpenGL errors and framebuffer
+// from the bottom, and Mesa's software rasteriser, working on the rows turned over, rounds a texture
+// coordinate that falls on a texel border otherwise, so only a copy gives the window the surface's
+// pixels); OpenGL errors and framebuffer
 // status checked where a call can fail, after every call in debug builds; the storage of released
 // textures, up to 64 MiB, is taken again by the next texture of the same shape and cleared to
 // zero; triangle lists whose every quad is written as six vertices (0 1 2, 2 4 0, corners
