@@ -30,7 +30,7 @@
 // straight into the window would need its rows turned over, the window's own buffer counting them
 // from the bottom, and Mesa's software rasteriser, working on the rows turned over, rounds a texture
 // coordinate that falls on a texel border otherwise, so only a copy gives the window the surface's
-// pixels); OpenGL errors and framebuffer
+// pixels; a window resized between frames would also drop a frame kept in it); OpenGL errors and framebuffer
 // status checked where a call can fail, after every call in debug builds; the storage of released
 // textures, up to 64 MiB, is taken again by the next texture of the same shape and cleared to
 // zero; triangle lists whose every quad is written as six vertices (0 1 2, 2 4 0, corners
