@@ -448,6 +448,23 @@ RValue* Array_ElementForWrite(RValue* v, int32_t index)
 
 void Array_SetValue(RValue* variable, const RValue* source, int32_t index)
 {
+    // The common write: a plain value (copied bit for bit) into an element of
+    // the first row that is there and holds nothing to free, of an array its
+    // variable owns: stored in place, as the copy, the free and the move below
+    // would leave it.
+    if (RValue_Kind(variable) == KIND_ARRAY && variable->pRefArray != nullptr && variable->pRefArray->owner == variable &&
+        uint32_t(index) < uint32_t(ARRAY_ROW_STRIDE)) {
+        const RefArray* array = variable->pRefArray;
+        const uint32_t k = RValue_Kind(source);
+        if ((k == KIND_NUMBER || k == KIND_BOOL || k == KIND_INT32 || k == KIND_INT64) && array->rowCount > 0 &&
+            index < array->rows[0].length) {
+            RValue* element = &array->rows[0].values[index];
+            if (!RValue_IsReleasable(element)) {
+                *element = *source;
+                return;
+            }
+        }
+    }
     MemoryTrace_Begin("Array Set Value");
     RValue tmp;
     RValue_Copy(&tmp, source); // the source may live in the block that grows

@@ -155,6 +155,44 @@ TEST_F(Arrays, CopyOnWriteScenarios)
     RValue_Free(&b);
 }
 
+// Writes into elements that are there, of every kind written over and with,
+// in the first row and beyond it: each element holds what was written, with
+// its kind and flags, and what it held before is released.
+TEST_F(Arrays, WritesOverElementsReleaseWhatTheyHeldAndKeepTheWrittenKind)
+{
+    RValue a = MakeKind(KIND_UNDEFINED);
+    Write(&a, 32000 + 2, 0); // two rows: one empty, one of three
+    Write(&a, 3, 0);         // the first row: four
+    RValue s = Str("held");
+    RValue_SetIndexed(&a, &s, 1);
+    RValue_SetIndexed(&a, &s, 32000 + 1);
+    EXPECT_EQ(s.pRefString->refCount, 3);
+    RValue flagged = Num(4);
+    flagged.flags = 7;
+    const RValue written[] = {Num(2.5), Bool(1), I32(-7), I64(int64_t(1) << 40), flagged};
+    for (int32_t index : {1, 32000 + 1}) {
+        for (const RValue& w : written) {
+            RValue_SetIndexed(&a, &w, index);
+            const RValue* e = Array_FindElement(&a, index);
+            ASSERT_NE(e, nullptr) << index;
+            EXPECT_EQ(RValue_Kind(e), RValue_Kind(&w)) << index;
+            EXPECT_EQ(e->flags, w.flags) << index;
+            EXPECT_EQ(e->v64, w.v64) << index;
+        }
+    }
+    EXPECT_EQ(s.pRefString->refCount, 1); // both elements let go of the text
+    // A text written over a number, and a number over it again.
+    RValue_SetIndexed(&a, &s, 0);
+    EXPECT_EQ(s.pRefString->refCount, 2);
+    Write(&a, 0, 9);
+    EXPECT_EQ(s.pRefString->refCount, 1);
+    EXPECT_EQ(NumberAt(&a, 0), 9);
+    EXPECT_EQ(a.pRefArray->rows[0].length, 4);
+    EXPECT_EQ(a.pRefArray->rows[1].length, 3);
+    RValue_Free(&a);
+    RValue_Free(&s);
+}
+
 TEST_F(Arrays, CopySharesStringsAndNestedArrays)
 {
     RValue inner = MakeKind(KIND_UNDEFINED);
