@@ -297,7 +297,10 @@ void GameCode_Set(CInstance* self, GameVariable variable, int32_t index, const G
 // bodies, the beams, the camera): an instance named by id is found through the
 // remembered lookups of the id table, and a plain value of its variable, or
 // its x or y, is copied straight from it, which is what the lookup by target
-// gives for it; everything else goes the lookup by target's way.
+// gives for it; a plain variable of an object's first instance (the world's,
+// read by its object index about a thousand times a frame) is copied from the
+// instance that the lookup by target finds; everything else goes the lookup
+// by target's way.
 // The instance a target names when it is an instance id that the lookup by
 // target would find (ids from 100000; one being destroyed is not found), else null.
 inline CInstance* GameCode_InstanceOfId(const GValue& target)
@@ -310,7 +313,12 @@ inline CInstance* GameCode_InstanceOfId(const GValue& target)
 GValue GameCode_GetOnSlow(const GValue& target, GameVariable variable);
 inline GValue GameCode_GetOn(const GValue& target, GameVariable variable)
 {
-    if (CInstance* instance = GameCode_InstanceOfId(target)) {
+    CInstance* instance = GameCode_InstanceOfId(target);
+    if (instance == nullptr && RValue_Kind(&target.value) == KIND_NUMBER && target.value.val < 100000) {
+        if (const int32_t object = Real_ToInt32Trunc(target.value.val); object >= 0)
+            instance = Variable_FirstOnTarget(object, false);
+    }
+    if (instance != nullptr) {
         if (const RValue* slot = GameCode_OwnSlot(instance, variable); slot != nullptr && GameCode_IsPlainKind(slot->kind)) {
             GValue result;
             result.value = *slot;

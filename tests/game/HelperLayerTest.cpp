@@ -613,6 +613,47 @@ TEST_F(HelperLayer, ReadsByIdFollowInstancesMadeDestroyedAndDeactivatedBetweenTh
     EXPECT_EQ(expectAsTheLookup(second->id, "beside the destroyed one").Real(), 6);
 }
 
+// Reads by object index copy a plain variable from the object's first active
+// instance: each read gives what the lookup by target gives as instances are
+// deactivated, activated and destroyed, for a text (taken the value way), a
+// fractional index, an object left with no instance and another object.
+TEST_F(HelperLayer, ReadsByObjectIndexFollowTheFirstActiveInstance)
+{
+    const int32_t zoomSlot = g_GameVariableRecords[VAR_zoom].id - VARIABLE_ID_USER;
+    auto expectAsTheLookup = [&](double target, const std::string& when) {
+        SCOPED_TRACE(when + " " + std::to_string(target));
+        GValue zoom;
+        Variable_GetSlotOnTarget(int32_t(target), zoomSlot, VARIABLE_NO_INDEX, &zoom.value);
+        const GValue got = GameCode_GetOn(GValue(target), VAR_zoom);
+        EXPECT_EQ(got.Kind(), zoom.Kind());
+        if (zoom.IsNumber()) {
+            EXPECT_EQ(got.Real(), zoom.Real());
+        }
+        if (zoom.IsString()) {
+            EXPECT_STREQ(got.Text(), zoom.Text());
+        }
+        return got;
+    };
+    GameCode_Set(camera, VAR_zoom, GValue(1.5));
+    CInstance* second = harness.CreateInstance(OBJ_o_camera, 3, 4);
+    GameCode_Set(second, VAR_zoom, GValue(6));
+    EXPECT_EQ(expectAsTheLookup(OBJ_o_camera, "two instances").Real(), 1.5);
+    EXPECT_EQ(expectAsTheLookup(OBJ_o_camera + 0.75, "a fractional index").Real(), 1.5);
+    GameCode_Call(caller, caller, BFN_instance_deactivate_object, camera->id);
+    ASSERT_TRUE(camera->deactivated);
+    EXPECT_EQ(expectAsTheLookup(OBJ_o_camera, "the first deactivated").Real(), 6);
+    GameCode_Call(caller, caller, BFN_instance_activate_object, camera->id);
+    EXPECT_EQ(expectAsTheLookup(OBJ_o_camera, "activated again").Real(), 1.5);
+    GameCode_Set(camera, VAR_zoom, GValue("wide"));
+    EXPECT_STREQ(expectAsTheLookup(OBJ_o_camera, "a text").Text(), "wide");
+    GameCode_Call(caller, caller, BFN_instance_destroy, camera->id);
+    ASSERT_TRUE(camera->markedForDeletion);
+    EXPECT_EQ(expectAsTheLookup(OBJ_o_camera, "the first destroyed").Real(), 6);
+    GameCode_Call(caller, caller, BFN_instance_destroy, second->id);
+    EXPECT_EQ(expectAsTheLookup(OBJ_o_camera, "none left").Kind(), KIND_UNDEFINED);
+    expectAsTheLookup(OBJ_world, "another object");
+}
+
 TEST_F(HelperLayer, ReadsAndWritesOtherInstancesAndRunsWithLoops)
 {
     CInstance* second = harness.CreateInstance(OBJ_o_camera, 10, 10);
