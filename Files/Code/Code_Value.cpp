@@ -72,6 +72,16 @@ void RecordFault(int32_t row, int32_t column, const RefArray* array)
     g_ArrayIndexFault.rowLength = (array && row >= 0 && row < array->rowCount) ? array->rows[row].length : -1;
 }
 
+// The element at a flat index below one row's stride when the array's first
+// row holds it (the usual one-dimensional read and write), else null: the
+// index's row and column without the division.
+RValue* FirstRowElement(const RefArray* array, int32_t index)
+{
+    if (uint32_t(index) >= uint32_t(ARRAY_ROW_STRIDE) || array->rowCount <= 0 || index >= array->rows[0].length)
+        return nullptr;
+    return &array->rows[0].values[index];
+}
+
 // Gives v an array it may write into: a new one when it holds none, its own
 // copy when the array is shared and owned by another value.
 RefArray* MakeWritable(RValue* v)
@@ -397,6 +407,8 @@ RValue* Array_ElementForRead(RValue* v, int32_t index)
     RefArray* array = v->pRefArray;
     if (array->owner == nullptr)
         array->owner = v;
+    if (RValue* element = FirstRowElement(array, index))
+        return element;
     const int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
     if (row < 0 || row >= array->rowCount) {
         RuntimeError("first index out of bounds request %d maximum size is %d", row, array->rowCount);
@@ -420,6 +432,8 @@ RValue* Array_FindElement(RValue* v, int32_t index)
     if (k != KIND_ARRAY || v->pRefArray == nullptr)
         return nullptr;
     const RefArray* array = v->pRefArray;
+    if (RValue* element = FirstRowElement(array, index))
+        return element;
     const int32_t row = index / ARRAY_ROW_STRIDE, column = index % ARRAY_ROW_STRIDE;
     if (row < 0 || row >= array->rowCount || column < 0 || column >= array->rows[row].length)
         return nullptr;
@@ -452,14 +466,11 @@ void Array_SetValue(RValue* variable, const RValue* source, int32_t index)
     // the first row that is there and holds nothing to free, of an array its
     // variable owns: stored in place, as the copy, the free and the move below
     // would leave it.
-    if (RValue_Kind(variable) == KIND_ARRAY && variable->pRefArray != nullptr && variable->pRefArray->owner == variable &&
-        uint32_t(index) < uint32_t(ARRAY_ROW_STRIDE)) {
-        const RefArray* array = variable->pRefArray;
+    if (RValue_Kind(variable) == KIND_ARRAY && variable->pRefArray != nullptr && variable->pRefArray->owner == variable) {
         const uint32_t k = RValue_Kind(source);
-        if ((k == KIND_NUMBER || k == KIND_BOOL || k == KIND_INT32 || k == KIND_INT64) && array->rowCount > 0 &&
-            index < array->rows[0].length) {
-            RValue* element = &array->rows[0].values[index];
-            if (!RValue_IsReleasable(element)) {
+        if (k == KIND_NUMBER || k == KIND_BOOL || k == KIND_INT32 || k == KIND_INT64) {
+            RValue* element = FirstRowElement(variable->pRefArray, index);
+            if (element != nullptr && !RValue_IsReleasable(element)) {
                 *element = *source;
                 return;
             }
