@@ -184,6 +184,16 @@ GValue GameCode_GetOn(const GValue& target, GameVariable variable, int32_t index
 
 void GameCode_SetOn(const GValue& target, GameVariable variable, const GValue& value)
 {
+    // A plain value written to an instance named by id (the bodies, the
+    // player's parts, the sheep; about 900 writes a frame): its variable's cell
+    // is the one the write by target finds, and it is written as the game
+    // writes its own variables.
+    if (GameCode_IsPlainKind(value.value.kind)) {
+        if (CInstance* instance = GameCode_InstanceOfId(target); GameCode_OwnSlot(instance, variable) != nullptr) {
+            GameCode_Set(instance, variable, value);
+            return;
+        }
+    }
     GameCode_SetOn(target, variable, VARIABLE_NO_INDEX, value);
 }
 

@@ -560,6 +560,30 @@ TEST_F(HelperLayer, ReadsByIdAgreeWithTheLookupByTarget)
         EXPECT_EQ(written([&] { GameTarget(target).Set(VAR_zoom, GValue(4.5)); }),
                   written([&] { GameCode_SetOn(target, VAR_zoom, GValue(4.5)); }))
             << target.Real();
+    // The plain write reaches what the engine's write by target reaches, a
+    // number (written in place by id) as a text.
+    const int32_t zoomSlot = g_GameVariableRecords[VAR_zoom].id - VARIABLE_ID_USER;
+    for (const GValue& target : targets) {
+        EXPECT_EQ(written([&] { GameCode_SetOn(target, VAR_zoom, GValue(4.5)); }), written([&] {
+                      RValue bits = GValue(4.5).value;
+                      Variable_SetSlotOnTarget(target.Int32(), zoomSlot, VARIABLE_NO_INDEX, &bits);
+                  })) << target.Real();
+        auto texts = [&](auto write) {
+            for (CInstance* instance : instances) GameCode_Set(instance, VAR_zoom, GValue(0));
+            write();
+            std::vector<std::string> got;
+            for (CInstance* instance : instances) {
+                const GValue zoom = GameCode_Get(instance, VAR_zoom);
+                got.push_back(zoom.IsString() ? zoom.Text() : std::to_string(zoom.Real()));
+            }
+            return got;
+        };
+        const GValue text("wide");
+        EXPECT_EQ(texts([&] { GameCode_SetOn(target, VAR_zoom, text); }), texts([&] {
+                      RValue bits = text.value;
+                      Variable_SetSlotOnTarget(target.Int32(), zoomSlot, VARIABLE_NO_INDEX, &bits);
+                  })) << target.Real();
+    }
     asleep->deactivated = false;
 }
 
@@ -638,7 +662,7 @@ TEST_F(HelperLayer, ReadsByObjectIndexFollowTheFirstActiveInstance)
     CInstance* second = harness.CreateInstance(OBJ_o_camera, 3, 4);
     GameCode_Set(second, VAR_zoom, GValue(6));
     EXPECT_EQ(expectAsTheLookup(OBJ_o_camera, "two instances").Real(), 1.5);
-    EXPECT_EQ(expectAsTheLookup(OBJ_o_camera + 0.75, "a fractional index").Real(), 1.5);
+    EXPECT_EQ(expectAsTheLookup(double(OBJ_o_camera) + 0.75, "a fractional index").Real(), 1.5);
     GameCode_Call(caller, caller, BFN_instance_deactivate_object, camera->id);
     ASSERT_TRUE(camera->deactivated);
     EXPECT_EQ(expectAsTheLookup(OBJ_o_camera, "the first deactivated").Real(), 6);
