@@ -442,6 +442,12 @@ bool VMBuffer_Check(const uint8_t* code, uint32_t size, uint32_t startOffset, ch
                 FAIL("the branch at %u lands on %lld, which is not an instruction", at, (long long)target);
             break;
         }
+        case 31:
+            // A stop word runs as the debugger's break word does: the word
+            // alone, with what follows it as the next instruction.
+            if (word >> 24 == 0xff && (word & 0xffff) == 0 && VM_OperandSize(word) != 0)
+                FAIL("the stop at %u carries an operand", at);
+            break;
         case 25:
             if ((word & 0xffff) > uint32_t(VM_MAX_CALL_ARGUMENTS))
                 FAIL("the call at %u passes %u arguments, more than a call takes (%d)", at, word & 0xffff,

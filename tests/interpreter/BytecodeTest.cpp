@@ -447,6 +447,7 @@ TEST(Bytecode, LoadingRefusesInstructionsThatReachOutside)
         {"shuffle of another size", "pop.e.i 2\nexit.i", "the stack shuffle at 0 moves 8 bytes, not one item"},
         {"instance variable without an instance", "pushb 0\nexit.i", "the push at 0 reads the instance variable 0"},
         {"a push that reads past the code", "word 0x80000000\nexit.i", "the push at 0 reads an operand past the code"},
+        {"a stop word that carries an operand", "word 0xFF000000\nword 0\nword 0\nexit.i", "the stop at 0 carries an operand"},
         {"a start outside", "exit.i", nullptr},
     };
     for (const auto& c : cases) {
@@ -465,6 +466,19 @@ TEST(Bytecode, LoadingRefusesInstructionsThatReachOutside)
             EXPECT_NE(harness.Error().find(c.reason), std::string::npos) << harness.Error();
         }
     }
+}
+
+TEST(Bytecode, AStopWordOfTheCodeItselfPassesWithoutADebugger)
+{
+    GameHarness harness;
+    vlpack::GameDescription game =
+        Game({{"vls_Object_obj_a_Create_0", "word 0xFFFF0000\ncall.i instance_destroy 0\npopz.v\nexit.i"}});
+    game.objects = {MakeObject("obj_a", {{0, 0}})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001)})};
+    ASSERT_TRUE(harness.LoadBytecode(game)) << harness.Error();
+    harness.Start();
+    harness.RunFrames(1);
+    EXPECT_EQ(harness.FirstInstanceOf(0), nullptr) << "the code after the stop ran";
 }
 
 TEST(Bytecode, EventsRunInTheInterpreter)
