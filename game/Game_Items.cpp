@@ -82,9 +82,45 @@ void CraftStep(CInstance* self, CInstance* other)
     FinishCraftOf(self, other, target);
 }
 
+// Stage B on plain doubles, when every variable it reads holds a number (a
+// body lying still goes through all of it every step): the same operations in
+// the same order as the path on values below, which is what the runtime's
+// operators, comparisons and the sign, abs and min built-ins do with numbers.
+// False, with nothing changed, when any of them holds something else.
+bool MoveOnNumbers(CInstance* self)
+{
+    enum { ZSPD, GRAV, Z, GROUND_Z, RADIUS, GROUNDED, GROUND_FRICTION, AIR_FRICTION, HSPD, VSPD, BOUNCINESS, COUNT };
+    static constexpr GameVariable kRead[COUNT] = {VAR_zspd,   VAR_grav,   VAR_z,        VAR_ground_z,
+                                                  VAR_radius, VAR_grounded, VAR_ground_friction, VAR_air_friction,
+                                                  VAR_hspd,   VAR_vspd,   VAR_bounciness};
+    RValue* cell[COUNT];
+    if (!GameCode_NumberCells(self, kRead, cell)) return false;
+    const GValue x = GameCode_GetBuiltin(self, BVAR_x), y = GameCode_GetBuiltin(self, BVAR_y);
+    if (!x.IsNumber() || !y.IsNumber()) return false;
+    auto get = [&](int k) { return cell[k]->val; };
+    auto set = [&](int k, double value) { RValue_SetReal(cell[k], value); };
+    set(ZSPD, get(ZSPD) - get(GRAV));
+    const bool grounded = !GameCode_Greater(get(Z), get(GROUND_Z) + get(RADIUS) + 0.05);
+    set(GROUNDED, grounded ? 1 : 0);
+    const double f = grounded ? get(GROUND_FRICTION) : get(AIR_FRICTION);
+    set(HSPD, get(HSPD) * f);
+    set(VSPD, get(VSPD) * f);
+    set(ZSPD, get(ZSPD) * f);
+    GameCode_SetBuiltin(self, BVAR_x, GValue(x.value.val + get(HSPD)));
+    GameCode_SetBuiltin(self, BVAR_y, GValue(y.value.val + get(VSPD)));
+    set(Z, get(Z) + get(ZSPD));
+    if (GameCode_Greater(get(Z), get(GROUND_Z) + get(RADIUS))) return true;
+    set(Z, get(GROUND_Z) + get(RADIUS));
+    set(ZSPD, get(ZSPD) * (get(BOUNCINESS) * -1.0));
+    const double zspd = get(ZSPD), size = Math_Abs(zspd);
+    set(ZSPD, zspd - Math_Sign(zspd) * (0.2 < size ? 0.2 : size));
+    return true;
+}
+
 // Stage B: gravity, friction (ground or air), the move, and the floor with its bounce.
 void Move(CInstance* self, CInstance* other)
 {
+    if (MoveOnNumbers(self)) return;
     auto get = [&](GameVariable variable) { return GameCode_Get(self, variable); };
     auto set = [&](GameVariable variable, const GValue& value) { GameCode_Set(self, variable, value); };
     set(VAR_zspd, get(VAR_zspd) - get(VAR_grav));

@@ -228,6 +228,9 @@ inline bool GameCode_Numbers(const GValue (&values)[N], double (&numbers)[N])
     return true;
 }
 
+// GameCode_Greater on two numbers, for code on plain doubles.
+inline bool GameCode_Greater(double a, double b) { return RValue_RealOrder(a - b, MathEpsilon) > 0; }
+
 // Argument k (required arguments are read without testing the count).
 inline GValue GameCode_Arg(RValue** args, int k) { return GValue(*args[k]); }
 // Argument k when the count exceeds k, else the default.
@@ -278,6 +281,22 @@ inline void GameCode_Set(CInstance* self, GameVariable variable, const GValue& v
         *slot = value.value;
     else
         RValue_SetIndexed(slot, &value.value, VARIABLE_NO_INDEX);
+}
+// The value cells of own variables of self when every one holds a number (the
+// kind word a plain number's), else false: code on plain doubles reads their
+// numbers and writes numbers into them with RValue_SetReal, which is what
+// GameCode_Get and GameCode_Set do with such cells. A cell stays where it is
+// while its instance lives.
+template <size_t N>
+inline bool GameCode_NumberCells(CInstance* self, const GameVariable (&variables)[N], RValue* (&cells)[N])
+{
+    for (size_t k = 0; k < N; ++k) {
+        RValue* cell = GameCode_OwnSlot(self, variables[k]);
+        if (cell == nullptr || cell->kind != KIND_NUMBER)
+            return false;
+        cells[k] = cell;
+    }
+    return true;
 }
 // One element of an own array variable of self (a flat index; GameIndex for
 // two dimensions). Reading outside the array, or reading a variable that is no

@@ -286,6 +286,49 @@ TEST_F(Bodies, EndStepRestsLandsAndSlides)
     EXPECT_TRUE(errors.empty());
 }
 
+// The end step's motion runs on plain doubles when every variable it reads
+// holds a number; a body whose `grounded` holds a bool (which the step writes
+// before it reads it) takes the path on values. Both bodies start alike and
+// must stay alike to the bit over twenty steps in every case.
+TEST_F(Bodies, TheEndStepOnNumbersMovesAsThePathOnValues)
+{
+    const struct Row {
+        const char* name;
+        std::vector<std::pair<GameVariable, double>> set;
+    } rows[] = {
+        {"resting as made", {}},
+        {"falling through air", {{VAR_z, 300}, {VAR_zspd, 1.3}, {VAR_air_friction, 0.97}}},
+        {"bouncing", {{VAR_z, 40}, {VAR_zspd, -9.7}, {VAR_bounciness, 0.65}, {VAR_hspd, 2.5}}},
+        {"sliding on raised ground", {{VAR_ground_z, 17.25}, {VAR_z, 41.25}, {VAR_hspd, 10.1}, {VAR_vspd, -3.3}}},
+        {"a small bounce below the floor's cut", {{VAR_z, 24.05}, {VAR_zspd, -0.13}, {VAR_bounciness, 0.9}}},
+        {"no gravity, hovering", {{VAR_grav, 0}, {VAR_z, 20}, {VAR_ground_z, 0}, {VAR_radius, 5}}},
+        {"a height that is no number", {{VAR_z, std::nan("")}, {VAR_hspd, 1}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CInstance* onNumbers = Create(OBJ_obj_moveable, 100.5, -40.25);
+        CInstance* onValues = Create(OBJ_obj_moveable, 100.5, -40.25);
+        for (CInstance* body : {onNumbers, onValues})
+            for (const auto& [variable, value] : row.set) GameCode_Set(body, variable, GValue(value));
+        GValue flag;
+        RValue_SetBool(&flag.value, false);
+        GameCode_Set(onValues, VAR_grounded, flag);
+        for (int step = 0; step < 20; ++step) {
+            EndStep(onNumbers);
+            EndStep(onValues);
+            for (GameVariable v : {VAR_z, VAR_zspd, VAR_hspd, VAR_vspd, VAR_grounded}) {
+                const GValue a = GameCode_Get(onNumbers, v), b = GameCode_Get(onValues, v);
+                EXPECT_EQ(a.Kind(), b.Kind()) << step;
+                EXPECT_EQ(std::memcmp(&a.value.val, &b.value.val, sizeof(double)), 0)
+                    << step << ": " << a.value.val << " against " << b.value.val;
+            }
+            EXPECT_EQ(GameCode_GetBuiltin(onNumbers, BVAR_x).Real(), GameCode_GetBuiltin(onValues, BVAR_x).Real());
+            EXPECT_EQ(GameCode_GetBuiltin(onNumbers, BVAR_y).Real(), GameCode_GetBuiltin(onValues, BVAR_y).Real());
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Bodies, CraftWithoutResultOrScriptReleasesOrDestroysBothBodies)
 {
     CInstance* item = Create(OBJ_obj_moveable, 0, 0);
