@@ -7,6 +7,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Data_Structures.h"
+#include "Files/Support/Support_DsMutex.h"
 #include "Files/Support/Support_DsTables.h"
 
 // Own variables carry their slot, built-in ones -1, until the runner binds them.
@@ -381,6 +382,22 @@ GValue GameCode_ListValue(CInstance* self, CInstance* other, const GValue& list,
         result.value.kind &= KIND_MASK; // the marks of a list or map held stay with the list
     }
     return result;
+}
+
+GValue GameCode_MapValue(CInstance* self, CInstance* other, const GValue& map, const GValue& key)
+{
+    if (map.value.kind == KIND_NUMBER) {
+        DsMutexGuard lock;
+        if (CDS_Map* found = g_DsMaps.Get(OBGI32(const_cast<RValue*>(&map.value), 0))) {
+            GValue result;
+            if (const DsMapPair* pair = found->Find(&key.value)) {
+                RValue_Copy(&result.value, &pair->value);
+                result.value.kind &= KIND_MASK; // the marks of a list or map held stay with the map
+            }
+            return result;
+        }
+    }
+    return GameCode_Call(self, other, BFN_ds_map_find_value, map, key);
 }
 
 GValue GameCode_ListSize(CInstance* self, CInstance* other, const GValue& list)

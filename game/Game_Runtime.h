@@ -600,6 +600,10 @@ double GameCode_Distance3D(double x1, double y1, double z1, double x2, double y2
 // the built-in, which reports a list that does not exist.
 GValue GameCode_ListValue(CInstance* self, CInstance* other, const GValue& list, int32_t index);
 GValue GameCode_ListSize(CInstance* self, CInstance* other, const GValue& list);
+// ds_map_find_value: a number that names a map is looked up straight in the
+// map under the maps' lock (as the built-in looks it up), any other value
+// through the built-in, which reports a map that does not exist.
+GValue GameCode_MapValue(CInstance* self, CInstance* other, const GValue& map, const GValue& key);
 
 // The one set of short forms of the game's files (`using namespace game;`):
 // own variables of self (Get, Set, Add), of a target (On, SetOn, AddOn,

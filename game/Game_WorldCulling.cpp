@@ -81,13 +81,13 @@ GValue DistanceSquared(CInstance* self, CInstance* other, const GValue& cam, con
 }
 } // namespace
 
-// 1 when the id is a key of the world's cull map.
+// 1 when the id is a key of the world's cull map (whose value is not
+// undefined, the is_undefined test of what the lookup gives).
 VLS_FUNCTION(vls_Script_obj_is_culled)
 {
     GameScript script("vls_Script_obj_is_culled", result);
-    const GValue found = GameCode_Call(self, other, BFN_ds_map_find_value, GameCode_GetOn(kWorld, VAR_cull_dict),
-                                       GameCode_Arg(args, 0));
-    script.Return(GValue(GameCode_True(GameCode_Call(self, other, BFN_is_undefined, found)) ? 0 : 1));
+    const GValue found = GameCode_MapValue(self, other, GameCode_GetOn(kWorld, VAR_cull_dict), GameCode_Arg(args, 0));
+    script.Return(GValue(found.value.kind == KIND_UNDEFINED ? 0 : 1));
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Code_ErrorReport.h"
 #include "Files/Object/Instance_Class.h"
 #include "GameFixture.h"
 #include "game/Game_World.h"
@@ -885,6 +886,50 @@ TEST_F(WorldCulling, TheUncullPassExaminesOnlyItsWindowAndSkipsTheEntryMovedDown
         GameCode_Call(caller, caller, BFN_ds_map_clear, GameCode_Get(world, VAR_cull_dict));
         GameCode_Set(world, VAR_culled_obj_count, GValue(0));
     }
+}
+
+// The cull map is looked up in place: for every key and every value of the
+// world's `cull_dict` the answer, and the report of a map that does not
+// exist, are what is_undefined of ds_map_find_value gives through the built-ins.
+TEST_F(WorldCulling, TheCullMapIsReadAsTheMapBuiltInsReadIt)
+{
+    const GValue map = GameCode_Get(world, VAR_cull_dict);
+    auto add = [&](const GValue& key, const GValue& value) {
+        GameCode_Call(caller, caller, BFN_ds_map_add, map, key, value);
+    };
+    add(GValue(100001), GValue(1));
+    add(GValue(7), GValue(0));
+    add(GValue(8), GValue());
+    add(GValue("9"), GValue(1));
+    // Whether the last step reported that no map has the id (the report's
+    // call stack differs between the two ways).
+    auto reported = [] {
+        const bool seen = g_RuntimeErrors.lastErrorText != nullptr &&
+                          std::strstr(g_RuntimeErrors.lastErrorText->text, "Data structure with index does not exist.");
+        g_RuntimeErrors.lastErrorText = RefString_Drop(g_RuntimeErrors.lastErrorText);
+        return seen;
+    };
+    reported();
+    const GValue keys[] = {GValue(100001), GValue(100001.0000000001), GValue(100002), GValue(7), GValue(8),
+                           GValue(9),      GValue("9"),               GValue("7"),    GValue()};
+    const GValue maps[] = {map, GValue(map.Real() + 0.25), GValue(99999), GValue(-1)};
+    int reports = 0;
+    for (const GValue& cullMap : maps) {
+        GameCode_Set(world, VAR_cull_dict, cullMap);
+        for (const GValue& key : keys) {
+            SCOPED_TRACE(std::string(GameCode_Call(caller, caller, BFN_string, cullMap).Text()) + " " +
+                         GameCode_Call(caller, caller, BFN_string, key).Text());
+            const GValue found = GameCode_Call(caller, caller, BFN_ds_map_find_value, cullMap, key);
+            const bool expected = !GameCode_True(GameCode_Call(caller, caller, BFN_is_undefined, found));
+            const bool expectedReport = reported();
+            EXPECT_EQ(GameCode_True(Run(vls_Script_obj_is_culled, key)), expected);
+            EXPECT_EQ(reported(), expectedReport);
+            reports += expectedReport;
+        }
+    }
+    GameCode_Set(world, VAR_cull_dict, map);
+    EXPECT_EQ(reports, 2 * int(std::size(keys))) << "the two cull maps that name no map are reported";
+    EXPECT_TRUE(errors.empty());
 }
 
 // A culled static capsule and a cylinder leave their lists and come back at the end.
