@@ -147,14 +147,12 @@ void PlayAt(CInstance* self, CInstance* other, const GValue& sound, double low, 
                         GameCode_GetBuiltin(self, BVAR_y), GameCode_Get(self, VAR_z), sound,
                         GameCode_Call(self, other, BFN_random_range, low, 1), volume);
 }
-} // namespace
 
-VLS_FUNCTION(vls_Object_obj_moveable_Step_2)
+// Stage C: the landing sound's cooldown and the sounds, and this step's
+// contact and pick-up count kept for the next.
+void Sounds(CInstance* self, CInstance* other)
 {
-    GameScript event("vls_Object_obj_moveable_Step_2", result);
     auto get = [&](GameVariable variable) { return GameCode_Get(self, variable); };
-    if (GameCode_FlagOn(get(VAR_is_crafting)) && !IsNoone(get(VAR_craft_target))) CraftStep(self, other);
-    if (!GameCode_True(get(VAR_is_static)) && !GameCode_True(get(VAR_is_crafting))) Move(self, other);
     if (!IsNoone(get(VAR_drop_sound))) {
         GameCode_Set(self, VAR_drop_sound_cooldown, get(VAR_drop_sound_cooldown) - GValue(1));
         const GValue was = get(VAR_was_grounded);
@@ -169,5 +167,40 @@ VLS_FUNCTION(vls_Object_obj_moveable_Step_2)
         PlayAt(self, other, get(VAR_pick_up_sound), 0.9, GValue(0.2));
     GameCode_Set(self, VAR_was_grounded, get(VAR_grounded));
     GameCode_Set(self, VAR_last_pick_up_count, get(VAR_pick_up_count));
+}
+
+// Stage C on plain doubles, when every variable it reads holds a number and
+// neither sound plays (what Sounds decides from the same numbers; a body lying
+// still goes through it every step): the same writes. False, with nothing
+// changed, otherwise.
+bool SoundsOnNumbers(CInstance* self)
+{
+    enum { DROP_SOUND, COOLDOWN, WAS_GROUNDED, GROUNDED, PICK_UP_SOUND, PICK_UP_COUNT, LAST_PICK_UP_COUNT, COUNT };
+    static constexpr GameVariable kRead[COUNT] = {VAR_drop_sound,    VAR_drop_sound_cooldown, VAR_was_grounded,
+                                                  VAR_grounded,      VAR_pick_up_sound,       VAR_pick_up_count,
+                                                  VAR_last_pick_up_count};
+    RValue* cell[COUNT];
+    if (!GameCode_NumberCells(self, kRead, cell)) return false;
+    auto get = [&](int k) { return GValue(cell[k]->val); };
+    const bool drop = !IsNoone(get(DROP_SOUND));
+    const GValue cooldown = get(COOLDOWN) - GValue(1), was = get(WAS_GROUNDED);
+    if (drop && !GameCode_Equal(was, GValue(-1)) && GameCode_FlagOn(get(GROUNDED)) && !GameCode_True(was) &&
+        !GameCode_Greater(cooldown, GValue(0)))
+        return false;
+    if (!IsNoone(get(PICK_UP_SOUND)) && GameCode_Greater(get(PICK_UP_COUNT), get(LAST_PICK_UP_COUNT))) return false;
+    if (drop) RValue_SetReal(cell[COOLDOWN], cooldown.value.val);
+    *cell[WAS_GROUNDED] = *cell[GROUNDED];
+    *cell[LAST_PICK_UP_COUNT] = *cell[PICK_UP_COUNT];
+    return true;
+}
+} // namespace
+
+VLS_FUNCTION(vls_Object_obj_moveable_Step_2)
+{
+    GameScript event("vls_Object_obj_moveable_Step_2", result);
+    auto get = [&](GameVariable variable) { return GameCode_Get(self, variable); };
+    if (GameCode_FlagOn(get(VAR_is_crafting)) && !IsNoone(get(VAR_craft_target))) CraftStep(self, other);
+    if (!GameCode_True(get(VAR_is_static)) && !GameCode_True(get(VAR_is_crafting))) Move(self, other);
+    if (!SoundsOnNumbers(self)) Sounds(self, other);
     return result;
 }

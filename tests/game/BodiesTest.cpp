@@ -286,23 +286,53 @@ TEST_F(Bodies, EndStepRestsLandsAndSlides)
     EXPECT_TRUE(errors.empty());
 }
 
-// The end step's motion runs on plain doubles when every variable it reads
-// holds a number; a body whose `grounded` holds a bool (which the step writes
-// before it reads it) takes the path on values. Both bodies start alike and
-// must stay alike to the bit over twenty steps in every case.
-TEST_F(Bodies, TheEndStepOnNumbersMovesAsThePathOnValues)
+// The end step's motion and sounds run on plain doubles when every variable
+// they read holds a number; a body whose `grounded` holds a bool (which the
+// step writes before it reads it) and whose sounds are held as 32-bit
+// integers takes the path on values. Both bodies start alike, are picked up
+// alike, and must stay alike to the bit over twenty steps in every case.
+TEST_F(Bodies, TheEndStepOnNumbersMovesAndSoundsAsThePathOnValues)
 {
     const struct Row {
         const char* name;
         std::vector<std::pair<GameVariable, double>> set;
     } rows[] = {
         {"resting as made", {}},
-        {"falling through air", {{VAR_z, 300}, {VAR_zspd, 1.3}, {VAR_air_friction, 0.97}}},
+        {"falling through air and landing", {{VAR_z, 300}, {VAR_zspd, 1.3}, {VAR_air_friction, 0.97}}},
         {"bouncing", {{VAR_z, 40}, {VAR_zspd, -9.7}, {VAR_bounciness, 0.65}, {VAR_hspd, 2.5}}},
         {"sliding on raised ground", {{VAR_ground_z, 17.25}, {VAR_z, 41.25}, {VAR_hspd, 10.1}, {VAR_vspd, -3.3}}},
         {"a small bounce below the floor's cut", {{VAR_z, 24.05}, {VAR_zspd, -0.13}, {VAR_bounciness, 0.9}}},
         {"no gravity, hovering", {{VAR_grav, 0}, {VAR_z, 20}, {VAR_ground_z, 0}, {VAR_radius, 5}}},
         {"a height that is no number", {{VAR_z, std::nan("")}, {VAR_hspd, 1}}},
+        {"landing in its first step", {{VAR_z, 30}, {VAR_was_grounded, -1}}},
+        {"landing while the sound cools down", {{VAR_z, 60}, {VAR_drop_sound_cooldown, 9}}},
+        {"without sounds", {{VAR_z, 80}, {VAR_drop_sound, GAME_NOONE}, {VAR_pick_up_sound, GAME_NOONE}}},
+    };
+    auto int32 = [](double number) {
+        GValue v;
+        v.value.v64 = 0;
+        v.value.v32 = int32_t(number);
+        v.value.flags = 0;
+        v.value.kind = KIND_INT32;
+        return v;
+    };
+    // Twenty steps of a body from the same seed: after each, the bits of what
+    // the step writes and a random draw (a sound played draws its pitch).
+    auto run = [&](CInstance* body) {
+        std::vector<std::pair<uint32_t, double>> seen;
+        GameCode_Call(caller, caller, BFN_random_set_seed, 11);
+        for (int step = 0; step < 20; ++step) {
+            if (step == 7) GameCode_Set(body, VAR_pick_up_count, GValue(1));
+            EndStep(body);
+            for (GameVariable v : {VAR_z, VAR_zspd, VAR_hspd, VAR_vspd, VAR_grounded, VAR_was_grounded,
+                                   VAR_drop_sound_cooldown, VAR_last_pick_up_count}) {
+                const GValue value = GameCode_Get(body, v);
+                seen.emplace_back(value.Kind(), value.value.val);
+            }
+            for (GameBuiltinVariable v : {BVAR_x, BVAR_y}) seen.emplace_back(KIND_NUMBER, GameCode_GetBuiltin(body, v).Real());
+            seen.emplace_back(KIND_NUMBER, GameCode_Call(caller, caller, BFN_random, 1).Real());
+        }
+        return seen;
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -313,17 +343,13 @@ TEST_F(Bodies, TheEndStepOnNumbersMovesAsThePathOnValues)
         GValue flag;
         RValue_SetBool(&flag.value, false);
         GameCode_Set(onValues, VAR_grounded, flag);
-        for (int step = 0; step < 20; ++step) {
-            EndStep(onNumbers);
-            EndStep(onValues);
-            for (GameVariable v : {VAR_z, VAR_zspd, VAR_hspd, VAR_vspd, VAR_grounded}) {
-                const GValue a = GameCode_Get(onNumbers, v), b = GameCode_Get(onValues, v);
-                EXPECT_EQ(a.Kind(), b.Kind()) << step;
-                EXPECT_EQ(std::memcmp(&a.value.val, &b.value.val, sizeof(double)), 0)
-                    << step << ": " << a.value.val << " against " << b.value.val;
-            }
-            EXPECT_EQ(GameCode_GetBuiltin(onNumbers, BVAR_x).Real(), GameCode_GetBuiltin(onValues, BVAR_x).Real());
-            EXPECT_EQ(GameCode_GetBuiltin(onNumbers, BVAR_y).Real(), GameCode_GetBuiltin(onValues, BVAR_y).Real());
+        for (GameVariable v : {VAR_drop_sound, VAR_pick_up_sound}) GameCode_Set(onValues, v, int32(Of(onValues, v)));
+        const auto a = run(onNumbers), b = run(onValues);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(a[k].first, b[k].first) << "step " << k / 11 << ", value " << k % 11;
+            EXPECT_EQ(std::memcmp(&a[k].second, &b[k].second, sizeof(double)), 0)
+                << "step " << k / 11 << ", value " << k % 11 << ": " << a[k].second << " against " << b[k].second;
         }
     }
     EXPECT_TRUE(errors.empty());
