@@ -384,19 +384,25 @@ GValue GameCode_ListValue(CInstance* self, CInstance* other, const GValue& list,
     return result;
 }
 
+bool GameCode_MapFind(const GValue& map, const GValue& key, GValue* found)
+{
+    if (map.value.kind != KIND_NUMBER) return false;
+    DsMutexGuard lock;
+    CDS_Map* named = g_DsMaps.Get(OBGI32(const_cast<RValue*>(&map.value), 0));
+    if (named == nullptr) return false;
+    GValue result;
+    if (const DsMapPair* pair = named->Find(&key.value)) {
+        RValue_Copy(&result.value, &pair->value);
+        result.value.kind &= KIND_MASK; // the marks of a list or map held stay with the map
+    }
+    *found = std::move(result);
+    return true;
+}
+
 GValue GameCode_MapValue(CInstance* self, CInstance* other, const GValue& map, const GValue& key)
 {
-    if (map.value.kind == KIND_NUMBER) {
-        DsMutexGuard lock;
-        if (CDS_Map* found = g_DsMaps.Get(OBGI32(const_cast<RValue*>(&map.value), 0))) {
-            GValue result;
-            if (const DsMapPair* pair = found->Find(&key.value)) {
-                RValue_Copy(&result.value, &pair->value);
-                result.value.kind &= KIND_MASK; // the marks of a list or map held stay with the map
-            }
-            return result;
-        }
-    }
+    GValue found;
+    if (GameCode_MapFind(map, key, &found)) return found;
     return GameCode_Call(self, other, BFN_ds_map_find_value, map, key);
 }
 

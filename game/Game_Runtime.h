@@ -602,8 +602,15 @@ GValue GameCode_ListValue(CInstance* self, CInstance* other, const GValue& list,
 GValue GameCode_ListSize(CInstance* self, CInstance* other, const GValue& list);
 // ds_map_find_value: a number that names a map is looked up straight in the
 // map under the maps' lock (as the built-in looks it up), any other value
-// through the built-in, which reports a map that does not exist.
+// through the built-in, which reports a map that does not exist. MapFind is
+// the lookup alone: false, with nothing looked up, for a value that names no map.
+bool GameCode_MapFind(const GValue& map, const GValue& key, GValue* found);
 GValue GameCode_MapValue(CInstance* self, CInstance* other, const GValue& map, const GValue& key);
+// instance_exists_real of a number answered in place (game/Game_WorldCulling.cpp):
+// the live instance's test, else the world's cull map looked up straight when
+// the world is there and its `cull_dict` names a map; false, with nothing
+// reported, when it cannot answer so (the script then answers).
+bool GameCulling_ExistsReal(CInstance* self, CInstance* other, const GValue& instance, bool* exists);
 
 // The one set of short forms of the game's files (`using namespace game;`):
 // own variables of self (Get, Set, Add), of a target (On, SetOn, AddOn,
@@ -672,6 +679,8 @@ inline bool Exists(CInstance* self, CInstance* other, const GValue& instance)
 }
 inline bool ExistsReal(CInstance* self, CInstance* other, const GValue& instance)
 {
+    bool exists = false;
+    if (GameCulling_ExistsReal(self, other, instance, &exists)) return exists;
     return GameCode_True(GameCode_CallScript(vls_Script_instance_exists_real, self, other, instance));
 }
 

@@ -91,6 +91,22 @@ VLS_FUNCTION(vls_Script_obj_is_culled)
     return result;
 }
 
+bool GameCulling_ExistsReal(CInstance* self, CInstance* other, const GValue& instance, bool* exists)
+{
+    if (!instance.IsNumber()) return false;
+    if (Exists(self, other, instance)) {
+        *exists = true;
+        return true;
+    }
+    // The world's cull map as GameCode_GetOn reads it when nothing can go wrong.
+    CInstance* world = Variable_FirstOnTarget(OBJ_world, false);
+    const RValue* map = GameCode_OwnSlot(world, VAR_cull_dict);
+    GValue found;
+    if (map == nullptr || map->kind != KIND_NUMBER || !GameCode_MapFind(GValue(*map), instance, &found)) return false;
+    *exists = found.value.kind != KIND_UNDEFINED;
+    return true;
+}
+
 // 1 when the instance exists or is culled.
 VLS_FUNCTION(vls_Script_instance_exists_real)
 {

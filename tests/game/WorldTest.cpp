@@ -932,6 +932,55 @@ TEST_F(WorldCulling, TheCullMapIsReadAsTheMapBuiltInsReadIt)
     EXPECT_TRUE(errors.empty());
 }
 
+// The game's own test whether an instance is live or culled answers in place
+// what the instance_exists_real script answers, for live, culled, deactivated
+// and destroyed instances, ids that name nothing and values that are no id,
+// whatever the world's `cull_dict` holds; reports come only from the script.
+TEST_F(WorldCulling, ExistsRealAnswersAsTheScriptForEveryInstanceAndCullMap)
+{
+    const GValue map = GameCode_Get(world, VAR_cull_dict);
+    CInstance* live = Cullable(OBJ_obj_bush, 3000, 0);
+    CInstance* culled = Cullable(OBJ_obj_bush, 3000, 10);
+    CInstance* deactivated = Cullable(OBJ_obj_bush, 3000, 20);
+    CInstance* destroyed = Cullable(OBJ_obj_bush, 3000, 30);
+    const GValue destroyedId = Id(destroyed);
+    RunOn(vls_Script_cull_object, world, Id(culled));
+    GameCode_Call(caller, caller, BFN_instance_deactivate_object, Id(deactivated));
+    GameCode_Call(caller, caller, BFN_instance_destroy, destroyedId);
+    ASSERT_TRUE(culled->deactivated);
+    ASSERT_TRUE(Culled(culled));
+    auto reported = [] {
+        const bool seen = g_RuntimeErrors.lastErrorText != nullptr;
+        g_RuntimeErrors.lastErrorText = RefString_Drop(g_RuntimeErrors.lastErrorText);
+        return seen;
+    };
+    reported();
+    const GValue ids[] = {Id(live),  Id(culled),           Id(deactivated), destroyedId,         GValue(GAME_NOONE),
+                          GValue(0), GValue(OBJ_obj_bush), GValue(-7.5),    GValue(std::nan("")), GValue("abc")};
+    const GValue maps[] = {map, GValue(99999), GValue("x")};
+    int inPlace = 0;
+    for (const GValue& cullMap : maps) {
+        GameCode_Set(world, VAR_cull_dict, cullMap);
+        for (const GValue& id : ids) {
+            SCOPED_TRACE(std::string(GameCode_Call(caller, caller, BFN_string, cullMap).Text()) + " " +
+                         GameCode_Call(caller, caller, BFN_string, id).Text());
+            const bool expected = GameCode_True(Run(vls_Script_instance_exists_real, id));
+            const bool expectedReport = reported();
+            bool exists = false;
+            if (GameCulling_ExistsReal(caller, caller, id, &exists)) {
+                ++inPlace;
+                EXPECT_EQ(exists, expected);
+                EXPECT_FALSE(expectedReport) << "answered in place where the script reports";
+            }
+            EXPECT_FALSE(reported());
+            EXPECT_EQ(game::ExistsReal(caller, caller, id), expected);
+            EXPECT_EQ(reported(), expectedReport);
+        }
+    }
+    GameCode_Set(world, VAR_cull_dict, map);
+    EXPECT_GE(inPlace, 8) << "the live and the culled are answered in place";
+}
+
 // A culled static capsule and a cylinder leave their lists and come back at the end.
 TEST_F(WorldCulling, BodiesLeaveTheirListsAndReturnAtTheEnd)
 {
