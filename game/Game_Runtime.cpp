@@ -344,7 +344,7 @@ bool GameWith::Next()
 
 void GameCode_SetDrawColour(CInstance* self, CInstance* other, const GValue& colour)
 {
-    if (colour.value.kind == KIND_NUMBER)
+    if (GameCode_IsPlainKind(colour.value.kind))
         Draw_SetColour(uint32_t(OBGI32(const_cast<RValue*>(&colour.value), 0)));
     else
         GameCode_Call(self, other, BFN_draw_set_colour, colour);

@@ -584,8 +584,8 @@ VLS_FUNCTION(vls_Script_point_dist);
 VLS_FUNCTION(vls_Script_position_to_depth);
 VLS_FUNCTION(vls_Script_lerp_angle);
 
-// draw_set_colour: a number straight to the draw state, as the built-in
-// converts it; any other value through the built-in.
+// draw_set_colour: a number or an integer straight to the draw state, as the
+// built-in converts it; any other value through the built-in.
 void GameCode_SetDrawColour(CInstance* self, CInstance* other, const GValue& colour);
 // sprite_get_width and sprite_get_height: a number straight from the sprite
 // (-1 for no sprite), any other value through the built-in.

@@ -12,6 +12,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Graphics/Graphics_Draw.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Access.h"
@@ -181,6 +182,43 @@ TEST_F(HelperLayer, TheMathsShortFormsGiveTheBuiltInsResults)
 // every index and id kind: a held list's marks stay with the list, an index
 // outside it is undefined, and an id that names no list goes to the built-in
 // (its result undefined).
+// The draw colour setter leaves the colour draw_set_colour leaves, for every
+// kind of colour value: numbers (fractions, negatives, beyond 32 bits), bools,
+// integers of both widths and a text.
+TEST_F(HelperLayer, TheDrawColourSetterGivesTheBuiltInsColour)
+{
+    auto integer = [](uint32_t kind, int64_t bits) {
+        RValue v;
+        v.v64 = bits;
+        v.flags = 0;
+        v.kind = kind;
+        return GValue(v);
+    };
+    RValue truth;
+    truth.val = 1.0;
+    truth.flags = 0;
+    truth.kind = KIND_BOOL;
+    const GValue colours[] = {GValue(0xFF8040),
+                              GValue(-1.5),
+                              GValue(1e12),
+                              GValue(4294967296.0 + 255),
+                              GValue(0.999),
+                              GValue(truth),
+                              integer(KIND_INT32, 0x123456),
+                              integer(KIND_INT64, (int64_t(1) << 32) + 0xABCDEF),
+                              GValue::Int64(-2),
+                              GValue("255")};
+    for (const GValue& colour : colours) {
+        Draw_SetColour(0x010203);
+        GameCode_Call(caller, caller, BFN_draw_set_colour, colour);
+        const uint32_t expected = Draw_GetColour();
+        Draw_SetColour(0x010203);
+        GameCode_SetDrawColour(caller, caller, colour);
+        EXPECT_EQ(Draw_GetColour(), expected) << colour.Kind() << " " << colour.Real();
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(HelperLayer, ListReadsGiveTheBuiltInsResults)
 {
     const GValue list = GameCode_Call(caller, caller, BFN_ds_list_create);
