@@ -1,6 +1,5 @@
 #include "Files/Base/JsonGrammar.h"
 
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -142,39 +141,6 @@ private:
         return true;
     }
 
-    // One UTF-8 sequence of two to four bytes (no overlong forms, no surrogates).
-    bool Utf8Sequence()
-    {
-        const unsigned char b0 = p_[at_];
-        int follow;
-        uint32_t c;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            follow = 1;
-            c = b0 & 0x1F;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            follow = 2;
-            c = b0 & 0x0F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            follow = 3;
-            c = b0 & 0x07;
-        } else {
-            return false;
-        }
-        if (at_ + size_t(follow) >= n_)
-            return false;
-        for (int i = 1; i <= follow; ++i) {
-            const unsigned char b = p_[at_ + size_t(i)];
-            if ((b & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (b & 0x3F);
-        }
-        const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (c < least[follow] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        at_ += size_t(follow) + 1;
-        return true;
-    }
-
     bool String()
     {
         if (at_ >= n_ || p_[at_] != '"')
@@ -204,11 +170,7 @@ private:
                 }
                 continue;
             }
-            if (c < 0x80) {
-                ++at_;
-            } else if (!Utf8Sequence()) {
-                return false;
-            }
+            ++at_;
         }
         return false;
     }

@@ -132,6 +132,29 @@ TEST_F(JsonMapTest, EncodePrintsKindsNestingAndEscapes)
     EXPECT_EQ(once.find("null"), std::string::npos);
 }
 
+// A text holds any bytes (a buffer's, a file's): its map's encoding reads
+// back to the same map, UTF-8 or not.
+TEST_F(JsonMapTest, TextsOfAnyBytesReadBackFromTheirEncoding)
+{
+    for (const char* bytes : {"caf\xe9", "\xec\xec\xec", "\xc0\xaf", "\xed\xa0\x80", "ok \xe2\x82\xac", "\xff\"\\"}) {
+        SCOPED_TRACE(bytes);
+        const double m = Real("ds_map_create", {});
+        h.Call("ds_map_add", {Num(m), Str("t"), Str(bytes)});
+        const std::string text = Text("json_encode", {Num(m)});
+        const double again = Real("json_decode", {Str(text.c_str())});
+        ASSERT_GE(again, 0) << text;
+        EXPECT_EQ(Text("ds_map_find_value", {Num(again), Str("t")}), bytes);
+        EXPECT_EQ(Text("json_encode", {Num(again)}), text);
+    }
+    // A text that is no JSON is kept whole, and its map reads back the same way.
+    const std::string plain = "0he\xec\xec\xec\xecllhello";
+    const double kept = Real("json_decode", {Str(plain.c_str())});
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(Text("ds_map_find_value", {Num(kept), Str("default")}), plain);
+    const std::string text = Text("json_encode", {Num(kept)});
+    EXPECT_EQ(Text("json_encode", {Num(Real("json_decode", {Str(text.c_str())}))}), text);
+}
+
 TEST_F(JsonMapTest, SecureFilesLoadOnlyWithThisMachinesSignature)
 {
     const std::string signature = DsSecure_Signature();
