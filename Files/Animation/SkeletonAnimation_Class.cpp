@@ -1049,14 +1049,12 @@ void CSkeletonInstance::Listener(skel::AnimationState&, int track, skel::EventTy
     const int32_t map = DsMap_CreateFromEntries(5, "name", 0.0, data.name.c_str(), "track", double(track), nullptr,
                                                 "integer", double(event->intValue), nullptr, "float",
                                                 double(event->floatValue), nullptr, "string", 0.0, text.c_str());
-    const int32_t previous = g_BuiltinGlobals.eventData;
+    const DsMapRef made = DsMap_Ref(map);
     g_BuiltinGlobals.eventData = map;
     PerformInstanceEvent(current, current, ev_other, kEventAnimationEvent);
-    {
-        DsMutexGuard guard;
-        DsMap_Destroy(map);
-    }
-    g_BuiltinGlobals.eventData = previous == map ? -1 : -1;
+    // Unless the event destroyed it (and perhaps made a map of its own in its id).
+    DsMap_DestroyRef(made);
+    g_BuiltinGlobals.eventData = -1;
 }
 
 // ---- Instance collisions ----------------------------------------------------------------

@@ -415,7 +415,10 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
         return p;
     }
     p = VM_PushValue(f, room, result);
-    if (RValue_Kind(&result) == KIND_ARRAY && result.pRefArray != nullptr && result.pRefArray->owner == nullptr)
+    // An array that no value owns, or that the copy above took as its owner,
+    // is owned by its stack item (result does not outlive this call).
+    if (RValue_Kind(&result) == KIND_ARRAY && result.pRefArray != nullptr &&
+        (result.pRefArray->owner == nullptr || result.pRefArray->owner == &result))
         result.pRefArray->owner = reinterpret_cast<RValue*>(p);
     return p;
 }
@@ -462,6 +465,7 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
     uint8_t* p = sp;
     RValue value = Unset();
     bool isDelete = false;
+    uint8_t* containerAt = nullptr; // the container's stack item (targets -9 and -10)
     if (valueFirst) {
         if (!Storable(type2)) {
             VM_RuntimeError(f, "Pop :: Execution Engine");
@@ -478,6 +482,7 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         const int count = r.target == -9 ? 1 : 2;
         for (int i = 0; i < count; ++i)
             if (p + 16 * (i + 1) > f->stackBase || !VM_IsValue(f, p + 16 * i)) return VM_BadItem(f, sp, "Pop");
+        containerAt = p;
         std::memcpy(&container, p, 16);
         if (count == 2) std::memcpy(&key, p + 16, 16);
         p += 16 * count;
@@ -637,14 +642,16 @@ uint8_t* VM_StoreVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
         const uint32_t kind = RValue_Kind(&container);
         if (r.target == -10 && kind == KIND_ARRAY && !isDelete) {
             // The element of the array value on the stack: written in place when
-            // the stack value owns the array, else into a copy.
-            RValue* stackSlot = reinterpret_cast<RValue*>(p - 32);
+            // the stack value owns the array, else into a copy. The container
+            // goes back to its own item (in the reference-first form the value
+            // lies under it, so the item is not the last one taken).
+            RValue* stackSlot = reinterpret_cast<RValue*>(containerAt);
             if (container.pRefArray != nullptr && container.pRefArray->owner == stackSlot)
                 container.pRefArray->owner = &container;
             RValue_SetIndexed(&container, &value, Real_ToInt32Trunc(key.val));
             if (container.pRefArray != nullptr && container.pRefArray->owner == &container)
                 container.pRefArray->owner = stackSlot;
-            std::memcpy(p - 32, &container, 16);
+            std::memcpy(containerAt, &container, 16);
             ok = true;
             break;
         }

@@ -10,6 +10,7 @@
 #include "Files/Code/Code_ErrorReport.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Function/Function_D3DHandlers.h"
 #include "Files/Graphics/Graphics_3D_Model.h"
 #include "Files/Graphics_API/Graphics_Light.h"
@@ -36,15 +37,8 @@ void ColourFloats(uint32_t colour, float out[4])
 
 float A(RValue* args, int i) { return OBGF(args, i); }
 
-// A text argument as an owned string (OBGS may hand back a new block).
-std::string TextArg(RValue* args, int i)
-{
-    const char* text = OBGS(args, i);
-    std::string s = text ? text : "";
-    if (RValue_Kind(&args[i]) != KIND_STRING)
-        MemoryManager::Free(const_cast<char*>(text));
-    return s;
-}
+// A text argument as an owned string.
+std::string TextArg(RValue* args, int i) { return ArgText(args, i).c_str(); }
 
 // Appends a model command from the arguments after the model id, each read as
 // a float, or as an integer in the integer slots of the command's type.

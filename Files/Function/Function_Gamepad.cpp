@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/Gamepad_Mapping.h"
 
@@ -127,12 +128,12 @@ void InitGamepadFunctions()
         {"gamepad_set_colour", HANDLER { SetColour(result, args); }, 2},
         {"gamepad_add_hardware_mapping_from_string", HANDLER {
              RValue_SetReal(&result, 0);
-             const char* line = OBGS(args, 0);
-             if (Gamepad_AddMapping(line) == nullptr)
-                 rel_csol->Output("Unable to parse mapping string - %s\n", line ? line : "");
+             const ArgText line(args, 0);
+             if (Gamepad_AddMapping(line.get()) == nullptr)
+                 rel_csol->Output("Unable to parse mapping string - %s\n", line.c_str());
          }, 1},
         {"gamepad_add_hardware_mapping_from_file", HANDLER {
-             RValue_SetReal(&result, Gamepad_AddMappingFile(OBGS(args, 0)));
+             RValue_SetReal(&result, Gamepad_AddMappingFile(ArgText(args, 0).get()));
          }, 1},
         {"gamepad_get_hardware_mappings", HANDLER {
              RValue_SetReal(&result, 0);

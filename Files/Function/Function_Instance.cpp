@@ -7,6 +7,7 @@
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_Perform.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Function/Function_GameGroup.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -63,7 +64,7 @@ HANDLER(F_InstanceCreateLayer)
     const int32_t object = OBGI32(args, 3);
     CInstance* made = nullptr;
     if (RValue_Kind(&args[2]) == KIND_STRING)
-        made = Command_CreateInstanceOnNamedLayer(object, x, y, OBGS(args, 2));
+        made = Command_CreateInstanceOnNamedLayer(object, x, y, ArgText(args, 2).c_str());
     else
         made = Command_CreateInstanceOnLayer(object, x, y, OBGI32(args, 2));
     SetInstanceResult(result, made, TARGET_NOONE);

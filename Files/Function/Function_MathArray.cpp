@@ -186,10 +186,15 @@ HANDLER(F_ArrayCopy)
     int32_t destIndex = OBGI32(args, 1), sourceIndex = OBGI32(args, 3), length = OBGI32(args, 4);
     if (!args[0].pRefArray)
         return; // no array record to write into
-    for (int32_t k = length - 1; k >= 0; --k) {
-        const RValue* element = Array_FindElement(&args[2], static_cast<int32_t>(static_cast<int64_t>(sourceIndex) + k));
+    // Within one array the ranges may overlap: a destination before its source
+    // is copied first to last, one after it last to first, so that every
+    // element is read before it is overwritten.
+    const bool forward = args[0].pRefArray == args[2].pRefArray && destIndex < sourceIndex;
+    for (int32_t i = 0; i < length; ++i) {
+        const int64_t k = forward ? i : length - 1 - i;
+        const RValue* element = Array_FindElement(&args[2], static_cast<int32_t>(sourceIndex + k));
         if (element)
-            WriteInPlace(&args[0], element, static_cast<int32_t>(static_cast<int64_t>(destIndex) + k));
+            WriteInPlace(&args[0], element, static_cast<int32_t>(destIndex + k));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Files/Function/Function_Misc.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Object/Object_Base.h"
 
 #include <cstring>
@@ -110,13 +111,13 @@ bool HasValue(int32_t id, Read read)
 
 HANDLER(F_VariableGlobalExists)
 {
-    const int32_t id = VariableId(Variable_GlobalObject(), OBGS(args, 0));
+    const int32_t id = VariableId(Variable_GlobalObject(), ArgText(args, 0).get());
     RValue_SetBool(&result, HasValue(id, [](int32_t n, RValue* out) { return Variable_GetGlobal(n, VARIABLE_NO_INDEX, out); }));
 }
 
 HANDLER(F_VariableGlobalGet)
 {
-    const int32_t id = VariableId(Variable_GlobalObject(), OBGS(args, 0));
+    const int32_t id = VariableId(Variable_GlobalObject(), ArgText(args, 0).get());
     RValue_Release(&result);
     RValue_SetUndefined(&result);
     if (id < 0 || (id < VARIABLE_ID_USER && id < BuiltinGlobalStart))
@@ -131,7 +132,8 @@ HANDLER(F_VariableGlobalGet)
 
 HANDLER(F_VariableGlobalSet)
 {
-    const char* name = OBGS(args, 0);
+    const ArgText text(args, 0);
+    const char* name = text.get();
     if (name == nullptr)
         return;
     const int builtin = Variable_FindBuiltin(name);
@@ -152,7 +154,8 @@ CInstance* InstanceById(int32_t id) { return id >= 0 ? Instance_FindById(id) : n
 HANDLER(F_VariableInstanceExists)
 {
     const int32_t target = OBGI32(args, 0);
-    const char* name = OBGS(args, 1);
+    const ArgText text(args, 1);
+    const char* name = text.get();
     CInstanceIterator it;
     it.Init(target, self, other, false);
     for (CInstance* instance = it.Current(); instance != nullptr; instance = it.Next()) {
@@ -170,7 +173,8 @@ HANDLER(F_VariableInstanceExists)
 HANDLER(F_VariableInstanceGet)
 {
     CInstance* instance = InstanceById(OBGI32(args, 0));
-    const char* name = OBGS(args, 1);
+    const ArgText text(args, 1);
+    const char* name = text.get();
     RValue_Release(&result);
     RValue_SetUndefined(&result);
     const int32_t id = instance != nullptr ? VariableId(instance, name) : -1;
@@ -183,7 +187,8 @@ HANDLER(F_VariableInstanceGet)
 HANDLER(F_VariableInstanceSet)
 {
     CInstance* instance = InstanceById(OBGI32(args, 0));
-    const char* name = OBGS(args, 1);
+    const ArgText text(args, 1);
+    const char* name = text.get();
     if (instance == nullptr || name == nullptr)
         return;
     const int builtin = Variable_FindBuiltin(name);
@@ -232,7 +237,8 @@ HANDLER(F_ShowDebugOverlay)
 // match and change nothing.
 HANDLER(F_DebugEvent)
 {
-    const char* text = OBGS(args, 0);
+    const ArgText argument(args, 0);
+    const char* text = argument.get();
     if (text == nullptr)
         return;
     MemoryTrace_Event("%s", text);

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Networking/Network.h"
 #include "Files/Networking/Network_Rely.h"
 #include "Files/Networking/obSocket.h"
@@ -120,7 +121,7 @@ void Connect(RValue& result, int argc, RValue* args, bool raw)
         RuntimeError_Report("Illegal socket index", false);
         return;
     }
-    const char* host = OBGS(args, 1);
+    const ArgText host(args, 1);
     const int32_t port = OBGI32(args, 2);
     // A number naming no socket cannot connect.
     SocketSlot* slot = Network_Slot(number);
@@ -129,7 +130,7 @@ void Connect(RValue& result, int argc, RValue* args, bool raw)
         RValue_SetReal(&result, -1);
         return;
     }
-    RValue_SetReal(&result, raw ? socket->ConnectRaw(host, port) : socket->Connect(host, port));
+    RValue_SetReal(&result, raw ? socket->ConnectRaw(host.c_str(), port) : socket->Connect(host.c_str(), port));
 }
 
 void F_NetworkConnect(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Connect(result, argc, args, false); }
@@ -171,17 +172,17 @@ void SendUDP(RValue& result, RValue* args, bool framed)
     RValue_SetReal(&result, -1);
     const int32_t number = OBGI32(args, 0);
     obSocket* socket = Network_SlotSocket(number);
-    const char* host = OBGS(args, 1);
+    const ArgText host(args, 1);
     const int32_t port = OBGI32(args, 2);
     const uint8_t* data;
     size_t length;
     if (!socket || !BufferBytes(OBGI32(args, 3), OBGR(args, 4), &data, &length))
         return;
     if (framed && socket->reliable) {
-        RValue_SetReal(&result, double(Rely_Send(number, host, port, data, length)));
+        RValue_SetReal(&result, double(Rely_Send(number, host.c_str(), port, data, length)));
         return;
     }
-    RValue_SetReal(&result, double(socket->SendPacketTo(host, port, data, length, framed)));
+    RValue_SetReal(&result, double(socket->SendPacketTo(host.c_str(), port, data, length, framed)));
 }
 
 void F_NetworkSendUDP(RValue& result, CInstance*, CInstance*, int, RValue* args) { SendUDP(result, args, true); }
@@ -191,7 +192,7 @@ void F_NetworkResolve(RValue& result, CInstance*, CInstance*, int, RValue* args)
 {
     Host::SocketAddress address;
     char text[16] = "";
-    if (Network_ResolveAddress(OBGS(args, 0), &address))
+    if (Network_ResolveAddress(ArgText(args, 0).c_str(), &address))
         Network_FormatAddress(address, text, sizeof text);
     RValue_SetString(&result, text);
 }

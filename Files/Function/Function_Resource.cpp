@@ -1,4 +1,5 @@
 #include "Files/Room/Room_Functions.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Function/Function_ResourceGroup.h"
 
@@ -202,7 +203,7 @@ HANDLER(F_ObjectEventAdd) { dbg_csol->Output("object_event_add :: deprecated fun
 HANDLER(F_AssetGetIndex)
 {
     RValue_Release(&result);
-    Constant_Lookup(OBGS(args, 0), &result);
+    Constant_Lookup(ArgText(args, 0).c_str(), &result);
 }
 
 HANDLER(F_AssetGetType)
@@ -214,9 +215,9 @@ HANDLER(F_AssetGetType)
     } order[] = {{ASSET_OBJECT, 0},   {ASSET_SPRITE, 1}, {ASSET_SOUND, 2},    {ASSET_AUDIO, 2},
                  {ASSET_BACKGROUND, 4}, {ASSET_PATH, 5},  {ASSET_FONT, 7},     {ASSET_TIMELINE, 8},
                  {ASSET_SCRIPT, 6},   {ASSET_ROOM, 3},   {ASSET_SHADER, 10}};
-    const char* name = OBGS(args, 0);
+    const ArgText name(args, 0);
     for (const auto& entry : order)
-        if (Constant_FindAsset(entry.kind, name) >= 0) {
+        if (Constant_FindAsset(entry.kind, name.c_str()) >= 0) {
             RValue_SetReal(&result, entry.number);
             return;
         }

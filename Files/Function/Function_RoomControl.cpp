@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Function/Function_GameGroup.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Room/Room_Main.h"
@@ -38,8 +39,8 @@ HANDLER(F_GameEnd) { Command_GameEnd(); }
 HANDLER(F_GameRestart) { Command_GameRestart(); }
 
 // Problems are warnings of the save and load code; the game goes on.
-HANDLER(F_GameSave) { Game_Save(OBGS(args, 0)); }
-HANDLER(F_GameLoad) { Game_Load(OBGS(args, 0)); }
+HANDLER(F_GameSave) { Game_Save(ArgText(args, 0).get()); }
+HANDLER(F_GameLoad) { Game_Load(ArgText(args, 0).get()); }
 HANDLER(F_GameSaveBuffer) { Game_SaveBuffer(OBGI32(args, 0)); }
 HANDLER(F_GameLoadBuffer) { Game_LoadBuffer(OBGI32(args, 0)); }
 

@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/Graphics_Batch.h"
@@ -100,10 +101,7 @@ void Lookup(RValue& result, CInstance*, CInstance*, int, RValue* args)
     const ShaderRecord* r = ShaderArg(args, 0);
     if (!r)
         return;
-    const char* name = OBGS(args, 1);
-    RValue_SetReal(&result, Find(r, name));
-    if (RValue_Kind(&args[1]) != KIND_STRING)
-        MemoryManager::Free(const_cast<char*>(name));
+    RValue_SetReal(&result, Find(r, ArgText(args, 1).get()));
 }
 
 // One to four values after the uniform.

@@ -13,16 +13,9 @@ namespace {
 HTTP_REQ_CONTEXT* g_pendingHead = nullptr;
 int32_t g_nextRequestId = 0;
 
-// The event script may have destroyed the map already.
-void DestroyMapIfPresent(int32_t index)
-{
-    if (DsMap_Get(index) != nullptr)
-        DsMap_Destroy(index);
-}
-
 // A posted result: the record owns its payload.
 struct PostedPayload {
-    int32_t mapIndex;
+    DsMapRef map;
     int subtype;
     int32_t bufferIndex;
     uint64_t bufferSerial;
@@ -30,10 +23,10 @@ struct PostedPayload {
 
 class PostedResult : public HTTP_REQ_CONTEXT {
 public:
-    PostedResult(AsyncResultHandler result, AsyncCleanupHandler cleanup, int32_t mapIndex, int subtype,
+    PostedResult(AsyncResultHandler result, AsyncCleanupHandler cleanup, DsMapRef map, int subtype,
                  int32_t bufferIndex, uint64_t bufferSerial)
         : HTTP_REQ_CONTEXT(nullptr, 0, result, cleanup, &m_payload, true),
-          m_payload{mapIndex, subtype, bufferIndex, bufferSerial}
+          m_payload{map, subtype, bufferIndex, bufferSerial}
     {
     }
 
@@ -44,7 +37,7 @@ private:
 int PostedResult_Result(HTTP_REQ_CONTEXT*, void* payload, int32_t* mapIndex)
 {
     const PostedPayload* posted = static_cast<const PostedPayload*>(payload);
-    *mapIndex = posted->mapIndex;
+    *mapIndex = posted->map.id;
     return posted->subtype;
 }
 
@@ -54,7 +47,7 @@ int PostedResult_Result(HTTP_REQ_CONTEXT*, void* payload, int32_t* mapIndex)
 void PostedResult_Cleanup(HTTP_REQ_CONTEXT* record)
 {
     const PostedPayload* posted = static_cast<const PostedPayload*>(record->payload);
-    DestroyMapIfPresent(posted->mapIndex);
+    DsMap_DestroyRef(posted->map);
     if (posted->bufferIndex >= 0)
         Buffer_Release(posted->bufferIndex, posted->bufferSerial);
 }
@@ -63,7 +56,7 @@ HTTP_REQ_CONTEXT* PostResult(int32_t mapIndex, int32_t bufferIndex, int subtype)
 {
     DsMutexGuard lock;
     const IBuffer* buffer = Buffer_Get(bufferIndex);
-    HTTP_REQ_CONTEXT* record = new PostedResult(PostedResult_Result, PostedResult_Cleanup, mapIndex, subtype,
+    HTTP_REQ_CONTEXT* record = new PostedResult(PostedResult_Result, PostedResult_Cleanup, DsMap_Ref(mapIndex), subtype,
                                                 buffer ? bufferIndex : -1, buffer ? buffer->Serial() : 0);
     record->state = ASYNC_STATE_FINISHED;
     return record;
@@ -95,9 +88,12 @@ void Deliver(HTTP_REQ_CONTEXT* record)
 {
     int32_t map = -1;
     int subtype = record->resultHandler(record, record->payload, &map);
+    // The event may destroy async_load and make a map of its own with the
+    // same id: only the result's own map is destroyed after it.
+    const DsMapRef result = DsMap_Ref(map);
     if (subtype > 59)
         RunAsyncEvent(subtype, map);
-    DestroyMapIfPresent(map);
+    DsMap_DestroyRef(result);
     if (record->cleanupHandler != nullptr)
         record->cleanupHandler(record);
     delete record;
@@ -131,6 +127,7 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url_, int32_t bufferSize, AsyncRe
         url = strdup(url_);
     id = g_nextRequestId++;
     headerMap = DsMap_Create();
+    headerMapSerial = DsMap_Ref(headerMap).serial;
     if (append && g_pendingHead != nullptr) {
         HTTP_REQ_CONTEXT* tail = g_pendingHead;
         while (tail->next != nullptr)
@@ -146,8 +143,7 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
 {
     delete[] buffer;
     std::free(url);
-    DsMutexGuard lock;
-    DestroyMapIfPresent(headerMap);
+    DsMap_DestroyRef({headerMap, headerMapSerial});
 }
 
 HTTP_REQ_CONTEXT* Async_PostMapEvent(int32_t mapIndex, int subtype) { return PostResult(mapIndex, -1, subtype); }
@@ -185,8 +181,9 @@ void Async_DeliverRecords()
                 5, "id", double(record->id), nullptr, "status", 1.0, nullptr, "url", 0.0,
                 record->url != nullptr ? record->url : "", "contentLength", double(record->contentLength), nullptr,
                 "sizeDownloaded", double(record->bytesReceived), nullptr);
+            const DsMapRef progress = DsMap_Ref(map);
             RunAsyncEvent(ASYNC_EVENT_HTTP_SUBTYPE, map);
-            DestroyMapIfPresent(map);
+            DsMap_DestroyRef(progress);
         }
         if (record->state == ASYNC_STATE_FINISHED) {
             Unlink(record);

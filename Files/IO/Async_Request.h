@@ -51,6 +51,7 @@ public:
     int32_t id;
     int32_t httpStatus = 200;
     int32_t headerMap;
+    uint64_t headerMapSerial = 0; // the header map's identity (a script may destroy it and reuse its id)
     int32_t dialogFlag = 0;
     uint8_t* buffer = nullptr;
     int32_t bufferCapacity = 0;

@@ -75,6 +75,7 @@ struct GestureEvent {
     int kind = 0;
     int32_t map = -1;
     std::vector<int32_t> targets;
+    uint64_t mapSerial = 0; // the map's identity (a script may destroy it and reuse its id)
 };
 
 struct MapEntry {
@@ -95,12 +96,11 @@ void AddToMap(int32_t map, const char* key, double value)
     DsMap_AddRealLocked(map, key, value);
 }
 
-// The event's map goes with it, unless the game already destroyed it.
+// The event's map goes with it, unless the game already destroyed it (and
+// perhaps made a map of its own in the same id).
 void DestroyEvent(GestureEvent& event)
 {
-    DsMutexGuard lock;
-    if (event.map >= 0 && DsMap_Get(event.map) != nullptr)
-        DsMap_Destroy(event.map);
+    DsMap_DestroyRef({event.map, event.mapSerial});
     event.map = -1;
 }
 
@@ -160,7 +160,10 @@ public:
     int64_t lastTime;
 
 protected:
-    void QueueEvent(int eventKind, int32_t map) { g_gestures.events.push_back({eventKind, map, targets}); }
+    void QueueEvent(int eventKind, int32_t map)
+    {
+        g_gestures.events.push_back({eventKind, map, targets, DsMap_Ref(map).serial});
+    }
 };
 
 void AddGesture(CGesture* gesture) { g_gestures.gestures.push_back(gesture); }

@@ -58,7 +58,9 @@ public:
             if (colon == std::string::npos)
                 continue;
             const std::string key = line.substr(0, colon);
-            DsMap_AddStringLocked(m_record->headerMap, key.c_str(), line.c_str() + colon + 2);
+            // Into the record's own map only (an event may have put another in its id).
+            if (CDS_Map* map = DsMap_GetRef({m_record->headerMap, m_record->headerMapSerial}))
+                map->AddKeyValue(key.c_str(), 0, line.c_str() + colon + 2);
         }
         m_record->state = HTTP_STATE_BODY;
         if (contentLength >= 0) {

@@ -19,7 +19,9 @@ NetworkDebuggerHooks g_NetworkDebugger;
 namespace {
 
 SocketSlot g_slots[kNetworkSlotCount];
-int32_t g_eventMap = -1;
+// The map the networking events fill, kept from one event to the next; a
+// script may destroy it and make a map of its own in its id, which is left alone.
+DsMapRef g_eventMap;
 
 // Deferred deletion while events run.
 int g_deliveryDepth = 0;
@@ -45,20 +47,20 @@ int32_t ResetEventMap()
     bool exists;
     {
         DsMutexGuard lock;
-        exists = g_eventMap >= 0 && DsMap_Get(g_eventMap) != nullptr;
+        exists = DsMap_GetRef(g_eventMap) != nullptr;
     }
     if (!exists)
-        g_eventMap = DsMap_Create();
+        g_eventMap = DsMap_Ref(DsMap_Create());
     else
-        DsMap_Clear(g_eventMap);
-    return g_eventMap;
+        DsMap_Clear(g_eventMap.id);
+    return g_eventMap.id;
 }
 
 void RunNetworkingEvent()
 {
     Network_BeginDelivery();
     const int32_t previous = g_BuiltinGlobals.asyncLoad;
-    g_BuiltinGlobals.asyncLoad = g_eventMap;
+    g_BuiltinGlobals.asyncLoad = g_eventMap.id;
     Event_PerformAsync(kNetworkingEvent);
     g_BuiltinGlobals.asyncLoad = previous < 0 ? -1 : previous;
     Network_EndDelivery();
@@ -156,7 +158,7 @@ void Network_DestroySlot(int32_t number)
 void Network_ResetTable()
 {
     Network_CloseAll();
-    g_eventMap = -1;
+    g_eventMap = DsMapRef();
 }
 
 void Network_PollServers()

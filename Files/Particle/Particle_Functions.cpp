@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Particle/Particle_Effect.h"
 #include "Files/Particle/Particle_System.h"
 #include "Files/Particle/Particle_Type.h"
@@ -21,8 +22,8 @@ int32_t LayerArgument(RValue* args, int i)
 {
     const ParticleLayerServices& s = g_ParticleLayerServices;
     if (RValue_Kind(&args[i]) == KIND_STRING) {
-        const char* name = OBGS(args, i);
-        return name && s.findLayerByName ? s.findLayerByName(name) : -1;
+        const ArgText name(args, i);
+        return name.get() && s.findLayerByName ? s.findLayerByName(name.get()) : -1;
     }
     const int32_t id = OBGI32(args, i);
     float depth;

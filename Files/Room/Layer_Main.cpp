@@ -692,8 +692,13 @@ void Layer_DeleteElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
         auto it = room->layers.instances.find(e->instanceId);
         if (it != room->layers.instances.end() && it->second == e)
             room->layers.instances.erase(it);
-        if (destroyInstance && e->instanceId != -14)
-            Instance_DestroyTarget(nullptr, nullptr, e->instanceId, true);
+        // The element's instance goes with it, a deactivated one too (it would
+        // otherwise come back on activation standing on no layer).
+        if (destroyInstance && e->instanceId != -14) {
+            CInstance* instance = Instance_FindById(e->instanceId);
+            if (instance != nullptr && !instance->markedForDeletion)
+                Command_DestroyInstance(instance);
+        }
         break;
     }
     case eLayerElement_TileBlocks: {

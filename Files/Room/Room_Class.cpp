@@ -633,13 +633,16 @@ void CRoom::RemoveMarkedInstances()
     bool dropTree = Collision_TrackingOn() && g_InstanceChangeCount > 250;
     if (dropTree)
         Collision_FreeTree();
-    for (CInstance* instance = lists.active.head; instance;) {
-        CInstance* next = instance->next;
-        if (instance->markedForDeletion) {
-            EraseFrom(g_PendingDepthChanges, instance);
-            RemoveInstance(instance);
+    // Deactivated instances are marked only when their layer is destroyed.
+    for (InstanceList* list : {&lists.active, &lists.deactivated}) {
+        for (CInstance* instance = list->head; instance;) {
+            CInstance* next = instance->next;
+            if (instance->markedForDeletion) {
+                EraseFrom(g_PendingDepthChanges, instance);
+                RemoveInstance(instance);
+            }
+            instance = next;
         }
-        instance = next;
     }
     if (dropTree)
         Collision_RebuildTree();

@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_ValueConvert.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Option/Option_CommandLine.h"
 #include "Files/Sound/Audio_Group.h"
@@ -151,7 +152,7 @@ const Entry kFunctions[] = {
       }}, 1},
     {{"sound_set_search_directory", HANDLER {
           LEGACY_GUARD;
-          OBGS(a, 0);
+          const ArgText checked(a, 0); // read for its checks only: the search directory is not used
       }}, 1},
     LEGACY_INDEX("sound_effect_set", "I"),
     LEGACY_INDEX("sound_effect_chorus", "RRRRIRI"),
@@ -189,9 +190,9 @@ const Entry kFunctions[] = {
     {{"cd_open_door", HANDLER { CD_OpenDoor(); }}, 0},
     {{"cd_close_door", HANDLER { CD_CloseDoor(); }}, 0},
     {{"MCI_command", HANDLER {
-          const char* command = OBGS(a, 0);
+          const ArgText command(a, 0);
           char reply[256] = {};
-          MCI_SendString(command, reply, 255);
+          MCI_SendString(command.c_str(), reply, 255);
           RValue_SetString(&r, reply);
       }}, 1},
 
@@ -534,7 +535,7 @@ const Entry kFunctions[] = {
       }}, 1},
     {{"audio_create_stream", HANDLER {
           AUDIO_GUARD;
-          Real(r, Audio_CreateStream(OBGS(a, 0)));
+          Real(r, Audio_CreateStream(ArgText(a, 0).get()));
       }}, 1},
     {{"audio_destroy_stream", HANDLER {
           AUDIO_GUARD;

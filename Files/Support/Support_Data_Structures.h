@@ -330,6 +330,9 @@ public:
     bool ReadText(const char* text, bool legacy);
     // Hands every stored value to the collector's marking.
     void Mark(uint32_t* bitmap, int bitCount) const;
+    // Unique to this map for the run (never 0): tells it from a later map
+    // that takes the same id after this one was destroyed.
+    uint64_t Serial() const { return m_serial; }
 
     // Calls f(pair) for every pair in iteration order.
     template <typename F>
@@ -472,6 +475,7 @@ private:
     // emptied (a pair deleted since leaves its bits): without bits outside
     // DS_PLAIN_KINDS, emptying the map follows no mark.
     uint64_t m_kinds = 0;
+    uint64_t m_serial; // Serial()
     // The node blocks (the small ones 64-byte aligned inside the memory
     // blocks kept beside them), the nodes handed out so far, the chain of
     // free ones and the next node of the block in use.

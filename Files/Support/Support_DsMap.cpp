@@ -1,5 +1,6 @@
 // The map class: fixed buckets for iteration order, a growing index for lookups.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -107,7 +108,12 @@ uint32_t DsMapDetail::HashOtherKey(const RValue* key)
     return hash;
 }
 
-CDS_Map::CDS_Map(int32_t buckets)
+namespace {
+// Maps are made on any thread (result maps are filled before they are published).
+std::atomic<uint64_t> g_mapSerials{0};
+} // namespace
+
+CDS_Map::CDS_Map(int32_t buckets) : m_serial(++g_mapSerials)
 {
     if (buckets < 1)
         buckets = 1;

@@ -219,6 +219,26 @@ int32_t DsMap_Create()
     return id;
 }
 
+DsMapRef DsMap_Ref(int32_t index)
+{
+    DsMutexGuard lock;
+    const CDS_Map* map = g_DsMaps.Get(index);
+    return {index, map != nullptr ? map->Serial() : 0};
+}
+
+CDS_Map* DsMap_GetRef(DsMapRef ref)
+{
+    CDS_Map* map = g_DsMaps.Get(ref.id);
+    return map != nullptr && ref.serial != 0 && map->Serial() == ref.serial ? map : nullptr;
+}
+
+void DsMap_DestroyRef(DsMapRef ref)
+{
+    DsMutexGuard lock;
+    if (DsMap_GetRef(ref) != nullptr)
+        DestroyFollowed(g_DsMaps, ref.id);
+}
+
 void DsMap_Clear(int32_t index)
 {
     DsMutexGuard lock;

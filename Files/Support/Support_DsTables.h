@@ -101,6 +101,20 @@ void DsList_Destroy(int32_t index);
 
 int32_t DsMap_Create();
 void DsMap_Clear(int32_t index);
+
+// A map the engine made and frees (or fills) after script code ran: a script
+// may destroy it and make a map of its own, which takes the same id, so the
+// holder keeps the map's serial beside its id and acts only on the map it made.
+struct DsMapRef {
+    int32_t id = -1;
+    uint64_t serial = 0; // CDS_Map::Serial(); 0 for none
+};
+// The map the id names now ({id, 0} when none); under DsMutex.
+DsMapRef DsMap_Ref(int32_t index);
+// The map when the id still names that map, else null; the caller holds DsMutex.
+CDS_Map* DsMap_GetRef(DsMapRef ref);
+// Destroys the map when the id still names it (under DsMutex).
+void DsMap_DestroyRef(DsMapRef ref);
 void DsMap_AddInt(int32_t index, const char* key, int32_t value);
 void DsMap_AddReal(int32_t index, const char* key, double value);
 void DsMap_AddInt64(int32_t index, const char* key, int64_t value);

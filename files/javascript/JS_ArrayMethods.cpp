@@ -10,6 +10,7 @@
 #include "Files/Code/Code_GCContext.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Support/TextBuilder.h"
 #include "files/javascript/JS_Array.h"
 #include "files/javascript/JS_ArrayMethods.h"
@@ -152,7 +153,7 @@ bool LocaleText(const RValue* v, std::string* piece)
     if (JS_IsCallable(&f)) {
         ok = JS_CallValue(JS_ObjectIn(&o), &answer, &f, 0, nullptr) != 2;
         if (ok)
-            piece->assign(OBGS(&answer, 0));
+            piece->assign(ArgText(&answer, 0).c_str());
     }
     RValue_Free(&answer);
     RValue_Free(&f);

@@ -8,6 +8,7 @@
 #include "Files/Base/UTF8.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Function/Function_ArgText.h"
 #include "files/javascript/JS_Conversions.h"
 #include "files/javascript/JS_Exception.h"
 #include "files/javascript/JS_Function.h"
@@ -196,7 +197,7 @@ double TimeValueOf(int argc, RValue* args)
         return Now();
     if (argc == 1) {
         if (args[0].kind == KIND_STRING)
-            return Parse(OBGS(args, 0));
+            return Parse(ArgText(args, 0).c_str());
         return NumberArg(argc, args, 0, 0);
     }
     const double t = FromComponents(argc, args, 0);
@@ -234,7 +235,7 @@ void DateUTC(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 void DateParse(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    JS_ResultNumber(result, Parse(argc > 0 ? OBGS(args, 0) : ""));
+    JS_ResultNumber(result, Parse(argc > 0 ? ArgText(args, 0).c_str() : ""));
 }
 
 // An invalid date (NaN, or a number outside the time range, which the Date

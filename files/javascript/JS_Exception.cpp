@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Callstack.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Function/Function_ArgText.h"
 #include "files/javascript/JS_Conversions.h"
 #include "files/javascript/JS_Function.h"
 #include "files/javascript/JS_Object.h"
@@ -194,7 +195,9 @@ void JS_Error_Construct(int type, OBObjectBase* prototype, RValue& result, CInst
         std::fill(std::begin(g_JSLayer.errorMemberSlots), std::end(g_JSLayer.errorMemberSlots), -1);
         g_JSLayer.errorMemberSlotsGeneration = Variable_TablesGeneration();
     }
-    const std::string message = argc > 0 ? OBGS(args, 0) : "";
+    // A text, or a number's text form; any other kind is the getter's script
+    // error and, when that returns, an empty message.
+    const std::string message = argc > 0 ? ArgText(args, 0).c_str() : "";
     OBObjectBase* error = JS_NewPlainObject();
     RValue_Free(&result);
     JS_SetObject(&result, error);

@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Variable/Variable_Access.h"
 #include "files/javascript/JS_Array.h"
@@ -42,12 +43,12 @@ void SetObjectResult(RValue& result, OBObjectBase* object)
 void Print(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (argc > 0)
-        dbg_csol->Output("%s\n", OBGS(args, 0));
+        dbg_csol->Output("%s\n", ArgText(args, 0).c_str());
 }
 
 void Fail(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 {
-    RuntimeError("%s", argc > 0 ? OBGS(args, 0) : "");
+    RuntimeError("%s", argc > 0 ? ArgText(args, 0).c_str() : "");
 }
 
 // --- small hooks -----------------------------------------------------------------------------

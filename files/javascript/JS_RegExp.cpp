@@ -9,6 +9,7 @@
 #include "Files/Code/Code_GCContext.h"
 #include "Files/Code/Code_ValueConvert.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Function/Function_ArgText.h"
 #include "Files/Support/TextBuilder.h"
 #include "files/javascript/JS_Array.h"
 #include "files/javascript/JS_Conversions.h"
@@ -127,7 +128,7 @@ void Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
         RValue text;
         RValue_SetUndefined(&text);
         JS_Get(source, &text, "source");
-        pattern = OBGS(&text, 0);
+        pattern = ArgText(&text, 0).c_str();
         RValue_Free(&text);
         flags = std::string(BoolMember(source, "global") ? "g" : "") + (BoolMember(source, "ignoreCase") ? "i" : "") +
                 (BoolMember(source, "multiline") ? "m" : "");
@@ -236,7 +237,7 @@ void Test(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
     int start = 0;
     if (Subject(self, argc, args, &subject, &start)) {
         int vector[kSearchVector];
-        const std::string s = OBGS(&subject, 0);
+        const std::string s = ArgText(&subject, 0).c_str();
         JS_ResultBool(result, Search(JS_ObjectOf(self), s, start, vector, kSearchVector) >= 0);
     }
     RValue_Free(&subject);
@@ -245,7 +246,7 @@ void Test(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 // exec on a subject string value.
 void ExecOn(RValue& result, OBObjectBase* r, const RValue* subject, int start)
 {
-    const std::string s = OBGS(const_cast<RValue*>(subject), 0);
+    const std::string s = ArgText(const_cast<RValue*>(subject), 0).c_str();
     std::vector<int> vector = MatchVector(r);
     const int rc = Search(r, s, start, vector.data(), int(vector.size()));
     if (rc < 0) {
@@ -287,7 +288,7 @@ void ToStringMethod(RValue& result, CInstance* self, CInstance*, int, RValue*)
     RValue source;
     RValue_SetUndefined(&source);
     JS_Get(r, &source, "source");
-    std::string text = std::string("/") + OBGS(&source, 0) + "/";
+    std::string text = std::string("/") + ArgText(&source, 0).c_str() + "/";
     RValue_Free(&source);
     text += BoolMember(r, "global") ? "g" : "";
     text += BoolMember(r, "ignoreCase") ? "i" : "";

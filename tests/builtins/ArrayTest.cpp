@@ -2,7 +2,9 @@
 
 #include "Files/Code/Code_Value.h"
 #include "Files/Function/Function_Math.h"
+#include "interpreter/BytecodeGames.h"
 #include "support/BuiltinHarness.h"
+#include "support/GameHarness.h"
 
 using namespace harness;
 
@@ -154,6 +156,59 @@ TEST_F(ArrayTest, CopyRunsBackwardsAndSkipsMissingSourceElements)
     EXPECT_EQ(Row(d), (std::vector<double>{2, 3, 9}));
     RValue_Free(&a);
     RValue_Free(&d);
+}
+
+} // namespace
+
+namespace {
+
+// array_copy within one array, as a bytecode game calls it: ranges that
+// overlap are copied in the direction that reads each element before it is
+// overwritten, whichever way the destination lies; apart, partly past the
+// source's end and onto itself the copy is as between two arrays.
+TEST(InterpretedArrayCopy, WithinOneArrayInBothDirections)
+{
+    const struct {
+        const char* what;
+        int dest, source, length;
+        std::vector<double> expected;
+    } cases[] = {
+        {"destination after the source", 1, 0, 3, {1, 1, 2, 3, 5, 6}},
+        {"destination before the source", 0, 1, 3, {2, 3, 4, 4, 5, 6}},
+        {"two before, four long", 0, 2, 4, {3, 4, 5, 6, 5, 6}},
+        {"two after, growing the array", 4, 2, 4, {1, 2, 3, 4, 3, 4, 5, 6}},
+        {"onto itself", 2, 2, 3, {1, 2, 3, 4, 5, 6}},
+        {"apart", 0, 4, 2, {5, 6, 3, 4, 5, 6}},
+        {"a source partly past the end", 0, 4, 4, {5, 6, 3, 4, 5, 6}},
+    };
+    std::string fill; // global gv0 := [1, 2, 3, 4, 5, 6]
+    for (int k = 0; k < 6; ++k)
+        fill += "push.d " + std::to_string(k + 1) + "\nconv.d.v\npushi " + std::to_string(k) + "\npop.v.v global 100000 []\n";
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& c : cases)
+        entries.emplace_back(c.what, fill + "push.d " + std::to_string(c.length) + "\nconv.d.v\npush.d " +
+                                         std::to_string(c.source) + "\nconv.d.v\npush.v global 100000\npush.d " +
+                                         std::to_string(c.dest) + "\nconv.d.v\npush.v global 100000\n"
+                                         "call.i array_copy 5\npopz.v\nexit.i");
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game(entries))) << harness.Error();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        RValue result, array;
+        RValue_SetUndefined(&result);
+        RValue_SetUndefined(&array);
+        ASSERT_TRUE(RunOn(int(i), nullptr, nullptr, &result));
+        ASSERT_TRUE(Variable_GetGlobal(100000, ARRAY_NO_INDEX, &array));
+        std::vector<double> row;
+        if (RValue_Kind(&array) == KIND_ARRAY && array.pRefArray->rowCount > 0)
+            for (int32_t k = 0; k < array.pRefArray->rows[0].length; ++k) row.push_back(array.pRefArray->rows[0].values[k].val);
+        EXPECT_EQ(row, cases[i].expected);
+        RValue_Free(&array);
+        RValue_Free(&result);
+        RValue undefined;
+        RValue_SetUndefined(&undefined);
+        Variable_SetGlobal(100000, ARRAY_NO_INDEX, &undefined);
+    }
 }
 
 } // namespace

@@ -677,6 +677,135 @@ TEST(Targets, MembersOfObjectValues)
     OBObjectBase::Free(prototype);
 }
 
+// A store by key into a value on the stack (target -10), whatever target the
+// value was read by, in the three store encodings, into an array the variable
+// alone holds, an array two variables share, a struct and a number. The taken
+// container goes back to its own stack item: an array on the stack that does
+// not own it is written through a copy (the variable keeps its elements), a
+// struct gets the member, a number cannot be resolved. Arrays made afterwards
+// must not show through the variable, nor may the array be released twice.
+TEST(Targets, StoresByKeyIntoEveryContainerByEveryTarget)
+{
+    struct Form {
+        const char* name;
+        std::string read;  // pushes V
+        std::string store; // stores the value on top of the stack into V
+        std::string own;   // makes V an array [0] it alone holds
+    };
+    const std::string struct1 = "push.v global 100001\n"; // gv1: a struct holding V for the member forms
+    const std::string array01 = "push.d 0\nconv.d.v\npush.d 1\nconv.d.v\ncall.i array_create 2\n";
+    // V named by the reference: made an array by an element store.
+    auto byReference = [](const char* name, const std::string& at) {
+        return Form{name, "push.v " + at, "pop.v.v " + at, "push.d 0\nconv.d.v\npushi 0\npop.v.v " + at + " []"};
+    };
+    std::vector<Form> forms = {byReference("self", "self 100000"), byReference("other", "other 100000"),
+                               byReference("global", "global 100000"), byReference("local", "local 100000"),
+                               byReference("an instance id", "2 100000 +inst")};
+    forms.push_back({"a member (-9)", struct1 + "push.v member 100002", struct1 + "pop.v.v member 100002",
+                     array01 + struct1 + "pop.v.v member 100002"});
+    forms.push_back({"a member by key (-10)", "push.s \"k\"\nconv.s.v\n" + struct1 + "push.v key 0",
+                     "push.s \"k\"\nconv.s.v\n" + struct1 + "pop.v.v key 0",
+                     array01 + "push.s \"k\"\nconv.s.v\n" + struct1 + "pop.v.v key 0"});
+    forms.push_back({"an argument (-13)", "push.v arg 0", "pop.v.v arg 0", array01 + "pop.v.v arg 0"});
+
+    struct Kind {
+        const char* name;
+        double result;     // what the read-back returns
+        const char* error; // or the store's error
+    };
+    // Read-backs: an array answers length * 10 + element 0 (+ 1000 * the
+    // sharing variable's length); the struct its member "1".
+    const Kind kinds[] = {{"an array it alone holds", 1 * 10 + 0, nullptr},
+                          {"a shared array", 3 * 1000 + 3 * 10 + 5, nullptr},
+                          {"a struct", 7, nullptr},
+                          {"a number", 0, "cannot be resolved."}};
+    struct Encoding {
+        const char* name;
+        std::string before, after; // around the container's push
+    };
+    const Encoding encodings[] = {
+        {"reference first, a value item", "push.d 7\nconv.d.v\npush.d 1\nconv.d.v\n", "\npop.v.v key 0\n"},
+        {"reference first, a real item", "push.d 7\npush.d 1\nconv.d.v\n", "\npop.v.d key 0\n"},
+        {"value first", "push.d 1\nconv.d.v\n", "\npush.d 7\nconv.d.v\npop.i.v key 0\n"},
+    };
+    const std::string allocations =
+        "push.d 9\nconv.d.v\npush.d 3\nconv.d.v\ncall.i array_create 2\npopz.v\n"
+        "push.d 9\nconv.d.v\npush.d 4\nconv.d.v\ncall.i array_create 2\npopz.v\n";
+
+    struct Case {
+        std::string name;
+        const Kind* kind;
+    };
+    std::vector<Case> cases;
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const Form& form : forms) {
+        for (const Kind& kind : kinds) {
+            std::string setup;
+            if (&kind == &kinds[0]) setup = form.own + "\n";
+            if (&kind == &kinds[1])
+                setup = "push.d 5\nconv.d.v\npush.d 3\nconv.d.v\ncall.i array_create 2\n" + form.store + "\n" +
+                        form.read + "\npop.v.v global 100003\n";
+            if (&kind == &kinds[2]) setup = "push.v global 100002\n" + form.store + "\n";
+            if (&kind == &kinds[3]) setup = "push.d 4\nconv.d.v\n" + form.store + "\n";
+            std::string readBack;
+            if (&kind == &kinds[2]) {
+                readBack = "push.d 1\nconv.d.v\n" + form.read + "\npush.v key 0\nret.v";
+            } else {
+                readBack = form.read + "\ncall.i array_length_1d 1\npush.d 10\nmul.d.v\npush.d 0\nconv.d.v\n" +
+                           form.read + "\ncall.i array_get 2\nadd.v.v\n";
+                if (&kind == &kinds[1])
+                    readBack += "push.v global 100003\ncall.i array_length_1d 1\npush.d 1000\nmul.d.v\nadd.v.v\n";
+                readBack += "ret.v";
+            }
+            for (const Encoding& e : encodings) {
+                const std::string name = std::string(form.name) + ", " + kind.name + ", " + e.name;
+                entries.emplace_back(name, setup + e.before + form.read + e.after + allocations + readBack);
+                cases.push_back({name, &kind});
+            }
+        }
+    }
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(Game(entries))) << harness.Error();
+    CInstance* a = harness.CreateInstance(0); // id 100001
+    CInstance* b = harness.CreateInstance(0); // id 100002
+    OBObjectBase* holder = OBObjectBase::Alloc(0, KIND_UNSET, false);
+    JS_SetStandardHooks(holder);
+    OBObjectBase* target = OBObjectBase::Alloc(0, KIND_UNSET, false);
+    JS_SetStandardHooks(target);
+    RValue holderValue = ObjectValue(holder), targetValue = ObjectValue(target);
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &holderValue);
+    Variable_SetGlobal(100002, ARRAY_NO_INDEX, &targetValue);
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        ErrorRecorder errors;
+        RValue result, argument;
+        RValue_SetUndefined(&result);
+        RValue_SetUndefined(&argument);
+        CCode code(int(i), false);
+        const bool ok = VM_Execute(&code, a, b, &result, nullptr, 1, &argument);
+        if (c.kind->error != nullptr) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(errors.First().find(c.kind->error), std::string::npos) << errors.First();
+        } else {
+            EXPECT_TRUE(ok) << errors.First();
+            EXPECT_DOUBLE_EQ(RValue_Kind(&result) == KIND_NUMBER ? result.val : -1, c.kind->result);
+        }
+        RValue_Free(&result);
+        RValue_Free(&argument);
+        // The variables give their arrays up before the next case.
+        for (CInstance* instance : {a, b}) Variable_Set(instance, 100000, ARRAY_NO_INDEX, &undefined);
+        Variable_SetGlobal(100000, ARRAY_NO_INDEX, &undefined);
+        Variable_SetGlobal(100003, ARRAY_NO_INDEX, &undefined);
+        JS_DeleteProperty(target, &result, "1", false);
+        RValue_Free(&result);
+    }
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &undefined);
+    Variable_SetGlobal(100002, ARRAY_NO_INDEX, &undefined);
+}
+
 TEST(With, ARunEndingInsideABlockFreesItsInstances)
 {
     GameHarness harness;

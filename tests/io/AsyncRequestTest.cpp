@@ -1,12 +1,15 @@
 // Asynchronous result records: the pending list, posting results from any
 // thread and their delivery as asynchronous Other events in the step.
+#include "Assembler.h"
 #include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Event/Event_Dispatch.h"
 #include "Files/Support/Support_DsTables.h"
 #include "Files/IO/Async_Request.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Runner/FrameLoop.h"
+#include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "support/GameBuilders.h"
 #include "support/GameHarness.h"
@@ -203,6 +206,84 @@ TEST_F(AsyncRequestTest, ARunningRoomDeliversPostedMapsAndAnInstanceMayDestroyIt
 
     harness.RunFrames(2); // the room keeps running without the destroyed instances
     EXPECT_EQ(leavers.size(), 2u);
+    harness.End();
+}
+
+// The built-in variable's id, as the runner numbers it once a game is read.
+int BuiltinVariable(const char* name)
+{
+    GameHarness names;
+    vlpack::GameDescription game;
+    game.objects = {MakeObject("obj_a", {})};
+    game.rooms = {MakeRoom("room0", {})};
+    EXPECT_TRUE(names.LoadBytecode(game)) << names.Error();
+    return Variable_FindBuiltin(name);
+}
+
+// A bytecode game's asynchronous events destroy the maps the engine handed
+// them (async_load, and an HTTP record's response headers) and make maps of
+// their own, which take the freed ids: the engine destroys the maps it made,
+// and the game's maps live on with their contents.
+TEST(AsyncRequestGame, MapsAnEventMakesInTheIdsOfTheEnginesMapsSurviveIt)
+{
+    const int asyncLoad = BuiltinVariable("async_load");
+    ASSERT_GE(asyncLoad, 0);
+    vlpack::GameDescription game;
+    game.objects = {MakeObject("obj_listener", {{7, 62}, {7, 70}})};
+    game.rooms = {MakeRoom("room0", {Placed(0, 100001)})};
+    game.bytecode.globalCount = 2;
+    game.bytecode.variables = {{"mine", -5, 0, {}}, {"also_mine", -5, 1, {}}};
+    const std::string load = "push.v self " + std::to_string(asyncLoad) + "\n";
+    // A new map holding "mine" = 42 into the global.
+    auto makeMap = [](const std::string& global) {
+        return "call.i ds_map_create 0\npop.v.v " + global + "\npush.d 42\nconv.d.v\npush.s \"mine\"\nconv.s.v\n"
+               "push.v " + global + "\ncall.i ds_map_add 3\npopz.v\n";
+    };
+    vlpack::Assemble(game, EventFunctionName("obj_listener", 7, 70),
+                     load + "call.i ds_map_destroy 1\npopz.v\n" + makeMap("global 100000") + "exit.i");
+    vlpack::Assemble(game, EventFunctionName("obj_listener", 7, 62),
+                     "push.s \"response_headers\"\nconv.s.v\n" + load + "call.i ds_map_find_value 2\n"
+                     "call.i ds_map_destroy 1\npopz.v\n" + load + "call.i ds_map_destroy 1\npopz.v\n" +
+                         makeMap("global 100000") + makeMap("global 100001") + "exit.i");
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(game)) << harness.Error();
+    harness.Start();
+    auto globalId = [](int32_t id) {
+        RValue v;
+        RValue_SetUndefined(&v);
+        Variable_GetGlobal(id, ARRAY_NO_INDEX, &v);
+        return RValue_Kind(&v) == KIND_NUMBER ? int32_t(v.val) : -1;
+    };
+    // The map of the id holds "mine" = 42.
+    auto holdsMine = [](int32_t id) {
+        DsMutexGuard lock;
+        CDS_Map* map = DsMap_Get(id);
+        RValue key;
+        RValue_SetUndefined(&key);
+        RValue_SetString(&key, "mine");
+        const DsMapPair* pair = map != nullptr ? map->Find(&key) : nullptr;
+        RValue_Free(&key);
+        return pair != nullptr && pair->value.val == 42;
+    };
+
+    const int32_t posted = DsMap_CreateFromEntries(1, "id", 1.0, nullptr);
+    Async_PostMapEvent(posted, 70);
+    harness.RunFrames(1);
+    EXPECT_EQ(globalId(100000), posted) << "the event's map took the freed id";
+    EXPECT_TRUE(holdsMine(posted));
+
+    new HTTP_REQ_CONTEXT(nullptr, 0, [](HTTP_REQ_CONTEXT* record, void*, int32_t* map) {
+        *map = DsMap_CreateFromEntries(1, "response_headers", double(record->headerMap), nullptr);
+        return 62;
+    }, nullptr, nullptr, true);
+    Async_PendingHead()->state = ASYNC_STATE_FINISHED;
+    harness.RunFrames(1);
+    EXPECT_EQ(Async_PendingHead(), nullptr);
+    const int32_t first = globalId(100000), second = globalId(100001);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(holdsMine(first));
+    EXPECT_TRUE(holdsMine(second));
+    for (int32_t id : {posted, first, second}) DsMap_Destroy(id);
     harness.End();
 }
 

@@ -16,6 +16,7 @@
 #include "Files/Code/VM_Stack.h"
 #include "Files/Run/GameData.h"
 #include "Files/Variable/Variable_Access.h"
+#include "Platform/MemoryManager.h"
 #include "files/javascript/JS_Exception.h"
 #include "files/javascript/JS_Function.h"
 #include "files/javascript/JS_Object.h"
@@ -171,6 +172,88 @@ TEST(ObjectModeGame, WithoutTheFlagTheLayerIsIdleButItsHooksAreRegistered)
     int index = -1;
     for (const char* hook : {"$PRINT", "@@typeof@@", "@@try_hook@@", "@@ForInIteratorDelete@@"})
         EXPECT_TRUE(Function_Find(hook, &index)) << hook;
+}
+
+// Argument texts as the built-ins read them: a number gives its text form,
+// which goes with the call (so many calls with a number keep no more memory
+// than with the text); undefined is the argument's script error and, when the
+// error handler returns, an empty text, never an abort. Error constructs
+// through @@new@@; variable_global_exists and asset_get_index are built-ins.
+TEST(ObjectModeGame, ArgumentTextsOfNumbersAndUndefined)
+{
+    const char* const calls[] = {"push.v scope 100004\ncall.i @@new@@ 2\nret.v",
+                                 "call.i variable_global_exists 1\nret.v", "call.i asset_get_index 1\nret.v"};
+    const std::string arguments[] = {"push.s \"5\"\nconv.s.v\n", "push.d 5\nconv.d.v\n", "push.v global 100001\n"};
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const char* call : calls)
+        for (const std::string& argument : arguments) entries.emplace_back("case" + std::to_string(entries.size()), argument + call);
+    vlpack::GameDescription game = Game(true, entries);
+    game.bytecode.variables.push_back({"Error", -1, 4, {}});
+    game.bytecode.instanceCount = 5;
+    GameHarness harness;
+    ASSERT_TRUE(harness.LoadBytecode(game)) << harness.Error();
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    Variable_SetGlobal(100001, ARRAY_NO_INDEX, &undefined);
+    auto run = [](int index) {
+        RValue result;
+        RValue_SetUndefined(&result);
+        const bool ok = RunEntry(index, &result);
+        return std::make_pair(ok, result);
+    };
+    auto message = [](const RValue& error) {
+        RValue text;
+        RValue_SetUndefined(&text);
+        if (OBObjectBase* o = JS_ObjectIn(&error)) JS_GetProperty(o, &text, "message");
+        std::string s = Text(text);
+        RValue_Free(&text);
+        return s;
+    };
+    {
+        Errors errors;
+        for (int i = 0; i < 9; ++i) {
+            SCOPED_TRACE(entries[size_t(i)].first);
+            auto [ok, result] = run(i);
+            if (i % 3 != 2) {
+                EXPECT_TRUE(ok);
+                EXPECT_TRUE(Errors::List().empty()) << Errors::List().front();
+            } else {
+                ASSERT_EQ(Errors::List().size(), 1u);
+                EXPECT_NE(Errors::List().front().find("argument 1 incorrect type (undefined) expecting a String (OBGS)"),
+                          std::string::npos)
+                    << Errors::List().front();
+                Errors::List().clear();
+            }
+            if (i < 3) EXPECT_EQ(message(result), i == 2 ? "" : "5");
+            if (i >= 3 && i < 6) EXPECT_EQ(result.val, 0) << "no global variable is named 5";
+            if (i >= 6) EXPECT_EQ(result.val, -1) << "no asset is named 5";
+            RValue_Free(&result);
+        }
+    }
+    // Blocks in use after many calls with the number, against as many with the
+    // text (the error objects stay until the collector runs, alike for both).
+    auto inUse = [] {
+        int64_t blocks = MemoryManager::HeapBlocks();
+        for (size_t size : {8, 16, 32, 64, 128, 256}) {
+            MemoryManager::PoolInfo info{};
+            if (MemoryManager::GetPoolInfo(size, &info)) blocks += info.inUse;
+        }
+        return blocks;
+    };
+    for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE(calls[call]);
+        int64_t kept[2];
+        for (int form = 0; form < 2; ++form) {
+            const int64_t before = inUse();
+            for (int n = 0; n < 200; ++n) {
+                auto [ok, result] = run(call * 3 + form);
+                EXPECT_TRUE(ok);
+                RValue_Free(&result);
+            }
+            kept[form] = inUse() - before;
+        }
+        EXPECT_LT(kept[1] - kept[0], 100) << "a text form kept for every other call or more";
+    }
 }
 
 // A call four levels deep: the outer call catches, the middle one has only a

@@ -5,6 +5,10 @@
 // deactivated.
 #include "LayerFixture.h"
 
+#include "Assembler.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Variable/Variable_Access.h"
 #include "Files/Room/Room_Functions.h"
 #include "Files/Background/Background_Main.h"
 #include "JsonDescription.h"
@@ -405,6 +409,70 @@ TEST_F(LayerGameTest, DeactivatedInstancesStandAtTheEndOfTheirLayer)
     EXPECT_EQ(Real("instance_activate_layer", {Num(3)}), 0);
     EXPECT_FALSE(Instance_FindById(100001)->deactivated || Instance_FindById(100002)->deactivated);
     harness.RunFrames(1);
+}
+
+// A bytecode game deactivates an instance, destroys its layer (or the
+// layer's instances) and activates the instance again: it went with its
+// layer, Destroy event and all, and is never found again; the active instance
+// of the layer went too, the instance on another layer stays and draws.
+TEST(LayerBytecodeGame, DestroyingALayerTakesItsDeactivatedInstancesWithIt)
+{
+    const std::string destroy[] = {"layer_destroy", "layer_destroy_instances"};
+    for (const std::string& builtin : destroy) {
+        SCOPED_TRACE(builtin);
+        vlpack::GameDescription game = LayeredGame();
+        game.objects[0].events.push_back({8, 0});
+        game.bytecode.globalCount = 2;
+        game.bytecode.variables = {{"draws", -5, 0, {}}, {"destroys", -5, 1, {}}};
+        vlpack::Assemble(game, vlpack::EventFunctionName("obj_a", ev_destroy, 0),
+                         "push.v global 100001\npush.d 1\nadd.d.v\npop.v.v global 100001\nexit.i");
+        vlpack::Assemble(game, vlpack::EventFunctionName("obj_a", 8, 0),
+                         "push.v global 100000\npush.d 1\nadd.d.v\npop.v.v global 100000\nexit.i");
+        const int deactivate = vlpack::Assemble(
+            game, "deactivate", "push.i 100001\nconv.i.v\ncall.i instance_deactivate_object 1\npopz.v\nexit.i");
+        const int destroyLayer =
+            vlpack::Assemble(game, "destroy", "pushi 3\nconv.i.v\ncall.i " + builtin + " 1\npopz.v\nexit.i");
+        const int activate = vlpack::Assemble(
+            game, "activate", "push.i 100001\nconv.i.v\ncall.i instance_activate_object 1\npopz.v\nexit.i");
+        g_LayerState.highestDataLayerId = g_LayerState.lastRuntimeLayerId = 0;
+        g_LayerState.targetRoom = -1;
+        GameHarness harness;
+        ASSERT_TRUE(harness.LoadBytecode(game)) << harness.Error();
+        harness.Start();
+        RValue zero;
+        RValue_SetReal(&zero, 0);
+        for (int32_t id : {100000, 100001}) Variable_SetGlobal(id, ARRAY_NO_INDEX, &zero);
+        auto run = [](int entry) {
+            CCode code(entry, false);
+            RValue result;
+            RValue_SetUndefined(&result);
+            EXPECT_TRUE(VM_Execute(&code, nullptr, nullptr, &result, nullptr, 0, nullptr));
+            RValue_Free(&result);
+        };
+        auto global = [](int32_t id) {
+            RValue v;
+            RValue_SetUndefined(&v);
+            Variable_GetGlobal(id, ARRAY_NO_INDEX, &v);
+            return v.val;
+        };
+        run(deactivate);
+        harness.RunFrames(1);
+        ASSERT_TRUE(Instance_FindById(100001) != nullptr && Instance_FindById(100001)->deactivated);
+        run(destroyLayer);
+        EXPECT_EQ(global(100001), 2) << "both instances of the layer ran their Destroy event";
+        run(activate);
+        harness.RunFrames(1);
+        EXPECT_EQ(Instance_FindById(100001), nullptr);
+        EXPECT_EQ(Instance_FindById(100002), nullptr);
+        ASSERT_NE(Instance_FindById(100003), nullptr);
+        run(activate);
+        RValue_SetReal(&zero, 0);
+        Variable_SetGlobal(100000, ARRAY_NO_INDEX, &zero);
+        harness.RunFrames(2);
+        EXPECT_EQ(global(100000), 2) << "only the instance on another layer draws, once a frame";
+        EXPECT_EQ(global(100001), 2) << "no Destroy event ran again";
+        harness.End();
+    }
 }
 
 TEST_F(LayerGameTest, TheLayerVariableMovesAnInstanceAndAddingItTwiceIsRefused)
