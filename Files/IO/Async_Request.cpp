@@ -88,12 +88,14 @@ void Deliver(HTTP_REQ_CONTEXT* record)
 {
     int32_t map = -1;
     int subtype = record->resultHandler(record, record->payload, &map);
-    // The event may destroy async_load and make a map of its own with the
-    // same id: only the result's own map is destroyed after it.
+    // The event may destroy async_load (or a list or map it holds marked) and
+    // make its own, which takes the same id: only what the result holds is
+    // destroyed after it.
     const DsMapRef result = DsMap_Ref(map);
+    const DsMarkedChildren children = DsMap_MarkedChildren(map);
     if (subtype > 59)
         RunAsyncEvent(subtype, map);
-    DsMap_DestroyRef(result);
+    DsMap_DestroyRef(result, children);
     if (record->cleanupHandler != nullptr)
         record->cleanupHandler(record);
     delete record;

@@ -67,6 +67,10 @@ extern double DsPrecision;
 // Stores |x|.
 void DsPrecision_Set(double x);
 
+// A number no list or map had before (never 0; any thread): a structure's
+// Serial() tells it from a later one that takes the same id.
+uint64_t Ds_NewSerial();
+
 // Marks in the kind word of a number stored in a list or map: the number is
 // the id of a list (bit 30) or map (bit 31, which wins) owned by its holder.
 constexpr uint32_t DS_MARK_LIST = 0x40000000u;
@@ -184,6 +188,7 @@ public:
     bool ReadText(const char* text, bool legacy);
     // Hands every stored value to the collector's marking.
     void Mark(uint32_t* bitmap, int bitCount) const;
+    uint64_t Serial() const { return m_serial; }
 
 private:
     void AddOther(const RValue* value);
@@ -235,6 +240,7 @@ private:
     // list only frees its block. A slot Get hands out may be written, so Get
     // clears it.
     bool m_plain = true;
+    uint64_t m_serial = Ds_NewSerial(); // Serial()
 };
 
 class CDS_Priority {
@@ -330,8 +336,7 @@ public:
     bool ReadText(const char* text, bool legacy);
     // Hands every stored value to the collector's marking.
     void Mark(uint32_t* bitmap, int bitCount) const;
-    // Unique to this map for the run (never 0): tells it from a later map
-    // that takes the same id after this one was destroyed.
+    // Ds_NewSerial() when made.
     uint64_t Serial() const { return m_serial; }
 
     // Calls f(pair) for every pair in iteration order.

@@ -1,6 +1,5 @@
 // The map class: fixed buckets for iteration order, a growing index for lookups.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -108,12 +107,7 @@ uint32_t DsMapDetail::HashOtherKey(const RValue* key)
     return hash;
 }
 
-namespace {
-// Maps are made on any thread (result maps are filled before they are published).
-std::atomic<uint64_t> g_mapSerials{0};
-} // namespace
-
-CDS_Map::CDS_Map(int32_t buckets) : m_serial(++g_mapSerials)
+CDS_Map::CDS_Map(int32_t buckets) : m_serial(Ds_NewSerial())
 {
     if (buckets < 1)
         buckets = 1;

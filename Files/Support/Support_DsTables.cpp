@@ -1,6 +1,7 @@
 #include "Files/Support/Support_DsTables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <vector>
@@ -24,6 +25,29 @@ const char kNoIndex[] = "Data structure with index does not exist.";
 // Structures being cleared or destroyed right now (under DsMutex): a marked
 // entry naming one of them is not followed again.
 std::vector<const void*> g_clearing;
+
+// While an engine map is destroyed by identity (under DsMutex): its marked
+// children as they were, followed only while their ids still name them.
+const DsMarkedChildren* g_knownChildren = nullptr;
+
+std::atomic<uint64_t> g_serials{0};
+
+int64_t ChildKey(bool isMap, int32_t id) { return int64_t(id) * 2 + (isMap ? 1 : 0); }
+
+// The serial of the structure a marked value names, 0 for none.
+uint64_t MarkedSerial(const RValue* value, bool* isMap, int32_t* id)
+{
+    if ((value->kind & 0xFFFFu) != 0 || (value->kind & (DS_MARK_LIST | DS_MARK_MAP)) == 0)
+        return 0;
+    *isMap = (value->kind & DS_MARK_MAP) != 0;
+    *id = Real_ToInt32Trunc(value->val);
+    if (*isMap) {
+        const CDS_Map* map = g_DsMaps.Get(*id);
+        return map != nullptr ? map->Serial() : 0;
+    }
+    const CDS_List* list = g_DsLists.Get(*id);
+    return list != nullptr ? list->Serial() : 0;
+}
 
 bool BeingCleared(const void* object) { return std::find(g_clearing.begin(), g_clearing.end(), object) != g_clearing.end(); }
 
@@ -98,12 +122,21 @@ void Ds_DestroyMarked(const RValue* entry)
     if ((entry->kind & 0xFFFFu) != 0 || (entry->kind & (DS_MARK_LIST | DS_MARK_MAP)) == 0)
         return;
     DsMutexGuard lock;
-    int32_t id = Real_ToInt32Trunc(entry->val);
-    if (entry->kind & DS_MARK_MAP)
+    bool isMap = false;
+    int32_t id = -1;
+    const uint64_t serial = MarkedSerial(entry, &isMap, &id);
+    if (g_knownChildren != nullptr) {
+        auto known = g_knownChildren->find(ChildKey(isMap, id));
+        if (known != g_knownChildren->end() && known->second != serial)
+            return; // the id names another structure now
+    }
+    if (isMap)
         DestroyFollowed(g_DsMaps, id);
     else
         DestroyFollowed(g_DsLists, id);
 }
+
+uint64_t Ds_NewSerial() { return ++g_serials; }
 
 // --- Tables --------------------------------------------------------------------------
 
@@ -237,6 +270,41 @@ void DsMap_DestroyRef(DsMapRef ref)
     DsMutexGuard lock;
     if (DsMap_GetRef(ref) != nullptr)
         DestroyFollowed(g_DsMaps, ref.id);
+}
+
+DsMarkedChildren DsMap_MarkedChildren(int32_t index)
+{
+    DsMutexGuard lock;
+    DsMarkedChildren children;
+    std::vector<const RValue*> pending; // nested as deep as they are, without recursion
+    if (const CDS_Map* map = g_DsMaps.Get(index))
+        map->ForEach([&pending](const DsMapPair& pair) { pending.push_back(&pair.value); });
+    while (!pending.empty()) {
+        const RValue* value = pending.back();
+        pending.pop_back();
+        bool isMap = false;
+        int32_t id = -1;
+        const uint64_t serial = MarkedSerial(value, &isMap, &id);
+        if (serial == 0 || !children.emplace(ChildKey(isMap, id), serial).second)
+            continue;
+        if (isMap) {
+            g_DsMaps.Get(id)->ForEach([&pending](const DsMapPair& pair) { pending.push_back(&pair.value); });
+        } else {
+            CDS_List* list = g_DsLists.Get(id);
+            for (int32_t i = 0; i < list->Size(); ++i)
+                pending.push_back(list->Get(i));
+        }
+    }
+    return children;
+}
+
+void DsMap_DestroyRef(DsMapRef ref, const DsMarkedChildren& children)
+{
+    DsMutexGuard lock;
+    const DsMarkedChildren* outer = g_knownChildren;
+    g_knownChildren = &children;
+    DsMap_DestroyRef(ref);
+    g_knownChildren = outer;
 }
 
 void DsMap_Clear(int32_t index)

@@ -11,6 +11,7 @@
 // that names no structure is reported (not fatal) as "Data structure with index
 // does not exist." where the entry points say so.
 #include <cstdint>
+#include <unordered_map>
 
 #include "Files/Support/Support_DsMutex.h"
 #include "Files/Support/Support_Data_Structures.h"
@@ -115,6 +116,15 @@ DsMapRef DsMap_Ref(int32_t index);
 CDS_Map* DsMap_GetRef(DsMapRef ref);
 // Destroys the map when the id still names it (under DsMutex).
 void DsMap_DestroyRef(DsMapRef ref);
+// The lists and maps that marked entries name, keyed by id * 2 + 1 for a map
+// (+ 0 for a list), with their serials when taken.
+using DsMarkedChildren = std::unordered_map<int64_t, uint64_t>;
+// The structures the map's marked entries name, theirs included (under DsMutex).
+DsMarkedChildren DsMap_MarkedChildren(int32_t index);
+// DsMap_DestroyRef, where a marked entry naming one of the children is
+// followed only while its id still names that structure: a script that
+// destroyed the child and made its own in the id keeps it.
+void DsMap_DestroyRef(DsMapRef ref, const DsMarkedChildren& children);
 void DsMap_AddInt(int32_t index, const char* key, int32_t value);
 void DsMap_AddReal(int32_t index, const char* key, double value);
 void DsMap_AddInt64(int32_t index, const char* key, int64_t value);

@@ -28,7 +28,7 @@ protected:
         Run_PendingRoom = ROOM_CHANGE_NONE;
         game.rooms = {vlpack::Room{}};
         game.rooms[0].name = "room0";
-        game.objects = {MakeObject("obj_listener", {{7, 62}, {7, 70}})};
+        game.objects = {MakeObject("obj_listener", {{7, 62}, {7, 63}, {7, 64}, {7, 70}})};
         for (int subtype : {62, 70})
             harness.On(EventFunctionName("obj_listener", 7, subtype),
                        [this, subtype](CInstance*, CInstance*, RValue*, int, RValue**) {
@@ -229,7 +229,7 @@ TEST(AsyncRequestGame, MapsAnEventMakesInTheIdsOfTheEnginesMapsSurviveIt)
     const int asyncLoad = BuiltinVariable("async_load");
     ASSERT_GE(asyncLoad, 0);
     vlpack::GameDescription game;
-    game.objects = {MakeObject("obj_listener", {{7, 62}, {7, 70}})};
+    game.objects = {MakeObject("obj_listener", {{7, 62}, {7, 63}, {7, 64}, {7, 70}})};
     game.rooms = {MakeRoom("room0", {Placed(0, 100001)})};
     game.bytecode.globalCount = 2;
     game.bytecode.variables = {{"mine", -5, 0, {}}, {"also_mine", -5, 1, {}}};
@@ -245,6 +245,13 @@ TEST(AsyncRequestGame, MapsAnEventMakesInTheIdsOfTheEnginesMapsSurviveIt)
                      "push.s \"response_headers\"\nconv.s.v\n" + load + "call.i ds_map_find_value 2\n"
                      "call.i ds_map_destroy 1\npopz.v\n" + load + "call.i ds_map_destroy 1\npopz.v\n" +
                          makeMap("global 100000") + makeMap("global 100001") + "exit.i");
+    // A list the result holds marked, destroyed and made anew (holding 42);
+    // another result's marked list left alone.
+    vlpack::Assemble(game, EventFunctionName("obj_listener", 7, 63),
+                     "push.s \"results\"\nconv.s.v\n" + load + "call.i ds_map_find_value 2\n"
+                     "call.i ds_list_destroy 1\npopz.v\ncall.i ds_list_create 0\npop.v.v global 100000\n"
+                     "push.d 42\nconv.d.v\npush.v global 100000\ncall.i ds_list_add 2\npopz.v\nexit.i");
+    vlpack::Assemble(game, EventFunctionName("obj_listener", 7, 64), "exit.i");
     GameHarness harness;
     ASSERT_TRUE(harness.LoadBytecode(game)) << harness.Error();
     harness.Start();
@@ -284,6 +291,26 @@ TEST(AsyncRequestGame, MapsAnEventMakesInTheIdsOfTheEnginesMapsSurviveIt)
     EXPECT_TRUE(holdsMine(first));
     EXPECT_TRUE(holdsMine(second));
     for (int32_t id : {posted, first, second}) DsMap_Destroy(id);
+
+    for (int subtype : {63, 64}) {
+        SCOPED_TRACE(subtype);
+        const int32_t results = DsList_Create();
+        const int32_t result = DsMap_CreateFromEntries(0);
+        DsMap_AddList(result, "results", results);
+        Async_PostMapEvent(result, subtype);
+        harness.RunFrames(1);
+        EXPECT_EQ(DsMap_Get(result), nullptr);
+        if (subtype == 63) {
+            EXPECT_EQ(globalId(100000), results) << "the event's list took the freed id";
+            CDS_List* list = g_DsLists.Get(results);
+            ASSERT_NE(list, nullptr) << "the event's own list was destroyed with the result";
+            ASSERT_EQ(list->Size(), 1);
+            EXPECT_EQ(list->Get(0)->val, 42);
+            DsList_Destroy(results);
+        } else {
+            EXPECT_EQ(g_DsLists.Get(results), nullptr) << "the result's list goes with it";
+        }
+    }
     harness.End();
 }
 
