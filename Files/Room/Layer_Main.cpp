@@ -693,11 +693,17 @@ void Layer_DeleteElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
         if (it != room->layers.instances.end() && it->second == e)
             room->layers.instances.erase(it);
         // The element's instance goes with it, a deactivated one too (it would
-        // otherwise come back on activation standing on no layer).
+        // otherwise come back on activation standing on no layer): that one is
+        // taken back into the active list, where the removal pass finds it.
         if (destroyInstance && e->instanceId != -14) {
             CInstance* instance = Instance_FindById(e->instanceId);
-            if (instance != nullptr && !instance->markedForDeletion)
+            if (instance != nullptr && !instance->markedForDeletion) {
+                if (instance->deactivated) {
+                    g_PendingActivationChanges.push_back(instance);
+                    instance->SetDeactivated(false);
+                }
                 Command_DestroyInstance(instance);
+            }
         }
         break;
     }

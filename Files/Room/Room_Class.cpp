@@ -633,16 +633,13 @@ void CRoom::RemoveMarkedInstances()
     bool dropTree = Collision_TrackingOn() && g_InstanceChangeCount > 250;
     if (dropTree)
         Collision_FreeTree();
-    // Deactivated instances are marked only when their layer is destroyed.
-    for (InstanceList* list : {&lists.active, &lists.deactivated}) {
-        for (CInstance* instance = list->head; instance;) {
-            CInstance* next = instance->next;
-            if (instance->markedForDeletion) {
-                EraseFrom(g_PendingDepthChanges, instance);
-                RemoveInstance(instance);
-            }
-            instance = next;
+    for (CInstance* instance = lists.active.head; instance;) {
+        CInstance* next = instance->next;
+        if (instance->markedForDeletion) {
+            EraseFrom(g_PendingDepthChanges, instance);
+            RemoveInstance(instance);
         }
+        instance = next;
     }
     if (dropTree)
         Collision_RebuildTree();

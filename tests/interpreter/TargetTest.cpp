@@ -804,6 +804,8 @@ TEST(Targets, StoresByKeyIntoEveryContainerByEveryTarget)
     }
     Variable_SetGlobal(100001, ARRAY_NO_INDEX, &undefined);
     Variable_SetGlobal(100002, ARRAY_NO_INDEX, &undefined);
+    OBObjectBase::Free(holder);
+    OBObjectBase::Free(target);
 }
 
 TEST(With, ARunEndingInsideABlockFreesItsInstances)
