@@ -204,10 +204,9 @@ TEST(ObjectModeGame, ArgumentTextsOfNumbersAndUndefined)
     auto message = [](const RValue& error) {
         RValue text;
         RValue_SetUndefined(&text);
+        // Borrowed: the member keeps the reference.
         if (OBObjectBase* o = JS_ObjectIn(&error)) JS_GetProperty(o, &text, "message");
-        std::string s = Text(text);
-        RValue_Free(&text);
-        return s;
+        return Text(text);
     };
     {
         Errors errors;
