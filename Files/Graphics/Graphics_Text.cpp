@@ -314,9 +314,16 @@ void Text_DrawTransformedColour(float x, float y, const char* text, int separati
 
 void Text_ResetState() { g_TextState = TextState(); }
 
+void Draw_ResetState()
+{
+    Text_ResetState();
+    Draw_SetAlpha(1.0f);
+    Draw_SetColour(0);
+}
+
 void Draw_FreeDefaultFont()
 {
     Font_FreeDefault();
     s_current = nullptr;
-    Text_ResetState();
+    Draw_ResetState();
 }

@@ -66,7 +66,10 @@ void Text_DrawTransformedColour(float x, float y, const char* text, int separati
                                 float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                                 float alpha);
 
-// Game end: font -1, alignments 0.
+// Font -1, alignments 0.
 void Text_ResetState();
-// Runner end: the built-in font is deleted and the state reset.
+// Game end: the text fields as Text_ResetState leaves them, and the draw
+// colour and alpha as a run starts them (colour 0, alpha 1).
+void Draw_ResetState();
+// Runner end: the built-in font is deleted and the draw state reset.
 void Draw_FreeDefaultFont();

@@ -521,7 +521,11 @@ void GR_Window_SetCursor(int cursor)
 {
     g_MainWindow.cursorConstant = cursor;
     const int index = CursorIndex(cursor);
-    if (index >= 0 && ShowCursorOption())
+    // With the game's show-cursor option off no cursor shows over the window
+    // (the window was made before the option was read).
+    if (!ShowCursorOption())
+        ShowCursorIndex(-1);
+    else if (index >= 0)
         ShowCursorIndex(index);
 }
 

@@ -82,6 +82,8 @@ void GR_Window_SetMinHeight(int value);
 void GR_Window_SetMaxHeight(int value);
 int GR_Window_GetDesiredWidth();
 int GR_Window_GetDesiredHeight();
+// The cursor constant is kept; the cursor shows only while the game's
+// show-cursor option is on (none shows while it is off).
 void GR_Window_SetCursor(int cursor);
 int GR_Window_GetCursor();
 void GR_Window_SetColour(uint32_t colour);

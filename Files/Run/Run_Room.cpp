@@ -3,6 +3,9 @@
 
 #include "Files/Base/Random.h"
 #include "Files/Graphics_API/GPUState.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Graphics_Camera.h"
 #include "Files/Graphics/Graphics_RoomDraw.h"
@@ -15,6 +18,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Debug/Debug_Profiler.h"
+#include "Files/Debug/Debug_Tags.h"
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_ObjectLists.h"
 #include "Files/Event/Event_Perform.h"
@@ -124,6 +128,10 @@ void Game_Start()
     g_RunState.stepCounter = 0;
     if (!Extension_RunInitFunctions())
         return; // no room starts
+    // A restart, or the next game of the process, starts with the game's own
+    // cursor and texture filtering, whatever the last run left.
+    GR_Window_SetCursor(g_GameOptions.showCursor ? 0 : -1);
+    GR_D3D_SetTextureInterpolation(g_D3D.interpolateTextures);
     for (CRoom* state : g_roomStates)
         delete state;
     g_roomStates.assign(static_cast<size_t>(Room_GetCount()), nullptr);
@@ -301,6 +309,8 @@ void Room_End(bool gameEnds)
 
 void Room_Switch(int32_t n)
 {
+    if (Debug_TagsEnabled())
+        Debug_AddTag(DEBUG_TAG_GAME, "Room switch from %s to %s", Room_GetName(Room_CurrentIndex()), Room_GetName(n));
     Room_End(false);
     Room_Start(n, false);
 }
@@ -318,13 +328,14 @@ void Game_End()
     g_roomStates.clear();
     Room_SetCurrent(nullptr, -1);
     Collision_FreeTree();
-    // A failing final function leaves the sounds and the draw state as they are.
+    // A failing final function leaves the cursor, the sounds and the draw state as they are.
     if (!Extension_RunFinalFunctions())
         return;
+    GR_Window_SetCursor(0);
     Audio_StopAll(true);
-    GC_Collect();
+    Draw_ResetState();
     g_GPUState.Reset();
-    Text_ResetState();
+    GC_Collect();
 }
 
 void Run_Init()

@@ -250,8 +250,8 @@ bool Runner_InitSubsystems()
     RuntimeError_SetNameLookups(Object_GetName, TimeLine_GetName);
     Event_SetObjectNameLookup(Object_GetName);
     DebugOverlay_Init();
-    // "-audiodebug" starts with the audio display on.
-    g_DebugOverlay.switches |= uint8_t(g_Options.debugFlags & DEBUG_OVERLAY_AUDIO);
+    // "-debug" starts with the timing bars shown, "-audiodebug" with the audio display.
+    g_DebugOverlay.switches |= uint8_t(g_Options.debugFlags & (DEBUG_OVERLAY_TIMING | DEBUG_OVERLAY_AUDIO));
     Collision_Init();
     Runner_ConnectHooks();
     const std::vector<std::string> missing = Runner_MissingHooks();

@@ -1,6 +1,7 @@
 // Rooms in a running game: creation order and ids, persistent instances and
 // rooms, room changes during creation, game end, restart and the room table.
 #include "Files/Code/Code_ErrorReport.h"
+#include "Files/Debug/Debug_Tags.h"
 #include "Files/Event/Event_Perform.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Room/Room_Class.h"
@@ -291,6 +292,42 @@ TEST_F(RoomTest, RoomGotoNextFromTheLastRoomEndsTheGame)
     EXPECT_EQ(Run_PendingRoom, ROOM_CHANGE_ABORT);
     g_RuntimeErrors.endingByError = false;
     Run_PendingRoom = ROOM_CHANGE_NONE;
+}
+
+// A room change adds the debugger's game tag "Room switch from <room> to
+// <room>" to the frame's tag list (which the debugger link's frame update
+// sends), in new-format games whose header leaves the debugger on; the new
+// room's Create event sees it.
+TEST(RoomSwitchTag, ARoomChangeIsTaggedForTheDebugger)
+{
+    const struct {
+        uint32_t majorVersion;
+        bool debuggerDisabled;
+        std::vector<std::string> tags;
+    } cases[] = {{2, false, {"2 Room switch from garden to shed"}}, {2, true, {}}, {1, false, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "major version " << c.majorVersion << (c.debuggerDisabled ? ", off" : ""));
+        vlpack::GameDescription game;
+        game.header.majorVersion = c.majorVersion;
+        game.header.debuggerDisabled = c.debuggerDisabled;
+        game.objects = {MakeObject("obj_seer", {{0, 0}})};
+        game.rooms = {MakeRoom("garden", {}), MakeRoom("shed", {Placed(0, 100001)})};
+        GameHarness harness;
+        std::vector<std::string> tags;
+        harness.On(EventFunctionName("obj_seer", 0, 0), [&tags](CInstance*, CInstance*, RValue*, int, RValue**) {
+            for (int i = 0; i < Debug_TagCount(); ++i)
+                tags.push_back(std::to_string(Debug_GetTag(i).kind) + " " + Debug_GetTag(i).text);
+        });
+        ASSERT_TRUE(harness.Load(game)) << harness.Error();
+        harness.Start();
+        harness.RunFrames(1);
+        ASSERT_TRUE(Command_RoomGoto(1));
+        harness.RunFrames(1);
+        EXPECT_EQ(Room_CurrentIndex(), 1);
+        EXPECT_EQ(tags, c.tags);
+        harness.End();
+        Debug_FrameUpdateTags();
+    }
 }
 
 TEST_F(RoomTest, RoomRestartStartsTheCurrentRoomAgainFromItsDefinition)

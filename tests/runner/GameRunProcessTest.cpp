@@ -182,6 +182,78 @@ TEST(GameRunProcess, TheEndEventsHearTheGamesSounds)
     EXPECT_EQ(log, "create\n1\nroom end\n1\ngame end\n1\n");
 }
 
+// Every start of a game begins with the draw state and cursor of a fresh run:
+// colour 0 (new-format games: their own draw colour, 0 here), alpha 1 and the
+// cursor of the game's show-cursor option (0 the default, -1 none), after a
+// restart and in the game that "-exit" runs next, whatever the run before
+// set. The Create event prints the three and then sets 255, 0.5 and no cursor.
+TEST(GameRunProcess, EveryStartOfAGameBeginsWithTheDrawStateAndCursorOfAFreshRun)
+{
+    const std::string create = "call.i draw_get_colour 0\n" + std::string(kPrint) + "call.i draw_get_alpha 0\n" +
+                               kPrint + "call.i window_get_cursor 0\n" + kPrint +
+                               "push.d 255\nconv.d.v\ncall.i draw_set_colour 1\npopz.v\n"
+                               "push.d 0.5\nconv.d.v\ncall.i draw_set_alpha 1\npopz.v\n"
+                               "push.d -1\nconv.d.v\ncall.i window_set_cursor 1\npopz.v\n";
+    // The first Step restarts the game once (a global variable survives the
+    // restart), then ends it; with "-exit" it ends it and the exit game runs.
+    const std::string restartOnce = R"(
+        push.s "again"
+        conv.s.v
+        call.i variable_global_exists 1
+        conv.v.b
+        bt ending
+        push.d 1
+        conv.d.v
+        push.s "again"
+        conv.s.v
+        call.i variable_global_set 2
+        popz.v
+        call.i game_restart 0
+        popz.v
+        exit.i
+    ending:
+        call.i game_end 0
+        popz.v
+        exit.i
+    )";
+    struct Case {
+        bool newFormat, restart, showCursor;
+        const char* printed; // the three of each start
+    };
+    const Case cases[] = {
+        {false, true, true, "0\n1\n0\n"},  {false, false, true, "0\n1\n0\n"}, {true, true, true, "0\n1\n0\n"},
+        {true, false, true, "0\n1\n0\n"},  {false, true, false, "0\n1\n-1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.newFormat ? "new format, " : "old format, ") + (c.restart ? "restart" : "-exit") +
+                     (c.showCursor ? "" : ", no cursor"));
+        vlpack::GameDescription game;
+        game.header.majorVersion = c.newFormat ? 2 : 1;
+        game.objects = {MakeObject("obj_main", {{0, 0}, {3, 0}})};
+        game.rooms = {MakeRoom("room0", {Placed(0, 100001)})};
+        game.bytecode.localCount = 1;
+        game.bytecode.globalCount = 1; // the global "again" (a game of no globals has no global slots)
+        game.bytecode.variables = {{"again", -5, 0, {}}};
+        if (!c.showCursor)
+            game.options.flags &= ~uint64_t(0x10); // the show-cursor option
+        vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0), create + "exit.i");
+        vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 3, 0),
+                         c.restart ? restartOnce : "call.i game_end 0\npopz.v\nexit.i");
+        GameRunOptions options;
+        if (!c.restart) {
+            const fs::path dir = TestPaths::MakeTempDir("fresh_start_exit");
+            const std::vector<uint8_t> container = vlpack::Pack(game).container;
+            WriteBinaryFile((dir / "next.win").string(), std::vector<unsigned char>(container.begin(), container.end()));
+            options.arguments = {"-exit", (dir / "next.win").string()};
+        }
+        std::string log;
+        const ProcessResult result = RunGameHeadless("fresh_start", game, &log, options);
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitCode, 0) << result.output << log;
+        EXPECT_EQ(log, std::string(c.printed) + c.printed);
+    }
+}
+
 // The real runner carries an embedded game: a game named with "-exit" runs
 // in its place when the first game ends, and starts with the GUI size of a
 // new game, not the one the first game set.
