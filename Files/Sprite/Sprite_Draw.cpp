@@ -114,13 +114,14 @@ bool SpriteDrawSimple(CSprite* sprite, int frame, float x, float y)
     const bool always = GR_D3D_GetViewCullingOff() || sprite->m_kind == kSpriteKindSkeleton;
     if (!always && !Visible(x, y, float(sprite->m_boundingRadius)))
         return false;
+    // Vector and skeleton frames are drawn as they are, whatever the draw
+    // colour and alpha: white, opaque; bitmap frames take the draw alpha.
     if (sprite->m_kind == kSpriteKindSkeleton && sprite->m_skeleton != nullptr) {
-        sprite->m_skeleton->Draw(frame, x, y, 1, 1, 0, 0xFFFFFF, Draw_GetAlpha());
+        sprite->m_skeleton->Draw(frame, x, y, 1, 1, 0, 0xFFFFFF, 1.0f);
         return true;
     }
     if (sprite->m_kind == kSpriteKindVector)
-        return sprite->DrawVector(f, float(sprite->m_originX), float(sprite->m_originY), x, y, 1, 1, 0, 0xFFFFFF,
-                                  Draw_GetAlpha());
+        return sprite->DrawVector(f, float(sprite->m_originX), float(sprite->m_originY), x, y, 1, 1, 0, 0xFFFFFF, 1.0f);
     if (sprite->m_kind != kSpriteKindBitmap)
         return false;
     const float left = x - float(sprite->m_originX), top = y - float(sprite->m_originY);

@@ -25,6 +25,7 @@
 // (GR_TPE_DrawExtOutlined): the caller knows the frame clear outside it.
 bool SpriteDraw(CSprite* sprite, int frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                 float alpha, const FrameOutline* outline = nullptr);
-// At (x - origin x, y - origin y), white with the draw alpha; culled by the
-// unscaled radius (3D mode does not turn the test off).
+// A bitmap frame at (x - origin x, y - origin y), white with the draw alpha;
+// a vector or skeleton frame at scale 1, angle 0, white and opaque. Culled by
+// the unscaled radius (3D mode does not turn the test off).
 bool SpriteDrawSimple(CSprite* sprite, int frame, float x, float y);

@@ -140,7 +140,8 @@ bool EndsWith(const std::string& text, const char* tail)
 
 // An image file into the sprite: false (sprite unchanged) when it cannot be
 // read or decoded. A ".json" file with its ".atlas" beside it makes a
-// skeleton sprite (else it is tried as an image); a ".obs" file a vector sprite.
+// skeleton sprite (else it is tried as an image). Only sprite_add reads
+// ".obs" vector files; the replacing and alpha forms try them as images.
 bool LoadFile(CSprite* sprite, const std::string& path, int frames, bool precise, bool transparent, bool smooth,
               int originX, int originY, bool keepAlpha)
 {
@@ -158,8 +159,6 @@ bool LoadFile(CSprite* sprite, const std::string& path, int frames, bool precise
             return true;
         }
     }
-    if (EndsWith(path, ".obs"))
-        return sprite->LoadVectorFile(path, originX, originY);
     std::vector<uint8_t> bytes;
     if (!LoadSave_ReadFile(path, &bytes) || bytes.empty())
         return false;
@@ -389,8 +388,11 @@ int32_t Sprite_Add(const char* name, int frames, bool precise, bool transparent,
     }
     const int32_t index = Grow(false);
     const std::string path = ResolveFile(name);
-    if (path.empty() || !LoadFile(s_sprites[size_t(index)], path, frames, precise, transparent, smooth, originX,
-                                  originY, !transparent)) {
+    CSprite* sprite = s_sprites[size_t(index)];
+    const bool loaded = !path.empty() && (EndsWith(path, ".obs") ? sprite->LoadVectorFile(path, originX, originY)
+                                                                  : LoadFile(sprite, path, frames, precise, transparent,
+                                                                             smooth, originX, originY, !transparent));
+    if (!loaded) {
         Shrink();
         return -1;
     }

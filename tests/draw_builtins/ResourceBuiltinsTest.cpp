@@ -28,6 +28,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/PictureTest.h"
 #include "support/TestPaths.h"
+#include "support/VectorBlock.h"
 #include "support/WavImage.h"
 
 namespace {
@@ -760,6 +761,36 @@ TEST_F(ResourceBuiltinsTest, NewFormatGamesHavePlaybackSpeeds)
         EXPECT_EQ(missing.console, "Sprite id 99 not found\n") << name;
     }
     EXPECT_EQ(Call("sprite_set_speed", {Num(99), Num(1), Num(0)}).console, "Sprite id 99 not found\n");
+}
+
+// Only sprite_add reads ".obs" vector files; sprite_replace and the alpha
+// forms take every file for an image, and a vector file is then no image they
+// read: the replacing forms leave the sprite as it was.
+TEST_F(ResourceBuiltinsTest, OnlySpriteAddReadsVectorFiles)
+{
+    RegisterAs(700, false);
+    Write("tri.obs", TriangleBlock(VectorBlock::Colour(255, 0, 0, 255), 1, 7));
+    WritePng("plain.png", 6, 3, {10, 20, 30, 255});
+    // The older list's sprite_add and sprite_replace: eight and nine arguments.
+    const auto add = [&](const char* file) {
+        return int32_t(Number("sprite_add", {Str(file), Num(1), Num(0), Num(0), Num(0), Num(0), Num(0), Num(0)}));
+    };
+    const int32_t vector = add("tri.obs");
+    ASSERT_GE(vector, 0);
+    EXPECT_EQ(Sprite_Get(vector)->m_kind, kSpriteKindVector);
+    const int32_t bitmap = add("plain.png");
+    ASSERT_GE(bitmap, 0);
+    EXPECT_EQ(Number("sprite_add_alpha", {Str("tri.obs"), Num(1), Num(0), Num(0), Num(0), Num(0)}), -1);
+    for (int32_t index : {bitmap, vector})
+        EXPECT_EQ(Number("sprite_replace",
+                         {Num(index), Str("tri.obs"), Num(1), Num(0), Num(0), Num(0), Num(0), Num(0), Num(0)}),
+                  0)
+            << index;
+    EXPECT_EQ(Number("sprite_replace_alpha", {Num(bitmap), Str("tri.obs"), Num(1), Num(0), Num(0), Num(0), Num(0)}),
+              -1);
+    EXPECT_EQ(Sprite_Get(bitmap)->m_kind, kSpriteKindBitmap);
+    EXPECT_EQ(Number("sprite_get_width", {Num(bitmap)}), 6);
+    EXPECT_EQ(Sprite_Get(vector)->m_kind, kSpriteKindVector);
 }
 
 TEST_F(ResourceBuiltinsTest, TheOlderListsAlphaFormsAndPreloadArguments)

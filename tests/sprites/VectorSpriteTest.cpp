@@ -18,6 +18,16 @@
 #include "Assembler.h"
 
 #include "Files/Code/Code_ErrorReport.h"
+#include "Files/Graphics/Graphics_RoomDraw.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/Graphics_Batch.h"
+#include "Files/Graphics_API/Graphics_Device.h"
+#include "Files/Graphics_API/Graphics_FunctionsM.h"
+#include "Files/Graphics_API/Graphics_RenderState.h"
+#include "Files/Graphics_API/TexturesM.h"
+#include "Files/Runner/FrameLoop.h"
+#include "Platform/MemoryManager.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -30,6 +40,7 @@
 #include "support/RecordingConsole.h"
 #include "support/TestPaths.h"
 #include "support/VectorBlock.h"
+#include "skeletons/SkeletonGame.h"
 
 namespace {
 
@@ -389,6 +400,63 @@ TEST_F(VectorPictureTest, AnObsFileWithAGradientFringesABitmapFillAndAClip)
     harness.RunFrames(1);
     ExpectPicture("tests/sprites/data/vector_features.png");
     Platform_SetSavePrePend(saved);
+}
+
+// draw_sprite's simple form draws a vector frame and a skeleton frame as they
+// are, at scale 1, angle 0, white and opaque, whatever the draw colour and
+// alpha: a bytecode Draw event that sets the alpha to 0.25 and the colour to
+// blue first draws the picture that the default draw state draws.
+TEST_F(VectorPictureTest, SimpleDrawsOfVectorAndSkeletonFramesIgnoreTheDrawColourAndAlpha)
+{
+    vlpack::GameDescription game = VectorGame(TriangleBlock(kRed), {{kDraw, 0}});
+    game.sprites.push_back(FixtureSkeletonSprite());
+    game.rooms[0].instances.resize(1); // one drawer, whose Draw event draws both sprites
+    game.bytecode.localCount = 1;
+    const std::string draws = "push.d 40\nconv.d.v\npush.d 40\nconv.d.v\npush.d 0\nconv.d.v\npush.d 0\nconv.d.v\n"
+                              "call.i draw_sprite 4\npopz.v\n"
+                              "push.d 120\nconv.d.v\npush.d 100\nconv.d.v\npush.d 0\nconv.d.v\npush.d 1\nconv.d.v\n"
+                              "call.i draw_sprite 4\npopz.v\nexit.i";
+    const std::string changed = "push.d 0.25\nconv.d.v\ncall.i draw_set_alpha 1\npopz.v\n"
+                                "push.d 16711680\nconv.d.v\ncall.i draw_set_colour 1\npopz.v\n";
+    std::vector<uint8_t> pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "default draw state" : "alpha 0.25, blue");
+        vlpack::GameDescription drawn = game;
+        vlpack::Assemble(drawn, vlpack::EventFunctionName("shape", kDraw, 0), (i == 0 ? "" : changed) + draws);
+        ASSERT_TRUE(harness.LoadBytecode(drawn)) << harness.Error();
+        harness.Start();
+        harness.RunFrames(1);
+        ASSERT_TRUE(Start_Frame());
+        GR_D3D_SetTextureInterpolation(false);
+        DrawRoom();
+        GraphicsFlush();
+        const int surface = Surface_GetApplicationSurface();
+        ASSERT_TRUE(Surface_Exists(surface));
+        uint8_t* pixels =
+            GR_Surface_ReadPixels(GR_Texture_GetNative(Surface_GetTexture(surface)), 0, 0, kWidth, kHeight);
+        ASSERT_NE(pixels, nullptr);
+        pictures[i].assign(pixels, pixels + size_t(kWidth) * kHeight * 4);
+        MemoryManager::Free(pixels);
+        End_Frame(false);
+        harness.Unload();
+    }
+    // BGRA: the triangle's fill inside its outline, and the skeleton's red and blue halves.
+    const auto at = [&](int picture, int x, int y) {
+        const uint8_t* p = &pictures[picture][(size_t(y) * kWidth + size_t(x)) * 4];
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    EXPECT_GE(at(0, 46, 46) >> 16, 0xF0u) << std::hex << at(0, 46, 46);
+    EXPECT_EQ(at(0, 46, 46) & 0xFFFFu, 0u) << std::hex << at(0, 46, 46);
+    size_t red = 0, blue = 0, differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            red += x >= 100 && at(0, x, y) == 0xE62828u;
+            blue += x >= 100 && at(0, x, y) == 0x2828E6u;
+            differing += at(0, x, y) != at(1, x, y);
+        }
+    EXPECT_GT(red, 100u);
+    EXPECT_GT(blue, 100u);
+    EXPECT_EQ(differing, 0u) << "the second picture at the triangle: " << std::hex << at(1, 46, 46);
 }
 
 // A bytecode Draw event ends a run of draw_shape calls that it never began,
