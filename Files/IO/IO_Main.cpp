@@ -92,6 +92,7 @@ struct Recording {
     bool playback = false;
     std::FILE* file = nullptr;
     std::string name;
+    std::string playbackRefusal; // why the playback file is not read; empty when it is
 } g_recording;
 
 VirtualButton g_buttons[kVirtualButtonCount];
@@ -362,8 +363,9 @@ void IO_WriteFrameRecord()
     }
 }
 
-// Recordings are written in the save area; playback reads the save area's
-// copy first, then the one beside the game.
+// Recordings are written in the save area. Playback reads the file the person
+// named: as named, else the save area's copy, then the one beside the game
+// (LoadSave_CommandLineReadPath).
 void OpenRecordingFile()
 {
     if (g_recording.file)
@@ -377,11 +379,14 @@ void OpenRecordingFile()
     std::string error;
     if (g_recording.playback) {
         g_recording.record = false;
-        const std::string path = LoadSave_ExistingPath(g_recording.name.c_str(), true);
+        const std::string path = LoadSave_CommandLineReadPath(g_recording.name.c_str());
         g_recording.file = path.empty() ? nullptr : LoadSave_OpenForRead(path, &error);
-        if (!g_recording.file)
-            dbg_csol->Output("Playback file %s cannot be opened (%s): no input reaches the game\n",
-                             g_recording.name.c_str(), path.empty() ? "no such file in the save area or beside the game" : error.c_str());
+        if (!g_recording.file) {
+            g_recording.playbackRefusal =
+                "Unable to read the playback file " + g_recording.name + " (" +
+                (path.empty() ? "no such file where it is named, in the save area or beside the game" : error) + ")";
+            dbg_csol->Output("%s\n", g_recording.playbackRefusal.c_str());
+        }
         return;
     }
     const std::string path = LoadSave_MakeSavePath(g_recording.name.c_str());
@@ -668,6 +673,7 @@ void IO_Shutdown()
 
 bool IO_Recording() { return g_recording.record && g_recording.file; }
 bool IO_PlayingBack() { return g_recording.playback; }
+const std::string& IO_PlaybackRefusal() { return g_recording.playbackRefusal; }
 
 void IO_Clear()
 {

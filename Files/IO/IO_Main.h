@@ -21,6 +21,7 @@
 // RunnerLoadGame and drawn over the frame through Overlay_DrawWindowRectangles
 // (Graphics_ViewUpdate.h, window-pixel drawing with the states restored), and their saved state).
 #include <cstdint>
+#include <string>
 
 class CGameStateStream;
 
@@ -113,6 +114,10 @@ constexpr int kFrameRecordBytes = 3034;
 // Whether a recording or playback file is open and which of the two.
 bool IO_Recording();
 bool IO_PlayingBack();
+// Why IO_Init read no playback file that "-playback" named ("Unable to read
+// the playback file <name> (<why>)", also on the debug console); empty when
+// none was asked for or it opened. The runner refuses to start the game then.
+const std::string& IO_PlaybackRefusal();
 
 // --- Virtual buttons ---------------------------------------------------------------
 

@@ -229,8 +229,14 @@ std::string LoadSave_MakeBundlePath(const char* name)
     std::string rest;
     std::string result;
     if (RestUnder(absolute, CurrentKey(&current), &rest)) {
-        std::string inProgram;
-        result = RestUnder(absolute, program, &inProgram) ? absolute : (program.empty() ? std::string() : Join(program, rest));
+        // A name below the current directory stands for the same name beside
+        // the game. It is kept as it is only when it reaches into the game's
+        // folder from a current directory above it; from a current directory
+        // inside the game's folder (the save area's folder, say) the rest
+        // after the current directory is what lies beside the game.
+        std::string inProgram, currentInProgram;
+        const bool keep = RestUnder(absolute, program, &inProgram) && !RestUnder(current, program, &currentInProgram);
+        result = keep ? absolute : (program.empty() ? std::string() : Join(program, rest));
     } else if (RestUnder(absolute, FolderKey(LoadSave_WorkingDirectory()), &rest)) {
         result = program.empty() ? std::string() : Join(program, rest);
     } else {
@@ -379,6 +385,21 @@ std::string LoadSave_ExistingPath(const char* name, bool anyKind)
         return save;
     const std::string bundle = LoadSave_MakeBundlePath(name);
     return exists(bundle) ? bundle : std::string();
+}
+
+std::string LoadSave_CommandLineReadPath(const char* name)
+{
+    const std::string absolute = LoadSave_AbsolutePath(name);
+    if (absolute.empty())
+        return std::string();
+    if (HostFS_EntryExists(absolute))
+        return absolute;
+    // The save area and the game's folder stand for the current directory only
+    // for names that stay in it (the write rule refuses the others aloud).
+    std::string current, rest;
+    if (name[0] == '/' || name[0] == '\\' || !RestUnder(absolute, CurrentKey(&current), &rest))
+        return std::string();
+    return LoadSave_ExistingPath(name, true);
 }
 
 bool LoadSave_ReadExistingFile(const char* name, std::vector<uint8_t>* bytes)

@@ -89,6 +89,13 @@ bool LoadSave_BundleFileExists(const char* name);
 // game; "" when neither exists. With anyKind an entry that is not a regular
 // file (a FIFO, a folder) counts too, so that its opener can say what it is.
 std::string LoadSave_ExistingPath(const char* name, bool anyKind = false);
+// A file to read that the person starting the runner names on its command
+// line (the playback file): the entry as named (absolute, or from the current
+// directory), else, for a name inside the current directory, the save-area
+// copy (where a recording is written) and then the copy beside the game; ""
+// when there is none. Any kind of entry counts, as for ExistingPath's anyKind.
+// Nothing is printed: the caller says why it reads nothing.
+std::string LoadSave_CommandLineReadPath(const char* name);
 // Reads the save-area copy, else the copy beside the game.
 bool LoadSave_ReadExistingFile(const char* name, std::vector<uint8_t>* bytes);
 // Resolves by the write rule, makes the missing parent folders and writes the

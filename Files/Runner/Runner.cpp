@@ -477,6 +477,13 @@ void Runner_StartUp()
         Runner_ExitReleasing(1);
     silent_csol->Output("IO Init\n");
     IO_Init();
+    // A playback file that cannot be read is refused as a missing game is:
+    // the message, then exit code 1 (no game runs without the input asked for).
+    if (!IO_PlaybackRefusal().empty()) {
+        HostSignal_SetQuitExitCode(1);
+        Platform_MessageBox(IO_PlaybackRefusal().c_str());
+        Runner_ExitReleasing(1);
+    }
     silent_csol->Output("Process Messages\n");
     Platform_ProcessMessages();
     silent_csol->Output("Splash!\n");

@@ -108,7 +108,7 @@ TEST(PlayerProcess, ThePlayerWalksFromTheStartToATreeAndTakesIt)
     EXPECT_EQ(result.exitCode, 0) << run.Report();
     const std::string log = run.log();
     EXPECT_EQ(log.find("ERROR in"), std::string::npos) << run.Report();
-    for (const char* complaint : {"Playback file", "Playback of"})
+    for (const char* complaint : {"playback file", "Playback of"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << run.Report();
 }
 

@@ -121,7 +121,7 @@ Reports Play(const std::string& name, const std::vector<int>& steps, const std::
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
     const std::string log = ReadTextFile((data / "log.txt").string());
     EXPECT_EQ(log.find("ERROR in"), std::string::npos) << log;
-    for (const char* complaint : {"Playback file", "Playback of"})
+    for (const char* complaint : {"playback file", "Playback of"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << log;
     return Reports(game.Output());
 }

@@ -246,7 +246,7 @@ TEST(TitleToQuitProcess, FromTheLogoThroughTheTitleAndThePauseMenuToQuitting)
     EXPECT_NE(log.find("minFPS, maxFPS, avgFPS"), std::string::npos) << run.Report();
     EXPECT_EQ(log.find("ERROR in"), std::string::npos) << run.Report();
     // The recording opened and played whole.
-    for (const char* complaint : {"Playback file", "Playback of"})
+    for (const char* complaint : {"playback file", "Playback of"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << run.Report();
 
     // The steps the descriptions give, as the probe reported them.

@@ -18,6 +18,7 @@
 #include "support/TestPaths.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -177,7 +178,9 @@ TEST_F(RecordingTest, RecordingAndPlaybackTogetherOnlyPlayBack)
     EXPECT_TRUE(IO_PlayingBack());
     EXPECT_FALSE(IO_Recording());
     EXPECT_FALSE(HostFS_FileExists(folder + "both.bin"));
-    EXPECT_NE(console.text.find("Playback file both.bin cannot be opened"), std::string::npos) << console.text;
+    EXPECT_EQ(IO_PlaybackRefusal(), "Unable to read the playback file both.bin (no such file where it is named, in "
+                                    "the save area or beside the game)");
+    EXPECT_NE(console.text.find(IO_PlaybackRefusal()), std::string::npos) << console.text;
 }
 
 // A playback file that exists but is no regular file is named for what it is
@@ -190,15 +193,60 @@ TEST_F(RecordingTest, APlaybackFileThatIsNoRegularFileIsNamedForWhatItIs)
         console.text.clear();
         Start(false, true, name);
         IO_Update();
-        EXPECT_NE(console.text.find(std::string("Playback file ") + name + " cannot be opened (not a regular file)"),
-                  std::string::npos)
-            << console.text;
+        EXPECT_EQ(IO_PlaybackRefusal(), std::string("Unable to read the playback file ") + name + " (not a regular file)");
+        EXPECT_NE(console.text.find(IO_PlaybackRefusal()), std::string::npos) << console.text;
         EXPECT_EQ(console.text.find("no such file"), std::string::npos) << console.text;
         IO_Shutdown();
     }
     console.text.clear();
     Start(false, true, "missing.rec");
-    EXPECT_NE(console.text.find("no such file in the save area or beside the game"), std::string::npos) << console.text;
+    EXPECT_NE(console.text.find("no such file where it is named, in the save area or beside the game"),
+              std::string::npos)
+        << console.text;
+}
+
+// The playback file is the person's own choice on the command line: read where
+// it is named (an absolute path anywhere, a name from the current directory),
+// else the save area's copy (where "-record" writes) and then the one beside
+// the game. A file found nowhere is refused in words of a read, with no line
+// of the write rule's.
+TEST_F(RecordingTest, APlaybackFileIsReadWhereItIsNamedOrFromTheSaveAreaOrBesideTheGame)
+{
+    const std::string root = TestPaths::MakeTempDir("playback_places");
+    const std::string program = root + "/prog", outside = root + "/elsewhere", current = root + "/here";
+    for (const std::string& dir : {program, outside, current})
+        ASSERT_TRUE(HostFS_CreateDirectory(dir));
+    const std::string savedProgram = Platform_GetProgramDirectory();
+    Platform_SetProgramDirectory(program + "/");
+    const std::filesystem::path savedCwd = std::filesystem::current_path();
+    std::filesystem::current_path(current);
+    // One step each, with a key of its own down: which file was read shows.
+    const auto write = [](const std::string& path, int key) { WriteBinaryFile(path, KeyRecording().Hold(key, 1).Records()); };
+    write(outside + "/abs.rec", 'A');
+    write(current + "/here.rec", 'C');
+    write(folder + "here.rec", 'S'); // the save area's copy of a name the current directory has too
+    write(folder + "saved.rec", 'S');
+    write(program + "/beside.rec", 'B');
+    write(program + "/saved.rec", 'B');
+    struct Case {
+        std::string name;
+        int key; // 0: refused
+    } cases[] = {{outside + "/abs.rec", 'A'}, {"here.rec", 'C'},    {"./here.rec", 'C'},
+                 {"saved.rec", 'S'},          {"beside.rec", 'B'}, {"../elsewhere/abs.rec", 'A'},
+                 {"../prog/none.rec", 0},     {outside + "/none.rec", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        console.text.clear();
+        Start(false, true, c.name);
+        IO_Update();
+        EXPECT_EQ(IO_PlaybackRefusal().empty(), c.key != 0) << IO_PlaybackRefusal();
+        for (int key : {'A', 'C', 'S', 'B'})
+            EXPECT_EQ(IO_KeyDown(key), key == c.key) << char(key);
+        EXPECT_EQ(console.text.find("not allowing save"), std::string::npos) << console.text;
+        IO_Shutdown();
+    }
+    std::filesystem::current_path(savedCwd);
+    Platform_SetProgramDirectory(savedProgram);
 }
 
 TEST_F(RecordingTest, NamesOutsideTheSaveAreaRecordNothing)

@@ -116,6 +116,30 @@ TEST_F(PathRulesTest, APathInTheSaveAreaStaysWhereItIsWhenTheSaveAreaIsBelowTheC
     EXPECT_EQ(LoadSave_MakeSavePath("data/Game/link/secret.txt"), ""); // a link in the save area still leads nowhere
 }
 
+// Started from a folder inside the game's folder (its save area below it, as
+// when the data folder lies there, or any other folder of it), a name still
+// stands for the file beside the game, not for one in the current directory;
+// writes still go to the save area.
+TEST_F(PathRulesTest, FromACurrentDirectoryInsideTheGamesFolderNamesAreReadBesideTheGame)
+{
+    const std::string inner = program + "/saves/Game";
+    fs::create_directories(inner);
+    WriteBinaryFile(program + "/tone.au", {3});
+    Platform_SetSavePrePend(inner + "/");
+    for (const std::string& current : {inner, program + "/saves", program + "/sub"}) {
+        SCOPED_TRACE(current);
+        fs::current_path(current);
+        EXPECT_EQ(LoadSave_MakeBundlePath("tone.au"), program + "/tone.au");
+        EXPECT_EQ(LoadSave_MakeBundlePath("data\\level.txt"), program + "/Data/Level.TXT");
+        EXPECT_EQ(LoadSave_MakeSavePath("tone.au"), inner + "/tone.au");
+        EXPECT_EQ(LoadSave_ExistingPath("tone.au"), program + "/tone.au");
+    }
+    // From above the game's folder a name that walks into it keeps its place.
+    fs::current_path(root);
+    EXPECT_EQ(LoadSave_MakeBundlePath("prog/tone.au"), program + "/tone.au");
+    EXPECT_EQ(LoadSave_MakeBundlePath("tone.au"), program + "/tone.au");
+}
+
 TEST_F(PathRulesTest, PathsChosenInDialogsPass)
 {
     const std::string picked = outside + "/Picked.TXT";

@@ -6,11 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 #include "Assembler.h"
 #include "support/GameBuilders.h"
 #include "support/GameProcess.h"
 #include "support/TestPaths.h"
+#include "support/KeyRecording.h"
 #include "support/WavImage.h"
 
 namespace fs = std::filesystem;
@@ -251,6 +254,99 @@ TEST(GameRunProcess, EveryStartOfAGameBeginsWithTheDrawStateAndCursorOfAFreshRun
         ASSERT_TRUE(result.exited) << result.output;
         EXPECT_EQ(result.exitCode, 0) << result.output << log;
         EXPECT_EQ(log, std::string(c.printed) + c.printed);
+    }
+}
+
+// "-playback" reads the file where the person starting the runner names it,
+// anywhere; a file it cannot read is refused as a missing game is: its message
+// (standard error when headless), exit code 1 and no game run.
+TEST(GameRunProcess, APlaybackFileIsReadWhereItIsNamedAndARefusedOneEndsTheRun)
+{
+    // The first Step prints whether A is down, then ends the game.
+    vlpack::GameDescription game = OneObjectGame(PrintText("created"));
+    game.bytecode = vlpack::Bytecode();
+    game.bytecode.localCount = 1;
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0), PrintText("created") + "exit.i");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 3, 0),
+                     "push.d 65\nconv.d.v\ncall.i keyboard_check 1\n" + std::string(kPrint) +
+                         "call.i game_end 0\npopz.v\nexit.i");
+    const fs::path dir = TestPaths::MakeTempDir("playback_named");
+    const std::string recording = (dir / "keys.rec").string(), pipe = (dir / "pipe.rec").string();
+    const std::vector<uint8_t> records = KeyRecording().Hold('A', 3).Records();
+    WriteBinaryFile(recording, std::vector<unsigned char>(records.begin(), records.end()));
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        std::string file;
+        int exitCode;
+        std::string said; // on standard error
+    } cases[] = {
+        {recording, 0, ""},
+        {(dir / "missing.rec").string(), 1,
+         "Unable to read the playback file " + (dir / "missing.rec").string() +
+             " (no such file where it is named, in the save area or beside the game)"},
+        {pipe, 1, "Unable to read the playback file " + pipe + " (not a regular file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        GameRunOptions options;
+        options.arguments = {"-playback", c.file};
+        std::string log, debug;
+        options.debugLog = &debug;
+        const ProcessResult result = RunGameHeadless("playback_named", game, &log, options);
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+        EXPECT_EQ(log, c.exitCode == 0 ? "created\n1\n" : "") << result.output;
+        if (!c.said.empty())
+            EXPECT_NE(result.output.find(c.said), std::string::npos) << result.output;
+        EXPECT_EQ(debug.find("not allowing save"), std::string::npos) << debug;
+    }
+}
+
+// Files beside the game are read from beside the game wherever the runner is
+// started: also from the save area, or the folder that holds it, when those
+// lie below the game's folder (the read rule once took the rest of the name
+// from the current directory there).
+TEST(GameRunProcess, FilesBesideTheGameAreFoundFromAnyCurrentDirectory)
+{
+    vlpack::GameDescription game = OneObjectGame("");
+    game.header.gameName = "Beside Game";
+    game.bytecode = vlpack::Bytecode();
+    game.bytecode.localCount = 1;
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 0, 0), R"(
+        push.s "beside.txt"
+        conv.s.v
+        call.i file_exists 1
+        call.i show_debug_message 1
+        popz.v
+        push.s "beside.txt"
+        conv.s.v
+        call.i file_text_open_read 1
+        dup.v 0
+        call.i file_text_read_string 1
+        call.i show_debug_message 1
+        popz.v
+        call.i file_text_close 1
+        popz.v
+        exit.i
+    )");
+    vlpack::Assemble(game, vlpack::EventFunctionName("obj_main", 3, 0), "call.i game_end 0\npopz.v\nexit.i");
+    const fs::path root = fs::path(TestPaths::MakeTempDir("beside_any_cwd"));
+    const fs::path folder = root / "game", data = folder / "data", save = data / "Beside Game";
+    fs::create_directories(save);
+    const std::vector<uint8_t> container = vlpack::Pack(game).container;
+    WriteBinaryFile((folder / "game.win").string(), std::vector<unsigned char>(container.begin(), container.end()));
+    std::ofstream(folder / "beside.txt") << "beside the game\n";
+    const std::string exe = TestPaths::RunnerExecutable();
+    for (const fs::path& current : {save, data, folder, root}) {
+        SCOPED_TRACE(current.string());
+        const std::string log = (root / "log.txt").string();
+        fs::remove(log);
+        ChildProcess run(exe, {exe, "-headless", "-game", (folder / "game.win").string(), "-output", log},
+                         current.string(), {"XDG_DATA_HOME=" + data.string()});
+        const ProcessResult result = run.Wait(60);
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(ReadTextFile(log), "1\nbeside the game\n");
     }
 }
 
