@@ -110,6 +110,7 @@ DialogForm InputQuery_QuestionForm(const char* caption, const char* question)
     f.controls = {Button(ID_YES, 60, 53, "Yes", true), Button(ID_NO, 211, 53, "No", false),
                   Control(DialogControlKind::CentredText, ID_QUESTION, 17, 16, 286, 30, question ? question : "")};
     f.focusId = ID_YES;
+    f.cancelId = ID_NO; // Escape and the window's close button answer "No"
     f.fitTextId = ID_QUESTION;
     f.fitMoves = {ID_YES, ID_NO};
     return f;

@@ -1,5 +1,6 @@
 #pragma once
-// Modal message boxes. The SDL backend shows a real box; the Null backend (or a
+// Modal message boxes. The SDL backend shows a real box, which Return and
+// Escape close with its default button as a click does; the Null backend (or a
 // box requested with no display) prints the text to standard error and answers
 // with the default button. Tests install a provider that answers without a person.
 #include <functional>

@@ -1,5 +1,6 @@
 // The runner's own dialogs on a real display, answered as a person would:
-// xdotool types into the text input, clicks a question's button, answers an
+// xdotool types into the text input (Escape cancels it), clicks a question's
+// button or answers it with Return (yes) or Escape (no), answers an
 // asynchronous input and a login while the game runs on, chooses a file, and
 // reaches the button of a dialog whose prompt is far too long for the screen.
 #include "Files/Base/Thread.h"
@@ -175,7 +176,7 @@ protected:
     std::unique_ptr<BuiltinHarness> builtins;
 };
 
-TEST_F(ModalDialogDisplayTest, GetStringGivesWhatIsTyped)
+TEST_F(ModalDialogDisplayTest, GetStringGivesWhatIsTypedAndEscapeCancels)
 {
     // The default "Tar" goes, the name comes.
     Person person({{"windowfocus", "--sync", "WINDOW"},
@@ -185,9 +186,14 @@ TEST_F(ModalDialogDisplayTest, GetStringGivesWhatIsTyped)
     BuiltinCall call = builtins->Call("get_string", {Str("Your name"), Str("Tar")});
     EXPECT_EQ(person.Finish(), "");
     EXPECT_EQ(call.Text(), "Mirlen 7");
+    // Escape cancels: nothing typed is given.
+    Person cancelling({{"windowfocus", "--sync", "WINDOW"}, {"type", "--delay", "5", "x"}, {"key", "Escape"}});
+    BuiltinCall cancelled = builtins->Call("get_string", {Str("Your name"), Str("Tar")});
+    EXPECT_EQ(cancelling.Finish(), "");
+    EXPECT_EQ(cancelled.Text(), "");
 }
 
-TEST_F(ModalDialogDisplayTest, AQuestionAnswersTheButtonClicked)
+TEST_F(ModalDialogDisplayTest, AQuestionAnswersTheButtonClickedOrTheKeyPressed)
 {
     // Where the form puts "No" on the screen.
     const Host::DialogForm form = InputQuery_QuestionForm(kCaption, "Quit the garden?");
@@ -217,13 +223,19 @@ TEST_F(ModalDialogDisplayTest, AQuestionAnswersTheButtonClicked)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     };
-    for (const bool clickNo : {true, false}) {
-        // "Yes" is the default button: Return presses it.
-        using Steps = std::vector<std::vector<std::string>>;
-        Person person(clickNo ? Steps{{"mousemove", "--sync", "--window", "WINDOW", x, y}, {"click", "1"}}
-                              : Steps{{"windowfocus", "--sync", "WINDOW"}, {"key", "Return"}},
-                      clickNo ? look : nullptr);
-        EXPECT_EQ(builtins->Call("show_question", {Str("Quit the garden?")}).Real(), clickNo ? 0 : 1);
+    // "No" clicked; "Yes" is the default button, which Return presses; Escape answers "No".
+    using Steps = std::vector<std::vector<std::string>>;
+    const struct {
+        Steps steps;
+        double answer;
+    } answers[] = {{{{"mousemove", "--sync", "--window", "WINDOW", x, y}, {"click", "1"}}, 0},
+                   {{{"windowfocus", "--sync", "WINDOW"}, {"key", "Return"}}, 1},
+                   {{{"windowfocus", "--sync", "WINDOW"}, {"key", "Escape"}}, 0}};
+    for (const auto& a : answers) {
+        const bool clickNo = &a == &answers[0];
+        SCOPED_TRACE(a.steps.back().back());
+        Person person(a.steps, clickNo ? look : nullptr);
+        EXPECT_EQ(builtins->Call("show_question", {Str("Quit the garden?")}).Real(), a.answer);
         EXPECT_EQ(person.Finish(), "");
         // The next person looks for the next window only once this one is gone from the screen.
         Display* display = XOpenDisplay(nullptr);

@@ -6,15 +6,14 @@ namespace Host {
 int MessageBox_ShowSDL(const std::string& caption, const std::string& text, const std::vector<std::string>& buttons,
                        int defaultButton)
 {
+    // Return and Escape both press the default button (a plain box's OK), as
+    // the desktop's own message boxes close on either.
+    constexpr Uint32 kKeys = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     std::vector<SDL_MessageBoxButtonData> data;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        Uint32 flags = 0;
-        if (static_cast<int>(i) == defaultButton)
-            flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        data.push_back({flags, static_cast<int>(i), buttons[i].c_str()});
-    }
+    for (size_t i = 0; i < buttons.size(); ++i)
+        data.push_back({static_cast<int>(i) == defaultButton ? kKeys : 0, static_cast<int>(i), buttons[i].c_str()});
     if (data.empty())
-        data.push_back({SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "OK"});
+        data.push_back({kKeys, 0, "OK"});
     SDL_MessageBoxData box = {};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
     box.title = caption.c_str();
