@@ -493,6 +493,33 @@ TEST(Bytecode, EventsRunInTheInterpreter)
     EXPECT_EQ(harness.FirstInstanceOf(0), nullptr) << "the Create event's bytecode destroyed the instance";
 }
 
+// The assembler reads a text's escapes, \n \r \t \\ \" and \xHH, and refuses
+// any other escape, a backslash with nothing after it and a short \x.
+TEST(Assembler, TextsReadTheirEscapesAndRefuseUnknownOnes)
+{
+    const struct {
+        const char* source; // the quoted text of push.s
+        const char* text;   // nullptr: refused
+    } cases[] = {
+        {R"("a\nb")", "a\nb"},       {R"("\r\t")", "\r\t"},     {R"("c:\\d")", "c:\\d"},
+        {R"("say \"hi\"")", "say \"hi\""}, {R"("\x41\x7e\x7E")", "A~~"}, {R"("\xc3\xa9")", "\xc3\xa9"},
+        {R"("\d+")", nullptr},       {R"("\0")", nullptr},      {R"("\x4")", nullptr},
+        {R"("\xZZ")", nullptr},      {R"("end\")", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        vlpack::GameDescription game;
+        const std::string source = std::string("push.s ") + c.source + "\nexit.i";
+        if (c.text == nullptr) {
+            EXPECT_THROW(vlpack::Assemble(game, "texts", source), std::invalid_argument);
+            continue;
+        }
+        ASSERT_NO_THROW(vlpack::Assemble(game, "texts", source));
+        ASSERT_EQ(game.bytecode.strings.size(), 1u);
+        EXPECT_EQ(game.bytecode.strings[0].text, c.text);
+    }
+}
+
 TEST(Listing, AnAssembledScriptListsAsTheCommittedText)
 {
     GameHarness harness;

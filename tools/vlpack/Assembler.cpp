@@ -106,12 +106,33 @@ std::string Unquote(const std::string& token)
     if (token.size() < 2 || token.front() != '"' || token.back() != '"')
         throw std::invalid_argument("a text is quoted: " + token);
     std::string out;
-    for (size_t i = 1; i + 1 < token.size(); ++i) {
-        if (token[i] == '\\' && i + 2 < token.size()) {
-            ++i;
-            out += token[i] == 'n' ? '\n' : token[i];
-        } else {
+    const size_t end = token.size() - 1; // the closing quote
+    for (size_t i = 1; i < end; ++i) {
+        if (token[i] != '\\') {
             out += token[i];
+            continue;
+        }
+        if (++i >= end)
+            throw std::invalid_argument("a text ends in a lone backslash: " + token);
+        switch (token[i]) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        case '"': out += '"'; break;
+        case 'x': {
+            const auto hex = [&](size_t at) {
+                const char c = at < end ? token[at] : '\0';
+                if (c >= '0' && c <= '9') return c - '0';
+                if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+                if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+                throw std::invalid_argument("\\x takes two hex digits: " + token);
+            };
+            out += char(hex(i + 1) * 16 + hex(i + 2));
+            i += 2;
+            break;
+        }
+        default: throw std::invalid_argument(std::string("an unknown escape \\") + token[i] + ": " + token);
         }
     }
     return out;

@@ -5,7 +5,8 @@
 //
 // One instruction a line; ';' starts a comment; "name:" defines a label.
 //   push.d 2.5 | push.f 1.5 | push.i 7 | push.l 9000000000 | push.b true
-//   push.s "text"                 a STRG entry (pooled by the writer)
+//   push.s "text"                 a STRG entry (pooled by the writer); escapes \n \r \t
+//                                 \\ \" and \xHH (two hex digits, one byte), any other refused
 //   push.e -3                     the immediate form
 //   push.i @label                 the label's byte offset in the code (handler offsets of try blocks)
 //   pushi -3                      push.i with a 16-bit immediate
