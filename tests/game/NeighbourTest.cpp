@@ -498,4 +498,105 @@ TEST_F(Neighbour, PullingTheTyreIsOnlyBackwardAndKeepsItsDistance)
     EXPECT_EQ(Of(buurman, VAR_item), GAME_NOONE);
 }
 
+// The facing half of the idle stages, one step of the logic at a time: the
+// turn decision (off more than 60 degrees, or both holding one item; not
+// while following, not on or under the player's shoulders, not holding a
+// dragged item), the idle glance (off more than 5 degrees once draai_timer has
+// run out: a turn and a new wait of 3 to 7 seconds, following or not), the
+// countdown of 1/60 a step while neither following nor turning, and the turn
+// of 0.05 of the remaining angle, which ends below a quarter degree.
+TEST_F(Neighbour, TheNeighbourTurnsToFaceThePlayerByDecisionOrGlance)
+{
+    enum Holding { Nothing, Shared, Dragged };
+    struct Case {
+        const char* what;
+        double off;      // the player's direction from the neighbour's facing, degrees
+        double distance; // from the neighbour to the player
+        double timer;    // draai_timer before the step
+        bool turning;    // draaien before the step
+        Holding holding;
+        bool onShoulders, playerOnShoulders;
+        // After the step: draaien, the turn made (degrees), draai_timer (-1: a new wait of 3 to 7).
+        bool turns;
+        double turned, timerAfter;
+    };
+    constexpr double kStep = 1.0 / 60, kNew = -1;
+    const Case cases[] = {
+        {"far to the side: a turn at once, the wait kept", 90, 100, 2, false, Nothing, false, false, true, 4.5, 2},
+        {"a little off, waiting: nothing; the wait runs down", 30, 100, 2, false, Nothing, false, false, false, 0,
+         2 - kStep},
+        {"a little off, the wait over: a glance", 30, 100, 0, false, Nothing, false, false, true, 1.5, kNew},
+        {"straight ahead, the wait over: no glance", 3, 100, 0, false, Nothing, false, false, false, 0, -kStep},
+        {"a little off but both hold one item: a turn", 30, 100, 2, false, Shared, false, false, true, 1.5, 2},
+        {"far to the side, on the player's shoulders: no turn", 90, 100, 2, false, Nothing, true, false, false, 0,
+         2 - kStep},
+        {"far to the side, the player on the neighbour's: no turn", 90, 100, 2, false, Nothing, false, true, false, 0,
+         2 - kStep},
+        {"holding a dragged item: the glance starts, the pull stops it", 90, 100, 0, false, Dragged, false, false,
+         false, 0, kNew},
+        {"turning, 6 degrees left: the turn goes on", 6, 100, 2, true, Nothing, false, false, true, 0.3, 2},
+        // The countdown comes before the turn: a turn that ends in this step still holds it.
+        {"turning, 4 degrees left: the last turn", 4, 100, 2, true, Nothing, false, false, false, 0.2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Move(buurman, 0, 0);
+        Move(man, c.distance * std::cos(c.off * M_PI / 180), -c.distance * std::sin(c.off * M_PI / 180));
+        Put(buurman, VAR_angle, 0);
+        Put(buurman, VAR_hspd, 0);
+        Put(buurman, VAR_vspd, 0);
+        Put(buurman, VAR_state, "idle");
+        Put(buurman, VAR_pause_timer, 0);
+        Put(buurman, VAR_volgen, 0);
+        Put(buurman, VAR_draaien, c.turning ? 1 : 0);
+        Put(buurman, VAR_draai_timer, c.timer);
+        // The neighbour stays on the player's shoulders while the player holds it there.
+        Put(buurman, VAR_op_schouders, c.onShoulders ? 1 : 0);
+        if (c.onShoulders) Put(man, VAR_item, buurman->id);
+        Put(man, VAR_op_schouders, c.playerOnShoulders ? 1 : 0);
+        CInstance* held = c.holding == Nothing ? nullptr : Create(OBJ_obj_ball, 20, 0);
+        if (held != nullptr) {
+            Put(held, VAR_sleep_item, c.holding == Dragged ? 1 : 0);
+            Put(buurman, VAR_item, held->id);
+            if (c.holding == Shared) Put(man, VAR_item, held->id);
+        }
+        const double steps = Of(buurman, VAR_stap_teller);
+        Logic();
+        EXPECT_EQ(Of(buurman, VAR_draaien), c.turns ? 1 : 0);
+        EXPECT_NEAR(Of(buurman, VAR_angle), c.turned, 1e-5);
+        EXPECT_NEAR(Of(buurman, VAR_stap_teller) - steps, 0.6 * c.turned, 1e-5) << "the feet step while turning";
+        if (c.timerAfter == kNew) {
+            EXPECT_GE(Of(buurman, VAR_draai_timer), 3);
+            EXPECT_LE(Of(buurman, VAR_draai_timer), 7);
+        } else {
+            EXPECT_NEAR(Of(buurman, VAR_draai_timer), c.timerAfter, 1e-12);
+        }
+        Put(buurman, VAR_item, GAME_NOONE);
+        Put(man, VAR_item, GAME_NOONE);
+        Put(buurman, VAR_op_schouders, 0);
+        Put(man, VAR_op_schouders, 0);
+        if (held != nullptr) Destroy(held);
+    }
+}
+
+// The glance does not wait for the follow: a following neighbour turns by the
+// walk's 0.07 and, the wait over, by the glance's 0.05 of what is left.
+TEST_F(Neighbour, AFollowingNeighbourStillGlances)
+{
+    Move(buurman, 0, 0);
+    Move(man, 0, -300); // straight up: 90 degrees
+    Put(buurman, VAR_angle, 0);
+    Put(buurman, VAR_volgen, 1);
+    Put(buurman, VAR_on_ground, 1);
+    Put(buurman, VAR_draai_timer, 0);
+    Put(buurman, VAR_state, "idle");
+    Put(buurman, VAR_pause_timer, 0);
+    Logic();
+    EXPECT_EQ(Of(buurman, VAR_volgen), 1);
+    EXPECT_EQ(Of(buurman, VAR_draaien), 1);
+    const double walked = 0.07 * 90;
+    EXPECT_NEAR(Of(buurman, VAR_angle), walked + 0.05 * (90 - walked), 1e-5);
+    EXPECT_GE(Of(buurman, VAR_draai_timer), 3);
+}
+
 } // namespace

@@ -9,10 +9,13 @@
 
 #include "Files/Event/Event_Class.h"
 #include "Files/Event/Event_Perform.h"
+#include "Files/Object/Object_Main.h"
 #include "GameFixture.h"
 #include "game/Game_Character.h"
 
 VLS_FUNCTION(vls_Script_cull_object);
+VLS_FUNCTION(vls_Script_color_hex);
+VLS_FUNCTION(vls_Script_create_obj);
 
 namespace {
 
@@ -704,6 +707,83 @@ TEST_F(Props, TheDeliveryPointMarksApplesWithinEighty)
     Event(ev_step, 0, point);
     EXPECT_EQ(Get(near, VAR_delivered), 1);
     EXPECT_TRUE(errors.empty());
+}
+
+// --- Boulder, navigation pole, barrel -------------------------------------------------------------
+
+// What the three props' Create events leave, over their parents' values: the
+// boulder's seeded draws in their ranges (and a height that stays the
+// cylinder's), the pole's fixed size and random arm, the barrel's radius with
+// the ball's standing radius and name; where each body is registered; and the
+// pole's height taking hold only at its first Step.
+TEST_F(Props, BoulderPoleAndBarrelCreateAsTheirParentsBodiesWithTheirOwnSizes)
+{
+    Create(OBJ_man, 3000, 3000); // the cylinders' step reads the player
+    const GValue hex = GameCode_CallScript(vls_Script_color_hex, caller, caller, 0xFFDECC);
+    ASSERT_EQ(hex.Real(), 204 << 16 | 222 << 8 | 255);
+    struct Case {
+        int object;
+        double radiusLow, radiusHigh, height, staRadius;
+        bool inCylinders, inBalls;
+        const char* name;
+    } cases[] = {
+        {OBJ_obj_boulder, 50, 100, 999999, 24, true, false, nullptr},
+        {OBJ_obj_navigationpole, 4, 4, 120, 4, true, false, nullptr},
+        {OBJ_obj_barrel, 16, 16, -1, 24, false, true, "ball"},
+    };
+    auto listed = [&](GameVariable list, GameVariable count, CInstance* i) {
+        for (int k = 0; k < int(Get(world, count)); ++k)
+            if (GameCode_Get(world, list, k).Real() == i->id) return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Object_GetName(c.object));
+        CInstance* prop = Create(c.object, 500, 400);
+        ASSERT_NE(prop, nullptr);
+        EXPECT_GE(Get(prop, VAR_radius), c.radiusLow);
+        EXPECT_LE(Get(prop, VAR_radius), c.radiusHigh);
+        if (c.height >= 0) EXPECT_EQ(Get(prop, VAR_height), c.height);
+        EXPECT_EQ(Get(prop, VAR_sta_radius), c.staRadius);
+        EXPECT_EQ(listed(VAR_misc_collider, VAR_misc_collider_count, prop), c.inCylinders);
+        EXPECT_EQ(listed(VAR_ball_obj, VAR_ball_count, prop), c.inBalls);
+        if (c.name) EXPECT_EQ(Text(prop, VAR_name), c.name);
+        EXPECT_EQ(prop->depth, 0);
+    }
+    // The boulder's draws: a colour of one choice, a turn, a mirroring.
+    CInstance* boulder = Create(OBJ_obj_boulder, 700, 400);
+    EXPECT_EQ(Get(boulder, VAR_c), hex.Real());
+    EXPECT_GE(Get(boulder, VAR_bottom_rot), 0);
+    EXPECT_LT(Get(boulder, VAR_bottom_rot), 360);
+    EXPECT_TRUE(Get(boulder, VAR_flip_top) == -1 || Get(boulder, VAR_flip_top) == 1);
+    EXPECT_EQ(Get(boulder, VAR_z), 999999);
+    // The pole: z is the cylinder's until its first Step sets it to the pole's height.
+    CInstance* pole = Create(OBJ_obj_navigationpole, 700, 500);
+    EXPECT_EQ(Get(pole, VAR_z), 999999);
+    EXPECT_GE(Get(pole, VAR_angle), 0);
+    EXPECT_LT(Get(pole, VAR_angle), 360);
+    Event(ev_step, 0, pole);
+    EXPECT_EQ(Get(pole, VAR_z), 120);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// The world's layout places props through create_obj, which seeds the
+// generator from the place: two boulders made at one place are the same
+// boulder, and poles at two places point their arms their own ways.
+TEST_F(Props, PropsPlacedByTheLayoutAreTheSameEveryGame)
+{
+    auto place = [&](int object, double x, double y) {
+        return Instance_FindById(GameCode_CallScript(vls_Script_create_obj, world, world, x, y, object, "").Int32());
+    };
+    CInstance* a = place(OBJ_obj_boulder, 640, 520);
+    CInstance* b = place(OBJ_obj_boulder, 640, 520);
+    for (GameVariable v : {VAR_radius, VAR_c, VAR_bottom_rot, VAR_flip_top})
+        EXPECT_EQ(Get(a, v), Get(b, v));
+    CInstance* p = place(OBJ_obj_navigationpole, 300, 300);
+    CInstance* q = place(OBJ_obj_navigationpole, 300, 300);
+    CInstance* r = place(OBJ_obj_navigationpole, 900, 300);
+    EXPECT_EQ(Get(p, VAR_angle), Get(q, VAR_angle));
+    EXPECT_NE(Get(p, VAR_angle), Get(r, VAR_angle));
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 // The real frame loop runs every prop's events together without a runtime error.
