@@ -151,8 +151,7 @@ FLOORS = [
     ("builtins", "the built-in function groups, the room and layer built-ins, the moves behind the motion built-ins, "
                  "the global built-in variables, the buffer built-ins; Steam and the online services", {
         "Files/Function": ["Files/Function/"],
-        "Files/Function shared helpers": ["Files/Function/Function_NotBuilt", "Files/Function/Function_ResourceGroup",
-                                          "Files/Function/Function_Math"],
+        "Files/Function shared helpers": ["Files/Function/Function_ResourceGroup", "Files/Function/Function_Math"],
         "Files/Room built-ins": ["Files/Room/Room_Functions", "Files/Room/Layer_Functions"],
         "Files/Run motion built-ins": ["Files/Run/Run_Motion"],
         "Files/Buffer built-ins": ["Files/Buffer/Buffer_Functions", "Files/Buffer/Buffer_Async"],

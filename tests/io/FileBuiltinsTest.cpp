@@ -189,6 +189,24 @@ TEST_F(FileBuiltinsTest, TestsCopiesRenamesDeletesAndSearches)
     EXPECT_EQ(Real("directory_create", {Str("/etc/x")}), 0);
 }
 
+// directory_destroy of the save area itself removes everything the game saved
+// (the game's files beside it stay); the next write makes the save area again.
+TEST_F(FileBuiltinsTest, DestroyingTheSaveAreaItselfEmptiesItAndTheNextWriteMakesItAgain)
+{
+    WriteBinaryFile(prog + "/kept.dat", Bytes("game"));
+    WriteBinaryFile(save + "/slot.sav", Bytes("saved"));
+    fs::create_directories(save + "/sub");
+    h.Call("directory_destroy", {Str(".")});
+    EXPECT_FALSE(fs::exists(save));
+    EXPECT_TRUE(fs::exists(prog + "/kept.dat"));
+    EXPECT_EQ(Real("file_exists", {Str("slot.sav")}), 0);
+    const double f = Real("file_text_open_write", {Str("again.txt")});
+    ASSERT_GE(f, 0);
+    Real("file_text_write_string", {Num(f), Str("back")});
+    Real("file_text_close", {Num(f)});
+    EXPECT_EQ(ReadTextFile(save + "/again.txt"), "back");
+}
+
 TEST_F(FileBuiltinsTest, FileNames)
 {
     struct Case {

@@ -206,7 +206,7 @@ TEST_F(ServiceBuiltinsTest, CloudSavesResolveTheFileAndAnswerTheNextRequestId)
     EXPECT_EQ(h.Call("cloud_synchronise", {}).Real(), id); // read, not advanced
 }
 
-TEST_F(ServiceBuiltinsTest, UrlOpenSpawnsOnlyForUrlsAndFilesThatExist)
+TEST_F(ServiceBuiltinsTest, UrlOpenLaunchesOnlyHttpHttpsAndMailtoAndOpensNoFile)
 {
     std::vector<std::vector<std::string>> spawned;
     HostProcess_SetSpawner([&](const std::string&, const std::vector<std::string>& arguments) {
