@@ -73,14 +73,14 @@ protected:
         CInstance* other = camera;
         for (GameWith with(self, other, object); with.Next();) f(self);
     }
-    // The placed world with the camera over (x, y) at the zoom.
-    void Prepare(double x, double y, double zoom)
+    // The placed world with the camera over (x, y) at the zoom, turned by the rotation.
+    void Prepare(double x, double y, double zoom, double rotation = 0)
     {
         // The camera over (x, y): its step keeps it there and computes its projection
         // from these; its full-screen switch of the first step is left out.
         GameCode_SetBuiltin(camera, BVAR_x, GValue(x));
         GameCode_SetBuiltin(camera, BVAR_y, GValue(y));
-        for (const auto& [variable, value] : {std::make_pair(VAR_rotation, 0.0), std::make_pair(VAR_pitch, -30.0),
+        for (const auto& [variable, value] : {std::make_pair(VAR_rotation, rotation), std::make_pair(VAR_pitch, -30.0),
                                               std::make_pair(VAR_game_zoom, zoom)})
             GameCode_Set(camera, variable, GValue(value));
         GameCode_SetBuiltin(camera, BVAR_alarm, 1, GValue(-1));
@@ -134,11 +134,14 @@ protected:
 using WorldPicture = WorldPictureAt<800, 600>;
 constexpr int kWidth = 800, kHeight = 600;
 
-// The shed a second after the start: the tall and the short post standing in their
-// holes, the cross beam hanging from its joint, the short beam lying at 45 degrees.
+// The shed a second after the start, seen from the south-east (the view turned
+// 150 degrees, close): the cross beam hanging from its joint on the short post
+// down to the ground by the log, with its two rope points; the feet of both
+// posts standing in their holes, the tall post's rope point; the shed's floor.
+// The crowns of the trees over the shed hide the posts' tops from every side.
 TEST_F(WorldPicture, TheShedAfterSixtyFrames)
 {
-    Prepare(190, 110, 0.9);
+    Prepare(90, 100, 1.3, 150);
     uint8_t* pixels = FramesThenPixels(60);
     ASSERT_NE(pixels, nullptr) << (errors.empty() ? "" : errors.front());
     PictureTest_ExpectReference("tests/game/data/world_shed.png", pixels, kWidth, kHeight, PictureAlpha::Opaque);
@@ -241,6 +244,11 @@ TEST_F(OrchardPicture, TheOrchardAfterItsAppleSupply)
     // tree's seed gave it none, and the world holds fewer than five.
     harness.RunFrames(60);
     ASSERT_TRUE(errors.empty()) << errors.front();
+    // No game was started: the camera still holds its title menu, and once the
+    // title's walk has led the player out of the start area the title's clock
+    // runs and its lines would be written over the orchard. The menu is closed
+    // (the player is out of the start area by now, so it stays closed).
+    GameCode_Set(camera, VAR_menu, GValue(0));
     EXPECT_EQ(GameCode_CallScript(vls_Script_apples_in_tree, camera, camera, crown->id).Real(), 0);
     const double apples = GameCode_GetGlobal(VAR_appels).Real();
     ASSERT_LT(apples, 5);
