@@ -328,13 +328,7 @@ bool GR_Window_Create(int width, int height)
         w.bigIcon = w.smallIcon = HostWindow_SetIcon(argb.data(), iconWidth, iconHeight);
         ReadPNG_Free(icon);
     }
-    if ((w.headerFlags & WINDOW_FLAG_SHOW_CURSOR) && ShowCursorOption()) {
-        ShowCursorIndex(0);
-        w.cursorConstant = 0;
-    } else {
-        ShowCursorIndex(-1);
-        w.cursorConstant = -1;
-    }
+    GR_Window_ApplyCursorOptions();
     return true;
 }
 
@@ -521,12 +515,16 @@ void GR_Window_SetCursor(int cursor)
 {
     g_MainWindow.cursorConstant = cursor;
     const int index = CursorIndex(cursor);
-    // With the game's show-cursor option off no cursor shows over the window
-    // (the window was made before the option was read).
-    if (!ShowCursorOption())
-        ShowCursorIndex(-1);
-    else if (index >= 0)
+    if (index >= 0 && ShowCursorOption())
         ShowCursorIndex(index);
+}
+
+void GR_Window_ApplyCursorOptions()
+{
+    const MainWindowState& w = g_MainWindow;
+    const int cursor = (w.headerFlags & WINDOW_FLAG_SHOW_CURSOR) && ShowCursorOption() ? 0 : -1;
+    ShowCursorIndex(cursor);
+    g_MainWindow.cursorConstant = cursor;
 }
 
 int GR_Window_GetCursor() { return g_MainWindow.cursorConstant; }

@@ -82,9 +82,14 @@ void GR_Window_SetMinHeight(int value);
 void GR_Window_SetMaxHeight(int value);
 int GR_Window_GetDesiredWidth();
 int GR_Window_GetDesiredHeight();
-// The cursor constant is kept; the cursor shows only while the game's
-// show-cursor option is on (none shows while it is off).
+// The cursor constant is kept; the cursor shown changes only while the game's
+// show-cursor option is on.
 void GR_Window_SetCursor(int cursor);
+// The cursor a window is made with: the default (0) when the header's
+// show-cursor flag and the game's option are both on, else none (-1). The
+// window is made before the game's options are read, so the game's start
+// applies it again.
+void GR_Window_ApplyCursorOptions();
 int GR_Window_GetCursor();
 void GR_Window_SetColour(uint32_t colour);
 uint32_t GR_Window_GetColour();

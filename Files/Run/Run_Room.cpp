@@ -130,6 +130,7 @@ void Game_Start()
         return; // no room starts
     // A restart, or the next game of the process, starts with the game's own
     // cursor and texture filtering, whatever the last run left.
+    GR_Window_ApplyCursorOptions();
     GR_Window_SetCursor(g_GameOptions.showCursor ? 0 : -1);
     GR_D3D_SetTextureInterpolation(g_D3D.interpolateTextures);
     for (CRoom* state : g_roomStates)

@@ -323,6 +323,29 @@ TEST_F(WindowTest, CursorConstantsSelectTheirTableEntry)
     EXPECT_EQ(g_MainWindow.currentCursor, 12);
 }
 
+// The cursor a window starts with, applied again when the game starts (its
+// options are read after the window is made): the default only while both the
+// header's show-cursor flag and the game's option are on.
+TEST_F(WindowTest, TheStartCursorFollowsTheHeaderFlagAndTheGamesOption)
+{
+    const struct {
+        uint32_t flags;
+        bool option;
+        int shown;
+    } cases[] = {{WINDOW_FLAG_SHOW_CURSOR, true, 0}, {WINDOW_FLAG_SHOW_CURSOR, false, -1}, {0, true, -1}, {0, false, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.option);
+        ASSERT_TRUE(Start(640, 480, c.flags));
+        GR_Window_SetCursor(-3);
+        g_GameOptions.showCursor = c.option;
+        GR_Window_ApplyCursorOptions();
+        EXPECT_EQ(g_MainWindow.currentCursor, c.shown);
+        EXPECT_EQ(GR_Window_GetCursor(), c.shown);
+        GraphicsLayerTest::TearDown();
+        GraphicsLayerTest::SetUp(); // the options back to their defaults
+    }
+}
+
 TEST_F(WindowTest, ACaptionThatIsNotUtf8IsRefusedAndTheGameGoesOn)
 {
     ASSERT_TRUE(Start());
