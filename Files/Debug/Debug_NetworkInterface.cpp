@@ -273,8 +273,10 @@ void Debug_QuitCommand()
 
 void Debug_Send(obSocket* connection, const uint8_t* bytes, size_t length)
 {
-    if (connection && connection->handle >= 0)
-        HostSocket_Send(connection->handle, bytes, length);
+    // Whole or not at all: what the socket does not take at once follows on
+    // the next polls; a debugger that stops reading is dropped by its server.
+    if (connection)
+        connection->SendWhole(bytes, length);
 }
 
 // --- replies --------------------------------------------------------------------------------
@@ -568,20 +570,21 @@ void Debug_ProcessCommandList(uint32_t command, obSocket* connection, Buffer_Sta
     DebugRequest request{packet, size, 16};
     BeginReply(reply, command);
     if (command == 19) {
+        // A count beyond the packet is answered as any other: the bare header.
         const uint32_t count = request.U32();
-        if (!request.Count(count, 4))
-            return;
-        // The listed numbers come first; each command's request follows in order.
-        std::vector<uint32_t> commands(count);
-        for (uint32_t& c : commands)
-            c = request.U32();
-        Debug_WriteU32(reply, count);
-        for (uint32_t c : commands) {
-            Debug_WriteU32(reply, c);
-            if (c == 19)
-                dbg_csol->Output("Debug_ReadCommand: unknown command %d\n", 19);
-            else
-                Debug_ReadCommand(c, reply, request, reply);
+        if (request.Count(count, 4)) {
+            // The listed numbers come first; each command's request follows in order.
+            std::vector<uint32_t> commands(count);
+            for (uint32_t& c : commands)
+                c = request.U32();
+            Debug_WriteU32(reply, count);
+            for (uint32_t c : commands) {
+                Debug_WriteU32(reply, c);
+                if (c == 19)
+                    dbg_csol->Output("Debug_ReadCommand: unknown command %d\n", 19);
+                else
+                    Debug_ReadCommand(c, reply, request, reply);
+            }
         }
     } else {
         Debug_ReadCommand(command, reply, request, reply);

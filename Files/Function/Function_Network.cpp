@@ -144,7 +144,7 @@ void Send(RValue& result, RValue* args, bool framed)
     size_t length;
     if (!socket || !BufferBytes(OBGI32(args, 1), OBGR(args, 2), &data, &length))
         return;
-    const int64_t sent = framed ? socket->SendPacket(data, length) : HostSocket_Send(socket->handle, data, length);
+    const int64_t sent = framed ? socket->SendPacket(data, length) : socket->SendRaw(data, length);
     RValue_SetReal(&result, double(sent));
 }
 

@@ -175,8 +175,12 @@ void Network_Poll()
         SocketSlot& slot = g_slots[i];
         if (!slot.inUse)
             continue;
-        if (obSocket* socket = slot.socket)
+        if (obSocket* socket = slot.socket) {
             socket->UpdateConnect();
+            // A server's client is flushed by its server.
+            if (slot.inUse && !slot.isServerClient && !socket->FlushWaiting())
+                socket->Close();
+        }
         if (!slot.inUse)
             continue;
         if (obServer* server = slot.server) {

@@ -1,6 +1,8 @@
 #include "Files/Networking/obSocket.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Buffer/IBuffer.h"
@@ -25,41 +27,44 @@ SocketSet::SocketSet()
     for (uint32_t i = 0; i < kCapacity; ++i) {
         handles[i] = -1;
         owners[i] = nullptr;
+        ownerHandles[i] = -1;
     }
 }
 
-void SocketSet::Add(obSocket* owner)
+bool SocketSet::Add(obSocket* owner)
 {
+    if (owner->handle < 0 || count == kCapacity)
+        return false;
     for (uint32_t i = 0; i < count; ++i)
         if (handles[i] == owner->handle)
-            return;
-    if (count == kCapacity)
-        return;
-    for (obSocket*& entry : owners)
-        if (!entry) {
-            entry = owner;
-            break;
+            return false;
+    for (uint32_t i = 0; i < kCapacity; ++i)
+        if (!owners[i]) {
+            owners[i] = owner;
+            ownerHandles[i] = owner->handle;
+            handles[count++] = owner->handle;
+            return true;
         }
-    handles[count++] = owner->handle;
+    return false;
 }
 
 bool SocketSet::Remove(obSocket* owner)
 {
-    bool found = false;
-    for (obSocket*& entry : owners)
-        if (entry == owner) {
-            entry = nullptr;
-            found = true;
-        }
-    if (!found)
-        return false;
-    for (uint32_t i = 0; i < count; ++i)
-        if (handles[i] == owner->handle) {
-            std::memmove(&handles[i], &handles[i + 1], (count - i - 1) * sizeof handles[0]);
-            handles[--count] = -1;
-            break;
-        }
-    return true;
+    for (uint32_t place = 0; place < kCapacity; ++place) {
+        if (owners[place] != owner)
+            continue;
+        const int handle = ownerHandles[place];
+        owners[place] = nullptr;
+        ownerHandles[place] = -1;
+        for (uint32_t i = 0; i < count; ++i)
+            if (handles[i] == handle) {
+                std::memmove(&handles[i], &handles[i + 1], (count - i - 1) * sizeof handles[0]);
+                handles[--count] = -1;
+                break;
+            }
+        return true;
+    }
+    return false;
 }
 
 // --- obServer -------------------------------------------------------------------------------
@@ -89,6 +94,13 @@ int obServer::Start(int32_t serverType, int port, int32_t clientLimit, bool isDe
                     dbg_csol->Output("Error (0x%8x): Could not set socket option\n", unsigned(Network_SocketErrorCode()));
                     ok = false;
                 } else if (HostSocket_SetLinger(listener->handle, isDebugger, 0) != 0) {
+                    dbg_csol->Output("Error (0x%08x): Could not set socket option\n", unsigned(Network_SocketErrorCode()));
+                    ok = false;
+                } else if (HostSocket_SetReuseAddress(listener->handle, true) != 0) {
+                    // Before the first bind: the port is taken again at once while
+                    // connections of an earlier listener (this run's or a run just
+                    // ended) still hold it, and the accepted clients inherit the
+                    // flag. A second live listener on the port is still refused.
                     dbg_csol->Output("Error (0x%08x): Could not set socket option\n", unsigned(Network_SocketErrorCode()));
                     ok = false;
                 }
@@ -201,8 +213,13 @@ void obServer::Accept()
         s->isServerClient = true;
         s->socket = client;
     }
+    if (!clients->Add(client)) {
+        if (slot >= 0)
+            *Network_Slot(slot) = SocketSlot();
+        Refuse(client);
+        return;
+    }
     ++clientCount;
-    clients->Add(client);
     client->ReadPeerAddress();
     dbg_csol->Output("Client(%d) Connected: %s\n", slot, client->ipText);
     client->port = listener->port;
@@ -212,7 +229,7 @@ void obServer::Accept()
     if (!raw) {
         client->framed = true;
         client->state = CLIENT_GREETED;
-        if (HostSocket_Send(client->handle, kNetworkGreeting, sizeof kNetworkGreeting) < int64_t(sizeof kNetworkGreeting)) {
+        if (client->SendWhole(kNetworkGreeting, sizeof kNetworkGreeting) < 0) {
             // A client that cannot be greeted leaves at once, slot and all.
             dbg_csol->Output("send error");
             Drop(client);
@@ -255,7 +272,48 @@ void obServer::Disconnect(obSocket* client)
         Network_PostConnectEvent(2, id, clientId, clientPort, otherPort, ip);
 }
 
+bool obServer::HasClient(const obSocket* client) const
+{
+    if (!clients)
+        return false;
+    for (const obSocket* o : clients->owners)
+        if (o == client)
+            return true;
+    return false;
+}
+
 void obServer::PollTCP()
+{
+    // Events of this poll may destroy the server: it is deleted only after.
+    Network_BeginDelivery();
+    TendClients();
+    if (listener)
+        ReadClients();
+    Network_EndDelivery();
+}
+
+void obServer::TendClients()
+{
+    // Each with the handle it joined with.
+    std::vector<std::pair<obSocket*, int>> tended;
+    for (uint32_t place = 0; place < SocketSet::kCapacity; ++place) {
+        obSocket* owner = clients->owners[place];
+        if (owner && owner != listener &&
+            (owner->handle != clients->ownerHandles[place] || owner->HasWaiting() || owner->sendDropped))
+            tended.emplace_back(owner, clients->ownerHandles[place]);
+    }
+    for (const auto& [owner, joined] : tended) {
+        // A disconnect event before may have taken it out, or the server itself.
+        if (!listener || Network_IsRetired(owner) || owner->state == CLIENT_CLOSED || !HasClient(owner))
+            continue;
+        // Closed by other code (a connect on it): the number it joined with
+        // may be the next connection's.
+        if (owner->handle != joined || !owner->FlushWaiting())
+            Disconnect(owner);
+    }
+}
+
+void obServer::ReadClients()
 {
     // A copy of the members: events during the walk may add or remove clients.
     SocketSet scratch = *clients;
@@ -269,13 +327,13 @@ void obServer::PollTCP()
         Network_PrintSocketError();
     if (ready <= 0)
         return;
-    Network_BeginDelivery();
-    for (obSocket* owner : scratch.owners) {
+    for (uint32_t place = 0; place < SocketSet::kCapacity; ++place) {
+        obSocket* owner = scratch.owners[place];
         if (!owner || !listener)
             continue;
         bool isReady = false;
         for (const Host::SocketPollEntry& e : entries)
-            if (e.handle == owner->handle && e.handle >= 0) {
+            if (e.handle == scratch.ownerHandles[place]) {
                 isReady = e.ready != 0;
                 break;
             }
@@ -286,25 +344,10 @@ void obServer::PollTCP()
             continue;
         }
         // The client may have left the set during an event of this walk.
-        bool member = false;
-        for (obSocket* o : clients->owners)
-            if (o == owner) {
-                member = true;
-                break;
-            }
-        if (member && !owner->ReadStream(this) && !Network_IsRetired(owner) && owner->state != CLIENT_CLOSED &&
-            listener) {
-            bool stillMember = false;
-            for (obSocket* o : clients->owners)
-                if (o == owner) {
-                    stillMember = true;
-                    break;
-                }
-            if (stillMember)
-                Disconnect(owner);
-        }
+        if (HasClient(owner) && !owner->ReadStream(this) && !Network_IsRetired(owner) &&
+            owner->state != CLIENT_CLOSED && listener && HasClient(owner))
+            Disconnect(owner);
     }
-    Network_EndDelivery();
 }
 
 void obServer::PollUDP()
@@ -350,7 +393,11 @@ void obServer::OnClientData(obSocket* client, const uint8_t* data, size_t size)
         WriteWord(answer, kNetworkServerAnswer[0]);
         WriteWord(answer + 4, kNetworkServerAnswer[1]);
         WriteWord(answer + 8, 12);
-        HostSocket_Send(client->handle, answer, sizeof answer);
+        if (client->SendWhole(answer, sizeof answer) < 0) {
+            dbg_csol->Output("send error");
+            Drop(client);
+            return;
+        }
         client->state = CLIENT_CONNECTED;
         if (client->isDebugger) {
             if (g_NetworkDebugger.connected)

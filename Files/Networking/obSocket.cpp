@@ -199,6 +199,10 @@ int obSocket::ConnectRaw(const char* host, int connectPort)
     address.port = uint16_t(connectPort);
     Network_FormatAddress(address, ipText, sizeof ipText);
     port = connectPort;
+    // A new connection: nothing of an earlier one waits to go out, and its
+    // frames are read again.
+    ForgetWaiting();
+    refused = false;
     if (handle < 0)
         handle = HostSocket_Create(Host::SocketKind::Stream);
     if (handle < 0) {
@@ -410,7 +414,85 @@ int64_t obSocket::SendPacket(const void* data, size_t length)
     WriteWord(send.data() + 8, uint32_t(length));
     if (length)
         std::memcpy(send.data() + kNetworkFrameHeaderSize, data, length);
-    return HostSocket_Send(handle, send.data(), length + kNetworkFrameHeaderSize);
+    return SendRaw(send.data(), length + kNetworkFrameHeaderSize);
+}
+
+int64_t obSocket::SendRaw(const void* data, size_t length)
+{
+    if (type == NETWORK_UDP)
+        return HostSocket_Send(handle, data, length);
+    return SendWhole(data, length);
+}
+
+int64_t obSocket::SendWhole(const void* data, size_t length)
+{
+    if (handle < 0 || sendDropped)
+        return -1;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (HasWaiting()) {
+        // Behind what waits, so the stream keeps its order.
+        const size_t pending = waiting.size() - waitingSent;
+        if (pending >= kNetworkMaxWaiting) {
+            dbg_csol->Output("Network: %s has not read %llu bytes sent to it, connection dropped\n", ipText,
+                             (unsigned long long)pending);
+            sendDropped = true;
+            return -1;
+        }
+        // What went out is dropped from the front once it is the larger part.
+        if (waitingSent > pending) {
+            waiting.erase(waiting.begin(), waiting.begin() + ptrdiff_t(waitingSent));
+            waitingSent = 0;
+        }
+        waiting.insert(waiting.end(), bytes, bytes + length);
+        return FlushWaiting() ? int64_t(length) : -1;
+    }
+    size_t sent = 0;
+    while (sent < length) {
+        const int64_t n = HostSocket_SendNow(handle, bytes + sent, length - sent);
+        if (n < 0 && HostSocket_LastError() != Host::SocketError::WouldBlock) {
+            // A message cut part-way has broken the stream: the connection goes.
+            sendDropped = sent > 0;
+            return -1;
+        }
+        if (n <= 0)
+            break;
+        sent += size_t(n);
+    }
+    if (sent < length) {
+        waiting.assign(bytes + sent, bytes + length);
+        waitingSent = 0;
+        waitingSince = Timing_GetMicroseconds();
+    }
+    return int64_t(length);
+}
+
+bool obSocket::FlushWaiting()
+{
+    if (sendDropped)
+        return false;
+    while (HasWaiting()) {
+        const int64_t n = HostSocket_SendNow(handle, waiting.data() + waitingSent, waiting.size() - waitingSent);
+        if (n < 0 && HostSocket_LastError() != Host::SocketError::WouldBlock) {
+            sendDropped = true;
+            return false;
+        }
+        if (n <= 0)
+            break;
+        waitingSent += size_t(n);
+        waitingSince = Timing_GetMicroseconds();
+    }
+    if (!HasWaiting()) {
+        ForgetWaiting();
+        return true;
+    }
+    if (ElapsedMs(waitingSince) > kNetworkSendStallMs) {
+        dbg_csol->Output("Network: %s took none of %llu waiting bytes for %llu seconds, connection dropped\n", ipText,
+                         (unsigned long long)(waiting.size() - waitingSent),
+                         (unsigned long long)(kNetworkSendStallMs / 1000));
+        sendDropped = true;
+        return false;
+    }
+    return true;
 }
 
 int64_t obSocket::SendPacketTo(const char* host, int toPort, const void* data, size_t length, bool framed)
@@ -463,15 +545,15 @@ int obSocket::SendBroadcast(int toPort, const void* data, size_t length)
     return size_t(n) == length ? 0 : -3;
 }
 
-void obSocket::Refuse(uint64_t size)
+void obSocket::Refuse(uint64_t size, bool byServer)
 {
     dbg_csol->Output("Network: a frame of %llu bytes from %s refused, connection closed\n", (unsigned long long)size,
                      ipText);
     refused = true;
     expectedSize = 0;
     receivedSize = 0;
-    HostSocket_Close(handle);
-    handle = -1;
+    if (!byServer)
+        Close();
 }
 
 void obSocket::Deliver(obServer* server, size_t size)
@@ -484,7 +566,7 @@ void obSocket::Deliver(obServer* server, size_t size)
 
 // Reads the header of the next frame. On a framed connection a header that
 // came in parts waits for its rest; on others fewer than 12 bytes are data.
-obSocket::HeaderRead obSocket::ReadHeader()
+obSocket::HeaderRead obSocket::ReadHeader(bool byServer)
 {
     if (HostSocket_Available(handle) <= 0)
         return HeaderRead::Nothing;
@@ -509,7 +591,7 @@ obSocket::HeaderRead obSocket::ReadHeader()
     else
         return HeaderRead::Done;
     if (total < kNetworkFrameHeaderSize || total > kNetworkMaxFrame) {
-        Refuse(total);
+        Refuse(total, byServer);
         return HeaderRead::Nothing;
     }
     expectedSize = int64_t(total);
@@ -521,9 +603,9 @@ bool obSocket::ReadStream(obServer* server)
     bool any = false;
     // Frames that arrived together are delivered one by one, at most this many a
     // call, so that one peer cannot hold the poll; the rest waits for the next.
-    for (int frames = 0; frames < 64 && handle >= 0; ++frames) {
+    for (int frames = 0; frames < 64 && handle >= 0 && !refused; ++frames) {
         if (expectedSize == 0) {
-            const HeaderRead read = ReadHeader();
+            const HeaderRead read = ReadHeader(server != nullptr);
             if (read == HeaderRead::Nothing)
                 return any && !refused;
             any = true;
@@ -626,8 +708,16 @@ int obSocket::SetLingerReset()
     return r;
 }
 
+void obSocket::ForgetWaiting()
+{
+    std::vector<uint8_t>().swap(waiting);
+    waitingSent = 0;
+    sendDropped = false;
+}
+
 int obSocket::Close()
 {
+    ForgetWaiting();
     if (handle < 0)
         return -1;
     const int r = HostSocket_Close(handle);

@@ -12,6 +12,14 @@
 // Peers are not trusted: a frame whose length is below its header or above
 // kNetworkMaxFrame is refused and the connection closed (a server's client
 // then leaves with a disconnect event); buffers grow only as bytes arrive.
+//
+// Stream sends (framed messages, raw sends, the handshake's answer, debugger
+// replies) never wait: what the socket does not take at once waits, in order,
+// and goes out on the following polls, so a message larger than the socket's
+// buffer arrives whole and the framing holds. A peer that stops reading is
+// dropped: a send while kNetworkMaxWaiting bytes already wait is refused, and
+// waiting bytes of which none is taken for kNetworkSendStallMs end the
+// connection (a server's client then leaves as when its peer closes).
 // Main thread only (the debugger's server also from the dialog thread while
 // the main thread waits in a modal dialog).
 #include <cstddef>
@@ -29,6 +37,10 @@ constexpr uint32_t kDebugPacketMagic = 0xBE11C0DEu;
 constexpr uint32_t kDebugPacketHeaderWord = 44;
 // The largest frame or debugger packet a peer may send, header included.
 constexpr size_t kNetworkMaxFrame = 64u << 20;
+// What may wait to go out on one stream before a further send drops it, and
+// how long waiting bytes may go untaken.
+constexpr size_t kNetworkMaxWaiting = 64u << 20;
+constexpr uint64_t kNetworkSendStallMs = 10000;
 // The handshake's fixed words (docs/ARCHITECTURE.md, "Networking").
 constexpr uint32_t kNetworkClientAnswer[2] = {0x564C5443u, 0x6C69656Eu}; // "VLTC", "lien"
 constexpr uint32_t kNetworkServerAnswer[2] = {0x564C5453u, 0x65727665u}; // "VLTS", "erve"
@@ -65,7 +77,20 @@ public:
     void UpdateConnect();
     // 0 failed, 1 waiting, 2 connected.
     int HandshakeStep();
+    // One framed message (a datagram on a UDP socket, else a stream send);
+    // length + 12, or what the send gave.
     int64_t SendPacket(const void* data, size_t length);
+    // The bytes as they are (one datagram on a UDP socket, else a stream send).
+    int64_t SendRaw(const void* data, size_t length);
+    // A stream send of the bytes whole and in order, never waiting: what the
+    // socket does not take now waits for the following polls. The length, or
+    // -1 when the send failed (nothing of it kept) or the peer has stopped
+    // reading (the connection is then dropped by the next poll).
+    int64_t SendWhole(const void* data, size_t length);
+    // Sends what waits, without waiting; false when the connection must be
+    // dropped (a failed send, a peer that stopped reading).
+    bool FlushWaiting();
+    bool HasWaiting() const { return waitingSent < waiting.size(); }
     int64_t SendPacketTo(const char* host, int port, const void* data, size_t length, bool framed);
     // 0 all sent, -2 failed, -3 short.
     int SendTo(const char* host, int port, const void* data, size_t length);
@@ -94,11 +119,19 @@ public:
     bool handshakeWanted = false;
     bool handshaking = false;
     bool reliable = false;
-    // A peer's frame was refused: the reader closed the connection.
+    // A peer's frame was refused: the connection is closed (a server's
+    // client by its server) and nothing more is read from it.
     bool refused = false;
     // A framed connection (a framed connect, or a framed server's client): a
     // header that arrives in parts is waited for.
     bool framed = false;
+    // Bytes of stream sends still to go out: waiting[waitingSent..].
+    std::vector<uint8_t> waiting;
+    size_t waitingSent = 0;
+    // When the waiting bytes last moved (or began to wait).
+    uint64_t waitingSince = 0;
+    // The peer stopped reading: nothing more is sent, the next poll drops it.
+    bool sendDropped = false;
     int32_t handshakeState = 0;
     uint64_t handshakeStart = 0;
     uint64_t connectStart = 0;
@@ -117,22 +150,32 @@ public:
     size_t receivedSize = 0;
 
 private:
+    // Nothing waits to go out any more (the connection ended or begins anew).
+    void ForgetWaiting();
     // Delivers the first size bytes of the receive buffer.
     void Deliver(obServer* server, size_t size);
     enum class HeaderRead { Nothing, Partial, Done };
-    HeaderRead ReadHeader();
-    // Refuses the frame being read: closes the connection.
-    void Refuse(uint64_t size);
+    HeaderRead ReadHeader(bool byServer);
+    // Refuses the frame being read. A server's client stays open until its
+    // server has taken it out of its set (the read then reports nothing and
+    // the server closes it); any other socket is closed here.
+    void Refuse(uint64_t size, bool byServer);
 };
 
 // The members of a server: owners in fixed places, their handles packed.
+// Each owner's place also keeps the handle it joined with, and a member
+// leaves by that handle: never by the owner's own field, which a reader may
+// have cleared, so the packed handles and the owners stay in step.
 struct SocketSet {
     static constexpr uint32_t kCapacity = 1024;
     uint32_t count = 0;
     int handles[kCapacity];
     obSocket* owners[kCapacity];
+    int ownerHandles[kCapacity];
     SocketSet();
-    void Add(obSocket* owner);
+    // False (nothing changed) when the owner has no handle, its handle is
+    // already a member's, or the set is full.
+    bool Add(obSocket* owner);
     // True when the owner was a member.
     bool Remove(obSocket* owner);
 };
@@ -163,7 +206,13 @@ public:
     int32_t clientCount = 0;
 
 private:
+    bool HasClient(const obSocket* client) const;
     void PollTCP();
+    // Sends what waits on each client. A client that must be dropped, and one
+    // whose handle other code closed, leaves as when its peer closes.
+    void TendClients();
+    // Accepts and reads the clients the poll finds readable.
+    void ReadClients();
     void PollUDP();
     void Accept();
     void Refuse(obSocket* client);

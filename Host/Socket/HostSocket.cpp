@@ -37,6 +37,7 @@ int HostSocket_Connect(int handle, const Host::SocketAddress& address) { return 
 Host::SocketError HostSocket_PendingError(int handle) { return Backend().pendingError(handle); }
 int64_t HostSocket_Send(int handle, const void* data, size_t size) { return Backend().send(handle, data, size); }
 int64_t HostSocket_Receive(int handle, void* data, size_t size) { return Backend().receive(handle, data, size); }
+int64_t HostSocket_SendNow(int handle, const void* data, size_t size) { return Backend().sendNow(handle, data, size); }
 int64_t HostSocket_SendTo(int handle, const void* data, size_t size, const Host::SocketAddress& to)
 {
     return Backend().sendTo(handle, data, size, to);

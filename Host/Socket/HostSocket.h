@@ -83,6 +83,9 @@ Host::SocketError HostSocket_PendingError(int handle);
 // Bytes handed over or received, or -1. A stream whose peer closed receives 0.
 int64_t HostSocket_Send(int handle, const void* data, size_t size);
 int64_t HostSocket_Receive(int handle, void* data, size_t size);
+// What the socket takes now, without waiting even on a blocking handle; -1
+// with WouldBlock when it takes nothing.
+int64_t HostSocket_SendNow(int handle, const void* data, size_t size);
 int64_t HostSocket_SendTo(int handle, const void* data, size_t size, const Host::SocketAddress& to);
 int64_t HostSocket_ReceiveFrom(int handle, void* data, size_t size, Host::SocketAddress* from);
 // Bytes waiting to be read (for a datagram socket: the next datagram's, or

@@ -19,6 +19,7 @@ struct SocketBackendTable {
     SocketError (*pendingError)(int handle);
     int64_t (*send)(int handle, const void* data, size_t size);
     int64_t (*receive)(int handle, void* data, size_t size);
+    int64_t (*sendNow)(int handle, const void* data, size_t size);
     int64_t (*sendTo)(int handle, const void* data, size_t size, const SocketAddress& to);
     int64_t (*receiveFrom)(int handle, void* data, size_t size, SocketAddress* from);
     int64_t (*available)(int handle);

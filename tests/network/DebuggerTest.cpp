@@ -19,6 +19,7 @@
 #include "NetworkFixture.h"
 #include "support/BuiltinHarness.h"
 #include "support/DialogForms.h"
+#include "support/FakeClock.h"
 
 namespace {
 
@@ -221,6 +222,9 @@ TEST_F(DebuggerTest, CountsBeyondThePacketAreNotRead)
     EXPECT_EQ(Reply(), rawpeer::Words({0xBE11C0DE, 12, 7}));
     ASSERT_TRUE(rawpeer::Send(client, Packet(10, rawpeer::Words({0x40000000u, 1}))));
     EXPECT_EQ(Reply(), rawpeer::Words({0xBE11C0DE, 12, 10}));
+    // A command list too.
+    ASSERT_TRUE(rawpeer::Send(client, Packet(19, rawpeer::Words({0x40000000u, 1}))));
+    EXPECT_EQ(Reply(), rawpeer::Words({0xBE11C0DE, 12, 19}));
     // The link goes on serving.
     ASSERT_TRUE(rawpeer::Send(client, Packet(15, "")));
     EXPECT_EQ(Reply(), rawpeer::Words({0xBE11C0DE, 16, 15, 0xFFFFFFFFu}));
@@ -343,6 +347,106 @@ TEST_F(DebuggerTest, ACommandSentWhileAModalDialogIsOpenGetsItsReply)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(HostSocket_Available(client), 0);
     EXPECT_EQ(WordAt(Reply(), 16), 92u);
+}
+
+// A packet size the reader refuses (below the header's, above the limit)
+// ends that debugger's connection; the server greets, answers and serves the
+// next debugger, again and again.
+TEST_F(DebuggerTest, ARefusedPacketLeavesTheServerToTheNextDebugger)
+{
+    for (const uint32_t size : {8u, (64u << 20) + 1, 0u}) {
+        ASSERT_TRUE(rawpeer::Send(client, rawpeer::Words({0xBE11C0DE, 44, size})));
+        EXPECT_TRUE(rawpeer::Closed(client, Pump())) << size;
+        ASSERT_TRUE(game.Until([] { return !Debug_IsConnected(); })) << size;
+        HostSocket_Close(client);
+        client = -1;
+        Attach();
+        ASSERT_TRUE(rawpeer::Send(client, Packet(15, "")));
+        EXPECT_EQ(Reply(), rawpeer::Words({0xBE11C0DE, 16, 15, 0xFFFFFFFFu})) << size;
+    }
+    EXPECT_EQ(game.console.text.find("Client Refused"), std::string::npos) << game.console.text;
+}
+
+// Command 16 for one 1 KiB buffer asked for count times: a reply of
+// 16 + count * 1052 bytes.
+class DebuggerBigReply : public DebuggerTest {
+protected:
+    static constexpr uint32_t kCount = 16000;
+    static constexpr size_t kReplySize = 16 + size_t(kCount) * 1052;
+    void SetUp() override
+    {
+        DebuggerTest::SetUp();
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 + 3);
+        buffer = uint32_t(game.Buffer(bytes));
+    }
+    std::string Request() const
+    {
+        std::string request = rawpeer::Words({kCount});
+        for (uint32_t i = 0; i < kCount; ++i)
+            request += rawpeer::Words({buffer, 0});
+        return Packet(16, request);
+    }
+    std::string bytes = std::string(1024, '\0');
+    uint32_t buffer = 0;
+};
+
+// The reply is far larger than the socket takes at once: a debugger reading
+// it slowly gets it whole, and the reply after it keeps its framing.
+TEST_F(DebuggerBigReply, AMultiMegabyteReplyReachesASlowReaderWhole)
+{
+    ASSERT_TRUE(rawpeer::SendWhole(client, Request() + Packet(15, ""), Pump()));
+    const std::string r = rawpeer::ReadSlowly(client, kReplySize + 16, 65536, Pump());
+    ASSERT_EQ(r.size(), kReplySize + 16);
+    EXPECT_EQ(r.substr(0, 16), rawpeer::Words({0xBE11C0DE, uint32_t(kReplySize), 16, kCount}));
+    size_t wrong = 0;
+    for (size_t at = 16, i = 0; i < kCount; ++i, at += 1052)
+        if (r.compare(at, 28, rawpeer::Words({buffer, 1024, 0, 1, 0, 0, 1024})) != 0 ||
+            r.compare(at + 28, 1024, bytes) != 0)
+            ++wrong;
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(r.substr(kReplySize), rawpeer::Words({0xBE11C0DE, 16, 15, 0xFFFFFFFFu}));
+}
+
+// A debugger that asks and never reads: once more waits for it than the bound
+// allows, it is dropped, and the server serves the next debugger.
+TEST_F(DebuggerBigReply, ADebuggerThatStopsReadingIsDroppedAndTheNextIsServed)
+{
+    const std::string request = Request();
+    for (int i = 0; i < 6 && Debug_IsConnected(); ++i) {
+        ASSERT_TRUE(rawpeer::SendWhole(client, request, Pump()));
+        game.Frames(2);
+    }
+    EXPECT_TRUE(game.Until([] { return !Debug_IsConnected(); }));
+    EXPECT_NE(game.console.text.find("has not read"), std::string::npos) << game.console.text;
+    HostSocket_Close(client);
+    client = -1;
+    Attach();
+    ASSERT_TRUE(rawpeer::Send(client, Packet(15, "")));
+    EXPECT_EQ(Reply(), rawpeer::Words({0xBE11C0DE, 16, 15, 0xFFFFFFFFu}));
+}
+
+// A reply of which the debugger takes nothing for ten seconds drops it.
+TEST_F(DebuggerBigReply, AReplyLeftUntakenForTenSecondsDropsTheDebugger)
+{
+    {
+        FakeClock clock(1);
+        ASSERT_TRUE(rawpeer::SendWhole(client, Request(), Pump()));
+        game.Frames(3);
+        clock.Advance(9'000'000);
+        game.Frames(2);
+        EXPECT_TRUE(Debug_IsConnected());
+        clock.Advance(2'000'000);
+        game.Frames(2);
+        EXPECT_FALSE(Debug_IsConnected());
+    }
+    Timing_Init(); // the host's clock again from here
+    EXPECT_NE(game.console.text.find("took none of"), std::string::npos) << game.console.text;
+    HostSocket_Close(client);
+    client = -1;
+    Attach();
+    ASSERT_TRUE(rawpeer::Send(client, Packet(15, "")));
+    EXPECT_EQ(Reply(), rawpeer::Words({0xBE11C0DE, 16, 15, 0xFFFFFFFFu}));
 }
 
 } // namespace

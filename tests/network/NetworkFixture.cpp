@@ -168,6 +168,39 @@ bool Send(int handle, const std::string& bytes)
     return HostSocket_Send(handle, bytes.data(), bytes.size()) == int64_t(bytes.size());
 }
 
+bool SendWhole(int handle, const std::string& bytes, const std::function<void()>& pump)
+{
+    size_t sent = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sent < bytes.size() && std::chrono::steady_clock::now() < end) {
+        const int64_t n = HostSocket_Send(handle, bytes.data() + sent, bytes.size() - sent);
+        if (n < 0 && HostSocket_LastError() != Host::SocketError::WouldBlock)
+            return false;
+        if (n > 0)
+            sent += size_t(n);
+        else
+            pump();
+    }
+    return sent == bytes.size();
+}
+
+std::string ReadSlowly(int handle, size_t n, size_t chunk, const std::function<void()>& pump)
+{
+    std::string out;
+    std::vector<char> buffer(chunk);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (out.size() < n && std::chrono::steady_clock::now() < end) {
+        pump();
+        const int64_t got = HostSocket_Receive(handle, buffer.data(), std::min(chunk, n - out.size()));
+        if (got == 0 || (got < 0 && HostSocket_LastError() != Host::SocketError::WouldBlock))
+            break;
+        if (got > 0)
+            out.append(buffer.data(), size_t(got));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return out;
+}
+
 std::string Words(std::initializer_list<uint32_t> words)
 {
     std::string out;

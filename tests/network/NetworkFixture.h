@@ -59,6 +59,11 @@ std::string Read(int handle, size_t n, const std::function<void()>& pump);
 // True when the peer closed the connection within two seconds (pump runs between looks).
 bool Closed(int handle, const std::function<void()>& pump);
 bool Send(int handle, const std::string& bytes);
+// All the bytes, however many sends they take (pump runs between them; within ten seconds).
+bool SendWhole(int handle, const std::string& bytes, const std::function<void()>& pump);
+// Exactly n bytes read slowly: at most chunk bytes, then pump and a
+// millisecond's rest, over and over (within thirty seconds); or what came.
+std::string ReadSlowly(int handle, size_t n, size_t chunk, const std::function<void()>& pump);
 std::string Words(std::initializer_list<uint32_t> words);
 // The client's handshake answer.
 std::string ClientAnswer();

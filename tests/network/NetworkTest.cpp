@@ -161,6 +161,54 @@ TEST_F(NetworkTest, AGigabyteLengthIsRefusedWithoutRoomBeingMadeForIt)
     HostSocket_Close(peer);
 }
 
+// A framed message far larger than the socket takes at once reaches a peer
+// that reads it slowly, whole, and the message sent after it keeps its framing.
+TEST_F(NetworkTest, AMessageLargerThanTheSocketTakesReachesASlowPeerWhole)
+{
+    Server();
+    const int peer = Handshaken();
+    ASSERT_EQ(game.Of(kFirst).size(), 1u);
+    const double accepted = game.Of(kFirst)[0].socket;
+    std::string payload(12u << 20, '\0');
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = char(i * 13 + i / 4093);
+    EXPECT_EQ(game.Call("network_send_packet", {Num(accepted), Num(game.Buffer(payload)), Num(double(payload.size()))}),
+              double(payload.size() + 12));
+    EXPECT_EQ(game.Call("network_send_raw", {Num(accepted), Num(game.Buffer(Frame("after"))), Num(17)}), 17);
+    const std::string expected = Frame(payload) + Frame("after");
+    const std::string got = rawpeer::ReadSlowly(peer, expected.size(), 65536, Pump());
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+    HostSocket_Close(peer);
+}
+
+// A connect on a server's client fails and closes its connection: the client
+// leaves the server, and the next clients (which may get the number its
+// connection had) are greeted, answered and read.
+TEST_F(NetworkTest, AConnectOnAServersClientClosesItAndTheNextClientsAreServed)
+{
+    Server(2);
+    const int first = Handshaken();
+    ASSERT_EQ(game.Of(kFirst).size(), 1u);
+    const double accepted = game.Of(kFirst)[0].socket;
+    EXPECT_NE(game.Call("network_connect", {Num(accepted), Str("127.0.0.1"), Num(port)}), 0);
+    EXPECT_TRUE(rawpeer::Closed(first, Pump()));
+    ASSERT_TRUE(game.Until([&] { return game.Of(kFirst).size() == 2; }));
+    EXPECT_EQ(game.Of(kFirst)[1].type, 2);
+    EXPECT_EQ(game.Of(kFirst)[1].socket, accepted);
+    for (int i = 0; i < 3; ++i) {
+        game.events.clear();
+        const int next = Handshaken();
+        ASSERT_EQ(game.Of(kFirst).size(), 1u) << i;
+        ASSERT_TRUE(rawpeer::Send(next, Frame("still read")));
+        ASSERT_TRUE(game.Until([&] { return game.Of(kFirst).size() == 2; })) << i;
+        EXPECT_EQ(game.Of(kFirst)[1].bytes, "still read");
+        HostSocket_Close(next);
+        ASSERT_TRUE(game.Until([&] { return game.Of(kFirst).size() == 3; })) << i;
+    }
+    HostSocket_Close(first);
+}
+
 TEST_F(NetworkTest, AFrameSplitOverManyPollsArrivesWhole)
 {
     Server();

@@ -44,7 +44,7 @@ bool Resolve(const char*, SocketAddress*)
 
 const Host::SocketBackendTable kNull = {Create, OnHandle, OnHandleFlag, OnHandleFlag, Linger, OnHandleFlag,
                                         OnHandleFlag, Timeouts, AtAddress, Listen, Accept, AtAddress, Pending,
-                                        Send, Receive, SendTo, ReceiveFrom, Available, Poll, Address, Address,
+                                        Send, Receive, Send, SendTo, ReceiveFrom, Available, Poll, Address, Address,
                                         Resolve};
 }
 

@@ -236,6 +236,13 @@ int64_t Send(int fd, const void* data, size_t size)
     return Checked(send(fd, data, Clamp(size), MSG_NOSIGNAL));
 }
 
+int64_t SendNow(int fd, const void* data, size_t size)
+{
+    if (!Known(fd))
+        return FailWith(SocketError::BadHandle);
+    return Checked(send(fd, data, Clamp(size), MSG_NOSIGNAL | MSG_DONTWAIT));
+}
+
 int64_t Receive(int fd, void* data, size_t size)
 {
     if (!Known(fd))
@@ -350,7 +357,7 @@ bool Resolve(const char* host, SocketAddress* out)
 
 const Host::SocketBackendTable kPosix = {Create, Close, SetNonBlocking, SetNoDelay, SetLinger, SetReuseAddress,
                                          SetBroadcast, SetTimeouts, Bind, Listen, Accept, Connect, PendingError,
-                                         Send, Receive, SendTo, ReceiveFrom, Available, Poll, LocalAddress,
+                                         Send, Receive, SendNow, SendTo, ReceiveFrom, Available, Poll, LocalAddress,
                                          PeerAddress, Resolve};
 }
 
