@@ -108,15 +108,77 @@ int UTF8_CompareN(const char* a, const char* b, int n)
     return 0;
 }
 
-const char* UTF8_Find(const char* text, const char* sub)
+UTF8_Search::UTF8_Search(const char* sub)
 {
-    int n = UTF8_Length(sub);
-    for (const char* p = text; *p; UTF8_DecodeChar(&p)) {
-        if (UTF8_CompareN(p, sub, n) == 0)
-            return p;
+    const char* text = sub ? sub : "";
+    m_sub.reserve(std::strlen(text));
+    for (const char* p = text; *p;)
+        m_sub.push_back(UTF8_DecodeChar(&p));
+    m_border.assign(m_sub.size(), 0);
+    // The searched text run through itself: each border from the ones before.
+    for (size_t i = 1, k = 0; i < m_sub.size(); ++i) {
+        k = Next(k, m_sub[i]);
+        m_border[i] = static_cast<int>(k);
+    }
+}
+
+size_t UTF8_Search::Next(size_t matched, uint32_t c) const
+{
+    while (matched > 0 && m_sub[matched] != c)
+        matched = static_cast<size_t>(m_border[matched - 1]);
+    return m_sub[matched] == c ? matched + 1 : 0;
+}
+
+const char* UTF8_Search::Find(const char* text, const char** end, int* index) const
+{
+    const size_t m = m_sub.size();
+    if (m == 0) {
+        if (!*text)
+            return nullptr;
+        if (end)
+            *end = text;
+        if (index)
+            *index = 0;
+        return text;
+    }
+    // start trails the current character by m - 1 characters: where a match
+    // ending at the current character begins.
+    const char* start = text;
+    size_t matched = 0;
+    int i = 0;
+    for (const char* p = text; *p; ++i) {
+        matched = Next(matched, UTF8_DecodeChar(&p));
+        if (matched == m) {
+            if (end)
+                *end = p;
+            if (index)
+                *index = i + 1 - static_cast<int>(m);
+            return start;
+        }
+        if (static_cast<size_t>(i) + 1 >= m)
+            UTF8_DecodeChar(&start);
     }
     return nullptr;
 }
+
+int UTF8_Search::Count(const char* text) const
+{
+    const size_t m = m_sub.size();
+    if (m == 0)
+        return UTF8_Length(text);
+    int count = 0;
+    size_t matched = 0;
+    for (const char* p = text; *p;) {
+        matched = Next(matched, UTF8_DecodeChar(&p));
+        if (matched == m) {
+            ++count;
+            matched = static_cast<size_t>(m_border[m - 1]);
+        }
+    }
+    return count;
+}
+
+const char* UTF8_Find(const char* text, const char* sub) { return UTF8_Search(sub).Find(text); }
 
 const char* UTF8_FindLastOf(const char* text, uint16_t c1, uint16_t c2)
 {
@@ -137,13 +199,9 @@ int UTF8_Pos(const char* sub, const char* text)
 {
     if (!sub || !text || !*sub || !*text)
         return -1;
-    int n = UTF8_Length(sub);
-    int index = 0;
-    for (const char* p = text; *p; UTF8_DecodeChar(&p), ++index) {
-        if (UTF8_CompareN(p, sub, n) == 0)
-            return index;
-    }
-    return -1;
+    int index = -1;
+    UTF8_Search(sub).Find(text, nullptr, &index);
+    return index;
 }
 
 void UTF8_Substring(char** slot, const char* text, int start, int count)

@@ -9,6 +9,7 @@
 // every floor above makes.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The code point at the cursor; the cursor moves past its bytes.
 uint32_t UTF8_DecodeChar(const char** cursor);
@@ -29,6 +30,34 @@ int UTF8_Skip(const char** cursor, int n);
 int UTF8_CompareNoCase(const char* a, const char* b);
 // 0 when the first n characters are equal; else the difference of the code points at the first difference.
 int UTF8_CompareN(const char* a, const char* b, int n);
+// A text searched for in others, by code points, in time linear in both
+// lengths: the failure links of Knuth, Morris and Pratt let each character of
+// a text be decoded once and compared a bounded number of times, whatever the
+// texts hold (a plain search compares up to the length of sub at every place).
+// Matches start at character starts and lie wholly within the text.
+class UTF8_Search {
+public:
+    explicit UTF8_Search(const char* sub);
+    // Characters of the searched text.
+    int Length() const { return static_cast<int>(m_sub.size()); }
+    // The first match in text: its start, and (when asked) the place after it
+    // and its 0-based character index; null when none. An empty searched text
+    // matches at the start of a text that is not empty.
+    const char* Find(const char* text, const char** end = nullptr, int* index = nullptr) const;
+    // Matches in text, overlapping ones included; an empty searched text
+    // matches once at every character.
+    int Count(const char* text) const;
+
+private:
+    // How many characters of the searched text are matched after c, when
+    // matched were before it (less than its length).
+    size_t Next(size_t matched, uint32_t c) const;
+    std::vector<uint32_t> m_sub;
+    // m_border[i]: the length of the longest proper prefix of m_sub[0..i] that
+    // is also a suffix of it.
+    std::vector<int> m_border;
+};
+
 // The first character start of text where sub follows; null when none.
 const char* UTF8_Find(const char* text, const char* sub);
 // The last character equal to c1 or c2, scanning backwards from the terminator

@@ -94,21 +94,20 @@ std::string CaseMapped(const char* text, bool upper)
 // Calls piece(start, bytes) for every run of text kept and piece(nullptr, 0)
 // for every occurrence of sub replaced: the first (or every) occurrence,
 // scanning left to right without rescanning inserted text.
+// An empty sub never matches. Each search goes on from the end of the last
+// match, so the whole walk is linear in the text's length.
 template <typename Piece>
-void ReplacePieces(const char* text, const char* sub, bool all, Piece piece)
+void ReplacePieces(const char* text, const UTF8_Search& sub, bool all, Piece piece)
 {
     const char* rest = text;
-    const int subLength = UTF8_Length(sub);
-    while (*rest) {
-        const int p = UTF8_Pos(sub, rest);
-        if (p < 0)
+    while (sub.Length() > 0 && *rest) {
+        const char* end = nullptr;
+        const char* match = sub.Find(rest, &end);
+        if (!match)
             break;
-        const char* match = rest;
-        UTF8_Skip(&match, p);
         piece(rest, static_cast<size_t>(match - rest));
         piece(nullptr, 0);
-        UTF8_Skip(&match, subLength);
-        rest = match;
+        rest = end;
         if (!all)
             break;
     }
@@ -117,8 +116,9 @@ void ReplacePieces(const char* text, const char* sub, bool all, Piece piece)
 
 // The text with sub replaced; its length is decided before it is built, and a
 // result longer than a string holds is the empty text after the length error.
-std::string Replaced(const char* text, const char* sub, const char* replacement, bool all)
+std::string Replaced(const char* text, const char* subText, const char* replacement, bool all)
 {
+    const UTF8_Search sub(subText);
     const size_t replacementLength = std::strlen(replacement);
     size_t length = 0;
     ReplacePieces(text, sub, all, [&](const char* start, size_t bytes) { length += start ? bytes : replacementLength; });
@@ -329,16 +329,7 @@ HANDLER(F_StringReplaceAll)
 HANDLER(F_StringCount)
 {
     ArgText sub(args, 0), text(args, 1);
-    int count = 0;
-    for (const char* p = text.c_str(); *p;) {
-        const char* found = UTF8_Find(p, sub.c_str());
-        if (!found)
-            break;
-        ++count;
-        p = found;
-        UTF8_DecodeChar(&p);
-    }
-    RValue_SetReal(&result, count);
+    RValue_SetReal(&result, UTF8_Search(sub.c_str()).Count(text.c_str()));
 }
 
 HANDLER(F_StringHashToNewline)
