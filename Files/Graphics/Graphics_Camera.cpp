@@ -172,6 +172,7 @@ void CCamera::RunScript(int32_t script)
     g_CurrentEventObject = id;
     RValue result;
     RValue_SetUndefined(&result);
+    // The script may destroy this camera: nothing of it is read afterwards.
     Script_Perform(script, self, self, 0, &result, nullptr);
     RValue_Free(&result);
     g_CurrentEventObject = saved;

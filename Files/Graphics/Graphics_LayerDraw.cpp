@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
@@ -373,26 +374,95 @@ void Layer_DrawTilemap(CLayer* layer, CLayerTilemapElement* t, float x, float y,
         GR_D3D_TrimVerts(int(left * 6));
 }
 
+namespace {
+
+// The walk of the layers and their elements while scripts run. A layer's
+// begin and end scripts and its instances' events may destroy, move or make
+// layers and elements (layer_destroy, a depth or layer set, layer_add_instance),
+// so the walk holds ids and finds each record again after each script: the
+// layers are taken in their drawing order (the greatest depth first) as the
+// walk begins, and one destroyed before its turn is passed over; elements made
+// during the walk wait for the next one.
+class LayerWalk {
+public:
+    explicit LayerWalk(CRoom* room) : m_room(room), m_firstNewElement(g_LayerState.nextElementId)
+    {
+        for (const CLayer* layer = room ? room->layers.last : nullptr; layer; layer = layer->previous)
+            m_ids.push_back(layer->id);
+    }
+    size_t Count() const { return m_ids.size(); }
+    // The i-th layer of the walk, or null when it is gone.
+    CLayer* Layer(size_t i) const { return Layer_FindByID(m_room, m_ids[i]); }
+    // The layer again after a script, or null when the script destroyed it.
+    CLayer* Again(int32_t id) const { return Layer_FindByID(m_room, id); }
+    // The first element of the layer the walk visits.
+    CLayerElement* First(const CLayer* layer) const { return Skip(layer->first); }
+    // The element to visit after one whose event ran: the one that followed
+    // it before the event, when that one is still on the layer (the event may
+    // have moved its own element, as a deactivation moves it to the end);
+    // else its own successor now, when it is still on the layer; else none
+    // (the layer's walk ends).
+    CLayerElement* After(const CLayer* layer, int32_t elementId, int32_t followerId) const
+    {
+        if (CLayerElement* follower = followerId >= 0 ? Find(followerId) : nullptr; follower && follower->layer == layer)
+            return Skip(follower);
+        const CLayerElement* element = Find(elementId);
+        return element && element->layer == layer ? Skip(element->next) : nullptr;
+    }
+    // The element to visit after one whose drawing ran no script.
+    CLayerElement* Next(const CLayerElement* element) const { return Skip(element->next); }
+
+private:
+    CLayerElement* Find(int32_t id) const
+    {
+        auto found = m_room->layers.elements.find(id);
+        return found != m_room->layers.elements.end() ? found->second : nullptr;
+    }
+    // Elements made after the walk began are passed over.
+    CLayerElement* Skip(CLayerElement* element) const
+    {
+        while (element && element->id >= m_firstNewElement)
+            element = element->next;
+        return element;
+    }
+
+    CRoom* m_room;
+    int32_t m_firstNewElement;
+    std::vector<int32_t> m_ids;
+};
+
+int32_t FollowerId(const CLayerElement* element) { return element->next ? element->next->id : -1; }
+
+} // namespace
+
 void Room_DrawLayers(const DrawRect& rect)
 {
     CRoom* room = Room_Current();
-    // The list is in ascending depth: the greatest depth draws first.
-    for (CLayer* layer = room ? room->layers.last : nullptr; layer; layer = layer->previous) {
-        if (!layer->visible)
+    const LayerWalk walk(room);
+    for (size_t i = 0; i < walk.Count(); ++i) {
+        CLayer* layer = walk.Layer(i);
+        if (!layer || !layer->visible)
             continue;
+        const int32_t id = layer->id, shader = layer->shader;
         GR_D3D_SetDepth(float(g_LayerState.drawDepthForced ? g_LayerState.forcedDepth : layer->depth));
-        if (layer->shader != -1)
-            Shader_SetById(layer->shader);
+        if (shader != -1)
+            Shader_SetById(shader);
         RunLayerScript(layer, layer->beginScript, kEventDraw, DRAW_EVENT_DRAW);
-        for (CLayerElement* element = layer->first; element; element = element->next) {
+        layer = walk.Again(id);
+        for (CLayerElement* element = layer ? walk.First(layer) : nullptr; element;) {
             switch (element->kind) {
             case eLayerElement_Background:
                 DrawBackgroundElement(rect, layer, static_cast<CLayerBackgroundElement*>(element)->background);
                 break;
             case eLayerElement_Instance: {
                 CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance;
-                if (InstanceDrawable(instance))
+                if (InstanceDrawable(instance)) {
+                    const int32_t elementId = element->id, followerId = FollowerId(element);
                     DrawInstance(instance);
+                    layer = walk.Again(id);
+                    element = layer ? walk.After(layer, elementId, followerId) : nullptr;
+                    continue;
+                }
                 break;
             }
             case eLayerElement_TileBlocks:
@@ -408,9 +478,11 @@ void Room_DrawLayers(const DrawRect& rect)
                 break;
             default: break;
             }
+            element = walk.Next(element);
         }
-        RunLayerScript(layer, layer->endScript, kEventDraw, DRAW_EVENT_DRAW);
-        if (layer->shader != -1)
+        if (layer)
+            RunLayerScript(layer, layer->endScript, kEventDraw, DRAW_EVENT_DRAW);
+        if (shader != -1)
             Shader_Reset();
     }
     GraphicsFlush();
@@ -419,28 +491,35 @@ void Room_DrawLayers(const DrawRect& rect)
 bool Layer_PerformDrawEvent(int type, int subtype, bool clear)
 {
     bool cleared = false;
-    CRoom* room = Room_Current();
-    for (CLayer* layer = room ? room->layers.last : nullptr; layer; layer = layer->previous) {
-        if (!layer->visible)
+    const LayerWalk walk(Room_Current());
+    for (size_t i = 0; i < walk.Count(); ++i) {
+        CLayer* layer = walk.Layer(i);
+        if (!layer || !layer->visible)
             continue;
-        if (layer->shader != -1)
-            Shader_SetById(layer->shader);
+        const int32_t id = layer->id, shader = layer->shader;
+        if (shader != -1)
+            Shader_SetById(shader);
         RunLayerScript(layer, layer->beginScript, type, subtype);
-        for (CLayerElement* element = layer->first; element;) {
-            CLayerElement* next = element->next;
+        layer = walk.Again(id);
+        for (CLayerElement* element = layer ? walk.First(layer) : nullptr; element;) {
             CInstance* instance =
                 element->kind == eLayerElement_Instance ? static_cast<CLayerInstanceElement*>(element)->instance : nullptr;
-            if (InstanceDrawable(instance) && instance->objectDef->HasEvent(type, subtype)) {
-                if (clear && !cleared) {
-                    Draw_Clear(GR_Window_GetColour());
-                    cleared = true;
-                }
-                PerformInstanceEvent(instance, instance, type, subtype);
+            if (!InstanceDrawable(instance) || !instance->objectDef->HasEvent(type, subtype)) {
+                element = walk.Next(element);
+                continue;
             }
-            element = next;
+            if (clear && !cleared) {
+                Draw_Clear(GR_Window_GetColour());
+                cleared = true;
+            }
+            const int32_t elementId = element->id, followerId = FollowerId(element);
+            PerformInstanceEvent(instance, instance, type, subtype);
+            layer = walk.Again(id);
+            element = layer ? walk.After(layer, elementId, followerId) : nullptr;
         }
-        RunLayerScript(layer, layer->endScript, type, subtype);
-        if (layer->shader != -1)
+        if (layer)
+            RunLayerScript(layer, layer->endScript, type, subtype);
+        if (shader != -1)
             Shader_Reset();
     }
     return cleared;

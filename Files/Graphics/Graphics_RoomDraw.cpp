@@ -373,13 +373,14 @@ void DrawViews(CRoom* room)
                                Real_ToInt32Trunc(float(view.portWidth) * g_PortScale.x),
                                Real_ToInt32Trunc(float(view.portHeight) * g_PortScale.y));
         }
-        CCamera* camera = nullptr;
         if (g_GameHeader.newFormat) {
             g_CameraManager.SetActive(view.cameraId);
-            camera = g_CameraManager.GetActive();
-            if (camera) {
+            if (CCamera* camera = g_CameraManager.GetActive()) {
+                // The begin script may destroy its own camera: it is applied
+                // only when its id still names one afterwards.
+                const int32_t id = camera->id;
                 camera->BeginScript();
-                camera->Apply();
+                if ((camera = g_CameraManager.GetCamera(id)) != nullptr) camera->Apply();
             }
         } else {
             GR_D3D_SetViewArea(view.x, view.y, view.width, view.height, view.angle);
