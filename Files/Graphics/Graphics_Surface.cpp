@@ -224,17 +224,11 @@ bool Surface_SetTarget(int slot, int id)
     return true;
 }
 
-bool Surface_ResetTarget()
+namespace {
+
+// Takes the top entry off the surface stack and puts back what it saved.
+void RestoreTopEntry()
 {
-    if (!GR_D3D_Device())
-        return false;
-    GraphicsFlush();
-    if (!GR_Surface_PopTarget())
-        return false;
-    if (g_s.top < SurfaceStackEntryWords) {
-        g_s.slots[0] = -1;
-        return false;
-    }
     g_s.top -= SurfaceStackEntryWords;
     const int32_t* e = g_s.stack + g_s.top;
     std::copy(e + 10, e + 14, g_s.slots);
@@ -250,7 +244,32 @@ bool Surface_ResetTarget()
         SetViewArea(area.x, area.y, area.width, area.height, area.angle);
     }
     GR_D3D_InvalidateViewBounds();
+}
+
+} // namespace
+
+bool Surface_ResetTarget()
+{
+    if (!GR_D3D_Device())
+        return false;
+    GraphicsFlush();
+    if (!GR_Surface_PopTarget())
+        return false;
+    if (g_s.top < SurfaceStackEntryWords) {
+        g_s.slots[0] = -1;
+        return false;
+    }
+    RestoreTopEntry();
     return true;
+}
+
+void Surface_UnwindTargets()
+{
+    while (g_s.top >= SurfaceStackEntryWords) {
+        GR_Surface_PopTarget();
+        RestoreTopEntry();
+    }
+    GR_Surface_PopAllTargets();
 }
 
 int Surface_GetTarget(int slot) { return uint32_t(slot) <= 3 ? g_s.slots[slot] : -1; }
@@ -259,11 +278,13 @@ int Surface_StackCount() { return g_s.top / SurfaceStackEntryWords; }
 
 void Surface_FreeAll()
 {
+    Surface_UnwindTargets();
     CHash<SurfaceRecord>& map = Map();
     CHashIterator<SurfaceRecord> it;
     for (SurfaceRecord* record = it.Begin(&map); record; record = it.Next())
         FreeTexture(record->id);
     map.Clear(2);
+    std::fill(std::begin(g_s.slots), std::end(g_s.slots), -1);
     g_s.applicationSurface = NoApplicationSurface;
 }
 

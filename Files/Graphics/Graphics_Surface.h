@@ -60,11 +60,19 @@ int Surface_GetTexture(int id);
 bool Surface_SetTarget(int slot, int id);
 // Restores what the last slot-0 set saved; false when there was nothing.
 bool Surface_ResetTarget();
+// Takes both stacks down together wherever the device's targets all go (the
+// frame's start and end, a device reset, a display change, leaving full
+// screen): each entry of the surface stack with the render-target level saved
+// with it, restoring what it saved, then any level left. The device layer
+// reaches it through GR_Surface_UnwindTargets (connected at start-up); an
+// unbalanced stack is still reported by room drawing before the frame's end.
+void Surface_UnwindTargets();
 // The surface id bound in a target slot (-1: none).
 int Surface_GetTarget(int slot);
 // Entries on the surface stack.
 int Surface_StackCount();
-// Frees every surface (render targets do not survive a device reset); ids stay used.
+// Frees every surface (render targets do not survive a device reset) once the
+// targets are unwound, so that no saved level keeps one; ids stay used.
 void Surface_FreeAll();
 
 int Surface_GetApplicationSurface();

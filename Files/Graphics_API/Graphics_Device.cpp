@@ -40,7 +40,7 @@ Result TryCreate(uint32_t behaviour)
 
 void ReleaseDevice()
 {
-    GR_Surface_PopAllTargets();
+    GR_Surface_UnwindTargets();
     if (g_D3D.device) {
         while (g_D3D.device->Release() > 0) {
         }
@@ -399,7 +399,7 @@ void GR_D3D_BeginFrame()
         return;
     GR_Texture_StartFrame();
     g_D3D.device->BeginScene();
-    GR_Surface_PopAllTargets();
+    GR_Surface_UnwindTargets();
     int width = 0, height = 0;
     HostWindow_GetSize(&width, &height);
     g_MainWindow.clientWidth = width;
@@ -416,12 +416,13 @@ void GR_D3D_EndFrame()
     DebugOverlay_EndFrame();
     g_D3D.frameBracketCount = 0;
     GraphicsFlush();
-    // Targets a game left set are dropped; the back buffer is the target again.
-    GR_Surface_PopAllTargets();
+    // Targets a game left set are dropped, with the surface stack's entries
+    // that saved them; the back buffer is the target again.
+    GR_Surface_UnwindTargets();
     GraphicsFlush();
     GR_D3D_EndFrameBuffers();
     g_D3D.device->EndScene();
-    GR_Surface_PopAllTargets();
+    GR_Surface_UnwindTargets();
 }
 
 void GR_D3D_WaitForVBlank()
@@ -561,6 +562,7 @@ void SetHostWindowSize(int width, int height)
 
 bool GR_D3D_ResetDevice()
 {
+    // Surface_FreeAll unwinds the targets before it frees the surfaces.
     GR_Texture_FreeSurfaces();
     if (!GR_D3D_ApplyDisplayChange())
         return false;
@@ -585,7 +587,7 @@ bool GR_D3D_ApplyDisplayChange()
         }
         w.preFullScreenWidth = w.preFullScreenHeight = -1;
     }
-    GR_Surface_PopAllTargets();
+    GR_Surface_UnwindTargets();
     if (!HasDevice())
         return false;
     DisplayMode mode;

@@ -43,6 +43,7 @@ int g_depth = 0;
 NativeTexture* g_current[MaxTargets] = {};
 Host::GraphicsTexture* g_lastBound = nullptr;
 int g_swaps = 0;
+void (*g_unwindTargets)() = nullptr; // the surfaces' unwinding, connected at start-up
 
 uint32_t DeviceFormat(int32_t code)
 {
@@ -995,6 +996,18 @@ void GR_Surface_PopAllTargets()
 {
     while (g_depth > 0)
         GR_Surface_PopTarget();
+}
+
+void GR_Surface_SetUnwindHook(void (*unwind)()) { g_unwindTargets = unwind; }
+
+bool GR_Surface_UnwindHookConnected() { return g_unwindTargets != nullptr; }
+
+void GR_Surface_UnwindTargets()
+{
+    if (g_unwindTargets)
+        g_unwindTargets();
+    else
+        GR_Surface_PopAllTargets();
 }
 
 bool GR_Surface_SetTarget(NativeTexture* t, int slot)

@@ -125,6 +125,14 @@ constexpr int RenderTargetStackDepth = 8;
 bool GR_Surface_PushTarget();
 bool GR_Surface_PopTarget();
 void GR_Surface_PopAllTargets();
+// Empties the render-target stack wherever the device's targets all go (a
+// frame's start and end, a display change, the device's release): through the
+// hook the surfaces connect at start-up (Surface_UnwindTargets), which takes the
+// scripts' surface stack down with it level by level and ends with
+// GR_Surface_PopAllTargets; without the hook, GR_Surface_PopAllTargets alone.
+void GR_Surface_SetUnwindHook(void (*unwind)());
+bool GR_Surface_UnwindHookConnected();
+void GR_Surface_UnwindTargets();
 bool GR_Surface_SetTarget(NativeTexture* texture, int slot);
 int GR_Surface_StackDepth();
 // The texture bound as the slot's target (null: the back buffer).

@@ -417,6 +417,7 @@ void Runner_ConnectHooks()
     DebugOverlay_SetFrameEndHook(DebugOverlay_FrameEndDraw);
     GR_ImageLimit_SetMaxSideHook(GR_D3D_GetMaxTextureSize);
     GR_Texture_SetSurfacesFreeHook(Surface_FreeAll);
+    GR_Surface_SetUnwindHook(Surface_UnwindTargets);
 }
 
 std::vector<std::string> Runner_MissingHooks()
@@ -492,6 +493,7 @@ std::vector<std::string> Runner_MissingHooks()
         {"drawing of the debug overlay at the frame's end", DebugOverlay_FrameEndHookConnected()},
         {"device's largest texture side of the image decoders", GR_ImageLimit_MaxSideHookConnected()},
         {"surfaces of the texture table and the device reset", GR_Texture_SurfacesFreeHookConnected()},
+        {"surface stack of the device's target unwinding", GR_Surface_UnwindHookConnected()},
         {"collision tracking of instances",
          g_InstanceServices.collisionMarkDirty != nullptr && g_InstanceServices.collisionRemove != nullptr},
     };

@@ -12,7 +12,7 @@ void RunnerWindow_Focus() { HostWindow_Focus(); }
 void RunnerWindow_Destroy()
 {
     GR_D3D_PrintFPSStats();
-    GR_Surface_PopAllTargets();
+    GR_Surface_UnwindTargets();
     VertexBuffer_Shutdown();
     GR_Texture_Shutdown();
     GR_D3D_Shutdown();
