@@ -13,6 +13,7 @@
 #include "Files/IO/Async_Request.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Ogg.h"
 
 namespace {
 
@@ -99,13 +100,27 @@ uint32_t AudioGroup_LoaderThread(CThread* thread)
 // The sounds of the group lose the data that pointed into its file.
 void ReleaseGroupData(CAudioGroup* group)
 {
-    for (CAudioSound* sound : group->sounds) {
+    for (CAudioSound* sound : group->sounds)
         sound->FreeBuffer();
-        sound->data = nullptr;
-        sound->dataSize = 0;
+    {
+        const SoundDataLock lock;
+        for (CAudioSound* sound : group->sounds) {
+            sound->data = nullptr;
+            sound->dataSize = 0;
+        }
     }
     group->fileData.clear();
     group->fileData.shrink_to_fit();
+}
+
+// Whether an Ogg channel or a sync group's thread still reads a sound of the
+// group: its file stays until none does.
+bool DecodersHold(const CAudioGroup* group)
+{
+    for (const CAudioSound* sound : group->sounds)
+        if (g_OggAudio.IsPlayingSound(sound))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -207,6 +222,9 @@ bool AudioGroup_Unload(int g)
     if (g == 0 || !group || group->state != AUDIO_GROUP_LOADED) return false;
     group->SetState(AUDIO_GROUP_UNLOADING);
     Audio_GroupStopAll(g);
+    // Sync groups are no voices: their tracks of the group's sounds stop too.
+    for (CAudioSound* sound : group->sounds)
+        g_OggAudio.DropFromSyncGroups(sound);
     return true;
 }
 
@@ -240,7 +258,7 @@ void AudioGroup_Tick()
 {
     for (size_t g = 1; g < s_groups.size(); ++g) {
         CAudioGroup* group = s_groups[g].get();
-        if (group->state == AUDIO_GROUP_UNLOADING && Audio_IsGroupIdle(int(g))) {
+        if (group->state == AUDIO_GROUP_UNLOADING && Audio_IsGroupIdle(int(g)) && !DecodersHold(group)) {
             ReleaseGroupData(group);
             group->SetState(AUDIO_GROUP_UNLOADED);
         } else if (group->state == AUDIO_GROUP_LOADING && group->loader && !group->LoaderRunning()) {

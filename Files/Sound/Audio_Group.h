@@ -8,8 +8,11 @@
 // A load reads the file, binds its entries to the group's sounds and prepares
 // them on a loader thread; the first audio tick after the thread ended marks
 // the group loaded and posts the asynchronous "audiogroup_load" event. An
-// unload stops the group's voices; the first tick at which none of them is
-// active frees the sounds' buffers and the file.
+// unload stops the group's voices and takes its sounds out of every sync group
+// (the other tracks play on); the first tick at which none of its voices is
+// active and no Ogg channel or sync group's thread reads one of its sounds
+// frees the sounds' buffers and the file (their data blocks cleared under
+// SoundDataLock).
 //
 // Audio groups (Audio_Group: the AGRP table, "audiogroup<n>.dat" files prepared on a loader
 // thread, the "audiogroup_load" event posted by the tick). tools/ogg_fixtures remakes the Ogg

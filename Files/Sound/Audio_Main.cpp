@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/Thread.h"
 #include "Files/Base/Timing.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Buffer/IBuffer.h"
@@ -187,6 +188,13 @@ void CheckErrorCode(const char* format)
 } // namespace
 
 // --- Records ------------------------------------------------------------------
+
+namespace {
+CMutex s_soundData{"SoundData"};
+} // namespace
+
+SoundDataLock::SoundDataLock() { s_soundData.Lock(); }
+SoundDataLock::~SoundDataLock() { s_soundData.Unlock(); }
 
 CAudioSound::CAudioSound() = default;
 
@@ -1037,6 +1045,15 @@ constexpr int kAsyncAudioPlayback = 74;
 
 bool ValidChannels(int32_t channels) { return channels == kMono || channels == kStereo || channels == kAudio3D; }
 
+// The voice that plays the queue, or null when it has gone or another sound
+// has taken it since.
+CAudioVoice* QueueVoice(const CAudioSound* queue, int32_t queueId)
+{
+    const int32_t slot = queue->queueVoiceSlot;
+    CAudioVoice* voice = slot >= 0 && size_t(slot) < s_voices.size() ? s_voices[size_t(slot)] : nullptr;
+    return voice && voice->soundId == queueId ? voice : nullptr;
+}
+
 void PostPlayback(int32_t queueId, int32_t buffer, bool shutdown)
 {
     const char* none = nullptr;
@@ -1173,19 +1190,18 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t buffer, int32_t offset, int32_
         dbg_csol->Output("audio_queue_buffer_sound : Invalid buffer sound id: %d\n", soundId);
         return -1;
     }
-    // The queue's voice, unless another sound has taken it since.
-    if (queue->queueVoice && queue->queueVoice->soundId != queueId) queue->queueVoice = nullptr;
-    if (!queue->queueVoice) {
-        CAudioVoice* voice = Audio_AllocVoice(queueId, 10);
+    CAudioVoice* voice = QueueVoice(queue, queueId);
+    if (!voice) {
+        voice = Audio_AllocVoice(queueId, 10);
         if (!voice) {
             Audio_FreeBufferSound(soundId);
             return -1;
         }
         TakeVoice(voice, queueId, 0, 10);
         SetUpPlainVoice(voice, queue);
-        queue->queueVoice = voice;
+        queue->queueVoiceSlot = voice->sourceIndex;
     }
-    ALuint source = SourceOf(queue->queueVoice);
+    ALuint source = SourceOf(voice);
     if (sound->alBuffer != 0) {
         ALuint name = ALuint(sound->alBuffer);
         alSourceQueueBuffers(source, 1, &name);
@@ -1193,7 +1209,7 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t buffer, int32_t offset, int32_
         alSourcei(source, AL_LOOPING, 0);
     }
     if (alGetError() != AL_NO_ERROR) dbg_csol->Output("audio_queue_buffer_sound : OpenAL Error playing queued sound\n");
-    return queue->queueVoice->voiceId;
+    return voice->voiceId;
 }
 
 void Audio_ReleaseQueueBuffers(CAudioVoice* voice, int32_t queueId, bool shutdown)
@@ -1208,8 +1224,7 @@ int32_t Audio_FreePlayQueue(int32_t queueId)
 {
     int64_t slot = int64_t(queueId) - AUDIO_QUEUE_BASE;
     if (slot < 0 || !Audio_IsQueueId(queueId) || size_t(slot) >= s_queues.size() || !s_queues[size_t(slot)]) return 0;
-    CAudioSound* queue = s_queues[size_t(slot)].get();
-    CAudioVoice* voice = queue->queueVoice && queue->queueVoice->soundId == queueId ? queue->queueVoice : nullptr;
+    CAudioVoice* voice = QueueVoice(s_queues[size_t(slot)].get(), queueId);
     if (voice && HasSource(voice)) {
         // Played and stopped, every queued buffer counts as processed.
         ALuint source = SourceOf(voice);

@@ -83,9 +83,12 @@ public:
     int64_t sampleCount = 0; // frames of an Ogg stream
     int32_t bufferIndex = -1; // a buffer sound's byte buffer
     // Play queues: buffer_u8 (1) or buffer_s16 (4); audio_mono (0),
-    // audio_stereo (1) or audio_3d (2); the voice that plays the queue.
+    // audio_stereo (1) or audio_3d (2); the voice table's slot of the voice
+    // that plays the queue (-1: none), which plays it while its sound id is the
+    // queue's. A slot, not the voice: a change of the channel count deletes
+    // every voice.
     int32_t queueFormat = 0, queueChannels = 0;
-    CAudioVoice* queueVoice = nullptr;
+    int32_t queueVoiceSlot = -1;
     bool isPlayQueue = false;
 };
 
@@ -160,6 +163,17 @@ void Audio_Quit();
 bool Audio_UsingAudioEngine();
 int Audio_CheckALError(const char* text);
 const char* Audio_GetDeviceName();
+
+// The lock of the sounds' data blocks (data and dataSize): the Ogg layer's
+// threads read a sound's bytes under it, and an audio group's unloading clears
+// its sounds' blocks under it.
+class SoundDataLock {
+public:
+    SoundDataLock();
+    ~SoundDataLock();
+    SoundDataLock(const SoundDataLock&) = delete;
+    SoundDataLock& operator=(const SoundDataLock&) = delete;
+};
 
 CAudioSound* Audio_GetSound(int32_t id);
 bool Audio_Exists(int32_t id);

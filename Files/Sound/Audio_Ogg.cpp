@@ -91,6 +91,7 @@ struct SOggDecoder {
 size_t OggMemRead(void* destination, size_t size, size_t count, void* source)
 {
     auto* record = static_cast<SOggDecoder*>(source);
+    const SoundDataLock lock; // an audio group's unloading clears the block
     const CAudioSound* sound = record->sound;
     uint64_t available = sound->dataSize - std::min(record->readPosition, sound->dataSize);
     uint64_t n = count != 0 && size > std::numeric_limits<uint64_t>::max() / count ? available : uint64_t(size) * count;
@@ -103,6 +104,7 @@ size_t OggMemRead(void* destination, size_t size, size_t count, void* source)
 int OggMemSeek(void* source, ogg_int64_t offset, int origin)
 {
     auto* record = static_cast<SOggDecoder*>(source);
+    const SoundDataLock lock;
     int64_t length = record->sound->dataSize;
     int64_t position;
     switch (origin) {
@@ -594,6 +596,7 @@ struct COggSyncGroup {
     int DecodeTrack(SOggChannel& track, bool loopTrack);
     void MixBlock(const int16_t* samples, int bytes, float from, float to);
     void CloseTrack(SOggChannel& track);
+    void CloseTrackHeld(SOggChannel& track); // the mutex held
     void UnqueueAll();
     void Refill(bool restart);
     bool TrackActive(const SOggChannel& track)
@@ -605,12 +608,19 @@ struct COggSyncGroup {
     }
 };
 
-void COggSyncGroup::CloseTrack(SOggChannel& track)
+void COggSyncGroup::CloseTrackHeld(SOggChannel& track)
 {
     track.Clear();
     track.state = 0;
     track.buffersPlayed = 0;
-    track.Release(mutex.get());
+    track.active = false;
+}
+
+void COggSyncGroup::CloseTrack(SOggChannel& track)
+{
+    mutex->Lock();
+    CloseTrackHeld(track);
+    mutex->Unlock();
 }
 
 void COggSyncGroup::UnqueueAll()
@@ -765,6 +775,10 @@ uint32_t OggSyncThread(CThread* owner)
         for (size_t k = 0; k < group->tracks.size(); ++k) {
             SOggChannel& track = *group->tracks[k];
             group->snapshot[k] = track.command;
+            // A sound taken out of the group (its audio group unloads) is
+            // read no more from here on.
+            if (!track.pendingSound && track.sound && track.state != 0)
+                group->CloseTrackHeld(track);
             track.sound = track.pendingSound;
             track.seekMilliseconds = int(track.seekSeconds * 1000.0);
             track.soundGain = track.targetGain;
@@ -804,12 +818,8 @@ uint32_t OggSyncThread(CThread* owner)
     group->UnqueueAll();
     mutex->Lock();
     for (auto& track : group->tracks)
-        if (track->state != 0) {
-            track->Clear();
-            track->state = 0;
-            track->buffersPlayed = 0;
-            track->active = false;
-        }
+        if (track->state != 0)
+            group->CloseTrackHeld(*track);
     mutex->Unlock();
     return 0;
 }
@@ -1161,13 +1171,16 @@ bool COggAudio::FindChannel(int s, SOggChannelPosition* position)
 
 bool COggAudio::IsPlayingSound(const CAudioSound* sound)
 {
-    // A sync group's tracks hold their sounds until the group is destroyed.
+    // A sync group's tracks hold their sounds until the group is destroyed or
+    // the sound is dropped, and until the group's thread has let go of it.
     for (auto& group : m_impl->syncGroups) {
         if (!group || !group->running) continue;
         bool held = false;
         group->mutex->Lock();
-        for (int k = 0; k < group->count; ++k)
-            if (group->tracks[size_t(k)]->pendingSound == sound) held = true;
+        for (int k = 0; k < group->count; ++k) {
+            const SOggChannel& track = *group->tracks[size_t(k)];
+            if (track.pendingSound == sound || track.sound == sound) held = true;
+        }
         group->mutex->Unlock();
         if (held) return true;
     }
@@ -1211,6 +1224,22 @@ void COggAudio::Tick(const std::vector<CAudioVoice*>& voices)
             group->mutex->Unlock();
         }
         if (group->FlushLog()) m_impl->DestroySyncGroup(int(id));
+    }
+}
+
+void COggAudio::DropFromSyncGroups(const CAudioSound* sound)
+{
+    for (auto& group : m_impl->syncGroups) {
+        if (!group || !group->running) continue;
+        group->mutex->Lock();
+        for (int k = 0; k < group->count; ++k) {
+            SOggChannel& track = *group->tracks[size_t(k)];
+            if (track.pendingSound != sound) continue;
+            track.pendingSound = nullptr;
+            track.active = false;
+            track.command = 0;
+        }
+        group->mutex->Unlock();
     }
 }
 

@@ -67,8 +67,13 @@ public:
     void Resume(int sourceIndex);
     // False when the source's thread does not run.
     bool FindChannel(int sourceIndex, SOggChannelPosition* position);
-    // True while a channel of a running thread plays the sound.
+    // True while a channel of a running thread plays the sound, or a sync
+    // group's track holds it (or its group's thread still reads it).
     bool IsPlayingSound(const CAudioSound* sound);
+    // Takes the sound out of every sync group: its tracks play it no more and
+    // stop reading it at their group's next cycle (IsPlayingSound then turns
+    // false). The other tracks play on.
+    void DropFromSyncGroups(const CAudioSound* sound);
     // Once a frame: prints the threads' logs and ends the Ogg voices whose
     // channels have finished.
     void Tick(const std::vector<CAudioVoice*>& voices);

@@ -3,8 +3,8 @@
 // mixes by the clock), the debug console recorded, the sound built-ins
 // registered once; afterwards the sound system ended and the console given
 // back. UseFolder makes a fresh temporary folder the current and the
-// program's folder for one test. StartGame loads a game into the harness,
-// prepares its sounds and starts it; Real calls a built-in that answers a
+// program's folder for one test. StartGame loads a game (or a bytecode game)
+// into the harness, prepares its sounds and starts it; Real calls a built-in that answers a
 // number.
 #include <gtest/gtest.h>
 
@@ -46,9 +46,10 @@ protected:
             Platform_SetProgramDirectory("");
         }
     }
-    static void StartGame(GameHarness& harness, const vlpack::GameDescription& game)
+    // A bytecode game runs in the interpreter; any other binds the harness's native functions.
+    static void StartGame(GameHarness& harness, const vlpack::GameDescription& game, bool bytecode = false)
     {
-        ASSERT_TRUE(harness.Load(game)) << harness.Error();
+        ASSERT_TRUE(bytecode ? harness.LoadBytecode(game) : harness.Load(game)) << harness.Error();
         ASSERT_TRUE(SoundSystem_Prepare());
         harness.Start();
     }
