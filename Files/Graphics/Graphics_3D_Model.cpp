@@ -296,10 +296,11 @@ void CD3DModel::Draw(float x, float y, float z, int64_t texture)
     GraphicsRecorder* r = head_;
     while (r && r->textureKey != texture)
         r = r->next;
-    // A texture id whose texture was freed or made again records anew.
-    const NativeTexture* now = r && texture != -1 && TextureHandle_IsTextureId(texture) ? NativeOf(texture) : nullptr;
-    if (r && texture != -1 && TextureHandle_IsTextureId(texture) &&
-        (now != r->texture || (now ? now->serial : 0) != r->textureSerial)) {
+    // The texture value is looked up at each draw: a texture id whose texture
+    // was freed or made again, or a page entry that no longer resolves or whose
+    // page changed (its background deleted or assigned), records anew.
+    const NativeTexture* now = r && texture != -1 ? NativeOf(texture) : nullptr;
+    if (r && texture != -1 && (now != r->texture || (now ? now->serial : 0) != r->textureSerial)) {
         Unlink(r);
         r->Free();
         delete r;

@@ -67,7 +67,8 @@ public:
     bool LoadFile(const std::string& path);
     bool LoadBuffer(int buffer);
     // Replays for a texture argument (-1 none, a texture id or a texture-page
-    // entry handle) once and draws the recorded geometry at (x, y, z).
+    // entry handle) once and draws the recorded geometry at (x, y, z); again
+    // when the texture the argument names is no longer the one recorded with.
     void Draw(float x, float y, float z, int64_t texture);
 
     int Count() const { return int(commands_.size()); }

@@ -20,8 +20,8 @@ namespace {
 struct UserPrimitive {
     int type = 0;
     int texture = -1;
-    const TexturePageEntry* pageEntry = nullptr;
-    float pageWidth = 1.0f, pageHeight = 1.0f;
+    bool onPage = false;  // texture coordinates map into `page`
+    TexturePageArea page; // copied at the begin
     int count = 0;
     VertexTex vertices[UserPrimitiveCapacity];
 };
@@ -139,9 +139,9 @@ void StoreVertex(float x, float y, uint32_t colour, float u, float v, bool mapTo
     UserPrimitive& p = g_primitive;
     if (p.count > UserPrimitiveCapacity - 1)
         return;
-    if (mapToPage && p.pageEntry) {
-        u = (p.pageEntry->cropWidth * u + p.pageEntry->x) / p.pageWidth;
-        v = (p.pageEntry->cropHeight * v + p.pageEntry->y) / p.pageHeight;
+    if (mapToPage && p.onPage) {
+        u = (p.page.cropWidth * u + p.page.x) / p.page.pageWidth;
+        v = (p.page.cropHeight * v + p.page.y) / p.page.pageHeight;
     }
     p.vertices[p.count++] = VertexTex{x, y, Depth(), colour, u, v};
 }
@@ -413,22 +413,18 @@ void Draw_PrimitiveBegin(int type, int64_t texture)
     UserPrimitive& p = g_primitive;
     p.count = 0;
     p.type = type;
-    p.pageEntry = nullptr;
+    p.onPage = false;
     p.texture = -1;
     if (texture == -1 || (texture >= 0 && texture <= INT32_MAX && GR_Texture_Exists(int(texture)))) {
         p.texture = int(texture);
         return;
     }
-    const auto* entry = reinterpret_cast<const TexturePageEntry*>(texture > 16384 ? TextureHandle_ToEntry(texture) : nullptr);
-    const NativeTexture* page = entry ? GR_Texture_GetNative(entry->textureId) : nullptr;
-    if (!page || page->width <= 0 || page->height <= 0) {
+    if (texture <= 16384 || !TextureHandle_GetPageArea(texture, &p.page)) {
         RuntimeError_Report("Illegal texture supplied.", true);
         return;
     }
-    p.pageEntry = entry;
-    p.texture = entry->textureId;
-    p.pageWidth = static_cast<float>(page->width);
-    p.pageHeight = static_cast<float>(page->height);
+    p.onPage = true;
+    p.texture = p.page.textureId;
 }
 
 void Draw_Vertex(float x, float y) { StoreVertex(x, y, g_DrawState.colour, 0.0f, 0.0f, false); }

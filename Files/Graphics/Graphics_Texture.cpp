@@ -255,6 +255,17 @@ int TextureHandle_TextureId(int64_t value)
     return entry ? entry->textureId : -1;
 }
 
+bool TextureHandle_GetPageArea(int64_t handle, TexturePageArea* area)
+{
+    const auto* entry = reinterpret_cast<const TexturePageEntry*>(TextureHandle_ToEntry(handle));
+    const NativeTexture* page = entry ? GR_Texture_GetNative(entry->textureId) : nullptr;
+    if (!page || page->width <= 0 || page->height <= 0)
+        return false;
+    *area = TexturePageArea{entry->textureId, float(entry->x), float(entry->y), float(entry->cropWidth),
+                            float(entry->cropHeight), float(page->width), float(page->height)};
+    return true;
+}
+
 bool TextureHandle_GetUvs(int64_t value, double uvs[8])
 {
     if (TextureHandle_IsTextureId(value)) {

@@ -108,6 +108,18 @@ bool TextureHandle_IsTextureId(int64_t value);
 // The texture id a texture value stands for: itself, the page of an entry
 // handle, or -1 when it names neither.
 int TextureHandle_TextureId(int64_t value);
+// Where a texture-page entry lies on its page, copied when a primitive begins:
+// a script may free the entry (background_assign, background_delete) before
+// the primitive's vertices come, so nothing reads it afterwards.
+struct TexturePageArea {
+    int textureId = -1;                   // the page
+    float x = 0, y = 0;                   // the kept rectangle's corner on the page
+    float cropWidth = 0, cropHeight = 0;  // the kept part's size
+    float pageWidth = 0, pageHeight = 0;  // the page texture's size
+};
+// The area of an entry handle whose page is a texture of some size; false for
+// a handle that names no entry or a page without a size.
+bool TextureHandle_GetPageArea(int64_t handle, TexturePageArea* area);
 // The texture coordinates of a texture value: left, top, right and bottom on
 // the page, then the entry's x and y offset, width / original width and
 // height / original height; [0, 0, 1, 1, 0, 0, 1, 1] for a texture id. False

@@ -18,8 +18,8 @@ namespace {
 struct PrimitiveBuilder {
     int type = 0;
     int texture = -1;
-    const TexturePageEntry* entry = nullptr;
-    float pageWidth = 0.0f, pageHeight = 0.0f;
+    bool onPage = false;  // texture coordinates map into `page`
+    TexturePageArea page; // copied at the begin
     int count = 0;
     int limit = GR_3D_Capacity;
     Vertex3D vertices[GR_3D_Capacity];
@@ -46,9 +46,9 @@ void Append(float x, float y, float z, float nx, float ny, float nz, uint32_t co
     PrimitiveBuilder& b = g_builder;
     if (b.count >= b.limit)
         GR_3D_PrimitiveSplit();
-    if (mapped && b.entry) {
-        u = float((double(b.entry->cropWidth) * u + b.entry->x) / b.pageWidth);
-        v = float((double(b.entry->cropHeight) * v + b.entry->y) / b.pageHeight);
+    if (mapped && b.onPage) {
+        u = float((double(b.page.cropWidth) * u + b.page.x) / b.page.pageWidth);
+        v = float((double(b.page.cropHeight) * v + b.page.y) / b.page.pageHeight);
     }
     b.vertices[b.count++] = Vertex3D{x, y, z, nx, ny, nz, colour, u, v};
 }
@@ -112,7 +112,7 @@ void GR_3D_PrimitiveBegin(int type, int64_t texture)
     PrimitiveBuilder& b = g_builder;
     b.type = type;
     b.count = 0;
-    b.entry = nullptr;
+    b.onPage = false;
     b.texture = -1;
     b.limit = LimitOf(type);
     if (texture == -1)
@@ -122,14 +122,10 @@ void GR_3D_PrimitiveBegin(int type, int64_t texture)
         return;
     }
     // Anything else must name a texture-page entry whose page is a texture.
-    const auto* entry = reinterpret_cast<const TexturePageEntry*>(TextureHandle_ToEntry(texture));
-    const NativeTexture* page = entry ? GR_Texture_GetNative(entry->textureId) : nullptr;
-    if (!page || page->width <= 0 || page->height <= 0)
+    if (!TextureHandle_GetPageArea(texture, &b.page))
         return;
-    b.entry = entry;
-    b.texture = entry->textureId;
-    b.pageWidth = float(page->width);
-    b.pageHeight = float(page->height);
+    b.onPage = true;
+    b.texture = b.page.textureId;
 }
 
 void GR_3D_Vertex(float x, float y, float z) { Append(x, y, z, 0, 0, 0, DrawColour(), 0, 0, false); }
