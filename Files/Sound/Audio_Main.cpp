@@ -253,13 +253,15 @@ void CAudioSound::Prepare(int forGroup, tagIConsole* console)
     if (alutError == ALUT_ERROR_NO_ERROR && alError == AL_NO_ERROR) alBuffer = int32_t(buffer);
 }
 
-void CAudioSound::FreeBuffer()
+bool CAudioSound::FreeBuffer()
 {
     if (alBuffer != -1 && alIsBuffer(ALuint(alBuffer))) {
         ALuint buffer = ALuint(alBuffer);
         alDeleteBuffers(1, &buffer);
+        if (alIsBuffer(buffer)) return false; // a source holds it
     }
     alBuffer = -1;
+    return true;
 }
 
 CAudioEmitter::CAudioEmitter() : listenerMask(s_defaultListenerMask) {}
@@ -1146,6 +1148,10 @@ int32_t Audio_FreeBufferSound(int32_t id)
     if (slot < 0 || size_t(slot) >= s_bufferSounds.size() || !s_bufferSounds[size_t(slot)]) return 0;
     for (CAudioVoice* voice : s_voices)
         if (voice->soundId == id) Audio_StopVoice(voice, true);
+    // The AL buffer plays the byte buffer's own bytes: while a play queue's
+    // source still holds it, the sound stays (and with it the byte buffer's
+    // use) until the queue gives the buffer back.
+    if (!s_bufferSounds[size_t(slot)]->FreeBuffer()) return 0;
     std::unique_ptr<CAudioSound> sound = std::move(s_bufferSounds[size_t(slot)]);
     Buffer_EndUse(sound->bufferIndex);
     return 1;

@@ -60,7 +60,8 @@ public:
     // Makes the sound playable when it belongs to `group`; messages go to the
     // console (the debug console when null).
     void Prepare(int group, tagIConsole* console = nullptr);
-    void FreeBuffer();
+    // Deletes the AL buffer; false (the buffer kept) while a source holds it.
+    bool FreeBuffer();
     // Played through the Ogg channels rather than from an AL buffer.
     bool UsesOgg() const { return streamed || compressed; }
 
@@ -242,7 +243,8 @@ const CAudioListener* Audio_GetListener();
 // cannot be deleted while the sound exists); ids from AUDIO_BUFFER_SOUND_BASE.
 int32_t Audio_CreateBufferSound(int32_t buffer, int32_t format, int32_t rate, int32_t offset, int32_t length,
                                 int32_t channels);
-// 1 when a buffer sound was freed, else 0.
+// 1 when a buffer sound was freed, else 0 (also while a play queue holds
+// its buffer).
 int32_t Audio_FreeBufferSound(int32_t id);
 // Play queues take buffers one after another while they play; each played
 // buffer comes back to scripts with an "Audio Playback" event. Ids from

@@ -69,40 +69,81 @@ protected:
     GameHarness harness;
 };
 
+// Play queues: one object whose "Audio Playback" events count in global 2;
+// global 0 the queue, global 1 an 8000-byte buffer of u8 samples. The set-up
+// code queues 4000 bytes of the buffer and gives the queue's voice id, as
+// "queue" does again; "free" frees the queue.
+class PlayQueues : public AudioLinks {
+protected:
+    void SetUp() override
+    {
+        AudioLinks::SetUp();
+        Describe({{0, 0}, {kOther, kAsyncAudioPlayback}});
+        const std::string queueBuffer = Call("audio_queue_sound", {Global(0), Global(1), Number(0), Number(4000)});
+        Code(EventFunctionName("obj", 0, 0), Store(2, Number(0)) + "exit.i");
+        Code(EventFunctionName("obj", kOther, kAsyncAudioPlayback), script::Count(2) + "exit.i");
+        setUp = Code("set_up", Store(1, Call("buffer_create", {Number(8000), Number(0), Number(1)})) +
+                                   Do("buffer_fill", {Global(1), Number(0), Number(1), Number(128), Number(8000)}) +
+                                   Store(0, Call("audio_create_play_queue", {Number(1), Number(8000), Number(0)})) +
+                                   queueBuffer + "ret.v");
+        queue = Code("queue", queueBuffer + "ret.v");
+        free = Code("free", Call("audio_free_play_queue", {Global(0)}) + "ret.v");
+    }
+    // After the queue was freed: each queued buffer came back once, and no
+    // buffer sound holds the byte buffer any more.
+    void ExpectEveryBufferBack(int buffers)
+    {
+        harness.RunFrames(2);
+        EXPECT_EQ(GlobalNumber(2), buffers) << "Audio Playback events";
+        IBuffer* bytes = Buffer_Get(int32_t(GlobalNumber(1)));
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(bytes->InUse(), 0) << "no buffer sound holds the byte buffer";
+        EXPECT_EQ(Audio_GetSound(int32_t(GlobalNumber(0))), nullptr);
+    }
+
+    int setUp = -1, queue = -1, free = -1;
+};
+
 // A queue holds a voice with a buffer queued; the channel count changes and
 // every voice goes. Queueing again takes a new voice, the queue plays and is
-// freed, and each queued buffer comes back once in an "Audio Playback" event
-// with its byte buffer released.
-TEST_F(AudioLinks, AQueueWhoseVoiceWentWithTheChannelsTakesANewOne)
+// freed, and each queued buffer comes back.
+TEST_F(PlayQueues, AQueueWhoseVoiceWentWithTheChannelsTakesANewOne)
 {
-    Describe({{0, 0}, {kOther, kAsyncAudioPlayback}});
-    const std::string queueBuffer = Call("audio_queue_sound", {Global(0), Global(1), Number(0), Number(4000)});
-    Code(EventFunctionName("obj", 0, 0), Store(2, Number(0)) + "exit.i");
-    Code(EventFunctionName("obj", kOther, kAsyncAudioPlayback), script::Count(2) + "exit.i");
-    const int setUp = Code("set_up", Store(1, Call("buffer_create", {Number(8000), Number(0), Number(1)})) +
-                                         Do("buffer_fill", {Global(1), Number(0), Number(1), Number(128), Number(8000)}) +
-                                         Store(0, Call("audio_create_play_queue", {Number(1), Number(8000), Number(0)})) +
-                                         queueBuffer + "ret.v");
     const int channels = Code("channels", Do("audio_channel_num", {Number(20)}) + "exit.i");
-    const int again = Code("again", queueBuffer + "ret.v");
     const int play = Code("play", Call("audio_play_sound", {Global(0), Number(1), Number(0)}) + "ret.v");
-    const int free = Code("free", Call("audio_free_play_queue", {Global(0)}) + "ret.v");
     StartGame(harness, game, true);
 
     const double first = Run(setUp);
     EXPECT_GT(first, 400000);
     Run(channels);
     EXPECT_EQ(Audio_SourceCount(), 20);
-    const double second = Run(again);
+    const double second = Run(queue);
     EXPECT_GT(second, first) << "a new voice";
     EXPECT_GT(Run(play), second) << "a play takes the voice under a new id";
     EXPECT_EQ(Run(free), 1);
-    harness.RunFrames(2);
-    EXPECT_EQ(GlobalNumber(2), 2) << "Audio Playback events";
+    ExpectEveryBufferBack(2);
+}
+
+// The buffer sound a queue plays (ids from 100000) cannot be freed while the
+// queue's source holds its samples, which are the byte buffer's own bytes: the
+// byte buffer stays in use (buffer_delete refuses it) until the queue gives
+// the buffer back; then it can be deleted.
+TEST_F(PlayQueues, ABufferSoundIsNotFreedUnderTheQueueThatPlaysIt)
+{
+    const int freeSound = Code("free_sound", Call("audio_free_buffer_sound", {Number(100000)}) + "ret.v");
+    const int deleteBuffer = Code("delete_buffer", Do("buffer_delete", {Global(1)}) + "exit.i");
+    StartGame(harness, game, true);
+
+    EXPECT_GT(Run(setUp), 400000);
+    EXPECT_EQ(Run(freeSound), 0);
+    ASSERT_NE(Audio_GetSound(100000), nullptr);
     IBuffer* bytes = Buffer_Get(int32_t(GlobalNumber(1)));
     ASSERT_NE(bytes, nullptr);
-    EXPECT_EQ(bytes->InUse(), 0) << "no buffer sound holds the byte buffer";
-    EXPECT_EQ(Audio_GetSound(int32_t(GlobalNumber(0))), nullptr);
+    EXPECT_EQ(bytes->InUse(), 1) << "the queue still plays its bytes";
+    EXPECT_EQ(Run(free), 1);
+    ExpectEveryBufferBack(1);
+    Run(deleteBuffer);
+    EXPECT_EQ(Buffer_Get(int32_t(GlobalNumber(1))), nullptr);
 }
 
 std::vector<uint8_t> OggFile(const char* name)
